@@ -1,0 +1,203 @@
+#include "AMF0Reader.h"
+
+#include "AMF0Markers.h"
+#include "AMFVariant.h"
+
+#include <bit>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// The range each integer kind holds, so that typed bytes out of range count as
+// damage rather than silently wrapping.
+struct IntegerKindRange {
+    _VariantType kind;
+    bool isSigned;
+    int64_t min;
+    uint64_t max;
+};
+
+constexpr IntegerKindRange kIntegerKinds[] = {
+    {VT_Int16, true, INT16_MIN, INT16_MAX},   {VT_Int32, true, INT32_MIN, INT32_MAX},
+    {VT_Int64, true, INT64_MIN, INT64_MAX},   {VT_UInt16, false, 0, UINT16_MAX},
+    {VT_UInt32, false, 0, UINT32_MAX},        {VT_UInt64, false, 0, UINT64_MAX},
+};
+
+bool IsIndexKey(std::string_view key, size_t index) {
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof(text), index).ptr;
+    return key == std::string_view(text, end - text);
+}
+
+}  // namespace
+
+bool AMF0Reader::ReadU8(uint8_t& v) {
+    if (Left() < 1) return false;
+    v = *m_p++;
+    return true;
+}
+
+bool AMF0Reader::ReadU16(uint16_t& v) {
+    if (Left() < 2) return false;
+    v = static_cast<uint16_t>(m_p[0] << 8 | m_p[1]);
+    m_p += 2;
+    return true;
+}
+
+bool AMF0Reader::ReadU32(uint32_t& v) {
+    if (Left() < 4) return false;
+    v = uint32_t(m_p[0]) << 24 | uint32_t(m_p[1]) << 16 | uint32_t(m_p[2]) << 8 | uint32_t(m_p[3]);
+    m_p += 4;
+    return true;
+}
+
+bool AMF0Reader::ReadU64(uint64_t& v) {
+    if (Left() < 8) return false;
+    v = 0;
+    for (int i = 0; i < 8; ++i) v = v << 8 | m_p[i];
+    m_p += 8;
+    return true;
+}
+
+bool AMF0Reader::ReadBytes(size_t length, std::string& text) {
+    if (Left() < length) return false;  // before allocating anything
+    text.assign(reinterpret_cast<const char*>(m_p), length);
+    m_p += length;
+    return true;
+}
+
+bool AMF0Reader::ReadTypedNumber(AMFVariant& value) {
+    uint8_t kind = 0;
+    uint64_t bits = 0;
+    if (!ReadU8(kind) || !ReadU64(bits)) return false;
+    if (kind == VT_Float || kind == VT_Double || kind == VT_Date) {
+        value = AMFVariant::MakeNumber(static_cast<_VariantType>(kind), std::bit_cast<double>(bits));
+        return true;
+    }
+    for (const IntegerKindRange& range : kIntegerKinds) {
+        if (range.kind != kind) continue;
+        if (range.isSigned) {
+            const auto n = static_cast<int64_t>(bits);
+            if (n < range.min || n > static_cast<int64_t>(range.max)) return false;
+        } else if (bits > range.max) {
+            return false;
+        }
+        value = AMFVariant::MakeInteger(range.kind, static_cast<int64_t>(bits));
+        return true;
+    }
+    return false;
+}
+
+bool AMF0Reader::ReadElements(AMFVariant& array, int depth) {
+    uint32_t count = 0;
+    if (!ReadU32(count)) return false;
+    // Every element takes at least its marker byte.
+    if (count > Left()) return false;
+    array.IsArray(true);
+    auto& elements = array.m_children->elements;
+    for (uint32_t i = 0; i < count; ++i) {
+        elements.emplace_back();
+        if (!ReadValue(elements.back(), depth + 1)) return false;
+    }
+    return true;
+}
+
+bool AMF0Reader::ReadMembers(AMFVariant& object, int depth, bool indexKeys) {
+    auto& members = object.m_children->members;
+    auto& elements = object.m_children->elements;
+    std::string key;
+    for (;;) {
+        uint16_t length = 0;
+        if (!ReadU16(length)) return false;
+        if (length == 0) {
+            uint8_t marker = 0;
+            if (!ReadU8(marker)) return false;
+            if (marker == AMF0Marker::kObjectEnd) return true;
+            // Some writers put a member with an empty key; keep it readable.
+            --m_p;
+            if (!ReadValue(object[""], depth + 1)) return false;
+            continue;
+        }
+        if (!ReadBytes(length, key)) return false;
+        AMFVariant* slot;
+        if (indexKeys && IsIndexKey(key, elements.size())) {
+            slot = &elements.emplace_back();
+        } else {
+            auto it = members.emplace_hint(members.end(), std::move(key), AMFVariant());
+            it->second.Reset();  // a repeated key: the later value wins
+            slot = &it->second;
+        }
+        if (!ReadValue(*slot, depth + 1)) return false;
+    }
+}
+
+bool AMF0Reader::ReadValue(AMFVariant& value, int depth) {
+    if (depth > AMFVariant::kMaxDepth) return false;
+    uint8_t marker = 0;
+    if (!ReadU8(marker)) return false;
+    switch (marker) {
+    case AMF0Marker::kNumber: {
+        uint64_t bits = 0;
+        if (!ReadU64(bits)) return false;
+        value = AMFVariant(std::bit_cast<double>(bits));
+        return true;
+    }
+    case AMF0Marker::kBoolean: {
+        uint8_t b = 0;
+        if (!ReadU8(b)) return false;
+        value = AMFVariant(b != 0);
+        return true;
+    }
+    case AMF0Marker::kString: {
+        uint16_t length = 0;
+        if (!ReadU16(length)) return false;
+        value = AMFVariant(std::string());
+        return ReadBytes(length, value.m_text);
+    }
+    case AMF0Marker::kLongString:
+    case AMF0Marker::kXmlDocument: {
+        uint32_t length = 0;
+        if (!ReadU32(length)) return false;
+        value = AMFVariant(std::string());
+        return ReadBytes(length, value.m_text);
+    }
+    case AMF0Marker::kNull:
+    case AMF0Marker::kUndefined:
+    case AMF0Marker::kUnsupported: value.Reset(); return true;
+    case AMF0Marker::kDate: {
+        uint64_t bits = 0;
+        uint16_t timeZone = 0;
+        if (!ReadU64(bits) || !ReadU16(timeZone)) return false;
+        value = AMFVariant::MakeNumber(VT_Date, std::bit_cast<double>(bits));
+        return true;
+    }
+    case AMF0Marker::kObject:
+        value = AMFVariant::MakeObject();
+        return ReadMembers(value, depth, false);
+    case AMF0Marker::kTypedObject: {
+        // The class name means nothing here; the members are what counts.
+        uint16_t length = 0;
+        if (!ReadU16(length) || Left() < length) return false;
+        m_p += length;
+        value = AMFVariant::MakeObject();
+        return ReadMembers(value, depth, false);
+    }
+    case AMF0Marker::kEcmaArray: {
+        uint32_t count = 0;  // advisory only: the object end closes the array
+        if (!ReadU32(count)) return false;
+        value = AMFVariant::MakeArray();
+        return ReadMembers(value, depth, true);
+    }
+    case AMF0Marker::kStrictArray: return ReadElements(value, depth);
+    case AMF0Marker::kTypedNumber:
+        return m_mode == Mode::Typed && ReadTypedNumber(value);
+    case AMF0Marker::kKeyedArray:
+        return m_mode == Mode::Typed && ReadElements(value, depth) && ReadMembers(value, depth, false);
+    default:
+        // References (a copy per use could multiply a small input without
+        // bound), AMF3, the reserved markers and unknown bytes.
+        return false;
+    }
+}

@@ -1,0 +1,454 @@
+#include "AMFVariant.h"
+
+#include "AMF0Reader.h"
+#include "AMF0Writer.h"
+#include "JSONWriter.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+bool IsSignedKind(_VariantType kind) { return kind == VT_Int16 || kind == VT_Int32 || kind == VT_Int64; }
+bool IsUnsignedKind(_VariantType kind) { return kind == VT_UInt16 || kind == VT_UInt32 || kind == VT_UInt64; }
+bool IsFloatingKind(_VariantType kind) { return kind == VT_Float || kind == VT_Double || kind == VT_Date; }
+
+template <typename T>
+T SaturateDouble(double d) {
+    if (std::isnan(d)) return 0;
+    if (d <= static_cast<double>(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    // max() of a 64-bit type rounds up to 2^64 or 2^63 as a double, so compare with >=.
+    if (d >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(d);
+}
+
+// The leading decimal number of a text, as atoi/strtod read it: blanks and a
+// '+' skipped, anything after the number ignored.
+std::string_view NumberPrefix(const std::string& text) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
+    if (at < text.size() && text[at] == '+') ++at;
+    return std::string_view(text).substr(at);
+}
+
+double TextToDouble(const std::string& text) {
+    const std::string_view digits = NumberPrefix(text);
+    double d = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), d);
+    return result.ec == std::errc() ? d : 0.0;
+}
+
+template <typename T>
+T TextToInteger(const std::string& text) {
+    const std::string_view digits = NumberPrefix(text);
+    T n = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (result.ec == std::errc()) {
+        if (result.ptr < digits.data() + digits.size() && (*result.ptr == '.' || *result.ptr == 'e' || *result.ptr == 'E'))
+            return SaturateDouble<T>(TextToDouble(text));  // "3.5", "1e3"
+        return n;
+    }
+    if (result.ec == std::errc::result_out_of_range)
+        return digits.front() == '-' ? std::numeric_limits<T>::min() : std::numeric_limits<T>::max();
+    if (!digits.empty() && digits.front() == '-' && std::is_unsigned_v<T>) return 0;
+    return SaturateDouble<T>(TextToDouble(text));  // ".5"
+}
+
+template <typename T>
+std::string NumberToText(T n) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), n);
+    return std::string(buffer, result.ptr);
+}
+
+// Whether a double holds exactly the value of an integer kind.
+bool DoubleEqualsInteger(double d, const AMFVariant& integer) {
+    if (!(d == std::trunc(d))) return false;  // a fraction, or NaN
+    if (IsSignedKind(integer.Type()))
+        return d >= -0x1p63 && d < 0x1p63 && static_cast<int64_t>(d) == integer.AsInt64();
+    return d >= 0 && d < 0x1p64 && static_cast<uint64_t>(d) == integer.AsUInt64();
+}
+
+bool NumbersEqual(const AMFVariant& a, const AMFVariant& b) {
+    const bool floatingA = IsFloatingKind(a.Type()), floatingB = IsFloatingKind(b.Type());
+    if (floatingA && floatingB) return a.AsDouble() == b.AsDouble();
+    if (floatingA) return DoubleEqualsInteger(a.AsDouble(), b);
+    if (floatingB) return DoubleEqualsInteger(b.AsDouble(), a);
+    const bool negativeA = IsSignedKind(a.Type()) && a.AsInt64() < 0;
+    const bool negativeB = IsSignedKind(b.Type()) && b.AsInt64() < 0;
+    if (negativeA != negativeB) return false;
+    return negativeA ? a.AsInt64() == b.AsInt64() : a.AsUInt64() == b.AsUInt64();
+}
+
+}  // namespace
+
+AMFVariant::AMFVariant() noexcept : m_uint(0) {}
+AMFVariant::AMFVariant(bool value) noexcept : m_type(VT_Bool), m_uint(0) { m_bool = value; }
+AMFVariant::AMFVariant(short value) noexcept : m_type(VT_Int16), m_int(value) {}
+AMFVariant::AMFVariant(unsigned short value) noexcept : m_type(VT_UInt16), m_uint(value) {}
+AMFVariant::AMFVariant(int value) noexcept : m_type(VT_Int32), m_int(value) {}
+AMFVariant::AMFVariant(unsigned int value) noexcept : m_type(VT_UInt32), m_uint(value) {}
+AMFVariant::AMFVariant(long value) noexcept : m_type(VT_Int64), m_int(value) {}
+AMFVariant::AMFVariant(unsigned long value) noexcept : m_type(VT_UInt64), m_uint(value) {}
+AMFVariant::AMFVariant(long long value) noexcept : m_type(VT_Int64), m_int(value) {}
+AMFVariant::AMFVariant(unsigned long long value) noexcept : m_type(VT_UInt64), m_uint(value) {}
+AMFVariant::AMFVariant(float value) noexcept : m_type(VT_Float), m_double(value) {}
+AMFVariant::AMFVariant(double value) noexcept : m_type(VT_Double), m_double(value) {}
+AMFVariant::AMFVariant(const char* text) : m_type(VT_String), m_uint(0), m_text(text ? text : "") {}
+AMFVariant::AMFVariant(const std::string& text) : m_type(VT_String), m_uint(0), m_text(text) {}
+AMFVariant::AMFVariant(std::string&& text) noexcept : m_type(VT_String), m_uint(0), m_text(std::move(text)) {}
+AMFVariant::AMFVariant(std::string_view text) : m_type(VT_String), m_uint(0), m_text(text) {}
+
+AMFVariant::AMFVariant(const AMFVariant& other)
+    : m_type(other.m_type), m_isArray(other.m_isArray), m_uint(other.m_uint), m_text(other.m_text) {
+    if (other.m_children) m_children = std::make_unique<Children>(*other.m_children);
+}
+
+AMFVariant::AMFVariant(AMFVariant&& other) noexcept
+    : m_type(other.m_type),
+      m_isArray(other.m_isArray),
+      m_uint(other.m_uint),
+      m_text(std::move(other.m_text)),
+      m_children(std::move(other.m_children)) {
+    other.m_type = VT_Null;
+    other.m_isArray = false;
+    other.m_uint = 0;
+    other.m_text.clear();
+}
+
+AMFVariant::~AMFVariant() = default;
+
+AMFVariant AMFVariant::MakeNumber(_VariantType kind, double value) {
+    AMFVariant v;
+    switch (kind) {
+    case VT_Int16: return MakeInteger(kind, SaturateDouble<int16_t>(value));
+    case VT_Int32: return MakeInteger(kind, SaturateDouble<int32_t>(value));
+    case VT_Int64: return MakeInteger(kind, SaturateDouble<int64_t>(value));
+    case VT_UInt16: return MakeInteger(kind, SaturateDouble<uint16_t>(value));
+    case VT_UInt32: return MakeInteger(kind, SaturateDouble<uint32_t>(value));
+    case VT_UInt64:
+        v.m_type = kind;
+        v.m_uint = SaturateDouble<uint64_t>(value);
+        return v;
+    case VT_Float: v.m_double = static_cast<double>(static_cast<float>(value)); break;
+    default: v.m_double = value; break;
+    }
+    v.m_type = IsFloatingKind(kind) ? kind : VT_Double;
+    return v;
+}
+
+AMFVariant AMFVariant::MakeInteger(_VariantType kind, int64_t value) {
+    AMFVariant v;
+    v.m_type = kind;
+    switch (kind) {
+    case VT_Int16: v.m_int = static_cast<int16_t>(value); break;
+    case VT_Int32: v.m_int = static_cast<int32_t>(value); break;
+    case VT_Int64: v.m_int = value; break;
+    case VT_UInt16: v.m_uint = static_cast<uint16_t>(value); break;
+    case VT_UInt32: v.m_uint = static_cast<uint32_t>(value); break;
+    case VT_UInt64: v.m_uint = static_cast<uint64_t>(value); break;
+    default: return MakeNumber(kind, static_cast<double>(value));
+    }
+    return v;
+}
+
+AMFVariant AMFVariant::MakeObject() {
+    AMFVariant v;
+    v.BecomeContainer();
+    return v;
+}
+
+AMFVariant AMFVariant::MakeArray() {
+    AMFVariant v;
+    v.IsArray(true);
+    return v;
+}
+
+AMFVariant& AMFVariant::operator=(const AMFVariant& other) {
+    // Copy first: `other` may live inside this value.
+    if (this != &other) AMFVariant(other).swap(*this);
+    return *this;
+}
+
+AMFVariant& AMFVariant::operator=(AMFVariant&& other) noexcept {
+    // Move out first: `other` may live inside this value, which the swap
+    // then hands to the temporary to free.
+    if (this != &other) AMFVariant(std::move(other)).swap(*this);
+    return *this;
+}
+
+void AMFVariant::swap(AMFVariant& other) noexcept {
+    std::swap(m_type, other.m_type);
+    std::swap(m_isArray, other.m_isArray);
+    std::swap(m_uint, other.m_uint);
+    m_text.swap(other.m_text);
+    m_children.swap(other.m_children);
+}
+
+bool AMFVariant::IsNumber() const { return IsInteger() || IsFloatingKind(m_type); }
+bool AMFVariant::IsInteger() const { return IsSignedKind(m_type) || IsUnsignedKind(m_type); }
+
+const AMFVariant& AMFVariant::Null() {
+    static const AMFVariant null;
+    return null;
+}
+
+AMFVariant& AMFVariant::Detached() {
+    thread_local AMFVariant scratch;
+    scratch.Reset();
+    return scratch;
+}
+
+bool AMFVariant::BecomeContainer() {
+    if (m_type == VT_Object) return true;
+    if (m_type != VT_Null) return false;
+    m_type = VT_Object;
+    m_isArray = false;
+    m_children = std::make_unique<Children>();
+    return true;
+}
+
+AMFVariant& AMFVariant::operator[](std::string_view key) {
+    if (!BecomeContainer()) return Detached();
+    Members& members = m_children->members;
+    auto it = members.lower_bound(key);
+    if (it == members.end() || it->first != key) it = members.emplace_hint(it, std::string(key), AMFVariant());
+    return it->second;
+}
+
+const AMFVariant& AMFVariant::operator[](std::string_view key) const {
+    if (!m_children) return Null();
+    const auto it = m_children->members.find(key);
+    return it == m_children->members.end() ? Null() : it->second;
+}
+
+AMFVariant& AMFVariant::Element(uint64_t index) {
+    if (!BecomeContainer()) return Detached();
+    m_isArray = true;
+    auto& elements = m_children->elements;
+    while (elements.size() <= index) elements.emplace_back();
+    return elements[index];
+}
+
+const AMFVariant& AMFVariant::ConstElement(uint64_t index) const {
+    if (!IsArray() || index >= m_children->elements.size()) return Null();
+    return m_children->elements[index];
+}
+
+void AMFVariant::IsArray(bool array) {
+    if (array) {
+        if (m_type != VT_Object) Reset();
+        BecomeContainer();
+        m_isArray = true;
+        return;
+    }
+    if (!IsArray()) return;
+    auto& elements = m_children->elements;
+    for (size_t i = 0; i < elements.size(); ++i) m_children->members[NumberToText(i)] = std::move(elements[i]);
+    elements.clear();
+    m_isArray = false;
+}
+
+bool AMFVariant::PushToArray(const AMFVariant& value) { return PushToArray(AMFVariant(value)); }
+
+bool AMFVariant::PushToArray(AMFVariant&& value) {
+    if (!BecomeContainer()) return false;
+    m_isArray = true;
+    m_children->elements.push_back(std::move(value));
+    return true;
+}
+
+size_t AMFVariant::MapSize() const {
+    if (!m_children) return 0;
+    return m_isArray ? m_children->elements.size() : m_children->members.size();
+}
+
+size_t AMFVariant::MemberCount() const { return m_children ? m_children->members.size() : 0; }
+
+bool AMFVariant::HasKey(std::string_view key) const {
+    return m_children && m_children->members.find(key) != m_children->members.end();
+}
+
+bool AMFVariant::RemoveKey(std::string_view key) {
+    if (!m_children) return false;
+    const auto it = m_children->members.find(key);
+    if (it == m_children->members.end()) return false;
+    // Unlink before freeing, in case the key viewed memory inside the member.
+    AMFVariant removed(std::move(it->second));
+    m_children->members.erase(it);
+    return true;
+}
+
+void AMFVariant::RemoveAllKeys() {
+    if (!m_children) return;
+    Children emptied;
+    std::swap(emptied, *m_children);
+}
+
+void AMFVariant::Reset() { AMFVariant().swap(*this); }
+
+namespace {
+AMFVariant::Members& EmptyMembers() {
+    static AMFVariant::Members empty;  // never written: begin() == end()
+    return empty;
+}
+}  // namespace
+
+AMFVariant::iterator AMFVariant::begin() { return m_children ? m_children->members.begin() : EmptyMembers().begin(); }
+AMFVariant::iterator AMFVariant::end() { return m_children ? m_children->members.end() : EmptyMembers().end(); }
+AMFVariant::const_iterator AMFVariant::begin() const {
+    return m_children ? m_children->members.cbegin() : EmptyMembers().cbegin();
+}
+AMFVariant::const_iterator AMFVariant::end() const {
+    return m_children ? m_children->members.cend() : EmptyMembers().cend();
+}
+
+int64_t AMFVariant::AsInt64() const {
+    if (IsSignedKind(m_type)) return m_int;
+    if (IsUnsignedKind(m_type)) return m_uint > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(m_uint);
+    if (IsFloatingKind(m_type)) return SaturateDouble<int64_t>(m_double);
+    if (m_type == VT_Bool) return m_bool ? 1 : 0;
+    if (m_type == VT_String) return TextToInteger<int64_t>(m_text);
+    return 0;
+}
+
+uint64_t AMFVariant::AsUInt64() const {
+    if (IsSignedKind(m_type)) return m_int < 0 ? 0 : static_cast<uint64_t>(m_int);
+    if (IsUnsignedKind(m_type)) return m_uint;
+    if (IsFloatingKind(m_type)) return SaturateDouble<uint64_t>(m_double);
+    if (m_type == VT_Bool) return m_bool ? 1 : 0;
+    if (m_type == VT_String) return TextToInteger<uint64_t>(m_text);
+    return 0;
+}
+
+int AMFVariant::AsInt() const {
+    const int64_t n = AsInt64();
+    return n < INT32_MIN ? INT32_MIN : n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
+}
+
+unsigned int AMFVariant::AsUInt() const {
+    const uint64_t n = AsUInt64();
+    return n > UINT32_MAX ? UINT32_MAX : static_cast<unsigned int>(n);
+}
+
+double AMFVariant::AsDouble() const {
+    if (IsSignedKind(m_type)) return static_cast<double>(m_int);
+    if (IsUnsignedKind(m_type)) return static_cast<double>(m_uint);
+    if (IsFloatingKind(m_type)) return m_double;
+    if (m_type == VT_Bool) return m_bool ? 1.0 : 0.0;
+    if (m_type == VT_String) return TextToDouble(m_text);
+    return 0.0;
+}
+
+bool AMFVariant::AsBool() const {
+    if (m_type == VT_Bool) return m_bool;
+    if (IsFloatingKind(m_type)) return m_double != 0.0 && !std::isnan(m_double);
+    if (IsInteger()) return m_uint != 0;
+    if (m_type == VT_String) {
+        if (m_text.size() == 4 && strncasecmp(m_text.c_str(), "true", 4) == 0) return true;
+        return AsDouble() != 0.0;
+    }
+    return false;
+}
+
+std::string AMFVariant::AsString() const {
+    if (m_type == VT_String) return m_text;
+    if (IsSignedKind(m_type)) return NumberToText(m_int);
+    if (IsUnsignedKind(m_type)) return NumberToText(m_uint);
+    if (IsFloatingKind(m_type)) {
+        if (std::isnan(m_double)) return "nan";
+        if (std::isinf(m_double)) return m_double < 0 ? "-inf" : "inf";
+        return NumberToText(m_double);
+    }
+    if (m_type == VT_Bool) return m_bool ? "true" : "false";
+    return std::string();
+}
+
+const char* AMFVariant::AsCString() const { return m_type == VT_String ? m_text.c_str() : ""; }
+
+bool AMFVariant::operator==(const AMFVariant& other) const {
+    if (IsNumber() && other.IsNumber()) return NumbersEqual(*this, other);
+    if (m_type != other.m_type) return false;
+    switch (m_type) {
+    case VT_Null: return true;
+    case VT_Bool: return m_bool == other.m_bool;
+    case VT_String: return m_text == other.m_text;
+    case VT_Object:
+        return m_isArray == other.m_isArray && m_children->elements == other.m_children->elements &&
+               m_children->members == other.m_children->members;
+    default: return false;
+    }
+}
+
+std::string AMFVariant::Serialize() const {
+    std::string out;
+    AMF0Writer(out, AMF0Writer::Mode::Typed).Write(*this);
+    return out;
+}
+
+bool AMFVariant::Deserialize(const std::string& bytes, AMFVariant& value) {
+    return Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), value);
+}
+
+bool AMFVariant::Deserialize(const uint8_t* data, size_t size, AMFVariant& value) {
+    value.Reset();
+    AMF0Reader reader(data, data + size, AMF0Reader::Mode::Typed);
+    // Settings bytes hold exactly one value; anything after it is damage.
+    if (!reader.Read(value) || !reader.AtEnd()) {
+        value.Reset();
+        return false;
+    }
+    return true;
+}
+
+void AMFVariant::EncodeAMF0(std::string& out) const { AMF0Writer(out, AMF0Writer::Mode::Standard).Write(*this); }
+
+bool AMFVariant::DecodeAMF0(const uint8_t*& p, const uint8_t* end, AMFVariant& value) {
+    value.Reset();
+    if (!p || p > end) return false;
+    AMF0Reader reader(p, end, AMF0Reader::Mode::Standard);
+    if (!reader.Read(value)) {
+        value.Reset();
+        return false;
+    }
+    p = reader.Position();
+    return true;
+}
+
+void AMFVariant::EncodeAMF0Sequence(const std::vector<AMFVariant>& values, std::string& out) {
+    AMF0Writer writer(out, AMF0Writer::Mode::Standard);
+    for (const AMFVariant& value : values) writer.Write(value);
+}
+
+bool AMFVariant::DecodeAMF0Sequence(const uint8_t* data, size_t size, std::vector<AMFVariant>& values) {
+    values.clear();
+    const uint8_t* p = data;
+    const uint8_t* end = data + size;
+    while (p < end) {
+        AMFVariant value;
+        if (!DecodeAMF0(p, end, value)) {
+            values.clear();
+            return false;
+        }
+        values.push_back(std::move(value));
+    }
+    return true;
+}
+
+bool AMFVariant::DecodeAMF0Sequence(const std::string& bytes, std::vector<AMFVariant>& values) {
+    return DecodeAMF0Sequence(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), values);
+}
+
+std::string AMFVariant::SerializeToJSON() const {
+    std::string out;
+    JSONWriter(out, JSONWriter::Mode::Plain).Write(*this);
+    return out;
+}
+
+std::string AMFVariant::ToString() const {
+    std::string out;
+    JSONWriter(out, JSONWriter::Mode::Debug).Write(*this);
+    return out;
+}
