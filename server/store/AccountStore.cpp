@@ -1,0 +1,63 @@
+#include "AccountStore.h"
+
+#include "PasswordHash.h"
+#include "ServerDatabase.h"
+
+qint64 AccountStore::CheckLogin(const QString& userName, const QString& password, const QString& companyId)
+{
+    QSqlQuery query(m_database.Db());
+    if (!m_database.Run(query, QStringLiteral("SELECT id, password_hash, companyid FROM accounts WHERE username = ?"), {userName}))
+        return 0;
+    if (!query.next()) {
+        // Same work as a real check, so a missing name is not told apart by time.
+        PasswordHash::Verify(password.toUtf8(), PasswordHash::Make(QByteArray("-")));
+        return 0;
+    }
+    if (!PasswordHash::Verify(password.toUtf8(), query.value(1).toString()))
+        return 0;
+    if (companyId != QLatin1String("www") && companyId != query.value(2).toString())
+        return 0;
+    return query.value(0).toLongLong();
+}
+
+QJsonObject AccountStore::LoginUser(qint64 accountId)
+{
+    QSqlQuery query(m_database.Db());
+    if (!m_database.Run(query,
+            QStringLiteral("SELECT id, nickname, realname, deptid, manageroleid, parentdept, companyid FROM accounts WHERE id = ?"),
+            {accountId})
+        || !query.next())
+        return {};
+    return QJsonObject{
+        {QStringLiteral("userid"), QString::number(query.value(0).toLongLong())},
+        {QStringLiteral("nickname"), query.value(1).toString()},
+        {QStringLiteral("realname"), query.value(2).toString()},
+        {QStringLiteral("deptid"), query.value(3).toInt()},
+        {QStringLiteral("manageroleid"), query.value(4).toInt()},
+        {QStringLiteral("parentdept"), query.value(5).toInt()},
+        {QStringLiteral("companyid"), query.value(6).toString()},
+    };
+}
+
+QJsonArray AccountStore::ImContacts(qint64 accountId)
+{
+    QJsonArray contacts;
+    QSqlQuery query(m_database.Db());
+    if (!m_database.Run(query,
+            QStringLiteral("SELECT a.id, a.nickname FROM im_contacts c JOIN accounts a ON a.id = c.contact_id"
+                           " WHERE c.account_id = ? ORDER BY a.id"),
+            {accountId}))
+        return contacts;
+    while (query.next())
+        contacts.append(QJsonObject{{QStringLiteral("userid"), QString::number(query.value(0).toLongLong())},
+            {QStringLiteral("nickname"), query.value(1).toString()}});
+    return contacts;
+}
+
+qint64 AccountStore::AddAccount(const QString& userName, const QString& password, const QString& nickname,
+    const QString& realName, const QString& companyId)
+{
+    return m_database.Insert(
+        QStringLiteral("INSERT INTO accounts (username, password_hash, nickname, realname, companyid) VALUES (?, ?, ?, ?, ?)"),
+        {userName, PasswordHash::Make(password.toUtf8()), nickname, realName, companyId});
+}

@@ -1,0 +1,75 @@
+#include "DemoSeed.h"
+
+#include "AccountStore.h"
+#include "MeetingStore.h"
+#include "ServerDatabase.h"
+
+namespace {
+
+struct DemoAccount {
+    const char* userName;
+    const char* password;
+    const char* nickname;
+    const char* realName;
+};
+
+// Demo passwords are public by design: they exist only in a demo database.
+constexpr DemoAccount kDemoAccounts[] = {
+    {"test", "test123", "Test User", "Test User"},
+    {"alice", "alice123", "Alice", "Alice Arden"},
+    {"bob", "bob123", "Bob", "Bob Brandt"},
+};
+
+constexpr qint64 kDemoMeetingId = 1001;
+constexpr qint64 kDemoMeetingNumber = 801001;
+constexpr qint64 kDemoSerial = 52013;
+constexpr const char* kDemoChairPassword = "chair123";
+// Every tool on but auto-chair, telephone, H.323, shared web page and background music.
+constexpr const char* kDemoFeatures = "1111111111110011110000";
+
+constexpr const char* kDemoApps[] = {"qq.exe", "thunder.exe"};
+
+} // namespace
+
+bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmpPort, DemoLogin* login)
+{
+    AccountStore accounts(database);
+    MeetingStore meetings(database);
+    QSqlDatabase& db = database.Db();
+    db.transaction();
+    bool ok = meetings.AddMeeting(kDemoMeetingId, kDemoMeetingNumber, QStringLiteral("Demo meeting"), kDemoSerial,
+                  QLatin1String(kDemoChairPassword), QLatin1String(kDemoFeatures))
+        > 0;
+    ok = ok && database.Exec(QStringLiteral("UPDATE meetings SET meeting_info = ?, speaker_info = ?, schedule_info = ? WHERE id = ?"),
+                  {QStringLiteral("A meeting to try the client with."), QStringLiteral("Alice Arden"),
+                      QStringLiteral("Any time"), kDemoMeetingId});
+    qint64 firstAccount = 0;
+    for (const DemoAccount& account : kDemoAccounts) {
+        const qint64 id = accounts.AddAccount(QLatin1String(account.userName), QLatin1String(account.password),
+            QLatin1String(account.nickname), QLatin1String(account.realName));
+        ok = ok && id > 0 && meetings.Invite(kDemoMeetingId, id);
+        if (firstAccount == 0)
+            firstAccount = id;
+        else
+            ok = ok && database.Exec(QStringLiteral("INSERT INTO im_contacts (account_id, contact_id) VALUES (?, ?)"), {firstAccount, id});
+    }
+    ok = ok && database.Exec(QStringLiteral("INSERT INTO slave_servers (desc, ip, port) VALUES (?, ?, ?)"),
+                  {QStringLiteral("Local media server"), mediaHost, rtmpPort});
+    for (const char* app : kDemoApps)
+        ok = ok && database.Exec(QStringLiteral("INSERT INTO apps (appname) VALUES (?)"), {QLatin1String(app)});
+    ok = ok && database.Exec(QStringLiteral("INSERT INTO records (meeting_id, name, duration_ms) VALUES (?, ?, ?)"),
+                  {kDemoMeetingId, QStringLiteral("Kick-off"), 3723000});
+    ok = ok && meetings.SetSetting(QStringLiteral("client_version"), QStringLiteral("20131204"))
+        && meetings.SetSetting(QStringLiteral("client_download"), QString());
+    if (!ok) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit())
+        return false;
+    login->userName = QLatin1String(kDemoAccounts[0].userName);
+    login->password = QLatin1String(kDemoAccounts[0].password);
+    login->meetingId = kDemoMeetingId;
+    login->chairPassword = QLatin1String(kDemoChairPassword);
+    return true;
+}

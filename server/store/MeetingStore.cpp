@@ -1,0 +1,223 @@
+#include "MeetingStore.h"
+
+#include "MD5.h"
+#include "PasswordHash.h"
+#include "ServerDatabase.h"
+
+#include <QDateTime>
+
+namespace {
+
+// Columns of the properties query and the reply key each one fills.
+struct PropertyColumn {
+    const char* column;
+    const char* key;
+};
+
+constexpr PropertyColumn kPropertyColumns[] = {
+    {"layout_mode", "m_LayoutMode"},
+    {"max_open_video", "m_MaxOpenVideoNum"},
+    {"max_speaker", "m_MaxSpeakerNum"},
+    {"video_codec", "m_VideoCodecType"},
+    {"video_size", "m_VideoSize"},
+    {"time_begin", "m_TimeBegin"},
+    {"time_end", "m_TimeEnd"},
+    {"modify_setting", "m_isModifySetting"},
+    {"id", "m_meetingid"},
+    {"serial", "m_serial"},
+    {"useage", "m_useage"},
+    {"audio_mode", "m_audiomode"},
+    {"link_url", "m_linkurl"},
+    {"link_name", "m_linkname"},
+    {"schedule_info", "m_scheduleinfo"},
+    {"speaker_info", "m_speakerinfo"},
+    {"meeting_info", "m_meetinginfo"},
+    {"name", "m_MeetingName"},
+    {"product_type", "m_ProductType"},
+    {"save_chat", "m_SaveChat"},
+    {"user_type", "m_MeetingUserType"},
+};
+
+// Meeting status as stored, and the join error it answers with (0: joinable).
+struct StatusError {
+    int status;
+    int errorCode;
+};
+
+constexpr StatusError kStatusErrors[] = {
+    {0, 0},
+    {1, MeetingStore::kErrorMeetingLocked},
+    {2, MeetingStore::kErrorMeetingEnded},
+};
+
+QString GridKey(int n)
+{
+    return QStringLiteral("__index__value__%1").arg(n);
+}
+
+// Columns of a meeting-grid row; the client reads 0, 1, 3, 15 and 16.
+constexpr int kGridColumns = 17;
+
+} // namespace
+
+bool MeetingStore::Exists(qint64 meetingId)
+{
+    return m_database.Scalar(QStringLiteral("SELECT COUNT(*) FROM meetings WHERE id = ?"), {meetingId}, 0).toInt() > 0;
+}
+
+QJsonObject MeetingStore::Properties(qint64 meetingId, int* errorCode)
+{
+    QString columns;
+    for (const PropertyColumn& property : kPropertyColumns)
+        columns += QLatin1String(property.column) + QLatin1Char(',');
+    columns += QLatin1String("status");
+    QSqlQuery query(m_database.Db());
+    if (!m_database.Run(query, QStringLiteral("SELECT %1 FROM meetings WHERE id = ?").arg(columns), {meetingId})
+        || !query.next()) {
+        *errorCode = kErrorMeetingNotFound;
+        return {};
+    }
+    const int status = query.value(static_cast<int>(std::size(kPropertyColumns))).toInt();
+    *errorCode = kErrorMeetingNotFound;
+    for (const StatusError& entry : kStatusErrors) {
+        if (entry.status == status)
+            *errorCode = entry.errorCode;
+    }
+    if (*errorCode != 0)
+        return {};
+    QJsonObject properties;
+    for (int i = 0; i < static_cast<int>(std::size(kPropertyColumns)); ++i)
+        properties.insert(QLatin1String(kPropertyColumns[i].key), query.value(i).toString());
+    return properties;
+}
+
+QJsonObject MeetingStore::MeetingGrid(qint64 accountId, int pageIndex, int pageItemCount)
+{
+    QJsonObject rows;
+    const int count = qBound(1, pageItemCount, 10000);
+    const int offset = (qMax(1, pageIndex) - 1) * count;
+    QSqlQuery query(m_database.Db());
+    if (m_database.Run(query,
+            QStringLiteral("SELECT m.id, m.number, m.serial, m.name,"
+                           " (SELECT COUNT(*) FROM meeting_accounts x WHERE x.meeting_id = m.id)"
+                           " FROM meetings m JOIN meeting_accounts a ON a.meeting_id = m.id"
+                           " WHERE a.account_id = ? AND m.status <> 2 ORDER BY m.id LIMIT ? OFFSET ?"),
+            {accountId, count, offset})) {
+        int n = 0;
+        while (query.next()) {
+            QJsonObject row;
+            for (int column = 0; column < kGridColumns; ++column)
+                row.insert(GridKey(column), QString());
+            row.insert(GridKey(0), query.value(0).toLongLong());
+            row.insert(GridKey(1), query.value(1).toLongLong());
+            row.insert(GridKey(2), QString::number(query.value(2).toLongLong()));
+            row.insert(GridKey(3), query.value(3).toString());
+            row.insert(GridKey(15), query.value(4).toInt());
+            row.insert(GridKey(16), 0);
+            rows.insert(GridKey(n++), row);
+        }
+    }
+    return QJsonObject{{QStringLiteral("rows"), rows}};
+}
+
+bool MeetingStore::CheckChairDigest(qint64 meetingId, const QString& md5Hex)
+{
+    const QString stored = m_database.Scalar(QStringLiteral("SELECT chair_hash FROM meetings WHERE id = ?"), {meetingId}).toString();
+    if (stored.isEmpty())
+        return false;
+    return PasswordHash::Verify(md5Hex.toLower().toUtf8(), stored);
+}
+
+bool MeetingStore::RelatedUsersBySerial(qint64 serial, QJsonArray* users)
+{
+    const qint64 meetingId = m_database.Scalar(QStringLiteral("SELECT id FROM meetings WHERE serial = ?"), {serial}, 0).toLongLong();
+    if (meetingId == 0)
+        return false;
+    QSqlQuery query(m_database.Db());
+    if (!m_database.Run(query,
+            QStringLiteral("SELECT a.id, a.nickname FROM meeting_accounts m JOIN accounts a ON a.id = m.account_id"
+                           " WHERE m.meeting_id = ? ORDER BY a.id"),
+            {meetingId}))
+        return false;
+    while (query.next())
+        users->append(QJsonObject{{QStringLiteral("userid"), QString::number(query.value(0).toLongLong())},
+            {QStringLiteral("nickname"), query.value(1).toString()}});
+    return true;
+}
+
+QJsonArray MeetingStore::SlaveServers()
+{
+    QJsonArray servers;
+    QSqlQuery query(m_database.Db());
+    if (!m_database.Run(query, QStringLiteral("SELECT desc, ip, port FROM slave_servers ORDER BY id"), {}))
+        return servers;
+    while (query.next())
+        servers.append(QJsonObject{{QStringLiteral("desc"), query.value(0).toString()},
+            {QStringLiteral("ip"), query.value(1).toString()},
+            {QStringLiteral("port"), query.value(2).toString()}});
+    return servers;
+}
+
+QJsonArray MeetingStore::AppNames()
+{
+    QJsonArray apps;
+    QSqlQuery query(m_database.Db());
+    if (!m_database.Run(query, QStringLiteral("SELECT appname FROM apps ORDER BY id"), {}))
+        return apps;
+    while (query.next())
+        apps.append(QJsonObject{{QStringLiteral("appname"), query.value(0).toString()}});
+    return apps;
+}
+
+QJsonArray MeetingStore::Records(qint64 meetingId)
+{
+    QJsonArray records;
+    QSqlQuery query(m_database.Db());
+    if (!m_database.Run(query, QStringLiteral("SELECT id, name, duration_ms FROM records WHERE meeting_id = ? ORDER BY id"), {meetingId}))
+        return records;
+    while (query.next())
+        records.append(QJsonObject{{QStringLiteral("id"), QString::number(query.value(0).toLongLong())},
+            {QStringLiteral("name"), query.value(1).toString()},
+            {QStringLiteral("duration"), QString::number(query.value(2).toLongLong())}});
+    return records;
+}
+
+bool MeetingStore::AddTimeDate(qint64 meetingId, int timeType)
+{
+    return m_database.Insert(QStringLiteral("INSERT INTO time_dates (meeting_id, timetype, at) VALUES (?, ?, ?)"),
+               {meetingId, timeType, QDateTime::currentSecsSinceEpoch()})
+        > 0;
+}
+
+bool MeetingStore::AddLoginInfo(qint64 meetingId, qint64 meetUserId, const QString& location)
+{
+    return m_database.Insert(QStringLiteral("INSERT INTO login_info (meeting_id, meet_buddy_id, location, at) VALUES (?, ?, ?, ?)"),
+               {meetingId == 0 ? QVariant() : QVariant(meetingId), meetUserId, location, QDateTime::currentSecsSinceEpoch()})
+        > 0;
+}
+
+QString MeetingStore::Setting(const QString& key, const QString& fallback)
+{
+    return m_database.Scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key}, fallback).toString();
+}
+
+bool MeetingStore::SetSetting(const QString& key, const QString& value)
+{
+    return m_database.Exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value.isNull() ? QStringLiteral("") : value});
+}
+
+qint64 MeetingStore::AddMeeting(qint64 meetingId, qint64 number, const QString& name, qint64 serial,
+    const QString& chairPassword, const QString& useage)
+{
+    // Kept as PBKDF2 of the digest the client sends, never as the password.
+    const QString chairHash = PasswordHash::Make(QByteArray::fromStdString(MD5HexDigest(chairPassword.toStdString())));
+    return m_database.Insert(
+        QStringLiteral("INSERT INTO meetings (id, number, name, serial, chair_hash, useage) VALUES (?, ?, ?, ?, ?, ?)"),
+        {meetingId, number, name, serial, chairHash, useage});
+}
+
+bool MeetingStore::Invite(qint64 meetingId, qint64 accountId)
+{
+    return m_database.Exec(QStringLiteral("INSERT OR IGNORE INTO meeting_accounts (meeting_id, account_id) VALUES (?, ?)"),
+        {meetingId, accountId});
+}

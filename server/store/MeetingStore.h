@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+class ServerDatabase;
+
+// Meetings, their properties and what hangs off a meeting: invited accounts,
+// media servers, watched applications, recordings and the login reports.
+class MeetingStore {
+public:
+    // Join error codes the client maps to its messages.
+    static constexpr int kErrorMeetingLocked = 10;
+    static constexpr int kErrorMeetingEnded = 12;
+    static constexpr int kErrorMeetingNotFound = 15;
+
+    explicit MeetingStore(ServerDatabase& database) : m_database(database) {}
+
+    bool Exists(qint64 meetingId);
+    // The property map of a meeting (every value as text); on failure an
+    // empty object and the join error code in `errorCode`.
+    QJsonObject Properties(qint64 meetingId, int* errorCode);
+    // The meeting grid of an account: {"rows": {"__index__value__0": {...}, ...}}.
+    QJsonObject MeetingGrid(qint64 accountId, int pageIndex, int pageItemCount);
+    // The chairman password as the client sends it: the MD5 hex digest.
+    bool CheckChairDigest(qint64 meetingId, const QString& md5Hex);
+    // Invited accounts of the meeting with this serial; false when no meeting has it.
+    bool RelatedUsersBySerial(qint64 serial, QJsonArray* users);
+    QJsonArray SlaveServers();
+    QJsonArray AppNames();
+    QJsonArray Records(qint64 meetingId);
+    bool AddTimeDate(qint64 meetingId, int timeType);
+    bool AddLoginInfo(qint64 meetingId, qint64 meetUserId, const QString& location);
+    QString Setting(const QString& key, const QString& fallback = {});
+    bool SetSetting(const QString& key, const QString& value);
+
+    qint64 AddMeeting(qint64 meetingId, qint64 number, const QString& name, qint64 serial,
+        const QString& chairPassword, const QString& useage);
+    bool Invite(qint64 meetingId, qint64 accountId);
+
+private:
+    ServerDatabase& m_database;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Salted PBKDF2-SHA256 of a secret, kept as "pbkdf2-sha256$<iterations>$<salt>$<key>"
+// (salt and key in base64), so no password is ever stored in clear.
+class PasswordHash {
+public:
+    static constexpr int kIterations = 120000;
+
+    static QString Make(const QByteArray& secret, int iterations = kIterations);
+    // False for a wrong secret and for a stored text that is not in the form above.
+    static bool Verify(const QByteArray& secret, const QString& stored);
+};

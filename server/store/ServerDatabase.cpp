@@ -1,0 +1,172 @@
+#include "ServerDatabase.h"
+
+#include <QAtomicInt>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+
+namespace {
+
+QAtomicInt g_connectionCounter;
+
+// Schema steps; step i moves the file from user_version i to i + 1.
+constexpr const char* kSchemaV1[] = {
+    "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE accounts (id INTEGER PRIMARY KEY, username TEXT NOT NULL UNIQUE,"
+    " password_hash TEXT NOT NULL, nickname TEXT NOT NULL, realname TEXT NOT NULL,"
+    " deptid INTEGER NOT NULL DEFAULT 0, manageroleid INTEGER NOT NULL DEFAULT 0,"
+    " parentdept INTEGER NOT NULL DEFAULT 0, companyid TEXT NOT NULL DEFAULT 'www')",
+    "CREATE TABLE im_contacts (account_id INTEGER NOT NULL, contact_id INTEGER NOT NULL,"
+    " PRIMARY KEY (account_id, contact_id))",
+    "CREATE TABLE meetings (id INTEGER PRIMARY KEY, number INTEGER NOT NULL, name TEXT NOT NULL,"
+    " serial INTEGER NOT NULL UNIQUE, chair_hash TEXT NOT NULL, status INTEGER NOT NULL DEFAULT 0,"
+    " layout_mode INTEGER NOT NULL DEFAULT 0, max_open_video INTEGER NOT NULL DEFAULT 6,"
+    " max_speaker INTEGER NOT NULL DEFAULT 2, video_codec INTEGER NOT NULL DEFAULT 0,"
+    " video_size INTEGER NOT NULL DEFAULT 1, time_begin INTEGER NOT NULL DEFAULT 0,"
+    " time_end INTEGER NOT NULL DEFAULT 0, modify_setting INTEGER NOT NULL DEFAULT 1,"
+    " useage TEXT NOT NULL, audio_mode INTEGER NOT NULL DEFAULT 0, link_url TEXT NOT NULL DEFAULT '',"
+    " link_name TEXT NOT NULL DEFAULT '', schedule_info TEXT NOT NULL DEFAULT '',"
+    " speaker_info TEXT NOT NULL DEFAULT '', meeting_info TEXT NOT NULL DEFAULT '',"
+    " product_type INTEGER NOT NULL DEFAULT 0, save_chat INTEGER NOT NULL DEFAULT 0,"
+    " user_type TEXT NOT NULL DEFAULT '0')",
+    "CREATE TABLE meeting_accounts (meeting_id INTEGER NOT NULL, account_id INTEGER NOT NULL,"
+    " PRIMARY KEY (meeting_id, account_id))",
+    "CREATE TABLE slave_servers (id INTEGER PRIMARY KEY, desc TEXT NOT NULL, ip TEXT NOT NULL, port INTEGER NOT NULL)",
+    "CREATE TABLE apps (id INTEGER PRIMARY KEY, appname TEXT NOT NULL)",
+    "CREATE TABLE questions (id INTEGER PRIMARY KEY, meeting_id INTEGER NOT NULL,"
+    " question_id INTEGER NOT NULL, buddy_id TEXT NOT NULL, name TEXT NOT NULL, message TEXT NOT NULL,"
+    " flag TEXT NOT NULL, published INTEGER NOT NULL DEFAULT 0)",
+    "CREATE TABLE votes (id INTEGER PRIMARY KEY, meeting_id INTEGER NOT NULL, title TEXT NOT NULL,"
+    " type INTEGER NOT NULL, must_answer INTEGER NOT NULL, expire_time INTEGER NOT NULL,"
+    " result_show INTEGER NOT NULL, status INTEGER NOT NULL DEFAULT 1)",
+    "CREATE TABLE vote_questions (id INTEGER PRIMARY KEY, vote_id INTEGER NOT NULL,"
+    " position INTEGER NOT NULL, content TEXT NOT NULL, theme_type INTEGER NOT NULL)",
+    "CREATE TABLE vote_options (id INTEGER PRIMARY KEY, question_id INTEGER NOT NULL,"
+    " position INTEGER NOT NULL, text TEXT NOT NULL)",
+    "CREATE TABLE vote_answers (id INTEGER PRIMARY KEY, vote_id INTEGER NOT NULL,"
+    " meet_buddy_id INTEGER NOT NULL, nickname TEXT NOT NULL, theme_id INTEGER NOT NULL,"
+    " select_answer TEXT NOT NULL, open_answer TEXT NOT NULL)",
+    "CREATE TABLE documents (id INTEGER PRIMARY KEY, meeting_id INTEGER NOT NULL, doc_name TEXT NOT NULL,"
+    " doc_type INTEGER NOT NULL, file_type TEXT NOT NULL, page_count INTEGER NOT NULL,"
+    " new_file_name TEXT NOT NULL, sender TEXT NOT NULL, complete INTEGER NOT NULL)",
+    "CREATE TABLE files (id INTEGER PRIMARY KEY, meeting_id INTEGER NOT NULL, kind INTEGER NOT NULL,"
+    " file_name TEXT NOT NULL, url TEXT NOT NULL, file_size INTEGER NOT NULL, file_type TEXT NOT NULL,"
+    " sender TEXT NOT NULL, all_users INTEGER NOT NULL)",
+    "CREATE TABLE records (id INTEGER PRIMARY KEY, meeting_id INTEGER NOT NULL, name TEXT NOT NULL,"
+    " duration_ms INTEGER NOT NULL)",
+    "CREATE TABLE login_info (id INTEGER PRIMARY KEY, meeting_id INTEGER, meet_buddy_id INTEGER NOT NULL,"
+    " location TEXT NOT NULL, at INTEGER NOT NULL)",
+    "CREATE TABLE time_dates (id INTEGER PRIMARY KEY, meeting_id INTEGER NOT NULL,"
+    " timetype INTEGER NOT NULL, at INTEGER NOT NULL)",
+};
+
+} // namespace
+
+ServerDatabase::ServerDatabase()
+    : m_connectionName(QStringLiteral("meetingd-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    Close();
+}
+
+bool ServerDatabase::Open(const QString& path, QString* error)
+{
+    Close();
+    const QFileInfo info(path);
+    if (!QDir().mkpath(info.absolutePath())) {
+        *error = QStringLiteral("cannot create the folder of %1").arg(path);
+        return false;
+    }
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_db.setDatabaseName(path);
+    if (!m_db.open()) {
+        *error = m_db.lastError().text();
+        return false;
+    }
+    // The media application opens the same file from its own connection.
+    Exec(QStringLiteral("PRAGMA busy_timeout = 5000"), {});
+    Exec(QStringLiteral("PRAGMA foreign_keys = ON"), {});
+    return Migrate(error);
+}
+
+void ServerDatabase::Close()
+{
+    if (!m_db.isValid())
+        return;
+    m_db.close();
+    m_db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool ServerDatabase::Migrate(QString* error)
+{
+    const int version = Scalar(QStringLiteral("PRAGMA user_version"), {}, 0).toInt();
+    if (version > kSchemaVersion) {
+        *error = QStringLiteral("the database has schema %1, newer than this server's %2").arg(version).arg(kSchemaVersion);
+        return false;
+    }
+    m_bNew = version == 0;
+    if (version >= 1)
+        return true;
+    if (!m_db.transaction()) {
+        *error = m_db.lastError().text();
+        return false;
+    }
+    for (const char* statement : kSchemaV1) {
+        QSqlQuery query(m_db);
+        if (!query.exec(QString::fromLatin1(statement))) {
+            *error = query.lastError().text();
+            m_db.rollback();
+            return false;
+        }
+    }
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)) || !m_db.commit()) {
+        *error = query.lastError().text();
+        m_db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool ServerDatabase::Run(QSqlQuery& query, const QString& sql, std::initializer_list<QVariant> values)
+{
+    query = QSqlQuery(m_db);
+    if (!query.prepare(sql)) {
+        qWarning() << "meetingd: cannot prepare" << sql << query.lastError().text();
+        return false;
+    }
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        qWarning() << "meetingd: statement failed" << sql << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QVariant ServerDatabase::Scalar(const QString& sql, std::initializer_list<QVariant> values, const QVariant& fallback)
+{
+    QSqlQuery query(m_db);
+    if (!Run(query, sql, values) || !query.next())
+        return fallback;
+    return query.value(0);
+}
+
+qint64 ServerDatabase::Insert(const QString& sql, std::initializer_list<QVariant> values)
+{
+    QSqlQuery query(m_db);
+    if (!Run(query, sql, values))
+        return -1;
+    return query.lastInsertId().toLongLong();
+}
+
+bool ServerDatabase::Exec(const QString& sql, std::initializer_list<QVariant> values)
+{
+    QSqlQuery query(m_db);
+    return Run(query, sql, values);
+}

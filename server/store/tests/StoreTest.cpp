@@ -1,0 +1,78 @@
+#include "AccountStore.h"
+#include "DemoSeed.h"
+#include "MD5.h"
+#include "MeetingStore.h"
+#include "PasswordHash.h"
+#include "ServerDatabase.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PasswordHashTest, VerifiesOnlyTheSecretItWasMadeFrom)
+{
+    const QString stored = PasswordHash::Make("secret", 1000);
+    EXPECT_FALSE(stored.contains(QLatin1String("secret")));
+    EXPECT_TRUE(PasswordHash::Verify("secret", stored));
+    EXPECT_FALSE(PasswordHash::Verify("Secret", stored));
+    EXPECT_NE(stored, PasswordHash::Make("secret", 1000)) << "salt must differ";
+}
+
+TEST(PasswordHashTest, MalformedStoredFormsAreRefused)
+{
+    const char* cases[] = {"", "secret", "pbkdf2-sha256$x$AAAA$AAAA", "pbkdf2-sha256$0$AAAA$AAAA",
+        "md5$1000$AAAA$AAAA", "pbkdf2-sha256$1000$$", "pbkdf2-sha256$1000$AAAA$AAAA"};
+    for (const char* stored : cases)
+        EXPECT_FALSE(PasswordHash::Verify("secret", QLatin1String(stored))) << stored;
+}
+
+class SeededStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QString error;
+        ASSERT_TRUE(m_database.Open(m_dir.filePath("meetingd.db"), &error)) << error.toStdString();
+        ASSERT_TRUE(m_database.IsNew());
+        ASSERT_TRUE(DemoSeed::Seed(m_database, QStringLiteral("127.0.0.1"), 1935, &m_login));
+    }
+
+    QTemporaryDir m_dir;
+    ServerDatabase m_database;
+    DemoLogin m_login;
+};
+
+TEST_F(SeededStoreTest, ReopenedDatabaseKeepsItsDataAndIsNotNew)
+{
+    m_database.Close();
+    ServerDatabase again;
+    QString error;
+    ASSERT_TRUE(again.Open(m_dir.filePath("meetingd.db"), &error));
+    EXPECT_FALSE(again.IsNew());
+    EXPECT_TRUE(MeetingStore(again).Exists(m_login.meetingId));
+}
+
+TEST_F(SeededStoreTest, DemoLoginWorksAndWrongPasswordsDoNot)
+{
+    AccountStore accounts(m_database);
+    EXPECT_GT(accounts.CheckLogin(m_login.userName, m_login.password, QStringLiteral("www")), 0);
+    EXPECT_EQ(accounts.CheckLogin(m_login.userName, QStringLiteral("wrong"), QStringLiteral("www")), 0);
+    EXPECT_EQ(accounts.CheckLogin(QStringLiteral("nobody"), m_login.password, QStringLiteral("www")), 0);
+    EXPECT_EQ(accounts.CheckLogin(m_login.userName, m_login.password, QStringLiteral("othercompany")), 0);
+    const QString stored = m_database.Scalar(QStringLiteral("SELECT password_hash FROM accounts WHERE username = ?"), {m_login.userName}).toString();
+    EXPECT_FALSE(stored.contains(m_login.password));
+}
+
+TEST_F(SeededStoreTest, ChairPasswordIsCheckedByItsDigestWithoutKeepingIt)
+{
+    MeetingStore meetings(m_database);
+    const QString digest = QString::fromStdString(MD5HexDigest(m_login.chairPassword.toStdString()));
+    EXPECT_TRUE(meetings.CheckChairDigest(m_login.meetingId, digest));
+    EXPECT_FALSE(meetings.CheckChairDigest(m_login.meetingId, m_login.chairPassword));
+    EXPECT_FALSE(meetings.CheckChairDigest(999999, digest));
+    const QString stored = m_database.Scalar(QStringLiteral("SELECT chair_hash FROM meetings WHERE id = ?"), {m_login.meetingId}).toString();
+    EXPECT_FALSE(stored.contains(digest));
+}
+
+} // namespace
