@@ -1,0 +1,123 @@
+#include "RtmpServerConnection.h"
+
+#include <QHostAddress>
+#include <QTimer>
+
+uint64_t RtmpServerConnection::s_nextId = 1;
+
+RtmpServerConnection::RtmpServerConnection(std::unique_ptr<QTcpSocket> socket, const Limits& limits,
+                                           IRtmpServerConnectionHandler& handler, QObject* parent)
+    : QObject(parent),
+      m_id(s_nextId++),
+      m_socket(std::move(socket)),
+      m_limits(limits),
+      m_handler(handler),
+      m_session(RtmpSession::Role::Server, limits.rtmp) {
+  m_socket->setParent(nullptr);
+  m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+  connect(m_socket.get(), &QTcpSocket::readyRead, this, &RtmpServerConnection::OnReadyRead);
+  connect(m_socket.get(), &QTcpSocket::disconnected, this, [this] { Drop("peer closed the connection"); });
+  connect(m_socket.get(), &QTcpSocket::errorOccurred, this,
+          [this](QAbstractSocket::SocketError) { Drop(m_socket->errorString().toStdString()); });
+  if (m_socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &RtmpServerConnection::OnReadyRead);
+}
+
+RtmpServerConnection::~RtmpServerConnection() {
+  if (m_socket) m_socket->disconnect(this);
+}
+
+QString RtmpServerConnection::PeerAddress() const { return m_socket->peerAddress().toString(); }
+QString RtmpServerConnection::LocalAddress() const { return m_socket->localAddress().toString(); }
+
+void RtmpServerConnection::OnReadyRead() {
+  m_readScheduled = false;
+  if (m_closed) return;
+  char buffer[16384];
+  qint64 budget = m_limits.readBudgetPerTurn;
+  while (budget > 0 && !m_closed) {
+    const qint64 n = m_socket->read(buffer, qMin<qint64>(sizeof buffer, budget));
+    if (n <= 0) break;
+    budget -= n;
+    std::vector<RtmpMessage> messages;
+    const bool ok = m_session.Feed(buffer, size_t(n), messages);
+    for (const auto& message : messages) {
+      if (m_closed) return;
+      if (message.type == RTMP_COMMAND_AMF0) {
+        RtmpCommand command;
+        if (!RtmpCommand::Decode(message.payload, command)) {
+          Drop("malformed AMF0 command");
+          return;
+        }
+        m_handler.OnRtmpCommand(*this, command);
+      } else if (message.type == RTMP_COMMAND_AMF3 || message.type == RTMP_DATA_AMF3) {
+        Drop("AMF3 is not spoken here");
+        return;
+      } else {
+        m_handler.OnRtmpMedia(*this, message);
+      }
+    }
+    if (!ok) {
+      Drop("protocol error: " + m_session.Error());
+      return;
+    }
+    Flush();
+  }
+  if (!m_closed && m_socket->bytesAvailable() > 0 && !m_readScheduled) {
+    // The rest waits for the next turn of the loop, after the other peers.
+    m_readScheduled = true;
+    QTimer::singleShot(0, this, &RtmpServerConnection::OnReadyRead);
+  }
+}
+
+void RtmpServerConnection::Flush() {
+  if (m_closed || !m_session.HasOutput()) return;
+  const std::string out = m_session.TakeOutput();
+  m_socket->write(out.data(), qint64(out.size()));
+  if (m_socket->bytesToWrite() > m_limits.maxPendingOutput) Drop("peer does not read its data");
+}
+
+void RtmpServerConnection::SendMessage(const RtmpMessage& message) {
+  if (m_closed) return;
+  m_session.Send(message);
+  Flush();
+}
+
+void RtmpServerConnection::SendCommand(const RtmpCommand& command, uint32_t streamId) {
+  SendMessage(command.ToMessage(streamId));
+}
+
+void RtmpServerConnection::SendInvoke(const std::string& name, const AMFVariant& parameters) {
+  SendCommand(RtmpCommand::FromCall(name, parameters));
+}
+
+void RtmpServerConnection::AnswerConnect(double transactionId, bool accepted, const AMFVariant& info) {
+  if (m_closed) return;
+  m_session.SendWindowAckSize(2500000);
+  m_session.SendPeerBandwidth(2500000, 2);
+  m_session.SetOutgoingChunkSize(4096);
+  RtmpCommand reply;
+  reply.name = accepted ? "_result" : "_error";
+  reply.transactionId = transactionId;
+  reply.commandObject = AMFVariant::MakeObject();
+  reply.commandObject["fmsVer"] = "FMS/3,5,7,7009";
+  reply.commandObject["capabilities"] = 31.0;
+  reply.commandObject["mode"] = 1.0;
+  reply.arguments.push_back(info);
+  SendCommand(reply);
+}
+
+void RtmpServerConnection::SendStatus(uint32_t streamId, const AMFVariant& info) {
+  RtmpCommand status;
+  status.name = "onStatus";
+  status.arguments.push_back(info);
+  SendCommand(status, streamId);
+}
+
+void RtmpServerConnection::Drop(const std::string& reason) {
+  if (m_closed) return;
+  m_closed = true;
+  m_socket->disconnect(this);
+  m_socket->flush();
+  m_socket->abort();
+  m_handler.OnRtmpClosed(*this, reason);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QTcpSocket>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "IRtmpServerConnectionHandler.h"
+#include "RtmpCommand.h"
+#include "RtmpSession.h"
+
+// The server end of one RTMP connection on the Qt event loop. It reads at most
+// a bounded amount per turn of the loop, so one busy peer cannot starve the
+// others, and drops a peer that breaks the protocol or stops reading.
+class RtmpServerConnection : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Limits {
+    RtmpLimits rtmp;
+    qint64 readBudgetPerTurn = 64 * 1024;
+    qint64 maxPendingOutput = 8 * 1024 * 1024;
+  };
+
+  RtmpServerConnection(std::unique_ptr<QTcpSocket> socket, const Limits& limits, IRtmpServerConnectionHandler& handler,
+                       QObject* parent = nullptr);
+  ~RtmpServerConnection() override;
+
+  uint64_t Id() const { return m_id; }
+  bool IsClosed() const { return m_closed; }
+  QString PeerAddress() const;
+  QString LocalAddress() const;
+
+  void SendMessage(const RtmpMessage& message);
+  void SendCommand(const RtmpCommand& command, uint32_t streamId = 0);
+  // A server call to the client: name, transaction 0, then parameters (command object first).
+  void SendInvoke(const std::string& name, const AMFVariant& parameters);
+  // Window size, peer bandwidth and chunk size, then _result or _error for connect.
+  void AnswerConnect(double transactionId, bool accepted, const AMFVariant& info);
+  void SendStatus(uint32_t streamId, const AMFVariant& info);
+  // Ends the connection; the handler hears OnRtmpClosed once.
+  void Drop(const std::string& reason);
+
+ private:
+  void OnReadyRead();
+  void Flush();
+
+  static uint64_t s_nextId;
+  uint64_t m_id;
+  std::unique_ptr<QTcpSocket> m_socket;
+  Limits m_limits;
+  IRtmpServerConnectionHandler& m_handler;
+  RtmpSession m_session;
+  bool m_closed = false;
+  bool m_readScheduled = false;
+};
