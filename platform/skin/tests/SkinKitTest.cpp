@@ -1,0 +1,361 @@
+#include "SkinKit.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Chooses an item the way a user does, once the menu is up.
+void ChooseLater(QMenu& menu, QAction* action)
+{
+    QTimer::singleShot(0, &menu, [&menu, action] {
+        menu.setActiveAction(action);
+        QTest::keyClick(&menu, Qt::Key_Return);
+    });
+}
+
+QImage Render(QWidget& widget)
+{
+    widget.ensurePolished();
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    widget.render(&image);
+    return image;
+}
+
+TEST(SkinLoad, MissingFileFailsAndKeepsTheLoadedSkin)
+{
+    const QString loaded = dsSkinFilePath();
+    qputenv("TESSALY_SKIN", "/nonexistent/MeetingSkin.db");
+    EXPECT_FALSE(dsLoadSkin(QStringLiteral("/nonexistent/other.db"), 1));
+    EXPECT_TRUE(dsIsSkinLoaded());
+    EXPECT_EQ(dsSkinFilePath(), loaded);
+    EXPECT_EQ(dsGetColor(QStringLiteral("dialog.bk")), RGB(0xF4, 0xF6, 0xF9));
+    qputenv("TESSALY_SKIN", loaded.toLocal8Bit());
+}
+
+TEST(SkinLoad, FileThatIsNoSkinFails)
+{
+    const QString loaded = dsSkinFilePath();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bogus = dir.filePath(QStringLiteral("MeetingSkin.db"));
+    QFile file(bogus);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a resource file");
+    file.close();
+    qputenv("TESSALY_SKIN", bogus.toLocal8Bit());
+    EXPECT_FALSE(dsLoadSkin(QStringLiteral("MeetingSkin.db"), 1));
+    EXPECT_EQ(dsSkinFilePath(), loaded);
+    qputenv("TESSALY_SKIN", loaded.toLocal8Bit());
+}
+
+TEST(SkinLoad, ReloadingTheSameFileSucceeds)
+{
+    EXPECT_TRUE(dsLoadSkin(QStringLiteral("MeetingSkin.db"), 1));
+    EXPECT_TRUE(dsHasColor(QStringLiteral("dialog.bk")));
+}
+
+TEST(SkinAnswers, ColoursFontsImagesAndIcons)
+{
+    EXPECT_EQ(dsGetColor(QStringLiteral("useritem_openvideo_bg")), RGB(0xDC, 0xEA, 0xFE));
+    EXPECT_EQ(dsGetColor(QStringLiteral("no.such.colour")), 0u);
+
+    const QFont font = dsGetFont(QStringLiteral("default"));
+    EXPECT_EQ(font.pixelSize(), 12);
+    EXPECT_FALSE(font.bold());
+    EXPECT_TRUE(dsGetFont(QStringLiteral("default_bold")).bold());
+    // A CJK family comes first so Chinese and Japanese texts are readable.
+    EXPECT_TRUE(font.families().first().contains(QStringLiteral("CJK")));
+
+    EXPECT_EQ(dsGetImage(QStringLiteral("userlist.chairman")).size(), QSize(18, 20));
+    EXPECT_EQ(dsGetImage(QStringLiteral("doclist.iconpdf")).size(), QSize(16, 16));
+    // "#name" is the same image.
+    EXPECT_FALSE(dsGetImage(QStringLiteral("#button.videoclose.03")).isNull());
+    EXPECT_TRUE(dsGetImage(QStringLiteral("no.such.image")).isNull());
+    EXPECT_FALSE(dsGetIcon(QStringLiteral("standard.main.ico")).isNull());
+    EXPECT_TRUE(dsGetIcon(QStringLiteral("no.such.icon")).isNull());
+}
+
+TEST(SkinAnswers, DrawImageFillsTheDestinationAndRefusesUnknownNames)
+{
+    QImage canvas(40, 40, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    const QRect destination(10, 10, 18, 20);
+    const QRect source(0, 0, 18, 20);
+    EXPECT_TRUE(dsDrawImage(QStringLiteral("userlist.chairman"), &painter, &destination, &source));
+    EXPECT_FALSE(dsDrawImage(QStringLiteral("no.such.image"), &painter, &destination, nullptr));
+    EXPECT_FALSE(dsDrawImage(QStringLiteral("userlist.chairman"), nullptr, &destination, nullptr));
+    painter.end();
+    int changed = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            if (canvas.pixelColor(x, y) != QColor(Qt::white)) {
+                ++changed;
+                EXPECT_TRUE(destination.contains(x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(changed, 20);
+}
+
+TEST(SkinWindows, KindAndStyleAreKeptAndUnknownStylesTakeTheKindDefault)
+{
+    QWidget dialog;
+    EXPECT_TRUE(dsSkinWindow(&dialog, SKIN_DIALOG, QStringLiteral("dialogsheet"), 1));
+    EXPECT_EQ(dsGetSkinKind(&dialog), SKIN_DIALOG);
+    EXPECT_EQ(dsGetSkinStyle(&dialog), QStringLiteral("dialogsheet"));
+
+    QPushButton button;
+    EXPECT_TRUE(dsSkinWindow(&button, SKIN_BUTTON, QString(), 0));
+    EXPECT_EQ(dsGetSkinStyle(&button), QStringLiteral("button"));
+    EXPECT_TRUE(dsSkinWindow(&button, SKIN_BUTTON, QStringLiteral("no.such.style"), 0));
+    EXPECT_EQ(dsGetSkinStyle(&button), QStringLiteral("button"));
+
+    EXPECT_FALSE(dsSkinWindow(nullptr, SKIN_DIALOG, QStringLiteral("dialogsheet"), 1));
+    EXPECT_FALSE(dsSkinWindow(&dialog, 999, QStringLiteral("dialogsheet"), 1));
+}
+
+TEST(SkinWindows, DialogIsPaintedInItsBackgroundUnlessItPaintsItself)
+{
+    QWidget dialog;
+    dialog.resize(40, 30);
+    dsSkinWindow(&dialog, SKIN_DIALOG, QStringLiteral("dialogsheet"), 1);
+    EXPECT_EQ(Render(dialog).pixelColor(20, 15), ColorrefToQColor(dsGetColor(QStringLiteral("dialog.bk"))));
+
+    EXPECT_TRUE(dsSetSelfPaint(&dialog, true));
+    EXPECT_TRUE(dsIsSelfPaint(&dialog));
+    EXPECT_NE(Render(dialog).pixelColor(20, 15), ColorrefToQColor(dsGetColor(QStringLiteral("dialog.bk"))));
+}
+
+TEST(SkinWindows, TextItemsBecomeTheControlsTextAndLinkTextsAlternate)
+{
+    QPushButton button;
+    dsSkinWindow(&button, SKIN_BUTTON, QStringLiteral("Link.button"), 1);
+    EXPECT_TRUE(dsSetDrawItemValue(&button, QStringLiteral("Link.text"), QStringLiteral("直播"), 1));
+    EXPECT_TRUE(dsSetDrawItemValue(&button, QStringLiteral("Red.Link.text"), QString(), 1));
+    EXPECT_EQ(button.text(), QStringLiteral("直播"));
+    // The bar fills the other one and empties this one: the shown text follows.
+    dsSetDrawItemValue(&button, QStringLiteral("Red.Link.text"), QStringLiteral("Live"), 1);
+    dsSetDrawItemValue(&button, QStringLiteral("Link.text"), QString(), 1);
+    EXPECT_EQ(button.text(), QStringLiteral("Live"));
+    EXPECT_EQ(dsGetDrawItemValue(&button, QStringLiteral("Red.Link.text")), QStringLiteral("Live"));
+
+    EXPECT_FALSE(dsSetDrawItemValue(&button, QStringLiteral("no.such.item"), QStringLiteral("x"), 1));
+    EXPECT_FALSE(dsSetDrawItemValue(nullptr, QStringLiteral("general.text"), QStringLiteral("x"), 1));
+}
+
+TEST(SkinWindows, ImageButtonDrawsItsImageAndPressedStatusDrawsThePressedFace)
+{
+    QPushButton button;
+    button.resize(40, 40);
+    dsSkinWindow(&button, SKIN_BUTTON, QStringLiteral("general.image.button"), 1);
+    const QImage plain = Render(button);
+    dsSetDrawItemValue(&button, QStringLiteral("button.image"), QStringLiteral("#button.videoclose.03"), 1);
+    const QImage withImage = Render(button);
+    EXPECT_NE(plain, withImage);
+
+    dsSetDrawItemValue(&button, QStringLiteral("button.status"), QStringLiteral("stardard.button.down"), 1);
+    EXPECT_EQ(Render(button).pixelColor(2, 2), ColorrefToQColor(dsGetColor(QStringLiteral("accent.pressed"))));
+    dsSetDrawItemValue(&button, QStringLiteral("button.status"), QStringLiteral("stardard.button.nor"), 1);
+    EXPECT_NE(Render(button).pixelColor(2, 2), ColorrefToQColor(dsGetColor(QStringLiteral("accent.pressed"))));
+}
+
+TEST(SkinWindows, CheckBoxShowsTheTickedImageWhenChecked)
+{
+    QCheckBox box;
+    box.resize(80, 20);
+    dsSkinWindow(&box, SKIN_CHECKBOX, QStringLiteral("checkme.button"), 1);
+    dsSetDrawItemValue(&box, QStringLiteral("checkme.text"), QStringLiteral("显示"), 1);
+    EXPECT_EQ(box.text(), QStringLiteral("显示"));
+    const QImage clear = Render(box);
+    box.setChecked(true);
+    const QImage ticked = Render(box);
+    EXPECT_NE(clear.copy(0, 0, 16, 20), ticked.copy(0, 0, 16, 20));
+}
+
+TEST(SkinWindows, UnskinnedWindowHasNoKind)
+{
+    QLabel label;
+    EXPECT_EQ(dsGetSkinKind(&label), 0);
+    EXPECT_FALSE(dsUnskinWindow(&label));
+    dsSkinWindow(&label, SKIN_STATIC, QStringLiteral("videostatic"), 1);
+    EXPECT_TRUE(dsUnskinWindow(&label));
+    EXPECT_EQ(dsGetSkinKind(&label), 0);
+}
+
+class SkinListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        list.setRowCount(3);
+        list.setColumnCount(4);
+        list.resize(400, 200);
+        dsSkinWindow(&list, SKIN_LISTCTRL, QStringLiteral("downloadlistctrl"), 1);
+    }
+
+    QTableWidget list;
+};
+
+TEST_F(SkinListTest, CellItemsAreStoredPerCellAndRefusedOutsideTheList)
+{
+    EXPECT_TRUE(dsSetDrawItemValueEx(&list, 1, 0, QStringLiteral("textdefault"), QStringLiteral("会议"), 1));
+    EXPECT_TRUE(dsSetDrawItemValueEx(&list, 1, 2, QStringLiteral("checkimage"), QStringLiteral("stardard.checkbtn.tick.hot"), 1));
+    EXPECT_EQ(dsGetDrawItemValueEx(&list, 1, 0, QStringLiteral("textdefault")), QStringLiteral("会议"));
+    EXPECT_EQ(dsGetDrawItemValueEx(&list, 1, 2, QStringLiteral("checkimage")), QStringLiteral("stardard.checkbtn.tick.hot"));
+    EXPECT_TRUE(dsGetDrawItemValueEx(&list, 0, 0, QStringLiteral("textdefault")).isEmpty());
+
+    EXPECT_FALSE(dsSetDrawItemValueEx(&list, 3, 0, QStringLiteral("textdefault"), QStringLiteral("x"), 1));
+    EXPECT_FALSE(dsSetDrawItemValueEx(&list, 0, 4, QStringLiteral("textdefault"), QStringLiteral("x"), 1));
+    EXPECT_FALSE(dsSetDrawItemValueEx(&list, -1, 0, QStringLiteral("textdefault"), QStringLiteral("x"), 1));
+    EXPECT_FALSE(dsSetDrawItemValueEx(&list, 0, 0, QStringLiteral("no.such.item"), QStringLiteral("x"), 1));
+    QLabel notAList;
+    EXPECT_FALSE(dsSetDrawItemValueEx(&notAList, 0, 0, QStringLiteral("textdefault"), QStringLiteral("x"), 1));
+
+    EXPECT_TRUE(dsSetItemStyle(&list, 1, 1, QStringLiteral("column2"), 1));
+    EXPECT_FALSE(dsSetItemStyle(&list, 1, 1, QStringLiteral("no.such.style"), 1));
+}
+
+TEST_F(SkinListTest, CheckImageIsDrawnInTheCellsCheckSquare)
+{
+    list.show();
+    const QRect cell = list.visualRect(list.model()->index(0, 1));
+    const QImage before = list.viewport()->grab().toImage();
+    dsSetDrawItemValueEx(&list, 0, 1, QStringLiteral("checkimage"), QStringLiteral("stardard.checkbtn.tick.hot"), 1);
+    const QImage after = list.viewport()->grab().toImage();
+    const QRect square(cell.left() + 17, cell.top() + 4, 16, 16);
+    EXPECT_NE(before.copy(square), after.copy(square));
+}
+
+TEST_F(SkinListTest, ClickOnAnEventCellSendsTheItemEventWithNameAndRow)
+{
+    struct Seen {
+        int count = 0;
+        int kind = 0;
+        QString name;
+        uint32_t item = 0;
+    } seen;
+    // The list window itself receives the kit's message.
+    class Receiver : public QObject
+    {
+    public:
+        explicit Receiver(Seen& seen) : m_seen(seen) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != WindowMessageEvent::EventType())
+                return false;
+            auto* message = static_cast<WindowMessageEvent*>(event);
+            if (message->Message() != WM_SKIN_ITEMEVENT)
+                return false;
+            auto* record = reinterpret_cast<SkinItemEvent*>(message->LParam());
+            ++m_seen.count;
+            m_seen.kind = record->kind;
+            m_seen.name = QString::fromUtf16(record->name);
+            m_seen.item = record->item;
+            record->handled = 1;
+            return true;
+        }
+        Seen& m_seen;
+    } receiver(seen);
+    list.installEventFilter(&receiver);
+
+    EXPECT_TRUE(dsSetEventItemValueEx(&list, 2, 3, QStringLiteral("downfile"), QStringLiteral("textdefault"), QStringLiteral("加入")));
+    EXPECT_FALSE(dsSetEventItemValueEx(&list, 5, 3, QStringLiteral("downfile"), QStringLiteral("textdefault"), QStringLiteral("x")));
+    list.show();
+    const QPoint inside = list.visualRect(list.model()->index(2, 3)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_EQ(seen.count, 1);
+    EXPECT_EQ(seen.kind, 1);
+    EXPECT_EQ(seen.name, QStringLiteral("downfile"));
+    EXPECT_EQ(seen.item >> 16, 2u);
+
+    // A cell without an event sends nothing.
+    const QPoint plain = list.visualRect(list.model()->index(1, 3)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::NoModifier, plain);
+    EXPECT_EQ(seen.count, 1);
+}
+
+TEST(SkinMenus, TrackPopupMenuReturnsTheChosenCommand)
+{
+    QMenu menu;
+    QAction* first = menu.addAction(QStringLiteral("一"));
+    first->setData(32829);
+    QAction* second = menu.addAction(QStringLiteral("二"));
+    second->setData(32830);
+    ChooseLater(menu, second);
+    EXPECT_EQ(dsTrackPopupMenu(&menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, 10, 10, nullptr), 32830);
+    EXPECT_FALSE(menu.styleSheet().isEmpty());
+
+    QTimer::singleShot(0, &menu, [&] { menu.close(); });
+    EXPECT_EQ(dsTrackPopupMenu(&menu, TPM_RETURNCMD, 10, 10, nullptr), 0);
+    EXPECT_EQ(dsTrackPopupMenu(nullptr, TPM_RETURNCMD, 10, 10, nullptr), 0);
+}
+
+TEST(SkinMenus, ChosenCommandIsPostedToTheOwnerWithoutReturnCommand)
+{
+    QMenu menu;
+    QAction* action = menu.addAction(QStringLiteral("Copy"));
+    action->setData(57634);
+    QList<std::pair<UINT, WPARAM>> received;
+    CMessageWindow owner([&](UINT message, WPARAM wParam, LPARAM) {
+        received.append({message, wParam});
+        return LRESULT(0);
+    });
+    QWidget ownerWidget;
+    // Owner windows are widgets; forward what reaches the widget to the recorder.
+    class Forward : public QObject
+    {
+    public:
+        explicit Forward(QObject* to) : m_to(to) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() != WindowMessageEvent::EventType())
+                return false;
+            auto* message = static_cast<WindowMessageEvent*>(event);
+            SendMessage(m_to, message->Message(), message->WParam(), message->LParam());
+            return true;
+        }
+        QObject* m_to;
+    } forward(&owner);
+    ownerWidget.installEventFilter(&forward);
+
+    ChooseLater(menu, action);
+    EXPECT_EQ(dsTrackPopupMenu(&menu, TPM_RIGHTBUTTON, 10, 10, &ownerWidget), 1);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_EQ(received.first().first, WM_COMMAND);
+    EXPECT_EQ(received.first().second, WPARAM(57634));
+
+    ChooseLater(menu, action);
+    dsTrackPopupMenu(&menu, TPM_RIGHTBUTTON | TPM_NONOTIFY, 10, 10, &ownerWidget);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.size(), 1);
+}
+
+TEST(SkinMenus, NoBorderSwitchChangesTheMenuFrame)
+{
+    QMenu menu;
+    dsEnableMenuNoBorder(true);
+    dsSkinMenu(&menu);
+    EXPECT_TRUE(menu.styleSheet().contains(QStringLiteral("border: none")));
+    dsEnableMenuNoBorder(false);
+    dsSkinMenu(&menu);
+    EXPECT_TRUE(menu.styleSheet().contains(QStringLiteral("border: 1px solid")));
+}
+
+} // namespace
