@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// The object a movie reaches through the web channel as "flashHost". Its one
+// entry takes the movie's ExternalInterface request and hands it on unchanged;
+// requests beyond a sane size are dropped, since the page is outside input.
+class FlashHostObject : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qsizetype kMaxRequestLength = 4 * 1024 * 1024;
+
+    explicit FlashHostObject(QObject* parent = nullptr);
+
+    Q_INVOKABLE void flashCall(const QString& request);
+
+signals:
+    void Request(const QString& request);
+};

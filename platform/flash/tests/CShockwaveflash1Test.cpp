@@ -1,0 +1,126 @@
+#include "CShockwaveflash1.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// WebEngine wants its context sharing set before the application exists; the
+// application lives for the whole test process.
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "platform_flash_tests";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance()) return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    new QApplication(argc, argv);
+}
+
+QString TestMovieUrl() {
+    const char* source = std::getenv("TESSALY_SOURCE_DIR");
+    const QString root = source ? QString::fromUtf8(source) : QDir::currentPath();
+    return QUrl::fromLocalFile(root + QStringLiteral("/platform/flash/tests/movie/testmovie.html")).toString();
+}
+
+// Generous: the first page load starts the whole browser engine.
+constexpr int kLoadWaitMs = 60000;
+
+class MovieHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureApplication();
+        host = std::make_unique<CShockwaveflash1>();
+        host->resize(320, 240);
+        host->show();
+        calls = std::make_unique<QSignalSpy>(host.get(), &CShockwaveflash1::FlashCall);
+    }
+
+    // Loads the test movie and waits for its "createcomplete" call.
+    void LoadTestMovie() {
+        ASSERT_TRUE(host->LoadMovie(0, TestMovieUrl()));
+        ASSERT_TRUE(calls->wait(kLoadWaitMs)) << "the movie never called back";
+        EXPECT_EQ(calls->takeFirst().at(0).toString(),
+                  QStringLiteral("<invoke name=\"createcomplete\" returntype=\"xml\"><arguments></arguments></invoke>"));
+    }
+
+    std::unique_ptr<CShockwaveflash1> host;
+    std::unique_ptr<QSignalSpy> calls;
+};
+
+TEST_F(MovieHostTest, MovieAnswersCallsAndCallsBack) {
+    LoadTestMovie();
+
+    EXPECT_EQ(host->CallFunction(QStringLiteral(
+                  "<invoke name=\"add\" returntype=\"xml\"><arguments><number>2</number><number>3.5</number>"
+                  "</arguments></invoke>")),
+              QStringLiteral("<number>5.5</number>"));
+
+    // Escaped markup and UTF-8 text cross both ways intact.
+    EXPECT_EQ(host->CallFunction(QStringLiteral(
+                  "<invoke name=\"echo\" returntype=\"xml\"><arguments><string>a&lt;b&amp;&quot;c&gt;</string>"
+                  "<string>Grüße 会议</string><true /><null /></arguments></invoke>")),
+              QStringLiteral("<array><property id=\"0\"><string>a&lt;b&amp;&quot;c&gt;</string></property>"
+                             "<property id=\"1\"><string>Grüße 会议</string></property>"
+                             "<property id=\"2\"><true /></property><property id=\"3\"><null /></property></array>"));
+
+    EXPECT_EQ(host->CallFunction(QStringLiteral(
+                  "<invoke name=\"ping\" returntype=\"xml\"><arguments><string>x&amp;y</string></arguments></invoke>")),
+              QStringLiteral("<string>sent</string>"));
+    if (calls->isEmpty()) ASSERT_TRUE(calls->wait(kLoadWaitMs));
+    EXPECT_EQ(calls->takeFirst().at(0).toString(),
+              QStringLiteral("<invoke name=\"pong\" returntype=\"xml\"><arguments><string>x&amp;y</string>"
+                             "<number>7</number><true /><null />"
+                             "<array><property id=\"0\"><number>1</number></property>"
+                             "<property id=\"1\"><string>x</string></property></array>"
+                             "<object><property id=\"e\"><string></string></property>"
+                             "<property id=\"k\"><string>v</string></property></object>"
+                             "</arguments></invoke>"));
+}
+
+TEST_F(MovieHostTest, FailedCallsAnswerEmpty) {
+    // No movie yet: nobody offers the function.
+    EXPECT_EQ(host->CallFunction(QStringLiteral("<invoke name=\"add\" returntype=\"xml\"><arguments /></invoke>")),
+              QString());
+    LoadTestMovie();
+
+    struct FailingCall {
+        const char* what;
+        const char* request;
+    };
+    const FailingCall failing[] = {
+        {"unknown function", "<invoke name=\"nothere\" returntype=\"xml\"><arguments /></invoke>"},
+        {"function throws", "<invoke name=\"fail\" returntype=\"xml\"><arguments /></invoke>"},
+        {"not a request", "<object><property id=\"a\"><null /></property></object>"},
+        {"malformed request", "<invoke name=\"add\" returntype=\"xml\"><arguments>"},
+        {"empty request", ""},
+    };
+    for (const auto& c : failing)
+        EXPECT_EQ(host->CallFunction(QString::fromUtf8(c.request)), QString()) << c.what;
+
+    // An answer later than the time-out is dropped, and the next call gets its own.
+    host->SetCallTimeout(200);
+    EXPECT_EQ(host->CallFunction(QStringLiteral(
+                  "<invoke name=\"busy\" returntype=\"xml\"><arguments><number>3000</number></arguments></invoke>")),
+              QString());
+    host->SetCallTimeout(CShockwaveflash1::kDefaultCallTimeoutMs * 6);
+    EXPECT_EQ(host->CallFunction(QStringLiteral(
+                  "<invoke name=\"add\" returntype=\"xml\"><arguments><number>1</number><number>1</number>"
+                  "</arguments></invoke>")),
+              QStringLiteral("<number>2</number>"));
+}
+
+TEST_F(MovieHostTest, RefusesOtherLayersAndSchemes) {
+    EXPECT_FALSE(host->LoadMovie(1, TestMovieUrl()));
+    EXPECT_FALSE(host->LoadMovie(0, QStringLiteral("javascript:alert(1)")));
+    EXPECT_FALSE(host->LoadMovie(0, QStringLiteral("data:text/html,<p>x</p>")));
+    EXPECT_FALSE(host->LoadMovie(0, QStringLiteral("not a url at all")));
+    EXPECT_TRUE(host->LoadMovie(0, TestMovieUrl()));
+}
+
+}  // namespace
