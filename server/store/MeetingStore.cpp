@@ -203,7 +203,7 @@ QString MeetingStore::Setting(const QString& key, const QString& fallback)
 
 bool MeetingStore::SetSetting(const QString& key, const QString& value)
 {
-    return m_database.Exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value.isNull() ? QStringLiteral("") : value});
+    return m_database.Exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
 }
 
 qint64 MeetingStore::AddMeeting(qint64 meetingId, qint64 number, const QString& name, qint64 serial,

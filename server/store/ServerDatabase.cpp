@@ -140,8 +140,13 @@ bool ServerDatabase::Run(QSqlQuery& query, const QString& sql, std::initializer_
         qWarning() << "meetingd: cannot prepare" << sql << query.lastError().text();
         return false;
     }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+    for (const QVariant& value : values) {
+        // A null QString binds as SQL NULL; the schema wants text, so it is the empty text.
+        if (value.typeId() == QMetaType::QString && value.toString().isNull())
+            query.addBindValue(QStringLiteral(""));
+        else
+            query.addBindValue(value);
+    }
     if (!query.exec()) {
         qWarning() << "meetingd: statement failed" << sql << query.lastError().text();
         return false;

@@ -1,0 +1,134 @@
+#include "MeetingHttpServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMimeDatabase>
+#include <QUrl>
+
+namespace {
+
+QHttpServerResponse TextResponse(const QByteArray& body, int status)
+{
+    return QHttpServerResponse("text/plain; charset=utf-8", body, static_cast<QHttpServerResponse::StatusCode>(status));
+}
+
+QHttpServerResponse NotFound()
+{
+    return TextResponse("not found", 404);
+}
+
+// The path below a prefix, decoded; empty when it leaves its folder.
+QString SafeRelativePath(const QString& relative)
+{
+    const QStringList segments = relative.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& segment : segments) {
+        if (segment == QLatin1String(".") || segment == QLatin1String("..") || segment.contains(u'\\') || segment.startsWith(u'.'))
+            return {};
+    }
+    return segments.join(u'/');
+}
+
+} // namespace
+
+MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptions& options)
+    : m_options(options)
+    , m_gateway(database, options)
+    , m_uploads(database, options)
+{
+    m_server.route(QStringLiteral("/amfphp/json.php/<arg>"), QHttpServerRequest::Method::Post,
+        [this](const QString& call, const QHttpServerRequest& request) { return OnWebService(call, request); });
+    m_server.route(QLatin1String(kUploadPath), QHttpServerRequest::Method::Post,
+        [this](const QHttpServerRequest& request) { return OnUpload(request); });
+    m_server.route(QStringLiteral("/uploads/<arg>"), QHttpServerRequest::Method::Get,
+        [this](const QUrl& relative) { return OnDownload(relative.path()); });
+    m_server.route(QLatin1String(kLocationPath), QHttpServerRequest::Method::Get,
+        [this](const QHttpServerRequest& request) { return OnLocation(request); });
+    m_server.route(QStringLiteral("/<arg>"), QHttpServerRequest::Method::Get,
+        [this](const QUrl& relative) { return OnStatic(relative.path()); });
+}
+
+quint16 MeetingHttpServer::Listen()
+{
+    return m_server.listen(m_options.listenAddress, m_options.httpPort);
+}
+
+QHttpServerResponse MeetingHttpServer::OnWebService(const QString& call, const QHttpServerRequest& request)
+{
+    const qint64 account = m_sessions.AccountOf(SessionTable::TokenFromCookieHeader(request.value("Cookie")));
+    const MethodResult result = m_gateway.Call(call, request.body(), account);
+    const QByteArray body = WebServiceGateway::ReplyBody(result);
+    if (result.IsError())
+        return TextResponse(body, result.httpStatus);
+    QHttpServerResponse response("application/json", body);
+    if (result.loginAccount != 0) {
+        const QByteArray token = m_sessions.Open(result.loginAccount);
+        response.addHeader("Set-Cookie", QByteArray(SessionTable::kCookieName) + '=' + token + "; Path=/; HttpOnly; SameSite=Strict");
+    }
+    return response;
+}
+
+QHttpServerResponse MeetingHttpServer::OnUpload(const QHttpServerRequest& request)
+{
+    int status = 200;
+    const QByteArray reply = m_uploads.Handle(request.value("Content-Type"), request.body(), &status);
+    return TextResponse(reply, status);
+}
+
+QHttpServerResponse MeetingHttpServer::OnDownload(const QString& relative)
+{
+    const QString path = UploadService::PathOfUrl(m_options.dataDir, QStringLiteral("/uploads/") + relative);
+    if (path.isEmpty())
+        return NotFound();
+    return FileResponse(path);
+}
+
+QHttpServerResponse MeetingHttpServer::OnLocation(const QHttpServerRequest& request)
+{
+    // Answered here instead of by an outside service: the location of a
+    // loopback or local-network caller is this machine. Wrapped in a script
+    // statement as such services answer; the client cuts out the object.
+    const QJsonObject location{
+        {QStringLiteral("ret"), 1},
+        {QStringLiteral("ip"), request.remoteAddress().toString()},
+        {QStringLiteral("country"), QStringLiteral("Local")},
+        {QStringLiteral("province"), QString()},
+        {QStringLiteral("city"), QStringLiteral("Local network")},
+        {QStringLiteral("isp"), QStringLiteral(" (meetingd)")},
+    };
+    return QHttpServerResponse("application/javascript",
+        "var remote_ip_info = " + QJsonDocument(location).toJson(QJsonDocument::Compact) + ";");
+}
+
+QHttpServerResponse MeetingHttpServer::OnStatic(const QString& relative)
+{
+    if (m_options.webDir.isEmpty())
+        return NotFound();
+    QString safe = SafeRelativePath(relative);
+    if (safe.isEmpty() && !relative.isEmpty() && relative != QLatin1String("/"))
+        return NotFound();
+    const QString root = QDir::cleanPath(QDir(m_options.webDir).absolutePath());
+    QString path = QDir::cleanPath(root + u'/' + safe);
+    if (QFileInfo(path).isDir())
+        path += QStringLiteral("/index.html");
+    if (path != root && !path.startsWith(root + u'/'))
+        return NotFound();
+    return FileResponse(path);
+}
+
+QHttpServerResponse MeetingHttpServer::FileResponse(const QString& path)
+{
+    const QFileInfo info(path);
+    // A link could lead out of the served folder.
+    if (!info.isFile() || info.isSymLink())
+        return NotFound();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return NotFound();
+    const QByteArray mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).name().toLatin1();
+    return QHttpServerResponse(mime, file.readAll());
+}

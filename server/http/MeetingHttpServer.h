@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ServerOptions.h"
+#include "SessionTable.h"
+#include "UploadService.h"
+#include "WebServiceGateway.h"
+
+#include <QHttpServer>
+#include <QString>
+
+class ServerDatabase;
+class QHttpServerRequest;
+class QHttpServerResponse;
+
+// meetingd's web side: the JSON web service, uploads and downloads, static
+// web content from the web folder and the IP-location lookup, on one port.
+class MeetingHttpServer {
+public:
+    static constexpr char kGatewayPath[] = "/amfphp/json.php/";
+    static constexpr char kUploadPath[] = "/upload";
+    static constexpr char kLocationPath[] = "/iplookup";
+
+    MeetingHttpServer(ServerDatabase& database, const ServerOptions& options);
+
+    // Listens on the options' address and HTTP port (0 picks a free one);
+    // returns the port, 0 on failure.
+    quint16 Listen();
+
+private:
+    QHttpServerResponse OnWebService(const QString& call, const QHttpServerRequest& request);
+    QHttpServerResponse OnUpload(const QHttpServerRequest& request);
+    QHttpServerResponse OnDownload(const QString& relative);
+    QHttpServerResponse OnLocation(const QHttpServerRequest& request);
+    QHttpServerResponse OnStatic(const QString& relative);
+    static QHttpServerResponse FileResponse(const QString& path);
+
+    const ServerOptions& m_options;
+    WebServiceGateway m_gateway;
+    UploadService m_uploads;
+    SessionTable m_sessions;
+    QHttpServer m_server;
+};

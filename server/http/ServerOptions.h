@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+
+// What meetingd was started with; shared by the web service and the media application.
+struct ServerOptions {
+    QHostAddress listenAddress = QHostAddress(QHostAddress::LocalHost);
+    quint16 httpPort = 8080;
+    quint16 rtmpPort = 1935;
+    QString databasePath;
+    // Uploads live under <dataDir>/uploads.
+    QString dataDir;
+    // Static web content (movies, pages); empty serves none.
+    QString webDir;
+    // The client refuses documents over 50 MiB; the form around them adds a little.
+    qint64 maxUploadBytes = 52428800 + 1024 * 1024;
+};

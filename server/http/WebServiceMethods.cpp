@@ -1,0 +1,427 @@
+#include "WebServiceMethods.h"
+
+#include "ServerDatabase.h"
+#include "UploadService.h"
+
+#include <QFile>
+#include <QJsonObject>
+
+namespace {
+
+// Longest text kept from a question, answer or location report.
+constexpr int kMaxMessageChars = 4000;
+constexpr int kMaxLocationChars = 200;
+constexpr int kChairGranted = 1;
+constexpr int kChairRefused = 0;
+
+// Name of the media server's application that the client connects to.
+constexpr char kMediaApplication[] = "meeting";
+constexpr char kUploadPath[] = "upload";
+
+MethodResult BadArguments()
+{
+    return MethodResult::Error(400, QStringLiteral("bad arguments"));
+}
+
+MethodResult UnknownMeeting()
+{
+    return MethodResult::Error(404, QStringLiteral("unknown meeting"));
+}
+
+QString TextOf(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return {};
+}
+
+} // namespace
+
+QJsonValue MethodCall::Arg(int i) const
+{
+    if (arguments.size() == 1 && arguments.at(0).isArray())
+        return arguments.at(0).toArray().at(i);
+    return arguments.at(i);
+}
+
+MethodResult MethodResult::Value(const QJsonValue& value)
+{
+    MethodResult result;
+    result.value = value;
+    return result;
+}
+
+MethodResult MethodResult::Error(int httpStatus, const QString& error)
+{
+    MethodResult result;
+    result.httpStatus = httpStatus;
+    result.error = error;
+    return result;
+}
+
+WebServiceMethods::WebServiceMethods(ServerDatabase& database, const ServerOptions& options)
+    : m_database(database)
+    , m_options(options)
+    , m_accounts(database)
+    , m_meetings(database)
+    , m_questions(database)
+    , m_votes(database)
+    , m_files(database)
+{
+}
+
+qint64 WebServiceMethods::IdOf(const QJsonValue& value)
+{
+    qint64 id = 0;
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number != static_cast<double>(static_cast<qint64>(number)))
+            return 0;
+        id = static_cast<qint64>(number);
+    } else if (value.isString()) {
+        bool ok = false;
+        id = value.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            return 0;
+    }
+    return id > 0 ? id : 0;
+}
+
+qint64 WebServiceMethods::KnownMeeting(const QJsonValue& value)
+{
+    const qint64 id = IdOf(value);
+    return id != 0 && m_meetings.Exists(id) ? id : 0;
+}
+
+MethodResult WebServiceMethods::GetSlaveInfo(const MethodCall&)
+{
+    return MethodResult::Value(m_meetings.SlaveServers());
+}
+
+MethodResult WebServiceMethods::GetAppInfo(const MethodCall& call)
+{
+    if (KnownMeeting(call.Arg(0)) == 0)
+        return UnknownMeeting();
+    return MethodResult::Value(m_meetings.AppNames());
+}
+
+MethodResult WebServiceMethods::UserLogin(const MethodCall& call)
+{
+    const QJsonValue userName = call.Arg(0);
+    const QJsonValue password = call.Arg(1);
+    const QJsonValue companyId = call.Arg(2);
+    if (!userName.isString() || !password.isString() || !companyId.isString())
+        return BadArguments();
+    const qint64 account = m_accounts.CheckLogin(userName.toString(), password.toString(), companyId.toString());
+    if (account == 0)
+        return MethodResult::Value(false); // the client reads a boolean as "refused"
+    MethodResult result = MethodResult::Value(m_accounts.LoginUser(account));
+    result.loginAccount = account;
+    return result;
+}
+
+MethodResult WebServiceMethods::GetVersion(const MethodCall& call)
+{
+    const qint64 clientDate = IdOf(call.Arg(0));
+    if (clientDate == 0)
+        return BadArguments();
+    const QString current = m_meetings.Setting(QStringLiteral("client_version"), QStringLiteral("20131204"));
+    if (clientDate >= current.toLongLong())
+        return MethodResult::Value(true); // a boolean means "current"
+    return MethodResult::Value(QJsonArray{current, m_meetings.Setting(QStringLiteral("client_download"))});
+}
+
+MethodResult WebServiceMethods::GetConfig(const MethodCall& call)
+{
+    if (KnownMeeting(call.Arg(0)) == 0)
+        return UnknownMeeting();
+    const bool anyAddress = m_options.listenAddress == QHostAddress(QHostAddress::Any)
+        || m_options.listenAddress == QHostAddress(QHostAddress::AnyIPv6)
+        || m_options.listenAddress == QHostAddress(QHostAddress::AnyIPv4);
+    // Empty addresses make the client use the host of its web address.
+    const QString mediaHost = anyAddress ? QString() : m_options.listenAddress.toString();
+    const QString rtmpPort = QString::number(m_options.rtmpPort);
+    return MethodResult::Value(QJsonObject{
+        {QStringLiteral("EnterPrise"), QStringLiteral("0")},
+        {QStringLiteral("MediaServerIP"), mediaHost},
+        {QStringLiteral("MediaServerPort"), rtmpPort},
+        {QStringLiteral("SlaveMediaServerPort"), rtmpPort},
+        {QStringLiteral("MediaServerInstName"), QLatin1String(kMediaApplication)},
+        {QStringLiteral("UploadFileAddr"), QLatin1String(kUploadPath)},
+        {QStringLiteral("VNCServerIP"), mediaHost},
+        {QStringLiteral("VNCPort"), rtmpPort},
+        {QStringLiteral("HDVideo"), QStringLiteral("F")},
+        {QStringLiteral("Cycle"), QStringLiteral("30")},
+        {QStringLiteral("DOCDownload"), QStringLiteral("T")},
+        {QStringLiteral("MultiStream"), QStringLiteral("F")},
+        {QStringLiteral("DocConvertServerAddr"), QString()},
+        {QStringLiteral("ServerType"), QStringLiteral("M")},
+        {QStringLiteral("ProductType"), QStringLiteral("0")},
+    });
+}
+
+MethodResult WebServiceMethods::GetMeetingGrid(const MethodCall& call)
+{
+    // The list is the session's account's, whatever user the query names.
+    if (call.sessionAccount == 0)
+        return MethodResult::Error(403, QStringLiteral("log in first"));
+    const QJsonObject page = call.Arg(1).toObject();
+    const int pageIndex = static_cast<int>(qBound<qint64>(1LL, IdOf(page.value(QStringLiteral("PageIndex"))), 1000000LL));
+    const int pageItemCount = static_cast<int>(qBound<qint64>(1LL, IdOf(page.value(QStringLiteral("PageItemCount"))), 10000LL));
+    return MethodResult::Value(m_meetings.MeetingGrid(call.sessionAccount, pageIndex, pageItemCount));
+}
+
+MethodResult WebServiceMethods::GetMeetingProp(const MethodCall& call)
+{
+    const qint64 meetingId = IdOf(call.Arg(0));
+    int errorCode = MeetingStore::kErrorMeetingNotFound;
+    const QJsonObject properties = meetingId == 0 ? QJsonObject() : m_meetings.Properties(meetingId, &errorCode);
+    if (properties.isEmpty())
+        return MethodResult::Value(errorCode); // an integer result is a join error code
+    return MethodResult::Value(properties);
+}
+
+MethodResult WebServiceMethods::RequestChairman(const MethodCall& call)
+{
+    const QJsonObject request = call.Arg(0).toObject();
+    const qint64 meetingId = IdOf(request.value(QStringLiteral("MeetingID")));
+    const QString digest = request.value(QStringLiteral("pwd")).toString();
+    if (meetingId == 0 || digest.isEmpty())
+        return BadArguments();
+    return MethodResult::Value(m_meetings.CheckChairDigest(meetingId, digest) ? kChairGranted : kChairRefused);
+}
+
+MethodResult WebServiceMethods::AddTimeDate(const MethodCall& call)
+{
+    const QJsonObject request = call.Arg(0).toObject();
+    const qint64 meetingId = KnownMeeting(request.value(QStringLiteral("meetingid")));
+    const QJsonValue timeType = request.value(QStringLiteral("timetype"));
+    if (meetingId == 0)
+        return UnknownMeeting();
+    if (!timeType.isDouble() || (timeType.toInt() != 0 && timeType.toInt() != 1))
+        return BadArguments();
+    return MethodResult::Value(m_meetings.AddTimeDate(meetingId, timeType.toInt()));
+}
+
+MethodResult WebServiceMethods::UpdateLoginInfo(const MethodCall& call)
+{
+    const qint64 meetUserId = IdOf(call.Arg(0));
+    const QJsonValue location = call.Arg(1);
+    if (meetUserId == 0 || !location.isString())
+        return BadArguments();
+    return MethodResult::Value(m_meetings.AddLoginInfo(0, meetUserId, location.toString().left(kMaxLocationChars)));
+}
+
+MethodResult WebServiceMethods::GetUserRelatedInfo(const MethodCall& call)
+{
+    QJsonArray users;
+    const qint64 serial = IdOf(call.Arg(0));
+    if (serial == 0 || !m_meetings.RelatedUsersBySerial(serial, &users))
+        return UnknownMeeting();
+    return MethodResult::Value(users);
+}
+
+MethodResult WebServiceMethods::GetMeetingDocList(const MethodCall& call)
+{
+    const qint64 meetingId = KnownMeeting(call.Arg(0));
+    if (meetingId == 0)
+        return UnknownMeeting();
+    return MethodResult::Value(m_files.DocumentList(meetingId));
+}
+
+MethodResult WebServiceMethods::GetFileList(const MethodCall& call)
+{
+    const qint64 meetingId = KnownMeeting(call.Arg(0));
+    if (meetingId == 0)
+        return UnknownMeeting();
+    return MethodResult::Value(m_files.FileList(meetingId));
+}
+
+MethodResult WebServiceMethods::DeleteUploadFile(const MethodCall& call)
+{
+    const qint64 fileId = IdOf(call.Arg(0));
+    QString url;
+    if (fileId == 0 || !m_files.DeleteFile(fileId, &url))
+        return MethodResult::Error(404, QStringLiteral("unknown file"));
+    const QString path = UploadService::PathOfUrl(m_options.dataDir, url);
+    if (!path.isEmpty())
+        QFile::remove(path);
+    return MethodResult::Value(true);
+}
+
+MethodResult WebServiceMethods::SaveQ(const MethodCall& call)
+{
+    QJsonObject question = call.Arg(0).toObject();
+    const qint64 meetingId = KnownMeeting(question.value(QStringLiteral("meeting_id")));
+    const QString text = question.value(QStringLiteral("message")).toString();
+    if (meetingId == 0)
+        return UnknownMeeting();
+    if (text.trimmed().isEmpty() || IdOf(question.value(QStringLiteral("question_id"))) != 0)
+        return BadArguments();
+    question.insert(QStringLiteral("message"), text.left(kMaxMessageChars));
+    const QJsonObject stored = m_questions.Save(meetingId, question);
+    if (stored.isEmpty())
+        return MethodResult::Error(500, QStringLiteral("not stored"));
+    return MethodResult::Value(QJsonArray{stored});
+}
+
+MethodResult WebServiceMethods::SaveA(const MethodCall& call)
+{
+    QJsonObject question = call.Arg(0).toObject();
+    QJsonObject answer = call.Arg(1).toObject();
+    const qint64 questionId = IdOf(question.value(QStringLiteral("id")));
+    const qint64 meetingId = KnownMeeting(answer.value(QStringLiteral("meeting_id")));
+    const QString text = answer.value(QStringLiteral("message")).toString();
+    if (questionId == 0 || meetingId == 0 || text.trimmed().isEmpty() || !m_questions.IsQuestion(questionId))
+        return BadArguments();
+    // The answer belongs to the question it names, in that question's meeting.
+    const qint64 questionMeeting = m_database.Scalar(QStringLiteral("SELECT meeting_id FROM questions WHERE id = ?"), {questionId}, 0).toLongLong();
+    if (questionMeeting != meetingId)
+        return BadArguments();
+    answer.insert(QStringLiteral("question_id"), questionId);
+    answer.insert(QStringLiteral("message"), text.left(kMaxMessageChars));
+    const QJsonObject stored = m_questions.Save(meetingId, answer);
+    const QString answeredFlag = QStringLiteral("21");
+    if (stored.isEmpty() || !m_questions.SetFlag(questionId, answeredFlag))
+        return MethodResult::Error(500, QStringLiteral("not stored"));
+    question.insert(QStringLiteral("flag"), answeredFlag);
+    return MethodResult::Value(QJsonArray{stored, question});
+}
+
+MethodResult WebServiceMethods::GetMeetingQANew(const MethodCall& call)
+{
+    const qint64 meetingId = KnownMeeting(call.Arg(0));
+    if (meetingId == 0)
+        return UnknownMeeting();
+    return MethodResult::Value(m_questions.List(meetingId));
+}
+
+MethodResult WebServiceMethods::SetQAFlag(const MethodCall& call)
+{
+    const QJsonObject request = call.Arg(0).toObject();
+    const qint64 id = IdOf(request.value(QStringLiteral("id")));
+    if (id == 0 || !m_questions.SetFlag(id, request.value(QStringLiteral("flag")).toString()))
+        return BadArguments();
+    return MethodResult::Value(true);
+}
+
+MethodResult WebServiceMethods::ClearAllQA(const MethodCall& call)
+{
+    const qint64 meetingId = KnownMeeting(call.Arg(0));
+    if (meetingId == 0)
+        return UnknownMeeting();
+    return MethodResult::Value(m_questions.ClearAll(meetingId));
+}
+
+MethodResult WebServiceMethods::ClearQAByID(const MethodCall& call)
+{
+    const qint64 id = IdOf(call.Arg(0));
+    if (id == 0)
+        return BadArguments();
+    return MethodResult::Value(m_questions.ClearById(id));
+}
+
+MethodResult WebServiceMethods::GetVoteGridObj(const MethodCall& call)
+{
+    const qint64 meetingId = KnownMeeting(call.Arg(0).toObject().value(QStringLiteral("MeetingID")));
+    if (meetingId == 0)
+        return UnknownMeeting();
+    return MethodResult::Value(m_votes.Grid(meetingId));
+}
+
+MethodResult WebServiceMethods::AddVote(const MethodCall& call)
+{
+    const QJsonObject voteInfo = call.Arg(0).toObject();
+    const qint64 meetingId = KnownMeeting(voteInfo.value(QStringLiteral("MeetingID")));
+    if (meetingId == 0)
+        return UnknownMeeting();
+    const qint64 voteId = m_votes.Add(meetingId, voteInfo);
+    if (voteId == 0)
+        return BadArguments();
+    return MethodResult::Value(voteId);
+}
+
+MethodResult WebServiceMethods::UpdateVoteObj(const MethodCall& call)
+{
+    const QJsonObject request = call.Arg(0).toObject();
+    const QJsonObject voteInfo = request.value(QStringLiteral("VoteInfo")).toObject();
+    const qint64 voteId = IdOf(request.value(QStringLiteral("VoteID")));
+    const qint64 meetingId = IdOf(voteInfo.value(QStringLiteral("MeetingID")));
+    if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId || !m_votes.Update(voteId, voteInfo))
+        return BadArguments();
+    return MethodResult::Value(true);
+}
+
+MethodResult WebServiceMethods::GetVote(const MethodCall& call)
+{
+    const QJsonObject vote = m_votes.Get(IdOf(call.Arg(0)));
+    if (vote.isEmpty())
+        return MethodResult::Error(404, QStringLiteral("unknown vote"));
+    return MethodResult::Value(vote);
+}
+
+MethodResult WebServiceMethods::DeleteVote(const MethodCall& call)
+{
+    const qint64 voteId = IdOf(call.Arg(0));
+    if (voteId == 0 || m_votes.MeetingOf(voteId) == 0)
+        return MethodResult::Error(404, QStringLiteral("unknown vote"));
+    return MethodResult::Value(m_votes.Delete(voteId));
+}
+
+MethodResult WebServiceMethods::ChangeVoteStatusObj(const MethodCall& call)
+{
+    const QJsonObject request = call.Arg(0).toObject();
+    const qint64 meetingId = IdOf(request.value(QStringLiteral("mid")));
+    const qint64 voteId = IdOf(request.value(QStringLiteral("voteid")));
+    const QJsonValue status = request.value(QStringLiteral("status"));
+    if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId || !status.isDouble()
+        || !m_votes.ChangeStatus(voteId, status.toInt()))
+        return BadArguments();
+    return MethodResult::Value(true);
+}
+
+MethodResult WebServiceMethods::GetInfoByVoteIDObj(const MethodCall& call)
+{
+    const QJsonObject request = call.Arg(0).toObject();
+    const qint64 meetingId = IdOf(request.value(QStringLiteral("mid")));
+    const qint64 voteId = IdOf(request.value(QStringLiteral("voteid")));
+    if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId)
+        return MethodResult::Error(404, QStringLiteral("unknown vote"));
+    // Echoed back only when it is the decimal time stamp the bus item carried.
+    const QString begin = TextOf(request.value(QStringLiteral("beginvotetime")));
+    bool numeric = false;
+    begin.toULongLong(&numeric);
+    return MethodResult::Value(m_votes.BallotInfo(voteId, numeric ? begin : QStringLiteral("0")));
+}
+
+MethodResult WebServiceMethods::CommitVote(const MethodCall& call)
+{
+    const QJsonObject result = call.Arg(0).toObject();
+    const qint64 meetingId = IdOf(result.value(QStringLiteral("m_MeetingID")));
+    const qint64 voteId = IdOf(result.value(QStringLiteral("m_VoteID")));
+    const qint64 meetUserId = IdOf(result.value(QStringLiteral("m_MeetBuddyID")));
+    if (voteId == 0 || meetingId == 0 || meetUserId == 0 || m_votes.MeetingOf(voteId) != meetingId)
+        return BadArguments();
+    if (!m_votes.Commit(voteId, meetUserId, result.value(QStringLiteral("m_NickName")).toString(),
+            result.value(QStringLiteral("m_NewResult")).toArray()))
+        return MethodResult::Error(409, QStringLiteral("vote not running"));
+    return MethodResult::Value(true);
+}
+
+MethodResult WebServiceMethods::GetIMUserList(const MethodCall& call)
+{
+    if (KnownMeeting(call.Arg(0)) == 0)
+        return UnknownMeeting();
+    // Contacts are the logged-in account's own; without a session there are none.
+    return MethodResult::Value(call.sessionAccount == 0 ? QJsonArray() : m_accounts.ImContacts(call.sessionAccount));
+}
+
+MethodResult WebServiceMethods::GetMeetingRecord(const MethodCall& call)
+{
+    const qint64 meetingId = KnownMeeting(call.Arg(0));
+    if (meetingId == 0)
+        return UnknownMeeting();
+    return MethodResult::Value(m_meetings.Records(meetingId));
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "AccountStore.h"
+#include "FileStore.h"
+#include "MeetingStore.h"
+#include "QuestionStore.h"
+#include "ServerOptions.h"
+#include "VoteStore.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+
+class ServerDatabase;
+
+// One web-service call as the gateway hands it over: the arguments of the
+// post and the account of the caller's session (0 without one).
+struct MethodCall {
+    QJsonArray arguments;
+    qint64 sessionAccount = 0;
+
+    // Argument i; a single argument that is an array is taken as the list.
+    QJsonValue Arg(int i) const;
+};
+
+// What a method answers: a JSON value, or an error that the client sees as a
+// failed call (a non-JSON body with an HTTP error status).
+struct MethodResult {
+    QJsonValue value;
+    int httpStatus = 200;
+    QString error;
+    // Set by a successful login: the gateway opens a session for it.
+    qint64 loginAccount = 0;
+
+    bool IsError() const { return httpStatus != 200; }
+    static MethodResult Value(const QJsonValue& value);
+    static MethodResult Error(int httpStatus, const QString& error);
+};
+
+// The services and methods the client calls, each answering in the shape
+// the calling feature reads.
+class WebServiceMethods {
+public:
+    WebServiceMethods(ServerDatabase& database, const ServerOptions& options);
+
+    MethodResult GetSlaveInfo(const MethodCall& call);
+    MethodResult GetAppInfo(const MethodCall& call);
+    MethodResult UserLogin(const MethodCall& call);
+    MethodResult GetVersion(const MethodCall& call);
+    MethodResult GetConfig(const MethodCall& call);
+    MethodResult GetMeetingGrid(const MethodCall& call);
+    MethodResult GetMeetingProp(const MethodCall& call);
+    MethodResult RequestChairman(const MethodCall& call);
+    MethodResult AddTimeDate(const MethodCall& call);
+    MethodResult UpdateLoginInfo(const MethodCall& call);
+    MethodResult GetUserRelatedInfo(const MethodCall& call);
+    MethodResult GetMeetingDocList(const MethodCall& call);
+    MethodResult GetFileList(const MethodCall& call);
+    MethodResult DeleteUploadFile(const MethodCall& call);
+    MethodResult SaveQ(const MethodCall& call);
+    MethodResult SaveA(const MethodCall& call);
+    MethodResult GetMeetingQANew(const MethodCall& call);
+    MethodResult SetQAFlag(const MethodCall& call);
+    MethodResult ClearAllQA(const MethodCall& call);
+    MethodResult ClearQAByID(const MethodCall& call);
+    MethodResult GetVoteGridObj(const MethodCall& call);
+    MethodResult AddVote(const MethodCall& call);
+    MethodResult UpdateVoteObj(const MethodCall& call);
+    MethodResult GetVote(const MethodCall& call);
+    MethodResult DeleteVote(const MethodCall& call);
+    MethodResult ChangeVoteStatusObj(const MethodCall& call);
+    MethodResult GetInfoByVoteIDObj(const MethodCall& call);
+    MethodResult CommitVote(const MethodCall& call);
+    MethodResult GetIMUserList(const MethodCall& call);
+    MethodResult GetMeetingRecord(const MethodCall& call);
+
+    // A positive id from a JSON number or decimal text; 0 otherwise.
+    static qint64 IdOf(const QJsonValue& value);
+
+private:
+    // The meeting id in `value` when that meeting exists, else 0.
+    qint64 KnownMeeting(const QJsonValue& value);
+
+    ServerDatabase& m_database;
+    const ServerOptions& m_options;
+    AccountStore m_accounts;
+    MeetingStore m_meetings;
+    QuestionStore m_questions;
+    VoteStore m_votes;
+    FileStore m_files;
+};

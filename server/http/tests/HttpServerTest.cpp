@@ -1,0 +1,606 @@
+#include "DemoSeed.h"
+#include "MD5.h"
+#include "MeetingHttpServer.h"
+#include "RequestBody.h"
+#include "ServerDatabase.h"
+#include "ServerOptions.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QEventLoop>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kMeeting = 1001;
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+    QByteArray setCookie;
+};
+
+QCoreApplication* App()
+{
+    static int argc = 1;
+    static char name[] = "server_http_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return app;
+}
+
+QByteArray Escaped(const QJsonValue& value)
+{
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2).toPercentEncoding();
+}
+
+// The single-parameter form: "0=" and the escaped JSON of the parameter.
+QByteArray SingleBody(const QJsonValue& value)
+{
+    return "0=" + Escaped(value);
+}
+
+// The array form: one numbered field per element.
+QByteArray ArrayBody(const QJsonArray& elements)
+{
+    QByteArray body;
+    for (int i = 0; i < elements.size(); ++i)
+        body += (i ? "&" : "") + QByteArray::number(i) + '=' + Escaped(elements[i]);
+    return body;
+}
+
+// The client's libcurl handle keeps no cookies unless told to; neither does this one,
+// so every test states the cookie it sends.
+class NoCookieJar : public QNetworkCookieJar {
+public:
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
+QJsonValue Json(const Reply& reply)
+{
+    QJsonValue value;
+    if (!RequestBody::ParseValue(reply.body, &value))
+        return QJsonValue(QJsonValue::Undefined);
+    return value;
+}
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        ASSERT_TRUE(m_dir.isValid());
+        QString error;
+        ASSERT_TRUE(m_database.Open(m_dir.filePath("meetingd.db"), &error)) << error.toStdString();
+        ASSERT_TRUE(DemoSeed::Seed(m_database, QStringLiteral("127.0.0.1"), 1935, &m_demo));
+        m_options.httpPort = 0;
+        m_options.dataDir = m_dir.filePath("data");
+        m_options.webDir = m_dir.filePath("web");
+        m_options.maxUploadBytes = 256 * 1024;
+        QDir().mkpath(m_options.webDir);
+        QFile page(m_options.webDir + "/index.html");
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        page.write("<html>served</html>");
+        page.close();
+        QFile secret(m_dir.filePath("secret.txt"));
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+        secret.write("secret");
+        secret.close();
+        m_server = std::make_unique<MeetingHttpServer>(m_database, m_options);
+        m_network.setCookieJar(new NoCookieJar);
+        m_port = m_server->Listen();
+        ASSERT_NE(m_port, 0);
+    }
+
+    QUrl Url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)); }
+
+    Reply Finish(QNetworkReply* reply)
+    {
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        if (!reply->isFinished())
+            loop.exec();
+        Reply result;
+        result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        result.body = reply->readAll();
+        result.setCookie = reply->rawHeader("Set-Cookie");
+        reply->deleteLater();
+        return result;
+    }
+
+    Reply Post(const QString& path, const QByteArray& body, const QByteArray& cookie = {})
+    {
+        QNetworkRequest request(Url(path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        if (!cookie.isEmpty())
+            request.setRawHeader("Cookie", cookie);
+        return Finish(m_network.post(request, body));
+    }
+
+    Reply Call(const QString& call, const QByteArray& body, const QByteArray& cookie = {})
+    {
+        return Post(QStringLiteral("/amfphp/json.php/") + call, body, cookie);
+    }
+
+    Reply Get(const QString& path)
+    {
+        return Finish(m_network.get(QNetworkRequest(Url(path))));
+    }
+
+    Reply Upload(const QList<QPair<QByteArray, QByteArray>>& fields, const QString& fileName, const QByteArray& data)
+    {
+        auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+            QStringLiteral("form-data; name=\"Filedata\"; filename=\"%1\"").arg(fileName));
+        file.setBody(data);
+        multipart->append(file);
+        for (const auto& [name, value] : fields) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(QString::fromLatin1(name)));
+            part.setBody(value);
+            multipart->append(part);
+        }
+        QNetworkReply* reply = m_network.post(QNetworkRequest(Url("/upload")), multipart);
+        multipart->setParent(reply);
+        return Finish(reply);
+    }
+
+    QByteArray LoginCookie()
+    {
+        const Reply reply = Call("LoginMeeting.UserLogin", ArrayBody({m_demo.userName, m_demo.password, "www"}));
+        return reply.setCookie.split(';').value(0);
+    }
+
+    QString UploadsRoot() const { return QDir(m_options.dataDir).filePath("uploads"); }
+
+    QTemporaryDir m_dir;
+    ServerDatabase m_database;
+    DemoLogin m_demo;
+    ServerOptions m_options;
+    std::unique_ptr<MeetingHttpServer> m_server;
+    quint16 m_port = 0;
+    QNetworkAccessManager m_network;
+};
+
+// ---- login, version, meeting list -------------------------------------------------
+
+TEST_F(HttpServerTest, LoginAnswersLoginUserAndOpensASession)
+{
+    const Reply refused = Call("LoginMeeting.UserLogin", ArrayBody({m_demo.userName, "wrong", "www"}));
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_EQ(Json(refused), QJsonValue(false));
+    EXPECT_TRUE(refused.setCookie.isEmpty());
+
+    const Reply accepted = Call("LoginMeeting.UserLogin", ArrayBody({m_demo.userName, m_demo.password, "www"}));
+    const QJsonObject user = Json(accepted).toObject();
+    for (const char* key : {"nickname", "realname", "userid", "deptid", "manageroleid", "parentdept", "companyid"})
+        EXPECT_TRUE(user.contains(QLatin1String(key))) << key;
+    EXPECT_TRUE(user.value("userid").isString());
+    EXPECT_TRUE(accepted.setCookie.startsWith("TESSALYSESSION="));
+    EXPECT_TRUE(accepted.setCookie.contains("HttpOnly"));
+}
+
+TEST_F(HttpServerTest, MeetingGridComesFromTheSessionNotFromTheQuery)
+{
+    const QJsonArray params{QJsonObject{{"UserID", "999"}, {"CompanyID", "www"}}, QJsonObject{{"PageIndex", 1}, {"PageItemCount", 10000}}};
+    const Reply anonymous = Call("Meeting.GetMeetingGrid", ArrayBody(params));
+    EXPECT_EQ(anonymous.status, 403);
+    EXPECT_TRUE(Json(anonymous).isUndefined()) << "an error must not parse as JSON";
+
+    const Reply grid = Call("Meeting.GetMeetingGrid", ArrayBody(params), LoginCookie());
+    const QJsonObject rows = Json(grid).toObject().value("rows").toObject();
+    ASSERT_EQ(rows.size(), 1);
+    const QJsonObject row = rows.value("__index__value__0").toObject();
+    EXPECT_EQ(row.value("__index__value__0").toInteger(), kMeeting);
+    EXPECT_EQ(row.value("__index__value__3").toString(), "Demo meeting");
+    EXPECT_TRUE(row.value("__index__value__1").isDouble());
+    EXPECT_TRUE(row.value("__index__value__15").isDouble());
+    EXPECT_TRUE(row.value("__index__value__16").isDouble());
+
+    const Reply forged = Call("Meeting.GetMeetingGrid", ArrayBody(params), "TESSALYSESSION=0123456789abcdef");
+    EXPECT_EQ(forged.status, 403);
+}
+
+TEST_F(HttpServerTest, VersionCheckAnswersTrueWhenCurrentElseNewVersionAndAddress)
+{
+    EXPECT_EQ(Json(Call("Config.getversion", ArrayBody({20131204, 1}))), QJsonValue(true));
+    const QJsonArray newer = Json(Call("Config.getversion", ArrayBody({20120101, 1}))).toArray();
+    ASSERT_EQ(newer.size(), 2);
+    EXPECT_EQ(newer[0].toString(), "20131204");
+    EXPECT_TRUE(newer[1].isString());
+}
+
+// ---- join ---------------------------------------------------------------------------
+
+TEST_F(HttpServerTest, ConfigurationAndPropertiesCarryEveryKeyTheJoinReads)
+{
+    const QJsonObject config = Json(Call("Config.GetConfig", SingleBody(QString::number(kMeeting)))).toObject();
+    for (const char* key : {"EnterPrise", "MediaServerIP", "MediaServerPort", "SlaveMediaServerPort", "MediaServerInstName",
+             "UploadFileAddr", "VNCServerIP", "VNCPort", "HDVideo", "Cycle", "DOCDownload", "MultiStream",
+             "DocConvertServerAddr", "ServerType", "ProductType"})
+        EXPECT_TRUE(config.value(QLatin1String(key)).isString()) << key;
+    EXPECT_EQ(config.value("MediaServerPort").toString(), "1935");
+
+    // Array form as the join sends it, and the same list in the single form.
+    const Reply arrayForm = Call("Meeting.GetMeetingProp", ArrayBody({kMeeting, 0, 0}));
+    const Reply singleForm = Call("Meeting.GetMeetingProp", SingleBody(QJsonArray{kMeeting, 0, 0}));
+    EXPECT_EQ(arrayForm.body, singleForm.body);
+    const QJsonObject properties = Json(arrayForm).toObject();
+    for (const char* key : {"m_LayoutMode", "m_MaxOpenVideoNum", "m_MaxSpeakerNum", "m_VideoCodecType", "m_VideoSize",
+             "m_TimeBegin", "m_TimeEnd", "m_isModifySetting", "m_meetingid", "m_serial", "m_useage", "m_audiomode",
+             "m_linkurl", "m_linkname", "m_scheduleinfo", "m_speakerinfo", "m_meetinginfo", "m_MeetingName",
+             "m_ProductType", "m_SaveChat", "m_MeetingUserType"})
+        EXPECT_TRUE(properties.value(QLatin1String(key)).isString()) << key;
+    EXPECT_EQ(properties.value("m_meetingid").toString(), QString::number(kMeeting));
+    EXPECT_EQ(properties.value("m_useage").toString().size(), 22);
+}
+
+TEST_F(HttpServerTest, JoinErrorsAndUnknownMeetings)
+{
+    EXPECT_EQ(Json(Call("Meeting.GetMeetingProp", ArrayBody({424242, 0, 0}))), QJsonValue(15));
+    m_database.Exec("UPDATE meetings SET status = 1 WHERE id = ?", {kMeeting});
+    EXPECT_EQ(Json(Call("Meeting.GetMeetingProp", ArrayBody({kMeeting, 0, 0}))), QJsonValue(10));
+    m_database.Exec("UPDATE meetings SET status = 2 WHERE id = ?", {kMeeting});
+    EXPECT_EQ(Json(Call("Meeting.GetMeetingProp", ArrayBody({kMeeting, 0, 0}))), QJsonValue(12));
+    EXPECT_EQ(Call("Config.GetConfig", SingleBody("424242")).status, 404);
+}
+
+TEST_F(HttpServerTest, ServerListApplicationsRecordsAndRelatedUsers)
+{
+    const QJsonArray servers = Json(Call("System.GetSlaveInfo", SingleBody(""))).toArray();
+    ASSERT_FALSE(servers.isEmpty());
+    EXPECT_TRUE(servers[0].toObject().value("desc").isString());
+
+    const QJsonArray apps = Json(Call("System.GetAppInfo", SingleBody(kMeeting))).toArray();
+    ASSERT_FALSE(apps.isEmpty());
+    EXPECT_TRUE(apps[0].toObject().value("appname").isString());
+
+    const QJsonArray records = Json(Call("Record.GetMeetingRecord", SingleBody(kMeeting))).toArray();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].toObject().value("duration").toString(), "3723000");
+    EXPECT_TRUE(records[0].toObject().value("id").isString());
+
+    const qint64 serial = m_database.Scalar("SELECT serial FROM meetings WHERE id = ?", {kMeeting}).toLongLong();
+    const QJsonArray related = Json(Call("Meeting.GetUserRelatedInfo", SingleBody(serial))).toArray();
+    EXPECT_EQ(related.size(), 3);
+    EXPECT_TRUE(related[0].toObject().value("userid").isString());
+    EXPECT_EQ(Call("Meeting.GetUserRelatedInfo", SingleBody(serial + 1)).status, 404);
+}
+
+TEST_F(HttpServerTest, MessengerContactsBelongToTheSession)
+{
+    EXPECT_EQ(Json(Call("User.GetIMUserList", SingleBody(kMeeting))), QJsonValue(QJsonArray()));
+    const QJsonArray contacts = Json(Call("User.GetIMUserList", SingleBody(kMeeting), LoginCookie())).toArray();
+    ASSERT_EQ(contacts.size(), 2);
+    EXPECT_TRUE(contacts[0].toObject().contains("nickname"));
+    EXPECT_TRUE(contacts[0].toObject().contains("userid"));
+}
+
+TEST_F(HttpServerTest, ChairmanRequestChecksTheDigestTheClientSends)
+{
+    const QString digest = QString::fromStdString(MD5HexDigest(m_demo.chairPassword.toStdString()));
+    EXPECT_EQ(Json(Call("Meeting.RequestChairman", SingleBody(QJsonObject{{"MeetingID", kMeeting}, {"pwd", digest}}))), QJsonValue(1));
+    EXPECT_EQ(Json(Call("Meeting.RequestChairman", SingleBody(QJsonObject{{"MeetingID", kMeeting}, {"pwd", m_demo.chairPassword}}))), QJsonValue(0));
+    EXPECT_EQ(Json(Call("Meeting.RequestChairman", SingleBody(QJsonObject{{"MeetingID", 424242}, {"pwd", digest}}))), QJsonValue(0));
+}
+
+TEST_F(HttpServerTest, LiveAndLoginReportsAreStored)
+{
+    EXPECT_EQ(Json(Call("Meeting.AddTimeDate", SingleBody(QJsonObject{{"timetype", 0}, {"meetingid", kMeeting}}))), QJsonValue(true));
+    EXPECT_EQ(Call("Meeting.AddTimeDate", SingleBody(QJsonObject{{"timetype", 0}, {"meetingid", 424242}})).status, 404);
+    EXPECT_EQ(Json(Call("Meeting.UpdateLoginInfo", ArrayBody({7, "Local network (meetingd)"}))), QJsonValue(true));
+    EXPECT_EQ(m_database.Scalar("SELECT COUNT(*) FROM login_info", {}).toInt(), 1);
+}
+
+// ---- questions and answers ------------------------------------------------------------
+
+TEST_F(HttpServerTest, QuestionAnswerRoundTrip)
+{
+    const QJsonObject question{{"message", "Why?"}, {"question_id", 0}, {"buddy_id", 0}, {"meeting_id", kMeeting},
+        {"name", "Alice"}, {"flag", "22"}};
+    const QJsonArray saved = Json(Call("Meeting.SaveQ", SingleBody(question))).toArray();
+    ASSERT_EQ(saved.size(), 1);
+    const QJsonObject stored = saved[0].toObject();
+    EXPECT_GT(stored.value("id").toInteger(), 0);
+    EXPECT_EQ(stored.value("question_id").toInteger(), 0);
+
+    const QJsonObject answer{{"message", "Because."}, {"question_id", stored.value("id")}, {"buddy_id", 9},
+        {"meeting_id", QString::number(kMeeting)}, {"name", "Bob"}, {"flag", "21"}};
+    const QJsonArray answered = Json(Call("Meeting.SaveA", SingleBody(QJsonArray{stored, answer}))).toArray();
+    ASSERT_EQ(answered.size(), 2);
+    EXPECT_EQ(answered[0].toObject().value("question_id").toInteger(), stored.value("id").toInteger());
+    EXPECT_EQ(answered[1].toObject().value("flag").toString(), "21");
+
+    EXPECT_EQ(Json(Call("Meeting.SetQAFlag", SingleBody(QJsonObject{{"id", stored.value("id")}, {"flag", "11"}}))), QJsonValue(true));
+    EXPECT_EQ(Call("Meeting.SetQAFlag", SingleBody(QJsonObject{{"id", stored.value("id")}, {"flag", "1x"}})).status, 400);
+
+    const QJsonArray list = Json(Call("Meeting.GetMeetingQANew", SingleBody(kMeeting))).toArray();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_TRUE(list[0].toObject().value("id").isString());
+    EXPECT_EQ(list[0].toObject().value("question_id").toString(), "0");
+    EXPECT_EQ(list[0].toObject().value("flag").toString(), "11");
+    EXPECT_EQ(list[1].toObject().value("question_id").toString(), list[0].toObject().value("id").toString());
+
+    EXPECT_EQ(Json(Call("Meeting.clearQAByID", SingleBody(stored.value("id")))), QJsonValue(true));
+    EXPECT_EQ(Json(Call("Meeting.GetMeetingQANew", SingleBody(kMeeting))).toArray().size(), 0);
+    Call("Meeting.SaveQ", SingleBody(question));
+    EXPECT_EQ(Json(Call("Meeting.clearAllQA", SingleBody(QString::number(kMeeting)))), QJsonValue(true));
+    EXPECT_EQ(Json(Call("Meeting.GetMeetingQANew", SingleBody(kMeeting))).toArray().size(), 0);
+}
+
+TEST_F(HttpServerTest, EmptyQuestionsAndForeignAnswersAreRefused)
+{
+    const QJsonObject empty{{"message", "  "}, {"question_id", 0}, {"meeting_id", kMeeting}, {"name", "A"}, {"flag", "22"}};
+    EXPECT_EQ(Call("Meeting.SaveQ", SingleBody(empty)).status, 400);
+    const QJsonObject answerToNothing{{"message", "x"}, {"meeting_id", QString::number(kMeeting)}, {"flag", "21"}};
+    EXPECT_EQ(Call("Meeting.SaveA", SingleBody(QJsonArray{QJsonObject{{"id", 999}}, answerToNothing})).status, 400);
+}
+
+// ---- votes ----------------------------------------------------------------------------
+
+TEST_F(HttpServerTest, VoteLifecycle)
+{
+    const QJsonObject voteInfo{{"MeetingID", QString::number(kMeeting)}, {"Title", "Lunch"}, {"Type", 1}, {"IsMustAnswer", 1},
+        {"VoteArray", QJsonObject{{"001", QJsonObject{{"Content", "Where?"}, {"Item", QJsonArray{"Here", "There"}}}},
+                          {"002", QJsonObject{{"Content", "Why?"}, {"Item", QJsonArray()}}}}},
+        {"expiretime", 5}, {"ResultShow", 1}};
+    const qint64 voteId = Json(Call("Vote.AddVote", SingleBody(voteInfo))).toInteger();
+    ASSERT_GT(voteId, 0);
+
+    const QJsonArray grid = Json(Call("Vote.GetVoteGridObj", SingleBody(QJsonObject{{"MeetingID", kMeeting}, {"Flag", 1}}))).toArray();
+    ASSERT_EQ(grid.size(), 1);
+    const QJsonObject row = grid[0].toObject();
+    EXPECT_EQ(row.value("voteid").toString(), QString::number(voteId));
+    EXPECT_EQ(row.value("status").toInt(), 1);
+    for (const char* key : {"title", "type", "ismustanswer", "expiretime", "isresultshow"})
+        EXPECT_TRUE(row.contains(QLatin1String(key))) << key;
+
+    const QJsonObject vote = Json(Call("Vote.GetVote", SingleBody(voteId))).toObject();
+    EXPECT_EQ(vote.value("Title").toString(), "Lunch");
+    EXPECT_EQ(vote.value("VoteArray").toArray()[0].toObject().value("Item").toArray().size(), 2);
+
+    QJsonObject changed = voteInfo;
+    changed.insert("Title", "Dinner");
+    EXPECT_EQ(Json(Call("Vote.UpdateVoteObj", SingleBody(QJsonObject{{"VoteInfo", changed}, {"VoteID", QString::number(voteId)}}))), QJsonValue(true));
+
+    const QJsonObject start{{"mid", QString::number(kMeeting)}, {"voteid", voteId}, {"status", 2}};
+    EXPECT_EQ(Json(Call("Meeting.ChangeVoteStatusObj", SingleBody(start))), QJsonValue(true));
+    EXPECT_EQ(Call("Vote.UpdateVoteObj", SingleBody(QJsonObject{{"VoteInfo", changed}, {"VoteID", QString::number(voteId)}})).status, 400)
+        << "a running vote cannot change";
+
+    const QJsonObject ballot = Json(Call("Meeting.GetInfoByVoteIDObj",
+        SingleBody(QJsonObject{{"mid", QString::number(kMeeting)}, {"voteid", voteId}, {"beginvotetime", "1700000000"}}))).toObject();
+    EXPECT_EQ(ballot.value("m_BallotName").toString(), "Dinner");
+    EXPECT_EQ(ballot.value("m_BallotType").toString(), "1");
+    EXPECT_EQ(ballot.value("m_ElapseTime").toString(), "5");
+    EXPECT_EQ(ballot.value("beginvotetime").toString(), "1700000000");
+    const QJsonArray themes = ballot.value("m_BallotThemeList").toArray();
+    ASSERT_EQ(themes.size(), 2);
+    EXPECT_EQ(themes[0].toObject().value("m_ThemeSolution").toString(), "Here|~~|There");
+    EXPECT_EQ(themes[0].toObject().value("m_ThemeType").toInt(), 0);
+    EXPECT_EQ(themes[1].toObject().value("m_ThemeType").toInt(), 2);
+
+    const QJsonObject commit{{"m_MeetingID", QString::number(kMeeting)}, {"m_MeetBuddyID", 5}, {"m_NickName", "Alice"},
+        {"m_VoteID", QString::number(voteId)},
+        {"m_NewResult", QJsonArray{QJsonObject{{"m_ThemeID", themes[0].toObject().value("m_ThemeID")}, {"m_SelectAnswer", "B"}, {"m_OpenAnswer", ""}},
+                            QJsonObject{{"m_ThemeID", themes[1].toObject().value("m_ThemeID")}, {"m_SelectAnswer", ""}, {"m_OpenAnswer", "Hungry"}}}}};
+    EXPECT_EQ(Json(Call("Meeting.CommitVote", SingleBody(commit))), QJsonValue(true));
+    EXPECT_EQ(m_database.Scalar("SELECT COUNT(*) FROM vote_answers WHERE vote_id = ?", {voteId}).toInt(), 2);
+
+    // A vote id of this meeting named with another meeting is refused.
+    EXPECT_EQ(Call("Meeting.ChangeVoteStatusObj", SingleBody(QJsonObject{{"mid", "424242"}, {"voteid", voteId}, {"status", 3}})).status, 400);
+    EXPECT_EQ(Json(Call("Vote.DeleteVote", SingleBody(voteId))), QJsonValue(true));
+    EXPECT_EQ(Call("Vote.GetVote", SingleBody(voteId)).status, 404);
+}
+
+// ---- gateway errors -------------------------------------------------------------------
+
+TEST_F(HttpServerTest, UnknownCallsAndMalformedBodiesGetAnErrorThatIsNotJson)
+{
+    struct Case {
+        const char* call;
+        QByteArray body;
+        int status;
+    };
+    const Case cases[] = {
+        {"Nothing.GetConfig", SingleBody("1001"), 404},
+        {"Config.Nothing", SingleBody("1001"), 404},
+        {"config.getconfig", SingleBody("1001"), 404},
+        {"Meeting.GetMeetingPropBySerial", SingleBody(1), 404},
+        {"ConfigGetConfig", SingleBody("1001"), 404},
+        {"Config.GetConfig", "0={not json", 400},
+        {"Config.GetConfig", "1=%221001%22", 400},
+        {"Config.GetConfig", "0=1&2=2", 400},
+        {"Config.GetConfig", "0=1,2", 400},
+        {"Config.GetConfig", "garbage", 400},
+        {"Config.GetConfig", QByteArray(70, '&'), 400},
+        {"LoginMeeting.UserLogin", ArrayBody({1, 2, 3}), 400},
+        {"Meeting.GetMeetingDocList", SingleBody("abc"), 404},
+        {"Vote.GetVote", SingleBody(-3), 404},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = Call(QLatin1String(c.call), c.body);
+        EXPECT_EQ(reply.status, c.status) << c.call << " " << c.body.constData();
+        EXPECT_TRUE(Json(reply).isUndefined()) << c.call << " " << c.body.constData();
+    }
+    EXPECT_EQ(Get("/amfphp/json.php/Config.GetConfig").status, 404);
+}
+
+// ---- uploads and downloads ------------------------------------------------------------
+
+QByteArray AllBytes()
+{
+    QByteArray data;
+    for (int round = 0; round < 4; ++round)
+        for (int b = 0; b < 256; ++b)
+            data.append(static_cast<char>(b));
+    return data;
+}
+
+TEST_F(HttpServerTest, SharedFileUploadDownloadAndDelete)
+{
+    const QByteArray data = AllBytes();
+    const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Alice"}, {"conversion", "0"}, {"fileOldname", "report.bin"}, {"alluser", "1"}},
+        "/home/alice/report.bin", data);
+    ASSERT_EQ(upload.status, 200) << upload.body.constData();
+    const QList<QByteArray> pieces = upload.body.split('|');
+    ASSERT_EQ(pieces.size(), 3) << upload.body.constData(); // path, id, then the client's own name
+    EXPECT_TRUE(pieces[0].startsWith("uploads/1001/"));
+    EXPECT_TRUE(pieces[0].endsWith("report.bin"));
+
+    const Reply download = Get("/" + QString::fromUtf8(pieces[0]));
+    EXPECT_EQ(download.status, 200);
+    EXPECT_EQ(download.body, data);
+
+    const QJsonArray files = Json(Call("Meeting.GetFileList", SingleBody(kMeeting))).toArray();
+    ASSERT_EQ(files.size(), 1);
+    const QJsonObject file = files[0].toObject();
+    EXPECT_EQ(file.value("m_FileID").toString(), QString::fromUtf8(pieces[1]));
+    EXPECT_EQ(file.value("m_FileName").toString(), "report.bin");
+    EXPECT_EQ(file.value("m_FileSize").toString(), QString::number(data.size()));
+    EXPECT_EQ(file.value("m_FileUrl").toString(), "/" + QString::fromUtf8(pieces[0]));
+    EXPECT_EQ(file.value("m_Sender").toString(), "Alice");
+    EXPECT_EQ(file.value("m_FileType").toString(), "bin");
+
+    EXPECT_EQ(Json(Call("Meeting.DeleteUploadFile", SingleBody(pieces[1].toLongLong()))), QJsonValue(true));
+    EXPECT_EQ(Get("/" + QString::fromUtf8(pieces[0])).status, 404);
+    EXPECT_EQ(Json(Call("Meeting.GetFileList", SingleBody(kMeeting))).toArray().size(), 0);
+    EXPECT_EQ(Call("Meeting.DeleteUploadFile", SingleBody(pieces[1].toLongLong())).status, 404);
+}
+
+TEST_F(HttpServerTest, DocumentUploadAnswersTheFourPiecesAndJoinsTheDocumentList)
+{
+    const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Alice"}, {"conversion", "1"}, {"fileOldname", "slides.pdf"}},
+        "slides.pdf", "%PDF-1.4 demo");
+    const QList<QByteArray> pieces = upload.body.split('|');
+    ASSERT_EQ(pieces.size(), 5) << upload.body.constData();
+    EXPECT_EQ(pieces[1], "1");
+    EXPECT_EQ(pieces[3], "0");
+    EXPECT_TRUE(pieces[4].isEmpty()); // the client appends its own name and "|"
+    const QJsonArray documents = Json(Call("Meeting.GetMeetingDocList", SingleBody(kMeeting))).toArray();
+    ASSERT_EQ(documents.size(), 1);
+    const QJsonObject document = documents[0].toObject();
+    EXPECT_EQ(document.value("m_FileID").toInteger(), pieces[2].toLongLong());
+    EXPECT_EQ(document.value("m_DocName").toString(), "slides.pdf");
+    EXPECT_EQ(document.value("m_FileType").toString(), "pdf");
+    EXPECT_EQ(document.value("m_NewFileName").toString(), QString::fromUtf8(pieces[0]));
+    EXPECT_EQ(document.value("m_PageCount").toInt(), 1);
+}
+
+TEST_F(HttpServerTest, ConvertedPagesMakeOneDocumentListedAfterTheLastPage)
+{
+    const QList<QPair<QByteArray, QByteArray>> base{{"meetingid", "1001"}, {"sender", "Alice"}, {"conversion", "1"},
+        {"fileOldname", "deck.pptx"}, {"isConversionDone", "1"}, {"convertedName", "deck.swf"}, {"pageCount", "2"}};
+    auto fields = base;
+    fields.append(qMakePair(QByteArray("writeDB"), QByteArray("0")));
+    const Reply first = Upload(fields, "/tmp/x/1.jpg", "jpeg-1");
+    EXPECT_EQ(Json(Call("Meeting.GetMeetingDocList", SingleBody(kMeeting))).toArray().size(), 0);
+    fields = base;
+    fields.append(qMakePair(QByteArray("writeDB"), QByteArray("1")));
+    const Reply last = Upload(fields, "/tmp/x/2.swf", "movie-2");
+    const QList<QByteArray> firstPieces = first.body.split('|');
+    const QList<QByteArray> lastPieces = last.body.split('|');
+    ASSERT_EQ(lastPieces.size(), 5) << last.body.constData();
+    EXPECT_EQ(lastPieces[0], "deck.swf");
+    EXPECT_EQ(lastPieces[1], "2");
+    EXPECT_EQ(firstPieces.value(2), lastPieces[2]);
+    const QJsonArray documents = Json(Call("Meeting.GetMeetingDocList", SingleBody(kMeeting))).toArray();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_EQ(documents[0].toObject().value("m_PageCount").toInt(), 2);
+}
+
+TEST_F(HttpServerTest, HostileFileNamesStayInsideTheUploadFolder)
+{
+    const QString names[] = {"../../secret.txt", "..\\..\\secret.txt", "a|b|c.txt", ".htaccess", "/etc/passwd",
+        "", "x\r\nSet-Cookie: a=b", "%2e%2e%2fsecret.txt"};
+    for (const QString& name : names) {
+        const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Eve"}, {"conversion", "0"}, {"fileOldname", name.toUtf8()}, {"alluser", "1"}},
+            name, "payload");
+        ASSERT_EQ(upload.status, 200) << name.toStdString() << " " << upload.body.constData();
+        const QList<QByteArray> pieces = upload.body.split('|');
+        ASSERT_EQ(pieces.size(), 3) << upload.body.constData();
+        EXPECT_FALSE(pieces[0].contains("..")) << pieces[0].constData();
+        EXPECT_EQ(Get("/" + QString::fromUtf8(pieces[0])).body, "payload") << name.toStdString();
+    }
+    QFile secret(m_dir.filePath("secret.txt"));
+    ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secret.readAll(), "secret");
+    int outside = 0;
+    QDirIterator it(m_dir.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.startsWith(UploadsRoot()) && !path.startsWith(m_options.webDir) && !path.contains("meetingd.db")
+            && !path.endsWith("secret.txt"))
+            ++outside;
+    }
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(HttpServerTest, RefusedUploadsAnswerFalse)
+{
+    const QByteArray big(m_options.maxUploadBytes + 1, 'x');
+    struct Case {
+        const char* what;
+        QByteArray meeting;
+        QByteArray data;
+        int status;
+    };
+    const Case cases[] = {
+        {"oversized", "1001", big, 413},
+        {"unknown meeting", "424242", "x", 404},
+        {"meeting not a number", "1001; DROP TABLE files", "x", 404},
+    };
+    for (const Case& c : cases) {
+        const Reply reply = Upload({{"meetingid", c.meeting}, {"conversion", "0"}, {"fileOldname", "a.txt"}}, "a.txt", c.data);
+        EXPECT_EQ(reply.status, c.status) << c.what;
+        EXPECT_EQ(reply.body, "false") << c.what;
+    }
+    const Reply notMultipart = Post("/upload", "meetingid=1001");
+    EXPECT_EQ(notMultipart.body, "false");
+    EXPECT_EQ(Get("/uploads/../meetingd.db").status, 404);
+    EXPECT_EQ(Get("/uploads/1001/%2e%2e/%2e%2e/meetingd.db").status, 404);
+}
+
+// ---- static content and the location lookup ---------------------------------------------
+
+TEST_F(HttpServerTest, StaticContentIsServedOnlyFromTheWebFolder)
+{
+    EXPECT_EQ(Get("/index.html").body, "<html>served</html>");
+    EXPECT_EQ(Get("/").body, "<html>served</html>");
+    EXPECT_EQ(Get("/missing.swf").status, 404);
+    EXPECT_EQ(Get("/../secret.txt").status, 404);
+    EXPECT_EQ(Get("/%2e%2e/secret.txt").status, 404);
+    EXPECT_EQ(Get("/..%2fsecret.txt").status, 404);
+}
+
+TEST_F(HttpServerTest, LocationLookupIsAnsweredLocallyInsideAScriptStatement)
+{
+    const Reply reply = Get("/iplookup");
+    ASSERT_EQ(reply.status, 200);
+    const qsizetype open = reply.body.indexOf('{');
+    const qsizetype close = reply.body.lastIndexOf('}');
+    ASSERT_GT(open, 0);
+    const QJsonObject location = QJsonDocument::fromJson(reply.body.mid(open, close - open + 1)).object();
+    EXPECT_TRUE(location.value("city").isString());
+    EXPECT_TRUE(location.value("isp").isString());
+}
+
+} // namespace
