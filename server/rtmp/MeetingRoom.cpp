@@ -1,0 +1,514 @@
+#include "MeetingRoom.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <string_view>
+
+#include "MeetingStore.h"
+#include "RtmpServerConnection.h"
+
+namespace {
+using Handler = void (MeetingRoom::*)(MeetingParticipant&, const RtmpCommand&);
+
+struct CommandRow {
+  const char* name;
+  Handler handler;
+  bool beforePresence;  // allowed before the participant is admitted
+};
+
+// The server functions and bus calls the meeting answers.
+constexpr CommandRow kCommands[] = {
+    {"ServerFunc_EnablePresence", &MeetingRoom::OnEnablePresence, true},
+    {"ServerFunc_Heart", &MeetingRoom::OnHeart, true},
+    {"ServerFunc_CallClientFunc", &MeetingRoom::OnCallClientFunc, false},
+    {"ServerFunc_CallClientFunc2", &MeetingRoom::OnCallClientFunc2, false},
+    {"Remote_PubMsg", &MeetingRoom::OnPubMsg, false},
+    {"Remote_DelMsg", &MeetingRoom::OnDelMsg, false},
+    {"Remote_PubMsgMulti", &MeetingRoom::OnPubMsgMulti, false},
+    {"Remote_DelMsgMulti", &MeetingRoom::OnDelMsgMulti, false},
+    {"Remote_PushMsgs", &MeetingRoom::OnPushMsgs, false},
+    {"Remote_GetUserList", &MeetingRoom::OnGetUserList, false},
+    {"Remote_StartRecord", &MeetingRoom::OnStartRecord, false},
+    {"Remote_StopRecord", &MeetingRoom::OnStopRecord, false},
+    {"ServerFunc_SetClientProperty", &MeetingRoom::OnSetClientProperty, false},
+    {"ServerFunc_SetClientPropertyMulti", &MeetingRoom::OnSetClientPropertyMulti, false},
+    {"ServerFunc_WBRequestDocs", &MeetingRoom::OnWBRequestDocs, true},
+    {"ServerFunc_WBAddDoc", &MeetingRoom::OnWBAddDoc, false},
+    {"ServerFunc_WBChange", &MeetingRoom::OnWBChange, false},
+    {"ServerFunc_WBRequestSharps", &MeetingRoom::OnWBRequestSharps, true},
+    {"ServerFunc_MakeCall", &MeetingRoom::OnMakeCall, false},
+    {"ServerFunc_HangUp", &MeetingRoom::OnHangUp, false},
+    {"ServerFunc_MakeCallH323", &MeetingRoom::OnMakeCall, false},
+    {"ServerFunc_HangUpH323", &MeetingRoom::OnHangUp, false},
+    {"ServerFunc_SetH323Video", &MeetingRoom::OnSetH323Video, false},
+};
+
+// Invokes only the server itself sends: a relayed call may not take their names.
+constexpr std::string_view kServerOnlyInvokes[] = {
+    "ClientFunc_EnablePresence", "ClientFunc_UserIn",        "ClientFunc_UserInList",
+    "ClientFunc_UserOut",        "ClientFunc_ClientProperty", "ClientFunc_SharpsChange",
+    "ClientFunc_SharpsChangeAll", "ClientFunc_DocsAll",      "ClientFunc_AddDoc",
+    "ClientFunc_RING",           "ClientFunc_ACTIVE",        "ClientFunc_HANGUP",
+    "ClientFunc_H323Connected",  "ClientFunc_H323Hangup",    "ClientFunc_H323Ringing",
+};
+
+// The properties a participant may announce about itself.
+constexpr std::string_view kClientProperties[] = {
+    "m_AudioStatus", "m_VideoStatus", "m_AllowVideoControl", "m_CamList", "m_Orientation", "m_NickName",
+};
+
+// The simulated gateway, one row per kind of call.
+struct CallKind {
+  const char* make;
+  const char* hangUp;
+  const char* ringing;
+  const char* connected;
+  const char* hungUp;
+  int runtimeType;  // the participant kind the call brings in
+};
+constexpr CallKind kCallKinds[] = {
+    {"ServerFunc_MakeCall", "ServerFunc_HangUp", "ClientFunc_RING", "ClientFunc_ACTIVE", "ClientFunc_HANGUP", 3},
+    {"ServerFunc_MakeCallH323", "ServerFunc_HangUpH323", "ClientFunc_H323Ringing", "ClientFunc_H323Connected",
+     "ClientFunc_H323Hangup", 4},
+};
+
+// A relay target the server resolves: every participant, the sender included.
+constexpr uint32_t kTargetEverybodyWithSender = 0xFFFFFFFD;
+constexpr size_t kMaxFunctionName = 128;
+constexpr size_t kMaxCallAddress = 256;
+
+// Request items of a participant that leaves are dropped from the kept bus.
+const std::vector<std::string> kLeaverItems = {"RequestSpeak", "RequestControl", "RequestOperate"};
+
+uint64_t Now() { return uint64_t(QDateTime::currentSecsSinceEpoch()); }
+
+const AMFVariant& Argument(const RtmpCommand& command, size_t index) {
+  return index < command.arguments.size() ? command.arguments[index] : AMFVariant::Null();
+}
+
+size_t EncodedSize(const AMFVariant& value) {
+  std::string bytes;
+  value.EncodeAMF0(bytes);
+  return bytes.size();
+}
+
+bool IsClientProperty(const std::string& key) {
+  for (auto allowed : kClientProperties)
+    if (allowed == key) return true;
+  return false;
+}
+
+const CallKind* CallKindOf(const std::string& name, bool make) {
+  for (const auto& kind : kCallKinds)
+    if (name == (make ? kind.make : kind.hangUp)) return &kind;
+  return nullptr;
+}
+}  // namespace
+
+MeetingRoom::MeetingRoom(std::string meetingId, const Settings& settings, MeetingStore& store, QObject* parent)
+    : QObject(parent), m_meetingId(std::move(meetingId)), m_settings(settings), m_store(store), m_bus(settings.bus) {
+  m_store.LoadBus(m_meetingId, m_bus);
+  m_whiteboardPages = m_store.LoadWhiteboardPages(m_meetingId);
+}
+
+MeetingRoom::~MeetingRoom() = default;
+
+MeetingParticipant* MeetingRoom::Find(uint32_t id) {
+  auto it = m_participants.find(id);
+  return it == m_participants.end() ? nullptr : &it->second;
+}
+
+int MeetingRoom::RefusalCode() const {
+  if (ConnectionCount() >= m_settings.maxParticipants) return 3;
+  if (m_bus.Items().count("LockRoom")) return 10;
+  return 0;
+}
+
+size_t MeetingRoom::ConnectionCount() const {
+  size_t count = 0;
+  for (const auto& [id, p] : m_participants)
+    if (p.connection) ++count;
+  return count;
+}
+
+size_t MeetingRoom::AdmittedCount() const {
+  size_t count = 0;
+  for (const auto& [id, p] : m_participants)
+    if (p.admitted) ++count;
+  return count;
+}
+
+void MeetingRoom::AddConnection(RtmpServerConnection& connection, uint32_t userId, const AMFVariant& meetingParam) {
+  MeetingParticipant& p = m_participants[userId];
+  p.id = userId;
+  p.connection = &connection;
+  p.meetingParam = meetingParam.Type() == VT_Object && EncodedSize(meetingParam) <= m_settings.maxParamBytes
+                       ? meetingParam
+                       : AMFVariant::MakeObject();
+  // The server's own keys: the id it assigned, never one the client claims.
+  p.meetingParam["m_MeetBuddyID"] = userId;
+  p.meetingParam.RemoveKey("m_EnablePresence");
+}
+
+void MeetingRoom::RemoveConnection(uint32_t userId) {
+  MeetingParticipant* p = Find(userId);
+  if (!p) return;
+  Leave(*p);
+  // Calls the leaver placed end with it.
+  std::vector<uint32_t> callees;
+  for (const auto& [id, other] : m_participants)
+    if (other.callKind >= 0 && other.callerId == userId) callees.push_back(id);
+  for (uint32_t id : callees)
+    if (MeetingParticipant* callee = Find(id)) Leave(*callee);
+}
+
+void MeetingRoom::Leave(MeetingParticipant& participant) {
+  const uint32_t id = participant.id;
+  const bool admitted = participant.admitted;
+  m_participants.erase(id);
+  for (const auto& itemId : m_bus.DropAbout(id, kLeaverItems)) m_store.DeleteBusItem(m_meetingId, itemId);
+  if (!admitted) return;
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  parameters.PushToArray(id);
+  Broadcast(Invoke("ClientFunc_UserOut", parameters), 0);
+}
+
+bool MeetingRoom::HandleCommand(uint32_t userId, const RtmpCommand& command) {
+  MeetingParticipant* sender = Find(userId);
+  if (!sender) return false;
+  for (const auto& row : kCommands) {
+    if (command.name != row.name) continue;
+    if (sender->admitted || row.beforePresence) (this->*row.handler)(*sender, command);
+    return true;
+  }
+  return false;
+}
+
+RtmpMessage MeetingRoom::Invoke(const std::string& name, const AMFVariant& parameters) {
+  return RtmpCommand::FromCall(name, parameters).ToMessage();
+}
+
+void MeetingRoom::SendTo(MeetingParticipant& target, const RtmpMessage& message) {
+  if (target.connection) target.connection->SendMessage(message);
+}
+
+void MeetingRoom::Broadcast(const RtmpMessage& message, uint32_t except) {
+  // Collect first: a send can drop a slow peer, which changes the table.
+  std::vector<RtmpServerConnection*> targets;
+  for (auto& [id, p] : m_participants)
+    if (p.admitted && p.connection && id != except) targets.push_back(p.connection);
+  for (auto* connection : targets) connection->SendMessage(message);
+}
+
+AMFVariant MeetingRoom::ListEntry(const MeetingParticipant& participant) const {
+  AMFVariant entry = participant.meetingParam;
+  entry["m_MeetBuddyID"] = participant.id;
+  entry["m_EnablePresence"] = true;
+  return entry;
+}
+
+void MeetingRoom::OnEnablePresence(MeetingParticipant& sender, const RtmpCommand&) {
+  if (sender.admitted) return;
+  const uint64_t now = Now();
+  AMFVariant presence = AMFVariant::MakeObject();
+  presence["m_CurrentTS"] = uint32_t(now);
+  presence["m_MeetBuddyID"] = sender.id;
+  presence["m_ResvMark"] = 0;
+  presence["m_CtrlMark"] = 0;
+  presence["m_FuncMark"] = 0;
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  parameters.PushToArray(presence);
+  SendTo(sender, Invoke("ClientFunc_EnablePresence", parameters));
+
+  AMFVariant list = AMFVariant::MakeArray();
+  for (const auto& [id, p] : m_participants)
+    if (p.admitted) list.PushToArray(ListEntry(p));
+  parameters[1u] = list;
+  SendTo(sender, Invoke("ClientFunc_UserInList", parameters));
+
+  m_bus.Expire(now);
+  parameters[1u] = m_bus.Snapshot();
+  SendTo(sender, Invoke("Remote_MsgList", parameters));
+
+  sender.admitted = true;
+  parameters[1u] = ListEntry(sender);
+  Broadcast(Invoke("ClientFunc_UserIn", parameters), sender.id);
+}
+
+void MeetingRoom::OnHeart(MeetingParticipant&, const RtmpCommand&) {
+  // The server notes every received byte as a sign of life; nothing to answer.
+}
+
+void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, size_t payloadFrom) {
+  const AMFVariant& function = Argument(command, 0);
+  const std::string name = function.AsString();
+  if (function.Type() != VT_String || name.empty() || name.size() > kMaxFunctionName) return;
+  for (auto serverOnly : kServerOnlyInvokes)
+    if (serverOnly == name) return;
+  const uint32_t target = Argument(command, 1).AsUInt();
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  parameters.PushToArray(sender.id);  // the server's word on who sent it
+  for (size_t i = payloadFrom; i < command.arguments.size(); ++i) parameters.PushToArray(command.arguments[i]);
+  const RtmpMessage message = Invoke(name, parameters);
+  if (message.payload.size() > m_settings.maxRelayBytes) return;
+  if (target == 0) {
+    Broadcast(message, sender.id);
+  } else if (target == kTargetEverybodyWithSender) {
+    Broadcast(message, 0);
+  } else if (MeetingParticipant* p = Find(target); p && p->admitted) {
+    SendTo(*p, message);
+  }
+}
+
+void MeetingRoom::OnCallClientFunc(MeetingParticipant& sender, const RtmpCommand& command) { Relay(sender, command, 2); }
+
+void MeetingRoom::OnCallClientFunc2(MeetingParticipant& sender, const RtmpCommand& command) {
+  // The save flag after the target is for the server's chat log; receivers get the payload only.
+  Relay(sender, command, 3);
+}
+
+void MeetingRoom::PublishItems(MeetingParticipant& sender, const AMFVariant& items, bool multi) {
+  const uint64_t now = Now();
+  AMFVariant forwarded = AMFVariant::MakeArray();
+  const size_t count = multi ? (items.IsArray() ? items.MapSize() : 0) : 1;
+  for (size_t i = 0; i < count; ++i) {
+    const AMFVariant& item = multi ? items[i] : items;
+    AMFVariant stored;
+    std::string error;
+    if (!m_bus.Publish(item, sender.id, now, stored, error)) {
+      qDebug("meeting %s: bus item of %u refused: %s", m_meetingId.c_str(), sender.id, error.c_str());
+      continue;
+    }
+    const std::string id = MeetingBus::ItemId(stored);
+    m_store.SaveBusItem(m_meetingId, id, stored, m_bus.Items().at(id).expiresAt);
+    forwarded.PushToArray(stored);
+  }
+  if (forwarded.MapSize() == 0 && !(multi && count == 0)) return;
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  parameters.PushToArray(multi ? forwarded : forwarded[0u]);
+  // The publisher hears its own item too: every client runs the same rules over the same sequence.
+  Broadcast(Invoke(multi ? "Remote_PubMsgMulti" : "Remote_PubMsg", parameters), 0);
+}
+
+void MeetingRoom::DeleteItems(MeetingParticipant& sender, const AMFVariant& items, bool multi) {
+  AMFVariant forwarded = AMFVariant::MakeArray();
+  const size_t count = multi ? (items.IsArray() ? items.MapSize() : 0) : 1;
+  for (size_t i = 0; i < count; ++i) {
+    std::vector<AMFVariant> records;
+    std::string error;
+    if (!m_bus.Delete(multi ? items[i] : items, sender.id, records, error)) continue;
+    for (auto& record : records) {
+      m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(record));
+      forwarded.PushToArray(std::move(record));
+    }
+  }
+  if (forwarded.MapSize() == 0) {
+    if (multi && count == 0) {
+      AMFVariant parameters = AMFVariant::MakeArray();
+      parameters.PushToArray(AMFVariant());
+      parameters.PushToArray(forwarded);
+      Broadcast(Invoke("Remote_DelMsgMulti", parameters), 0);
+    }
+    return;
+  }
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  if (multi || forwarded.MapSize() > 1) {
+    parameters.PushToArray(forwarded);
+    Broadcast(Invoke("Remote_DelMsgMulti", parameters), 0);
+  } else {
+    parameters.PushToArray(forwarded[0u]);
+    Broadcast(Invoke("Remote_DelMsg", parameters), 0);
+  }
+}
+
+void MeetingRoom::OnPubMsg(MeetingParticipant& sender, const RtmpCommand& command) {
+  PublishItems(sender, Argument(command, 0), false);
+}
+void MeetingRoom::OnDelMsg(MeetingParticipant& sender, const RtmpCommand& command) {
+  DeleteItems(sender, Argument(command, 0), false);
+}
+void MeetingRoom::OnPubMsgMulti(MeetingParticipant& sender, const RtmpCommand& command) {
+  PublishItems(sender, Argument(command, 0), true);
+}
+void MeetingRoom::OnDelMsgMulti(MeetingParticipant& sender, const RtmpCommand& command) {
+  DeleteItems(sender, Argument(command, 0), true);
+}
+
+void MeetingRoom::ExpireBusItems() {
+  const std::vector<AMFVariant> expired = m_bus.Expire(Now());
+  for (const auto& item : expired) {
+    m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(item));
+    AMFVariant parameters = AMFVariant::MakeArray();
+    parameters.PushToArray(AMFVariant());
+    parameters.PushToArray(item);
+    Broadcast(Invoke("Remote_DelMsg", parameters), 0);
+  }
+}
+
+void MeetingRoom::OnPushMsgs(MeetingParticipant&, const RtmpCommand&) {
+  // A live broadcast (re)starts: the recording gets the meeting state as it stands.
+  m_store.AddRecordingSnapshot(m_meetingId, m_bus.Snapshot());
+}
+
+void MeetingRoom::OnGetUserList(MeetingParticipant& sender, const RtmpCommand&) {
+  AMFVariant list = AMFVariant::MakeArray();
+  for (const auto& [id, p] : m_participants)
+    if (p.admitted) list.PushToArray(ListEntry(p));
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  parameters.PushToArray(list);
+  SendTo(sender, Invoke("Remote_GetUserList", parameters));
+}
+
+void MeetingRoom::OnStartRecord(MeetingParticipant& sender, const RtmpCommand& command) {
+  if (m_store.CountRecordings(m_meetingId, true) > 0) return;  // one recording at a time
+  m_store.StartRecording(m_meetingId, sender.id, Argument(command, 0));
+  m_store.AddRecordingSnapshot(m_meetingId, m_bus.Snapshot());
+}
+
+void MeetingRoom::OnStopRecord(MeetingParticipant& sender, const RtmpCommand&) {
+  m_store.StopRecording(m_meetingId, sender.id);
+}
+
+void MeetingRoom::OnSetClientProperty(MeetingParticipant& sender, const RtmpCommand& command) {
+  AMFVariant properties = AMFVariant::MakeObject();
+  properties[Argument(command, 0).AsString()] = Argument(command, 1);
+  RtmpCommand multi;
+  multi.arguments.push_back(properties);
+  OnSetClientPropertyMulti(sender, multi);
+}
+
+void MeetingRoom::OnSetClientPropertyMulti(MeetingParticipant& sender, const RtmpCommand& command) {
+  const AMFVariant& properties = Argument(command, 0);
+  if (properties.Type() != VT_Object || EncodedSize(properties) > m_settings.maxParamBytes) return;
+  AMFVariant announced = AMFVariant::MakeObject();
+  for (const auto& [key, value] : properties) {
+    if (!IsClientProperty(key)) continue;
+    sender.meetingParam[key] = value;
+    announced[key] = value;
+  }
+  if (announced.MapSize() == 0) return;
+  announced["id"] = sender.id;
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  parameters.PushToArray(announced);
+  Broadcast(Invoke("ClientFunc_ClientProperty", parameters), sender.id);
+}
+
+void MeetingRoom::OnWBRequestDocs(MeetingParticipant& sender, const RtmpCommand&) {
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  parameters.PushToArray(m_whiteboardPages);
+  SendTo(sender, Invoke("ClientFunc_DocsAll", parameters));
+}
+
+void MeetingRoom::OnWBAddDoc(MeetingParticipant& sender, const RtmpCommand&) {
+  if (m_whiteboardPages >= 10000) return;
+  ++m_whiteboardPages;
+  m_store.SaveWhiteboardPages(m_meetingId, m_whiteboardPages);
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  Broadcast(Invoke("ClientFunc_AddDoc", parameters), sender.id);
+}
+
+std::pair<int64_t, int64_t> MeetingRoom::CurrentPage() const {
+  auto it = m_bus.Items().find("ShowPage");
+  if (it == m_bus.Items().end()) return {0, 1};
+  const AMFVariant& body = it->second.item["body"];
+  return {body["m_FileID"].AsInt64(), body["m_curPageNum"].AsInt64()};
+}
+
+void MeetingRoom::OnWBChange(MeetingParticipant& sender, const RtmpCommand& command) {
+  const AMFVariant& change = Argument(command, 0);
+  if (change.Type() != VT_Object || EncodedSize(change) > m_settings.maxRelayBytes) return;
+  const std::string type = change["eventType"].AsString();
+  if (type == "docAdd") {
+    m_store.SaveDocument(m_meetingId, change["m_FileID"].AsInt64(), change);
+  } else if (type == "docRemove") {
+    m_store.DeleteDocument(m_meetingId, change["m_FileID"].AsInt64());
+  } else if (m_shapeChanges < m_settings.maxShapeChanges) {
+    const auto [fileId, page] = CurrentPage();
+    m_store.AddShapeChange(m_meetingId, fileId, page, change);
+    ++m_shapeChanges;
+  }
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  parameters.PushToArray(change);
+  Broadcast(Invoke("ClientFunc_SharpsChange", parameters), sender.id);
+}
+
+void MeetingRoom::OnWBRequestSharps(MeetingParticipant& sender, const RtmpCommand&) {
+  const auto [fileId, page] = CurrentPage();
+  AMFVariant changes = AMFVariant::MakeArray();
+  for (auto& change : m_store.LoadShapeChanges(m_meetingId, fileId, page)) changes.PushToArray(std::move(change));
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  parameters.PushToArray(changes);
+  SendTo(sender, Invoke("ClientFunc_SharpsChangeAll", parameters));
+}
+
+void MeetingRoom::OnMakeCall(MeetingParticipant& sender, const RtmpCommand& command) {
+  const CallKind* kind = CallKindOf(command.name, true);
+  if (!kind) return;
+  const std::string address = Argument(command, 0).AsString();
+  const std::string nickname = Argument(command, 1).AsString();
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  if (address.empty() || address.size() > kMaxCallAddress || nickname.size() > kMaxCallAddress || !m_allocateId) {
+    SendTo(sender, Invoke(kind->hungUp, parameters));
+    return;
+  }
+  SendTo(sender, Invoke(kind->ringing, parameters));
+  const uint32_t callerId = sender.id;
+  const int kindRow = int(kind - kCallKinds);
+  // The far end answers after a while, as a gateway's callee would.
+  QTimer::singleShot(m_settings.callAnswerDelayMs, this, [this, callerId, kindRow, address, nickname] {
+    MeetingParticipant* caller = Find(callerId);
+    if (!caller) return;
+    const CallKind& kind = kCallKinds[kindRow];
+    AMFVariant parameters = AMFVariant::MakeArray();
+    parameters.PushToArray(AMFVariant());
+    SendTo(*caller, Invoke(kind.connected, parameters));
+    const uint32_t id = m_allocateId();
+    MeetingParticipant& callee = m_participants[id];
+    callee.id = id;
+    callee.admitted = true;
+    callee.callerId = callerId;
+    callee.callAddress = address;
+    callee.callKind = kindRow;
+    callee.meetingParam = AMFVariant::MakeObject();
+    callee.meetingParam["m_ClientType"] = 0;
+    callee.meetingParam["m_RuntimeType"] = kind.runtimeType;
+    callee.meetingParam["m_NickName"] = nickname.empty() ? address : nickname;
+    callee.meetingParam["m_UserType"] = 0;
+    callee.meetingParam["m_BuddyID"] = 0;
+    parameters.PushToArray(ListEntry(callee));
+    Broadcast(Invoke("ClientFunc_UserIn", parameters), 0);
+  });
+}
+
+void MeetingRoom::OnHangUp(MeetingParticipant& sender, const RtmpCommand& command) {
+  const CallKind* kind = CallKindOf(command.name, false);
+  if (!kind) return;
+  const int kindRow = int(kind - kCallKinds);
+  const std::string address = Argument(command, 0).AsString();
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  SendTo(sender, Invoke(kind->hungUp, parameters));
+  for (auto& [id, p] : m_participants) {
+    if (p.callKind == kindRow && p.callAddress == address) {
+      Leave(p);
+      break;
+    }
+  }
+}
+
+void MeetingRoom::OnSetH323Video(MeetingParticipant&, const RtmpCommand&) {
+  // The simulated terminal sends no video; the request is accepted and has no effect.
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "AMFVariant.h"
+#include "MeetingBus.h"
+#include "MeetingParticipant.h"
+#include "RtmpCommand.h"
+
+class MeetingStore;
+class RtmpServerConnection;
+
+// One hosted meeting: its participants, presence, the relay of client calls,
+// the message bus, client properties, whiteboard state, server recording and
+// the simulated telephone/H.323 gateway. Everything runs on the server's Qt
+// thread.
+class MeetingRoom : public QObject {
+  Q_OBJECT
+
+ public:
+  struct Settings {
+    MeetingBus::Limits bus;
+    size_t maxParticipants = 1000;
+    size_t maxParamBytes = 8 * 1024;
+    size_t maxRelayBytes = 256 * 1024;
+    size_t maxShapeChanges = 20000;
+    int callAnswerDelayMs = 1000;
+  };
+
+  MeetingRoom(std::string meetingId, const Settings& settings, MeetingStore& store, QObject* parent = nullptr);
+  ~MeetingRoom() override;
+
+  const std::string& MeetingId() const { return m_meetingId; }
+  // Why a new connection may not join (RTMP "application" code: 3 full, 10 locked), or 0.
+  int RefusalCode() const;
+  void AddConnection(RtmpServerConnection& connection, uint32_t userId, const AMFVariant& meetingParam);
+  // Tells the others when the participant was admitted.
+  void RemoveConnection(uint32_t userId);
+  // False when the name is not one of the room's commands.
+  bool HandleCommand(uint32_t userId, const RtmpCommand& command);
+  void ExpireBusItems();
+
+  size_t ConnectionCount() const;
+  size_t AdmittedCount() const;
+  const MeetingBus& Bus() const { return m_bus; }
+
+  // Meeting user ids are unique across the server; gateway participants take theirs here.
+  void SetIdAllocator(std::function<uint32_t()> allocator) { m_allocateId = std::move(allocator); }
+
+  // Handlers of the command table.
+  void OnEnablePresence(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnHeart(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnCallClientFunc(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnCallClientFunc2(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnPubMsg(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnDelMsg(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnPubMsgMulti(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnDelMsgMulti(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnPushMsgs(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnGetUserList(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnStartRecord(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnStopRecord(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnSetClientProperty(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnSetClientPropertyMulti(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnWBRequestDocs(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnWBAddDoc(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnWBChange(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnWBRequestSharps(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnMakeCall(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnHangUp(MeetingParticipant& sender, const RtmpCommand& command);
+  void OnSetH323Video(MeetingParticipant& sender, const RtmpCommand& command);
+
+ private:
+  void Relay(MeetingParticipant& sender, const RtmpCommand& command, size_t payloadFrom);
+  void SendTo(MeetingParticipant& target, const RtmpMessage& message);
+  // To every admitted participant with a connection, except `except` (0: nobody).
+  void Broadcast(const RtmpMessage& message, uint32_t except);
+  static RtmpMessage Invoke(const std::string& name, const AMFVariant& parameters);
+  AMFVariant ListEntry(const MeetingParticipant& participant) const;
+  void Leave(MeetingParticipant& participant);
+  void PublishItems(MeetingParticipant& sender, const AMFVariant& items, bool multi);
+  void DeleteItems(MeetingParticipant& sender, const AMFVariant& items, bool multi);
+  std::pair<int64_t, int64_t> CurrentPage() const;
+  MeetingParticipant* Find(uint32_t id);
+
+  std::string m_meetingId;
+  Settings m_settings;
+  MeetingStore& m_store;
+  MeetingBus m_bus;
+  std::map<uint32_t, MeetingParticipant> m_participants;
+  uint32_t m_whiteboardPages = 1;
+  size_t m_shapeChanges = 0;
+  std::function<uint32_t()> m_allocateId;
+};

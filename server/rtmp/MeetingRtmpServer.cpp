@@ -1,0 +1,207 @@
+#include "MeetingRtmpServer.h"
+
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kMaxMeetingId = 64;
+
+// A meeting id names a room and a database key: plain characters only.
+bool IsValidMeetingId(const std::string& id) {
+  if (id.empty() || id.size() > kMaxMeetingId) return false;
+  return std::all_of(id.begin(), id.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' ||
+           c == '.';
+  });
+}
+
+// The meeting of a connection: "meetingID" of the connect information, else the
+// last segment of the application name ("meeting/42" or "42").
+std::string MeetingIdOf(const RtmpCommand& connect) {
+  if (!connect.arguments.empty()) {
+    const std::string id = connect.arguments[0]["meetingID"].AsString();
+    if (!id.empty()) return id;
+  }
+  std::string app = connect.commandObject["app"].AsString();
+  while (!app.empty() && app.back() == '/') app.pop_back();
+  const size_t slash = app.rfind('/');
+  return slash == std::string::npos ? app : app.substr(slash + 1);
+}
+}  // namespace
+
+MeetingRtmpServer::MeetingRtmpServer(QObject* parent) : MeetingRtmpServer(Settings{}, parent) {}
+
+MeetingRtmpServer::MeetingRtmpServer(const Settings& settings, QObject* parent)
+    : QObject(parent), m_settings(settings) {
+  // Commands are small; anything bigger than this is not a meeting's traffic.
+  if (m_settings.connection.rtmp.maxMessageSize > (1u << 20)) m_settings.connection.rtmp.maxMessageSize = 1u << 20;
+  connect(&m_listener, &QTcpServer::newConnection, this, &MeetingRtmpServer::OnNewConnection);
+  connect(&m_housekeeping, &QTimer::timeout, this, &MeetingRtmpServer::CheckSilence);
+}
+
+MeetingRtmpServer::~MeetingRtmpServer() {
+  m_listener.close();
+  m_housekeeping.stop();
+  // Closing connections must not call back into rooms being torn down.
+  for (auto& [id, peer] : m_connections) peer.connection->disconnect();
+  m_connections.clear();
+  m_rooms.clear();
+}
+
+bool MeetingRtmpServer::Start(const QHostAddress& address, quint16 port, const QString& databasePath, QString* error) {
+  if (!m_store.Open(databasePath, error)) return false;
+  if (!m_listener.listen(address, port)) {
+    if (error) *error = m_listener.errorString();
+    return false;
+  }
+  const auto period = std::max<std::chrono::milliseconds>(m_settings.silenceTimeout / 4, std::chrono::milliseconds(50));
+  m_housekeeping.start(std::min<std::chrono::milliseconds>(period, std::chrono::milliseconds(1000)));
+  return true;
+}
+
+MeetingRoom* MeetingRtmpServer::Room(const std::string& meetingId) {
+  auto it = m_rooms.find(meetingId);
+  return it == m_rooms.end() ? nullptr : it->second.get();
+}
+
+MeetingRoom& MeetingRtmpServer::RoomFor(const std::string& meetingId) {
+  auto& room = m_rooms[meetingId];
+  if (!room) {
+    room = std::make_unique<MeetingRoom>(meetingId, m_settings.room, m_store);
+    room->SetIdAllocator([this] { return m_nextUserId++; });
+  }
+  return *room;
+}
+
+void MeetingRtmpServer::OnNewConnection() {
+  while (QTcpSocket* raw = m_listener.nextPendingConnection()) {
+    std::unique_ptr<QTcpSocket> socket(raw);
+    if (m_connections.size() >= m_settings.maxConnections) {
+      socket->abort();
+      continue;
+    }
+    auto connection = std::make_unique<RtmpServerConnection>(std::move(socket), m_settings.connection, *this);
+    Peer& peer = m_connections[connection->Id()];
+    peer.connection = std::move(connection);
+    peer.lastSeen = Clock::now();
+    peer.tokens = m_settings.commandBurst;
+    peer.tokensAt = peer.lastSeen;
+  }
+}
+
+bool MeetingRtmpServer::TakeToken(Peer& peer) {
+  const auto now = Clock::now();
+  const double seconds = std::chrono::duration<double>(now - peer.tokensAt).count();
+  peer.tokensAt = now;
+  peer.tokens = std::min(m_settings.commandBurst, peer.tokens + seconds * m_settings.commandRate);
+  if (peer.tokens < 1) return false;
+  peer.tokens -= 1;
+  return true;
+}
+
+void MeetingRtmpServer::OnRtmpCommand(RtmpServerConnection& connection, const RtmpCommand& command) {
+  auto it = m_connections.find(connection.Id());
+  if (it == m_connections.end()) return;
+  Peer& peer = it->second;
+  peer.lastSeen = Clock::now();
+  if (!peer.room) {
+    if (command.name == "connect")
+      OnConnect(peer, command);
+    else
+      connection.Drop("command before connect");
+    return;
+  }
+  if (command.name == "connect") {
+    connection.Drop("second connect");
+    return;
+  }
+  // Past its budget a flooding client loses commands, not the others' service.
+  if (command.name != "ServerFunc_Heart" && !TakeToken(peer)) return;
+  if (peer.room->HandleCommand(peer.userId, command)) return;
+  OnStreamCommand(peer, command);
+}
+
+void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
+  RtmpServerConnection& connection = *peer.connection;
+  const std::string meetingId = MeetingIdOf(command);
+  auto refuse = [&](int application, const std::string& description) {
+    AMFVariant info = MakeRtmpStatus("error", "NetConnection.Connect.Rejected", description);
+    info["application"] = application;
+    connection.AnswerConnect(command.transactionId, false, info);
+    connection.Drop("refused: " + description);
+  };
+  if (!IsValidMeetingId(meetingId)) {
+    refuse(0, "no such meeting");
+    return;
+  }
+  MeetingRoom& room = RoomFor(meetingId);
+  if (const int code = room.RefusalCode(); code != 0) {
+    refuse(code, code == 10 ? "the meeting room is locked" : "the meeting is full");
+    return;
+  }
+  peer.room = &room;
+  peer.userId = m_nextUserId++;
+  const AMFVariant& connectInfo = command.arguments.empty() ? AMFVariant::Null() : command.arguments[0];
+  room.AddConnection(connection, peer.userId, connectInfo["meetingParam"]);
+  AMFVariant info = MakeRtmpStatus("status", "NetConnection.Connect.Success", "Connection succeeded.");
+  info["objectEncoding"] = 0.0;
+  connection.AnswerConnect(command.transactionId, true, info);
+}
+
+void MeetingRtmpServer::OnStreamCommand(Peer& peer, const RtmpCommand& command) {
+  RtmpServerConnection& connection = *peer.connection;
+  if (command.name == "createStream") {
+    if (peer.nextStreamId > 64) {
+      connection.Drop("too many streams");
+      return;
+    }
+    RtmpCommand reply;
+    reply.name = "_result";
+    reply.transactionId = command.transactionId;
+    reply.arguments.push_back(double(peer.nextStreamId++));
+    connection.SendCommand(reply);
+    return;
+  }
+  if (command.name == "play") {
+    // The meeting carries no media yet: every stream is unknown.
+    const std::string stream = command.arguments.empty() ? std::string() : command.arguments[0].AsString();
+    connection.SendStatus(1, MakeRtmpStatus("error", "NetStream.Play.StreamNotFound",
+                                            "Stream not found: " + stream.substr(0, 256)));
+    return;
+  }
+  if (command.transactionId > 0) {
+    RtmpCommand reply;
+    reply.name = "_error";
+    reply.transactionId = command.transactionId;
+    reply.arguments.push_back(MakeRtmpStatus("error", "NetConnection.Call.Failed", "Method not found."));
+    connection.SendCommand(reply);
+  }
+}
+
+void MeetingRtmpServer::OnRtmpMedia(RtmpServerConnection& connection, const RtmpMessage&) {
+  auto it = m_connections.find(connection.Id());
+  if (it != m_connections.end()) it->second.lastSeen = Clock::now();
+}
+
+void MeetingRtmpServer::OnRtmpClosed(RtmpServerConnection& connection, const std::string& reason) {
+  auto it = m_connections.find(connection.Id());
+  if (it == m_connections.end()) return;
+  qDebug("rtmp: connection %llu closed: %s", static_cast<unsigned long long>(connection.Id()), reason.c_str());
+  Peer peer = std::move(it->second);
+  m_connections.erase(it);
+  if (peer.room) peer.room->RemoveConnection(peer.userId);
+  // The connection is still on the call stack: delete it on a later turn.
+  peer.connection.release()->deleteLater();
+}
+
+void MeetingRtmpServer::CheckSilence() {
+  const auto now = Clock::now();
+  std::vector<RtmpServerConnection*> silent;
+  for (auto& [id, peer] : m_connections)
+    if (now - peer.lastSeen > m_settings.silenceTimeout) silent.push_back(peer.connection.get());
+  for (auto* connection : silent) connection->Drop("heartbeat stopped");
+  for (auto& [id, room] : m_rooms) room->ExpireBusItems();
+}

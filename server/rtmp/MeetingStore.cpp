@@ -1,0 +1,185 @@
+#include "MeetingStore.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+
+#include "MeetingBus.h"
+
+namespace {
+std::atomic<int> g_connectionNumber{0};
+
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS rtmp_bus_items (meeting_id TEXT NOT NULL, item_id TEXT NOT NULL, "
+    "item BLOB NOT NULL, expires_at INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (meeting_id, item_id))",
+    "CREATE TABLE IF NOT EXISTS rtmp_whiteboard (meeting_id TEXT PRIMARY KEY, pages INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS rtmp_documents (meeting_id TEXT NOT NULL, file_id INTEGER NOT NULL, "
+    "record BLOB NOT NULL, PRIMARY KEY (meeting_id, file_id))",
+    "CREATE TABLE IF NOT EXISTS rtmp_shape_changes (id INTEGER PRIMARY KEY AUTOINCREMENT, meeting_id TEXT NOT NULL, "
+    "file_id INTEGER NOT NULL, page INTEGER NOT NULL, change BLOB NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS rtmp_shape_changes_page ON rtmp_shape_changes (meeting_id, file_id, page)",
+    "CREATE TABLE IF NOT EXISTS rtmp_recordings (id INTEGER PRIMARY KEY AUTOINCREMENT, meeting_id TEXT NOT NULL, "
+    "started_by INTEGER NOT NULL, started_at INTEGER NOT NULL, stopped_at INTEGER, start_page BLOB)",
+    "CREATE TABLE IF NOT EXISTS rtmp_recording_snapshots (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "meeting_id TEXT NOT NULL, taken_at INTEGER NOT NULL, bus BLOB NOT NULL)",
+};
+
+QByteArray Bytes(const AMFVariant& value) {
+  const std::string bytes = value.Serialize();
+  return QByteArray(bytes.data(), qsizetype(bytes.size()));
+}
+
+AMFVariant Value(const QVariant& column) {
+  const QByteArray bytes = column.toByteArray();
+  AMFVariant value;
+  AMFVariant::Deserialize(std::string(bytes.constData(), size_t(bytes.size())), value);
+  return value;
+}
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+qint64 Now() { return QDateTime::currentSecsSinceEpoch(); }
+}  // namespace
+
+MeetingStore::MeetingStore() : m_connection(QStringLiteral("rtmp-%1").arg(++g_connectionNumber)) {}
+
+MeetingStore::~MeetingStore() {
+  if (!QSqlDatabase::contains(m_connection)) return;
+  QSqlDatabase::database(m_connection, false).close();
+  QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool MeetingStore::Open(const QString& path, QString* error) {
+  QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+  db.setDatabaseName(path);
+  db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  if (!db.open()) {
+    if (error) *error = db.lastError().text();
+    return false;
+  }
+  QSqlQuery pragma(db);
+  // The web service shares the file: WAL lets both read while one writes.
+  pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+  pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+  for (const char* statement : kSchema) {
+    QSqlQuery query(db);
+    if (!query.exec(QString::fromUtf8(statement))) {
+      if (error) *error = query.lastError().text();
+      return false;
+    }
+  }
+  m_open = true;
+  return true;
+}
+
+bool MeetingStore::Exec(const char* sql, const std::vector<QVariant>& values) {
+  if (!m_open) return false;
+  QSqlQuery query(QSqlDatabase::database(m_connection, false));
+  query.prepare(QString::fromUtf8(sql));
+  for (const auto& value : values) query.addBindValue(value);
+  if (!query.exec()) {
+    qWarning("rtmp store: %s", qPrintable(query.lastError().text()));
+    return false;
+  }
+  return true;
+}
+
+void MeetingStore::LoadBus(const std::string& meetingId, MeetingBus& bus) {
+  if (!m_open) return;
+  QSqlQuery query(QSqlDatabase::database(m_connection, false));
+  query.prepare(QStringLiteral("SELECT item_id, item, expires_at FROM rtmp_bus_items WHERE meeting_id = ?"));
+  query.addBindValue(Text(meetingId));
+  if (!query.exec()) return;
+  while (query.next())
+    bus.Restore(query.value(0).toString().toStdString(), Value(query.value(1)), query.value(2).toULongLong());
+}
+
+void MeetingStore::SaveBusItem(const std::string& meetingId, const std::string& itemId, const AMFVariant& item,
+                               uint64_t expiresAt) {
+  Exec("INSERT OR REPLACE INTO rtmp_bus_items (meeting_id, item_id, item, expires_at) VALUES (?, ?, ?, ?)",
+       {Text(meetingId), Text(itemId), Bytes(item), qulonglong(expiresAt)});
+}
+
+void MeetingStore::DeleteBusItem(const std::string& meetingId, const std::string& itemId) {
+  Exec("DELETE FROM rtmp_bus_items WHERE meeting_id = ? AND item_id = ?", {Text(meetingId), Text(itemId)});
+}
+
+uint32_t MeetingStore::LoadWhiteboardPages(const std::string& meetingId) {
+  if (!m_open) return 1;
+  QSqlQuery query(QSqlDatabase::database(m_connection, false));
+  query.prepare(QStringLiteral("SELECT pages FROM rtmp_whiteboard WHERE meeting_id = ?"));
+  query.addBindValue(Text(meetingId));
+  if (query.exec() && query.next()) return query.value(0).toUInt();
+  return 1;
+}
+
+void MeetingStore::SaveWhiteboardPages(const std::string& meetingId, uint32_t pages) {
+  Exec("INSERT OR REPLACE INTO rtmp_whiteboard (meeting_id, pages) VALUES (?, ?)", {Text(meetingId), pages});
+}
+
+void MeetingStore::SaveDocument(const std::string& meetingId, int64_t fileId, const AMFVariant& record) {
+  Exec("INSERT OR REPLACE INTO rtmp_documents (meeting_id, file_id, record) VALUES (?, ?, ?)",
+       {Text(meetingId), qlonglong(fileId), Bytes(record)});
+}
+
+void MeetingStore::DeleteDocument(const std::string& meetingId, int64_t fileId) {
+  Exec("DELETE FROM rtmp_documents WHERE meeting_id = ? AND file_id = ?", {Text(meetingId), qlonglong(fileId)});
+  Exec("DELETE FROM rtmp_shape_changes WHERE meeting_id = ? AND file_id = ?", {Text(meetingId), qlonglong(fileId)});
+}
+
+void MeetingStore::AddShapeChange(const std::string& meetingId, int64_t fileId, int64_t page, const AMFVariant& change) {
+  Exec("INSERT INTO rtmp_shape_changes (meeting_id, file_id, page, change) VALUES (?, ?, ?, ?)",
+       {Text(meetingId), qlonglong(fileId), qlonglong(page), Bytes(change)});
+}
+
+std::vector<AMFVariant> MeetingStore::LoadShapeChanges(const std::string& meetingId, int64_t fileId, int64_t page) {
+  std::vector<AMFVariant> changes;
+  if (!m_open) return changes;
+  QSqlQuery query(QSqlDatabase::database(m_connection, false));
+  query.prepare(QStringLiteral(
+      "SELECT change FROM rtmp_shape_changes WHERE meeting_id = ? AND file_id = ? AND page = ? ORDER BY id"));
+  query.addBindValue(Text(meetingId));
+  query.addBindValue(qlonglong(fileId));
+  query.addBindValue(qlonglong(page));
+  if (!query.exec()) return changes;
+  while (query.next()) changes.push_back(Value(query.value(0)));
+  return changes;
+}
+
+int64_t MeetingStore::StartRecording(const std::string& meetingId, uint32_t userId, const AMFVariant& page) {
+  if (!m_open) return 0;
+  QSqlQuery query(QSqlDatabase::database(m_connection, false));
+  query.prepare(QStringLiteral(
+      "INSERT INTO rtmp_recordings (meeting_id, started_by, started_at, start_page) VALUES (?, ?, ?, ?)"));
+  query.addBindValue(Text(meetingId));
+  query.addBindValue(userId);
+  query.addBindValue(Now());
+  query.addBindValue(Bytes(page));
+  if (!query.exec()) return 0;
+  return query.lastInsertId().toLongLong();
+}
+
+bool MeetingStore::StopRecording(const std::string& meetingId, uint32_t userId) {
+  (void)userId;
+  return Exec("UPDATE rtmp_recordings SET stopped_at = ? WHERE meeting_id = ? AND stopped_at IS NULL",
+              {Now(), Text(meetingId)});
+}
+
+void MeetingStore::AddRecordingSnapshot(const std::string& meetingId, const AMFVariant& bus) {
+  Exec("INSERT INTO rtmp_recording_snapshots (meeting_id, taken_at, bus) VALUES (?, ?, ?)",
+       {Text(meetingId), Now(), Bytes(bus)});
+}
+
+int MeetingStore::CountRecordings(const std::string& meetingId, bool runningOnly) {
+  if (!m_open) return 0;
+  QSqlQuery query(QSqlDatabase::database(m_connection, false));
+  query.prepare(runningOnly
+                    ? QStringLiteral("SELECT COUNT(*) FROM rtmp_recordings WHERE meeting_id = ? AND stopped_at IS NULL")
+                    : QStringLiteral("SELECT COUNT(*) FROM rtmp_recordings WHERE meeting_id = ?"));
+  query.addBindValue(Text(meetingId));
+  if (query.exec() && query.next()) return query.value(0).toInt();
+  return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AMFVariant.h"
+
+class MeetingBus;
+
+// The RTMP application's tables in the server's SQLite database (all named
+// rtmp_...), on a connection of its own. Every statement binds its values.
+class MeetingStore {
+ public:
+  MeetingStore();
+  ~MeetingStore();
+  MeetingStore(const MeetingStore&) = delete;
+  MeetingStore& operator=(const MeetingStore&) = delete;
+
+  bool Open(const QString& path, QString* error);
+  bool IsOpen() const { return m_open; }
+
+  void LoadBus(const std::string& meetingId, MeetingBus& bus);
+  void SaveBusItem(const std::string& meetingId, const std::string& itemId, const AMFVariant& item, uint64_t expiresAt);
+  void DeleteBusItem(const std::string& meetingId, const std::string& itemId);
+
+  uint32_t LoadWhiteboardPages(const std::string& meetingId);
+  void SaveWhiteboardPages(const std::string& meetingId, uint32_t pages);
+  void SaveDocument(const std::string& meetingId, int64_t fileId, const AMFVariant& record);
+  void DeleteDocument(const std::string& meetingId, int64_t fileId);
+  void AddShapeChange(const std::string& meetingId, int64_t fileId, int64_t page, const AMFVariant& change);
+  std::vector<AMFVariant> LoadShapeChanges(const std::string& meetingId, int64_t fileId, int64_t page);
+
+  int64_t StartRecording(const std::string& meetingId, uint32_t userId, const AMFVariant& page);
+  bool StopRecording(const std::string& meetingId, uint32_t userId);
+  void AddRecordingSnapshot(const std::string& meetingId, const AMFVariant& bus);
+  int CountRecordings(const std::string& meetingId, bool runningOnly);
+
+ private:
+  bool Exec(const char* sql, const std::vector<QVariant>& values);
+  QString m_connection;
+  bool m_open = false;
+};
