@@ -1,0 +1,9 @@
+#include "CLockPolicy.h"
+
+CLockPolicy::CLockPolicy() : m_section(std::make_unique<std::recursive_mutex>()) {}
+
+CLockPolicy::~CLockPolicy() = default;
+
+void CLockPolicy::Lock() { m_section->lock(); }
+
+void CLockPolicy::Unlock() { m_section->unlock(); }
