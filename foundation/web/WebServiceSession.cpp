@@ -1,0 +1,102 @@
+#include "WebServiceSession.h"
+
+#include "JsonConversion.h"
+
+namespace {
+
+std::unique_ptr<AMFVariant> NewResult()
+{
+    auto result = std::make_unique<AMFVariant>();
+    result->IsArray(true);
+    (*result)["success"] = false;
+    return result;
+}
+
+void SetSuccess(AMFVariant& result, AMFVariant&& converted)
+{
+    result["success"] = true;
+    result["result"] = std::move(converted);
+}
+
+} // namespace
+
+WebServiceSession::WebServiceSession() : m_handle(NewCurlHandle())
+{
+}
+
+std::string WebServiceSession::Escape(const std::string& text)
+{
+    std::string escaped;
+    if (char* raw = curl_easy_escape(m_handle.get(), text.data(), static_cast<int>(text.size()))) {
+        escaped = raw;
+        curl_free(raw);
+    }
+    return escaped;
+}
+
+std::string WebServiceSession::CallBody(const AMFVariant& param)
+{
+    return "0=" + Escape(param.SerializeToJSON());
+}
+
+std::string WebServiceSession::ArrayCallBody(const AMFVariant& params)
+{
+    std::string body;
+    for (size_t i = 0; i < params.MapSize(); ++i) {
+        if (i > 0)
+            body += "&";
+        body += std::to_string(i) + "=" + Escape(params[i].SerializeToJSON());
+    }
+    return body;
+}
+
+bool WebServiceSession::Perform(const std::string& address, const Options& options, std::string& reply)
+{
+    CURL* handle = m_handle.get();
+    curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, AppendToString);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
+    ApplyTransportOptions(handle, options.timeoutMs, 0);
+    ApplyProxyOptions(handle, options.proxy);
+    // An error page is no reply, whatever text it holds.
+    return curl_easy_perform(handle) == CURLE_OK && HasSuccessStatus(handle);
+}
+
+std::unique_ptr<AMFVariant> WebServiceSession::Call(const std::string& baseAddress, const AMFVariant& request,
+                                                    bool arrayForm, const Options& options)
+{
+    auto result = NewResult();
+    if (!Valid())
+        return result;
+    // Every exchange starts from a clean handle: nothing of an earlier one
+    // (proxy, credentials, time-out, body) is inherited. Connections stay cached.
+    curl_easy_reset(m_handle.get());
+    const std::string address = baseAddress + "/" + request["serviceName"].AsString() + "."
+                                + request["methodName"].AsString();
+    const std::string body = arrayForm ? ArrayCallBody(request["param"]) : CallBody(request["param"]);
+    curl_easy_setopt(m_handle.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(m_handle.get(), CURLOPT_COPYPOSTFIELDS, body.c_str());
+
+    std::string reply;
+    AMFVariant converted;
+    if (Perform(address, options, reply) && ParseJsonToAMFVariant(reply, converted))
+        SetSuccess(*result, std::move(converted));
+    return result;
+}
+
+std::unique_ptr<AMFVariant> WebServiceSession::GetJson(const std::string& address, const Options& options)
+{
+    auto result = NewResult();
+    if (!Valid())
+        return result;
+    curl_easy_reset(m_handle.get());
+    curl_easy_setopt(m_handle.get(), CURLOPT_HTTPGET, 1L);
+
+    std::string reply;
+    std::string object;
+    AMFVariant converted;
+    if (Perform(address, options, reply) && CutJsonObject(reply, object)
+        && ParseJsonToAMFVariant(object, converted))
+        SetSuccess(*result, std::move(converted));
+    return result;
+}
