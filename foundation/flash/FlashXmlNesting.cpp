@@ -9,10 +9,41 @@ bool IsNameStart(char c) {
     return byte >= 0x7F || c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// The parser takes a UTF-8 lead byte's whole sequence as text without looking
+// at it, so a bad lead byte could hide a '<' from this scan. Requests are
+// UTF-8: anything else is refused before the scan.
+bool IsUtf8(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        size_t extra = 0;
+        unsigned char min = 0x80, max = 0xBF;  // the first continuation byte's range
+        if (lead < 0x80) extra = 0;
+        else if (lead >= 0xC2 && lead <= 0xDF) extra = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            min = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+            max = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            min = lead == 0xF0 ? 0x90 : 0x80;
+            max = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+        } else {
+            return false;
+        }
+        if (text.size() - at <= extra) return false;  // cut off
+        for (size_t i = 1; i <= extra; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if (next < (i == 1 ? min : 0x80) || next > (i == 1 ? max : 0xBF)) return false;
+        }
+        at += extra + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool FlashXmlNestingWithin(std::string_view xml, int maxDepth) {
-    if (xml.find('\0') != std::string_view::npos) return false;
+    if (xml.find('\0') != std::string_view::npos || !IsUtf8(xml)) return false;
     int depth = 0;
     size_t at = 0;
     while ((at = xml.find('<', at)) != std::string_view::npos) {

@@ -1,4 +1,5 @@
 #include "FlashXml.h"
+#include "FlashXmlTestValues.h"
 
 #include <tinyxml.h>
 
@@ -8,16 +9,6 @@
 #include <vector>
 
 namespace {
-
-AMFVariant Array(std::initializer_list<AMFVariant> items) {
-    AMFVariant array = AMFVariant::MakeArray();
-    for (const AMFVariant& item : items) array.PushToArray(item);
-    return array;
-}
-
-std::string Invoke(const std::string& arguments) {
-    return "<invoke name=\"f\" returntype=\"xml\"><arguments>" + arguments + "</arguments></invoke>";
-}
 
 // ToString spells out every number's kind, so a double 7.0 never passes for an int 7.
 std::string Described(const std::vector<AMFVariant>& values) {
@@ -118,6 +109,10 @@ const std::vector<RefusedCase>& RefusedCases() {
         {"unclosed comment", "<invoke name=\"f\" /><!-- x"},
         {"declaration", "<?xml version=\"1.0\"?><invoke name=\"f\" />"},
         {"NUL byte", std::string("<invoke name=\"f\">\0</invoke>", 27)},
+        // A bad lead byte would make the parser swallow the end tag after it.
+        {"not UTF-8", Invoke("<string>\xF0</string><string>x</string>")},
+        {"cut-off UTF-8", Invoke("<string>a</string>") + "\xE4\xBC"},
+        {"overlong UTF-8", Invoke("<string>\xC0\xBC</string>")},
         {"nesting too deep", DeepArrays(40)},
         {"nesting far too deep", DeepArrays(100000)},
     };

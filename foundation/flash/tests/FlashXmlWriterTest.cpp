@@ -1,4 +1,5 @@
 #include "FlashXml.h"
+#include "FlashXmlTestValues.h"
 
 #include <tinyxml.h>
 
@@ -10,16 +11,6 @@
 #include <vector>
 
 namespace {
-
-AMFVariant Array(std::initializer_list<AMFVariant> items) {
-    AMFVariant array = AMFVariant::MakeArray();
-    for (const AMFVariant& item : items) array.PushToArray(item);
-    return array;
-}
-
-std::string Invoke(const std::string& arguments) {
-    return "<invoke name=\"f\" returntype=\"xml\"><arguments>" + arguments + "</arguments></invoke>";
-}
 
 struct WriteCase {
     const char* what;
