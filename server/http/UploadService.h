@@ -1,7 +1,7 @@
 #pragma once
 
 #include "FileStore.h"
-#include "MeetingStore.h"
+#include "MeetingCatalog.h"
 #include "ServerOptions.h"
 
 #include <QByteArray>
@@ -36,6 +36,6 @@ private:
     QByteArray Store(const MultipartForm& form, qint64 meetingId, int* httpStatus);
 
     const ServerOptions& m_options;
-    MeetingStore m_meetings;
+    MeetingCatalog m_meetings;
     FileStore m_files;
 };

@@ -176,7 +176,7 @@ MethodResult WebServiceMethods::GetMeetingGrid(const MethodCall& call)
 MethodResult WebServiceMethods::GetMeetingProp(const MethodCall& call)
 {
     const qint64 meetingId = IdOf(call.Arg(0));
-    int errorCode = MeetingStore::kErrorMeetingNotFound;
+    int errorCode = MeetingCatalog::kErrorMeetingNotFound;
     const QJsonObject properties = meetingId == 0 ? QJsonObject() : m_meetings.Properties(meetingId, &errorCode);
     if (properties.isEmpty())
         return MethodResult::Value(errorCode); // an integer result is a join error code

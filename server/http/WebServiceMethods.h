@@ -2,7 +2,7 @@
 
 #include "AccountStore.h"
 #include "FileStore.h"
-#include "MeetingStore.h"
+#include "MeetingCatalog.h"
 #include "QuestionStore.h"
 #include "ServerOptions.h"
 #include "VoteStore.h"
@@ -84,7 +84,7 @@ private:
     ServerDatabase& m_database;
     const ServerOptions& m_options;
     AccountStore m_accounts;
-    MeetingStore m_meetings;
+    MeetingCatalog m_meetings;
     QuestionStore m_questions;
     VoteStore m_votes;
     FileStore m_files;

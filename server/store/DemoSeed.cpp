@@ -1,7 +1,7 @@
 #include "DemoSeed.h"
 
 #include "AccountStore.h"
-#include "MeetingStore.h"
+#include "MeetingCatalog.h"
 #include "ServerDatabase.h"
 
 namespace {
@@ -34,7 +34,7 @@ constexpr const char* kDemoApps[] = {"qq.exe", "thunder.exe"};
 bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmpPort, DemoLogin* login)
 {
     AccountStore accounts(database);
-    MeetingStore meetings(database);
+    MeetingCatalog meetings(database);
     QSqlDatabase& db = database.Db();
     db.transaction();
     bool ok = meetings.AddMeeting(kDemoMeetingId, kDemoMeetingNumber, QStringLiteral("Demo meeting"), kDemoSerial,

@@ -1,7 +1,7 @@
 #include "AccountStore.h"
 #include "DemoSeed.h"
 #include "MD5.h"
-#include "MeetingStore.h"
+#include "MeetingCatalog.h"
 #include "PasswordHash.h"
 #include "ServerDatabase.h"
 
@@ -50,7 +50,7 @@ TEST_F(SeededStoreTest, ReopenedDatabaseKeepsItsDataAndIsNotNew)
     QString error;
     ASSERT_TRUE(again.Open(m_dir.filePath("meetingd.db"), &error));
     EXPECT_FALSE(again.IsNew());
-    EXPECT_TRUE(MeetingStore(again).Exists(m_login.meetingId));
+    EXPECT_TRUE(MeetingCatalog(again).Exists(m_login.meetingId));
 }
 
 TEST_F(SeededStoreTest, DemoLoginWorksAndWrongPasswordsDoNot)
@@ -66,7 +66,7 @@ TEST_F(SeededStoreTest, DemoLoginWorksAndWrongPasswordsDoNot)
 
 TEST_F(SeededStoreTest, ChairPasswordIsCheckedByItsDigestWithoutKeepingIt)
 {
-    MeetingStore meetings(m_database);
+    MeetingCatalog meetings(m_database);
     const QString digest = QString::fromStdString(MD5HexDigest(m_login.chairPassword.toStdString()));
     EXPECT_TRUE(meetings.CheckChairDigest(m_login.meetingId, digest));
     EXPECT_FALSE(meetings.CheckChairDigest(m_login.meetingId, m_login.chairPassword));

@@ -8,14 +8,14 @@ class ServerDatabase;
 
 // Meetings, their properties and what hangs off a meeting: invited accounts,
 // media servers, watched applications, recordings and the login reports.
-class MeetingStore {
+class MeetingCatalog {
 public:
     // Join error codes the client maps to its messages.
     static constexpr int kErrorMeetingLocked = 10;
     static constexpr int kErrorMeetingEnded = 12;
     static constexpr int kErrorMeetingNotFound = 15;
 
-    explicit MeetingStore(ServerDatabase& database) : m_database(database) {}
+    explicit MeetingCatalog(ServerDatabase& database) : m_database(database) {}
 
     bool Exists(qint64 meetingId);
     // The property map of a meeting (every value as text); on failure an

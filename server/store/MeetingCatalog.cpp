@@ -1,4 +1,4 @@
-#include "MeetingStore.h"
+#include "MeetingCatalog.h"
 
 #include "MD5.h"
 #include "PasswordHash.h"
@@ -46,8 +46,8 @@ struct StatusError {
 
 constexpr StatusError kStatusErrors[] = {
     {0, 0},
-    {1, MeetingStore::kErrorMeetingLocked},
-    {2, MeetingStore::kErrorMeetingEnded},
+    {1, MeetingCatalog::kErrorMeetingLocked},
+    {2, MeetingCatalog::kErrorMeetingEnded},
 };
 
 QString GridKey(int n)
@@ -60,12 +60,12 @@ constexpr int kGridColumns = 17;
 
 } // namespace
 
-bool MeetingStore::Exists(qint64 meetingId)
+bool MeetingCatalog::Exists(qint64 meetingId)
 {
     return m_database.Scalar(QStringLiteral("SELECT COUNT(*) FROM meetings WHERE id = ?"), {meetingId}, 0).toInt() > 0;
 }
 
-QJsonObject MeetingStore::Properties(qint64 meetingId, int* errorCode)
+QJsonObject MeetingCatalog::Properties(qint64 meetingId, int* errorCode)
 {
     QString columns;
     for (const PropertyColumn& property : kPropertyColumns)
@@ -91,7 +91,7 @@ QJsonObject MeetingStore::Properties(qint64 meetingId, int* errorCode)
     return properties;
 }
 
-QJsonObject MeetingStore::MeetingGrid(qint64 accountId, int pageIndex, int pageItemCount)
+QJsonObject MeetingCatalog::MeetingGrid(qint64 accountId, int pageIndex, int pageItemCount)
 {
     QJsonObject rows;
     const int count = qBound(1, pageItemCount, 10000);
@@ -120,7 +120,7 @@ QJsonObject MeetingStore::MeetingGrid(qint64 accountId, int pageIndex, int pageI
     return QJsonObject{{QStringLiteral("rows"), rows}};
 }
 
-bool MeetingStore::CheckChairDigest(qint64 meetingId, const QString& md5Hex)
+bool MeetingCatalog::CheckChairDigest(qint64 meetingId, const QString& md5Hex)
 {
     const QString stored = m_database.Scalar(QStringLiteral("SELECT chair_hash FROM meetings WHERE id = ?"), {meetingId}).toString();
     if (stored.isEmpty())
@@ -128,7 +128,7 @@ bool MeetingStore::CheckChairDigest(qint64 meetingId, const QString& md5Hex)
     return PasswordHash::Verify(md5Hex.toLower().toUtf8(), stored);
 }
 
-bool MeetingStore::RelatedUsersBySerial(qint64 serial, QJsonArray* users)
+bool MeetingCatalog::RelatedUsersBySerial(qint64 serial, QJsonArray* users)
 {
     const qint64 meetingId = m_database.Scalar(QStringLiteral("SELECT id FROM meetings WHERE serial = ?"), {serial}, 0).toLongLong();
     if (meetingId == 0)
@@ -145,7 +145,7 @@ bool MeetingStore::RelatedUsersBySerial(qint64 serial, QJsonArray* users)
     return true;
 }
 
-QJsonArray MeetingStore::SlaveServers()
+QJsonArray MeetingCatalog::SlaveServers()
 {
     QJsonArray servers;
     QSqlQuery query(m_database.Db());
@@ -158,7 +158,7 @@ QJsonArray MeetingStore::SlaveServers()
     return servers;
 }
 
-QJsonArray MeetingStore::AppNames()
+QJsonArray MeetingCatalog::AppNames()
 {
     QJsonArray apps;
     QSqlQuery query(m_database.Db());
@@ -169,7 +169,7 @@ QJsonArray MeetingStore::AppNames()
     return apps;
 }
 
-QJsonArray MeetingStore::Records(qint64 meetingId)
+QJsonArray MeetingCatalog::Records(qint64 meetingId)
 {
     QJsonArray records;
     QSqlQuery query(m_database.Db());
@@ -182,31 +182,31 @@ QJsonArray MeetingStore::Records(qint64 meetingId)
     return records;
 }
 
-bool MeetingStore::AddTimeDate(qint64 meetingId, int timeType)
+bool MeetingCatalog::AddTimeDate(qint64 meetingId, int timeType)
 {
     return m_database.Insert(QStringLiteral("INSERT INTO time_dates (meeting_id, timetype, at) VALUES (?, ?, ?)"),
                {meetingId, timeType, QDateTime::currentSecsSinceEpoch()})
         > 0;
 }
 
-bool MeetingStore::AddLoginInfo(qint64 meetingId, qint64 meetUserId, const QString& location)
+bool MeetingCatalog::AddLoginInfo(qint64 meetingId, qint64 meetUserId, const QString& location)
 {
     return m_database.Insert(QStringLiteral("INSERT INTO login_info (meeting_id, meet_buddy_id, location, at) VALUES (?, ?, ?, ?)"),
                {meetingId == 0 ? QVariant() : QVariant(meetingId), meetUserId, location, QDateTime::currentSecsSinceEpoch()})
         > 0;
 }
 
-QString MeetingStore::Setting(const QString& key, const QString& fallback)
+QString MeetingCatalog::Setting(const QString& key, const QString& fallback)
 {
     return m_database.Scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key}, fallback).toString();
 }
 
-bool MeetingStore::SetSetting(const QString& key, const QString& value)
+bool MeetingCatalog::SetSetting(const QString& key, const QString& value)
 {
     return m_database.Exec(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {key, value});
 }
 
-qint64 MeetingStore::AddMeeting(qint64 meetingId, qint64 number, const QString& name, qint64 serial,
+qint64 MeetingCatalog::AddMeeting(qint64 meetingId, qint64 number, const QString& name, qint64 serial,
     const QString& chairPassword, const QString& useage)
 {
     // Kept as PBKDF2 of the digest the client sends, never as the password.
@@ -216,7 +216,7 @@ qint64 MeetingStore::AddMeeting(qint64 meetingId, qint64 number, const QString& 
         {meetingId, number, name, serial, chairHash, useage});
 }
 
-bool MeetingStore::Invite(qint64 meetingId, qint64 accountId)
+bool MeetingCatalog::Invite(qint64 meetingId, qint64 accountId)
 {
     return m_database.Exec(QStringLiteral("INSERT OR IGNORE INTO meeting_accounts (meeting_id, account_id) VALUES (?, ?)"),
         {meetingId, accountId});
