@@ -1,0 +1,133 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "ServerProcess.h"
+#include "TempDir.h"
+#include "TestParticipant.h"
+
+// Loopback figures of the meeting server: relay round trips under load, and
+// what one more participant costs when the meeting is large.
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Percentile(std::vector<double>& samples, double fraction) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const size_t index = std::min(samples.size() - 1, size_t(fraction * double(samples.size())));
+  return samples[index];
+}
+
+std::vector<std::unique_ptr<TestParticipant>> JoinMany(uint16_t port, size_t count, benchmark::State& state) {
+  std::vector<std::unique_ptr<TestParticipant>> participants;
+  for (size_t i = 0; i < count; ++i) {
+    auto p = std::make_unique<TestParticipant>(port, "bench", "user" + std::to_string(i));
+    if (!p->ConnectAndJoin()) {
+      state.SkipWithError("a participant could not join");
+      break;
+    }
+    participants.push_back(std::move(p));
+  }
+  return participants;
+}
+
+// 100 participants each relay 10 calls a second to themselves through the
+// server; a sample is one call's round trip.
+void RelayRoundTrip(benchmark::State& state) {
+  const size_t clients = size_t(state.range(0));
+  const auto period = std::chrono::milliseconds(100);
+  const auto duration = std::chrono::seconds(5);
+  TempDir dir("meetingd-bench-");
+  ServerProcess server;
+  const uint16_t port = server.Start(dir.File("meetingd.db").string());
+  if (port == 0) {
+    state.SkipWithError("server did not start");
+    return;
+  }
+  auto participants = JoinMany(port, clients, state);
+  if (participants.size() != clients) return;
+  std::vector<double> samples;
+  std::mutex samplesMutex;
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    for (auto& participant : participants) {
+      threads.emplace_back([&, p = participant.get()] {
+        std::vector<double> own;
+        const auto end = Clock::now() + duration;
+        auto next = Clock::now();
+        while (Clock::now() < end) {
+          if (Clock::now() >= next) {
+            const double sent = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+            p->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Bench", p->Id(), sent}));
+            next += period;
+          }
+          const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+          RtmpCommand invoke;
+          if (p->WaitFor("ClientFunc_Bench", invoke, int(std::max<long>(wait, 1)))) {
+            const double now = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+            own.push_back(now - invoke.arguments[1].AsDouble());
+          }
+        }
+        std::lock_guard<std::mutex> lock(samplesMutex);
+        samples.insert(samples.end(), own.begin(), own.end());
+      });
+    }
+    for (auto& thread : threads) thread.join();
+  }
+  state.counters["samples"] = double(samples.size());
+  state.counters["p50_ms"] = Percentile(samples, 0.50);
+  state.counters["p99_ms"] = Percentile(samples, 0.99);
+}
+BENCHMARK(RelayRoundTrip)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 500th participant: from connect to the full participant list and bus
+// replay; and the server's resident memory per participant.
+void JoinOfTheLast(benchmark::State& state) {
+  const size_t total = size_t(state.range(0));
+  TempDir dir("meetingd-bench-");
+  ServerProcess server;
+  const uint16_t port = server.Start(dir.File("meetingd.db").string());
+  if (port == 0) {
+    state.SkipWithError("server did not start");
+    return;
+  }
+  const long baseKiB = server.ResidentKiB();
+  auto participants = JoinMany(port, total - 1, state);
+  if (participants.size() != total - 1) return;
+  // A meeting of that size has state on its bus: rights, modes, pages, requests.
+  for (int i = 0; i < 50; ++i) {
+    AMFVariant item = AMFVariant::MakeObject();
+    item["name"] = "RequestSpeak";
+    item["id"] = "RequestSpeak" + std::to_string(i);
+    item["toID"] = 0u;
+    item["associatedUserID"] = participants[size_t(i)]->Id();
+    participants[0]->Call("Remote_PubMsg", CallParameters({item}));
+  }
+  double joinMs = 0;
+  size_t listSize = 0, replaySize = 0;
+  for (auto _ : state) {
+    TestParticipant last(port, "bench", "last");
+    const auto start = Clock::now();
+    if (!last.ConnectAndJoin()) {
+      state.SkipWithError("the last participant could not join");
+      return;
+    }
+    joinMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    listSize = last.UserList().MapSize();
+    replaySize = last.MsgList().MapSize();
+    const long allKiB = server.ResidentKiB();
+    state.counters["server_KiB_per_participant"] = double(allKiB - baseKiB) / double(total);
+  }
+  state.counters["join_ms"] = joinMs;
+  state.counters["list_entries"] = double(listSize);
+  state.counters["replayed_items"] = double(replaySize);
+}
+BENCHMARK(JoinOfTheLast)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
