@@ -16,6 +16,10 @@ public:
 
     static bool IsSameOrigin(const QUrl& a, const QUrl& b);
 
+signals:
+    // The movie tried to leave its origin and stayed where it was.
+    void NavigationRefused(const QUrl& url);
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int lineNumber,

@@ -1,7 +1,10 @@
 #include "CShockwaveflash1.h"
+#include "FlashMoviePage.h"
+#include "TestHttpServer.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -22,10 +25,17 @@ void EnsureApplication() {
     new QApplication(argc, argv);
 }
 
-QString TestMovieUrl() {
+QString TestMoviePath() {
     const char* source = std::getenv("TESSALY_SOURCE_DIR");
     const QString root = source ? QString::fromUtf8(source) : QDir::currentPath();
-    return QUrl::fromLocalFile(root + QStringLiteral("/platform/flash/tests/movie/testmovie.html")).toString();
+    return root + QStringLiteral("/platform/flash/tests/movie/testmovie.html");
+}
+
+QString TestMovieUrl() { return QUrl::fromLocalFile(TestMoviePath()).toString(); }
+
+std::string TestMovieHtml() {
+    QFile file(TestMoviePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 // Generous: the first page load starts the whole browser engine.
@@ -42,8 +52,8 @@ protected:
     }
 
     // Loads the test movie and waits for its "createcomplete" call.
-    void LoadTestMovie() {
-        ASSERT_TRUE(host->LoadMovie(0, TestMovieUrl()));
+    void LoadTestMovie(const QString& url = TestMovieUrl()) {
+        ASSERT_TRUE(host->LoadMovie(0, url));
         ASSERT_TRUE(calls->wait(kLoadWaitMs)) << "the movie never called back";
         EXPECT_EQ(calls->takeFirst().at(0).toString(),
                   QStringLiteral("<invoke name=\"createcomplete\" returntype=\"xml\"><arguments></arguments></invoke>"));
@@ -113,6 +123,39 @@ TEST_F(MovieHostTest, FailedCallsAnswerEmpty) {
                   "<invoke name=\"add\" returntype=\"xml\"><arguments><number>1</number><number>1</number>"
                   "</arguments></invoke>")),
               QStringLiteral("<number>2</number>"));
+}
+
+// The whiteboard is served by the web server: the bridge reaches pages loaded
+// over HTTP too, and the movie cannot take it to another site.
+TEST_F(MovieHostTest, MovieFromAWebServerKeepsToItsOrigin) {
+    TestHttpServer movieServer;
+    TestHttpServer otherSite;
+    movieServer.Route("/static/flex/wb/movie.html", HttpReply{.contentType = "text/html", .body = TestMovieHtml()});
+    movieServer.Route("/static/flex/wb/next.html",
+                      HttpReply{.contentType = "text/html",
+                                .body = "<script>flashExternal.call('createcomplete', 'next');</script>"});
+    otherSite.Route("/page.html", HttpReply{.contentType = "text/html", .body = "<p>elsewhere</p>"});
+    ASSERT_TRUE(movieServer.Start());
+    ASSERT_TRUE(otherSite.Start());
+    LoadTestMovie(QString::fromStdString(movieServer.Url("/static/flex/wb/movie.html?ver=1.2")));
+
+    const auto go = [&](const std::string& url) {
+        return host->CallFunction(QStringLiteral("<invoke name=\"go\" returntype=\"xml\"><arguments><string>%1"
+                                                 "</string></arguments></invoke>")
+                                      .arg(QString::fromStdString(url)));
+    };
+    auto* page = host->findChild<FlashMoviePage*>();
+    ASSERT_NE(page, nullptr);
+    QSignalSpy refused(page, &FlashMoviePage::NavigationRefused);
+    EXPECT_EQ(go(otherSite.Url("/page.html")), QStringLiteral("<true />"));
+    if (refused.isEmpty()) ASSERT_TRUE(refused.wait(kLoadWaitMs));
+    EXPECT_EQ(refused.at(0).at(0).toUrl(), QUrl(QString::fromStdString(otherSite.Url("/page.html"))));
+    EXPECT_EQ(go(movieServer.Url("/static/flex/wb/next.html")), QStringLiteral("<true />"));
+    if (calls->isEmpty()) ASSERT_TRUE(calls->wait(kLoadWaitMs));
+    EXPECT_EQ(calls->takeFirst().at(0).toString(),
+              QStringLiteral("<invoke name=\"createcomplete\" returntype=\"xml\"><arguments><string>next</string>"
+                             "</arguments></invoke>"));
+    EXPECT_EQ(otherSite.RequestCount("/page.html"), 0u);
 }
 
 TEST_F(MovieHostTest, RefusesOtherLayersAndSchemes) {
