@@ -1,0 +1,101 @@
+#include "CMenuSkinManager.h"
+
+#include <QApplication>
+#include <QMenu>
+
+CMenuSkinManager& CMenuSkinManager::GetInstance()
+{
+    static CMenuSkinManager manager;
+    return manager;
+}
+
+CMenuSkinManager::~CMenuSkinManager()
+{
+    m_windows.clear();
+    m_table.Release();
+}
+
+void CMenuSkinManager::InstallHooks()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->removeEventFilter(this);
+        app->installEventFilter(this);
+        m_installed = true;
+    }
+}
+
+void CMenuSkinManager::SetAppearance(int flags, int sideBandWidth)
+{
+    m_flags = flags;
+    m_sideBandWidth = sideBandWidth;
+}
+
+bool CMenuSkinManager::AttachMenuWindow(QMenu* menu)
+{
+    if (!menu)
+        return false;
+    if (m_windows.count(menu))
+        return true;
+    auto window = std::make_unique<CMenuSkinWindow>(m_table, m_flags, m_sideBandWidth);
+    if (!window->Attach(menu))
+        return false;
+    window->SetOwner(FindOwnerMenuWindow(menu));
+    m_windows[menu] = std::move(window);
+    connect(menu, &QObject::destroyed, this, [this, menu] { m_windows.erase(menu); });
+    return true;
+}
+
+bool CMenuSkinManager::DetachMenuWindow(QMenu* menu)
+{
+    if (m_windows.erase(menu))
+        disconnect(menu, &QObject::destroyed, this, nullptr);
+    return true;
+}
+
+CMenuSkinWindow* CMenuSkinManager::FindMenuWindow(QMenu* menu) const
+{
+    auto it = m_windows.find(menu);
+    return it == m_windows.end() ? nullptr : it->second.get();
+}
+
+CMenuSkinWindow* CMenuSkinManager::FindOwnerMenuWindow(QMenu* menu) const
+{
+    if (!menu)
+        return nullptr;
+    for (const auto& [shown, window] : m_windows) {
+        if (shown == menu)
+            continue;
+        for (QAction* action : shown->actions()) {
+            if (action->menu() == menu)
+                return window.get();
+        }
+    }
+    return nullptr;
+}
+
+bool CMenuSkinManager::eventFilter(QObject* watched, QEvent* event)
+{
+    // Messages sent while one is being handled are not looked at again.
+    if (m_busy)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Polish && type != QEvent::StyleChange)
+        return false;
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu)
+        return false;
+    m_busy = true;
+    if (type == QEvent::Hide) {
+        DetachMenuWindow(menu);
+    } else if (CMenuSkinWindow* window = FindMenuWindow(menu)) {
+        // Someone restyled the menu (the skin kit does before every popup):
+        // the table's look wins again, before the menu sizes itself.
+        if (type == QEvent::StyleChange)
+            window->Reapply();
+    } else {
+        // Attached before the menu sizes itself, so the frame and band count.
+        AttachMenuWindow(menu);
+    }
+    m_busy = false;
+    return false;
+}
