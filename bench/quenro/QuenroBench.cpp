@@ -1,0 +1,152 @@
+#include "CTightDecoder.h"
+#include "CTightEncoder.h"
+#include "SyntheticScreen.h"
+#include "TightTuning.h"
+
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr PixelFormat kScreen32 {32, 24, 0, 1, 255, 255, 255, 16, 8, 0, {0, 0, 0}};
+constexpr int kCompressLevel = 6;
+constexpr int kQualityLevel = 5;
+
+const std::vector<std::uint8_t>& Frame(SyntheticScreen::Kind kind)
+{
+    static const std::vector<std::uint8_t> frames[] = {
+        SyntheticScreen::ToFormat(SyntheticScreen::Make(SyntheticScreen::Kind::Text, kWidth, kHeight, 1), kScreen32),
+        SyntheticScreen::ToFormat(SyntheticScreen::Make(SyntheticScreen::Kind::Mixed, kWidth, kHeight, 2), kScreen32),
+        SyntheticScreen::ToFormat(SyntheticScreen::Make(SyntheticScreen::Kind::Photo, kWidth, kHeight, 3), kScreen32),
+    };
+    return frames[static_cast<int>(kind)];
+}
+
+struct Encoded {
+    CodecRect rect;
+    std::vector<std::uint8_t> bytes;
+};
+
+void Prepare(CTightEncoder& encoder, int quality)
+{
+    encoder.Init();
+    encoder.SetLocalFormat(kScreen32, kWidth, kHeight);
+    encoder.SetRemoteFormat(kScreen32);
+    encoder.SetCompressLevel(kCompressLevel);
+    encoder.SetQualityLevel(quality < 0 ? 0xFF : static_cast<unsigned>(quality));
+}
+
+// Whole frames through the Tight encoder, one core, streams kept as a viewer session keeps them.
+void TightEncode(benchmark::State& state, SyntheticScreen::Kind kind, int quality)
+{
+    const std::vector<std::uint8_t>& frame = Frame(kind);
+    CTightEncoder encoder;
+    Prepare(encoder, quality);
+    const CodecRect whole {0, 0, kWidth, kHeight};
+    std::size_t bytes = 0;
+    std::size_t results = 0;
+    for (auto _ : state) {
+        encoder.PutRect(frame.data(), whole);
+        CodecRect rect {};
+        const std::uint8_t* data = nullptr;
+        int length = 0;
+        bytes = 0;
+        results = 0;
+        while (encoder.GetResult(&rect, &data, &length) == 0) {
+            bytes += static_cast<std::size_t>(length);
+            ++results;
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                                                  benchmark::Counter::kIsRate);
+    state.counters["bytes"] = static_cast<double>(bytes);
+    state.counters["results"] = static_cast<double>(results);
+}
+
+// The floor for photos: libjpeg-turbo on the same frame at the same quality and 4:2:0.
+void JpegLimit(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& frame = Frame(SyntheticScreen::Kind::Photo);
+    tjhandle handle = tjInitCompress();
+    unsigned long size = tjBufSize(kWidth, kHeight, TJSAMP_420);
+    std::vector<unsigned char> out(size);
+    for (auto _ : state) {
+        unsigned char* buffer = out.data();
+        unsigned long length = size;
+        tjCompress2(handle, frame.data(), kWidth, kWidth * 4, kHeight, TJPF_BGRX, &buffer, &length, TJSAMP_420,
+                    kTightTuning[kQualityLevel].jpegQuality, TJFLAG_NOREALLOC);
+        state.counters["bytes"] = static_cast<double>(length);
+    }
+    tjDestroy(handle);
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
+// The floor for text: zlib deflating the raw pixels at the Full-colour level.
+void DeflateLimit(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& frame = Frame(SyntheticScreen::Kind::Text);
+    std::vector<std::uint8_t> out(compressBound(frame.size()));
+    const int level = kTightTuning[kCompressLevel].fullColourZlibLevel;
+    for (auto _ : state) {
+        z_stream z {};
+        deflateInit2(&z, level, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY);
+        z.next_in = const_cast<std::uint8_t*>(frame.data());
+        z.avail_in = static_cast<uInt>(frame.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, Z_SYNC_FLUSH);
+        state.counters["bytes"] = static_cast<double>(out.size() - z.avail_out);
+        deflateEnd(&z);
+    }
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
+// Our decoder on one frame's results, from fresh streams each time.
+void Decode(benchmark::State& state, SyntheticScreen::Kind kind, int quality)
+{
+    CTightEncoder encoder;
+    Prepare(encoder, quality);
+    encoder.PutRect(Frame(kind).data(), CodecRect {0, 0, kWidth, kHeight});
+    std::vector<Encoded> results;
+    CodecRect rect {};
+    const std::uint8_t* data = nullptr;
+    int length = 0;
+    while (encoder.GetResult(&rect, &data, &length) == 0)
+        results.push_back({rect, std::vector<std::uint8_t>(data, data + length)});
+    CTightDecoder decoder;
+    decoder.SetFormat(kScreen32, kWidth, kHeight);
+    for (auto _ : state) {
+        // The first compressed result carries all four reset bits, so every pass starts afresh.
+        for (const Encoded& result : results) {
+            if (decoder.Decode(result.rect, result.bytes.data(), result.bytes.size()) != 0)
+                state.SkipWithError("a result did not decode");
+        }
+    }
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
+using Kind = SyntheticScreen::Kind;
+BENCHMARK_CAPTURE(TightEncode, text_default, Kind::Text, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightEncode, mixed_default, Kind::Mixed, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightEncode, photo_default, Kind::Photo, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightEncode, text_quality5, Kind::Text, kQualityLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightEncode, mixed_quality5, Kind::Mixed, kQualityLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightEncode, photo_quality5, Kind::Photo, kQualityLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(JpegLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(DeflateLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, text_default, Kind::Text, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, mixed_default, Kind::Mixed, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, photo_quality5, Kind::Photo, kQualityLevel)->Unit(benchmark::kMillisecond);
+
+} // namespace
