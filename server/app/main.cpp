@@ -4,6 +4,7 @@
 
 #include "DemoSeed.h"
 #include "MeetingHttpServer.h"
+#include "MeetingRtmpServer.h"
 #include "ServerDatabase.h"
 #include "ServerOptions.h"
 
@@ -109,8 +110,13 @@ int main(int argc, char* argv[])
     }
     err << "meetingd: web service on http://" << options.listenAddress.toString() << ":" << httpPort << Qt::endl;
 
-    // --- media application (RTMP): started here with options.listenAddress,
-    // options.rtmpPort and options.databasePath ---
+    MeetingRtmpServer rtmp;
+    if (!rtmp.Start(options.listenAddress, options.rtmpPort, options.databasePath, &error)) {
+        err << "meetingd: cannot start the media application on " << options.listenAddress.toString() << ":"
+            << options.rtmpPort << ": " << error << Qt::endl;
+        return 1;
+    }
+    err << "meetingd: media application on rtmp://" << options.listenAddress.toString() << ":" << rtmp.Port() << Qt::endl;
 
     return app.exec();
 }
