@@ -3,7 +3,6 @@
 #include "TestHttpServer.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QUrl>
@@ -14,6 +13,9 @@
 
 namespace {
 
+constexpr const char* kChromiumFlags =
+    "--no-sandbox --disable-gpu --disable-background-networking --disable-component-update --no-first-run";
+
 // WebEngine wants its context sharing set before the application exists; the
 // application lives for the whole test process.
 void EnsureApplication() {
@@ -21,15 +23,15 @@ void EnsureApplication() {
     static char name[] = "platform_flash_tests";
     static char* argv[] = {name, nullptr};
     if (QApplication::instance()) return;
+    // CTest passes these too; set them here as well so that a direct run (or a
+    // runner that drops them) still starts the engine as root without a GPU.
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", kChromiumFlags, 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     new QApplication(argc, argv);
 }
 
-QString TestMoviePath() {
-    const char* source = std::getenv("TESSALY_SOURCE_DIR");
-    const QString root = source ? QString::fromUtf8(source) : QDir::currentPath();
-    return root + QStringLiteral("/platform/flash/tests/movie/testmovie.html");
-}
+QString TestMoviePath() { return QStringLiteral(FLASH_TEST_MOVIE_DIR "/testmovie.html"); }
 
 QString TestMovieUrl() { return QUrl::fromLocalFile(TestMoviePath()).toString(); }
 
