@@ -49,9 +49,48 @@ std::string NumberText(T value, Format... format) {
 // The text "%f" gives, six decimals.
 std::string FloatingText(double value) { return NumberText(value, std::chars_format::fixed, 6); }
 
-bool IsSignedInteger(_VariantType kind) { return kind == VT_Int16 || kind == VT_Int32 || kind == VT_Int64; }
-bool IsUnsignedInteger(_VariantType kind) { return kind == VT_UInt16 || kind == VT_UInt32 || kind == VT_UInt64; }
-bool IsFloating(_VariantType kind) { return kind == VT_Float || kind == VT_Double || kind == VT_Date; }
+TiXmlElement* WriteNull(TiXmlElement* parent, const AMFVariant&) { return AppendElement(parent, kNull); }
+
+TiXmlElement* WriteString(TiXmlElement* parent, const AMFVariant& value) {
+    return AppendText(parent, kString, value.AsString());
+}
+
+TiXmlElement* WriteBool(TiXmlElement* parent, const AMFVariant& value) {
+    return AppendElement(parent, value.AsBool() ? kTrue : kFalse);
+}
+
+// Integers are written whole and with their sign as they are: an unsigned id
+// never turns negative, a 64-bit value is not cut to 32 bits.
+TiXmlElement* WriteSigned(TiXmlElement* parent, const AMFVariant& value) {
+    return AppendText(parent, kNumber, NumberText(value.AsInt64()));
+}
+
+TiXmlElement* WriteUnsigned(TiXmlElement* parent, const AMFVariant& value) {
+    return AppendText(parent, kNumber, NumberText(value.AsUInt64()));
+}
+
+TiXmlElement* WriteFloating(TiXmlElement* parent, const AMFVariant& value) {
+    return AppendText(parent, kNumber, FloatingText(value.AsDouble()));
+}
+
+// An array is an object that keeps elements, so the kind alone cannot tell.
+TiXmlElement* WriteContainer(TiXmlElement* parent, const AMFVariant& value) {
+    return value.IsArray() ? WriteFlashArray(parent, value) : WriteFlashObject(parent, value);
+}
+
+struct KindWriter {
+    _VariantType kind;
+    TiXmlElement* (*write)(TiXmlElement* parent, const AMFVariant& value);
+};
+
+// Any kind not listed is written as null.
+constexpr KindWriter kKindWriters[] = {
+    {VT_Null, WriteNull},         {VT_String, WriteString},     {VT_Bool, WriteBool},
+    {VT_Int16, WriteSigned},      {VT_Int32, WriteSigned},      {VT_Int64, WriteSigned},
+    {VT_UInt16, WriteUnsigned},   {VT_UInt32, WriteUnsigned},   {VT_UInt64, WriteUnsigned},
+    {VT_Float, WriteFloating},    {VT_Double, WriteFloating},   {VT_Date, WriteFloating},
+    {VT_Object, WriteContainer},
+};
 
 // Stream extraction in the classic locale: leading blanks skipped, the longest
 // valid prefix, 0 when there is none, saturated when out of range.
@@ -73,43 +112,70 @@ AMFVariant IntegerValue(const char* text) {
     return AMFVariant(n);
 }
 
-bool HasContent(const TiXmlElement* element) { return element->FirstChild() != nullptr; }
-
 // The children of container, one value each, appended to values. False when
 // the nesting limit cut something off.
 bool ReadValues(const TiXmlNode* container, std::vector<AMFVariant>& values, int depth);
 
-AMFVariant ReadValue(const TiXmlElement* element, int depth, bool& complete) {
-    const std::string_view name = element->ValueStr();
-    if (name == kArray) {
-        AMFVariant array = AMFVariant::MakeArray();
-        std::vector<AMFVariant> items;
-        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
-            complete = ReadValues(child, items, depth + 1) && complete;
-        for (AMFVariant& item : items) array.PushToArray(std::move(item));
-        return array;
+// An array takes the values below each of its children ("property" as a rule;
+// the ids are not read), in document order.
+AMFVariant ReadArray(const TiXmlElement* element, int depth, bool& complete) {
+    std::vector<AMFVariant> items;
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+        complete = ReadValues(child, items, depth + 1) && complete;
+    AMFVariant array = AMFVariant::MakeArray();
+    for (AMFVariant& item : items) array.PushToArray(std::move(item));
+    return array;
+}
+
+// An object takes the first value below each "property" under its "id"; a
+// later duplicate wins. A property without a value or an id names no member.
+AMFVariant ReadObject(const TiXmlElement* element, int depth, bool& complete) {
+    AMFVariant object = AMFVariant::MakeObject();
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        std::vector<AMFVariant> member;
+        complete = ReadValues(child, member, depth + 1) && complete;
+        const std::string* id = child->Attribute(std::string("id"));
+        if (!member.empty() && child->ValueStr() == kProperty && id) object[*id] = std::move(member.front());
     }
-    if (name == kObject) {
-        AMFVariant object = AMFVariant::MakeObject();
-        for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-            std::vector<AMFVariant> member;
-            complete = ReadValues(child, member, depth + 1) && complete;
-            // A property without an id names no member: it is left out.
-            const std::string* id = child->Attribute(std::string("id"));
-            if (!member.empty() && child->ValueStr() == kProperty && id) object[*id] = std::move(member.front());
-        }
-        return object;
-    }
-    if (name == kTrue) return AMFVariant(true);
-    if (name == kFalse) return AMFVariant(false);
-    if (name == kString) {
-        const char* text = element->GetText();
-        return AMFVariant(text ? text : "");
-    }
-    if (!HasContent(element)) return AMFVariant();
+    return object;
+}
+
+// Without content a "string" is the empty text, so what the host wrote as an
+// empty text comes back as one.
+AMFVariant ReadString(const TiXmlElement* element, int, bool&) {
     const char* text = element->GetText();
-    if (name == kNumber) return AMFVariant(text ? ExtractNumber<double>(text) : 0.0);
-    if (name == kInt) return text ? IntegerValue(text) : AMFVariant(0);
+    return AMFVariant(text ? text : "");
+}
+
+AMFVariant ReadNumber(const TiXmlElement* element, int, bool&) {
+    if (!element->FirstChild()) return AMFVariant();
+    const char* text = element->GetText();
+    return AMFVariant(text ? ExtractNumber<double>(text) : 0.0);
+}
+
+AMFVariant ReadInt(const TiXmlElement* element, int, bool&) {
+    if (!element->FirstChild()) return AMFVariant();
+    const char* text = element->GetText();
+    return text ? IntegerValue(text) : AMFVariant(0);
+}
+
+AMFVariant ReadTrue(const TiXmlElement*, int, bool&) { return AMFVariant(true); }
+AMFVariant ReadFalse(const TiXmlElement*, int, bool&) { return AMFVariant(false); }
+
+struct ElementReader {
+    std::string_view element;
+    AMFVariant (*read)(const TiXmlElement* element, int depth, bool& complete);
+};
+
+// Every other element reads as null.
+constexpr ElementReader kElementReaders[] = {
+    {kArray, ReadArray}, {kObject, ReadObject}, {kString, ReadString}, {kNumber, ReadNumber},
+    {kInt, ReadInt},     {kTrue, ReadTrue},     {kFalse, ReadFalse},
+};
+
+AMFVariant ReadValue(const TiXmlElement* element, int depth, bool& complete) {
+    for (const ElementReader& reader : kElementReaders)
+        if (reader.element == element->ValueStr()) return reader.read(element, depth, complete);
     return AMFVariant();
 }
 
@@ -154,15 +220,8 @@ std::string BuildFlashInvoke(std::string name, const AMFVariant& args) {
 }
 
 TiXmlElement* WriteFlashValue(TiXmlElement* parent, const AMFVariant& value) {
-    const _VariantType kind = value.Type();
-    if (kind == VT_Null) return AppendElement(parent, kNull);
-    if (kind == VT_String) return AppendText(parent, kString, value.AsString());
-    if (kind == VT_Bool) return AppendElement(parent, value.AsBool() ? kTrue : kFalse);
-    if (IsSignedInteger(kind)) return AppendText(parent, kNumber, NumberText(value.AsInt64()));
-    if (IsUnsignedInteger(kind)) return AppendText(parent, kNumber, NumberText(value.AsUInt64()));
-    if (IsFloating(kind)) return AppendText(parent, kNumber, FloatingText(value.AsDouble()));
-    if (value.IsArray()) return WriteFlashArray(parent, value);
-    if (kind == VT_Object) return WriteFlashObject(parent, value);
+    for (const KindWriter& writer : kKindWriters)
+        if (writer.kind == value.Type()) return writer.write(parent, value);
     return AppendElement(parent, kNull);
 }
 
