@@ -1,0 +1,47 @@
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picture that is one flat colour shows nothing of the control.
+bool HasDetail(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first)
+                return true;
+        }
+    }
+    return false;
+}
+
+TEST(GalleryTest, RendersEveryPageInBothLanguages)
+{
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const QString program = QDir(qEnvironmentVariable("TESSALY_BIN_DIR")).filePath(QStringLiteral("gallery"));
+    QProcess gallery;
+    gallery.start(program, {QStringLiteral("--out"), out.path()});
+    ASSERT_TRUE(gallery.waitForFinished(60000)) << gallery.errorString().toStdString();
+    EXPECT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
+
+    for (const char* language : {"EN", "CN"}) {
+        const QDir dir(out.filePath(QString::fromLatin1(language)));
+        const QStringList pictures = dir.entryList({QStringLiteral("*.png")});
+        EXPECT_GE(pictures.size(), 20) << language;
+        for (const char* expected : {"button-flat-hover.png", "tabs-blink-on.png", "list-participants-rows.png",
+                                     "menu-top-bar.png", "edit-context-menu.png", "layout-main-window-640x420.png"})
+            EXPECT_TRUE(pictures.contains(QString::fromLatin1(expected))) << language << " " << expected;
+        for (const QString& name : pictures) {
+            QImage image(dir.filePath(name));
+            ASSERT_FALSE(image.isNull()) << name.toStdString();
+            EXPECT_TRUE(HasDetail(image)) << name.toStdString();
+        }
+    }
+}
+
+} // namespace
