@@ -1,5 +1,6 @@
 #include "WebServiceMethods.h"
 
+#include "JsonField.h"
 #include "ServerDatabase.h"
 #include "UploadService.h"
 
@@ -26,15 +27,6 @@ MethodResult BadArguments()
 MethodResult UnknownMeeting()
 {
     return MethodResult::Error(404, QStringLiteral("unknown meeting"));
-}
-
-QString TextOf(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    return {};
 }
 
 } // namespace
@@ -72,26 +64,18 @@ WebServiceMethods::WebServiceMethods(ServerDatabase& database, const ServerOptio
 {
 }
 
-qint64 WebServiceMethods::IdOf(const QJsonValue& value)
+template <typename List>
+MethodResult WebServiceMethods::ListOfMeeting(const QJsonValue& meeting, List list)
 {
-    qint64 id = 0;
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (number != static_cast<double>(static_cast<qint64>(number)))
-            return 0;
-        id = static_cast<qint64>(number);
-    } else if (value.isString()) {
-        bool ok = false;
-        id = value.toString().trimmed().toLongLong(&ok);
-        if (!ok)
-            return 0;
-    }
-    return id > 0 ? id : 0;
+    const qint64 meetingId = KnownMeeting(meeting);
+    if (meetingId == 0)
+        return UnknownMeeting();
+    return MethodResult::Value(list(meetingId));
 }
 
 qint64 WebServiceMethods::KnownMeeting(const QJsonValue& value)
 {
-    const qint64 id = IdOf(value);
+    const qint64 id = JsonField::Id(value);
     return id != 0 && m_meetings.Exists(id) ? id : 0;
 }
 
@@ -102,9 +86,8 @@ MethodResult WebServiceMethods::GetSlaveInfo(const MethodCall&)
 
 MethodResult WebServiceMethods::GetAppInfo(const MethodCall& call)
 {
-    if (KnownMeeting(call.Arg(0)) == 0)
-        return UnknownMeeting();
-    return MethodResult::Value(m_meetings.AppNames());
+    // One watch list for every meeting.
+    return ListOfMeeting(call.Arg(0), [this](qint64) { return m_meetings.AppNames(); });
 }
 
 MethodResult WebServiceMethods::UserLogin(const MethodCall& call)
@@ -124,7 +107,7 @@ MethodResult WebServiceMethods::UserLogin(const MethodCall& call)
 
 MethodResult WebServiceMethods::GetVersion(const MethodCall& call)
 {
-    const qint64 clientDate = IdOf(call.Arg(0));
+    const qint64 clientDate = JsonField::Id(call.Arg(0));
     if (clientDate == 0)
         return BadArguments();
     const QString current = m_meetings.Setting(QStringLiteral("client_version"), QStringLiteral("20131204"));
@@ -168,14 +151,14 @@ MethodResult WebServiceMethods::GetMeetingGrid(const MethodCall& call)
     if (call.sessionAccount == 0)
         return MethodResult::Error(403, QStringLiteral("log in first"));
     const QJsonObject page = call.Arg(1).toObject();
-    const int pageIndex = static_cast<int>(qBound<qint64>(1LL, IdOf(page.value(QStringLiteral("PageIndex"))), 1000000LL));
-    const int pageItemCount = static_cast<int>(qBound<qint64>(1LL, IdOf(page.value(QStringLiteral("PageItemCount"))), 10000LL));
+    const int pageIndex = static_cast<int>(qBound<qint64>(1LL, JsonField::Id(page.value(QStringLiteral("PageIndex"))), 1000000LL));
+    const int pageItemCount = static_cast<int>(qBound<qint64>(1LL, JsonField::Id(page.value(QStringLiteral("PageItemCount"))), 10000LL));
     return MethodResult::Value(m_meetings.MeetingGrid(call.sessionAccount, pageIndex, pageItemCount));
 }
 
 MethodResult WebServiceMethods::GetMeetingProp(const MethodCall& call)
 {
-    const qint64 meetingId = IdOf(call.Arg(0));
+    const qint64 meetingId = JsonField::Id(call.Arg(0));
     int errorCode = MeetingCatalog::kErrorMeetingNotFound;
     const QJsonObject properties = meetingId == 0 ? QJsonObject() : m_meetings.Properties(meetingId, &errorCode);
     if (properties.isEmpty())
@@ -186,7 +169,7 @@ MethodResult WebServiceMethods::GetMeetingProp(const MethodCall& call)
 MethodResult WebServiceMethods::RequestChairman(const MethodCall& call)
 {
     const QJsonObject request = call.Arg(0).toObject();
-    const qint64 meetingId = IdOf(request.value(QStringLiteral("MeetingID")));
+    const qint64 meetingId = JsonField::Id(request.value(QStringLiteral("MeetingID")));
     const QString digest = request.value(QStringLiteral("pwd")).toString();
     if (meetingId == 0 || digest.isEmpty())
         return BadArguments();
@@ -207,7 +190,7 @@ MethodResult WebServiceMethods::AddTimeDate(const MethodCall& call)
 
 MethodResult WebServiceMethods::UpdateLoginInfo(const MethodCall& call)
 {
-    const qint64 meetUserId = IdOf(call.Arg(0));
+    const qint64 meetUserId = JsonField::Id(call.Arg(0));
     const QJsonValue location = call.Arg(1);
     if (meetUserId == 0 || !location.isString())
         return BadArguments();
@@ -217,7 +200,7 @@ MethodResult WebServiceMethods::UpdateLoginInfo(const MethodCall& call)
 MethodResult WebServiceMethods::GetUserRelatedInfo(const MethodCall& call)
 {
     QJsonArray users;
-    const qint64 serial = IdOf(call.Arg(0));
+    const qint64 serial = JsonField::Id(call.Arg(0));
     if (serial == 0 || !m_meetings.RelatedUsersBySerial(serial, &users))
         return UnknownMeeting();
     return MethodResult::Value(users);
@@ -225,23 +208,17 @@ MethodResult WebServiceMethods::GetUserRelatedInfo(const MethodCall& call)
 
 MethodResult WebServiceMethods::GetMeetingDocList(const MethodCall& call)
 {
-    const qint64 meetingId = KnownMeeting(call.Arg(0));
-    if (meetingId == 0)
-        return UnknownMeeting();
-    return MethodResult::Value(m_files.DocumentList(meetingId));
+    return ListOfMeeting(call.Arg(0), [this](qint64 meetingId) { return m_files.DocumentList(meetingId); });
 }
 
 MethodResult WebServiceMethods::GetFileList(const MethodCall& call)
 {
-    const qint64 meetingId = KnownMeeting(call.Arg(0));
-    if (meetingId == 0)
-        return UnknownMeeting();
-    return MethodResult::Value(m_files.FileList(meetingId));
+    return ListOfMeeting(call.Arg(0), [this](qint64 meetingId) { return m_files.FileList(meetingId); });
 }
 
 MethodResult WebServiceMethods::DeleteUploadFile(const MethodCall& call)
 {
-    const qint64 fileId = IdOf(call.Arg(0));
+    const qint64 fileId = JsonField::Id(call.Arg(0));
     QString url;
     if (fileId == 0 || !m_files.DeleteFile(fileId, &url))
         return MethodResult::Error(404, QStringLiteral("unknown file"));
@@ -258,7 +235,7 @@ MethodResult WebServiceMethods::SaveQ(const MethodCall& call)
     const QString text = question.value(QStringLiteral("message")).toString();
     if (meetingId == 0)
         return UnknownMeeting();
-    if (text.trimmed().isEmpty() || IdOf(question.value(QStringLiteral("question_id"))) != 0)
+    if (text.trimmed().isEmpty() || JsonField::Id(question.value(QStringLiteral("question_id"))) != 0)
         return BadArguments();
     question.insert(QStringLiteral("message"), text.left(kMaxMessageChars));
     const QJsonObject stored = m_questions.Save(meetingId, question);
@@ -271,7 +248,7 @@ MethodResult WebServiceMethods::SaveA(const MethodCall& call)
 {
     QJsonObject question = call.Arg(0).toObject();
     QJsonObject answer = call.Arg(1).toObject();
-    const qint64 questionId = IdOf(question.value(QStringLiteral("id")));
+    const qint64 questionId = JsonField::Id(question.value(QStringLiteral("id")));
     const qint64 meetingId = KnownMeeting(answer.value(QStringLiteral("meeting_id")));
     const QString text = answer.value(QStringLiteral("message")).toString();
     if (questionId == 0 || meetingId == 0 || text.trimmed().isEmpty() || !m_questions.IsQuestion(questionId))
@@ -292,16 +269,13 @@ MethodResult WebServiceMethods::SaveA(const MethodCall& call)
 
 MethodResult WebServiceMethods::GetMeetingQANew(const MethodCall& call)
 {
-    const qint64 meetingId = KnownMeeting(call.Arg(0));
-    if (meetingId == 0)
-        return UnknownMeeting();
-    return MethodResult::Value(m_questions.List(meetingId));
+    return ListOfMeeting(call.Arg(0), [this](qint64 meetingId) { return m_questions.List(meetingId); });
 }
 
 MethodResult WebServiceMethods::SetQAFlag(const MethodCall& call)
 {
     const QJsonObject request = call.Arg(0).toObject();
-    const qint64 id = IdOf(request.value(QStringLiteral("id")));
+    const qint64 id = JsonField::Id(request.value(QStringLiteral("id")));
     if (id == 0 || !m_questions.SetFlag(id, request.value(QStringLiteral("flag")).toString()))
         return BadArguments();
     return MethodResult::Value(true);
@@ -317,7 +291,7 @@ MethodResult WebServiceMethods::ClearAllQA(const MethodCall& call)
 
 MethodResult WebServiceMethods::ClearQAByID(const MethodCall& call)
 {
-    const qint64 id = IdOf(call.Arg(0));
+    const qint64 id = JsonField::Id(call.Arg(0));
     if (id == 0)
         return BadArguments();
     return MethodResult::Value(m_questions.ClearById(id));
@@ -347,8 +321,8 @@ MethodResult WebServiceMethods::UpdateVoteObj(const MethodCall& call)
 {
     const QJsonObject request = call.Arg(0).toObject();
     const QJsonObject voteInfo = request.value(QStringLiteral("VoteInfo")).toObject();
-    const qint64 voteId = IdOf(request.value(QStringLiteral("VoteID")));
-    const qint64 meetingId = IdOf(voteInfo.value(QStringLiteral("MeetingID")));
+    const qint64 voteId = JsonField::Id(request.value(QStringLiteral("VoteID")));
+    const qint64 meetingId = JsonField::Id(voteInfo.value(QStringLiteral("MeetingID")));
     if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId || !m_votes.Update(voteId, voteInfo))
         return BadArguments();
     return MethodResult::Value(true);
@@ -356,7 +330,7 @@ MethodResult WebServiceMethods::UpdateVoteObj(const MethodCall& call)
 
 MethodResult WebServiceMethods::GetVote(const MethodCall& call)
 {
-    const QJsonObject vote = m_votes.Get(IdOf(call.Arg(0)));
+    const QJsonObject vote = m_votes.Get(JsonField::Id(call.Arg(0)));
     if (vote.isEmpty())
         return MethodResult::Error(404, QStringLiteral("unknown vote"));
     return MethodResult::Value(vote);
@@ -364,7 +338,7 @@ MethodResult WebServiceMethods::GetVote(const MethodCall& call)
 
 MethodResult WebServiceMethods::DeleteVote(const MethodCall& call)
 {
-    const qint64 voteId = IdOf(call.Arg(0));
+    const qint64 voteId = JsonField::Id(call.Arg(0));
     if (voteId == 0 || m_votes.MeetingOf(voteId) == 0)
         return MethodResult::Error(404, QStringLiteral("unknown vote"));
     return MethodResult::Value(m_votes.Delete(voteId));
@@ -373,8 +347,8 @@ MethodResult WebServiceMethods::DeleteVote(const MethodCall& call)
 MethodResult WebServiceMethods::ChangeVoteStatusObj(const MethodCall& call)
 {
     const QJsonObject request = call.Arg(0).toObject();
-    const qint64 meetingId = IdOf(request.value(QStringLiteral("mid")));
-    const qint64 voteId = IdOf(request.value(QStringLiteral("voteid")));
+    const qint64 meetingId = JsonField::Id(request.value(QStringLiteral("mid")));
+    const qint64 voteId = JsonField::Id(request.value(QStringLiteral("voteid")));
     const QJsonValue status = request.value(QStringLiteral("status"));
     if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId || !status.isDouble()
         || !m_votes.ChangeStatus(voteId, status.toInt()))
@@ -385,12 +359,12 @@ MethodResult WebServiceMethods::ChangeVoteStatusObj(const MethodCall& call)
 MethodResult WebServiceMethods::GetInfoByVoteIDObj(const MethodCall& call)
 {
     const QJsonObject request = call.Arg(0).toObject();
-    const qint64 meetingId = IdOf(request.value(QStringLiteral("mid")));
-    const qint64 voteId = IdOf(request.value(QStringLiteral("voteid")));
+    const qint64 meetingId = JsonField::Id(request.value(QStringLiteral("mid")));
+    const qint64 voteId = JsonField::Id(request.value(QStringLiteral("voteid")));
     if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId)
         return MethodResult::Error(404, QStringLiteral("unknown vote"));
     // Echoed back only when it is the decimal time stamp the bus item carried.
-    const QString begin = TextOf(request.value(QStringLiteral("beginvotetime")));
+    const QString begin = JsonField::Text(request.value(QStringLiteral("beginvotetime")));
     bool numeric = false;
     begin.toULongLong(&numeric);
     return MethodResult::Value(m_votes.BallotInfo(voteId, numeric ? begin : QStringLiteral("0")));
@@ -399,9 +373,9 @@ MethodResult WebServiceMethods::GetInfoByVoteIDObj(const MethodCall& call)
 MethodResult WebServiceMethods::CommitVote(const MethodCall& call)
 {
     const QJsonObject result = call.Arg(0).toObject();
-    const qint64 meetingId = IdOf(result.value(QStringLiteral("m_MeetingID")));
-    const qint64 voteId = IdOf(result.value(QStringLiteral("m_VoteID")));
-    const qint64 meetUserId = IdOf(result.value(QStringLiteral("m_MeetBuddyID")));
+    const qint64 meetingId = JsonField::Id(result.value(QStringLiteral("m_MeetingID")));
+    const qint64 voteId = JsonField::Id(result.value(QStringLiteral("m_VoteID")));
+    const qint64 meetUserId = JsonField::Id(result.value(QStringLiteral("m_MeetBuddyID")));
     if (voteId == 0 || meetingId == 0 || meetUserId == 0 || m_votes.MeetingOf(voteId) != meetingId)
         return BadArguments();
     if (!m_votes.Commit(voteId, meetUserId, result.value(QStringLiteral("m_NickName")).toString(),
@@ -420,8 +394,5 @@ MethodResult WebServiceMethods::GetIMUserList(const MethodCall& call)
 
 MethodResult WebServiceMethods::GetMeetingRecord(const MethodCall& call)
 {
-    const qint64 meetingId = KnownMeeting(call.Arg(0));
-    if (meetingId == 0)
-        return UnknownMeeting();
-    return MethodResult::Value(m_meetings.Records(meetingId));
+    return ListOfMeeting(call.Arg(0), [this](qint64 meetingId) { return m_meetings.Records(meetingId); });
 }

@@ -74,12 +74,12 @@ public:
     MethodResult GetIMUserList(const MethodCall& call);
     MethodResult GetMeetingRecord(const MethodCall& call);
 
-    // A positive id from a JSON number or decimal text; 0 otherwise.
-    static qint64 IdOf(const QJsonValue& value);
-
 private:
     // The meeting id in `value` when that meeting exists, else 0.
     qint64 KnownMeeting(const QJsonValue& value);
+    // The list `list` gives for a known meeting, or the unknown-meeting error.
+    template <typename List>
+    MethodResult ListOfMeeting(const QJsonValue& meeting, List list);
 
     ServerDatabase& m_database;
     const ServerOptions& m_options;

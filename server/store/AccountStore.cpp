@@ -41,17 +41,11 @@ QJsonObject AccountStore::LoginUser(qint64 accountId)
 
 QJsonArray AccountStore::ImContacts(qint64 accountId)
 {
-    QJsonArray contacts;
-    QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query,
-            QStringLiteral("SELECT a.id, a.nickname FROM im_contacts c JOIN accounts a ON a.id = c.contact_id"
-                           " WHERE c.account_id = ? ORDER BY a.id"),
-            {accountId}))
-        return contacts;
-    while (query.next())
-        contacts.append(QJsonObject{{QStringLiteral("userid"), QString::number(query.value(0).toLongLong())},
-            {QStringLiteral("nickname"), query.value(1).toString()}});
-    return contacts;
+    static constexpr JsonColumn kColumns[] = {{"userid", JsonColumn::IntegerAsText}, {"nickname", JsonColumn::Text}};
+    return m_database.JsonRows(
+        QStringLiteral("SELECT a.id, a.nickname FROM im_contacts c JOIN accounts a ON a.id = c.contact_id"
+                       " WHERE c.account_id = ? ORDER BY a.id"),
+        {accountId}, kColumns);
 }
 
 qint64 AccountStore::AddAccount(const QString& userName, const QString& password, const QString& nickname,

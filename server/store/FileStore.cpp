@@ -62,25 +62,15 @@ qint64 FileStore::ConvertedDocument(qint64 meetingId, const QString& docName, co
 
 QJsonArray FileStore::DocumentList(qint64 meetingId)
 {
-    QJsonArray documents;
-    QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query,
-            QStringLiteral("SELECT id, doc_name, doc_type, file_type, page_count, new_file_name FROM documents"
-                           " WHERE meeting_id = ? AND complete = 1 ORDER BY id"),
-            {meetingId}))
-        return documents;
-    while (query.next())
-        documents.append(QJsonObject{
-            {QStringLiteral("m_FileID"), query.value(0).toLongLong()},
-            {QStringLiteral("m_DocName"), query.value(1).toString()},
-            {QStringLiteral("m_DocType"), query.value(2).toInt()},
-            {QStringLiteral("m_FileType"), query.value(3).toString()},
-            {QStringLiteral("m_PageCount"), query.value(4).toInt()},
-            {QStringLiteral("m_NewFileName"), query.value(5).toString()},
-            {QStringLiteral("m_curPageNum"), 1},
-            {QStringLiteral("m_FileSelect"), false},
-        });
-    return documents;
+    // Every listed document opens on its first page and is not the one shown.
+    static constexpr JsonColumn kColumns[] = {
+        {"m_FileID", JsonColumn::Integer}, {"m_DocName", JsonColumn::Text}, {"m_DocType", JsonColumn::Integer},
+        {"m_FileType", JsonColumn::Text}, {"m_PageCount", JsonColumn::Integer}, {"m_NewFileName", JsonColumn::Text},
+        {"m_curPageNum", JsonColumn::Integer}, {"m_FileSelect", JsonColumn::Boolean}};
+    return m_database.JsonRows(
+        QStringLiteral("SELECT id, doc_name, doc_type, file_type, page_count, new_file_name, 1, 0 FROM documents"
+                       " WHERE meeting_id = ? AND complete = 1 ORDER BY id"),
+        {meetingId}, kColumns);
 }
 
 qint64 FileStore::AddFile(qint64 meetingId, int kind, const QString& fileName, const QString& url, qint64 size,
@@ -94,23 +84,14 @@ qint64 FileStore::AddFile(qint64 meetingId, int kind, const QString& fileName, c
 
 QJsonArray FileStore::FileList(qint64 meetingId)
 {
-    QJsonArray files;
-    QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query,
-            QStringLiteral("SELECT id, file_name, file_size, file_type, url, sender FROM files"
-                           " WHERE meeting_id = ? AND kind = ? AND all_users = 1 ORDER BY id"),
-            {meetingId, kKindSharedFile}))
-        return files;
-    while (query.next())
-        files.append(QJsonObject{
-            {QStringLiteral("m_FileID"), QString::number(query.value(0).toLongLong())},
-            {QStringLiteral("m_FileName"), query.value(1).toString()},
-            {QStringLiteral("m_FileSize"), QString::number(query.value(2).toLongLong())},
-            {QStringLiteral("m_FileType"), query.value(3).toString()},
-            {QStringLiteral("m_FileUrl"), query.value(4).toString()},
-            {QStringLiteral("m_Sender"), query.value(5).toString()},
-        });
-    return files;
+    // The shared-files page reads id and size from their text.
+    static constexpr JsonColumn kColumns[] = {
+        {"m_FileID", JsonColumn::IntegerAsText}, {"m_FileName", JsonColumn::Text}, {"m_FileSize", JsonColumn::IntegerAsText},
+        {"m_FileType", JsonColumn::Text}, {"m_FileUrl", JsonColumn::Text}, {"m_Sender", JsonColumn::Text}};
+    return m_database.JsonRows(
+        QStringLiteral("SELECT id, file_name, file_size, file_type, url, sender FROM files"
+                       " WHERE meeting_id = ? AND kind = ? AND all_users = 1 ORDER BY id"),
+        {meetingId, kKindSharedFile}, kColumns);
 }
 
 bool FileStore::DeleteFile(qint64 fileId, QString* url)

@@ -55,6 +55,9 @@ QString GridKey(int n)
     return QStringLiteral("__index__value__%1").arg(n);
 }
 
+// Invited accounts, as the related-user list reads them.
+constexpr JsonColumn kUserColumns[] = {{"userid", JsonColumn::IntegerAsText}, {"nickname", JsonColumn::Text}};
+
 // Columns of a meeting-grid row; the client reads 0, 1, 3, 15 and 16.
 constexpr int kGridColumns = 17;
 
@@ -133,53 +136,33 @@ bool MeetingCatalog::RelatedUsersBySerial(qint64 serial, QJsonArray* users)
     const qint64 meetingId = m_database.Scalar(QStringLiteral("SELECT id FROM meetings WHERE serial = ?"), {serial}, 0).toLongLong();
     if (meetingId == 0)
         return false;
-    QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query,
-            QStringLiteral("SELECT a.id, a.nickname FROM meeting_accounts m JOIN accounts a ON a.id = m.account_id"
-                           " WHERE m.meeting_id = ? ORDER BY a.id"),
-            {meetingId}))
-        return false;
-    while (query.next())
-        users->append(QJsonObject{{QStringLiteral("userid"), QString::number(query.value(0).toLongLong())},
-            {QStringLiteral("nickname"), query.value(1).toString()}});
+    *users = m_database.JsonRows(
+        QStringLiteral("SELECT a.id, a.nickname FROM meeting_accounts m JOIN accounts a ON a.id = m.account_id"
+                       " WHERE m.meeting_id = ? ORDER BY a.id"),
+        {meetingId}, kUserColumns);
     return true;
 }
 
 QJsonArray MeetingCatalog::SlaveServers()
 {
-    QJsonArray servers;
-    QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query, QStringLiteral("SELECT desc, ip, port FROM slave_servers ORDER BY id"), {}))
-        return servers;
-    while (query.next())
-        servers.append(QJsonObject{{QStringLiteral("desc"), query.value(0).toString()},
-            {QStringLiteral("ip"), query.value(1).toString()},
-            {QStringLiteral("port"), query.value(2).toString()}});
-    return servers;
+    static constexpr JsonColumn kColumns[] = {
+        {"desc", JsonColumn::Text}, {"ip", JsonColumn::Text}, {"port", JsonColumn::IntegerAsText}};
+    return m_database.JsonRows(QStringLiteral("SELECT desc, ip, port FROM slave_servers ORDER BY id"), {}, kColumns);
 }
 
 QJsonArray MeetingCatalog::AppNames()
 {
-    QJsonArray apps;
-    QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query, QStringLiteral("SELECT appname FROM apps ORDER BY id"), {}))
-        return apps;
-    while (query.next())
-        apps.append(QJsonObject{{QStringLiteral("appname"), query.value(0).toString()}});
-    return apps;
+    static constexpr JsonColumn kColumns[] = {{"appname", JsonColumn::Text}};
+    return m_database.JsonRows(QStringLiteral("SELECT appname FROM apps ORDER BY id"), {}, kColumns);
 }
 
 QJsonArray MeetingCatalog::Records(qint64 meetingId)
 {
-    QJsonArray records;
-    QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query, QStringLiteral("SELECT id, name, duration_ms FROM records WHERE meeting_id = ? ORDER BY id"), {meetingId}))
-        return records;
-    while (query.next())
-        records.append(QJsonObject{{QStringLiteral("id"), QString::number(query.value(0).toLongLong())},
-            {QStringLiteral("name"), query.value(1).toString()},
-            {QStringLiteral("duration"), QString::number(query.value(2).toLongLong())}});
-    return records;
+    // The recorded-meeting page reads the id and the length in milliseconds as text.
+    static constexpr JsonColumn kColumns[] = {
+        {"id", JsonColumn::IntegerAsText}, {"name", JsonColumn::Text}, {"duration", JsonColumn::IntegerAsText}};
+    return m_database.JsonRows(
+        QStringLiteral("SELECT id, name, duration_ms FROM records WHERE meeting_id = ? ORDER BY id"), {meetingId}, kColumns);
 }
 
 bool MeetingCatalog::AddTimeDate(qint64 meetingId, int timeType)

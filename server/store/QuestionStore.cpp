@@ -1,19 +1,7 @@
 #include "QuestionStore.h"
 
+#include "JsonField.h"
 #include "ServerDatabase.h"
-
-namespace {
-
-QString Text(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    return {};
-}
-
-} // namespace
 
 bool QuestionStore::IsValidFlag(const QString& flag)
 {
@@ -22,11 +10,11 @@ bool QuestionStore::IsValidFlag(const QString& flag)
 
 QJsonObject QuestionStore::Save(qint64 meetingId, const QJsonObject& message)
 {
-    const qint64 questionId = Text(message.value(QStringLiteral("question_id"))).toLongLong();
+    const qint64 questionId = JsonField::Number(message.value(QStringLiteral("question_id")));
     QString flag = message.value(QStringLiteral("flag")).toString();
     if (!IsValidFlag(flag))
         flag = QStringLiteral("22");
-    const QString buddy = Text(message.value(QStringLiteral("buddy_id")));
+    const QString buddy = JsonField::Text(message.value(QStringLiteral("buddy_id")));
     const QString name = message.value(QStringLiteral("name")).toString();
     const QString text = message.value(QStringLiteral("message")).toString();
     const qint64 id = m_database.Insert(
@@ -43,26 +31,21 @@ QJsonObject QuestionStore::Save(qint64 meetingId, const QJsonObject& message)
 
 QJsonArray QuestionStore::List(qint64 meetingId)
 {
-    QJsonArray list;
-    QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query,
-            QStringLiteral("SELECT id, question_id, buddy_id, name, message, flag, published FROM questions"
-                           " WHERE meeting_id = ? ORDER BY id"),
-            {meetingId}))
-        return list;
-    while (query.next()) {
-        QJsonObject message{
-            {QStringLiteral("id"), QString::number(query.value(0).toLongLong())},
-            {QStringLiteral("question_id"), QString::number(query.value(1).toLongLong())},
-            {QStringLiteral("buddy_id"), query.value(2).toString()},
-            {QStringLiteral("meeting_id"), QString::number(meetingId)},
-            {QStringLiteral("name"), query.value(3).toString()},
-            {QStringLiteral("message"), query.value(4).toString()},
-            {QStringLiteral("flag"), query.value(5).toString()},
-        };
-        if (query.value(1).toLongLong() == 0)
-            message.insert(QStringLiteral("m_isPublished"), query.value(6).toInt() != 0);
-        list.append(message);
+    static constexpr JsonColumn kColumns[] = {
+        {"id", JsonColumn::IntegerAsText}, {"question_id", JsonColumn::IntegerAsText}, {"buddy_id", JsonColumn::Text},
+        {"meeting_id", JsonColumn::IntegerAsText}, {"name", JsonColumn::Text}, {"message", JsonColumn::Text},
+        {"flag", JsonColumn::Text}, {"m_isPublished", JsonColumn::Boolean}};
+    QJsonArray list = m_database.JsonRows(
+        QStringLiteral("SELECT id, question_id, buddy_id, meeting_id, name, message, flag, published FROM questions"
+                       " WHERE meeting_id = ? ORDER BY id"),
+        {meetingId}, kColumns);
+    // Only questions carry the published mark.
+    for (auto entry = list.begin(); entry != list.end(); ++entry) {
+        QJsonObject message = entry->toObject();
+        if (message.value(QStringLiteral("question_id")).toString() != QLatin1String("0")) {
+            message.remove(QStringLiteral("m_isPublished"));
+            *entry = message;
+        }
     }
     return list;
 }

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonObject>
 #include <QSqlError>
 
 namespace {
@@ -168,6 +169,37 @@ qint64 ServerDatabase::Insert(const QString& sql, std::initializer_list<QVariant
     if (!Run(query, sql, values))
         return -1;
     return query.lastInsertId().toLongLong();
+}
+
+QJsonArray ServerDatabase::JsonRows(const QString& sql, std::initializer_list<QVariant> values, std::span<const JsonColumn> columns)
+{
+    QJsonArray rows;
+    QSqlQuery query(m_db);
+    if (!Run(query, sql, values))
+        return rows;
+    while (query.next()) {
+        QJsonObject row;
+        for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+            const QVariant value = query.value(i);
+            const QLatin1String key(columns[i].key);
+            switch (columns[i].kind) {
+            case JsonColumn::Text:
+                row.insert(key, value.toString());
+                break;
+            case JsonColumn::Integer:
+                row.insert(key, value.toLongLong());
+                break;
+            case JsonColumn::IntegerAsText:
+                row.insert(key, QString::number(value.toLongLong()));
+                break;
+            case JsonColumn::Boolean:
+                row.insert(key, value.toLongLong() != 0);
+                break;
+            }
+        }
+        rows.append(row);
+    }
+    return rows;
 }
 
 bool ServerDatabase::Exec(const QString& sql, std::initializer_list<QVariant> values)

@@ -1,11 +1,20 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 
 #include <initializer_list>
+#include <span>
+
+// How a column of a result row becomes a member of a JSON reply record.
+struct JsonColumn {
+    enum Kind { Text, Integer, IntegerAsText, Boolean };
+    const char* key;
+    Kind kind;
+};
 
 // The meeting server's one SQLite database: opened, migrated to the current
 // schema on start, shared by the web service and the media application.
@@ -33,6 +42,8 @@ public:
     // Runs a statement and returns the new row id, or -1 on failure.
     qint64 Insert(const QString& sql, std::initializer_list<QVariant> values);
     bool Exec(const QString& sql, std::initializer_list<QVariant> values);
+    // One JSON object per result row, column i under columns[i]; empty on failure.
+    QJsonArray JsonRows(const QString& sql, std::initializer_list<QVariant> values, std::span<const JsonColumn> columns);
 
 private:
     bool Migrate(QString* error);

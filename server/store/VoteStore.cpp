@@ -1,5 +1,6 @@
 #include "VoteStore.h"
 
+#include "JsonField.h"
 #include "ServerDatabase.h"
 
 namespace {
@@ -8,13 +9,6 @@ constexpr int kThemeSingleChoice = 0;
 constexpr int kThemeOpenAnswer = 2;
 // Longest time limit the editor offers, in minutes.
 constexpr int kMaxExpireMinutes = 60;
-
-qint64 Number(const QJsonValue& value)
-{
-    if (value.isDouble())
-        return value.toInteger();
-    return value.toString().trimmed().toLongLong();
-}
 
 // The editor sends VoteArray as a map keyed "001", "002", ...; an array is taken as well.
 QJsonArray Ordered(const QJsonValue& value)
@@ -32,24 +26,25 @@ QJsonArray Ordered(const QJsonValue& value)
 
 QJsonArray VoteStore::Grid(qint64 meetingId)
 {
-    QJsonArray rows;
+    static constexpr JsonColumn kColumns[] = {
+        {"voteid", JsonColumn::IntegerAsText}, {"title", JsonColumn::Text}, {"status", JsonColumn::Integer},
+        {"type", JsonColumn::Integer}, {"ismustanswer", JsonColumn::Integer}, {"expiretime", JsonColumn::IntegerAsText},
+        {"isresultshow", JsonColumn::IntegerAsText}};
+    return m_database.JsonRows(
+        QStringLiteral("SELECT id, title, status, type, must_answer, expire_time, result_show FROM votes"
+                       " WHERE meeting_id = ? ORDER BY id"),
+        {meetingId}, kColumns);
+}
+
+QStringList VoteStore::OptionsOf(qint64 questionId)
+{
+    QStringList options;
     QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query,
-            QStringLiteral("SELECT id, title, status, type, must_answer, expire_time, result_show FROM votes"
-                           " WHERE meeting_id = ? ORDER BY id"),
-            {meetingId}))
-        return rows;
-    while (query.next())
-        rows.append(QJsonObject{
-            {QStringLiteral("voteid"), QString::number(query.value(0).toLongLong())},
-            {QStringLiteral("title"), query.value(1).toString()},
-            {QStringLiteral("status"), query.value(2).toInt()},
-            {QStringLiteral("type"), query.value(3).toInt()},
-            {QStringLiteral("ismustanswer"), query.value(4).toInt()},
-            {QStringLiteral("expiretime"), QString::number(query.value(5).toInt())},
-            {QStringLiteral("isresultshow"), QString::number(query.value(6).toInt())},
-        });
-    return rows;
+    if (m_database.Run(query, QStringLiteral("SELECT text FROM vote_options WHERE question_id = ? ORDER BY position"), {questionId})) {
+        while (query.next())
+            options.append(query.value(0).toString());
+    }
+    return options;
 }
 
 bool VoteStore::StoreQuestions(qint64 voteId, const QJsonValue& voteArray)
@@ -81,14 +76,14 @@ qint64 VoteStore::Add(qint64 meetingId, const QJsonObject& voteInfo)
     const QString title = voteInfo.value(QStringLiteral("Title")).toString().trimmed();
     if (title.isEmpty())
         return 0;
-    const int expire = qBound<qint64>(0LL, Number(voteInfo.value(QStringLiteral("expiretime"))), qint64(kMaxExpireMinutes));
+    const int expire = qBound<qint64>(0LL, JsonField::Number(voteInfo.value(QStringLiteral("expiretime"))), qint64(kMaxExpireMinutes));
     QSqlDatabase& db = m_database.Db();
     db.transaction();
     const qint64 voteId = m_database.Insert(
         QStringLiteral("INSERT INTO votes (meeting_id, title, type, must_answer, expire_time, result_show) VALUES (?, ?, ?, ?, ?, ?)"),
-        {meetingId, title, Number(voteInfo.value(QStringLiteral("Type"))) != 0 ? 1 : 0,
-            Number(voteInfo.value(QStringLiteral("IsMustAnswer"))) != 0 ? 1 : 0, expire,
-            Number(voteInfo.value(QStringLiteral("ResultShow")))});
+        {meetingId, title, JsonField::Number(voteInfo.value(QStringLiteral("Type"))) != 0 ? 1 : 0,
+            JsonField::Number(voteInfo.value(QStringLiteral("IsMustAnswer"))) != 0 ? 1 : 0, expire,
+            JsonField::Number(voteInfo.value(QStringLiteral("ResultShow")))});
     if (voteId <= 0 || !StoreQuestions(voteId, voteInfo.value(QStringLiteral("VoteArray")))) {
         db.rollback();
         return 0;
@@ -103,13 +98,13 @@ bool VoteStore::Update(qint64 voteId, const QJsonObject& voteInfo)
     const int status = m_database.Scalar(QStringLiteral("SELECT status FROM votes WHERE id = ?"), {voteId}, 0).toInt();
     if (title.isEmpty() || status != kStatusCreated)
         return false;
-    const int expire = qBound<qint64>(0LL, Number(voteInfo.value(QStringLiteral("expiretime"))), qint64(kMaxExpireMinutes));
+    const int expire = qBound<qint64>(0LL, JsonField::Number(voteInfo.value(QStringLiteral("expiretime"))), qint64(kMaxExpireMinutes));
     QSqlDatabase& db = m_database.Db();
     db.transaction();
     const bool ok = m_database.Exec(QStringLiteral("UPDATE votes SET title = ?, type = ?, must_answer = ?, expire_time = ?, result_show = ? WHERE id = ?"),
-                        {title, Number(voteInfo.value(QStringLiteral("Type"))) != 0 ? 1 : 0,
-                            Number(voteInfo.value(QStringLiteral("IsMustAnswer"))) != 0 ? 1 : 0, expire,
-                            Number(voteInfo.value(QStringLiteral("ResultShow"))), voteId})
+                        {title, JsonField::Number(voteInfo.value(QStringLiteral("Type"))) != 0 ? 1 : 0,
+                            JsonField::Number(voteInfo.value(QStringLiteral("IsMustAnswer"))) != 0 ? 1 : 0, expire,
+                            JsonField::Number(voteInfo.value(QStringLiteral("ResultShow"))), voteId})
         && m_database.Exec(QStringLiteral("DELETE FROM vote_options WHERE question_id IN (SELECT id FROM vote_questions WHERE vote_id = ?)"), {voteId})
         && m_database.Exec(QStringLiteral("DELETE FROM vote_questions WHERE vote_id = ?"), {voteId})
         && StoreQuestions(voteId, voteInfo.value(QStringLiteral("VoteArray")));
@@ -137,14 +132,8 @@ QJsonObject VoteStore::Get(qint64 voteId)
     QSqlQuery themes(m_database.Db());
     if (m_database.Run(themes, QStringLiteral("SELECT id, content FROM vote_questions WHERE vote_id = ? ORDER BY position"), {voteId})) {
         while (themes.next()) {
-            QJsonArray items;
-            QSqlQuery options(m_database.Db());
-            if (m_database.Run(options, QStringLiteral("SELECT text FROM vote_options WHERE question_id = ? ORDER BY position"),
-                    {themes.value(0)})) {
-                while (options.next())
-                    items.append(options.value(0).toString());
-            }
-            questions.append(QJsonObject{{QStringLiteral("Content"), themes.value(1).toString()}, {QStringLiteral("Item"), items}});
+            questions.append(QJsonObject{{QStringLiteral("Content"), themes.value(1).toString()},
+                {QStringLiteral("Item"), QJsonArray::fromStringList(OptionsOf(themes.value(0).toLongLong()))}});
         }
     }
     vote.insert(QStringLiteral("VoteArray"), questions);
@@ -181,13 +170,7 @@ QJsonObject VoteStore::BallotInfo(qint64 voteId, const QString& beginVoteTime)
     QSqlQuery questions(m_database.Db());
     if (m_database.Run(questions, QStringLiteral("SELECT id, content, theme_type FROM vote_questions WHERE vote_id = ? ORDER BY position"), {voteId})) {
         while (questions.next()) {
-            QStringList items;
-            QSqlQuery options(m_database.Db());
-            if (m_database.Run(options, QStringLiteral("SELECT text FROM vote_options WHERE question_id = ? ORDER BY position"),
-                    {questions.value(0)})) {
-                while (options.next())
-                    items.append(options.value(0).toString());
-            }
+            const QStringList items = OptionsOf(questions.value(0).toLongLong());
             themes.append(QJsonObject{
                 {QStringLiteral("m_ThemeID"), questions.value(0).toInt()},
                 {QStringLiteral("m_ThemeName"), questions.value(1).toString()},
@@ -215,7 +198,7 @@ bool VoteStore::Commit(qint64 voteId, qint64 meetUserId, const QString& nickname
     m_database.Exec(QStringLiteral("DELETE FROM vote_answers WHERE vote_id = ? AND meet_buddy_id = ?"), {voteId, meetUserId});
     for (const QJsonValue& entry : answers) {
         const QJsonObject answer = entry.toObject();
-        const qint64 themeId = Number(answer.value(QStringLiteral("m_ThemeID")));
+        const qint64 themeId = JsonField::Number(answer.value(QStringLiteral("m_ThemeID")));
         const bool ownTheme = m_database.Scalar(QStringLiteral("SELECT COUNT(*) FROM vote_questions WHERE id = ? AND vote_id = ?"),
                                   {themeId, voteId}, 0).toInt() > 0;
         if (!ownTheme)

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 class ServerDatabase;
 
@@ -34,6 +35,8 @@ public:
 
 private:
     bool StoreQuestions(qint64 voteId, const QJsonValue& voteArray);
+    // Answer options of a question in their order.
+    QStringList OptionsOf(qint64 questionId);
 
     ServerDatabase& m_database;
 };
