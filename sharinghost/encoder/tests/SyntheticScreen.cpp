@@ -46,21 +46,42 @@ struct Canvas {
     }
 };
 
-// Lines of 6 × 9 glyph cells, each glyph a 5 × 7 pattern drawn from the seed.
+// Lines of 6 × 9 glyph cells: words of a 200-word vocabulary over a 64-letter
+// font of 5 × 7 patterns, all drawn from fixed seeds, so letters and words
+// repeat as in real text.
 void DrawText(Canvas& canvas, Random& random, int x, int y, int w, int h, std::uint32_t ink)
 {
+    static constexpr int kLetters = 64;
+    static constexpr int kWords = 200;
+    std::uint64_t font[kLetters];
+    Random shapes(7);
+    for (std::uint64_t& glyph : font)
+        glyph = (std::uint64_t {shapes.Next()} << 32) | shapes.Next();
+    std::vector<std::vector<int>> vocabulary(kWords);
+    for (auto& word : vocabulary) {
+        word.resize(static_cast<std::size_t>(2 + shapes.Below(8)));
+        for (int& letter : word)
+            letter = std::min(shapes.Below(kLetters), shapes.Below(kLetters));
+    }
     for (int line = y; line + 9 <= y + h; line += 12) {
-        const int length = w / 6 - random.Below(std::max(1, w / 12));
-        for (int cell = 0; cell < length; ++cell) {
-            if (random.Below(7) == 0)
-                continue; // a space
-            const std::uint32_t glyph = random.Next();
-            for (int gy = 0; gy < 7; ++gy) {
-                for (int gx = 0; gx < 5; ++gx) {
-                    if ((glyph >> ((gy * 5 + gx) % 32)) & 1)
-                        canvas.Fill(x + cell * 6 + gx, line + gy, 1, 1, ink);
+        // Ragged lines and blank lines between paragraphs, as documents look.
+        if (random.Below(5) == 0)
+            continue;
+        const int length = w / 6 * (20 + random.Below(70)) / 100;
+        int cell = 0;
+        while (cell < length) {
+            // Common words far more often than rare ones.
+            const auto& word = vocabulary[std::min(random.Below(kWords), random.Below(kWords))];
+            for (std::size_t i = 0; i < word.size() && cell < length; ++i, ++cell) {
+                const std::uint64_t glyph = font[word[i]];
+                for (int gy = 0; gy < 7; ++gy) {
+                    for (int gx = 0; gx < 5; ++gx) {
+                        if ((glyph >> (gy * 5 + gx)) & 1)
+                            canvas.Fill(x + cell * 6 + gx, line + gy, 1, 1, ink);
+                    }
                 }
             }
+            ++cell; // the space after a word
         }
     }
 }
@@ -82,7 +103,7 @@ void DrawGradient(Canvas& canvas, int x, int y, int w, int h)
     }
 }
 
-// A smooth colour field with mild grain, as a photograph looks to the encoder.
+// A smooth colour field with sparse grain, as a photograph looks to the encoder.
 void DrawPhoto(Canvas& canvas, Random& random, int x, int y, int w, int h)
 {
     const double phase = random.Below(1000) / 100.0;
@@ -90,7 +111,8 @@ void DrawPhoto(Canvas& canvas, Random& random, int x, int y, int w, int h)
         for (int column = 0; column < w; ++column) {
             const double u = (column + x) / 97.0 + phase;
             const double v = (row + y) / 71.0;
-            const int grain = random.Below(11) - 5;
+            // Grain on a third of the pixels: neighbours in a photograph are mostly equal or close.
+            const int grain = random.Below(3) == 0 ? random.Below(9) - 4 : 0;
             canvas.Fill(x + column, y + row, 1, 1,
                         Rgb(static_cast<int>(128 + 90 * std::sin(u) * std::cos(v)) + grain,
                             static_cast<int>(120 + 80 * std::sin(u * 0.7 + v)) + grain,

@@ -19,7 +19,7 @@ TEST(TightMends, GradientRowsWiderThan2048Pixels)
     for (const PixelFormat& remote : {kRgb565, kLocal888}) {
         RoundTrip trip(kLocal888, remote, 4000, 12);
         ASSERT_TRUE(trip.SetupOk());
-        trip.Paint(SyntheticScreen::Make(SyntheticScreen::Kind::Photo, 4000, 12, 8));
+        trip.Paint(SyntheticScreen::MakeSmooth(trip.Encoder().OutputFormat(), 4000, 12, 8));
         const CodecRect whole {0, 0, 4000, 12};
         ASSERT_TRUE(trip.Send(whole));
         EXPECT_GT(trip.Ways()[Way::Gradient], 0);
