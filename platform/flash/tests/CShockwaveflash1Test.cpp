@@ -76,10 +76,15 @@ TEST_F(MovieHostTest, MovieAnswersCallsAndCallsBack) {
     // Escaped markup and UTF-8 text cross both ways intact.
     EXPECT_EQ(host->CallFunction(QStringLiteral(
                   "<invoke name=\"echo\" returntype=\"xml\"><arguments><string>a&lt;b&amp;&quot;c&gt;</string>"
-                  "<string>Grüße 会议</string><true /><null /></arguments></invoke>")),
+                  "<string>Grüße 会议</string><true /><null /><string></string>"
+                  "<object><property id=\"n\"><int>5</int></property><property id=\"t\"><string>x\ty</string>"
+                  "</property></object></arguments></invoke>")),
               QStringLiteral("<array><property id=\"0\"><string>a&lt;b&amp;&quot;c&gt;</string></property>"
                              "<property id=\"1\"><string>Grüße 会议</string></property>"
-                             "<property id=\"2\"><true /></property><property id=\"3\"><null /></property></array>"));
+                             "<property id=\"2\"><true /></property><property id=\"3\"><null /></property>"
+                             "<property id=\"4\"><string></string></property>"
+                             "<property id=\"5\"><object><property id=\"n\"><number>5</number></property>"
+                             "<property id=\"t\"><string>x&#x09;y</string></property></object></property></array>"));
 
     EXPECT_EQ(host->CallFunction(QStringLiteral(
                   "<invoke name=\"ping\" returntype=\"xml\"><arguments><string>x&amp;y</string></arguments></invoke>")),
@@ -158,6 +163,17 @@ TEST_F(MovieHostTest, MovieFromAWebServerKeepsToItsOrigin) {
               QStringLiteral("<invoke name=\"createcomplete\" returntype=\"xml\"><arguments><string>next</string>"
                              "</arguments></invoke>"));
     EXPECT_EQ(otherSite.RequestCount("/page.html"), 0u);
+}
+
+TEST_F(MovieHostTest, CreatePlacesTheControlInItsParent) {
+    EXPECT_FALSE(host->Create(QRect(1, 2, 30, 40), nullptr, 1259));
+    QWidget dialog;
+    ASSERT_TRUE(host->Create(QRect(1, 2, 30, 40), &dialog, 1259));
+    EXPECT_EQ(host->parentWidget(), &dialog);
+    EXPECT_EQ(host->geometry(), QRect(1, 2, 30, 40));
+    EXPECT_EQ(host->objectName(), QStringLiteral("1259"));
+    host->setParent(nullptr);
+    EXPECT_STREQ(CShockwaveflash1::GetClsid(), "{D27CDB6E-AE6D-11CF-96B8-444553540000}");
 }
 
 TEST_F(MovieHostTest, RefusesOtherLayersAndSchemes) {
