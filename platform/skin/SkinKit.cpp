@@ -248,12 +248,25 @@ bool dsDrawImage(const QString& image, QPainter* painter, const QRect* destinati
     const SkinStore& store = SkinStore::Current();
     if (!painter || !store.HasImage(image))
         return false;
-    if (!source) {
-        const QRect target = destination ? *destination : QRect(QPoint(0, 0), store.Image(image).size());
-        return store.DrawImage(image, *painter, target);
+    const QPixmap pixmap = store.Image(image);
+    const QRect part = source ? (*source & pixmap.rect()) : pixmap.rect();
+    if (part.isEmpty())
+        return false;
+    if (!destination) {
+        painter->drawPixmap(QPoint(0, 0), pixmap, part);
+        return true;
     }
-    const QRect target = destination ? *destination : QRect(QPoint(0, 0), source->size());
-    painter->drawPixmap(target, store.Image(image), *source);
+    // Icons keep their shape: the part shrinks to fit when the destination is
+    // smaller, is never enlarged, and sits in the destination's centre (a row
+    // taller than an icon shows the icon centred, not stretched).
+    QSize size = part.size();
+    if (size.width() > destination->width() || size.height() > destination->height())
+        size.scale(destination->size(), Qt::KeepAspectRatio);
+    QRect target(QPoint(0, 0), size);
+    target.moveCenter(destination->center());
+    if (part == pixmap.rect())
+        return store.DrawImage(image, *painter, target);
+    painter->drawPixmap(target, pixmap, part);
     return true;
 }
 

@@ -113,8 +113,9 @@ bool dsSetSelfPaint(QWidget* window, bool selfPaint);
 bool dsIsSelfPaint(QWidget* window);
 
 // Draws the part source of the named image (the whole image when source is
-// null) into destination (the source's size at the painter's origin when null).
-// False for an unknown image.
+// null) centred in destination, shrunk to fit but never enlarged; at the
+// painter's origin when destination is null. False for an unknown image or an
+// empty part.
 bool dsDrawImage(const QString& image, QPainter* painter, const QRect* destination, const QRect* source = nullptr);
 // The named image, a null pixmap for an unknown name. A leading "#" (an image
 // with state frames in the skin's naming) is accepted.

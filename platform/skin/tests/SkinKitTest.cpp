@@ -113,6 +113,26 @@ TEST(SkinAnswers, DrawImageFillsTheDestinationAndRefusesUnknownNames)
     EXPECT_GT(changed, 20);
 }
 
+TEST(SkinAnswers, DrawImageCentresAnIconInATallerRowWithoutStretching)
+{
+    QImage canvas(18, 40, QImage::Format_ARGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    const QRect row(0, 0, 18, 40);
+    const QRect source(0, 0, 18, 20);
+    ASSERT_TRUE(dsDrawImage(QStringLiteral("userlist.user"), &painter, &row, &source));
+    painter.end();
+    // The 20-pixel-high icon sits in rows 10 to 29; above and below stays blank.
+    for (int y : {0, 5, 9, 30, 35, 39}) {
+        for (int x = 0; x < 18; ++x)
+            EXPECT_EQ(canvas.pixelColor(x, y), QColor(Qt::white)) << x << "," << y;
+    }
+    const QRect outside(100, 100, 10, 10);
+    QImage small(10, 10, QImage::Format_ARGB32);
+    QPainter smallPainter(&small);
+    EXPECT_FALSE(dsDrawImage(QStringLiteral("userlist.user"), &smallPainter, &row, &outside));
+}
+
 TEST(SkinWindows, KindAndStyleAreKeptAndUnknownStylesTakeTheKindDefault)
 {
     QWidget dialog;
