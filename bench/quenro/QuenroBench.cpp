@@ -7,6 +7,7 @@
 #include <turbojpeg.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -90,6 +91,32 @@ void JpegLimit(benchmark::State& state)
                                                   benchmark::Counter::kIsRate);
 }
 
+// The same libjpeg-turbo work cut into the strips the tuning table gives Tight
+// (area 65536 / width 1920 = 34 rows), to separate strip cost from encoder cost.
+void JpegLimitStrips(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& frame = Frame(SyntheticScreen::Kind::Photo);
+    const int rows = kTightTuning[kCompressLevel].maxRectArea / kWidth;
+    tjhandle handle = tjInitCompress();
+    unsigned long size = tjBufSize(kWidth, rows, TJSAMP_420);
+    std::vector<unsigned char> out(size);
+    for (auto _ : state) {
+        std::size_t total = 0;
+        for (int y = 0; y < kHeight; y += rows) {
+            unsigned char* buffer = out.data();
+            unsigned long length = size;
+            tjCompress2(handle, frame.data() + static_cast<std::size_t>(y) * kWidth * 4, kWidth, kWidth * 4,
+                        std::min(rows, kHeight - y), TJPF_BGRX, &buffer, &length, TJSAMP_420,
+                        kTightTuning[kQualityLevel].jpegQuality, TJFLAG_NOREALLOC);
+            total += length;
+        }
+        state.counters["bytes"] = static_cast<double>(total);
+    }
+    tjDestroy(handle);
+    state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
+                                                  benchmark::Counter::kIsRate);
+}
+
 // The floor for text: zlib deflating the raw pixels at the Full-colour level.
 void DeflateLimit(benchmark::State& state)
 {
@@ -144,6 +171,7 @@ BENCHMARK_CAPTURE(TightEncode, text_quality5, Kind::Text, kQualityLevel)->Unit(b
 BENCHMARK_CAPTURE(TightEncode, mixed_quality5, Kind::Mixed, kQualityLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TightEncode, photo_quality5, Kind::Photo, kQualityLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(JpegLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(JpegLimitStrips)->Unit(benchmark::kMillisecond);
 BENCHMARK(DeflateLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, text_default, Kind::Text, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, mixed_default, Kind::Mixed, -1)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "CTightDecoder.h"
 
 #include "PixelBytes.h"
+#include "QuenroEncodings.h"
 #include "TightCompactLength.h"
 
 #include <algorithm>
@@ -8,15 +9,8 @@
 
 namespace {
 
-constexpr std::int32_t kRaw = 0;
-constexpr std::int32_t kCopyRect = 1;
-constexpr std::int32_t kTight = 7;
-constexpr std::int32_t kXCursor = -240;
-constexpr std::int32_t kRichCursor = -239;
-constexpr std::int32_t kPointerPos = -232;
-constexpr std::int32_t kLastRect = -224;
+using namespace QuenroEncodings;
 
-constexpr std::size_t kMinCompressBytes = 12;
 // Screens beyond this many pixels are refused rather than allocated.
 constexpr std::size_t kMaxScreenPixels = std::size_t {16384} * 16384;
 
@@ -250,7 +244,7 @@ int CTightDecoder::DecodeXCursor(const CodecRect& rect, Reader& in)
 
 const std::uint8_t* CTightDecoder::TakeData(Reader& in, int stream, std::size_t rawLength)
 {
-    if (rawLength < kMinCompressBytes)
+    if (rawLength < kTightMinCompress)
         return in.Take(rawLength);
     std::uint32_t compressed = 0;
     if (!in.CompactLength(&compressed))
@@ -292,7 +286,7 @@ int CTightDecoder::DecodeTight(const CodecRect& rect, Reader& in)
     const int kind = control >> 4;
     const int w = rect.width;
     const int h = rect.height;
-    if (kind == 8) {
+    if (kind == kTightFill) {
         const std::uint8_t* pixel = in.Take(m_nTightPixelBytes);
         if (!pixel || !in.AtEnd())
             return -1;
@@ -303,16 +297,16 @@ int CTightDecoder::DecodeTight(const CodecRect& rect, Reader& in)
         }
         return 0;
     }
-    if (kind == 9)
+    if (kind == kTightJpeg)
         return DecodeJpeg(rect, in);
-    if (kind > 9)
+    if (kind > kTightJpeg)
         return -1;
     const int stream = kind & 3;
     std::uint8_t filter = 0;
-    if ((kind & 4) && !in.Byte(&filter))
+    if ((kind & kTightFilterFollows) && !in.Byte(&filter))
         return -1;
     const std::size_t pixels = std::size_t {rect.width} * rect.height;
-    if (filter == 1) {
+    if (filter == kTightPaletteFilter) {
         std::uint8_t countByte = 0;
         if (!in.Byte(&countByte))
             return -1;
@@ -342,12 +336,12 @@ int CTightDecoder::DecodeTight(const CodecRect& rect, Reader& in)
         }
         return 0;
     }
-    if (filter > 2)
+    if (filter > kTightGradientFilter)
         return -1;
     const std::uint8_t* data = TakeData(in, stream, pixels * m_nTightPixelBytes);
     if (!data || !in.AtEnd())
         return -1;
-    if (filter == 2) {
+    if (filter == kTightGradientFilter) {
         Unfilter(rect, data);
         return 0;
     }

@@ -1,16 +1,13 @@
 #include "CRectEncoder.h"
 
+#include "QuenroEncodings.h"
+
 #include <cstring>
 #include <new>
 
 namespace {
 
-constexpr std::int32_t kRaw = 0;
-constexpr std::int32_t kCopyRect = 1;
-constexpr std::int32_t kXCursor = -240;
-constexpr std::int32_t kRichCursor = -239;
-constexpr std::int32_t kPointerPos = -232;
-constexpr std::int32_t kLastRect = -224;
+using namespace QuenroEncodings;
 
 void WriteEncoding(std::uint8_t* out, std::int32_t encoding)
 {

@@ -1,6 +1,7 @@
 #include "CTightEncoder.h"
 
 #include "PixelBytes.h"
+#include "QuenroEncodings.h"
 #include "TightCompactLength.h"
 
 #include <algorithm>
@@ -14,22 +15,21 @@ namespace {
 constexpr int kSearchMinArea = 4096;
 // A solid area smaller than this is not worth cutting the rectangle for.
 constexpr int kSolidMinArea = 2048;
-// Data shorter than this travel uncompressed.
-constexpr std::size_t kMinCompressBytes = 12;
+constexpr std::size_t kMinCompressBytes = QuenroEncodings::kTightMinCompress;
 // Headers are built in front of the data, which start this far into a block.
 constexpr std::size_t kDataOffset = 200;
 // JPEG is worth it for palettes only above this many colours.
 constexpr int kJpegMinColours = 96;
 
 constexpr std::uint8_t kTightEncoding[4] = {0x00, 0x00, 0x00, 0x07};
-constexpr std::uint8_t kFillControl = 0x80;
-constexpr std::uint8_t kJpegControl = 0x90;
+constexpr std::uint8_t kFillControl = QuenroEncodings::kTightFill << 4;
+constexpr std::uint8_t kJpegControl = QuenroEncodings::kTightJpeg << 4;
 constexpr std::uint8_t kFullColourControl = 0x00;
 constexpr std::uint8_t kMonoControl = 0x50;
 constexpr std::uint8_t kIndexedControl = 0x60;
 constexpr std::uint8_t kGradientControl = 0x70;
-constexpr std::uint8_t kPaletteFilter = 0x01;
-constexpr std::uint8_t kGradientFilter = 0x02;
+constexpr std::uint8_t kPaletteFilter = QuenroEncodings::kTightPaletteFilter;
+constexpr std::uint8_t kGradientFilter = QuenroEncodings::kTightGradientFilter;
 
 template <typename P>
 P At(const std::uint8_t* buffer, int i)
@@ -508,15 +508,25 @@ bool CTightEncoder::IsSmooth(int w, int h) const
     return error < threshold;
 }
 
+void CTightEncoder::PackedShifts(int shifts[3]) const
+{
+    // Work-buffer pixels carry the viewer's byte order; read in ours, a
+    // component of a swapped pixel sits 24 - shift bits up.
+    const PixelFormat& f = OutputFormat();
+    const bool flip = f.bigEndian != m_localFormat.bigEndian;
+    shifts[0] = flip ? 24 - f.redShift : f.redShift;
+    shifts[1] = flip ? 24 - f.greenShift : f.greenShift;
+    shifts[2] = flip ? 24 - f.blueShift : f.blueShift;
+}
+
 void CTightEncoder::AddPixel(Header& header, std::uint32_t pixel) const
 {
     std::uint8_t* out = header.bytes + header.length;
     if (m_bPacked24) {
-        const PixelFormat& f = OutputFormat();
-        const bool flip = f.bigEndian != m_localFormat.bigEndian;
-        out[0] = static_cast<std::uint8_t>(pixel >> (flip ? 24 - f.redShift : f.redShift));
-        out[1] = static_cast<std::uint8_t>(pixel >> (flip ? 24 - f.greenShift : f.greenShift));
-        out[2] = static_cast<std::uint8_t>(pixel >> (flip ? 24 - f.blueShift : f.blueShift));
+        int shift[3];
+        PackedShifts(shift);
+        for (int c = 0; c < 3; ++c)
+            out[c] = static_cast<std::uint8_t>(pixel >> shift[c]);
         header.length += 3;
         return;
     }
@@ -528,19 +538,15 @@ void CTightEncoder::AddPixel(Header& header, std::uint32_t pixel) const
     header.length += PixelBytes();
 }
 
-int CTightEncoder::PackPixels(int n)
+int CTightEncoder::PackPixels(const std::uint8_t* source, int n, std::uint8_t* out) const
 {
-    const PixelFormat& f = OutputFormat();
-    const bool flip = f.bigEndian != m_localFormat.bigEndian;
-    const int red = flip ? 24 - f.redShift : f.redShift;
-    const int green = flip ? 24 - f.greenShift : f.greenShift;
-    const int blue = flip ? 24 - f.blueShift : f.blueShift;
-    std::uint8_t* buffer = m_workBuffer.get();
+    int shift[3];
+    PackedShifts(shift);
     for (int i = 0; i < n; ++i) {
-        const std::uint32_t p = At<std::uint32_t>(buffer, i);
-        buffer[i * 3] = static_cast<std::uint8_t>(p >> red);
-        buffer[i * 3 + 1] = static_cast<std::uint8_t>(p >> green);
-        buffer[i * 3 + 2] = static_cast<std::uint8_t>(p >> blue);
+        const std::uint32_t p = At<std::uint32_t>(source, i);
+        *out++ = static_cast<std::uint8_t>(p >> shift[0]);
+        *out++ = static_cast<std::uint8_t>(p >> shift[1]);
+        *out++ = static_cast<std::uint8_t>(p >> shift[2]);
     }
     return n * 3;
 }
@@ -648,7 +654,7 @@ int CTightEncoder::SendFullColour(const CodecRect& rect)
     std::memcpy(header.bytes, kTightEncoding, 4);
     header.length = 5;
     const int pixels = rect.width * rect.height;
-    const int n = m_bPacked24 ? PackPixels(pixels) : pixels * PixelBytes();
+    const int n = m_bPacked24 ? PackPixels(m_workBuffer.get(), pixels, m_workBuffer.get()) : pixels * PixelBytes();
     return SendCompressed(rect, header, kFullColourControl, kFullColourStream, CompressRow().fullColourZlibLevel,
                           Z_DEFAULT_STRATEGY, static_cast<std::size_t>(n), kDataOffset);
 }
@@ -668,8 +674,8 @@ void CTightEncoder::FilterGradient(int w, int h)
             FilterGradientOf<std::uint32_t>(buffer, w, h, f, flip, previous);
         return;
     }
-    const int shift[3] = {flip ? 24 - f.redShift : f.redShift, flip ? 24 - f.greenShift : f.greenShift,
-                          flip ? 24 - f.blueShift : f.blueShift};
+    int shift[3];
+    PackedShifts(shift);
     std::uint8_t* out = buffer;
     for (int row = 0; row < h; ++row) {
         int upper[3] = {0, 0, 0};
@@ -721,11 +727,10 @@ int CTightEncoder::SendJpeg(const CodecRect& rect, int quality)
     JpegCompressor::Layout layout = JpegCompressor::Layout::RGB;
     bool direct = false;
     if (m_bPacked24 && !PixelBytes::HostIsBigEndian()) {
-        const int red = flip ? 24 - f.redShift : f.redShift;
-        const int green = flip ? 24 - f.greenShift : f.greenShift;
-        const int blue = flip ? 24 - f.blueShift : f.blueShift;
+        int shift[3];
+        PackedShifts(shift);
         for (const PackedLayout& entry : kPackedLayouts) {
-            if (entry.red == red && entry.green == green && entry.blue == blue) {
+            if (entry.red == shift[0] && entry.green == shift[1] && entry.blue == shift[2]) {
                 layout = entry.layout;
                 direct = true;
             }
@@ -734,14 +739,7 @@ int CTightEncoder::SendJpeg(const CodecRect& rect, int quality)
     if (!direct) {
         m_rgbRows.resize(static_cast<std::size_t>(w) * h * 3);
         if (m_bPacked24) {
-            const int shift[3] = {flip ? 24 - f.redShift : f.redShift, flip ? 24 - f.greenShift : f.greenShift,
-                                  flip ? 24 - f.blueShift : f.blueShift};
-            std::uint8_t* rgb = m_rgbRows.data();
-            for (int i = 0; i < w * h; ++i) {
-                const std::uint32_t p = At<std::uint32_t>(pixels, i);
-                for (int c = 0; c < 3; ++c)
-                    *rgb++ = static_cast<std::uint8_t>(p >> shift[c]);
-            }
+            PackPixels(pixels, w * h, m_rgbRows.data());
         } else if (PixelBytes() == 2) {
             ToRgbRows<std::uint16_t>(pixels, w * h, f, flip, m_rgbRows.data());
         } else {

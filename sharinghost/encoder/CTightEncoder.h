@@ -66,7 +66,9 @@ private:
                        int strategy, std::size_t n, std::size_t dataOffset);
 
     void AddPixel(Header& header, std::uint32_t pixel) const;
-    int PackPixels(int n);
+    void PackedShifts(int shifts[3]) const;
+    // 32-bit pixels to 3 bytes R, G, B; out may be the source itself.
+    int PackPixels(const std::uint8_t* source, int n, std::uint8_t* out) const;
     void FilterGradient(int w, int h);
 
     const std::uint8_t* m_framebuffer = nullptr;

@@ -197,6 +197,15 @@ std::vector<std::uint32_t> MakeSmooth(const PixelFormat& steps, int width, int h
     return pixels;
 }
 
+std::vector<std::uint32_t> MakeNoise(int width, int height, std::uint32_t seed)
+{
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    Random random(seed);
+    for (std::uint32_t& p : pixels)
+        p = random.Next() & 0xFFFFFF;
+    return pixels;
+}
+
 std::vector<std::uint8_t> ToFormat(const std::vector<std::uint32_t>& rgb, const PixelFormat& format)
 {
     const int bytes = format.bitsPerPixel / 8;

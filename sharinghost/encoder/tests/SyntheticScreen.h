@@ -19,6 +19,9 @@ std::vector<std::uint32_t> Make(Kind kind, int width, int height, std::uint32_t 
 // measures smoothness in that format sees a photograph.
 std::vector<std::uint32_t> MakeSmooth(const PixelFormat& steps, int width, int height, std::uint32_t seed);
 
+// Every pixel an unrelated colour: what no encoding can shrink.
+std::vector<std::uint32_t> MakeNoise(int width, int height, std::uint32_t seed);
+
 // The frame in a true-colour local format, in host byte order.
 std::vector<std::uint8_t> ToFormat(const std::vector<std::uint32_t>& rgb, const PixelFormat& format);
 

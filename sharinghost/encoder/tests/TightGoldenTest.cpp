@@ -107,13 +107,10 @@ TEST_F(TightGolden, TooFewPixelsForAPaletteAtLevelZeroGoFullColour)
 TEST_F(TightGolden, SolidLeftHalfGoesFirstAsFill)
 {
     Use(kLocal888, 100, 100);
-    std::vector<std::uint32_t> rgb(100 * 100);
-    std::uint32_t noise = 12345;
+    std::vector<std::uint32_t> rgb = SyntheticScreen::MakeNoise(100, 100, 12345);
     for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < 100; ++x) {
-            noise = noise * 1103515245 + 12345;
-            rgb[y * 100 + x] = x < 50 ? 0x336699 : (noise >> 8) & 0xFFFFFF;
-        }
+        for (int x = 0; x < 50; ++x)
+            rgb[y * 100 + x] = 0x336699;
     }
     SetRgb(rgb);
     int count = -1;

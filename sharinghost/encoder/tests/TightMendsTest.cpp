@@ -35,13 +35,7 @@ TEST(TightMends, IncompressibleDataFitsTheBlock)
         RoundTrip trip(kLocal888, remote, 256, 256);
         ASSERT_TRUE(trip.SetupOk());
         trip.Encoder().SetCompressLevel(0);
-        std::vector<std::uint32_t> noise(256 * 256);
-        std::uint32_t random = 1;
-        for (auto& p : noise) {
-            random = random * 1103515245 + 12345;
-            p = random >> 8;
-        }
-        trip.Paint(noise);
+        trip.Paint(SyntheticScreen::MakeNoise(256, 256, 1));
         const CodecRect whole {0, 0, 256, 256};
         ASSERT_TRUE(trip.Send(whole));
         EXPECT_GT(trip.Ways()[Way::FullColour], 0);
@@ -89,12 +83,7 @@ TEST(TightMends, FailedCompressionRearmsTheResetBits)
         ASSERT_TRUE(trip.SetupOk());
         trip.Encoder().SetCompressLevel(1);
         // Noise: one Full-colour sub-rectangle through stream 0.
-        std::vector<std::uint32_t> noise(64 * 64);
-        std::uint32_t random = 3;
-        for (auto& p : noise) {
-            random = random * 1103515245 + 12345;
-            p = random >> 8;
-        }
+        const std::vector<std::uint32_t> noise = SyntheticScreen::MakeNoise(64, 64, 3);
         trip.Paint(noise);
         for (int i = 0; i < c.successesFirst; ++i)
             ASSERT_TRUE(trip.Send(rect));
