@@ -2,6 +2,8 @@
 
 #include "FlashLog.h"
 
+#include <QEvent>
+
 FlashHostObject::FlashHostObject(QObject* parent) : QObject(parent) {}
 
 void FlashHostObject::flashCall(const QString& request) {
@@ -10,4 +12,12 @@ void FlashHostObject::flashCall(const QString& request) {
         return;
     }
     emit Request(request);
+}
+
+bool FlashHostObject::event(QEvent* event) {
+    if (event->type() == QEvent::DeferredDelete) {
+        qCWarning(lcFlash) << "movie tried to delete the host bridge";
+        return true;
+    }
+    return QObject::event(event);
 }

@@ -1,35 +1,16 @@
 #include "CShockwaveflash1.h"
 #include "FlashMoviePage.h"
+#include "FlashTestApplication.h"
 #include "TestHttpServer.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 namespace {
-
-constexpr const char* kChromiumFlags =
-    "--no-sandbox --disable-gpu --disable-background-networking --disable-component-update --no-first-run";
-
-// WebEngine wants its context sharing set before the application exists; the
-// application lives for the whole test process.
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "platform_flash_tests";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance()) return;
-    // CTest passes these too; set them here as well so that a direct run (or a
-    // runner that drops them) still starts the engine as root without a GPU.
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS", kChromiumFlags, 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    new QApplication(argc, argv);
-}
 
 QString TestMoviePath() { return QStringLiteral(FLASH_TEST_MOVIE_DIR "/testmovie.html"); }
 
@@ -46,7 +27,7 @@ constexpr int kLoadWaitMs = 60000;
 class MovieHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
+        EnsureFlashTestApplication();
         host = std::make_unique<CShockwaveflash1>();
         host->resize(320, 240);
         host->show();

@@ -1,7 +1,10 @@
 #include "FlashHostObject.h"
 #include "FlashMoviePage.h"
+#include "FlashTestApplication.h"
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -23,6 +26,15 @@ TEST(FlashHostObjectTest, DropsOversizedRequests) {
     EXPECT_EQ(spy.count(), 0);
     host.flashCall(QString(FlashHostObject::kMaxRequestLength, QLatin1Char('x')));
     EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(FlashHostObjectTest, PageCannotDeleteTheBridge) {
+    EnsureFlashTestApplication();
+    QObject owner;
+    QPointer<FlashHostObject> host = new FlashHostObject(&owner);
+    host->deleteLater();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(host.isNull());
 }
 
 struct OriginCase {
