@@ -1,0 +1,152 @@
+#include "CHttpTransfer.h"
+
+#include "CMemberTask.h"
+
+#include <QString>
+
+#include <limits>
+
+namespace {
+
+std::mutex g_instanceLock;
+CHttpTransfer* g_instance = nullptr;
+
+std::string ToUtf8(const std::wstring& text)
+{
+    return QString::fromStdWString(text).toStdString();
+}
+
+int ClampToInt(int64_t value)
+{
+    return value > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(value);
+}
+
+} // namespace
+
+CHttpTransfer::CHttpTransfer() : m_stallSeconds(HttpFileTransfer::kDefaultStallSeconds)
+{
+    Start();
+}
+
+CHttpTransfer::~CHttpTransfer()
+{
+    Shutdown();
+}
+
+CHttpTransfer* CHttpTransfer::GetInstance()
+{
+    std::lock_guard lock(g_instanceLock);
+    if (g_instance == nullptr)
+        g_instance = new CHttpTransfer;
+    return g_instance;
+}
+
+void CHttpTransfer::DestroyInstance()
+{
+    CHttpTransfer* instance = nullptr;
+    {
+        std::lock_guard lock(g_instanceLock);
+        std::swap(instance, g_instance);
+    }
+    delete instance;
+}
+
+void CHttpTransfer::SetUploadUrl(std::string address)
+{
+    std::lock_guard lock(m_mutex);
+    m_uploadUrl = std::move(address);
+}
+
+void CHttpTransfer::SetDownloadBaseUrl(std::string address)
+{
+    std::lock_guard lock(m_mutex);
+    m_downloadBaseUrl = std::move(address);
+}
+
+void CHttpTransfer::SetProxy(int mode, const std::string& host, const std::string& port, const std::string& user,
+                             const std::string& password)
+{
+    std::lock_guard lock(m_mutex);
+    m_proxy = {mode, host, port, user, password};
+}
+
+void CHttpTransfer::SetStallSeconds(long seconds)
+{
+    std::lock_guard lock(m_mutex);
+    m_stallSeconds = seconds;
+}
+
+HRESULT CHttpTransfer::PostUpload(int id, const std::wstring& path, const AMFVariant& fields)
+{
+    return PostTask(MakeMemberTask(this, &CHttpTransfer::DoUpload, id, path, fields));
+}
+
+HRESULT CHttpTransfer::PostDownload(int id, const std::string& suffix, const std::wstring& path,
+                                    const std::string& name)
+{
+    return PostTask(MakeMemberTask(this, &CHttpTransfer::DoDownload, id, suffix, path, name));
+}
+
+void CHttpTransfer::Cancel(int id)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelled.insert(id);
+}
+
+int CHttpTransfer::TakeCancel(int id)
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelled.erase(id) > 0 ? 1 : 0;
+}
+
+HttpFileTransfer::Options CHttpTransfer::CurrentOptions()
+{
+    std::lock_guard lock(m_mutex);
+    HttpFileTransfer::Options options;
+    options.proxy = m_proxy;
+    options.stallSeconds = m_stallSeconds;
+    return options;
+}
+
+HttpFileTransfer::Progress CHttpTransfer::ProgressFor(int id)
+{
+    // Progress is raised when the count moves; libcurl also calls while idle.
+    return [this, id, lastUpload = int64_t{-1}, lastDownload = int64_t{-1}](
+               int64_t downloadTotal, int64_t downloaded, int64_t uploadTotal, int64_t uploaded) mutable {
+        if (TakeCancel(id))
+            return false;
+        if (uploadTotal > 0) {
+            if (uploaded != lastUpload)
+                m_sigUploadProgress.Emit(id, ClampToInt(uploaded));
+            lastUpload = uploaded;
+        } else if (downloadTotal > 0) {
+            if (downloaded != lastDownload)
+                m_sigDownloadProgress.Emit(id, ClampToInt(downloaded));
+            lastDownload = downloaded;
+        }
+        return true;
+    };
+}
+
+void CHttpTransfer::DoUpload(int id, const std::wstring& path, const AMFVariant& fields)
+{
+    std::string address;
+    {
+        std::lock_guard lock(m_mutex);
+        address = m_uploadUrl;
+    }
+    std::string reply;
+    if (HttpFileTransfer::Upload(address, ToUtf8(path), fields, CurrentOptions(), ProgressFor(id), reply))
+        m_sigUploadFinished.Emit(id, reply + fields["fileOldname"].AsString() + "|");
+}
+
+void CHttpTransfer::DoDownload(int id, const std::string& suffix, const std::wstring& path, const std::string& name)
+{
+    std::string address;
+    {
+        std::lock_guard lock(m_mutex);
+        address = m_downloadBaseUrl + suffix;
+    }
+    if (HttpFileTransfer::Download(address, ToUtf8(path), CurrentOptions(), ProgressFor(id)))
+        m_sigDownloadFinished.Emit(id, name);
+}

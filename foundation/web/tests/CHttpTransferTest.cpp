@@ -1,0 +1,219 @@
+#include "CHttpTransfer.h"
+
+#include "TempDir.h"
+#include "TestHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Event
+{
+    enum Kind { UploadProgress, DownloadProgress, UploadFinished, DownloadFinished } kind;
+    int id;
+    int bytes;
+    std::string text;
+    std::thread::id thread;
+};
+
+// Connects to the four signals and records what they raise.
+class Recorder : public CSignalReceiver
+{
+public:
+    explicit Recorder(CHttpTransfer& transfer) : m_transfer(transfer)
+    {
+        transfer.m_sigUploadProgress.Connect(this, &Recorder::OnUploadProgress);
+        transfer.m_sigDownloadProgress.Connect(this, &Recorder::OnDownloadProgress);
+        transfer.m_sigUploadFinished.Connect(this, &Recorder::OnUploadFinished);
+        transfer.m_sigDownloadFinished.Connect(this, &Recorder::OnDownloadFinished);
+    }
+    ~Recorder() override
+    {
+        // Raised on the worker thread: leave before anything of ours goes.
+        m_transfer.m_sigUploadProgress.Disconnect(this);
+        m_transfer.m_sigDownloadProgress.Disconnect(this);
+        m_transfer.m_sigUploadFinished.Disconnect(this);
+        m_transfer.m_sigDownloadFinished.Disconnect(this);
+    }
+
+    // Waits (bounded) for a finish signal of the transfer id.
+    bool WaitFinished(int id)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(30), [&] {
+            for (const Event& e : m_events)
+                if (e.id == id && (e.kind == Event::UploadFinished || e.kind == Event::DownloadFinished))
+                    return true;
+            return false;
+        });
+    }
+    std::vector<Event> Events()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+    std::vector<Event> Of(int id, Event::Kind kind)
+    {
+        std::vector<Event> found;
+        for (const Event& e : Events())
+            if (e.id == id && e.kind == kind)
+                found.push_back(e);
+        return found;
+    }
+
+private:
+    void Add(Event::Kind kind, int id, int bytes, std::string text)
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back({kind, id, bytes, std::move(text), std::this_thread::get_id()});
+        m_changed.notify_all();
+    }
+    void OnUploadProgress(int id, int bytes) { Add(Event::UploadProgress, id, bytes, {}); }
+    void OnDownloadProgress(int id, int bytes) { Add(Event::DownloadProgress, id, bytes, {}); }
+    void OnUploadFinished(int id, std::string text) { Add(Event::UploadFinished, id, 0, std::move(text)); }
+    void OnDownloadFinished(int id, std::string name) { Add(Event::DownloadFinished, id, 0, std::move(name)); }
+
+    CHttpTransfer& m_transfer;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<Event> m_events;
+};
+
+std::wstring Wide(const std::filesystem::path& path)
+{
+    return path.wstring();
+}
+
+class CHttpTransferTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.Start());
+        ASSERT_TRUE(dir.Valid());
+        transfer.SetUploadUrl(server.Url("/upload"));
+        transfer.SetDownloadBaseUrl(server.BaseUrl());
+        server.Route("/upload", HttpReply::Text("abc"));
+        server.Route("/files/doc.bin", HttpReply::Text(std::string(600 * 1024, 'd')));
+        source = dir.File("page 1.png");
+        std::ofstream(source, std::ios::binary) << std::string(200 * 1024, 'p');
+        fields["fileOldname"] = "x.doc";
+        fields["meetingid"] = "m";
+    }
+
+    TestHttpServer server;
+    TempDir dir;
+    CHttpTransfer transfer;
+    Recorder recorder{transfer};
+    std::filesystem::path source;
+    AMFVariant fields;
+};
+
+TEST_F(CHttpTransferTest, UploadFinishesWithReplyNameAndBar)
+{
+    ASSERT_EQ(transfer.PostUpload(1, Wide(source), fields), S_OK);
+    ASSERT_TRUE(recorder.WaitFinished(1));
+    const auto finished = recorder.Of(1, Event::UploadFinished);
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].text, "abcx.doc|");
+    EXPECT_NE(finished[0].thread, std::this_thread::get_id()) << "signals come from the worker thread";
+    const auto progress = recorder.Of(1, Event::UploadProgress);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_GT(progress.back().bytes, 200 * 1024);
+
+    server.Route("/upload", HttpReply::Text(""));
+    transfer.PostUpload(2, Wide(source), fields);
+    ASSERT_TRUE(recorder.WaitFinished(2));
+    EXPECT_EQ(recorder.Of(2, Event::UploadFinished)[0].text, "x.doc|");
+}
+
+TEST_F(CHttpTransferTest, DownloadFinishesWithItsName)
+{
+    const auto target = dir.File("doc.bin");
+    transfer.PostDownload(3, "/files/doc.bin", Wide(target), "doc.bin");
+    ASSERT_TRUE(recorder.WaitFinished(3));
+    EXPECT_EQ(recorder.Of(3, Event::DownloadFinished)[0].text, "doc.bin");
+    EXPECT_EQ(std::filesystem::file_size(target), 600u * 1024);
+    ASSERT_FALSE(recorder.Of(3, Event::DownloadProgress).empty());
+    EXPECT_EQ(recorder.Of(3, Event::DownloadProgress).back().bytes, 600 * 1024);
+}
+
+TEST_F(CHttpTransferTest, DownloadWithoutLengthRaisesOnlyTheFinish)
+{
+    HttpReply unsized = HttpReply::Text(std::string(100000, 'u'));
+    unsized.framing = HttpReply::Framing::Chunked;
+    server.Route("/unsized", unsized);
+    transfer.PostDownload(4, "/unsized", Wide(dir.File("u.bin")), "u");
+    ASSERT_TRUE(recorder.WaitFinished(4));
+    EXPECT_TRUE(recorder.Of(4, Event::DownloadProgress).empty());
+}
+
+TEST_F(CHttpTransferTest, FailedAndCancelledTransfersRaiseNoFinish)
+{
+    server.Route("/upload-error", HttpReply::Text("error page", 500));
+    server.Route("/missing", HttpReply::Text("not here", 404));
+
+    transfer.Cancel(10);
+    transfer.PostUpload(10, Wide(source), fields);                                // cancelled before it starts
+    transfer.PostDownload(11, "/missing", Wide(dir.File("missing.bin")), "m");    // error status
+    transfer.PostUpload(12, Wide(dir.File("nonexistent")), fields);               // unreadable file
+    transfer.PostDownload(13, "/files/doc.bin", Wide(dir.File("ok.bin")), "ok");  // runs last
+    ASSERT_TRUE(recorder.WaitFinished(13));
+
+    for (int id : {10, 11, 12}) {
+        EXPECT_TRUE(recorder.Of(id, Event::UploadFinished).empty()) << id;
+        EXPECT_TRUE(recorder.Of(id, Event::DownloadFinished).empty()) << id;
+    }
+    EXPECT_EQ(transfer.TakeCancel(10), 0) << "the cancel mark is used up";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.bin")));
+
+    transfer.SetUploadUrl(server.Url("/upload-error"));
+    transfer.PostUpload(14, Wide(source), fields);
+    transfer.PostDownload(15, "/files/doc.bin", Wide(dir.File("ok2.bin")), "ok");
+    ASSERT_TRUE(recorder.WaitFinished(15));
+    EXPECT_TRUE(recorder.Of(14, Event::UploadFinished).empty());
+}
+
+TEST_F(CHttpTransferTest, QueuedUploadsRunOneAfterTheOther)
+{
+    for (int id = 20; id < 24; ++id)
+        transfer.PostUpload(id, Wide(source), fields);
+    ASSERT_TRUE(recorder.WaitFinished(23));
+    std::vector<int> finishOrder;
+    for (const Event& e : recorder.Events())
+        if (e.kind == Event::UploadFinished)
+            finishOrder.push_back(e.id);
+    EXPECT_EQ(finishOrder, (std::vector<int>{20, 21, 22, 23}));
+    // No progress of a later upload comes before the earlier one finished.
+    int current = 20;
+    for (const Event& e : recorder.Events()) {
+        EXPECT_GE(e.id, current);
+        if (e.kind == Event::UploadFinished)
+            current = e.id + 1;
+    }
+}
+
+TEST_F(CHttpTransferTest, CancelMarkOfAnEndedTransferStays)
+{
+    transfer.Cancel(99);
+    EXPECT_EQ(transfer.TakeCancel(99), 1);
+    EXPECT_EQ(transfer.TakeCancel(99), 0);
+}
+
+TEST(CHttpTransferSingleton, GetInstanceKeepsOneWorkerUntilDestroyed)
+{
+    CHttpTransfer* first = CHttpTransfer::GetInstance();
+    EXPECT_EQ(CHttpTransfer::GetInstance(), first);
+    CHttpTransfer::DestroyInstance();
+    CHttpTransfer::DestroyInstance();
+}
+
+} // namespace
