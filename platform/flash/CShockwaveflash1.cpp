@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -104,6 +105,11 @@ bool CShockwaveflash1::LoadMovie(int layer, const QString& url) {
 }
 
 QString CShockwaveflash1::CallFunction(const QString& request) {
+    // The page and its event loop belong to the UI thread.
+    if (QThread::currentThread() != thread()) {
+        qCWarning(lcFlash) << "movie call from another thread refused";
+        return {};
+    }
     // The answer may outlive this call (time-out), so it lands in shared state.
     auto pending = std::make_shared<PendingAnswer>();
     QEventLoop loop;

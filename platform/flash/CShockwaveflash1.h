@@ -39,8 +39,9 @@ public:
     // returns the answer XML. The call is synchronous for the caller: a local
     // event loop (user input excluded) runs until the answer comes or the
     // time-out passes, so movie calls (FlashCall) may be delivered meanwhile.
-    // Empty when no movie offers the function, the function failed, or the
-    // time-out passed; an answer that comes later is dropped.
+    // Empty when no movie offers the function, the function failed, the
+    // time-out passed, or the caller is not on the control's (UI) thread; an
+    // answer that comes later is dropped.
     QString CallFunction(const QString& request);
 
     void SetCallTimeout(int milliseconds);

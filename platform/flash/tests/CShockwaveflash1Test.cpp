@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 
 namespace {
 
@@ -82,10 +84,15 @@ TEST_F(MovieHostTest, MovieAnswersCallsAndCallsBack) {
 }
 
 TEST_F(MovieHostTest, FailedCallsAnswerEmpty) {
+    const QString add = QStringLiteral(
+        "<invoke name=\"add\" returntype=\"xml\"><arguments><number>1</number><number>1</number></arguments></invoke>");
     // No movie yet: nobody offers the function.
-    EXPECT_EQ(host->CallFunction(QStringLiteral("<invoke name=\"add\" returntype=\"xml\"><arguments /></invoke>")),
-              QString());
+    EXPECT_EQ(host->CallFunction(add), QString());
     LoadTestMovie();
+
+    QString fromWorker = QStringLiteral("untouched");
+    std::thread([&] { fromWorker = host->CallFunction(add); }).join();
+    EXPECT_EQ(fromWorker, QString()) << "only the UI thread may call the movie";
 
     struct FailingCall {
         const char* what;
@@ -107,10 +114,7 @@ TEST_F(MovieHostTest, FailedCallsAnswerEmpty) {
                   "<invoke name=\"busy\" returntype=\"xml\"><arguments><number>3000</number></arguments></invoke>")),
               QString());
     host->SetCallTimeout(CShockwaveflash1::kDefaultCallTimeoutMs * 6);
-    EXPECT_EQ(host->CallFunction(QStringLiteral(
-                  "<invoke name=\"add\" returntype=\"xml\"><arguments><number>1</number><number>1</number>"
-                  "</arguments></invoke>")),
-              QStringLiteral("<number>2</number>"));
+    EXPECT_EQ(host->CallFunction(add), QStringLiteral("<number>2</number>"));
 }
 
 // The whiteboard is served by the web server: the bridge reaches pages loaded
