@@ -73,7 +73,8 @@ bool AMF0Reader::ReadTypedNumber(AMFVariant& value) {
     uint64_t bits = 0;
     if (!ReadU8(kind) || !ReadU64(bits)) return false;
     if (kind == VT_Float || kind == VT_Double || kind == VT_Date) {
-        value = AMFVariant::MakeNumber(static_cast<_VariantType>(kind), std::bit_cast<double>(bits));
+        value.m_type = static_cast<_VariantType>(kind);
+        value.m_double = std::bit_cast<double>(bits);
         return true;
     }
     for (const IntegerKindRange& range : kIntegerKinds) {
@@ -84,7 +85,8 @@ bool AMF0Reader::ReadTypedNumber(AMFVariant& value) {
         } else if (bits > range.max) {
             return false;
         }
-        value = AMFVariant::MakeInteger(range.kind, static_cast<int64_t>(bits));
+        value.m_type = range.kind;
+        value.m_uint = bits;  // in range, so already the kind's value
         return true;
     }
     return false;
@@ -96,7 +98,7 @@ bool AMF0Reader::ReadElements(AMFVariant& array, int depth) {
     // Every element takes at least its marker byte.
     if (count > Left()) return false;
     array.IsArray(true);
-    auto& elements = array.m_children->elements;
+    auto& elements = array.m_children->Elements();
     for (uint32_t i = 0; i < count; ++i) {
         elements.emplace_back();
         if (!ReadValue(elements.back(), depth + 1)) return false;
@@ -105,28 +107,31 @@ bool AMF0Reader::ReadElements(AMFVariant& array, int depth) {
 }
 
 bool AMF0Reader::ReadMembers(AMFVariant& object, int depth, bool indexKeys) {
-    auto& members = object.m_children->members;
-    auto& elements = object.m_children->elements;
+    if (!object.m_children) return false;
+    AMFVariant::Children& children = *object.m_children;
+    auto& members = children.members;
     std::string key;
     for (;;) {
         uint16_t length = 0;
         if (!ReadU16(length)) return false;
         if (length == 0) {
-            uint8_t marker = 0;
-            if (!ReadU8(marker)) return false;
-            if (marker == AMF0Marker::kObjectEnd) return true;
-            // Some writers put a member with an empty key; keep it readable.
-            --m_p;
-            if (!ReadValue(object[""], depth + 1)) return false;
-            continue;
+            // The object end, or a member with an empty key (some writers
+            // put one; it reads like any other member).
+            if (Left() >= 1 && *m_p == AMF0Marker::kObjectEnd) {
+                ++m_p;
+                return true;
+            }
+            key.clear();
+        } else if (!ReadBytes(length, key)) {
+            return false;
         }
-        if (!ReadBytes(length, key)) return false;
         AMFVariant* slot;
-        if (indexKeys && IsIndexKey(key, elements.size())) {
-            slot = &elements.emplace_back();
+        if (indexKeys && IsIndexKey(key, static_cast<const AMFVariant::Children&>(children).Elements().size())) {
+            slot = &children.Elements().emplace_back();
         } else {
+            const size_t before = members.size();
             auto it = members.emplace_hint(members.end(), std::move(key), AMFVariant());
-            it->second.Reset();  // a repeated key: the later value wins
+            if (members.size() == before) it->second.Reset();  // a repeated key: the later value wins
             slot = &it->second;
         }
         if (!ReadValue(*slot, depth + 1)) return false;
@@ -135,32 +140,35 @@ bool AMF0Reader::ReadMembers(AMFVariant& object, int depth, bool indexKeys) {
 
 bool AMF0Reader::ReadValue(AMFVariant& value, int depth) {
     if (depth > AMFVariant::kMaxDepth) return false;
+    if (value.m_type != VT_Null) value.Reset();
     uint8_t marker = 0;
     if (!ReadU8(marker)) return false;
     switch (marker) {
     case AMF0Marker::kNumber: {
         uint64_t bits = 0;
         if (!ReadU64(bits)) return false;
-        value = AMFVariant(std::bit_cast<double>(bits));
+        value.m_type = VT_Double;
+        value.m_double = std::bit_cast<double>(bits);
         return true;
     }
     case AMF0Marker::kBoolean: {
         uint8_t b = 0;
         if (!ReadU8(b)) return false;
-        value = AMFVariant(b != 0);
+        value.m_type = VT_Bool;
+        value.m_bool = b != 0;
         return true;
     }
     case AMF0Marker::kString: {
         uint16_t length = 0;
         if (!ReadU16(length)) return false;
-        value = AMFVariant(std::string());
+        value.m_type = VT_String;
         return ReadBytes(length, value.m_text);
     }
     case AMF0Marker::kLongString:
     case AMF0Marker::kXmlDocument: {
         uint32_t length = 0;
         if (!ReadU32(length)) return false;
-        value = AMFVariant(std::string());
+        value.m_type = VT_String;
         return ReadBytes(length, value.m_text);
     }
     case AMF0Marker::kNull:
@@ -170,24 +178,25 @@ bool AMF0Reader::ReadValue(AMFVariant& value, int depth) {
         uint64_t bits = 0;
         uint16_t timeZone = 0;
         if (!ReadU64(bits) || !ReadU16(timeZone)) return false;
-        value = AMFVariant::MakeNumber(VT_Date, std::bit_cast<double>(bits));
+        value.m_type = VT_Date;
+        value.m_double = std::bit_cast<double>(bits);
         return true;
     }
     case AMF0Marker::kObject:
-        value = AMFVariant::MakeObject();
+        value.BecomeContainer();
         return ReadMembers(value, depth, false);
     case AMF0Marker::kTypedObject: {
         // The class name means nothing here; the members are what counts.
         uint16_t length = 0;
         if (!ReadU16(length) || Left() < length) return false;
         m_p += length;
-        value = AMFVariant::MakeObject();
+        value.BecomeContainer();
         return ReadMembers(value, depth, false);
     }
     case AMF0Marker::kEcmaArray: {
         uint32_t count = 0;  // advisory only: the object end closes the array
         if (!ReadU32(count)) return false;
-        value = AMFVariant::MakeArray();
+        value.IsArray(true);
         return ReadMembers(value, depth, true);
     }
     case AMF0Marker::kStrictArray: return ReadElements(value, depth);

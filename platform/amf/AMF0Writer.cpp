@@ -57,7 +57,8 @@ void AMF0Writer::WriteContainer(const AMFVariant& value) {
         WriteMembersAndEnd(value);
         return;
     }
-    const auto& elements = value.m_children->elements;
+    const AMFVariant::Children& children = *value.m_children;
+    const auto& elements = children.Elements();
     if (value.MemberCount() == 0) {
         WriteU8(AMF0Marker::kStrictArray);
         WriteU32(static_cast<uint32_t>(elements.size()));

@@ -190,6 +190,11 @@ void AMFVariant::swap(AMFVariant& other) noexcept {
 bool AMFVariant::IsNumber() const { return IsInteger() || IsFloatingKind(m_type); }
 bool AMFVariant::IsInteger() const { return IsSignedKind(m_type) || IsUnsignedKind(m_type); }
 
+const std::deque<AMFVariant>& AMFVariant::EmptyElements() {
+    static const std::deque<AMFVariant> empty;
+    return empty;
+}
+
 const AMFVariant& AMFVariant::Null() {
     static const AMFVariant null;
     return null;
@@ -227,14 +232,15 @@ const AMFVariant& AMFVariant::operator[](std::string_view key) const {
 AMFVariant& AMFVariant::Element(uint64_t index) {
     if (!BecomeContainer()) return Detached();
     m_isArray = true;
-    auto& elements = m_children->elements;
+    auto& elements = m_children->Elements();
     while (elements.size() <= index) elements.emplace_back();
     return elements[index];
 }
 
 const AMFVariant& AMFVariant::ConstElement(uint64_t index) const {
-    if (!IsArray() || index >= m_children->elements.size()) return Null();
-    return m_children->elements[index];
+    const Children& children = *m_children;
+    if (!IsArray() || index >= children.Elements().size()) return Null();
+    return children.Elements()[index];
 }
 
 void AMFVariant::IsArray(bool array) {
@@ -245,9 +251,9 @@ void AMFVariant::IsArray(bool array) {
         return;
     }
     if (!IsArray()) return;
-    auto& elements = m_children->elements;
+    auto& elements = m_children->Elements();
     for (size_t i = 0; i < elements.size(); ++i) m_children->members[NumberToText(i)] = std::move(elements[i]);
-    elements.clear();
+    m_children->elements.reset();
     m_isArray = false;
 }
 
@@ -256,13 +262,14 @@ bool AMFVariant::PushToArray(const AMFVariant& value) { return PushToArray(AMFVa
 bool AMFVariant::PushToArray(AMFVariant&& value) {
     if (!BecomeContainer()) return false;
     m_isArray = true;
-    m_children->elements.push_back(std::move(value));
+    m_children->Elements().push_back(std::move(value));
     return true;
 }
 
 size_t AMFVariant::MapSize() const {
     if (!m_children) return 0;
-    return m_isArray ? m_children->elements.size() : m_children->members.size();
+    const Children& children = *m_children;
+    return m_isArray ? children.Elements().size() : children.members.size();
 }
 
 size_t AMFVariant::MemberCount() const { return m_children ? m_children->members.size() : 0; }
@@ -376,17 +383,22 @@ bool AMFVariant::operator==(const AMFVariant& other) const {
     case VT_Bool: return m_bool == other.m_bool;
     case VT_String: return m_text == other.m_text;
     case VT_Object:
-        return m_isArray == other.m_isArray && m_children->elements == other.m_children->elements &&
-               m_children->members == other.m_children->members;
+    {
+        const Children& mine = *m_children;
+        const Children& theirs = *other.m_children;
+        return m_isArray == other.m_isArray && mine.Elements() == theirs.Elements() && mine.members == theirs.members;
+    }
     default: return false;
     }
 }
 
 std::string AMFVariant::Serialize() const {
     std::string out;
-    AMF0Writer(out, AMF0Writer::Mode::Typed).Write(*this);
+    Serialize(out);
     return out;
 }
+
+void AMFVariant::Serialize(std::string& out) const { AMF0Writer(out, AMF0Writer::Mode::Typed).Write(*this); }
 
 bool AMFVariant::Deserialize(const std::string& bytes, AMFVariant& value) {
     return Deserialize(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), value);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -223,8 +224,10 @@ public:
     bool operator!=(const char* text) const { return !(*this == text); }
     bool operator!=(const std::string& text) const { return !(*this == text); }
 
-    // Settings-file bytes (typed AMF0, see above).
+    // Settings-file bytes (typed AMF0, see above). The second form appends to
+    // `out`, so a caller that writes often can keep one buffer.
     std::string Serialize() const;
+    void Serialize(std::string& out) const;
     static bool Deserialize(const std::string& bytes, AMFVariant& value);
     static bool Deserialize(const uint8_t* data, size_t size, AMFVariant& value);
 
@@ -256,9 +259,16 @@ private:
     friend class JSONWriter;
 
     struct Children {
-        std::deque<AMFVariant> elements;
         Members members;
+        std::optional<std::deque<AMFVariant>> elements;  // made by the first element
+
+        std::deque<AMFVariant>& Elements() {
+            if (!elements) elements.emplace();
+            return *elements;
+        }
+        const std::deque<AMFVariant>& Elements() const { return elements ? *elements : EmptyElements(); }
     };
+    static const std::deque<AMFVariant>& EmptyElements();
 
     AMFVariant& Element(uint64_t index);
     const AMFVariant& ConstElement(uint64_t index) const;

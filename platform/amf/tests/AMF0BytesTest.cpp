@@ -197,6 +197,22 @@ TEST(AMF0Standard, PeerFormsAreRead) {
     }
 }
 
+// Members with an empty key, repeated, holding first a scalar and then
+// containers: the later value replaces the earlier one whole.
+TEST(AMF0Standard, RepeatedEmptyKeysReadLikeOtherKeys) {
+    const std::string bytes = Bytes({0x03, 0, 0, 0x02, 0, 1, 's',       // "": "s"
+                                     0, 0, 0x03, 0, 0, 0x01, 1,         // "": {"": true
+                                     0, 0, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //       "": date}
+                                     0, 0, 0x09,                        // end of inner
+                                     0, 0, 0x09});                      // end of outer
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    AMFVariant value;
+    ASSERT_TRUE(AMFVariant::DecodeAMF0(p, p + bytes.size(), value));
+    EXPECT_EQ(value.MapSize(), 1u);
+    EXPECT_EQ(value[""].Type(), VT_Object);
+    EXPECT_EQ(value[""][""].Type(), VT_Date);
+}
+
 TEST(AMF0Standard, CommandSequenceRoundTrip) {
     AMFVariant command;
     command["app"] = "meeting";
