@@ -16,12 +16,11 @@ class TiXmlNode;
 // by "id"). Movie to host: the same request, read into a name and values; the
 // reader also takes "int".
 //
-// Where this reading differs from the control's historical one, it is on
-// purpose: unsigned and 64-bit integers are written whole (never folded into a
-// negative 32-bit number), an empty "string" reads back as an empty text (not
-// null), a request that is not well-formed XML, nests deeper than
-// kMaxFlashXmlDepth or has no usable "name" is refused whole, and numbers are
-// written and read the same whatever the process locale.
+// On purpose: unsigned and 64-bit integers are written whole (never folded
+// into a negative 32-bit number); an empty "string" reads back as an empty text
+// (not null); a request that is not well-formed UTF-8 XML, nests deeper than
+// kMaxFlashXmlDepth or has no non-empty "name" is refused whole, never half
+// read; numbers are written and read the same whatever the process locale.
 
 constexpr int kMaxFlashXmlDepth = 64;
 
