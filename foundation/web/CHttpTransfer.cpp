@@ -1,5 +1,7 @@
 #include "CHttpTransfer.h"
 
+#include "WorkerSingleton.h"
+
 #include "CMemberTask.h"
 
 #include <QString>
@@ -7,9 +9,6 @@
 #include <limits>
 
 namespace {
-
-std::mutex g_instanceLock;
-CHttpTransfer* g_instance = nullptr;
 
 std::string ToUtf8(const std::wstring& text)
 {
@@ -35,20 +34,12 @@ CHttpTransfer::~CHttpTransfer()
 
 CHttpTransfer* CHttpTransfer::GetInstance()
 {
-    std::lock_guard lock(g_instanceLock);
-    if (g_instance == nullptr)
-        g_instance = new CHttpTransfer;
-    return g_instance;
+    return WorkerSingleton<CHttpTransfer>::Get();
 }
 
 void CHttpTransfer::DestroyInstance()
 {
-    CHttpTransfer* instance = nullptr;
-    {
-        std::lock_guard lock(g_instanceLock);
-        std::swap(instance, g_instance);
-    }
-    delete instance;
+    WorkerSingleton<CHttpTransfer>::Destroy();
 }
 
 void CHttpTransfer::SetUploadUrl(std::string address)

@@ -1,21 +1,6 @@
 #include "CWebServiceClient.h"
 
-#include "WebServiceSession.h"
-
-namespace {
-
-std::mutex g_instanceLock;
-CWebServiceClient* g_instance = nullptr;
-
-std::unique_ptr<AMFVariant> FailedResult()
-{
-    auto result = std::make_unique<AMFVariant>();
-    result->IsArray(true);
-    (*result)["success"] = false;
-    return result;
-}
-
-} // namespace
+#include "WorkerSingleton.h"
 
 WebServiceReply AdoptWebServiceReply(WPARAM wParam, LPARAM lParam)
 {
@@ -33,7 +18,10 @@ public:
     }
     void Run() override { m_client->DoCall(std::move(m_request), m_baseAddress, m_arrayForm); }
     // A request the worker can never run is still answered, as a failure.
-    void OnAbandoned() override { m_client->Deliver(WM_WEBSERVICE_REPLY, std::move(m_request), FailedResult()); }
+    void OnAbandoned() override
+    {
+        m_client->Deliver(WM_WEBSERVICE_REPLY, std::move(m_request), WebServiceSession::FailedResult());
+    }
 
 private:
     CWebServiceClient* m_client;
@@ -47,7 +35,7 @@ class CWebServiceClient::GetJsonTask final : public CWorkerTask
 public:
     GetJsonTask(CWebServiceClient* client, std::string address) : m_client(client), m_address(std::move(address)) {}
     void Run() override { m_client->DoGetJson(m_address); }
-    void OnAbandoned() override { m_client->Deliver(WM_WEBSERVICE_GETJSON, nullptr, FailedResult()); }
+    void OnAbandoned() override { m_client->Deliver(WM_WEBSERVICE_GETJSON, nullptr, WebServiceSession::FailedResult()); }
 
 private:
     CWebServiceClient* m_client;
@@ -66,20 +54,12 @@ CWebServiceClient::~CWebServiceClient()
 
 CWebServiceClient* CWebServiceClient::GetInstance()
 {
-    std::lock_guard lock(g_instanceLock);
-    if (g_instance == nullptr)
-        g_instance = new CWebServiceClient;
-    return g_instance;
+    return WorkerSingleton<CWebServiceClient>::Get();
 }
 
 void CWebServiceClient::DestroyInstance()
 {
-    CWebServiceClient* instance = nullptr;
-    {
-        std::lock_guard lock(g_instanceLock);
-        std::swap(instance, g_instance);
-    }
-    delete instance;
+    WorkerSingleton<CWebServiceClient>::Destroy();
 }
 
 bool CWebServiceClient::OnThreadStart()

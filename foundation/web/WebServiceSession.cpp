@@ -4,14 +4,6 @@
 
 namespace {
 
-std::unique_ptr<AMFVariant> NewResult()
-{
-    auto result = std::make_unique<AMFVariant>();
-    result->IsArray(true);
-    (*result)["success"] = false;
-    return result;
-}
-
 void SetSuccess(AMFVariant& result, AMFVariant&& converted)
 {
     result["success"] = true;
@@ -19,6 +11,14 @@ void SetSuccess(AMFVariant& result, AMFVariant&& converted)
 }
 
 } // namespace
+
+std::unique_ptr<AMFVariant> WebServiceSession::FailedResult()
+{
+    auto result = std::make_unique<AMFVariant>();
+    result->IsArray(true);
+    (*result)["success"] = false;
+    return result;
+}
 
 WebServiceSession::WebServiceSession() : m_handle(NewCurlHandle())
 {
@@ -65,7 +65,7 @@ bool WebServiceSession::Perform(const std::string& address, const Options& optio
 std::unique_ptr<AMFVariant> WebServiceSession::Call(const std::string& baseAddress, const AMFVariant& request,
                                                     bool arrayForm, const Options& options)
 {
-    auto result = NewResult();
+    auto result = FailedResult();
     if (!Valid())
         return result;
     // Every exchange starts from a clean handle: nothing of an earlier one
@@ -86,7 +86,7 @@ std::unique_ptr<AMFVariant> WebServiceSession::Call(const std::string& baseAddre
 
 std::unique_ptr<AMFVariant> WebServiceSession::GetJson(const std::string& address, const Options& options)
 {
-    auto result = NewResult();
+    auto result = FailedResult();
     if (!Valid())
         return result;
     curl_easy_reset(m_handle.get());

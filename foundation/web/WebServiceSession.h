@@ -37,6 +37,9 @@ public:
     // statement. Same result record.
     std::unique_ptr<AMFVariant> GetJson(const std::string& address, const Options& options);
 
+    // A result record with `success` false, as every failure gives.
+    static std::unique_ptr<AMFVariant> FailedResult();
+
     // "0=" + escaped JSON of param.
     std::string CallBody(const AMFVariant& param);
     // "0=...&1=..." for the elements of an array; empty for an empty array.
