@@ -21,12 +21,14 @@ function(tessaly_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # CTest cannot carry a list-valued ENVIRONMENT through discovered tests, so the
+  # environment rides in front of the command, for discovery and for every case.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;TESSALY_HOME=${CMAKE_BINARY_DIR}/test-home/${name};TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALY_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${ARG_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      TIMEOUT 120
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TESSALY_HOME=${CMAKE_BINARY_DIR}/test-home/${name};TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALY_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${ARG_ENV}")
+    PROPERTIES TIMEOUT 120)
 endfunction()
 
 # tessaly_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
