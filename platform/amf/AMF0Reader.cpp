@@ -1,10 +1,10 @@
 #include "AMF0Reader.h"
 
 #include "AMF0Markers.h"
+#include "ArrayIndexKey.h"
 #include "AMFVariant.h"
 
 #include <bit>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 
@@ -25,11 +25,7 @@ constexpr IntegerKindRange kIntegerKinds[] = {
     {VT_UInt32, false, 0, UINT32_MAX},        {VT_UInt64, false, 0, UINT64_MAX},
 };
 
-bool IsIndexKey(std::string_view key, size_t index) {
-    char text[24];
-    const auto end = std::to_chars(text, text + sizeof(text), index).ptr;
-    return key == std::string_view(text, end - text);
-}
+bool IsIndexKey(std::string_view key, size_t index) { return key == ArrayIndexKey(index).View(); }
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 #include "AMF0Writer.h"
 
 #include "AMF0Markers.h"
+#include "ArrayIndexKey.h"
 #include "AMFVariant.h"
 
 #include <bit>
-#include <charconv>
 
 void AMF0Writer::WriteU16(uint16_t v) {
     WriteU8(static_cast<uint8_t>(v >> 8));
@@ -75,10 +75,8 @@ void AMF0Writer::WriteContainer(const AMFVariant& value) {
     // Standard: an ECMA array whose first keys are the element indexes.
     WriteU8(AMF0Marker::kEcmaArray);
     WriteU32(static_cast<uint32_t>(elements.size() + value.MemberCount()));
-    char index[24];
     for (size_t i = 0; i < elements.size(); ++i) {
-        const auto end = std::to_chars(index, index + sizeof(index), i).ptr;
-        WriteKey(std::string_view(index, end - index));
+        WriteKey(ArrayIndexKey(i).View());
         Write(elements[i]);
     }
     WriteMembersAndEnd(value);

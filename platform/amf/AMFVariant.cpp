@@ -2,6 +2,7 @@
 
 #include "AMF0Reader.h"
 #include "AMF0Writer.h"
+#include "ArrayIndexKey.h"
 #include "JSONWriter.h"
 
 #include <charconv>
@@ -252,7 +253,7 @@ void AMFVariant::IsArray(bool array) {
     }
     if (!IsArray()) return;
     auto& elements = m_children->Elements();
-    for (size_t i = 0; i < elements.size(); ++i) m_children->members[NumberToText(i)] = std::move(elements[i]);
+    for (size_t i = 0; i < elements.size(); ++i) m_children->members[std::string(ArrayIndexKey(i).View())] = std::move(elements[i]);
     m_children->elements.reset();
     m_isArray = false;
 }

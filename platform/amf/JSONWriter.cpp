@@ -1,6 +1,7 @@
 #include "JSONWriter.h"
 
 #include "AMFVariant.h"
+#include "ArrayIndexKey.h"
 
 #include <charconv>
 #include <cmath>
@@ -132,12 +133,10 @@ void JSONWriter::Write(const AMFVariant& value) {
     m_out.push_back('{');
     bool first = true;
     if (value.IsArray()) {
-        char index[24];
         for (size_t i = 0; i < count; ++i) {
             if (!first) m_out.push_back(',');
             first = false;
-            const auto end = std::to_chars(index, index + sizeof(index), i).ptr;
-            WriteText(std::string_view(index, end - index));
+            WriteText(ArrayIndexKey(i).View());
             m_out.push_back(':');
             Write(value[i]);
         }
