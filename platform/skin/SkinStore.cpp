@@ -116,18 +116,18 @@ bool SkinStore::Load(const QString& root)
 
     const QJsonObject fonts = top.value(u"fonts").toObject();
     for (auto it = fonts.begin(); it != fonts.end(); ++it) {
-        const QJsonObject spec = it.value().toObject();
+        const QJsonObject fields = it.value().toObject();
         QStringList families;
-        for (const QJsonValue& family : spec.value(u"families").toArray())
+        for (const QJsonValue& family : fields.value(u"families").toArray())
             families << family.toString();
-        const int pixelSize = spec.value(u"pixelSize").toInt();
+        const int pixelSize = fields.value(u"pixelSize").toInt();
         if (families.isEmpty() || pixelSize <= 0 || pixelSize > 200)
             return fail(QStringLiteral("font %1: needs families and a pixel size").arg(it.key()));
         QFont font;
         font.setFamilies(families);
         font.setPixelSize(pixelSize);
-        font.setBold(spec.value(u"bold").toBool());
-        font.setUnderline(spec.value(u"underline").toBool());
+        font.setBold(fields.value(u"bold").toBool());
+        font.setUnderline(fields.value(u"underline").toBool());
         loaded.m_fonts.insert(it.key(), font);
     }
 
@@ -162,11 +162,11 @@ bool SkinStore::Load(const QString& root)
 
     const QJsonArray drawItems = top.value(u"drawItems").toArray();
     for (int i = 0; i < drawItems.size(); ++i) {
-        const QJsonObject spec = drawItems.at(i).toObject();
+        const QJsonObject fields = drawItems.at(i).toObject();
         SkinDrawItem item;
-        item.name = spec.value(u"name").toString();
+        item.name = fields.value(u"name").toString();
         item.order = i;
-        const QString type = spec.value(u"type").toString();
+        const QString type = fields.value(u"type").toString();
         bool known = false;
         for (const ItemTypeName& entry : kItemTypes) {
             if (type == QLatin1String(entry.name)) {
@@ -174,7 +174,7 @@ bool SkinStore::Load(const QString& root)
                 known = true;
             }
         }
-        for (const QJsonValue& value : spec.value(u"pressed").toArray())
+        for (const QJsonValue& value : fields.value(u"pressed").toArray())
             item.pressedValues << value.toString();
         if (item.name.isEmpty() || !known)
             return fail(QStringLiteral("draw item %1: needs a name and a known type").arg(i));
@@ -191,19 +191,19 @@ bool SkinStore::Load(const QString& root)
         for (int depth = 0; depth <= kMaxBaseDepth; ++depth) {
             if (!styles.contains(name))
                 return fail(QStringLiteral("style %1: unknown base %2").arg(it.key(), name));
-            const QJsonObject spec = styles.value(name).toObject();
-            chain.prepend(spec);
+            const QJsonObject fields = styles.value(name).toObject();
+            chain.prepend(fields);
             if (name == QLatin1String("default"))
                 break;
-            name = spec.value(u"base").toString(QStringLiteral("default"));
+            name = fields.value(u"base").toString(QStringLiteral("default"));
             if (depth == kMaxBaseDepth)
                 return fail(QStringLiteral("style %1: base chain too long").arg(it.key()));
         }
         SkinStyle style;
         style.name = it.key();
-        for (const QJsonObject& spec : chain) {
+        for (const QJsonObject& fields : chain) {
             for (const ColorField& field : kColorFields) {
-                const QString reference = spec.value(QLatin1String(field.key)).toString();
+                const QString reference = fields.value(QLatin1String(field.key)).toString();
                 if (reference.isEmpty() || reference == QLatin1String("none"))
                     continue;
                 COLORREF color = 0;
@@ -218,30 +218,30 @@ bool SkinStore::Load(const QString& root)
                     style.hasBorder = true;
             }
             // "none" clears what a base set.
-            if (spec.value(u"background").toString() == QLatin1String("none"))
+            if (fields.value(u"background").toString() == QLatin1String("none"))
                 style.hasBackground = false;
-            if (spec.value(u"border").toString() == QLatin1String("none"))
+            if (fields.value(u"border").toString() == QLatin1String("none"))
                 style.hasBorder = false;
-            if (spec.contains(u"hover"))
-                style.hasHover = spec.value(u"hover").toString() != QLatin1String("none");
+            if (fields.contains(u"hover"))
+                style.hasHover = fields.value(u"hover").toString() != QLatin1String("none");
             for (const ImageField& field : kImageFields) {
-                const QString image = spec.value(QLatin1String(field.key)).toString();
+                const QString image = fields.value(QLatin1String(field.key)).toString();
                 if (image.isEmpty())
                     continue;
                 if (!loaded.m_images.contains(Canonical(image)))
                     return fail(QStringLiteral("style %1: unknown image %2").arg(it.key(), image));
                 style.*field.member = image;
             }
-            const QString font = spec.value(u"font").toString();
+            const QString font = fields.value(u"font").toString();
             if (!font.isEmpty()) {
                 if (!loaded.m_fonts.contains(font))
                     return fail(QStringLiteral("style %1: unknown font %2").arg(it.key(), font));
                 style.font = font;
             }
-            if (spec.contains(u"radius"))
-                style.radius = spec.value(u"radius").toInt();
-            if (spec.contains(u"kind"))
-                style.kind = spec.value(u"kind").toInt();
+            if (fields.contains(u"radius"))
+                style.radius = fields.value(u"radius").toInt();
+            if (fields.contains(u"kind"))
+                style.kind = fields.value(u"kind").toInt();
         }
         loaded.m_styles.insert(style.name, style);
     }
