@@ -13,7 +13,8 @@ TestParticipant::TestParticipant(uint16_t port, std::string meetingId, std::stri
     : m_port(port), m_meetingId(std::move(meetingId)), m_nickname(std::move(nickname)), m_accountId(accountId) {}
 
 bool TestParticipant::Connect(RtmpCommand* reply) {
-  if (!m_connection.Open("127.0.0.1", m_port, 5000)) return false;
+  // A connection attached beforehand (a tunnel) is used as it is.
+  if (!m_connection.IsOpen() && !m_connection.Open("127.0.0.1", m_port, 5000)) return false;
   AMFVariant object = AMFVariant::MakeObject();
   object["app"] = "meeting";
   object["tcUrl"] = "rtmp://127.0.0.1:" + std::to_string(m_port) + "/meeting";

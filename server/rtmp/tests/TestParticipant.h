@@ -18,7 +18,7 @@ class TestParticipant {
  public:
   TestParticipant(uint16_t port, std::string meetingId, std::string nickname, uint32_t accountId = 0);
 
-  // Opens and sends connect; true when the server accepted.
+  // Opens (unless already attached) and sends connect; true when the server accepted.
   bool Connect(RtmpCommand* reply = nullptr);
   // Whiteboard pages, presence, participant list and bus replay, in the client's order.
   bool Join();
