@@ -212,7 +212,8 @@ int CTightEncoder::NumCodecRects(const CodecRect& rect, int* count)
 {
     const int w = rect.width;
     const int h = rect.height;
-    if (w * h >= kSearchMinArea) {
+    // The rectangle is not checked against the screen here, so its area may exceed an int.
+    if (static_cast<long long>(w) * h >= kSearchMinArea) {
         *count = 0;
         return 0;
     }
@@ -457,13 +458,18 @@ bool CTightEncoder::IsSmooth(int w, int h) const
     std::uint64_t error = 0;
     if (m_bPacked24) {
         const int first = out.bigEndian ? 1 : 0;
+        // One histogram per component keeps the counting free of store chains; summed below.
+        std::uint32_t perComponent[3][256] = {};
         SampleRuns(w, h, [&](int left, int right) {
             const std::uint8_t* a = buffer + static_cast<std::size_t>(left) * 4 + first;
             const std::uint8_t* b = buffer + static_cast<std::size_t>(right) * 4 + first;
-            for (int c = 0; c < 3; ++c)
-                ++histogram[std::abs(a[c] - b[c])];
+            ++perComponent[0][std::abs(a[0] - b[0])];
+            ++perComponent[1][std::abs(a[1] - b[1])];
+            ++perComponent[2][std::abs(a[2] - b[2])];
             ++samples;
         });
+        for (int d = 0; d < 256; ++d)
+            histogram[d] = std::uint64_t {perComponent[0][d]} + perComponent[1][d] + perComponent[2][d];
         if (histogram[0] * 33 / samples >= 95)
             return false;
         for (int d = 1; d < 256; ++d)
