@@ -394,8 +394,13 @@ bool AMFVariant::operator==(const AMFVariant& other) const {
 }
 
 std::string AMFVariant::Serialize() const {
-    std::string out;
-    Serialize(out);
+    // Written into a buffer kept per thread and copied out once at its final
+    // size: growing a fresh string step by step costs more than the encoding.
+    thread_local std::string scratch;
+    scratch.clear();
+    Serialize(scratch);
+    std::string out(scratch);
+    if (scratch.capacity() > (size_t(1) << 20)) std::string().swap(scratch);  // keep no large buffer
     return out;
 }
 
