@@ -291,10 +291,13 @@ int CTightDecoder::DecodeTight(const CodecRect& rect, Reader& in)
         if (!pixel || !in.AtEnd())
             return -1;
         const std::uint32_t value = ReadTightPixel(pixel);
-        for (int y = rect.y; y < rect.y + h; ++y) {
-            for (int x = rect.x; x < rect.x + w; ++x)
-                StoreValue(x, y, value);
-        }
+        for (int x = rect.x; x < rect.x + w; ++x)
+            StoreValue(x, rect.y, value);
+        const std::size_t rowBytes = static_cast<std::size_t>(w) * BytesPerPixel();
+        const std::uint8_t* first = m_framebuffer.data() + (std::size_t {rect.y} * m_nWidth + rect.x) * BytesPerPixel();
+        for (int y = rect.y + 1; y < rect.y + h; ++y)
+            std::memcpy(m_framebuffer.data() + (static_cast<std::size_t>(y) * m_nWidth + rect.x) * BytesPerPixel(), first,
+                        rowBytes);
         return 0;
     }
     if (kind == kTightJpeg)
@@ -346,8 +349,15 @@ int CTightDecoder::DecodeTight(const CodecRect& rect, Reader& in)
         return 0;
     }
     for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = data + static_cast<std::size_t>(y) * w * m_nTightPixelBytes;
+        if (!m_bPacked24) {
+            // Unpacked pixels travel exactly as the screen keeps them.
+            std::memcpy(m_framebuffer.data() + ((std::size_t {rect.y} + y) * m_nWidth + rect.x) * BytesPerPixel(), row,
+                        static_cast<std::size_t>(w) * BytesPerPixel());
+            continue;
+        }
         for (int x = 0; x < w; ++x)
-            StoreValue(rect.x + x, rect.y + y, ReadTightPixel(data + (static_cast<std::size_t>(y) * w + x) * m_nTightPixelBytes));
+            StoreValue(rect.x + x, rect.y + y, ReadTightPixel(row + static_cast<std::size_t>(x) * 3));
     }
     return 0;
 }
@@ -399,8 +409,14 @@ int CTightDecoder::DecodeJpeg(const CodecRect& rect, Reader& in)
     for (int y = 0; y < rect.height; ++y) {
         for (int x = 0; x < rect.width; ++x) {
             std::uint32_t value = 0;
-            for (int c = 0; c < 3; ++c)
-                value |= ((*rgb++ * max[c] + 127) / 255) << shift[c];
+            if (m_bPacked24) {
+                value = (std::uint32_t {rgb[0]} << shift[0]) | (std::uint32_t {rgb[1]} << shift[1])
+                    | (std::uint32_t {rgb[2]} << shift[2]);
+                rgb += 3;
+            } else {
+                for (int c = 0; c < 3; ++c)
+                    value |= ((*rgb++ * max[c] + 127) / 255) << shift[c];
+            }
             StoreValue(rect.x + x, rect.y + y, value);
         }
     }

@@ -24,31 +24,40 @@ inline void Store(std::uint8_t* p, T v)
     std::memcpy(p, &v, sizeof v);
 }
 
-// A pixel value of bytesPerPixel bytes held in the given byte order.
+inline bool HostIsBigEndian()
+{
+    return __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+}
+
+// A pixel value of bytesPerPixel (1, 2 or 4) bytes held in the given byte order.
 inline std::uint32_t LoadOrdered(const std::uint8_t* p, int bytesPerPixel, bool bigEndian)
 {
-    std::uint32_t v = 0;
-    if (bigEndian) {
-        for (int i = 0; i < bytesPerPixel; ++i)
-            v = (v << 8) | p[i];
-    } else {
-        for (int i = bytesPerPixel - 1; i >= 0; --i)
-            v = (v << 8) | p[i];
+    const bool swap = bigEndian != HostIsBigEndian();
+    switch (bytesPerPixel) {
+    case 1: return *p;
+    case 2: {
+        const std::uint16_t v = Load<std::uint16_t>(p);
+        return swap ? Swap(v) : v;
     }
-    return v;
+    default: {
+        const std::uint32_t v = Load<std::uint32_t>(p);
+        return swap ? Swap(v) : v;
+    }
+    }
 }
 
 inline void StoreOrdered(std::uint8_t* p, std::uint32_t v, int bytesPerPixel, bool bigEndian)
 {
-    for (int i = 0; i < bytesPerPixel; ++i) {
-        const int shift = bigEndian ? 8 * (bytesPerPixel - 1 - i) : 8 * i;
-        p[i] = static_cast<std::uint8_t>(v >> shift);
+    const bool swap = bigEndian != HostIsBigEndian();
+    switch (bytesPerPixel) {
+    case 1: *p = static_cast<std::uint8_t>(v); break;
+    case 2: {
+        const auto value = static_cast<std::uint16_t>(v);
+        Store<std::uint16_t>(p, swap ? Swap(value) : value);
+        break;
     }
-}
-
-inline bool HostIsBigEndian()
-{
-    return __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__;
+    default: Store<std::uint32_t>(p, swap ? Swap(v) : v); break;
+    }
 }
 
 } // namespace PixelBytes
