@@ -30,7 +30,8 @@ typedef int32_t HRESULT;
 // - calls Start() as the last step of its (most derived) constructor;
 // - may override OnThreadStart to create per-thread state on the worker
 //   thread (a libcurl handle); returning false ends the thread at once, and
-//   Start then returns 0;
+//   Start then returns 0. Start waits for it, so it must not wait for the
+//   thread that calls Start;
 // - may override OnThreadEnd to free that state, on the worker thread, after
 //   the last task;
 // - calls Shutdown() first thing in its destructor: this base is destroyed
