@@ -64,7 +64,8 @@ enum _VariantType : uint8_t {
 // Decoders check every length against the bytes left and fail on nesting deeper
 // than kMaxDepth, so hostile bytes give false, never a crash or a huge
 // allocation. Keys longer than 65535 bytes cannot be written in AMF0 and are
-// cut to that length.
+// cut to that length; a value nested deeper than kMaxDepth is written but not
+// read back.
 //
 // SerializeToJSON gives valid JSON (UTF-8 passed through, invalid bytes
 // replaced by U+FFFD, NaN and infinities as null). An array with keyed members
