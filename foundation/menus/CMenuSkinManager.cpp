@@ -15,15 +15,6 @@ CMenuSkinManager::~CMenuSkinManager()
     m_table.Release();
 }
 
-void CMenuSkinManager::InstallHooks()
-{
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        app->removeEventFilter(this);
-        app->installEventFilter(this);
-        m_installed = true;
-    }
-}
-
 void CMenuSkinManager::SetAppearance(int flags, int sideBandWidth)
 {
     m_flags = flags;
@@ -73,17 +64,17 @@ CMenuSkinWindow* CMenuSkinManager::FindOwnerMenuWindow(QMenu* menu) const
     return nullptr;
 }
 
-bool CMenuSkinManager::eventFilter(QObject* watched, QEvent* event)
+void CMenuSkinManager::OnCallWndProc(const HookMessage& message)
 {
     // Messages sent while one is being handled are not looked at again.
-    if (m_busy)
-        return false;
-    const QEvent::Type type = event->type();
+    if (m_busy || !message.event)
+        return;
+    const QEvent::Type type = message.event->type();
     if (type != QEvent::Show && type != QEvent::Hide && type != QEvent::Polish && type != QEvent::StyleChange)
-        return false;
-    auto* menu = qobject_cast<QMenu*>(watched);
+        return;
+    auto* menu = qobject_cast<QMenu*>(message.window);
     if (!menu)
-        return false;
+        return;
     m_busy = true;
     if (type == QEvent::Hide) {
         DetachMenuWindow(menu);
@@ -97,5 +88,4 @@ bool CMenuSkinManager::eventFilter(QObject* watched, QEvent* event)
         AttachMenuWindow(menu);
     }
     m_busy = false;
-    return false;
 }

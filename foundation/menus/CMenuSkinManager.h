@@ -2,6 +2,7 @@
 
 #include "CMenuColorTable.h"
 #include "CMenuSkinWindow.h"
+#include "CThreadHookSet.h"
 
 #include <QObject>
 
@@ -10,10 +11,10 @@
 
 class QMenu;
 
-// The one process-wide manager of the skinned popup menus: it watches every
-// menu of the program as it is shown and hidden (an application-wide event
-// filter) and keeps a CMenuSkinWindow for each menu on screen.
-class CMenuSkinManager : public QObject {
+// The one process-wide manager of the skinned popup menus: its thread hook
+// watches every menu of the program as it is created, shown and hidden, and it
+// keeps a CMenuSkinWindow for each menu on screen.
+class CMenuSkinManager : public QObject, public CThreadHookSet {
     Q_OBJECT
 public:
     static constexpr int MENU_SKIN_DEFAULT_FLAGS = 0x2;
@@ -21,8 +22,7 @@ public:
     static CMenuSkinManager& GetInstance();
     ~CMenuSkinManager() override;
 
-    void InstallHooks();
-    bool IsInstalled() const { return m_installed; }
+    bool IsInstalled() const { return InstalledHooks() != 0; }
     void SetAppearance(int flags, int sideBandWidth);
     int Flags() const { return m_flags; }
     int SideBandWidth() const { return m_sideBandWidth; }
@@ -34,7 +34,7 @@ public:
     CMenuSkinWindow* FindMenuWindow(QMenu* menu) const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void OnCallWndProc(const HookMessage& message) override;
 
 private:
     CMenuSkinManager() = default;
@@ -43,6 +43,5 @@ private:
     int m_flags = MENU_SKIN_DEFAULT_FLAGS;
     int m_sideBandWidth = 10;
     CMenuColorTable m_table;
-    bool m_installed = false;
     bool m_busy = false;
 };

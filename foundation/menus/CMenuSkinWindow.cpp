@@ -27,16 +27,16 @@ bool CMenuSkinWindow::Attach(QMenu* menu)
 {
     if (!menu)
         return false;
+    if (!HookWindow(menu))
+        return false;
     m_menu = menu;
-    menu->installEventFilter(this);
     ApplyLook();
     return true;
 }
 
 void CMenuSkinWindow::Detach()
 {
-    if (m_menu)
-        m_menu->removeEventFilter(this);
+    HookWindow(nullptr);
     m_menu = nullptr;
 }
 
@@ -105,10 +105,10 @@ void CMenuSkinWindow::PaintFrame(QPainter& painter)
     painter.restore();
 }
 
-bool CMenuSkinWindow::eventFilter(QObject* watched, QEvent* event)
+bool CMenuSkinWindow::WindowProc(HWND window, QEvent* event)
 {
-    if (watched != m_menu)
-        return false;
+    if (window != m_menu)
+        return CWindowSubclass::WindowProc(window, event);
     switch (event->type()) {
     case QEvent::Paint: {
         // The menu paints its items first; the frame goes over the edges.
@@ -128,8 +128,8 @@ bool CMenuSkinWindow::eventFilter(QObject* watched, QEvent* event)
             if (m_menu->x() > owner->x())
                 m_menu->move(ownerClientRight, m_menu->y());
         }
-        return false;
+        return CWindowSubclass::WindowProc(window, event);
     default:
-        return false;
+        return CWindowSubclass::WindowProc(window, event);
     }
 }

@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QObject>
+#include "CWindowSubclass.h"
+
 #include <QMenu>
 #include <QPointer>
 #include <QRect>
 
 class CMenuColorTable;
-class QMenu;
 class QPainter;
 
 // The skin of one shown popup menu: the menu draws its items in the table's
 // colours, and this object paints the frame around them: a one-pixel border,
 // the rest of the frame in the menu colour, optionally a side band.
-class CMenuSkinWindow : public QObject {
-    Q_OBJECT
+class CMenuSkinWindow : public CWindowSubclass {
 public:
     static constexpr int kFrame = 3;
 
@@ -32,8 +31,7 @@ public:
     QRect SideBandRect() const;
     QRect ClientRect() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool WindowProc(HWND window, QEvent* event) override;
 
 private:
     void ApplyLook();

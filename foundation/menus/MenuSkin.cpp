@@ -10,7 +10,7 @@ bool InitMenuSkin(int flags, int sideBandWidth, bool onlyBeforeXp)
     if (onlyBeforeXp && GetWinVersion() >= 5)
         return false;
     CMenuSkinManager& manager = CMenuSkinManager::GetInstance();
-    manager.InstallHooks();
+    manager.InstallHooks(HOOK_CALLWNDPROC | HOOK_CBT);
     manager.SetAppearance(flags, sideBandWidth);
     return true;
 }

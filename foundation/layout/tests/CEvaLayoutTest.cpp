@@ -1,10 +1,8 @@
 #include "CEvaLayout.h"
 
-#include <QApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <memory>
 
 namespace {
 
@@ -142,22 +140,7 @@ TEST(CEvaLayoutTest, ReportsFixedSizesOfTheCompile)
     EXPECT_EQ(layout.GetFixedHeight(), 35);
 }
 
-class CEvaLayoutWindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "layout-test";
-            static char* argv[] = {name, nullptr};
-            s_app = std::make_unique<QApplication>(argc, argv);
-        }
-    }
-    static std::unique_ptr<QApplication> s_app;
-};
-std::unique_ptr<QApplication> CEvaLayoutWindowTest::s_app;
-
-TEST_F(CEvaLayoutWindowTest, MovesShowsAndHidesRealControls)
+TEST(CEvaLayoutWindowTest, MovesShowsAndHidesRealControls)
 {
     QWidget dialog;
     dialog.resize(400, 300);
