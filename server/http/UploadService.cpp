@@ -44,7 +44,7 @@ UploadService::UploadService(ServerDatabase& database, const ServerOptions& opti
 {
 }
 
-QString UploadService::SafeBaseName(const QString& clientName)
+QString UploadService::SafeBaseName(const QString& clientName, NameUse use)
 {
     QString name = clientName;
     const qsizetype separator = qMax(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
@@ -52,10 +52,12 @@ QString UploadService::SafeBaseName(const QString& clientName)
     QString safe;
     for (const QChar c : name) {
         // "|" would cut the reply text; the rest would make it a path or a header.
-        if (c.isLetterOrNumber() || c == u'.' || c == u'-' || c == u'_' || c == u' ' || c == u'(' || c == u')')
-            safe += c;
-        else
-            safe += u'_';
+        // A stored name also travels in download addresses, so it keeps to
+        // characters that need no escaping there.
+        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'.'
+            || c == u'-' || c == u'_';
+        const bool shown = c.isLetterOrNumber() || c == u' ' || c == u'(' || c == u')';
+        safe += plain || (use == NameUse::Display && shown) ? c : u'_';
     }
     while (safe.startsWith(u'.') || safe.startsWith(u' '))
         safe.remove(0, 1);
@@ -105,24 +107,24 @@ QByteArray UploadService::Handle(const QByteArray& contentType, const QByteArray
 QByteArray UploadService::Store(const MultipartForm& form, qint64 meetingId, int* httpStatus)
 {
     const QString sender = form.Field("sender").left(kMaxSenderChars);
-    const QString oldName = SafeBaseName(form.Field("fileOldname").isEmpty() ? form.FileName() : form.Field("fileOldname"));
+    const QString oldName = SafeBaseName(form.Field("fileOldname").isEmpty() ? form.FileName() : form.Field("fileOldname"), NameUse::Display);
     const QString meetingFolder = QString::number(meetingId);
     const QString root = UploadsRoot(m_options.dataDir);
 
     if (form.Field("isConversionDone") == QLatin1String("1")) {
         // A converted page: pages of one document share its converted name.
-        const QString convertedName = SafeBaseName(form.Field("convertedName"));
+        const QString convertedName = SafeBaseName(form.Field("convertedName"), NameUse::Stored);
         const int pageCount = qBound(1, form.Field("pageCount").toInt(), kMaxPageCount);
         const bool last = form.Field("writeDB") == QLatin1String("1");
         const qint64 documentId = m_files.ConvertedDocument(meetingId, oldName, convertedName, pageCount, sender, last);
-        const QString pageName = SafeBaseName(form.FileName());
+        const QString pageName = SafeBaseName(form.FileName(), NameUse::Stored);
         if (documentId <= 0
             || !WriteFile(root + QStringLiteral("/%1/doc%2/%3").arg(meetingFolder).arg(documentId).arg(pageName), form.FileData()))
             return Refuse(500, httpStatus);
         return QStringLiteral("%1|%2|%3|0|").arg(convertedName).arg(pageCount).arg(documentId).toUtf8();
     }
 
-    const QString storedName = RandomPrefix() + u'_' + oldName;
+    const QString storedName = RandomPrefix() + u'_' + SafeBaseName(oldName, NameUse::Stored);
     const QString relativeUrl = QStringLiteral("uploads/%1/%2").arg(meetingFolder, storedName);
     if (!WriteFile(root + u'/' + meetingFolder + u'/' + storedName, form.FileData()))
         return Refuse(500, httpStatus);

@@ -24,9 +24,13 @@ public:
 
     QByteArray Handle(const QByteArray& contentType, const QByteArray& body, int* httpStatus);
 
+    // Display names keep letters of any script and blanks; stored names keep
+    // only what a download address carries unescaped.
+    enum class NameUse { Display, Stored };
+
     // The last piece of a client's file name, with separators, control
     // characters and leading dots removed; never empty, never a path.
-    static QString SafeBaseName(const QString& clientName);
+    static QString SafeBaseName(const QString& clientName, NameUse use);
     // Local file of a download address "/uploads/<meeting>/<name>"; empty when
     // the address does not name a file inside the upload folder.
     static QString PathOfUrl(const QString& dataDir, const QString& url);

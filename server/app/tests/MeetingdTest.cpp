@@ -22,7 +22,9 @@ QCoreApplication* App()
 
 QString Meetingd()
 {
-    return qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/meetingd");
+    // Test programs live in <build>/tests, programs in <build>/bin.
+    const QString binDir = qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    return binDir + QStringLiteral("/meetingd");
 }
 
 quint16 FreePort()
@@ -34,9 +36,11 @@ quint16 FreePort()
 
 class MeetingdTest : public ::testing::Test {
 protected:
+    // The application object must exist before the fixture's Qt members.
+    static void SetUpTestSuite() { App(); }
+
     void SetUp() override
     {
-        App();
         ASSERT_TRUE(m_dir.isValid());
     }
 

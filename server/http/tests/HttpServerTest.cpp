@@ -17,6 +17,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -82,9 +83,11 @@ QJsonValue Json(const Reply& reply)
 
 class HttpServerTest : public ::testing::Test {
 protected:
+    // The application object must exist before the fixture's Qt members.
+    static void SetUpTestSuite() { App(); }
+
     void SetUp() override
     {
-        App();
         ASSERT_TRUE(m_dir.isValid());
         QString error;
         ASSERT_TRUE(m_database.Open(m_dir.filePath("meetingd.db"), &error)) << error.toStdString();
@@ -530,7 +533,7 @@ TEST_F(HttpServerTest, ConvertedPagesMakeOneDocumentListedAfterTheLastPage)
 TEST_F(HttpServerTest, HostileFileNamesStayInsideTheUploadFolder)
 {
     const QString names[] = {"../../secret.txt", "..\\..\\secret.txt", "a|b|c.txt", ".htaccess", "/etc/passwd",
-        "", "x\r\nSet-Cookie: a=b", "%2e%2e%2fsecret.txt"};
+        "", "x\r\nSet-Cookie: a=b", "%2e%2e%2fsecret.txt", QString::fromUtf8("résumé final.pdf")};
     for (const QString& name : names) {
         const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Eve"}, {"conversion", "0"}, {"fileOldname", name.toUtf8()}, {"alluser", "1"}},
             name, "payload");
@@ -538,6 +541,8 @@ TEST_F(HttpServerTest, HostileFileNamesStayInsideTheUploadFolder)
         const QList<QByteArray> pieces = upload.body.split('|');
         ASSERT_EQ(pieces.size(), 3) << upload.body.constData();
         EXPECT_FALSE(pieces[0].contains("..")) << pieces[0].constData();
+        // The client hands the address to libcurl unescaped.
+        EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9._/-]+$").match(QString::fromUtf8(pieces[0])).hasMatch()) << pieces[0].constData();
         EXPECT_EQ(Get("/" + QString::fromUtf8(pieces[0])).body, "payload") << name.toStdString();
     }
     QFile secret(m_dir.filePath("secret.txt"));

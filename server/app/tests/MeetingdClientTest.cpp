@@ -1,0 +1,174 @@
+// The client's own web-service and transfer code against a running meetingd:
+// the login, configuration and meeting-property calls as the client makes
+// them, and an upload and download through its transfer code.
+
+#include "HttpFileTransfer.h"
+#include "WebServiceSession.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+QCoreApplication* App()
+{
+    static int argc = 1;
+    static char name[] = "meetingd_client_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return app;
+}
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+AMFVariant Request(const std::string& service, const std::string& method, const AMFVariant& param)
+{
+    AMFVariant request;
+    request.IsArray(true);
+    request["id"] = 0;
+    request["serviceName"] = service;
+    request["methodName"] = method;
+    request["param"] = param;
+    return request;
+}
+
+AMFVariant List(std::initializer_list<AMFVariant> elements)
+{
+    AMFVariant list;
+    list.IsArray(true);
+    for (const AMFVariant& element : elements)
+        list.PushToArray(element);
+    return list;
+}
+
+class MeetingdClientTest : public ::testing::Test {
+protected:
+    // The application object must exist before the fixture's Qt members.
+    static void SetUpTestSuite() { App(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_session.Valid());
+        const quint16 port = FreePort();
+        m_base = "http://127.0.0.1:" + std::to_string(port);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        // Test programs live in <build>/tests, programs in <build>/bin.
+        const QString binDir = qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+        m_process.start(binDir + QStringLiteral("/meetingd"),
+            {"--db", m_dir.filePath("meetingd.db"), "--http-port", QString::number(port), "--rtmp-port", QString::number(FreePort())});
+        ASSERT_TRUE(m_process.waitForStarted(5000));
+        QByteArray output;
+        for (int i = 0; i < 100 && !output.contains("web service on"); ++i) {
+            m_process.waitForReadyRead(200);
+            output += m_process.readAll();
+        }
+        ASSERT_TRUE(output.contains("web service on")) << output.constData();
+    }
+
+    void TearDown() override
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    std::unique_ptr<AMFVariant> Call(const std::string& service, const std::string& method, const AMFVariant& param, bool arrayForm)
+    {
+        return m_session.Call(m_base + "/amfphp/json.php", Request(service, method, param), arrayForm, m_options);
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    std::string m_base;
+    WebServiceSession m_session;
+    WebServiceSession::Options m_options;
+};
+
+TEST_F(MeetingdClientTest, LoginAsTheLoginDialogSendsIt)
+{
+    const auto refused = Call("LoginMeeting", "UserLogin", List({"test", "wrong", "www"}), true);
+    ASSERT_TRUE((*refused)["success"].AsBool());
+    EXPECT_TRUE((*refused)["result"] == VT_Bool);
+
+    const auto accepted = Call("LoginMeeting", "UserLogin", List({"test", "test123", "www"}), true);
+    ASSERT_TRUE((*accepted)["success"].AsBool());
+    EXPECT_FALSE((*accepted)["result"]["userid"].AsString().empty());
+    EXPECT_EQ((*accepted)["result"]["nickname"].AsString(), "Test User");
+
+    const auto version = Call("Config", "getversion", List({20131204, 1}), true);
+    ASSERT_TRUE((*version)["success"].AsBool());
+    EXPECT_TRUE((*version)["result"] == VT_Bool);
+}
+
+TEST_F(MeetingdClientTest, JoinCallsAsTheMeetingWindowSendsThem)
+{
+    const auto config = Call("Config", "GetConfig", AMFVariant("1001"), false);
+    ASSERT_TRUE((*config)["success"].AsBool());
+    EXPECT_FALSE((*config)["result"]["MediaServerPort"].AsString().empty());
+    EXPECT_EQ((*config)["result"]["UploadFileAddr"].AsString(), "upload");
+
+    const auto properties = Call("Meeting", "GetMeetingProp", List({1001, 0, 0}), true);
+    ASSERT_TRUE((*properties)["success"].AsBool());
+    EXPECT_EQ((*properties)["result"]["m_meetingid"].AsString(), "1001");
+    EXPECT_EQ((*properties)["result"]["m_useage"].AsString().size(), 22u);
+
+    const auto missing = Call("Meeting", "GetMeetingProp", List({4242, 0, 0}), true);
+    ASSERT_TRUE((*missing)["success"].AsBool());
+    EXPECT_EQ((*missing)["result"].AsInt(), 15);
+
+    const auto unknown = Call("Meeting", "NoSuchMethod", AMFVariant(1), false);
+    EXPECT_FALSE((*unknown)["success"].AsBool());
+
+    const auto location = m_session.GetJson(m_base + "/iplookup", m_options);
+    ASSERT_TRUE((*location)["success"].AsBool());
+    EXPECT_FALSE((*location)["result"]["city"].AsString().empty());
+}
+
+TEST_F(MeetingdClientTest, SharedFileThroughTheClientsTransferCode)
+{
+    QByteArray data;
+    for (int b = 0; b < 4096; ++b)
+        data.append(static_cast<char>(b * 7));
+    const QString source = m_dir.filePath("source file.bin");
+    QFile file(source);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+
+    AMFVariant fields;
+    fields["meetingid"] = "1001";
+    fields["sender"] = "Test User";
+    fields["conversion"] = "0";
+    fields["fileOldname"] = "source file.bin";
+    fields["alluser"] = "1";
+    std::string reply;
+    ASSERT_TRUE(HttpFileTransfer::Upload(m_base + "/upload", source.toStdString(), fields, {}, {}, reply));
+    const std::string path = reply.substr(0, reply.find('|'));
+    ASSERT_EQ(path.rfind("uploads/1001/", 0), 0u) << reply;
+
+    const QString target = m_dir.filePath("downloaded.bin");
+    ASSERT_TRUE(HttpFileTransfer::Download(m_base + "/" + path, target.toStdString(), {}, {}));
+    QFile downloaded(target);
+    ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(downloaded.readAll(), data);
+
+    const auto files = Call("Meeting", "GetFileList", AMFVariant(1001), false);
+    ASSERT_TRUE((*files)["success"].AsBool());
+    ASSERT_EQ((*files)["result"].MapSize(), 1u);
+    EXPECT_EQ((*files)["result"][0u]["m_FileName"].AsString(), "source file.bin");
+}
+
+} // namespace
