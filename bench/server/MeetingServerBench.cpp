@@ -46,10 +46,7 @@ void RelayRoundTrip(benchmark::State& state) {
   TempDir dir("meetingd-bench-");
   ServerProcess server;
   const uint16_t port = server.Start(dir.File("meetingd.db").string());
-  if (port == 0) {
-    state.SkipWithError("server did not start");
-    return;
-  }
+  if (port == 0) return state.SkipWithError("server did not start");
   auto participants = JoinMany(port, clients, state);
   if (participants.size() != clients) return;
   std::vector<double> samples;
@@ -93,10 +90,7 @@ void JoinOfTheLast(benchmark::State& state) {
   TempDir dir("meetingd-bench-");
   ServerProcess server;
   const uint16_t port = server.Start(dir.File("meetingd.db").string());
-  if (port == 0) {
-    state.SkipWithError("server did not start");
-    return;
-  }
+  if (port == 0) return state.SkipWithError("server did not start");
   const long baseKiB = server.ResidentKiB();
   auto participants = JoinMany(port, total - 1, state);
   if (participants.size() != total - 1) return;

@@ -64,3 +64,10 @@ AMFVariant MakeRtmpStatus(const char* level, const char* code, const std::string
   status["description"] = description;
   return status;
 }
+
+AMFVariant MakeCallParameters(std::initializer_list<AMFVariant> values) {
+  AMFVariant parameters = AMFVariant::MakeArray();
+  parameters.PushToArray(AMFVariant());
+  for (const auto& value : values) parameters.PushToArray(value);
+  return parameters;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct RtmpCommand {
   // The invoke map handed to the media client's sink: {"invoke": {"functionName", "parameters"}}.
   AMFVariant ToInvoke() const;
 };
+
+// [null, values...]: the parameter array of a call or invoke.
+AMFVariant MakeCallParameters(std::initializer_list<AMFVariant> values);
 
 // {"level", "code", "description"}, the info object of _result, _error and onStatus.
 AMFVariant MakeRtmpStatus(const char* level, const char* code, const std::string& description);

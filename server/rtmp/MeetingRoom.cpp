@@ -169,9 +169,7 @@ void MeetingRoom::Leave(MeetingParticipant& participant) {
   m_participants.erase(id);
   for (const auto& itemId : m_bus.DropAbout(id, kLeaverItems)) m_store.DeleteBusItem(m_meetingId, itemId);
   if (!admitted) return;
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  parameters.PushToArray(id);
+  const AMFVariant parameters = MakeCallParameters({id});
   Broadcast(Invoke("ClientFunc_UserOut", parameters), 0);
 }
 
@@ -209,6 +207,13 @@ AMFVariant MeetingRoom::ListEntry(const MeetingParticipant& participant) const {
   return entry;
 }
 
+AMFVariant MeetingRoom::AdmittedList() const {
+  AMFVariant list = AMFVariant::MakeArray();
+  for (const auto& [id, p] : m_participants)
+    if (p.admitted) list.PushToArray(ListEntry(p));
+  return list;
+}
+
 void MeetingRoom::OnEnablePresence(MeetingParticipant& sender, const RtmpCommand&) {
   if (sender.admitted) return;
   const uint64_t now = Now();
@@ -218,15 +223,10 @@ void MeetingRoom::OnEnablePresence(MeetingParticipant& sender, const RtmpCommand
   presence["m_ResvMark"] = 0;
   presence["m_CtrlMark"] = 0;
   presence["m_FuncMark"] = 0;
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  parameters.PushToArray(presence);
+  AMFVariant parameters = MakeCallParameters({presence});
   SendTo(sender, Invoke("ClientFunc_EnablePresence", parameters));
 
-  AMFVariant list = AMFVariant::MakeArray();
-  for (const auto& [id, p] : m_participants)
-    if (p.admitted) list.PushToArray(ListEntry(p));
-  parameters[1u] = list;
+  parameters[1u] = AdmittedList();
   SendTo(sender, Invoke("ClientFunc_UserInList", parameters));
 
   m_bus.Expire(now);
@@ -249,9 +249,7 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
   for (auto serverOnly : kServerOnlyInvokes)
     if (serverOnly == name) return;
   const uint32_t target = Argument(command, 1).AsUInt();
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  parameters.PushToArray(sender.id);  // the server's word on who sent it
+  AMFVariant parameters = MakeCallParameters({sender.id});  // the server's word on who sent it
   for (size_t i = payloadFrom; i < command.arguments.size(); ++i) parameters.PushToArray(command.arguments[i]);
   const RtmpMessage message = Invoke(name, parameters);
   if (message.payload.size() > m_settings.maxRelayBytes) return;
@@ -288,9 +286,7 @@ void MeetingRoom::PublishItems(MeetingParticipant& sender, const AMFVariant& ite
     forwarded.PushToArray(stored);
   }
   if (forwarded.MapSize() == 0 && !(multi && count == 0)) return;
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  parameters.PushToArray(multi ? forwarded : forwarded[0u]);
+  const AMFVariant parameters = MakeCallParameters({multi ? forwarded : forwarded[0u]});
   // The publisher hears its own item too: every client runs the same rules over the same sequence.
   Broadcast(Invoke(multi ? "Remote_PubMsgMulti" : "Remote_PubMsg", parameters), 0);
 }
@@ -307,24 +303,11 @@ void MeetingRoom::DeleteItems(MeetingParticipant& sender, const AMFVariant& item
       forwarded.PushToArray(std::move(record));
     }
   }
-  if (forwarded.MapSize() == 0) {
-    if (multi && count == 0) {
-      AMFVariant parameters = AMFVariant::MakeArray();
-      parameters.PushToArray(AMFVariant());
-      parameters.PushToArray(forwarded);
-      Broadcast(Invoke("Remote_DelMsgMulti", parameters), 0);
-    }
-    return;
-  }
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  if (multi || forwarded.MapSize() > 1) {
-    parameters.PushToArray(forwarded);
-    Broadcast(Invoke("Remote_DelMsgMulti", parameters), 0);
-  } else {
-    parameters.PushToArray(forwarded[0u]);
-    Broadcast(Invoke("Remote_DelMsg", parameters), 0);
-  }
+  if (forwarded.MapSize() == 0 && !(multi && count == 0)) return;
+  if (multi || forwarded.MapSize() > 1)
+    Broadcast(Invoke("Remote_DelMsgMulti", MakeCallParameters({forwarded})), 0);
+  else
+    Broadcast(Invoke("Remote_DelMsg", MakeCallParameters({forwarded[0u]})), 0);
 }
 
 void MeetingRoom::OnPubMsg(MeetingParticipant& sender, const RtmpCommand& command) {
@@ -344,9 +327,7 @@ void MeetingRoom::ExpireBusItems() {
   const std::vector<AMFVariant> expired = m_bus.Expire(Now());
   for (const auto& item : expired) {
     m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(item));
-    AMFVariant parameters = AMFVariant::MakeArray();
-    parameters.PushToArray(AMFVariant());
-    parameters.PushToArray(item);
+    const AMFVariant parameters = MakeCallParameters({item});
     Broadcast(Invoke("Remote_DelMsg", parameters), 0);
   }
 }
@@ -360,9 +341,7 @@ void MeetingRoom::OnGetUserList(MeetingParticipant& sender, const RtmpCommand&) 
   AMFVariant list = AMFVariant::MakeArray();
   for (const auto& [id, p] : m_participants)
     if (p.admitted) list.PushToArray(ListEntry(p));
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  parameters.PushToArray(list);
+  const AMFVariant parameters = MakeCallParameters({list});
   SendTo(sender, Invoke("Remote_GetUserList", parameters));
 }
 
@@ -395,16 +374,12 @@ void MeetingRoom::OnSetClientPropertyMulti(MeetingParticipant& sender, const Rtm
   }
   if (announced.MapSize() == 0) return;
   announced["id"] = sender.id;
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  parameters.PushToArray(announced);
+  const AMFVariant parameters = MakeCallParameters({announced});
   Broadcast(Invoke("ClientFunc_ClientProperty", parameters), sender.id);
 }
 
 void MeetingRoom::OnWBRequestDocs(MeetingParticipant& sender, const RtmpCommand&) {
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  parameters.PushToArray(m_whiteboardPages);
+  const AMFVariant parameters = MakeCallParameters({m_whiteboardPages});
   SendTo(sender, Invoke("ClientFunc_DocsAll", parameters));
 }
 
@@ -412,9 +387,7 @@ void MeetingRoom::OnWBAddDoc(MeetingParticipant& sender, const RtmpCommand&) {
   if (m_whiteboardPages >= 10000) return;
   ++m_whiteboardPages;
   m_store.SaveWhiteboardPages(m_meetingId, m_whiteboardPages);
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  Broadcast(Invoke("ClientFunc_AddDoc", parameters), sender.id);
+  Broadcast(Invoke("ClientFunc_AddDoc", MakeCallParameters({})), sender.id);
 }
 
 std::pair<int64_t, int64_t> MeetingRoom::CurrentPage() const {
@@ -437,9 +410,7 @@ void MeetingRoom::OnWBChange(MeetingParticipant& sender, const RtmpCommand& comm
     m_store.AddShapeChange(m_meetingId, fileId, page, change);
     ++m_shapeChanges;
   }
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  parameters.PushToArray(change);
+  const AMFVariant parameters = MakeCallParameters({change});
   Broadcast(Invoke("ClientFunc_SharpsChange", parameters), sender.id);
 }
 
@@ -447,9 +418,7 @@ void MeetingRoom::OnWBRequestSharps(MeetingParticipant& sender, const RtmpComman
   const auto [fileId, page] = CurrentPage();
   AMFVariant changes = AMFVariant::MakeArray();
   for (auto& change : m_store.LoadShapeChanges(m_meetingId, fileId, page)) changes.PushToArray(std::move(change));
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  parameters.PushToArray(changes);
+  const AMFVariant parameters = MakeCallParameters({changes});
   SendTo(sender, Invoke("ClientFunc_SharpsChangeAll", parameters));
 }
 
@@ -458,8 +427,7 @@ void MeetingRoom::OnMakeCall(MeetingParticipant& sender, const RtmpCommand& comm
   if (!kind) return;
   const std::string address = Argument(command, 0).AsString();
   const std::string nickname = Argument(command, 1).AsString();
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
+  const AMFVariant parameters = MakeCallParameters({});
   if (address.empty() || address.size() > kMaxCallAddress || nickname.size() > kMaxCallAddress || !m_allocateId) {
     SendTo(sender, Invoke(kind->hungUp, parameters));
     return;
@@ -472,9 +440,7 @@ void MeetingRoom::OnMakeCall(MeetingParticipant& sender, const RtmpCommand& comm
     MeetingParticipant* caller = Find(callerId);
     if (!caller) return;
     const CallKind& kind = kCallKinds[kindRow];
-    AMFVariant parameters = AMFVariant::MakeArray();
-    parameters.PushToArray(AMFVariant());
-    SendTo(*caller, Invoke(kind.connected, parameters));
+    SendTo(*caller, Invoke(kind.connected, MakeCallParameters({})));
     const uint32_t id = m_allocateId();
     MeetingParticipant& callee = m_participants[id];
     callee.id = id;
@@ -488,8 +454,7 @@ void MeetingRoom::OnMakeCall(MeetingParticipant& sender, const RtmpCommand& comm
     callee.meetingParam["m_NickName"] = nickname.empty() ? address : nickname;
     callee.meetingParam["m_UserType"] = 0;
     callee.meetingParam["m_BuddyID"] = 0;
-    parameters.PushToArray(ListEntry(callee));
-    Broadcast(Invoke("ClientFunc_UserIn", parameters), 0);
+    Broadcast(Invoke("ClientFunc_UserIn", MakeCallParameters({ListEntry(callee)})), 0);
   });
 }
 
@@ -498,9 +463,7 @@ void MeetingRoom::OnHangUp(MeetingParticipant& sender, const RtmpCommand& comman
   if (!kind) return;
   const int kindRow = int(kind - kCallKinds);
   const std::string address = Argument(command, 0).AsString();
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  SendTo(sender, Invoke(kind->hungUp, parameters));
+  SendTo(sender, Invoke(kind->hungUp, MakeCallParameters({})));
   for (auto& [id, p] : m_participants) {
     if (p.callKind == kindRow && p.callAddress == address) {
       Leave(p);

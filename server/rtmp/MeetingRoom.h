@@ -83,6 +83,8 @@ class MeetingRoom : public QObject {
   void Broadcast(const RtmpMessage& message, uint32_t except);
   static RtmpMessage Invoke(const std::string& name, const AMFVariant& parameters);
   AMFVariant ListEntry(const MeetingParticipant& participant) const;
+  // Descriptions of every admitted participant.
+  AMFVariant AdmittedList() const;
   void Leave(MeetingParticipant& participant);
   void PublishItems(MeetingParticipant& sender, const AMFVariant& items, bool multi);
   void DeleteItems(MeetingParticipant& sender, const AMFVariant& items, bool multi);

@@ -20,6 +20,17 @@ RtmpMessage MakeMessage(uint8_t type, uint32_t csid, uint32_t stamp, size_t size
   return m;
 }
 
+// Passes each side's output to the other, round after round.
+bool Exchange(RtmpSession& client, RtmpSession& server, std::vector<RtmpMessage>& got, int rounds) {
+  for (int round = 0; round < rounds; ++round) {
+    const std::string toServer = client.TakeOutput();
+    if (!server.Feed(toServer.data(), toServer.size(), got)) return false;
+    const std::string toClient = server.TakeOutput();
+    if (!client.Feed(toClient.data(), toClient.size(), got)) return false;
+  }
+  return true;
+}
+
 struct RoundTripCase {
   const char* name;
   uint32_t chunkSize;
@@ -184,12 +195,7 @@ TEST(RtmpSession, AnswersPingsAndAcknowledgesTheWindow) {
   RtmpSession server(RtmpSession::Role::Server);
   client.Start();
   std::vector<RtmpMessage> got;
-  for (int round = 0; round < 3; ++round) {
-    std::string a = client.TakeOutput();
-    server.Feed(a.data(), a.size(), got);
-    std::string b = server.TakeOutput();
-    client.Feed(b.data(), b.size(), got);
-  }
+  ASSERT_TRUE(Exchange(client, server, got, 3));
   server.SendWindowAckSize(100);
   server.SendUserControl(RTMP_UC_PING_REQUEST, 42);
   std::string b = server.TakeOutput();

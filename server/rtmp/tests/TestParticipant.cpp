@@ -2,13 +2,6 @@
 
 #include <chrono>
 
-AMFVariant CallParameters(std::initializer_list<AMFVariant> values) {
-  AMFVariant parameters = AMFVariant::MakeArray();
-  parameters.PushToArray(AMFVariant());
-  for (const auto& value : values) parameters.PushToArray(value);
-  return parameters;
-}
-
 TestParticipant::TestParticipant(uint16_t port, std::string meetingId, std::string nickname, uint32_t accountId)
     : m_port(port), m_meetingId(std::move(meetingId)), m_nickname(std::move(nickname)), m_accountId(accountId) {}
 

@@ -9,7 +9,7 @@
 #include "RtmpClientConnection.h"
 
 // [null, values...]: the parameter array of a server call.
-AMFVariant CallParameters(std::initializer_list<AMFVariant> values);
+inline AMFVariant CallParameters(std::initializer_list<AMFVariant> values) { return MakeCallParameters(values); }
 
 // A meeting participant made of the client-side connection, as the media
 // client will drive it: connect with the connect information, the join
