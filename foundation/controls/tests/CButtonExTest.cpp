@@ -253,4 +253,43 @@ TEST_F(CButtonExTest, AttachedMenuLooksPressedAndPostsTheChosenCommand)
     EXPECT_NE(At(*button, 0, 0), Sys(COLOR_BTNSHADOW)) << "no longer sunken once the menu closed";
 }
 
+TEST_F(CButtonExTest, TipTextShowsOnlyWhileTheTipIsActive)
+{
+    button->SetTipText(QStringLiteral("Pick a colour"), true);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Pick a colour"));
+    button->EnableTip(false);
+    EXPECT_TRUE(button->toolTip().isEmpty());
+    button->EnableTip(true);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Pick a colour"));
+    button->SetTipText(QString(), false);  // an empty text changes nothing
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Pick a colour"));
+}
+
+TEST_F(CButtonExTest, ParentBackgroundModeShowsTheParentUnderTheButton)
+{
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, QColor(30, 160, 90));
+    window.setPalette(palette);
+    window.setAutoFillBackground(true);
+    button->SetFlatBorder(false);
+    button->UseParentBackground();
+    EXPECT_EQ(At(*button, 30, 15), QColor(30, 160, 90));
+    Hover(*button);
+    EXPECT_EQ(At(*button, 30, 15), QColor(30, 160, 90)) << "the capture is used in every state";
+}
+
+TEST_F(CButtonExTest, DisablingMovesTheFocusOnAndEndsTheHover)
+{
+    auto* other = new QPushButton(&window);
+    other->setGeometry(100, 10, 40, 20);
+    other->show();
+    window.activateWindow();
+    button->setFocus();
+    Hover(*button);
+    ASSERT_TRUE(button->IsMouseOver());
+    button->setEnabled(false);
+    EXPECT_FALSE(button->IsMouseOver());
+    EXPECT_FALSE(button->hasFocus());
+}
+
 } // namespace

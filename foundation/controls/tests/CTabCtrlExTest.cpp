@@ -136,3 +136,23 @@ TEST_F(CTabCtrlExTest, CloseIconIsDrawnUnlessTheParentRefusesIt)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CTabCtrlExTest, LongCaptionIsCutAndEllipsedInsideItsTab)
+{
+    tabs->setTabText(0, QString(300, QLatin1Char('W')));
+    QImage image = tabs->grab().toImage();
+    const QRect tab = tabs->tabRect(0);
+    // The caption stays inside its own tab: the next tab's first columns keep
+    // their bitmap.
+    EXPECT_EQ(image.pixelColor(tabs->tabRect(1).left() + 1, 0), TopBand(IDB_TAB_DATA_NORMAL));
+    int white = 0;
+    for (int x = tab.left(); x < tab.left() + tab.width(); ++x) {
+        for (int y = tab.top(); y < tab.top() + tab.height(); ++y)
+            white += image.pixelColor(x, y) == QColor(Qt::white);
+    }
+    EXPECT_GT(white, 0) << "some caption is drawn";
+}
+
+} // namespace
