@@ -119,18 +119,16 @@ void BuildIndices(std::uint8_t* buffer, int n, const TightPalette& palette)
     }
 }
 
-// Walks the diagonal sample of 8-pixel runs the smoothness test looks at.
-template <typename Compare>
-void SampleRuns(int w, int h, Compare compare)
+// Walks the diagonal sample of 8-pixel runs the smoothness test looks at;
+// each run gives 7 neighbour pairs, compared by run(first pixel index).
+template <typename Run>
+void SampleRuns(int w, int h, Run run)
 {
     int x = 0;
     int y = 0;
     while (y < h && x < w) {
-        for (int d = 0; d < h - y && d < w - x - 7; ++d) {
-            const int start = (y + d) * w + x + d;
-            for (int step = 1; step <= 7; ++step)
-                compare(start + step - 1, start + step);
-        }
+        for (int d = 0; d < h - y && d < w - x - 7; ++d)
+            run((y + d) * w + x + d);
         if (w > h) {
             x += h;
             y = 0;
@@ -460,13 +458,14 @@ bool CTightEncoder::IsSmooth(int w, int h) const
         const int first = out.bigEndian ? 1 : 0;
         // One histogram per component keeps the counting free of store chains; summed below.
         std::uint32_t perComponent[3][256] = {};
-        SampleRuns(w, h, [&](int left, int right) {
-            const std::uint8_t* a = buffer + static_cast<std::size_t>(left) * 4 + first;
-            const std::uint8_t* b = buffer + static_cast<std::size_t>(right) * 4 + first;
-            ++perComponent[0][std::abs(a[0] - b[0])];
-            ++perComponent[1][std::abs(a[1] - b[1])];
-            ++perComponent[2][std::abs(a[2] - b[2])];
-            ++samples;
+        SampleRuns(w, h, [&](int start) {
+            const std::uint8_t* a = buffer + static_cast<std::size_t>(start) * 4 + first;
+            for (int step = 0; step < 7; ++step, a += 4) {
+                ++perComponent[0][std::abs(a[0] - a[4])];
+                ++perComponent[1][std::abs(a[1] - a[5])];
+                ++perComponent[2][std::abs(a[2] - a[6])];
+            }
+            samples += 7;
         });
         for (int d = 0; d < 256; ++d)
             histogram[d] = std::uint64_t {perComponent[0][d]} + perComponent[1][d] + perComponent[2][d];
@@ -487,14 +486,16 @@ bool CTightEncoder::IsSmooth(int w, int h) const
             const std::uint32_t p = At<std::uint32_t>(buffer, i);
             return swap ? PixelBytes::Swap(p) : p;
         };
-        SampleRuns(w, h, [&](int left, int right) {
-            const std::uint32_t a = pixel(left);
-            const std::uint32_t b = pixel(right);
-            int sum = 0;
-            for (int c = 0; c < 3; ++c)
-                sum += std::abs(static_cast<int>((a >> shift[c]) & max[c]) - static_cast<int>((b >> shift[c]) & max[c]));
-            ++histogram[std::min(sum, 255)];
-            ++samples;
+        SampleRuns(w, h, [&](int start) {
+            for (int left = start; left < start + 7; ++left) {
+                const std::uint32_t a = pixel(left);
+                const std::uint32_t b = pixel(left + 1);
+                int sum = 0;
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(static_cast<int>((a >> shift[c]) & max[c]) - static_cast<int>((b >> shift[c]) & max[c]));
+                ++histogram[std::min(sum, 255)];
+            }
+            samples += 7;
         });
         if ((histogram[0] + histogram[1]) * 100 / samples >= 90)
             return false;
