@@ -378,6 +378,24 @@ TEST_F(MeetingServerTest, UserListAnswersWithEveryAdmittedParticipant) {
   EXPECT_EQ(list.arguments[0].MapSize(), 2u);
 }
 
+TEST_F(MeetingServerTest, AFloodingClientLosesItsExcessAndOthersAreServed) {
+  auto ann = Joined("Ann");
+  auto bob = Joined("Bob");
+  auto flooder = Joined("Flo");
+  constexpr int kFlood = 5000;
+  for (int i = 0; i < kFlood; ++i)
+    ASSERT_TRUE(flooder->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Flood", bob->Id(), i})));
+  ASSERT_TRUE(ann->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", bob->Id(), "hi"})));
+  RtmpCommand feedback;
+  ASSERT_TRUE(bob->WaitFor("ClientFunc_FeedBack", feedback, 10000));
+  EXPECT_EQ(feedback.arguments[0].AsUInt(), ann->Id());
+  // Past its budget the flooder's calls are dropped, not queued for Bob.
+  int floods = 0;
+  while (bob->Receives("ClientFunc_Flood", 500)) ++floods;
+  EXPECT_GT(floods, 0);
+  EXPECT_LT(floods, kFlood);
+}
+
 class SilenceTest : public MeetingServerTest {
  protected:
   void SetUp() override {
