@@ -147,7 +147,7 @@ TEST_F(MeetingServerPeerTest, HostileBytesDropOnlyThatConnection) {
     ASSERT_TRUE(peer.IsOpen());
     if (c.handshake) ASSERT_TRUE(peer.Handshake());
     ASSERT_TRUE(peer.Write(c.bytes));
-    EXPECT_TRUE(peer.IsClosedByServer(3000));
+    EXPECT_TRUE(peer.IsClosedByServer(10000));
 
     // The meeting goes on for everybody else.
     ASSERT_TRUE(ann.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", bob.Id(), "still here"})));

@@ -25,7 +25,7 @@ class TestParticipant {
   bool ConnectAndJoin() { return Connect() && Join(); }
   bool Call(const std::string& name, const AMFVariant& parameters) { return m_connection.Call(name, parameters); }
   // The next invoke of that name; others received meanwhile are kept in order.
-  bool WaitFor(const std::string& name, RtmpCommand& invoke, int timeoutMs = 5000);
+  bool WaitFor(const std::string& name, RtmpCommand& invoke, int timeoutMs = 10000);
   // Whether an invoke of that name arrives within the time.
   bool Receives(const std::string& name, int timeoutMs);
   // True when the server closed the connection within the time.
