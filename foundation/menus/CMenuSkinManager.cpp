@@ -1,7 +1,10 @@
 #include "CMenuSkinManager.h"
 
+#include "SystemMenu.h"
+
 #include <QApplication>
 #include <QMenu>
+#include <QWidget>
 
 CMenuSkinManager& CMenuSkinManager::GetInstance()
 {
@@ -88,4 +91,16 @@ void CMenuSkinManager::OnCallWndProc(const HookMessage& message)
         AttachMenuWindow(menu);
     }
     m_busy = false;
+}
+
+bool CMenuSkinManager::OnCbt(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code != HCBT_SYSCOMMAND || wParam != SC_MOUSEMENU || lParam == 0)
+        return false;
+    const QPoint point(static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF));
+    QWidget* window = QApplication::widgetAt(point);
+    window = window ? window->window() : nullptr;
+    if (!window || !IsSystemMenuClick(window, point))
+        return false;
+    return ShowSystemMenu(window, point.x(), point.y(), nullptr, true);
 }

@@ -33,6 +33,11 @@ public:
     CMenuSkinWindow* FindOwnerMenuWindow(QMenu* menu) const;
     CMenuSkinWindow* FindMenuWindow(QMenu* menu) const;
 
+    // A system command from the mouse (wParam SC_MOUSEMENU, lParam the screen
+    // point) on a window's system-menu icon shows the program's own system
+    // menu; true when it did, which stops the command.
+    bool OnCbt(int code, WPARAM wParam, LPARAM lParam) override;
+
 protected:
     void OnCallWndProc(const HookMessage& message) override;
 
