@@ -1,6 +1,6 @@
+#include "UiTestApplication.h"
 #include "WindowMessage.h"
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
@@ -16,17 +16,6 @@
 
 namespace {
 
-// The test binary shares one application object with the other UI tests.
-void EnsureApplication()
-{
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "platform_ui_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 constexpr UINT WM_TEST = WM_USER + 42;
 
 struct Received
@@ -40,7 +29,7 @@ struct Received
 class WindowMessageTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
+    static void SetUpTestSuite() { EnsureUiTestApplication(); }
 
     // Runs the current thread's event loop until the condition holds (bounded).
     template <typename Condition>
