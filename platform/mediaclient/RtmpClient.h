@@ -1,0 +1,111 @@
+#pragma once
+// The media client as the meeting program sees it. The program loads
+// libProxy.so by name (dlopen), looks up "GetRtmpClient" and calls only
+// through the object it returns, so every operation here is virtual.
+//
+// Threads: the client runs one thread of its own. Connecting, receiving and
+// every sink event happen on it, in this order per connection: one connection
+// status after Connect, then the invokes as the server sent them, and one
+// closed-connection event (OnSessionClosed) after Close. Any thread may call
+// the client, including a sink callback on the client's thread.
+
+#include <cstdint>
+#include <string>
+
+#include "AMFVariant.h"
+
+// Proxy kinds of SetProxy.
+enum RtmpProxyKind : int {
+    RTMP_PROXY_NONE = 0,
+    RTMP_PROXY_SOCKS5 = 4,
+    RTMP_PROXY_HTTP = 5, // HTTP CONNECT tunnel
+};
+
+// The map the program builds to join a meeting: "serverip", "serverTcpPort"
+// (text), "meetingName", "meetingID", "meetingParam", "IsEnterPrise",
+// "IsMasterServer", "slaveInfo", "serverUdpPort", "masterServerTcpPort". The
+// client dials "serverip":"serverTcpPort" (port 1935 when it gives none) and
+// hands the whole map to the server as the first argument of RTMP "connect".
+using ConnectInfo = AMFVariant;
+
+// Events of the media client, in the order of their slots. All are called on
+// the client's thread.
+class IRtmpClientSink {
+public:
+    // The outcome of Connect, or the loss of a live connection. `status` is an
+    // invoke map {"invoke": {"functionName", "parameters": [command object,
+    // info]}} whose info holds "code" ("NetConnection.Connect.Success",
+    // ".Rejected", ".Failed", ".Closed"), "level", "description" and, from the
+    // server, "application". `serverAddress` is the address that answered.
+    // Valid only during the call.
+    virtual void OnConnectStatus(AMFVariant* status, const std::string& serverAddress) = 0;
+    // A server invoke {"invoke": {"functionName", "parameters": [null, ...]}};
+    // valid only during the call.
+    virtual void OnInvoke(AMFVariant* invoke) = 0;
+    virtual void OnStartHostStatus(const std::string& status) = 0;
+    virtual void OnAudioLevel(int level) = 0;
+    virtual void OnReservedValue(uint32_t value) = 0;
+    virtual void OnStreamStatus(uint32_t reserved, const std::string& code, int userId, int streamIndex) = 0;
+    virtual void OnMediaDuration(int64_t length) = 0;
+    virtual void OnMediaPosition(int64_t position) = 0;
+    virtual void OnShareHostConnected(bool connected) = 0;
+    virtual void OnServerValue(int value) = 0;
+    virtual void OnReservedTriple(uint32_t a, uint32_t b, uint32_t c) = 0;
+    virtual void OnReservedPair(uint32_t a, uint32_t b) = 0;
+    virtual void OnInitAck() = 0;
+    // The connection ended because the program called Close: exactly once per Close.
+    virtual void OnSessionClosed() = 0;
+    virtual void OnReservedEventA() = 0;
+    virtual void OnReservedEventB() = 0;
+    virtual void OnReservedQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) = 0;
+    virtual void OnReservedTripleB(uint32_t a, uint32_t b, uint32_t c) = 0;
+
+protected:
+    ~IRtmpClientSink() = default;
+};
+
+// The one process-wide media client. The program never creates, copies or
+// frees it.
+class CRtmpClient {
+public:
+    // Starts the client's thread. Once at start-up; later calls do nothing.
+    virtual bool Initialize() = 0;
+    // True when the desktop names a proxy (http_proxy, https_proxy, all_proxy).
+    virtual bool IsProxyEnabled() = 0;
+    // Fills host and port with the desktop's proxy; false (both left alone)
+    // when it names none.
+    virtual bool GetDefaultProxy(std::string* host, std::string* port) = 0;
+    // Later events go to `sink`; null stops them. From any thread but the
+    // client's own, it returns after an event being delivered has finished.
+    virtual void SetEventSink(IRtmpClientSink* sink) = 0;
+    // The proxy for the next Connect only (kind 5 HTTP CONNECT, 4 SOCKS5, any
+    // other kind none); an empty user means no authentication.
+    virtual void SetProxy(int kind, const std::string& host, int port, const std::string& user,
+                          const std::string& password) = 0;
+    // Connects in the background; the outcome arrives as OnConnectStatus.
+    // `connectObject` adds to or overrides the RTMP connect command object
+    // (app, tcUrl, ...), which the client otherwise fills itself; it may be
+    // null. A live connection is dropped first, without events.
+    virtual bool Connect(const AMFVariant& connectObject, const ConnectInfo& info) = 0;
+    // A server call by name with [null, argument, ...]; fire and forget.
+    // False when there is no live connection (the call is dropped).
+    virtual bool Call(const std::string& name, const AMFVariant& parameters) = 0;
+    // Leaves the meeting; OnSessionClosed follows once, also when nothing was
+    // connected.
+    virtual void Close(int reason) = 0;
+    // Drops the connection without any event (the caller ends the meeting itself).
+    virtual void Disconnect() = 0;
+
+    // Time allowed for reaching the server, the proxy exchange, the RTMP
+    // handshake and the answer to "connect" (10 s unless set).
+    virtual void SetConnectTimeout(int milliseconds) = 0;
+
+protected:
+    ~CRtmpClient() = default;
+};
+
+extern "C" {
+// The export the program binds: the one client, never null.
+CRtmpClient* GetRtmpClient();
+using GetRtmpClientFunction = CRtmpClient* (*)();
+}

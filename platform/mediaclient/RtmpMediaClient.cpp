@@ -1,0 +1,332 @@
+#include "RtmpMediaClient.h"
+
+#include "RtmpClientConnection.h"
+#include "RtmpCommand.h"
+#include "SystemProxy.h"
+
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t kDefaultRtmpPort = 1935;
+
+// Commands that belong to the RTMP conversation itself, not to the meeting:
+// the program's invoke table never sees them.
+constexpr std::array<std::string_view, 5> kProtocolCommands{"_result", "_error", "onStatus", "onBWDone", "_checkbw"};
+
+bool IsProtocolCommand(const std::string& name) {
+    return std::find(kProtocolCommands.begin(), kProtocolCommands.end(), name) != kProtocolCommands.end();
+}
+
+// Defaults of the RTMP connect command object, as a Flash client sends them.
+struct ConnectDefault {
+    const char* key;
+    double number;
+};
+constexpr std::array<ConnectDefault, 5> kConnectNumbers{{
+    {"capabilities", 15},
+    {"audioCodecs", 3191},
+    {"videoCodecs", 252},
+    {"videoFunction", 1},
+    {"objectEncoding", 0},
+}};
+
+int RemainingMs(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+// A port given as text or number; 0 when absent or out of range.
+uint16_t PortOf(const AMFVariant& value) {
+    const int64_t port = value.AsInt64();
+    return port > 0 && port <= 65535 ? uint16_t(port) : 0;
+}
+
+AMFVariant CommandObject(const AMFVariant& given, const ConnectInfo& info, const std::string& host, uint16_t port) {
+    AMFVariant object = AMFVariant::MakeObject();
+    std::string app = given["app"].AsString();
+    if (app.empty()) app = info["meetingName"].AsString();
+    if (app.empty()) app = "meeting";
+    object["app"] = app;
+    object["flashVer"] = "LNX 9,0,124,2";
+    const std::string authority = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+    object["tcUrl"] = "rtmp://" + authority + ":" + std::to_string(port) + "/" + app;
+    object["fpad"] = false;
+    for (const auto& field : kConnectNumbers) object[field.key] = field.number;
+    if (given.Type() == VT_Object && !given.IsArray())
+        for (const auto& [key, value] : given) object[key] = value;
+    return object;
+}
+
+AMFVariant FailureStatus(const char* code, const std::string& why) {
+    RtmpCommand command;
+    command.name = "_error";
+    command.arguments.push_back(MakeRtmpStatus("error", code, why));
+    return command.ToInvoke();
+}
+
+} // namespace
+
+RtmpMediaClient::RtmpMediaClient() { m_cancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+
+RtmpMediaClient::~RtmpMediaClient() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_jobs.clear();
+        if (m_activeSocket >= 0) shutdown(m_activeSocket, SHUT_RDWR);
+        if (m_cancelFd >= 0) eventfd_write(m_cancelFd, 1);
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) {
+        if (std::this_thread::get_id() == m_threadId)
+            m_thread.detach();
+        else
+            m_thread.join();
+    }
+    if (m_cancelFd >= 0) close(m_cancelFd);
+}
+
+void RtmpMediaClient::EnsureThread() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_thread.joinable() || m_stopping) return;
+    m_thread = std::thread([this] { Run(); });
+    m_threadId = m_thread.get_id();
+}
+
+bool RtmpMediaClient::Initialize() {
+    EnsureThread();
+    return m_cancelFd >= 0;
+}
+
+bool RtmpMediaClient::IsProxyEnabled() { return SystemProxy::FromEnvironment().has_value(); }
+
+bool RtmpMediaClient::GetDefaultProxy(std::string* host, std::string* port) {
+    const auto proxy = SystemProxy::FromEnvironment();
+    if (!proxy) return false;
+    if (host) *host = proxy->host;
+    if (port) *port = proxy->port;
+    return true;
+}
+
+void RtmpMediaClient::SetEventSink(IRtmpClientSink* sink) {
+    // On the client's thread an event may be under way: waiting would never end.
+    if (std::this_thread::get_id() == m_threadId) {
+        m_sink = sink;
+        return;
+    }
+    std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+    m_sink = sink;
+}
+
+void RtmpMediaClient::SetProxy(int kind, const std::string& host, int port, const std::string& user,
+                               const std::string& password) {
+    std::lock_guard<std::mutex> lock(m_proxyMutex);
+    m_nextProxy = ProxyEndpoint{kind, host, port, user, password};
+}
+
+void RtmpMediaClient::SetConnectTimeout(int milliseconds) { m_timeoutMs = std::max(milliseconds, 1); }
+
+bool RtmpMediaClient::Connect(const AMFVariant& connectObject, const ConnectInfo& info) {
+    Job job;
+    job.kind = JobKind::Connect;
+    job.connectObject = connectObject;
+    job.info = info;
+    {
+        // A proxy set for one attempt must not leak into a later direct one.
+        std::lock_guard<std::mutex> lock(m_proxyMutex);
+        job.proxy = std::exchange(m_nextProxy, ProxyEndpoint{});
+    }
+    EnsureThread();
+    Post(std::move(job));
+    return true;
+}
+
+void RtmpMediaClient::Close(int) {
+    EnsureThread();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // One closed-connection event per leave, however often it is asked for.
+        if (std::any_of(m_jobs.begin(), m_jobs.end(), [](const Job& j) { return j.kind == JobKind::Close; })) return;
+    }
+    Post(Job{JobKind::Close, {}, {}, {}});
+}
+
+void RtmpMediaClient::Disconnect() {
+    EnsureThread();
+    Post(Job{JobKind::Disconnect, {}, {}, {}});
+}
+
+void RtmpMediaClient::Post(Job job) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping) return;
+        m_jobs.push_back(std::move(job));
+        m_live = false;
+        // Wakes a receive or handshake in progress and a proxy exchange.
+        if (m_activeSocket >= 0) shutdown(m_activeSocket, SHUT_RDWR);
+        eventfd_write(m_cancelFd, 1);
+    }
+    m_wake.notify_all();
+}
+
+bool RtmpMediaClient::Call(const std::string& name, const AMFVariant& parameters) {
+    std::lock_guard<std::mutex> sending(m_sendMutex);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // Before the server's answer to connect a call would get us dropped.
+        if (!m_live || !m_connection) return false;
+    }
+    return m_connection->Call(name, parameters);
+}
+
+bool RtmpMediaClient::Interrupted() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stopping || !m_jobs.empty();
+}
+
+template <typename Event>
+void RtmpMediaClient::Deliver(Event&& event) {
+    std::lock_guard<std::mutex> delivery(m_deliveryMutex);
+    if (IRtmpClientSink* sink = m_sink.load()) event(*sink);
+}
+
+void RtmpMediaClient::DeliverStatus(AMFVariant status, const std::string& serverAddress) {
+    Deliver([&](IRtmpClientSink& sink) { sink.OnConnectStatus(&status, serverAddress); });
+}
+
+void RtmpMediaClient::DeliverFailure(const char* code, const std::string& why, const std::string& serverAddress) {
+    DeliverStatus(FailureStatus(code, why), serverAddress);
+}
+
+void RtmpMediaClient::Run() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            eventfd_t drained;
+            eventfd_read(m_cancelFd, &drained);
+            // A later job is still waiting: let it cut the next wait short too.
+            if (!m_jobs.empty()) eventfd_write(m_cancelFd, 1);
+        }
+        switch (job.kind) {
+        case JobKind::Connect: RunSession(job); break;
+        case JobKind::Close: Deliver([](IRtmpClientSink& sink) { sink.OnSessionClosed(); }); break;
+        case JobKind::Disconnect: break;
+        }
+    }
+}
+
+void RtmpMediaClient::RunSession(const Job& job) {
+    const std::string host = job.info["serverip"].AsString();
+    uint16_t port = PortOf(job.info["serverTcpPort"]);
+    if (port == 0) port = PortOf(job.info["masterServerTcpPort"]);
+    if (port == 0) port = kDefaultRtmpPort;
+    if (host.empty()) {
+        DeliverFailure("NetConnection.Connect.Failed", "no media server address", host);
+        return;
+    }
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds(m_timeoutMs.load());
+    ProxyDialer dialer(m_cancelFd);
+    const int socket = dialer.Dial(host, port, job.proxy, RemainingMs(deadline));
+    if (socket < 0) {
+        // Cut short by the program: the job that did it decides what is reported.
+        if (!dialer.WasCancelled() && !Interrupted())
+            DeliverFailure("NetConnection.Connect.Failed", dialer.Error(), host);
+        return;
+    }
+    const bool tunnelled = job.proxy.kind == RTMP_PROXY_SOCKS5 || job.proxy.kind == RTMP_PROXY_HTTP;
+    const std::string serverAddress = tunnelled ? host : ProxyDialer::PeerAddress(socket);
+
+    auto connection = std::make_unique<RtmpClientConnection>();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping || !m_jobs.empty()) {
+            ::close(socket);
+            return;
+        }
+        m_activeSocket = socket;
+    }
+    {
+        std::lock_guard<std::mutex> sending(m_sendMutex);
+        m_connection = std::move(connection);
+    }
+
+    RtmpCommand reply;
+    const bool answered = m_connection->Attach(socket, RemainingMs(deadline)) &&
+                          m_connection->Connect(CommandObject(job.connectObject, job.info, host, port), {job.info},
+                                                reply, std::max(RemainingMs(deadline), 1));
+    if (!answered) {
+        const std::string error = m_connection->Error();
+        EndSession(false, {}, serverAddress);
+        if (!Interrupted()) DeliverFailure("NetConnection.Connect.Failed", "no RTMP answer: " + error, serverAddress);
+        return;
+    }
+    const bool accepted = reply.name == "_result";
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_live = accepted && !m_stopping && m_jobs.empty();
+    }
+    if (Interrupted()) {
+        EndSession(false, {}, serverAddress);
+        return;
+    }
+    DeliverStatus(reply.ToInvoke(), serverAddress);
+    if (!accepted) {
+        EndSession(false, {}, serverAddress);
+        return;
+    }
+
+    std::string why;
+    for (;;) {
+        RtmpMessage message;
+        const int got = m_connection->Receive(message, 1000);
+        if (Interrupted()) break;
+        if (got == 0) continue;
+        if (got < 0) {
+            why = m_connection->Error();
+            break;
+        }
+        if (message.type != RTMP_COMMAND_AMF0) continue;
+        RtmpCommand command;
+        if (!RtmpCommand::Decode(message.payload, command)) {
+            why = "malformed command from the server";
+            break;
+        }
+        if (IsProtocolCommand(command.name)) continue;
+        AMFVariant invoke = command.ToInvoke();
+        Deliver([&](IRtmpClientSink& sink) { sink.OnInvoke(&invoke); });
+    }
+    EndSession(!Interrupted(), why, serverAddress);
+}
+
+void RtmpMediaClient::EndSession(bool reportLoss, const std::string& why, const std::string& serverAddress) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_live = false;
+        m_activeSocket = -1;
+    }
+    {
+        std::lock_guard<std::mutex> sending(m_sendMutex);
+        m_connection.reset();
+    }
+    // The server or the network ended a live connection: the program hears
+    // of it as a connection status, as a Flash client would.
+    if (reportLoss)
+        DeliverFailure("NetConnection.Connect.Closed", why.empty() ? "connection lost" : why, serverAddress);
+}

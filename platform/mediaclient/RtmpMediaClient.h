@@ -1,0 +1,84 @@
+#pragma once
+// The media client behind GetRtmpClient: one thread of its own that connects
+// (through a proxy when told), runs the RTMP connection and calls the sink;
+// calls from any thread go straight onto the connection.
+
+#include "ProxyDialer.h"
+#include "RtmpClient.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class RtmpClientConnection;
+
+class RtmpMediaClient final : public CRtmpClient {
+public:
+    RtmpMediaClient();
+    ~RtmpMediaClient();
+    RtmpMediaClient(const RtmpMediaClient&) = delete;
+    RtmpMediaClient& operator=(const RtmpMediaClient&) = delete;
+
+    bool Initialize() override;
+    bool IsProxyEnabled() override;
+    bool GetDefaultProxy(std::string* host, std::string* port) override;
+    void SetEventSink(IRtmpClientSink* sink) override;
+    void SetProxy(int kind, const std::string& host, int port, const std::string& user,
+                  const std::string& password) override;
+    bool Connect(const AMFVariant& connectObject, const ConnectInfo& info) override;
+    bool Call(const std::string& name, const AMFVariant& parameters) override;
+    void Close(int reason) override;
+    void Disconnect() override;
+    void SetConnectTimeout(int milliseconds) override;
+
+private:
+    enum class JobKind { Connect, Close, Disconnect };
+    struct Job {
+        JobKind kind = JobKind::Close;
+        AMFVariant connectObject;
+        ConnectInfo info;
+        ProxyEndpoint proxy;
+    };
+
+    void EnsureThread();
+    // Queues the job and cuts short whatever the client's thread is waiting for.
+    void Post(Job job);
+    void Run();
+    void RunSession(const Job& job);
+    // True when the program asked for something else meanwhile (the session ends).
+    bool Interrupted();
+    void EndSession(bool reportLoss, const std::string& why, const std::string& serverAddress);
+
+    void DeliverStatus(AMFVariant status, const std::string& serverAddress);
+    void DeliverFailure(const char* code, const std::string& why, const std::string& serverAddress);
+    template <typename Event>
+    void Deliver(Event&& event);
+
+    // Guards the job queue, the thread, m_live and m_activeSocket.
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    bool m_stopping = false;
+    std::thread m_thread;
+    std::thread::id m_threadId;
+    int m_cancelFd = -1; // an eventfd: readable while a job waits
+    int m_activeSocket = -1;
+    bool m_live = false; // connected and answered: calls may go out
+
+    // Held by a call while it sends, and by the client's thread while it
+    // replaces or drops the connection.
+    std::mutex m_sendMutex;
+    std::unique_ptr<RtmpClientConnection> m_connection;
+
+    std::mutex m_proxyMutex;
+    ProxyEndpoint m_nextProxy;
+    std::atomic<int> m_timeoutMs{10000};
+
+    // Held while an event is delivered, so that unregistering waits for it.
+    std::mutex m_deliveryMutex;
+    std::atomic<IRtmpClientSink*> m_sink{nullptr};
+};

@@ -1,0 +1,80 @@
+#include "MediaClientFixture.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+namespace {
+CRtmpClient* LoadClient() {
+    // Once per process, as the program does at start-up.
+    static CRtmpClient* client = [] () -> CRtmpClient* {
+        const char* bin = std::getenv("TESSALY_BIN_DIR");
+        const std::string path = std::string(bin ? bin : ".") + "/libProxy.so";
+        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
+            return nullptr;
+        }
+        auto get = reinterpret_cast<GetRtmpClientFunction>(dlsym(library, "GetRtmpClient"));
+        if (get == nullptr) return nullptr;
+        CRtmpClient* found = get();
+        found->Initialize();
+        return found;
+    }();
+    return client;
+}
+} // namespace
+
+void MediaClientFixture::SetUp() {
+    m_client = LoadClient();
+    ASSERT_NE(m_client, nullptr);
+    m_client->SetConnectTimeout(10000);
+    m_sink = std::make_unique<RecordingSink>();
+    m_client->SetEventSink(m_sink.get());
+}
+
+void MediaClientFixture::TearDown() {
+    if (m_client == nullptr) return;
+    m_sink->React(nullptr);
+    const size_t before = m_sink->Count(SinkEvent::Kind::SessionClosed);
+    m_client->Close(0);
+    EXPECT_TRUE(m_sink->WaitForCount(before + 1, SinkEvent::Kind::SessionClosed)) << "the client did not close";
+    m_client->SetEventSink(nullptr);
+}
+
+ConnectInfo MediaClientFixture::Info(const std::string& host, uint16_t port, const std::string& meetingId,
+                                     const std::string& nickname) {
+    ConnectInfo info = AMFVariant::MakeObject();
+    info["IsEnterPrise"] = "0";
+    info["IsMasterServer"] = true;
+    info["slaveInfo"] = AMFVariant::MakeArray();
+    info["serverip"] = host;
+    info["serverTcpPort"] = std::to_string(port);
+    info["serverUdpPort"] = std::to_string(port);
+    info["masterServerTcpPort"] = std::to_string(port);
+    info["meetingName"] = "meeting";
+    info["meetingID"] = meetingId;
+    info["meetingParam"]["m_NickName"] = nickname;
+    info["meetingParam"]["m_UserType"] = 0;
+    info["meetingParam"]["m_ClientType"] = 0;
+    info["meetingParam"]["m_RuntimeType"] = 0;
+    return info;
+}
+
+std::string MediaClientFixture::ConnectAndWait(const ConnectInfo& info, const AMFVariant& connectObject) {
+    const size_t before = m_sink->Count(SinkEvent::Kind::ConnectStatus);
+    EXPECT_TRUE(m_client->Connect(connectObject, info));
+    if (!m_sink->WaitForCount(before + 1, SinkEvent::Kind::ConnectStatus, {}, std::chrono::seconds(20)))
+        return "no status";
+    size_t seen = 0;
+    for (const auto& event : m_sink->Events())
+        if (event.kind == SinkEvent::Kind::ConnectStatus && ++seen > before) return event.name;
+    return "no status";
+}
+
+AMFVariant MediaClientFixture::Parameters(std::initializer_list<AMFVariant> values) {
+    AMFVariant parameters = AMFVariant::MakeArray();
+    parameters.PushToArray(AMFVariant());
+    for (const auto& value : values) parameters.PushToArray(value);
+    return parameters;
+}

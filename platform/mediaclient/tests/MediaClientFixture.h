@@ -1,0 +1,31 @@
+#pragma once
+// The media client as the program gets it: libProxy.so loaded by dlopen from
+// the build's bin folder and GetRtmpClient called. Each test gets a fresh
+// recording sink; at the end the client is closed and the sink removed, so the
+// process-wide client starts the next test idle.
+
+#include "RecordingSink.h"
+#include "RtmpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class MediaClientFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The join map for a meeting on host:port.
+    static ConnectInfo Info(const std::string& host, uint16_t port, const std::string& meetingId = "42",
+                            const std::string& nickname = "Ann");
+    // Connects and waits for the status; returns its code.
+    std::string ConnectAndWait(const ConnectInfo& info, const AMFVariant& connectObject = {});
+    // [null, values...]
+    static AMFVariant Parameters(std::initializer_list<AMFVariant> values);
+
+    CRtmpClient* m_client = nullptr;
+    std::unique_ptr<RecordingSink> m_sink;
+};

@@ -1,0 +1,67 @@
+#include "ChildProcess.h"
+#include "LoopbackPort.h"
+#include "MediaClientFixture.h"
+#include "TempDir.h"
+
+#include <fstream>
+
+// The media client against real RTMP servers on loopback.
+namespace {
+
+using Kind = SinkEvent::Kind;
+
+class MediaClientPeerTest : public MediaClientFixture {
+protected:
+    static AMFVariant LiveApp() {
+        AMFVariant object = AMFVariant::MakeObject();
+        object["app"] = "live";
+        return object;
+    }
+    TempDir m_dir{"mediaclient-peer-"};
+};
+
+TEST_F(MediaClientPeerTest, ConnectsToNginxRtmp) {
+    ASSERT_TRUE(m_dir.Valid());
+    ChildProcess nginx;
+    const uint16_t port = nginx.StartListening(
+        "nginx",
+        [&](uint16_t port) {
+            std::ofstream conf(m_dir.File("nginx.conf"));
+            conf << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
+                 << "daemon off;\nmaster_process off;\npid " << m_dir.File("nginx.pid").string() << ";\n"
+                 << "error_log " << m_dir.File("error.log").string() << " info;\n"
+                 << "events {}\n"
+                 << "rtmp { server { listen 127.0.0.1:" << port << "; application live { live on; } } }\n";
+            return std::vector<std::string>{"-p", m_dir.Path().string(), "-c", m_dir.File("nginx.conf").string()};
+        },
+        m_dir.File("nginx.out").string());
+    ASSERT_NE(port, 0) << "nginx with the RTMP module did not start";
+
+    ASSERT_EQ(ConnectAndWait(Info("127.0.0.1", port), LiveApp()), "NetConnection.Connect.Success");
+    EXPECT_EQ(m_sink->WaitFor(Kind::ConnectStatus)->address, "127.0.0.1");
+    EXPECT_TRUE(m_client->Call("ServerFunc_Heart", Parameters({})));
+    m_client->Close(0);
+    ASSERT_TRUE(m_sink->WaitFor(Kind::SessionClosed));
+    EXPECT_EQ(m_sink->Count(Kind::ConnectStatus), 1u);
+}
+
+TEST_F(MediaClientPeerTest, ConnectsToFfmpegListening) {
+    ASSERT_TRUE(m_dir.Valid());
+    const uint16_t port = FreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    ChildProcess ffmpeg;
+    // ffmpeg takes one connection only, so nothing may probe it first: the
+    // client tries until ffmpeg listens.
+    ASSERT_TRUE(ffmpeg.Start("ffmpeg",
+                             {"-nostdin", "-loglevel", "info", "-listen", "1", "-timeout", "10", "-i",
+                              "rtmp://127.0.0.1:" + std::to_string(port) + "/live/stream", "-f", "null", "-"},
+                             m_dir.File("ffmpeg.log").string()));
+    std::string code;
+    for (int attempt = 0; attempt < 100 && code != "NetConnection.Connect.Success"; ++attempt) {
+        code = ConnectAndWait(Info("127.0.0.1", port), LiveApp());
+        if (code != "NetConnection.Connect.Success") std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(code, "NetConnection.Connect.Success");
+}
+
+} // namespace

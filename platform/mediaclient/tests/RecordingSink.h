@@ -1,0 +1,72 @@
+#pragma once
+// A media-client sink for tests: records every event in order, lets a test
+// wait for one, and can run a reaction inside a callback (on the client's
+// thread), as the meeting window does.
+
+#include "RtmpClient.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct SinkEvent {
+    enum class Kind { ConnectStatus, Invoke, SessionClosed, Other };
+    Kind kind = Kind::Other;
+    std::string name;    // status code, invoke function name, or the slot's name
+    AMFVariant value;    // the status or invoke map
+    std::string address; // the server address of a status
+    std::thread::id thread;
+};
+
+class RecordingSink : public IRtmpClientSink {
+public:
+    using Reaction = std::function<void(const SinkEvent&)>;
+
+    // Runs inside every callback, after the event is recorded.
+    void React(Reaction reaction);
+    std::vector<SinkEvent> Events() const;
+    // The first recorded event matching, waiting up to the time.
+    std::optional<SinkEvent> WaitFor(SinkEvent::Kind kind, const std::string& name = {},
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    size_t Count(SinkEvent::Kind kind, const std::string& name = {}) const;
+    // Waits until at least `count` events of the kind (and name) are recorded.
+    bool WaitForCount(size_t count, SinkEvent::Kind kind, const std::string& name = {},
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    void OnConnectStatus(AMFVariant* status, const std::string& serverAddress) override;
+    void OnInvoke(AMFVariant* invoke) override;
+    void OnStartHostStatus(const std::string&) override { Other("OnStartHostStatus"); }
+    void OnAudioLevel(int) override { Other("OnAudioLevel"); }
+    void OnReservedValue(uint32_t) override { Other("OnReservedValue"); }
+    void OnStreamStatus(uint32_t, const std::string&, int, int) override { Other("OnStreamStatus"); }
+    void OnMediaDuration(int64_t) override { Other("OnMediaDuration"); }
+    void OnMediaPosition(int64_t) override { Other("OnMediaPosition"); }
+    void OnShareHostConnected(bool) override { Other("OnShareHostConnected"); }
+    void OnServerValue(int) override { Other("OnServerValue"); }
+    void OnReservedTriple(uint32_t, uint32_t, uint32_t) override { Other("OnReservedTriple"); }
+    void OnReservedPair(uint32_t, uint32_t) override { Other("OnReservedPair"); }
+    void OnInitAck() override { Other("OnInitAck"); }
+    void OnSessionClosed() override;
+    void OnReservedEventA() override { Other("OnReservedEventA"); }
+    void OnReservedEventB() override { Other("OnReservedEventB"); }
+    void OnReservedQuad(uint32_t, uint32_t, uint32_t, uint32_t) override { Other("OnReservedQuad"); }
+    void OnReservedTripleB(uint32_t, uint32_t, uint32_t) override { Other("OnReservedTripleB"); }
+
+private:
+    size_t CountLocked(SinkEvent::Kind kind, const std::string& name) const;
+    void Record(SinkEvent event);
+    void Other(const char* slot);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<SinkEvent> m_events;
+    Reaction m_reaction;
+};
+
+// The code of a connection status map: parameters[1].code.
+std::string StatusCode(const AMFVariant& status);
