@@ -1,5 +1,6 @@
 #include "BitmapResources.h"
 #include "CTabCtrlEx.h"
+#include "RecordingWidget.h"
 
 #include <QMouseEvent>
 #include <QTest>
@@ -11,25 +12,6 @@ namespace {
 
 // The band on the first two pixel rows of each tab bitmap.
 QColor TopBand(int bitmap) { return LoadBitmapResource(bitmap).toImage().pixelColor(0, 0); }
-
-class TabParent : public QWidget {
-public:
-    std::function<LRESULT(UINT, WPARAM)> handler;
-    std::vector<std::pair<UINT, WPARAM>> received;
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == WindowMessageEvent::EventType()) {
-            auto* message = static_cast<WindowMessageEvent*>(event);
-            received.push_back({message->Message(), message->WParam()});
-            if (handler)
-                message->SetResult(handler(message->Message(), message->WParam()));
-            return true;
-        }
-        return QWidget::event(event);
-    }
-};
 
 class CTabCtrlExTest : public ::testing::Test {
 protected:
@@ -45,7 +27,7 @@ protected:
     }
     QColor TabColour(int tab) { return tabs->grab().toImage().pixelColor(tabs->tabRect(tab).topLeft() + QPoint(1, 0)); }
 
-    TabParent parent;
+    RecordingWidget parent;
     CTabCtrlEx* tabs = nullptr;
 };
 
@@ -101,7 +83,7 @@ TEST_F(CTabCtrlExTest, CloseRequestsUseTheirOwnMessageNumbers)
 
 TEST_F(CTabCtrlExTest, LeftClickNearTheCloseIconAndMiddleClickAskToClose)
 {
-    parent.handler = [](UINT message, WPARAM) -> LRESULT { return message == WM_TABEX_NOCLOSEBUTTON ? 1 : 0; };
+    parent.handler = [](UINT message, WPARAM, LPARAM) -> LRESULT { return message == WM_TABEX_NOCLOSEBUTTON ? 1 : 0; };
     const QRect icon = tabs->CloseIconRect(1);
     parent.received.clear();
     // Three pixels left of the icon is still inside the grown hit area, and
@@ -127,9 +109,9 @@ TEST_F(CTabCtrlExTest, CloseIconIsDrawnUnlessTheParentRefusesIt)
 {
     const QRect icon = tabs->CloseIconRect(1);
     const QPoint inside = icon.topLeft() + QPoint(1, 5);
-    parent.handler = [](UINT, WPARAM) -> LRESULT { return 0; };
+    parent.handler = [](UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
     EXPECT_EQ(tabs->grab().toImage().pixelColor(inside), QColor(200, 60, 60));
-    parent.handler = [](UINT message, WPARAM tab) -> LRESULT {
+    parent.handler = [](UINT message, WPARAM tab, LPARAM) -> LRESULT {
         return message == WM_TABEX_NOCLOSEBUTTON && tab == 1 ? 1 : 0;
     };
     EXPECT_NE(tabs->grab().toImage().pixelColor(inside), QColor(200, 60, 60));

@@ -1,4 +1,5 @@
 #include "CListCtrlEx.h"
+#include "RecordingWidget.h"
 #include "SkinKit.h"
 
 #include <QApplication>
@@ -16,25 +17,22 @@ struct CheckMessage {
     int flag;
 };
 
-class ListParent : public QWidget {
+// The check record lives only for the send, so the parent copies it then.
+class ListParent : public RecordingWidget {
 public:
     std::vector<CheckMessage> checks;
-    std::vector<std::pair<UINT, WPARAM>> posted;
 
-protected:
-    bool event(QEvent* event) override
+    ListParent()
     {
-        if (event->type() != WindowMessageEvent::EventType())
-            return QWidget::event(event);
-        auto* message = static_cast<WindowMessageEvent*>(event);
-        if (message->Message() == WM_LISTEX_CHECKCHANGED) {
-            const auto* info = reinterpret_cast<const ListExCheckInfo*>(message->LParam());
-            checks.push_back({info->row, info->column, info->rights["bSpeakerAllow"].AsInt(),
-                              info->rights["bGuestAllow"].AsInt(), info->rights["bAuditAllow"].AsInt(), info->flag});
-        } else {
-            posted.push_back({message->Message(), message->WParam()});
-        }
-        return true;
+        handler = [this](UINT message, WPARAM, LPARAM lParam) -> LRESULT {
+            if (message == WM_LISTEX_CHECKCHANGED) {
+                const auto* info = reinterpret_cast<const ListExCheckInfo*>(lParam);
+                checks.push_back({info->row, info->column, info->rights["bSpeakerAllow"].AsInt(),
+                                  info->rights["bGuestAllow"].AsInt(), info->rights["bAuditAllow"].AsInt(),
+                                  info->flag});
+            }
+            return 0;
+        };
     }
 };
 
@@ -143,7 +141,7 @@ TEST_F(CListCtrlExTest, LinkEventsArePostedByNameAndAlwaysSwallowed)
         {u"downfile", 2, 1, 0},
     };
     for (const Case& c : cases) {
-        parent.posted.clear();
+        parent.received.clear();
         SkinItemEvent record;
         record.kind = c.kind;
         record.name = c.name;
@@ -152,10 +150,10 @@ TEST_F(CListCtrlExTest, LinkEventsArePostedByNameAndAlwaysSwallowed)
         QApplication::processEvents();
         EXPECT_EQ(record.handled, c.kind == 1 ? 1 : 0);
         if (c.expected) {
-            ASSERT_EQ(parent.posted.size(), 1u);
-            EXPECT_EQ(parent.posted.front(), std::make_pair(c.expected, WPARAM(c.row)));
+            ASSERT_EQ(parent.received.size(), 1u);
+            EXPECT_EQ(parent.received.front(), std::make_pair(c.expected, WPARAM(c.row)));
         } else {
-            EXPECT_TRUE(parent.posted.empty());
+            EXPECT_TRUE(parent.received.empty());
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "CMenuSkinManager.h"
+#include "RecordingWidget.h"
 #include "SystemMenu.h"
 
 #include <QApplication>
@@ -17,22 +18,6 @@ QAction* Command(QMenu& menu, WPARAM command)
     }
     return nullptr;
 }
-
-class MessageWidget : public QWidget {
-public:
-    std::vector<std::pair<UINT, WPARAM>> received;
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == WindowMessageEvent::EventType()) {
-            auto* message = static_cast<WindowMessageEvent*>(event);
-            received.push_back({message->Message(), message->WParam()});
-            return true;
-        }
-        return QWidget::event(event);
-    }
-};
 
 TEST(SystemMenuTest, StatesFollowTheWindowAndCloseIsTheDefault)
 {
@@ -75,7 +60,7 @@ TEST(SystemMenuTest, CopyKeepsTextsCommandsStatesAndSubmenus)
 
 TEST(SystemMenuTest, ChosenCommandIsPostedAsASystemCommand)
 {
-    MessageWidget window;
+    RecordingWidget window;
     window.setGeometry(50, 50, 200, 100);
     window.show();
     QTimer::singleShot(50, [] {
