@@ -91,17 +91,24 @@ QString SkinStore::Canonical(const QString& imageName)
 
 bool SkinStore::Load(const QString& root)
 {
+    QFile file(root + QStringLiteral("/skin.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_error = QStringLiteral("no skin.json in %1").arg(root);
+        return false;
+    }
+    return Parse(file.readAll(), root);
+}
+
+bool SkinStore::Parse(const QByteArray& json, const QString& root)
+{
     SkinStore loaded;
     auto fail = [this](const QString& why) {
         m_error = why;
         return false;
     };
 
-    QFile file(root + QStringLiteral("/skin.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("no skin.json in %1").arg(root));
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
     if (!document.isObject())
         return fail(QStringLiteral("skin.json: %1").arg(parseError.errorString()));
     const QJsonObject top = document.object();

@@ -65,6 +65,8 @@ public:
     // Reads root + "/skin.json" and the images it names; on failure the
     // store is unchanged and error() says why.
     bool Load(const QString& root);
+    // The same from skin.json's bytes; image files are still read under root.
+    bool Parse(const QByteArray& json, const QString& root);
     QString Error() const { return m_error; }
 
     bool HasColor(const QString& name) const { return m_colors.contains(name); }
