@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Message type ids of the RTMP wire format.
 enum RtmpMessageType : uint8_t {
@@ -51,3 +52,15 @@ struct RtmpLimits {
   uint32_t maxChunkSize = 1u << 24;
   uint32_t maxChunkStreams = 64;
 };
+
+// An audio or video message of a stream, on the chunk stream kept for its kind
+// so that the peer's header compression state of one kind does not disturb the other.
+inline RtmpMessage MakeRtmpMediaMessage(uint8_t type, uint32_t streamId, uint32_t timestamp, std::string payload) {
+  RtmpMessage message;
+  message.type = type;
+  message.streamId = streamId;
+  message.timestamp = timestamp;
+  message.chunkStreamId = type == RTMP_AUDIO ? RTMP_CSID_AUDIO : RTMP_CSID_VIDEO;
+  message.payload = std::move(payload);
+  return message;
+}

@@ -182,6 +182,26 @@ TEST(RtmpHandshake, ClientAndServerCompleteAndKeepTheBytesThatFollow) {
   EXPECT_EQ(got[0].payload.size(), 10u);
 }
 
+TEST(RtmpSession, AudioAndVideoTravelOnTheirOwnChunkStreams) {
+  RtmpSession client(RtmpSession::Role::Client);
+  RtmpSession server(RtmpSession::Role::Server);
+  client.Start();
+  std::vector<RtmpMessage> got;
+  ASSERT_TRUE(Exchange(client, server, got, 3));
+  client.SetOutgoingChunkSize(1000);
+  // A video frame of several chunks with an extended timestamp, then an audio packet.
+  client.Send(MakeRtmpMediaMessage(RTMP_VIDEO, 1, 0x1000005, std::string(5000, 'v')));
+  client.Send(MakeRtmpMediaMessage(RTMP_AUDIO, 1, 40, std::string(300, 'a')));
+  ASSERT_TRUE(Exchange(client, server, got, 1));
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].type, RTMP_VIDEO);
+  EXPECT_EQ(got[0].timestamp, 0x1000005u);
+  EXPECT_EQ(got[0].payload.size(), 5000u);
+  EXPECT_EQ(got[1].type, RTMP_AUDIO);
+  EXPECT_EQ(got[1].chunkStreamId, uint32_t(RTMP_CSID_AUDIO));
+  EXPECT_EQ(got[1].payload, std::string(300, 'a'));
+}
+
 TEST(RtmpHandshake, WrongVersionFails) {
   RtmpSession server(RtmpSession::Role::Server);
   const std::string c0c1 = std::string(1, '\x06') + std::string(1536, '\0');
