@@ -27,12 +27,21 @@ void ApplyProxyOptions(CURL* handle, const WebProxySettings& proxy)
     }
 }
 
+namespace {
+
+// The stall limit only watches a running transfer; reaching the server (or
+// through the proxy) has its own bound.
+constexpr long kConnectTimeoutMs = 15000;
+
+} // namespace
+
 void ApplyTransportOptions(CURL* handle, long timeoutMs, long lowSpeedSeconds)
 {
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, lowSpeedSeconds > 0 ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
 }

@@ -34,8 +34,9 @@ CurlHandle NewCurlHandle();
 void ApplyProxyOptions(CURL* handle, const WebProxySettings& proxy);
 
 // Only http and https, for the address and for every redirect; no signals
-// (worker threads); the given overall time-out (0: none) and a stall limit:
-// less than one byte a second for lowSpeedSeconds aborts the transfer.
+// (worker threads); the given overall time-out (0: none), 15 s to connect, and
+// a stall limit: less than one byte a second for lowSpeedSeconds (0: none)
+// aborts the transfer.
 void ApplyTransportOptions(CURL* handle, long timeoutMs, long lowSpeedSeconds);
 
 // True when the transfer ended with a 2xx HTTP status.

@@ -54,7 +54,9 @@ bool PostMessage(HWND target, UINT message, WPARAM wParam, LPARAM lParam);
 // Delivers the message and returns the handler's result. From another thread
 // the caller blocks until the target's thread (which must run an event loop)
 // has handled it; 0 for a null target, a target whose thread has ended, or a
-// target destroyed before the message reached it.
+// target destroyed before the message reached it. The caller's own thread
+// handles nothing while it waits: a thread that the target's thread may itself
+// be waiting for (a worker the UI thread joins) posts instead.
 LRESULT SendMessage(HWND target, UINT message, WPARAM wParam, LPARAM lParam);
 
 // A plain receiver that forwards every window message to a handler; for
