@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <mutex>
+
 namespace {
 
 QString Decode(const QByteArray& bytes)
@@ -136,19 +138,46 @@ QStringList IniFile::Keys(const QString& section) const
     return found ? found->keys : QStringList();
 }
 
+namespace {
+
+// The last file read by the profile calls, parsed once: a language file is
+// asked for hundreds of keys in a row. The bytes are compared on every call,
+// so a rewritten file is never answered from the old text.
+template <class Lookup>
+bool WithProfile(const QString& path, Lookup lookup)
+{
+    static std::mutex lock;
+    static QString cachedPath;
+    static QByteArray cachedBytes;
+    static IniFile cachedFile;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    std::lock_guard<std::mutex> guard(lock);
+    if (path != cachedPath || bytes != cachedBytes) {
+        cachedFile.Parse(Decode(bytes));
+        cachedPath = path;
+        cachedBytes = bytes;
+    }
+    lookup(cachedFile);
+    return true;
+}
+
+} // namespace
+
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
                                 const QString& path)
 {
-    IniFile file;
-    if (!file.Load(path))
-        return defaultValue;
-    return file.GetString(section, key, defaultValue);
+    QString value = defaultValue;
+    WithProfile(path, [&](const IniFile& file) { value = file.GetString(section, key, defaultValue); });
+    return value;
 }
 
 int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue, const QString& path)
 {
-    IniFile file;
-    if (!file.Load(path))
-        return defaultValue;
-    return file.GetInt(section, key, defaultValue);
+    int value = defaultValue;
+    WithProfile(path, [&](const IniFile& file) { value = file.GetInt(section, key, defaultValue); });
+    return value;
 }

@@ -50,8 +50,9 @@ private:
     QHash<QString, size_t> m_index; // lower-case section name -> position
 };
 
-// GetPrivateProfileString over a file: reads the file on every call; for many
-// reads load an IniFile once.
+// GetPrivateProfileString over a file. The file is read on every call (a
+// changed file is seen at once) but parsed again only when its bytes changed.
+// Safe from any thread.
 QString GetPrivateProfileString(const QString& section, const QString& key, const QString& defaultValue,
                                 const QString& path);
 int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue, const QString& path);

@@ -119,6 +119,18 @@ TEST_F(IniFileTest, ByteOrderMarksNameTheEncoding)
               QStringLiteral("日本語"));
 }
 
+TEST_F(IniFileTest, ProfileCallsSeeARewrittenFileAtOnce)
+{
+    // Same size, same moment: only the bytes differ.
+    const QString path = Write("[S]\nKey=aaa\n");
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("Key"), QString(), path), QStringLiteral("aaa"));
+    Write("[S]\nKey=bbb\n");
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("Key"), QString(), path), QStringLiteral("bbb"));
+    QFile::remove(path);
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("S"), QStringLiteral("Key"), QStringLiteral("gone"), path),
+              QStringLiteral("gone"));
+}
+
 TEST_F(IniFileTest, MissingFileGivesTheDefaults)
 {
     const QString missing = folder.filePath(QStringLiteral("Language_XX.ini"));
