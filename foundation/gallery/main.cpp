@@ -9,6 +9,13 @@
 
 #include <cstdio>
 
+// Once the localisation is part of the build, the pages show the texts of the
+// language files; until then they show their own.
+#if __has_include("LanguageLoader.h")
+#include "LanguageLoader.h"
+#define GALLERY_HAS_LANGUAGE_FILES 1
+#endif
+
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -31,6 +38,9 @@ int main(int argc, char* argv[])
     int written = 0;
     for (const QString language : {QStringLiteral("EN"), QStringLiteral("CN")}) {
         GalleryContext context(QDir(parser.value(outOption)).filePath(language), language);
+#ifdef GALLERY_HAS_LANGUAGE_FILES
+        LoadLanguage(language == QLatin1String("CN") ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
+#endif
         for (const GalleryRegistry::Page& page : GalleryRegistry::Instance().Pages()) {
             if (parser.isSet(pageOption) && !page.name.contains(parser.value(pageOption)))
                 continue;

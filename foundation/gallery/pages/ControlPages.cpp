@@ -15,6 +15,11 @@
 #include <QPainter>
 #include <QTimer>
 
+#if __has_include("LanguageTexts.h")
+#include "LanguageTexts.h"
+#define GALLERY_HAS_LANGUAGE_TEXTS 1
+#endif
+
 namespace {
 
 QWidget* Panel(QWidget& host, QSize size)
@@ -169,6 +174,11 @@ GALLERY_PAGE("edit")
                               : EditMenuTexts{QStringLiteral("Undo"), QStringLiteral("Cut"), QStringLiteral("Copy"),
                                               QStringLiteral("Paste"), QStringLiteral("Delete"),
                                               QStringLiteral("Select all")});
+#ifdef GALLERY_HAS_LANGUAGE_TEXTS
+    if (!g_EDITEX_menu_Cut.isEmpty())
+        CEditEx::SetMenuTexts({g_EDITEX_menu_Undo, g_EDITEX_menu_Cut, g_EDITEX_menu_Copy, g_EDITEX_menu_Paste,
+                               g_EDITEX_menu_Delete, g_EDITEX_menu_SelectAll});
+#endif
     QWidget host;
     Panel(host, {220, 40});
     CEditEx edit(&host);
