@@ -8,7 +8,14 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QLineEdit>
+
+#include <functional>
+#include <memory>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -206,6 +213,42 @@ TEST(SkinWindows, CheckBoxShowsTheTickedImageWhenChecked)
     box.setChecked(true);
     const QImage ticked = Render(box);
     EXPECT_NE(clear.copy(0, 0, 16, 20), ticked.copy(0, 0, 16, 20));
+}
+
+TEST(SkinWindows, ControlKindsTakeTheirStylesColours)
+{
+    struct KindCase {
+        int kind;
+        const char* style;
+        std::function<QWidget*()> make;
+    };
+    const KindCase cases[] = {
+        {SKIN_EDIT, "", [] { return new QLineEdit; }},
+        {SKIN_LISTCTRL, "uploadlistctrl", [] { return new QTableWidget; }},
+        {SKIN_PROGRESS, "progressdemo2", [] { return new QProgressBar; }},
+        {SKIN_SLIDER, "sliderVolume", [] { return new QSlider; }},
+        {SKIN_SPIN, "spinbtnHorz", [] { return new QToolButton; }},
+    };
+    for (const KindCase& entry : cases) {
+        std::unique_ptr<QWidget> widget(entry.make());
+        ASSERT_TRUE(dsSkinWindow(widget.get(), entry.kind, QString::fromLatin1(entry.style), 1)) << entry.kind;
+        EXPECT_FALSE(widget->styleSheet().isEmpty()) << entry.kind;
+        EXPECT_TRUE(dsUnskinWindow(widget.get()));
+        EXPECT_TRUE(widget->styleSheet().isEmpty()) << entry.kind;
+    }
+
+    QLabel label;
+    dsSkinWindow(&label, SKIN_STATIC, QStringLiteral("roominfo.static"), 1);
+    EXPECT_EQ(QColorToColorref(label.palette().color(QPalette::WindowText)), dsGetColor(QStringLiteral("text.secondary")));
+    EXPECT_EQ(label.font().pixelSize(), dsGetFont(QStringLiteral("default")).pixelSize());
+}
+
+TEST(SkinWindows, ToolTipsAreSetOnTheWindow)
+{
+    QPushButton button;
+    EXPECT_TRUE(dsSetToolTip(&button, QStringLiteral("设置")));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("设置"));
+    EXPECT_FALSE(dsSetToolTip(nullptr, QStringLiteral("x")));
 }
 
 TEST(SkinWindows, UnskinnedWindowHasNoKind)
