@@ -1,0 +1,33 @@
+#include "LanguageTexts.h"
+
+#include <mutex>
+#include <shared_mutex>
+
+#define LANGUAGE_KEY(name, key, loader) QString g_##name;
+#include "LanguageKeys.def"
+#undef LANGUAGE_KEY
+
+QString g_strVoteGetFailed;
+QString g_strVoteUpdateFailed;
+
+namespace {
+
+std::shared_mutex& TableLock()
+{
+    static std::shared_mutex lock;
+    return lock;
+}
+
+} // namespace
+
+QString UiText(const QString& entry)
+{
+    std::shared_lock guard(TableLock());
+    return entry;
+}
+
+void SetUiText(QString& entry, const QString& text)
+{
+    std::unique_lock guard(TableLock());
+    entry = text;
+}

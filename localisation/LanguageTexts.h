@@ -1,0 +1,41 @@
+#pragma once
+// The program-wide UI-text table: one QString per key of section "MeetingDlg",
+// named g_<key>. The loaders (LanguageLoader.h) are its only writers and run on
+// the UI thread; UI-thread code reads the entries directly. Code on other
+// threads (media-client sink, conversion worker) reads through UiText(), which
+// copies the entry under the table's lock, so a language switch never replaces
+// a string while another thread is copying it.
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+
+#define LANGUAGE_KEY(name, key, loader) extern QString g_##name;
+#include "LanguageKeys.def"
+#undef LANGUAGE_KEY
+
+// Shown after a failed vote query or update. No key feeds them, so they stay
+// empty in every language.
+extern QString g_strVoteGetFailed;
+extern QString g_strVoteUpdateFailed;
+
+struct LanguageKey {
+    const char* key;  // as passed to the lookup, trailing blanks included
+    QString* entry;
+    int loader;       // 1, 2 or 3: which of the three loaders reads it
+};
+
+inline constexpr std::array kLanguageKeys = {
+#define LANGUAGE_KEY(name, key, loader) LanguageKey{key, &g_##name, loader},
+#include "LanguageKeys.def"
+#undef LANGUAGE_KEY
+};
+
+inline constexpr std::size_t kLanguageKeyCount = kLanguageKeys.size();
+
+// A copy of an entry, taken under the table's lock: for readers off the UI thread.
+QString UiText(const QString& entry);
+
+// Replaces an entry under the table's lock; only the loaders call it.
+void SetUiText(QString& entry, const QString& text);

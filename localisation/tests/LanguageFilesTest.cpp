@@ -1,0 +1,118 @@
+// The shipped language files, as copied into the program folder.
+#include "IniFile.h"
+#include "LanguageTexts.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace {
+
+const char* const kLanguageFiles[] = {
+    "Language_CN.ini",
+    "Language_TW.ini",
+    "Language_JP.ini",
+    "Language_EN.ini",
+};
+
+QString ProgramFolder()
+{
+    return qEnvironmentVariable("TESSALY_BIN_DIR");
+}
+
+class LanguageFileTest : public testing::TestWithParam<const char*>
+{
+protected:
+    void SetUp() override
+    {
+        m_path = ProgramFolder() + QStringLiteral("/MeetingLanguage/") + QString::fromLatin1(GetParam());
+        QFile file(m_path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << m_path.toStdString();
+        m_bytes = file.readAll();
+        ASSERT_TRUE(m_ini.Load(m_path));
+    }
+
+    QString m_path;
+    QByteArray m_bytes;
+    IniFile m_ini;
+};
+
+TEST_P(LanguageFileTest, IsUtf8AndSaysSo)
+{
+    QStringDecoder decoder(QStringConverter::Utf8);
+    const QString text = decoder(m_bytes);
+    EXPECT_FALSE(decoder.hasError());
+    EXPECT_TRUE(text.startsWith(u';')) << "a comment comes first";
+    EXPECT_TRUE(text.section(u'\n', 0, 0).contains(QStringLiteral("UTF-8")));
+}
+
+TEST_P(LanguageFileTest, HoldsOnlySectionMeetingDlg)
+{
+    EXPECT_EQ(m_ini.Sections(), QStringList{QStringLiteral("MeetingDlg")});
+}
+
+TEST_P(LanguageFileTest, HasANonEmptyTextForEveryKey)
+{
+    for (const LanguageKey& key : kLanguageKeys) {
+        const QString name = QString::fromLatin1(key.key);
+        EXPECT_TRUE(m_ini.HasKey(QStringLiteral("MeetingDlg"), name)) << "missing " << key.key;
+        EXPECT_FALSE(m_ini.GetString(QStringLiteral("MeetingDlg"), name).trimmed().isEmpty()) << "empty " << key.key;
+    }
+}
+
+TEST_P(LanguageFileTest, HasNoUnknownOrRepeatedKey)
+{
+    QSet<QString> known;
+    for (const LanguageKey& key : kLanguageKeys)
+        known.insert(QString::fromLatin1(key.key).trimmed().toLower());
+    const QStringList keys = m_ini.Keys(QStringLiteral("MeetingDlg"));
+    for (const QString& key : keys)
+        EXPECT_TRUE(known.contains(key.toLower())) << "unknown " << key.toStdString();
+    // The reader keeps the first of repeated keys, so a repeat would show as a shortfall.
+    int lines = 0;
+    for (const QByteArray& line : m_bytes.split('\n')) {
+        const QByteArray trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(';') && !trimmed.startsWith('['))
+            ++lines;
+    }
+    EXPECT_EQ(keys.size(), 488);
+    EXPECT_EQ(lines, 488);
+}
+
+TEST_P(LanguageFileTest, CarriesTheLineBreakEscapeOnlyInTheVoteTexts)
+{
+    for (const LanguageKey& key : kLanguageKeys) {
+        if (key.entry == &g_Vote_Tip || key.entry == &g_Vote_Content)
+            continue;
+        const QString text = m_ini.GetString(QStringLiteral("MeetingDlg"), QString::fromLatin1(key.key));
+        EXPECT_FALSE(text.contains(QStringLiteral("\\r\\n"))) << key.key;
+    }
+}
+
+TEST_P(LanguageFileTest, WritesNoTextTheReaderWouldChange)
+{
+    // The profile rules drop quotes around a whole value; a file quotes a
+    // value only to keep blanks at its ends (texts the program joins to
+    // others). The reader also cuts at 1023 characters.
+    for (const QByteArray& line : m_bytes.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (line.startsWith(';') || equals < 0)
+            continue;
+        const QString value = QString::fromUtf8(line.mid(equals + 1)).trimmed();
+        const bool quoted = value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front();
+        if (quoted) {
+            const QString inner = value.mid(1, value.size() - 2);
+            EXPECT_NE(inner, inner.trimmed()) << "quotes without blanks to keep: " << line.toStdString();
+        }
+        EXPECT_LT(value.size(), 1024) << line.left(equals).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLanguages, LanguageFileTest, testing::ValuesIn(kLanguageFiles),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return QString::fromLatin1(info.param).section(u'.', 0, 0).toStdString();
+                         });
+
+} // namespace
