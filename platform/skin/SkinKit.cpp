@@ -304,7 +304,12 @@ void dsEnableMenuNoBorder(bool enable)
     Loaded().menuNoBorder = enable;
 }
 
-void dsSkinMenu(QMenu* menu)
+namespace {
+
+// Menus nest a few levels; the bound keeps a menu that contains itself from looping.
+constexpr int kMaxMenuDepth = 8;
+
+void SkinMenuTree(QMenu* menu, int depth)
 {
     const SkinStore& store = SkinStore::Current();
     const SkinStyle* look = store.Style(QStringLiteral("menu"));
@@ -321,6 +326,20 @@ void dsSkinMenu(QMenu* menu)
              ColorName(look->selectionText), ColorName(look->disabledText), ColorName(look->border)));
     if (!look->font.isEmpty())
         menu->setFont(store.Font(look->font));
+    // Submenus made elsewhere are not the menu's children and inherit nothing.
+    if (depth >= kMaxMenuDepth)
+        return;
+    for (QAction* action : menu->actions()) {
+        if (QMenu* submenu = action->menu())
+            SkinMenuTree(submenu, depth + 1);
+    }
+}
+
+} // namespace
+
+void dsSkinMenu(QMenu* menu)
+{
+    SkinMenuTree(menu, 0);
 }
 
 int dsTrackPopupMenu(QMenu* menu, unsigned flags, int x, int y, QWidget* owner)

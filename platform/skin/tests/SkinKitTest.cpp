@@ -410,6 +410,18 @@ TEST(SkinMenus, ChosenCommandIsPostedToTheOwnerWithoutReturnCommand)
     EXPECT_EQ(received.size(), 1);
 }
 
+TEST(SkinMenus, SubmenusTakeTheLookToo)
+{
+    QMenu menu;
+    QMenu separate; // made elsewhere, not a child of the menu
+    menu.addMenu(&separate);
+    dsSkinMenu(&menu);
+    EXPECT_EQ(separate.styleSheet(), menu.styleSheet());
+
+    separate.addMenu(&menu); // a loop ends, too
+    dsSkinMenu(&menu);
+}
+
 TEST(SkinMenus, NoBorderSwitchChangesTheMenuFrame)
 {
     QMenu menu;
