@@ -53,7 +53,8 @@ public:
     virtual void OnReservedTriple(uint32_t a, uint32_t b, uint32_t c) = 0;
     virtual void OnReservedPair(uint32_t a, uint32_t b) = 0;
     virtual void OnInitAck() = 0;
-    // The connection ended because the program called Close: exactly once per Close.
+    // The program called Close: once per meeting (a second Close before the
+    // next Connect adds nothing).
     virtual void OnSessionClosed() = 0;
     virtual void OnReservedEventA() = 0;
     virtual void OnReservedEventB() = 0;
@@ -90,8 +91,8 @@ public:
     // A server call by name with [null, argument, ...]; fire and forget.
     // False when there is no live connection (the call is dropped).
     virtual bool Call(const std::string& name, const AMFVariant& parameters) = 0;
-    // Leaves the meeting; OnSessionClosed follows once, also when nothing was
-    // connected.
+    // Leaves the meeting; OnSessionClosed follows, also when nothing was
+    // connected, but only once until the next Connect.
     virtual void Close(int reason) = 0;
     // Drops the connection without any event (the caller ends the meeting itself).
     virtual void Disconnect() = 0;

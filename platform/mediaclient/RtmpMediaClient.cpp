@@ -89,7 +89,7 @@ RtmpMediaClient::~RtmpMediaClient() {
     }
     m_wake.notify_all();
     if (m_thread.joinable()) {
-        if (std::this_thread::get_id() == m_threadId)
+        if (OnClientThread())
             m_thread.detach();
         else
             m_thread.join();
@@ -119,9 +119,14 @@ bool RtmpMediaClient::GetDefaultProxy(std::string* host, std::string* port) {
     return true;
 }
 
+bool RtmpMediaClient::OnClientThread() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::this_thread::get_id() == m_threadId;
+}
+
 void RtmpMediaClient::SetEventSink(IRtmpClientSink* sink) {
     // On the client's thread an event may be under way: waiting would never end.
-    if (std::this_thread::get_id() == m_threadId) {
+    if (OnClientThread()) {
         m_sink = sink;
         return;
     }
@@ -154,11 +159,6 @@ bool RtmpMediaClient::Connect(const AMFVariant& connectObject, const ConnectInfo
 
 void RtmpMediaClient::Close(int) {
     EnsureThread();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        // One closed-connection event per leave, however often it is asked for.
-        if (std::any_of(m_jobs.begin(), m_jobs.end(), [](const Job& j) { return j.kind == JobKind::Close; })) return;
-    }
     Post(Job{JobKind::Close, {}, {}, {}});
 }
 
@@ -224,8 +224,14 @@ void RtmpMediaClient::Run() {
             if (!m_jobs.empty()) eventfd_write(m_cancelFd, 1);
         }
         switch (job.kind) {
-        case JobKind::Connect: RunSession(job); break;
-        case JobKind::Close: Deliver([](IRtmpClientSink& sink) { sink.OnSessionClosed(); }); break;
+        case JobKind::Connect:
+            m_closeReported = false;
+            RunSession(job);
+            break;
+        case JobKind::Close:
+            // One closed-connection event per leave, however often the program asks.
+            if (!std::exchange(m_closeReported, true)) Deliver([](IRtmpClientSink& sink) { sink.OnSessionClosed(); });
+            break;
         case JobKind::Disconnect: break;
         }
     }

@@ -45,6 +45,7 @@ private:
     };
 
     void EnsureThread();
+    bool OnClientThread();
     // Queues the job and cuts short whatever the client's thread is waiting for.
     void Post(Job job);
     void Run();
@@ -68,6 +69,8 @@ private:
     int m_cancelFd = -1; // an eventfd: readable while a job waits
     int m_activeSocket = -1;
     bool m_live = false; // connected and answered: calls may go out
+    // The client's thread only: Close has been answered since the last Connect.
+    bool m_closeReported = false;
 
     // Held by a call while it sends, and by the client's thread while it
     // replaces or drops the connection.

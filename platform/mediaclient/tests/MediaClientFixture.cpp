@@ -36,9 +36,8 @@ void MediaClientFixture::SetUp() {
 void MediaClientFixture::TearDown() {
     if (m_client == nullptr) return;
     m_sink->React(nullptr);
-    const size_t before = m_sink->Count(SinkEvent::Kind::SessionClosed);
     m_client->Close(0);
-    EXPECT_TRUE(m_sink->WaitForCount(before + 1, SinkEvent::Kind::SessionClosed)) << "the client did not close";
+    // Returns once an event under way has been delivered; later ones go nowhere.
     m_client->SetEventSink(nullptr);
 }
 
@@ -70,6 +69,10 @@ std::string MediaClientFixture::ConnectAndWait(const ConnectInfo& info, const AM
     for (const auto& event : m_sink->Events())
         if (event.kind == SinkEvent::Kind::ConnectStatus && ++seen > before) return event.name;
     return "no status";
+}
+
+void MediaClientFixture::Settle() {
+    ASSERT_EQ(ConnectAndWait(Info("127.0.0.1", 1)), "NetConnection.Connect.Failed");
 }
 
 AMFVariant MediaClientFixture::Parameters(std::initializer_list<AMFVariant> values) {

@@ -1,8 +1,8 @@
 #pragma once
 // The media client as the program gets it: libProxy.so loaded by dlopen from
 // the build's bin folder and GetRtmpClient called. Each test gets a fresh
-// recording sink; at the end the client is closed and the sink removed, so the
-// process-wide client starts the next test idle.
+// recording sink; at the end the client is closed and the sink removed, so no
+// event of one test reaches the next.
 
 #include "RecordingSink.h"
 #include "RtmpClient.h"
@@ -23,6 +23,10 @@ protected:
                             const std::string& nickname = "Ann");
     // Connects and waits for the status; returns its code.
     std::string ConnectAndWait(const ConnectInfo& info, const AMFVariant& connectObject = {});
+    // Waits until the client has handled everything asked of it so far: a
+    // connection attempt where nothing listens, reported as failed, comes
+    // after all of it. (It also re-arms the closed-connection event.)
+    void Settle();
     // [null, values...]
     static AMFVariant Parameters(std::initializer_list<AMFVariant> values);
 

@@ -1,5 +1,7 @@
 #include "MediaClientFixture.h"
 #include "MeetingServerThread.h"
+#include "RtmpCommand.h"
+#include "RtmpSession.h"
 #include "TempDir.h"
 #include "TestParticipant.h"
 
@@ -7,8 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 // The media client against the meeting server's RTMP side, on loopback with a
 // temporary database.
@@ -137,9 +141,9 @@ struct CloseCase {
 
 TEST_F(MediaClientServerTest, CloseYieldsExactlyOneClosedEvent) {
     const CloseCase cases[] = {
-        {"idle", [] {}, 1},
+        {"after a failed connection", [this] { Settle(); }, 1},
         {"connected", [this] { Join(); }, 1},
-        {"connected, closed twice", [this] { Join(); }, 2},
+        {"connected, closed three times", [this] { Join(); }, 3},
         {"connecting", [this] { m_client->Connect({}, Here()); }, 1},
         {"after disconnect", [this] { Join(); m_client->Disconnect(); }, 1},
     };
@@ -151,13 +155,11 @@ TEST_F(MediaClientServerTest, CloseYieldsExactlyOneClosedEvent) {
         c.before();
         for (int i = 0; i < c.closes; ++i) m_client->Close(0);
         ASSERT_TRUE(m_sink->WaitFor(Kind::SessionClosed));
-        // Anything still queued is delivered before a later Close's event.
-        m_client->Close(0);
-        ASSERT_TRUE(m_sink->WaitForCount(2, Kind::SessionClosed));
-        EXPECT_EQ(m_sink->Count(Kind::SessionClosed), 2u);
+        const size_t eventsAtClose = m_sink->Events().size();
+        Settle();
+        EXPECT_EQ(m_sink->Count(Kind::SessionClosed), 1u);
         EXPECT_EQ(m_sink->Count(Kind::ConnectStatus, "NetConnection.Connect.Closed"), 0u);
-        EXPECT_EQ(m_sink->Count(Kind::ConnectStatus, "NetConnection.Connect.Failed"), 0u);
-        EXPECT_EQ(m_sink->Events().back().kind, Kind::SessionClosed) << "nothing follows the closed event";
+        EXPECT_EQ(m_sink->Events().size(), eventsAtClose + 1) << "only the settling status follows the closed event";
     }
 }
 
@@ -227,13 +229,143 @@ TEST_F(MediaClientServerTest, ADeadOrSilentServerGivesAFailureStatus) {
     EXPECT_EQ(m_sink->Count(Kind::SessionClosed), 0u);
 }
 
+TEST_F(MediaClientServerTest, CloseOrDisconnectFromInsideTheSinkEndsTheSession) {
+    // The program leaves from an invoke handler (kick-out, meeting over) while
+    // the client's thread waits for that handler.
+    for (const bool viaClose : {true, false}) {
+        SCOPED_TRACE(viaClose ? "Close" : "Disconnect");
+        auto sink = std::make_unique<RecordingSink>();
+        m_client->SetEventSink(sink.get());
+        m_sink = std::move(sink);
+        m_sink->React([&](const SinkEvent& event) {
+            if (event.kind != Kind::Invoke || event.name != "ClientFunc_DocsAll") return;
+            if (viaClose)
+                m_client->Close(0);
+            else
+                m_client->Disconnect();
+            EXPECT_FALSE(m_client->Call("ServerFunc_Heart", Parameters({})));
+        });
+        ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
+        ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", Parameters({0})));
+        ASSERT_TRUE(m_sink->WaitFor(Kind::Invoke, "ClientFunc_DocsAll"));
+        m_sink->React(nullptr);
+        m_client->Close(0);
+        ASSERT_TRUE(m_sink->WaitFor(Kind::SessionClosed));
+        Settle();
+        EXPECT_EQ(m_sink->Count(Kind::SessionClosed), 1u);
+        EXPECT_EQ(m_sink->Count(Kind::ConnectStatus, "NetConnection.Connect.Closed"), 0u)
+            << "no loss is reported for a connection we ended";
+    }
+}
+
+// An RTMP server on a thread that completes the handshake, accepts "connect"
+// and then sends the bytes it was given.
+class HostileServer {
+public:
+    explicit HostileServer(std::string afterConnect) : m_afterConnect(std::move(afterConnect)) {
+        m_listenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_listenFd, 1) != 0 ||
+            getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~HostileServer() {
+        shutdown(m_listenFd, SHUT_RDWR);
+        if (const int fd = m_clientFd.load(); fd >= 0) shutdown(fd, SHUT_RDWR);
+        if (m_thread.joinable()) m_thread.join();
+        close(m_listenFd);
+    }
+    uint16_t Port() const { return m_port; }
+
+private:
+    void Serve() {
+        const int fd = accept(m_listenFd, nullptr, nullptr);
+        if (fd < 0) return;
+        m_clientFd = fd;
+        RtmpSession session(RtmpSession::Role::Server);
+        char buffer[4096];
+        bool connected = false;
+        while (!connected) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            std::vector<RtmpMessage> messages;
+            if (!session.Feed(buffer, size_t(n), messages)) break;
+            for (const auto& message : messages) {
+                RtmpCommand command;
+                if (message.type != RTMP_COMMAND_AMF0 || !RtmpCommand::Decode(message.payload, command) ||
+                    command.name != "connect")
+                    continue;
+                RtmpCommand reply;
+                reply.name = "_result";
+                reply.transactionId = command.transactionId;
+                reply.arguments.push_back(MakeRtmpStatus("status", "NetConnection.Connect.Success", "ok"));
+                session.Send(reply.ToMessage());
+                connected = true;
+            }
+            const std::string out = session.TakeOutput();
+            send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+        }
+        if (connected) send(fd, m_afterConnect.data(), m_afterConnect.size(), MSG_NOSIGNAL);
+        // Hold the connection open: the client must drop it by itself.
+        while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+        }
+        m_clientFd = -1;
+        close(fd);
+    }
+
+    std::string m_afterConnect;
+    std::atomic<int> m_clientFd{-1};
+    int m_listenFd = -1;
+    uint16_t m_port = 0;
+    std::thread m_thread;
+};
+
+// A chunk of type 0 on chunk stream 3: the header, then the payload as given.
+std::string Chunk(uint32_t length, uint8_t type, const std::string& payload) {
+    std::string chunk{char(0x03), 0, 0, 0, char(length >> 16), char(length >> 8), char(length), char(type), 0, 0, 0, 0};
+    return chunk + payload;
+}
+
+TEST_F(MediaClientServerTest, HostileServerBytesEndTheConnectionCleanly) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"bad AMF in a command", Chunk(5, RTMP_COMMAND_AMF0, std::string("\x02\x00\x09" "ab", 5))},
+        {"command without a name", Chunk(9, RTMP_COMMAND_AMF0, std::string("\x00\x00\x00\x00\x00\x00\x00\x00\x00", 9))},
+        {"message larger than allowed", Chunk(0xFFFFFF, RTMP_COMMAND_AMF0, "x")},
+        {"continuation of an unknown chunk stream", std::string("\xC9\x01\x02", 3)},
+        {"chunk size zero", Chunk(4, 1, std::string(4, '\0'))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostileServer hostile(c.bytes);
+        ASSERT_NE(hostile.Port(), 0);
+        ASSERT_EQ(ConnectAndWait(Info("127.0.0.1", hostile.Port())), "NetConnection.Connect.Success");
+        EXPECT_TRUE(m_sink->WaitFor(Kind::ConnectStatus, "NetConnection.Connect.Closed"));
+        EXPECT_EQ(m_sink->Count(Kind::Invoke), 0u);
+        m_sink = [this] {
+            auto sink = std::make_unique<RecordingSink>();
+            m_client->SetEventSink(sink.get());
+            return sink;
+        }();
+    }
+    // The client is still whole.
+    EXPECT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
+}
+
 TEST_F(MediaClientServerTest, UnregisteredSinkHearsNothingMore) {
     ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
-    RecordingSink later;
     m_client->SetEventSink(nullptr);
     ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", Parameters({0})));
-    m_client->Close(0);
-    // The client has handled the Close once a sink registered after it hears a later Close.
+    m_client->Connect({}, Info("127.0.0.1", 1));
+    RecordingSink later;
     m_client->SetEventSink(&later);
     m_client->Close(0);
     ASSERT_TRUE(later.WaitFor(Kind::SessionClosed));
