@@ -26,13 +26,19 @@ struct LanguageKey {
     int loader;       // 1, 2 or 3: which of the three loaders reads it
 };
 
-inline constexpr std::array kLanguageKeys = {
+inline constexpr std::size_t kLanguageKeyCount = 0
+#define LANGUAGE_KEY(name, key, loader) +1
+#include "LanguageKeys.def"
+#undef LANGUAGE_KEY
+    ;
+
+// The size is spelled out: deducing it from 488 initialisers exceeds clang's
+// fold-expression limit.
+inline constexpr std::array<LanguageKey, kLanguageKeyCount> kLanguageKeys = {{
 #define LANGUAGE_KEY(name, key, loader) LanguageKey{key, &g_##name, loader},
 #include "LanguageKeys.def"
 #undef LANGUAGE_KEY
-};
-
-inline constexpr std::size_t kLanguageKeyCount = kLanguageKeys.size();
+}};
 
 // A copy of an entry, taken under the table's lock: for readers off the UI thread.
 QString UiText(const QString& entry);
