@@ -74,7 +74,11 @@ QString LanguageProgramFolder()
         return QDir::cleanPath(fromEnvironment);
     if (!QCoreApplication::instance())
         return QString();
-    const QString programDir = QCoreApplication::applicationDirPath();
+    return LanguageProgramFolderFor(QCoreApplication::applicationDirPath());
+}
+
+QString LanguageProgramFolderFor(const QString& programDir)
+{
     const QString installed = QDir::cleanPath(programDir + QStringLiteral("/../share/tessaly"));
     if (!QFileInfo::exists(programDir + QStringLiteral("/MeetingLanguage"))
         && QFileInfo::exists(installed + QStringLiteral("/MeetingLanguage")))

@@ -15,6 +15,9 @@ QString LanguageFileForLocale(const QString& locale);
 // The folder holding MeetingLanguage/: TESSALY_DATA_DIR when set, else the
 // executable's folder in a build tree, else share/tessaly of an install.
 QString LanguageProgramFolder();
+// The same choice for a given executable folder: that folder when it holds
+// MeetingLanguage/, else <folder>/../share/tessaly when that does, else the folder.
+QString LanguageProgramFolderFor(const QString& programDir);
 
 // The four locale names stay; every other name gives "en_US".
 QString LocaleNameFor(const QString& systemName);

@@ -232,6 +232,30 @@ TEST_F(LanguageLoaderTest, WorkerThreadCopiesWholeTextsDuringASwitch)
     EXPECT_EQ(torn, 0);
 }
 
+TEST(ProgramFolder, BuildTreeFirstThenInstall)
+{
+    struct Case {
+        const char* languageFolder; // where MeetingLanguage/ lies, relative to the root
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"bin", "bin"},                     // build tree: beside the executable
+        {"share/tessaly", "share/tessaly"}, // install: bin/../share/tessaly
+        {nullptr, "bin"},                   // neither: beside the executable, files missing
+    };
+    for (const Case& item : cases) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        QDir dir(root.path());
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("bin")));
+        if (item.languageFolder)
+            ASSERT_TRUE(dir.mkpath(QString::fromLatin1(item.languageFolder) + QStringLiteral("/MeetingLanguage")));
+        EXPECT_EQ(LanguageProgramFolderFor(dir.filePath(QStringLiteral("bin"))),
+                  QDir::cleanPath(dir.filePath(QString::fromLatin1(item.expected))))
+            << (item.languageFolder ? item.languageFolder : "none");
+    }
+}
+
 TEST(LocaleName, KnownNamesStayAndOthersBecomeEnglish)
 {
     struct Case {
