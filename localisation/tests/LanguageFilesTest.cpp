@@ -1,5 +1,6 @@
 // The shipped language files, as copied into the program folder.
 #include "IniFile.h"
+#include "LanguageLoader.h"
 #include "LanguageTexts.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,39 @@ TEST_P(LanguageFileTest, WritesNoTextTheReaderWouldChange)
         }
         EXPECT_LT(value.size(), 1024) << line.left(equals).toStdString();
     }
+}
+
+struct ShippedLocale {
+    const char* locale;
+    const char* file;
+};
+
+// The language menu offers three of these; ja_JP comes only from the system locale.
+const ShippedLocale kShippedLocales[] = {
+    {"zh_CN", "Language_CN.ini"},
+    {"zh_TW", "Language_TW.ini"},
+    {"ja_JP", "Language_JP.ini"},
+    {"en_US", "Language_EN.ini"},
+};
+
+TEST(ShippedLanguageLoad, EachLocaleFillsTheTableFromItsOwnFile)
+{
+    QSet<QString> titles;
+    for (const ShippedLocale& item : kShippedLocales) {
+        ASSERT_EQ(LoadLanguage(QString::fromLatin1(item.locale), ProgramFolder()), 1) << item.locale;
+        const QString path = ProgramFolder() + QStringLiteral("/MeetingLanguage/") + QString::fromLatin1(item.file);
+        EXPECT_EQ(g_AC_title, ReadLanguageText(QStringLiteral("MeetingDlg"), QStringLiteral("AC_title "), path)) << item.locale;
+        titles.insert(g_Caption_MeetingDlg_Caption);
+        // Only the two vote texts come out on several lines.
+        for (const LanguageKey& key : kLanguageKeys) {
+            const bool multiLine = key.entry->contains(u'\n') || key.entry->contains(u'\r');
+            if (key.entry == &g_Vote_Tip || key.entry == &g_Vote_Content)
+                EXPECT_TRUE(key.entry->contains(QStringLiteral("\r\n"))) << item.locale << ' ' << key.key;
+            else
+                EXPECT_FALSE(multiLine) << item.locale << ' ' << key.key;
+        }
+    }
+    EXPECT_EQ(titles.size(), 4) << "two locales loaded the same file";
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLanguages, LanguageFileTest, testing::ValuesIn(kLanguageFiles),
