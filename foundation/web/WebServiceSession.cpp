@@ -58,6 +58,9 @@ bool WebServiceSession::Perform(const std::string& address, const Options& optio
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &reply);
     ApplyTransportOptions(handle, options.timeoutMs, 0);
     ApplyProxyOptions(handle, options.proxy);
+    // The login opens a session on the web server; its cookie lives in this
+    // handle's memory (a reset keeps it) and goes with every later call.
+    curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
     // An error page is no reply, whatever text it holds.
     return curl_easy_perform(handle) == CURLE_OK && HasSuccessStatus(handle);
 }

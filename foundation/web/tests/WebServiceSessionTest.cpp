@@ -59,6 +59,19 @@ TEST_F(WebServiceSessionTest, CallPostsToServiceMethodAndConvertsReply)
     EXPECT_EQ(request->body, "0=%22m1%22");
 }
 
+TEST_F(WebServiceSessionTest, SessionCookieOfTheLoginGoesWithLaterCalls)
+{
+    HttpReply login = HttpReply::Json("true");
+    login.headers.push_back({"Set-Cookie", "TESSALYSESSION=abc123; Path=/; HttpOnly"});
+    server.Route(kGateway + "/LoginMeeting.UserLogin", login);
+    ASSERT_TRUE((*session.Call(server.Url(kGateway), Request("LoginMeeting", "UserLogin", "u"), false,
+                               options))["success"].AsBool());
+    EXPECT_TRUE(server.LastRequest(kGateway + "/LoginMeeting.UserLogin")->Header("Cookie").empty());
+
+    ASSERT_TRUE((*CallProp())["success"].AsBool());
+    EXPECT_EQ(server.LastRequest(kGateway + "/Meeting.GetMeetingProp")->Header("Cookie"), "TESSALYSESSION=abc123");
+}
+
 TEST_F(WebServiceSessionTest, BodyForms)
 {
     AMFVariant args;
