@@ -2,6 +2,7 @@
 #include "IniFile.h"
 #include "LanguageLoader.h"
 #include "LanguageTexts.h"
+#include "ShippedLocales.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,18 @@
 
 namespace {
 
-const char* const kLanguageFiles[] = {
-    "Language_CN.ini",
-    "Language_TW.ini",
-    "Language_JP.ini",
-    "Language_EN.ini",
-};
 
 QString ProgramFolder()
 {
     return qEnvironmentVariable("TESSALY_BIN_DIR");
 }
 
-class LanguageFileTest : public testing::TestWithParam<const char*>
+class LanguageFileTest : public testing::TestWithParam<ShippedLocale>
 {
 protected:
     void SetUp() override
     {
-        m_path = ProgramFolder() + QStringLiteral("/MeetingLanguage/") + QString::fromLatin1(GetParam());
+        m_path = ProgramFolder() + QStringLiteral("/MeetingLanguage/") + QString::fromLatin1(GetParam().file);
         QFile file(m_path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << m_path.toStdString();
         m_bytes = file.readAll();
@@ -111,19 +106,6 @@ TEST_P(LanguageFileTest, WritesNoTextTheReaderWouldChange)
     }
 }
 
-struct ShippedLocale {
-    const char* locale;
-    const char* file;
-};
-
-// The language menu offers three of these; ja_JP comes only from the system locale.
-const ShippedLocale kShippedLocales[] = {
-    {"zh_CN", "Language_CN.ini"},
-    {"zh_TW", "Language_TW.ini"},
-    {"ja_JP", "Language_JP.ini"},
-    {"en_US", "Language_EN.ini"},
-};
-
 TEST(ShippedLanguageLoad, EachLocaleFillsTheTableFromItsOwnFile)
 {
     QSet<QString> titles;
@@ -144,9 +126,9 @@ TEST(ShippedLanguageLoad, EachLocaleFillsTheTableFromItsOwnFile)
     EXPECT_EQ(titles.size(), 4) << "two locales loaded the same file";
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedLanguages, LanguageFileTest, testing::ValuesIn(kLanguageFiles),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return QString::fromLatin1(info.param).section(u'.', 0, 0).toStdString();
+INSTANTIATE_TEST_SUITE_P(ShippedLanguages, LanguageFileTest, testing::ValuesIn(kShippedLocales),
+                         [](const testing::TestParamInfo<ShippedLocale>& info) {
+                             return QString::fromLatin1(info.param.file).section(u'.', 0, 0).toStdString();
                          });
 
 } // namespace

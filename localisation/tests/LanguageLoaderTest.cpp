@@ -1,5 +1,6 @@
 #include "LanguageLoader.h"
 #include "LanguageTexts.h"
+#include "ShippedLocales.h"
 
 #include <gtest/gtest.h>
 
@@ -102,20 +103,9 @@ TEST_F(LanguageLoaderTest, SameLanguageAgainGivesTheSameTexts)
 
 TEST_F(LanguageLoaderTest, EachLocaleLoadsItsOwnFile)
 {
-    struct Case {
-        const char* locale;
-        const char* file;
-    };
-    // ja_JP has a file although the language menu does not offer it.
-    const Case cases[] = {
-        {"zh_CN", "Language_CN.ini"},
-        {"zh_TW", "Language_TW.ini"},
-        {"ja_JP", "Language_JP.ini"},
-        {"en_US", "Language_EN.ini"},
-    };
-    for (const Case& item : cases)
+    for (const ShippedLocale& item : kShippedLocales)
         WriteFull(item.file, QString::fromLatin1(item.file));
-    for (const Case& item : cases) {
+    for (const ShippedLocale& item : kShippedLocales) {
         EXPECT_EQ(Load(item.locale), 1) << item.locale;
         EXPECT_EQ(g_AC_title, QString::fromLatin1(item.file) + QStringLiteral(" AC_title")) << item.locale;
     }
