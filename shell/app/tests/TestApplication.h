@@ -1,0 +1,14 @@
+#pragma once
+// Widgets tests need one QApplication (offscreen platform, set by the test runner).
+
+#include <QApplication>
+
+inline void EnsureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "shell_app_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+}
