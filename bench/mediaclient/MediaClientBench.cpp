@@ -1,29 +1,18 @@
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
 #include <condition_variable>
-#include <cstdlib>
 #include <mutex>
 
+#include "MediaClientLibrary.h"
 #include "MeetingServerThread.h"
 #include "RecordingSink.h"
 #include "RtmpClient.h"
 #include "TempDir.h"
+#include "TestParticipant.h"
 
 // A relayed call to oneself through the media client and the meeting server
 // on loopback: Call on this thread, the invoke back on the client's thread.
 namespace {
-
-CRtmpClient* LoadClient() {
-    const char* bin = std::getenv("TESSALY_BIN_DIR");
-    const std::string path = std::string(bin ? bin : "bin") + "/libProxy.so";
-    void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) library = dlopen("libProxy.so", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return nullptr;
-    auto get = reinterpret_cast<GetRtmpClientFunction>(dlsym(library, "GetRtmpClient"));
-    return get ? get() : nullptr;
-}
 
 // Counts the relayed pings without keeping them, so a long run costs the same per call.
 class PingSink : public RecordingSink {
@@ -47,16 +36,10 @@ private:
     size_t m_pings = 0;
 };
 
-AMFVariant Parameters(std::initializer_list<AMFVariant> values) {
-    AMFVariant parameters = AMFVariant::MakeArray();
-    parameters.PushToArray(AMFVariant());
-    for (const auto& value : values) parameters.PushToArray(value);
-    return parameters;
-}
-
 void RelayedCallRoundTrip(benchmark::State& state) {
-    CRtmpClient* client = LoadClient();
-    if (client == nullptr) return state.SkipWithError("libProxy.so not found (set TESSALY_BIN_DIR)");
+    std::string error;
+    CRtmpClient* client = LoadRtmpClient(&error);
+    if (client == nullptr) return state.SkipWithError(error.c_str());
     TempDir dir("mediaclient-bench-");
     // One client calling back to back: the server's flood budget would cut it short.
     MeetingRtmpServer::Settings settings;
@@ -66,7 +49,6 @@ void RelayedCallRoundTrip(benchmark::State& state) {
     if (!server.Start()) return state.SkipWithError("server did not start");
 
     PingSink sink;
-    client->Initialize();
     client->SetEventSink(&sink);
     ConnectInfo info = AMFVariant::MakeObject();
     info["serverip"] = "127.0.0.1";
@@ -75,14 +57,14 @@ void RelayedCallRoundTrip(benchmark::State& state) {
     client->Connect({}, info);
     if (!sink.WaitFor(SinkEvent::Kind::ConnectStatus, "NetConnection.Connect.Success"))
         return state.SkipWithError("no connection");
-    client->Call("ServerFunc_EnablePresence", Parameters({}));
+    client->Call("ServerFunc_EnablePresence", CallParameters({}));
     const auto presence = sink.WaitFor(SinkEvent::Kind::Invoke, "ClientFunc_EnablePresence");
     if (!presence) return state.SkipWithError("not admitted");
     const uint32_t ownId = presence->value["invoke"]["parameters"][1]["m_MeetBuddyID"].AsUInt();
 
     size_t sent = 0;
     for (auto _ : state) {
-        client->Call("ServerFunc_CallClientFunc", Parameters({"ClientFunc_Ping", ownId, double(sent)}));
+        client->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Ping", ownId, double(sent)}));
         ++sent;
         if (!sink.WaitForPings(sent))
             return state.SkipWithError("a relayed call did not come back");

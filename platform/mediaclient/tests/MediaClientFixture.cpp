@@ -1,33 +1,11 @@
 #include "MediaClientFixture.h"
 
-#include <dlfcn.h>
-
-#include <cstdlib>
-
-namespace {
-CRtmpClient* LoadClient() {
-    // Once per process, as the program does at start-up.
-    static CRtmpClient* client = [] () -> CRtmpClient* {
-        const char* bin = std::getenv("TESSALY_BIN_DIR");
-        const std::string path = std::string(bin ? bin : ".") + "/libProxy.so";
-        void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            ADD_FAILURE() << "cannot load " << path << ": " << dlerror();
-            return nullptr;
-        }
-        auto get = reinterpret_cast<GetRtmpClientFunction>(dlsym(library, "GetRtmpClient"));
-        if (get == nullptr) return nullptr;
-        CRtmpClient* found = get();
-        found->Initialize();
-        return found;
-    }();
-    return client;
-}
-} // namespace
+#include "MediaClientLibrary.h"
 
 void MediaClientFixture::SetUp() {
-    m_client = LoadClient();
-    ASSERT_NE(m_client, nullptr);
+    std::string error;
+    m_client = LoadRtmpClient(&error);
+    ASSERT_NE(m_client, nullptr) << error;
     m_client->SetConnectTimeout(10000);
     m_sink = std::make_unique<RecordingSink>();
     m_client->SetEventSink(m_sink.get());
@@ -73,11 +51,4 @@ std::string MediaClientFixture::ConnectAndWait(const ConnectInfo& info, const AM
 
 void MediaClientFixture::Settle() {
     ASSERT_EQ(ConnectAndWait(Info("127.0.0.1", 1)), "NetConnection.Connect.Failed");
-}
-
-AMFVariant MediaClientFixture::Parameters(std::initializer_list<AMFVariant> values) {
-    AMFVariant parameters = AMFVariant::MakeArray();
-    parameters.PushToArray(AMFVariant());
-    for (const auto& value : values) parameters.PushToArray(value);
-    return parameters;
 }

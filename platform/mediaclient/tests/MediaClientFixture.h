@@ -6,6 +6,7 @@
 
 #include "RecordingSink.h"
 #include "RtmpClient.h"
+#include "TestParticipant.h" // CallParameters
 
 #include <gtest/gtest.h>
 
@@ -27,8 +28,6 @@ protected:
     // connection attempt where nothing listens, reported as failed, comes
     // after all of it. (It also re-arms the closed-connection event.)
     void Settle();
-    // [null, values...]
-    static AMFVariant Parameters(std::initializer_list<AMFVariant> values);
 
     CRtmpClient* m_client = nullptr;
     std::unique_ptr<RecordingSink> m_sink;

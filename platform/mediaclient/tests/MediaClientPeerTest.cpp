@@ -39,7 +39,7 @@ TEST_F(MediaClientPeerTest, ConnectsToNginxRtmp) {
 
     ASSERT_EQ(ConnectAndWait(Info("127.0.0.1", port), LiveApp()), "NetConnection.Connect.Success");
     EXPECT_EQ(m_sink->WaitFor(Kind::ConnectStatus)->address, "127.0.0.1");
-    EXPECT_TRUE(m_client->Call("ServerFunc_Heart", Parameters({})));
+    EXPECT_TRUE(m_client->Call("ServerFunc_Heart", CallParameters({})));
     m_client->Close(0);
     ASSERT_TRUE(m_sink->WaitFor(Kind::SessionClosed));
     EXPECT_EQ(m_sink->Count(Kind::ConnectStatus), 1u);

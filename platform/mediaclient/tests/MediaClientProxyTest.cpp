@@ -29,7 +29,7 @@ protected:
     ConnectInfo Here() const { return Info("127.0.0.1", m_server->Port()); }
     // Connected through the proxy and able to call the server.
     void ExpectWorkingConnection(const std::string& proxyLog) {
-        ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", Parameters({0})));
+        ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", CallParameters({0})));
         EXPECT_TRUE(m_sink->WaitFor(Kind::Invoke, "ClientFunc_DocsAll")) << proxyLog;
     }
 

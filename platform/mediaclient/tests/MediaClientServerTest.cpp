@@ -43,7 +43,7 @@ protected:
     // Connected and admitted: presence, participant list and bus replay received.
     void Join() {
         ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
-        ASSERT_TRUE(m_client->Call("ServerFunc_EnablePresence", Parameters({})));
+        ASSERT_TRUE(m_client->Call("ServerFunc_EnablePresence", CallParameters({})));
         ASSERT_TRUE(m_sink->WaitFor(Kind::Invoke, "Remote_MsgList"));
     }
     uint32_t OwnId() const {
@@ -72,9 +72,9 @@ TEST_F(MediaClientServerTest, ConnectReportsSuccessWithTheServerAddressOnTheClie
 
 TEST_F(MediaClientServerTest, JoinInvokesArriveInTheServersOrder) {
     ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
-    ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", Parameters({0})));
+    ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", CallParameters({0})));
     ASSERT_TRUE(m_sink->WaitFor(Kind::Invoke, "ClientFunc_DocsAll"));
-    ASSERT_TRUE(m_client->Call("ServerFunc_EnablePresence", Parameters({})));
+    ASSERT_TRUE(m_client->Call("ServerFunc_EnablePresence", CallParameters({})));
     ASSERT_TRUE(m_sink->WaitFor(Kind::Invoke, "Remote_MsgList"));
     EXPECT_EQ(InvokeNames(), (std::vector<std::string>{"ClientFunc_DocsAll", "ClientFunc_EnablePresence",
                                                        "ClientFunc_UserInList", "Remote_MsgList"}));
@@ -92,9 +92,9 @@ TEST_F(MediaClientServerTest, CallsFromInsideSinkCallbacksGoOut) {
     item["body"] = 1;
     m_sink->React([&](const SinkEvent& event) {
         if (event.kind == Kind::ConnectStatus && event.name == "NetConnection.Connect.Success")
-            EXPECT_TRUE(m_client->Call("ServerFunc_EnablePresence", Parameters({})));
+            EXPECT_TRUE(m_client->Call("ServerFunc_EnablePresence", CallParameters({})));
         if (event.kind == Kind::Invoke && event.name == "ClientFunc_EnablePresence")
-            EXPECT_TRUE(m_client->Call("Remote_PubMsg", Parameters({item})));
+            EXPECT_TRUE(m_client->Call("Remote_PubMsg", CallParameters({item})));
     });
     m_client->Connect({}, Here());
     const auto echoed = m_sink->WaitFor(Kind::Invoke, "Remote_PubMsg");
@@ -116,20 +116,20 @@ TEST_F(MediaClientServerTest, RelayedCallsTravelBothWays) {
     EXPECT_EQ(text->value["invoke"]["parameters"][1].AsUInt(), bob.Id()) << "the server fills in the sender";
     EXPECT_EQ(text->value["invoke"]["parameters"][2].AsString(), "hello");
 
-    ASSERT_TRUE(m_client->Call("ServerFunc_CallClientFunc", Parameters({"ClientFunc_Feedback", bob.Id(), 7})));
+    ASSERT_TRUE(m_client->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Feedback", bob.Id(), 7})));
     RtmpCommand feedback;
     ASSERT_TRUE(bob.WaitFor("ClientFunc_Feedback", feedback));
     EXPECT_EQ(feedback.arguments[0].AsUInt(), ownId);
 }
 
 TEST_F(MediaClientServerTest, CallsWithoutALiveConnectionAreRefused) {
-    EXPECT_FALSE(m_client->Call("ServerFunc_Heart", Parameters({})));
+    EXPECT_FALSE(m_client->Call("ServerFunc_Heart", CallParameters({})));
     ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
-    EXPECT_TRUE(m_client->Call("ServerFunc_Heart", Parameters({})));
+    EXPECT_TRUE(m_client->Call("ServerFunc_Heart", CallParameters({})));
     m_client->Disconnect();
     m_client->Close(0);
     ASSERT_TRUE(m_sink->WaitFor(Kind::SessionClosed));
-    EXPECT_FALSE(m_client->Call("ServerFunc_Heart", Parameters({})));
+    EXPECT_FALSE(m_client->Call("ServerFunc_Heart", CallParameters({})));
 }
 
 // Close leads to exactly one closed-connection event, whatever the client was doing.
@@ -168,7 +168,7 @@ TEST_F(MediaClientServerTest, ConnectingAgainReplacesTheConnectionSilently) {
     ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
     EXPECT_EQ(m_sink->Count(Kind::ConnectStatus), 2u);
     EXPECT_EQ(m_sink->Count(Kind::SessionClosed), 0u);
-    ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", Parameters({0})));
+    ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", CallParameters({0})));
     EXPECT_TRUE(m_sink->WaitFor(Kind::Invoke, "ClientFunc_DocsAll"));
 }
 
@@ -177,7 +177,7 @@ TEST_F(MediaClientServerTest, ARefusedConnectionReportsTheServersReason) {
     const auto status = m_sink->WaitFor(Kind::ConnectStatus);
     EXPECT_EQ(status->value["invoke"]["functionName"].AsString(), "_error");
     EXPECT_TRUE(status->value["invoke"]["parameters"][1].HasKey("application"));
-    EXPECT_FALSE(m_client->Call("ServerFunc_Heart", Parameters({})));
+    EXPECT_FALSE(m_client->Call("ServerFunc_Heart", CallParameters({})));
 }
 
 TEST_F(MediaClientServerTest, AConnectionTheServerDropsIsReportedAsClosed) {
@@ -185,7 +185,7 @@ TEST_F(MediaClientServerTest, AConnectionTheServerDropsIsReportedAsClosed) {
     ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
     ASSERT_TRUE(m_sink->WaitFor(Kind::ConnectStatus, "NetConnection.Connect.Closed"));
     EXPECT_EQ(m_sink->Count(Kind::SessionClosed), 0u) << "only Close leads to the closed-session event";
-    EXPECT_FALSE(m_client->Call("ServerFunc_Heart", Parameters({})));
+    EXPECT_FALSE(m_client->Call("ServerFunc_Heart", CallParameters({})));
 }
 
 // A listener that completes TCP connections but never says a word.
@@ -243,10 +243,10 @@ TEST_F(MediaClientServerTest, CloseOrDisconnectFromInsideTheSinkEndsTheSession) 
                 m_client->Close(0);
             else
                 m_client->Disconnect();
-            EXPECT_FALSE(m_client->Call("ServerFunc_Heart", Parameters({})));
+            EXPECT_FALSE(m_client->Call("ServerFunc_Heart", CallParameters({})));
         });
         ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
-        ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", Parameters({0})));
+        ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", CallParameters({0})));
         ASSERT_TRUE(m_sink->WaitFor(Kind::Invoke, "ClientFunc_DocsAll"));
         m_sink->React(nullptr);
         m_client->Close(0);
@@ -363,7 +363,7 @@ TEST_F(MediaClientServerTest, HostileServerBytesEndTheConnectionCleanly) {
 TEST_F(MediaClientServerTest, UnregisteredSinkHearsNothingMore) {
     ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
     m_client->SetEventSink(nullptr);
-    ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", Parameters({0})));
+    ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", CallParameters({0})));
     m_client->Connect({}, Info("127.0.0.1", 1));
     RecordingSink later;
     m_client->SetEventSink(&later);
