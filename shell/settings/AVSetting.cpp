@@ -32,11 +32,7 @@ void MergeConfig(AMFVariant& target, const AMFVariant& update)
 AMFVariant AVSetting::Load(const ProfileStore& store, ProfileStatus* status)
 {
     AMFVariant record;
-    ProfileStatus result = store.Load(g_strAvSettingFile, record);
-    if (result == ProfileStatus::Ok && record.Type() != VT_Object && record.Type() != VT_Null) {
-        record.Reset();
-        result = ProfileStatus::Damaged;
-    }
+    const ProfileStatus result = store.LoadRecord(g_strAvSettingFile, record);
     if (status)
         *status = result;
     return record;

@@ -59,10 +59,8 @@ ProfileStatus LoginInfo::Load(const ProfileStore& store, PasswordKeeper& keeper,
 {
     info = LoginInfo();
     AMFVariant record;
-    const ProfileStatus status = store.Load(g_strLoginInfoFile, record);
+    const ProfileStatus status = store.LoadRecord(g_strLoginInfoFile, record);
     SecretStatus secret = SecretStatus::NotFound;
-    if (status == ProfileStatus::Ok && record.Type() == VT_Null)
-        return ProfileStatus::Missing; // a stored null is nothing saved
     if (status == ProfileStatus::Ok) {
         info = FromVariant(record);
         if (info.isrecordpwd)

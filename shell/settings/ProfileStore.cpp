@@ -122,3 +122,18 @@ ProfileStatus ProfileStore::Load(const QString& name, AMFVariant& value) const
     value = std::move(read);
     return ProfileStatus::Ok;
 }
+
+ProfileStatus ProfileStore::LoadRecord(const QString& name, AMFVariant& record) const
+{
+    const ProfileStatus status = Load(name, record);
+    if (status != ProfileStatus::Ok)
+        return status;
+    if (record.Type() == VT_Object)
+        return ProfileStatus::Ok;
+    const bool storedNull = record.Type() == VT_Null;
+    record.Reset();
+    if (storedNull)
+        return ProfileStatus::Missing;
+    qWarning() << "settings file holds no record, ignored:" << PathOf(name);
+    return ProfileStatus::Damaged;
+}

@@ -43,6 +43,9 @@ public:
     // value is the stored value for Ok and null for every other status. A
     // damaged, oversized or unreadable file is also reported with qWarning.
     ProfileStatus Load(const QString& name, AMFVariant& value) const;
+    // Load for a record: a stored null is Missing (nothing saved) and a value
+    // that is not an object is Damaged.
+    ProfileStatus LoadRecord(const QString& name, AMFVariant& record) const;
 
 private:
     QString m_folder;

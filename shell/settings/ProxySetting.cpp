@@ -51,17 +51,14 @@ ProfileStatus ProxySetting::Load(const ProfileStore& store, PasswordKeeper& keep
 {
     setting = ProxySetting();
     AMFVariant record;
-    const ProfileStatus status = store.Load(g_strProxySettingFile, record);
+    const ProfileStatus status = store.LoadRecord(g_strProxySettingFile, record);
     SecretStatus secret = SecretStatus::NotFound;
-    if (status == ProfileStatus::Ok && record.Type() == VT_Null)
-        return ProfileStatus::Missing; // a stored null is nothing saved
     if (status == ProfileStatus::Ok) {
         setting = FromVariant(record);
-        if (!setting.m_userName.empty()) {
-            QString password;
+        QString password;
+        if (!setting.m_userName.empty())
             secret = keeper.Recall(setting.PasswordKey(), password);
-            setting.m_userPwd = password.toStdString();
-        }
+        setting.m_userPwd = password.toStdString();
     }
     if (passwordStatus)
         *passwordStatus = secret;

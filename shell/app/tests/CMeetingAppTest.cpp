@@ -1,4 +1,7 @@
+#include "CHttpTransfer.h"
 #include "CMeetingApp.h"
+#include "CWebServiceClient.h"
+#include "PasswordKeeper.h"
 #include "MeetingConstants.h"
 #include "ShellFolders.h"
 
@@ -137,6 +140,66 @@ TEST(UserInfoRecord, NullParticipantIsZero)
     EXPECT_EQ(record["m_VideoStatus"], 1);
     EXPECT_EQ(record["m_NickName"], "\xE5\xBC\xA0");
     EXPECT_EQ(record.MapSize(), 7u);
+}
+
+} // namespace
+
+namespace {
+
+// The real media client reads the desktop's proxy from the environment.
+class ProxyStartUp : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("http_proxy", "http://127.0.0.1:3128");
+        ASSERT_TRUE(CreateSettingsFolders());
+        QFile::remove(ProfilesFolder() + QStringLiteral("/proxy_setting.txt"));
+        ASSERT_EQ(m_app.BindMediaClient(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/libProxy.so")),
+                  MediaClientStatus::Ok);
+    }
+    void TearDown() override
+    {
+        qunsetenv("http_proxy");
+        QFile::remove(ProfilesFolder() + QStringLiteral("/proxy_setting.txt"));
+        CWebServiceClient::DestroyInstance();
+        CHttpTransfer::DestroyInstance();
+    }
+
+    CMeetingApp m_app;
+};
+
+TEST_F(ProxyStartUp, NothingSavedAsksForTheDesktopProxy)
+{
+    std::string host;
+    std::string port;
+    EXPECT_EQ(m_app.LoadProxySettings(&host, &port), ProxyLoadStatus::NothingSaved);
+    EXPECT_EQ(host, "127.0.0.1");
+    EXPECT_EQ(port, "3128");
+    EXPECT_EQ(m_app.m_nNetType, -1);
+}
+
+TEST_F(ProxyStartUp, SavedProxyIsApplied)
+{
+    ProxySetting saved;
+    saved.m_NetType = 0;
+    saved.m_ProxyIP = "10.0.0.1";
+    saved.m_ProxyPort = "8080";
+    ASSERT_EQ(saved.Save(ProfileStore::ForUser(), PasswordKeeper::Instance()), ProfileStatus::Ok);
+    EXPECT_EQ(m_app.LoadProxySettings(), ProxyLoadStatus::Applied);
+    // Type 0 still loads the other fields into the application object.
+    EXPECT_EQ(m_app.m_nNetType, 0);
+    EXPECT_EQ(m_app.m_strProxyIP, "10.0.0.1");
+    EXPECT_EQ(m_app.m_strProxyPort, "8080");
+}
+
+TEST_F(ProxyStartUp, DamagedSavedProxyCountsAsNothingSaved)
+{
+    QFile file(ProfilesFolder() + QStringLiteral("/proxy_setting.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x03\x00\x08m_NetTy", 10);
+    file.close();
+    EXPECT_EQ(m_app.LoadProxySettings(), ProxyLoadStatus::NothingSaved);
 }
 
 } // namespace

@@ -117,4 +117,25 @@ TEST_F(ProfileStoreTest, NamesOutsideTheFolderAreRefused)
     EXPECT_FALSE(QFile::exists(m_folder + QStringLiteral("/../escape.txt")));
 }
 
+TEST_F(ProfileStoreTest, RecordsAreObjectsOnly)
+{
+    ProfileStore store(m_folder);
+    const struct
+    {
+        AMFVariant stored;
+        ProfileStatus status;
+    } cases[] = {
+        {AMFVariant(), ProfileStatus::Missing},
+        {AMFVariant(3), ProfileStatus::Damaged},
+        {AMFVariant("text"), ProfileStatus::Damaged},
+        {Sample(), ProfileStatus::Ok},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(store.Save(QStringLiteral("r.txt"), c.stored), ProfileStatus::Ok);
+        AMFVariant record;
+        EXPECT_EQ(store.LoadRecord(QStringLiteral("r.txt"), record), c.status) << c.stored.ToString();
+        EXPECT_EQ(record, c.status == ProfileStatus::Ok ? c.stored : AMFVariant());
+    }
+}
+
 } // namespace
