@@ -13,7 +13,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -56,6 +60,15 @@ constexpr size_t kMaxHttpReplyHeader = 16 * 1024;
 
 } // namespace
 
+struct ProxyDialer::PendingLookup {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    int status = 0;
+    addrinfo* result = nullptr;
+};
+
 int ProxyDialer::Fail(int fd, const std::string& why) {
     if (fd >= 0) close(fd);
     if (m_error.empty()) m_error = why;
@@ -82,13 +95,56 @@ int ProxyDialer::Wait(int fd, short events) {
     }
 }
 
-int ProxyDialer::ConnectTcp(const std::string& host, uint16_t port) {
+int ProxyDialer::Resolve(const std::string& host, uint16_t port, addrinfo** found) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
+    const std::string service = std::to_string(port);
+    hints.ai_flags = AI_NUMERICHOST;
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, found) == 0) return 0;
+    hints.ai_flags = 0;
+
+    // A name lookup blocks in getaddrinfo for as long as the resolver likes:
+    // it runs on a thread of its own, and we stop waiting for it when the time
+    // is up or the attempt is cancelled (the thread then frees its result).
+    auto lookup = std::make_shared<PendingLookup>();
+    std::thread([lookup, host, service, hints] {
+        addrinfo* result = nullptr;
+        const int status = getaddrinfo(host.c_str(), service.c_str(), &hints, &result);
+        std::lock_guard<std::mutex> lock(lookup->mutex);
+        if (lookup->abandoned) {
+            if (result != nullptr) freeaddrinfo(result);
+        } else {
+            lookup->status = status;
+            lookup->result = result;
+        }
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+
+    std::unique_lock<std::mutex> lock(lookup->mutex);
+    while (!lookup->finished) {
+        pollfd cancel{m_cancelFd, POLLIN, 0};
+        const bool cancelled = m_cancelFd >= 0 && poll(&cancel, 1, 0) == 1;
+        if (cancelled || NowMs() >= m_deadlineMs) {
+            lookup->abandoned = true;
+            m_cancelled = cancelled;
+            m_error = cancelled ? "cancelled" : "name lookup of " + host + " timed out";
+            return -1;
+        }
+        lookup->done.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    if (lookup->status != 0) {
+        m_error = "cannot resolve " + host + ": " + gai_strerror(lookup->status);
+        return -1;
+    }
+    *found = lookup->result;
+    return 0;
+}
+
+int ProxyDialer::ConnectTcp(const std::string& host, uint16_t port) {
     addrinfo* found = nullptr;
-    const int resolved = getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
-    if (resolved != 0) return Fail(-1, "cannot resolve " + host + ": " + gai_strerror(resolved));
+    if (Resolve(host, port, &found) != 0) return -1;
     int fd = -1;
     std::string lastError;
     for (addrinfo* a = found; a != nullptr && fd < 0 && !m_cancelled; a = a->ai_next) {

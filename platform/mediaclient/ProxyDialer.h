@@ -31,6 +31,10 @@ public:
     static std::string PeerAddress(int socket);
 
 private:
+    struct PendingLookup;
+
+    // 0 with `found` set (freeaddrinfo is the caller's), -1 with the error set.
+    int Resolve(const std::string& host, uint16_t port, struct addrinfo** found);
     int ConnectTcp(const std::string& host, uint16_t port);
     bool SendAll(int fd, const std::string& bytes);
     bool ReceiveExact(int fd, char* buffer, size_t size);

@@ -70,6 +70,11 @@ TEST_F(MediaClientServerTest, ConnectReportsSuccessWithTheServerAddressOnTheClie
     EXPECT_NE(status->thread, std::this_thread::get_id());
 }
 
+TEST_F(MediaClientServerTest, AServerNamedByHostNameIsReached) {
+    EXPECT_EQ(ConnectAndWait(Info("localhost", m_server->Port())), "NetConnection.Connect.Success");
+    EXPECT_EQ(m_sink->WaitFor(Kind::ConnectStatus)->address, "127.0.0.1");
+}
+
 TEST_F(MediaClientServerTest, JoinInvokesArriveInTheServersOrder) {
     ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
     ASSERT_TRUE(m_client->Call("ServerFunc_WBRequestDocs", CallParameters({0})));
