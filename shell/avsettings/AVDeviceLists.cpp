@@ -1,0 +1,28 @@
+#include "AVDeviceLists.h"
+
+#include "VideoSizeTable.h"
+
+QStringList AVDeviceLists::VideoSizeLabels(bool hdVideo)
+{
+    QStringList labels;
+    const int count = hdVideo ? static_cast<int>(kVideoSizes.size()) : kStandardVideoSizeCount;
+    for (int i = 0; i < count; ++i)
+        labels << QStringLiteral("%1*%2").arg(kVideoSizes[static_cast<size_t>(i)].width).arg(kVideoSizes[static_cast<size_t>(i)].height);
+    return labels;
+}
+
+QStringList AVDeviceLists::SerialPortLabels()
+{
+    QStringList labels;
+    for (int i = 1; i <= kSerialPortCount; ++i)
+        labels << QStringLiteral("COM%1").arg(i);
+    return labels;
+}
+
+int AVDeviceLists::BitrateToBandwidthIndex(int kbps)
+{
+    for (size_t i = 0; i < kBandwidthKbps.size(); ++i)
+        if (kBandwidthKbps[i] == kbps)
+            return static_cast<int>(i) + 1;
+    return kbps;
+}

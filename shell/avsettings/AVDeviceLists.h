@@ -1,0 +1,28 @@
+#pragma once
+// The fixed lists of the device page and the mapping between the bitrate the
+// media client reports and the bandwidth list.
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+class AVDeviceLists
+{
+public:
+    // Entries 1-10 of the bandwidth list (entry 0, "no limit", is a UI text).
+    static constexpr std::array<const char*, 10> kBandwidths = {
+        "56Kbps", "128Kbps", "256Kbps", "384Kbps", "512Kbps", "1Mbps", "1.5Mbps", "2Mbps", "3Mbps", "4Mbps"};
+    // kbit/s of entries 1-10, the inverse of CMeetingApp::BandwidthToKbps.
+    static constexpr std::array<int, 10> kBandwidthKbps = {56, 128, 256, 384, 512, 1024, 1536, 2048, 3072, 4096};
+    // Entries 1-7 of the camera-control list (entry 0, "none", is a UI text).
+    static constexpr std::array<const char*, 7> kCameraProtocols = {
+        "Pelco-D", "Pelco-P", "Sony D31", "Sony D70", "Sony D100", "Canon VC-C50i", "ELMO"};
+    static constexpr int kSerialPortCount = 8; // "COM1" ... "COM8"
+
+    // "160*120" ...; five entries, ten with HD video.
+    static QStringList VideoSizeLabels(bool hdVideo);
+    static QStringList SerialPortLabels();
+    // A reported bitrate to its list index; any other value passes unchanged.
+    static int BitrateToBandwidthIndex(int kbps);
+};
