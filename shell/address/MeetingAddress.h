@@ -38,7 +38,8 @@ public:
     QString WebBaseUrl() const;
 
     // The login dialog's address: "ivra://host:port/meeting/name/0/0/account/1/0/server/",
-    // each piece percent-encoded.
+    // each piece percent-encoded. Empty pieces vanish when the address is
+    // read, so callers pass a non-empty name and account id.
     static QString Build(const QString& webHost, const QString& webPort, int meetingId,
                          const QString& displayName, const QString& accountId, int serverNumber);
     // The copy for the updater: the same without "ivra://" and with server 0:
