@@ -152,6 +152,9 @@ class ProxyStartUp : public testing::Test
 protected:
     void SetUp() override
     {
+        // Each case its own per-user folder: CTest may run them side by side.
+        m_home = qgetenv("TESSALY_HOME");
+        qputenv("TESSALY_HOME", m_home + "/" + testing::UnitTest::GetInstance()->current_test_info()->name());
         qputenv("http_proxy", "http://127.0.0.1:3128");
         ASSERT_TRUE(CreateSettingsFolders());
         QFile::remove(ProfilesFolder() + QStringLiteral("/proxy_setting.txt"));
@@ -164,8 +167,10 @@ protected:
         QFile::remove(ProfilesFolder() + QStringLiteral("/proxy_setting.txt"));
         CWebServiceClient::DestroyInstance();
         CHttpTransfer::DestroyInstance();
+        qputenv("TESSALY_HOME", m_home);
     }
 
+    QByteArray m_home;
     CMeetingApp m_app;
 };
 
