@@ -55,7 +55,8 @@ bool CSetDlg::OnInitDialog()
     setWindowTitle(g_TBM_label_setting);
     QTabBar* tab = TabControl();
     tab->setExpanding(false);
-    tab->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: %1px; width: %2px; height: %3px; }")
+    // Tabs as wide as kTabItemWidth where three fit, never below kTabMinWidth.
+    tab->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: %1px; max-width: %2px; height: %3px; }")
                            .arg(kTabMinWidth)
                            .arg(kTabItemWidth)
                            .arg(kTabItemHeight));

@@ -29,7 +29,8 @@ constexpr std::array kControls = {
     DialogControl{Dlg::IDC_UP_DEFAULTS, Kind::PushButton, 189, 16, 48, 14},
     DialogControl{Dlg::IDC_UP_FONT, Kind::PushButton, 35, 38, 38, 16},
     DialogControl{Dlg::IDC_ALIGN_LABEL, Kind::Static, 144, 42, 49, 12},
-    DialogControl{Dlg::IDC_ALIGN, Kind::ComboBox, 196, 40, 51, 74},
+    // Drop-down lists: the template height of a list is its open height; closed it is one line.
+    DialogControl{Dlg::IDC_ALIGN, Kind::ComboBox, 196, 40, 51, 14},
     DialogControl{Dlg::IDC_UP_TEXT, Kind::Edit, 19, 60, 229, 42},
     DialogControl{Dlg::IDC_UP_COLOR_LABEL, Kind::Static, 23, 110, 38, 14},
     DialogControl{Dlg::IDC_UP_COLOR, Kind::Custom, 65, 108, 16, 14},
@@ -49,7 +50,7 @@ constexpr std::array kControls = {
     DialogControl{Dlg::IDC_DOWN_COLOR_LABEL, Kind::Static, 21, 248, 32, 14},
     DialogControl{Dlg::IDC_DOWN_COLOR, Kind::Custom, 67, 248, 15, 14},
     DialogControl{Dlg::IDC_SPEED_LABEL, Kind::Static, 141, 248, 46, 13},
-    DialogControl{Dlg::IDC_SPEED, Kind::ComboBox, 192, 248, 42, 53},
+    DialogControl{Dlg::IDC_SPEED, Kind::ComboBox, 192, 248, 42, 14},
     DialogControl{Dlg::IDC_DOWN_POS_LABEL, Kind::Static, 114, 263, 39, 14},
     DialogControl{Dlg::IDC_DOWN_POS, Kind::Edit, 157, 268, 56, 14, "", DCS_NUMBER},
     DialogControl{Dlg::IDC_DOWN_POS_SPIN, Kind::Custom, 213, 268, 11, 14},
