@@ -26,3 +26,27 @@ int AVDeviceLists::BitrateToBandwidthIndex(int kbps)
             return static_cast<int>(i) + 1;
     return kbps;
 }
+
+QStringList AVDeviceLists::BandwidthLabels()
+{
+    QStringList labels;
+    for (const char* label : kBandwidths)
+        labels << QString::fromLatin1(label);
+    return labels;
+}
+
+QStringList AVDeviceLists::CameraProtocolLabels()
+{
+    QStringList labels;
+    for (const char* protocol : kCameraProtocols)
+        labels << QString::fromLatin1(protocol);
+    return labels;
+}
+
+QStringList AVDeviceLists::FromUtf8(const std::vector<std::string>& texts)
+{
+    QStringList list;
+    for (const std::string& text : texts)
+        list << QString::fromStdString(text);
+    return list;
+}

@@ -6,6 +6,8 @@
 #include <QStringList>
 
 #include <array>
+#include <string>
+#include <vector>
 
 class AVDeviceLists
 {
@@ -23,6 +25,11 @@ public:
     // "160*120" ...; five entries, ten with HD video.
     static QStringList VideoSizeLabels(bool hdVideo);
     static QStringList SerialPortLabels();
+    // Entries 1-10 of the bandwidth list and 1-7 of the camera-control list.
+    static QStringList BandwidthLabels();
+    static QStringList CameraProtocolLabels();
+    // Device names (UTF-8) as list entries.
+    static QStringList FromUtf8(const std::vector<std::string>& texts);
     // A reported bitrate to its list index; any other value passes unchanged.
     static int BitrateToBandwidthIndex(int kbps);
 };

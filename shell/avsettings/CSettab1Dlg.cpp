@@ -172,34 +172,15 @@ void CSettab1Dlg::SelectIndex(int id, int index)
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
-static QStringList Utf8List(const std::vector<std::string>& names)
-{
-    QStringList list;
-    for (const std::string& name : names)
-        list << QString::fromStdString(name);
-    return list;
-}
-
-static QStringList BandwidthLabels()
-{
-    QStringList labels;
-    for (const char* label : AVDeviceLists::kBandwidths)
-        labels << QString::fromLatin1(label);
-    return labels;
-}
-
 void CSettab1Dlg::FillLists()
 {
-    FillFixedList(IDC_CAMERA, QString(), Utf8List(m_devices.GetVideoDevice()->GetCameraList()));
+    FillFixedList(IDC_CAMERA, QString(), AVDeviceLists::FromUtf8(m_devices.GetVideoDevice()->GetCameraList()));
     FillFixedList(IDC_VIDEOSIZE, QString(), AVDeviceLists::VideoSizeLabels(theApp.m_bHDVideo));
-    FillFixedList(IDC_BANDWIDTH, g_SSM_label_bandwidth_selected_any, BandwidthLabels());
+    FillFixedList(IDC_BANDWIDTH, g_SSM_label_bandwidth_selected_any, AVDeviceLists::BandwidthLabels());
     SelectIndex(IDC_BANDWIDTH, AVDeviceLists::BitrateToBandwidthIndex(m_devices.GetVideoDevice()->GetBitrate()));
-    FillFixedList(IDC_AUDIOIN, QString(), Utf8List(m_devices.GetAudioDevice()->GetInputList()));
-    FillFixedList(IDC_AUDIOOUT, QString(), Utf8List(m_devices.GetAudioDevice()->GetOutputList()));
-    QStringList protocols;
-    for (const char* protocol : AVDeviceLists::kCameraProtocols)
-        protocols << QString::fromLatin1(protocol);
-    FillFixedList(IDC_CAMPROTOCOL, g_SSM_label_SelectDevice, protocols);
+    FillFixedList(IDC_AUDIOIN, QString(), AVDeviceLists::FromUtf8(m_devices.GetAudioDevice()->GetInputList()));
+    FillFixedList(IDC_AUDIOOUT, QString(), AVDeviceLists::FromUtf8(m_devices.GetAudioDevice()->GetOutputList()));
+    FillFixedList(IDC_CAMPROTOCOL, g_SSM_label_SelectDevice, AVDeviceLists::CameraProtocolLabels());
     FillFixedList(IDC_CAMPORT, QString(), AVDeviceLists::SerialPortLabels());
 }
 
@@ -215,7 +196,7 @@ void CSettab1Dlg::SetDevices(const AMFVariant* report)
     m_spin->SetPos(view.frameRate);
     FillFixedList(IDC_VIDEOSIZE, QString(), sizes);
     SelectIndex(IDC_VIDEOSIZE, view.videoSize);
-    FillFixedList(IDC_BANDWIDTH, g_SSM_label_bandwidth_selected_any, BandwidthLabels());
+    FillFixedList(IDC_BANDWIDTH, g_SSM_label_bandwidth_selected_any, AVDeviceLists::BandwidthLabels());
     SelectIndex(IDC_BANDWIDTH, view.bandwidth);
     FillFixedList(IDC_AUDIOIN, QString(), view.microphones);
     SelectIndex(IDC_AUDIOIN, view.microphone);

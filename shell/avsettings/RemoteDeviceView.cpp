@@ -1,14 +1,8 @@
 #include "RemoteDeviceView.h"
 
-namespace {
+#include "AVDeviceLists.h"
 
-QStringList FromUtf8(const std::vector<std::string>& texts)
-{
-    QStringList list;
-    for (const std::string& text : texts)
-        list << QString::fromStdString(text);
-    return list;
-}
+namespace {
 
 // The entry equal to `name`, case ignored; the first entry when none is.
 int Match(const QStringList& list, const std::string& name)
@@ -27,9 +21,9 @@ int Match(const QStringList& list, const std::string& name)
 RemoteDeviceView RemoteDeviceView::FromReport(const AVPropReport& report, int videoSizeCount, int bandwidthCount)
 {
     RemoteDeviceView view;
-    view.cameras = FromUtf8(report.camList);
-    view.microphones = FromUtf8(report.AInList);
-    view.speakers = FromUtf8(report.AOutList);
+    view.cameras = AVDeviceLists::FromUtf8(report.camList);
+    view.microphones = AVDeviceLists::FromUtf8(report.AInList);
+    view.speakers = AVDeviceLists::FromUtf8(report.AOutList);
     view.camera = Match(view.cameras, report.camName);
     view.microphone = Match(view.microphones, report.AInName);
     view.speaker = Match(view.speakers, report.AOutName);
