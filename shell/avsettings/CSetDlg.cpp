@@ -100,6 +100,8 @@ void CSetDlg::InitForUser(bool local, unsigned remoteUserId, const AMFVariant* r
         m_tab1.show();
     }
     PlacePages(width(), height());
+    // The rows depend on the mode also when the window keeps its size.
+    m_tab1.RefreshLayout();
 }
 
 void CSetDlg::OnSize(int type, int cx, int cy)

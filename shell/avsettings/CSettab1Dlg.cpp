@@ -217,7 +217,6 @@ void CSettab1Dlg::SetConfig(const AMFVariant& record)
             OnCameraChosen();
         else
             OnPictureChosen();
-        GetControl<QRadioButton>(m_host.PictureName().isEmpty() ? IDC_CAMERA_RADIO : IDC_PICTURE_RADIO)->setChecked(true);
     }
     if (config.HasKey("m_PicturePath")) {
         m_strPicturePath = QString::fromStdString(config["m_PicturePath"].AsString());
@@ -414,6 +413,12 @@ void CSettab1Dlg::OnSize(int type, int cx, int cy)
     CDialogBase::OnSize(type, cx, cy);
     if (IsInitialized())
         LayoutControls(cx, cy);
+}
+
+void CSettab1Dlg::RefreshLayout()
+{
+    if (IsInitialized())
+        LayoutControls(width(), height());
 }
 
 void CSettab1Dlg::LayoutControls(int width, int height)

@@ -69,6 +69,8 @@ public:
     void ResetDefaults();
     void ApplyLanguage() override;
 
+    // Places the rows again for the current mode and feature flags.
+    void RefreshLayout();
     void OnApply();
     // Plays the test tone on the listed speaker and returns at once.
     void OnTestSpeaker();

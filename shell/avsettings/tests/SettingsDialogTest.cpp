@@ -329,3 +329,18 @@ TEST_F(SettingsDialogTest, LanguageSwitchKeepsSelections)
     EXPECT_EQ(dialog.windowTitle(), g_TBM_label_setting);
     LoadLanguage(QStringLiteral("en_US"), qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/data"));
 }
+
+TEST_F(SettingsDialogTest, RowsFollowTheModeWhenTheWindowKeepsItsSize)
+{
+    theApp.m_bUseVideo = false; // 425 x 265 in both modes
+    Open();
+    EXPECT_TRUE(Page().GetDlgItem(CSettab1Dlg::IDC_AEC)->isVisible());
+    EXPECT_FALSE(Page().GetDlgItem(CSettab1Dlg::IDC_VIDEOSIZE)->isVisible());
+    AVPropReport report;
+    report.AInList = {"mic"};
+    report.AOutList = {"spk"};
+    const AMFVariant payload = report.ToVariant();
+    Open(false, 5, &payload);
+    EXPECT_FALSE(Page().GetDlgItem(CSettab1Dlg::IDC_AEC)->isVisible());
+    EXPECT_TRUE(Page().GetDlgItem(CSettab1Dlg::IDC_AUDIOOUT)->isVisible());
+}
