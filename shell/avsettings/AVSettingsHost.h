@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+class CHttpTransfer;
+
 struct AVSettingsHost {
     std::function<void(const std::string& function, unsigned userId, const AMFVariant& payload)> callClientFunc;
     std::function<QString()> getPictureName;
@@ -20,4 +22,13 @@ struct AVSettingsHost {
     std::function<void(const QString& path)> uploadPicture;
 
     QString PictureName() const { return getPictureName ? getPictureName() : QString(); }
+    // Through uploadPicture when set, else UploadMeetingPicture on the
+    // program's upload worker.
+    void UploadPicture(const QString& path) const;
+
+    // A picture upload as the meeting does it: a new transfer (kind 2, to
+    // everybody) in the application's table, then the file posted with the
+    // form field "meetingid". Returns the transfer id.
+    static int UploadMeetingPicture(const QString& path, CHttpTransfer& transfer);
+    static constexpr int kPictureTransferKind = 2;
 };

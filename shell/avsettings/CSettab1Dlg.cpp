@@ -379,8 +379,7 @@ void CSettab1Dlg::OnApply()
             if (m_strPicturePath != m_host.PictureName()) {
                 if (m_host.setPictureName)
                     m_host.setPictureName(m_strPicturePath);
-                if (m_host.uploadPicture)
-                    m_host.uploadPicture(m_strPicturePath);
+                m_host.UploadPicture(m_strPicturePath);
             }
         }
         m_devices.CloseCameraControl();
