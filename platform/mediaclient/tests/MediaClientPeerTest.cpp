@@ -1,9 +1,9 @@
 #include "ChildProcess.h"
 #include "LoopbackPort.h"
 #include "MediaClientFixture.h"
+#include "NginxRtmpFixture.h"
 #include "TempDir.h"
 
-#include <fstream>
 
 // The media client against real RTMP servers on loopback.
 namespace {
@@ -21,20 +21,8 @@ protected:
 };
 
 TEST_F(MediaClientPeerTest, ConnectsToNginxRtmp) {
-    ASSERT_TRUE(m_dir.Valid());
-    ChildProcess nginx;
-    const uint16_t port = nginx.StartListening(
-        "nginx",
-        [&](uint16_t port) {
-            std::ofstream conf(m_dir.File("nginx.conf"));
-            conf << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-                 << "daemon off;\nmaster_process off;\npid " << m_dir.File("nginx.pid").string() << ";\n"
-                 << "error_log " << m_dir.File("error.log").string() << " info;\n"
-                 << "events {}\n"
-                 << "rtmp { server { listen 127.0.0.1:" << port << "; application live { live on; } } }\n";
-            return std::vector<std::string>{"-p", m_dir.Path().string(), "-c", m_dir.File("nginx.conf").string()};
-        },
-        m_dir.File("nginx.out").string());
+    NginxRtmpFixture nginx;
+    const uint16_t port = nginx.Start();
     ASSERT_NE(port, 0) << "nginx with the RTMP module did not start";
 
     ASSERT_EQ(ConnectAndWait(Info("127.0.0.1", port), LiveApp()), "NetConnection.Connect.Success");

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "ChildProcess.h"
 #include "LoopbackPort.h"
+#include "NginxRtmpFixture.h"
 #include "RtmpClientConnection.h"
 #include "TempDir.h"
 
@@ -34,21 +34,8 @@ void ExpectConnected(const RtmpCommand& reply) {
 }
 
 TEST(RtmpClientPeer, ConnectsToNginxRtmpAndCreatesAStream) {
-  TempDir dir("rtmp-nginx-");
-  ASSERT_TRUE(dir.Valid());
-  ChildProcess nginx;
-  const uint16_t port = nginx.StartListening(
-      "nginx",
-      [&](uint16_t port) {
-        std::ofstream conf(dir.File("nginx.conf"));
-        conf << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-             << "daemon off;\nmaster_process off;\npid " << dir.File("nginx.pid").string() << ";\n"
-             << "error_log " << dir.File("error.log").string() << " info;\n"
-             << "events {}\n"
-             << "rtmp { server { listen 127.0.0.1:" << port << "; application live { live on; } } }\n";
-        return std::vector<std::string>{"-p", dir.Path().string(), "-c", dir.File("nginx.conf").string()};
-      },
-      dir.File("nginx.out").string());
+  NginxRtmpFixture nginx;
+  const uint16_t port = nginx.Start();
   ASSERT_NE(port, 0) << "nginx with the RTMP module did not start";
 
   RtmpClientConnection client;
