@@ -1,0 +1,81 @@
+#include "MeetingStartup.h"
+
+#include "CLoginMeetingDlg.h"
+#include "CMeetingApp.h"
+#include "CNetworkSettingDlg.h"
+#include "LanguageLoader.h"
+#include "LanguageTexts.h"
+#include "MeetingAddress.h"
+#include "MessageBox.h"
+#include "RtmpClient.h"
+#include "ShellFolders.h"
+#include "SkinKit.h"
+
+#include <cstdio>
+
+namespace {
+
+void Stop(const QString& text, const QString& caption)
+{
+    MessageBox(nullptr, text, caption, MB_OK);
+}
+
+} // namespace
+
+int MeetingStartup::InitInstance(const QStringList& arguments)
+{
+    LoadLanguage(CMeetingApp::GetLocaleName());
+
+    if (!theApp.AcquireInstanceLock()) {
+        Stop(g_Caption_MeetingDlg_CheckMeeting, g_Caption_MeetingDlg_Prompt);
+        return kExitSecondInstance;
+    }
+
+    // A folder that cannot be made only means settings are not kept.
+    CreateSettingsFolders();
+    // The post-processing filter registers through the component layer once
+    // that layer (platform/com) exists; nothing else needs it before the meeting.
+
+    const MediaClientStatus media = theApp.BindMediaClient();
+    if (media != MediaClientStatus::Ok) {
+        // Not silent: without the media client nothing works, and the user must know why.
+        Stop(QString::fromUtf8(CMeetingApp::MediaClientStatusText(media)), g_Caption_MeetingDlg_Prompt);
+        return kExitMediaClient;
+    }
+
+    if (!dsLoadSkin(QStringLiteral("MeetingSkin.db"), 1)) {
+        Stop(g_Caption_MeetingDlg_LoadSkin, g_Caption_MeetingDlg_Prompt);
+        return kExitSkin;
+    }
+    theApp.GetRtmpClient()->Initialize();
+
+    theApp.m_strMeetingAddress = arguments.join(QLatin1Char(' '));
+    if (theApp.m_strMeetingAddress.isEmpty()) {
+        CLoginMeetingDlg login;
+        const int result = login.DoModal();
+        if (result != IDOK)
+            return kExitOk; // cancelled, or the updater took over
+        theApp.m_strMeetingAddress = login.m_strMeetingAddress;
+        theApp.m_varSlaveInfo = login.m_varSlaveInfo;
+    } else {
+        // A malformed address is refused before anything is asked of the user.
+        MeetingAddress address;
+        if (theApp.ReadMeetingAddress(address) != MeetingAddressStatus::Ok) {
+            Stop(QString::fromUtf8(kMeetingAddressError), QString());
+            return kExitAddress;
+        }
+        std::string defaultHost;
+        std::string defaultPort;
+        if (theApp.LoadProxySettings(&defaultHost, &defaultPort) == ProxyLoadStatus::NothingSaved) {
+            CNetworkSettingDlg network;
+            network.m_strProxyIP = defaultHost;
+            network.m_strProxyPort = defaultPort;
+            network.DoModal();
+        }
+    }
+
+    // The main meeting window takes over here once it exists.
+    std::printf("tessaly: joining %s\n", theApp.m_strMeetingAddress.toUtf8().constData());
+    std::fflush(stdout);
+    return kExitOk;
+}

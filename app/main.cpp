@@ -1,0 +1,27 @@
+// tessaly: the meeting client.
+
+#include "MeetingStartup.h"
+#include "MessageBox.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("tessaly"));
+    SetApplicationTitle(QStringLiteral("Tessaly"));
+    // Without a display to show a box on (a link opened by a service, the
+    // tests), messages go to the error output instead.
+    if (QApplication::platformName() == QLatin1String("offscreen")) {
+        SetMessageBoxHandler([](QWidget*, const QString& text, const QString& caption, unsigned) {
+            std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
+            return IDOK;
+        });
+    }
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    MeetingStartup startup;
+    return startup.InitInstance(arguments);
+}

@@ -1,0 +1,254 @@
+// The login dialog: its first form, logins against a running meetingd, the
+// meeting list that follows, and the version check.
+
+#include "CLoginMeetingDlg.h"
+#include "CMeetListDlg.h"
+#include "ShellDialogTestSupport.h"
+
+#include "CListCtrlEx.h"
+#include "LanguageTexts.h"
+#include "PasswordKeeper.h"
+#include "ProfileStore.h"
+#include "TestHttpServer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class NoKeyring : public ISecretBackend
+{
+public:
+    SecretStatus Write(const QString&, const QString&) override { return SecretStatus::NoKeyring; }
+    SecretStatus Read(const QString&, QString&) override { return SecretStatus::NoKeyring; }
+    SecretStatus Remove(const QString&) override { return SecretStatus::NoKeyring; }
+};
+
+// Picks a row of the meeting list as soon as the list shows rows (it runs
+// modally inside the login dialog's reply handler).
+class MeetingPicker : public QObject
+{
+public:
+    explicit MeetingPicker(int row)
+    {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this, row] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* list = qobject_cast<CMeetListDlg*>(widget);
+                if (list && list->isVisible() && list->MeetingList()->rowCount() > row) {
+                    rows = list->MeetingList()->rowCount();
+                    PostMessage(list, WM_LISTEX_DOWNFILE, static_cast<WPARAM>(row), 0);
+                    m_timer.stop();
+                }
+            }
+        });
+        m_timer.start();
+    }
+    int rows = 0;
+
+private:
+    QTimer m_timer;
+};
+
+class LoginMeetingDlgTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureDialogTestApplication();
+        ResetShellState();
+    }
+
+    void Open(CLoginMeetingDlg& dialog)
+    {
+        QObject::connect(&dialog, &QDialog::finished, [this](int result) { m_result = result; });
+        ASSERT_TRUE(dialog.Create(nullptr, false));
+        dialog.show();
+    }
+
+    static void Fill(CLoginMeetingDlg& dialog, quint16 port, const QString& user, const QString& password)
+    {
+        dialog.GetControl<QAbstractButton>(CLoginMeetingDlg::IDC_WEBSERVER)->click();
+        dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_WEBIP)->setText(QStringLiteral("127.0.0.1"));
+        dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_WEBPORT)->setText(QString::number(port));
+        dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_USERNAME)->setText(user);
+        dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_PASSWORD)->setText(password);
+    }
+
+    static void PressOk(CLoginMeetingDlg& dialog) { dialog.GetControl<QPushButton>(IDOK)->click(); }
+
+    bool WaitForResult() { return WaitUntil([this] { return m_result != 0; }, 30000); }
+
+    int m_result = 0;
+    // A box nobody answers would hang the test: every message is recorded instead.
+    MessageRecorder m_messages;
+    PasswordKeeper m_keeper{std::make_unique<NoKeyring>()};
+};
+
+TEST_F(LoginMeetingDlgTest, FirstStartShowsTheDefaultsAndOnlyTheUpperPart)
+{
+    CLoginMeetingDlg dialog(nullptr, &m_keeper);
+    Open(dialog);
+    EXPECT_EQ(dialog.windowTitle(), g_Caption_MeetingDlg_Login);
+    EXPECT_EQ(dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_WEBIP)->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_WEBPORT)->text(), QStringLiteral("80"));
+    EXPECT_EQ(dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_USERNAME)->text(), QStringLiteral("test"));
+    EXPECT_TRUE(dialog.GetControl<QAbstractButton>(CLoginMeetingDlg::IDC_AUTO_SELECT)->isChecked());
+    EXPECT_FALSE(dialog.GetDlgItem(CLoginMeetingDlg::IDC_WEBIP)->isEnabled());
+    EXPECT_FALSE(dialog.GetDlgItem(CLoginMeetingDlg::IDC_COMPANYID)->isVisible());
+    EXPECT_EQ(dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_PROXYPWD)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog.height(), 240);
+
+    // The network button grows the form, and a second press restores it.
+    const QRect first = dialog.geometry();
+    dialog.GetControl<QPushButton>(CLoginMeetingDlg::IDC_NETWORK)->click();
+    EXPECT_EQ(dialog.height(), first.height() + 256);
+    dialog.GetControl<QPushButton>(CLoginMeetingDlg::IDC_NETWORK)->click();
+    EXPECT_EQ(dialog.height(), first.height());
+}
+
+TEST_F(LoginMeetingDlgTest, PlatformUserWithoutCompanyIdIsStoppedBeforeSending)
+{
+    TestHttpServer server;
+    server.Route("/amfphp/json.php/LoginMeeting.UserLogin", HttpReply::Json("false"));
+    ASSERT_TRUE(server.Start());
+    MessageRecorder messages;
+    CLoginMeetingDlg dialog(nullptr, &m_keeper);
+    Open(dialog);
+    dialog.GetControl<QAbstractButton>(CLoginMeetingDlg::IDC_PLATFORM_USER)->click();
+    EXPECT_TRUE(dialog.GetDlgItem(CLoginMeetingDlg::IDC_COMPANYID)->isVisible());
+    dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_COMPANYID)->setText(QStringLiteral("   "));
+    PressOk(dialog);
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_EQ(messages.texts[0], g_LoginDlg_pwdalert);
+    EXPECT_TRUE(dialog.GetDlgItem(IDOK)->isEnabled());
+    EXPECT_EQ(server.RequestCount("/amfphp/json.php/LoginMeeting.UserLogin"), 0u);
+}
+
+class LoginAgainstMeetingdTest : public LoginMeetingDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        LoginMeetingDlgTest::SetUp();
+        QString output;
+        ASSERT_TRUE(m_meetingd.Start(&output)) << output.toStdString();
+    }
+
+    MeetingdProcess m_meetingd;
+};
+
+TEST_F(LoginAgainstMeetingdTest, WrongPasswordKeepsTheFormWithItsMessage)
+{
+    MessageRecorder messages;
+    CLoginMeetingDlg dialog(nullptr, &m_keeper);
+    Open(dialog);
+    Fill(dialog, m_meetingd.HttpPort(), QStringLiteral("test"), QStringLiteral("wrong"));
+    PressOk(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return !messages.texts.isEmpty(); }));
+    EXPECT_EQ(messages.texts[0], g_LoginDlg_pwdalert);
+    EXPECT_TRUE(WaitUntil([&] { return dialog.GetDlgItem(IDOK)->isEnabled(); }));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(m_result, 0);
+}
+
+TEST_F(LoginAgainstMeetingdTest, LoginListsTheDemoMeetingAndBuildsItsAddress)
+{
+    MessageRecorder messages;
+    CLoginMeetingDlg dialog(nullptr, &m_keeper);
+    Open(dialog);
+    Fill(dialog, m_meetingd.HttpPort(), QStringLiteral("test"), QStringLiteral("test123"));
+    dialog.GetControl<QAbstractButton>(CLoginMeetingDlg::IDC_RECORD_PWD)->click();
+    MeetingPicker picker(0);
+    PressOk(dialog);
+    ASSERT_TRUE(WaitForResult()) << messages.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_result, IDOK);
+    EXPECT_GE(picker.rows, 1);
+    EXPECT_EQ(dialog.m_nMeetingID, 1001);
+    const QString prefix = QStringLiteral("ivra://127.0.0.1:%1/1001/").arg(m_meetingd.HttpPort());
+    EXPECT_TRUE(dialog.m_strMeetingAddress.startsWith(prefix)) << dialog.m_strMeetingAddress.toStdString();
+    EXPECT_TRUE(dialog.m_strMeetingAddress.endsWith(QStringLiteral("/1/0/0/")));
+
+    // Remembering without a keyring: the user is told, and no file holds the password.
+    EXPECT_TRUE(messages.texts.size() == 1) << messages.texts.join(QLatin1Char('|')).toStdString();
+    QFile file(ProfileStore::ForUser().PathOf(QStringLiteral("logininfor.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(saved.contains("test"));
+    EXPECT_FALSE(saved.contains("test123"));
+}
+
+class VersionCheckTest : public LoginMeetingDlgTest
+{
+protected:
+    void SetUp() override
+    {
+        LoginMeetingDlgTest::SetUp();
+        m_server.Route("/amfphp/json.php/System.GetSlaveInfo", HttpReply::Json("[]"));
+        m_server.Route("/amfphp/json.php/LoginMeeting.UserLogin", HttpReply::Json(
+            R"({"nickname":"Ann/Lee","realname":"Ann","userid":"45","deptid":"1","manageroleid":"0","parentdept":"0","companyid":"www"})"));
+        m_server.Route("/amfphp/json.php/Meeting.GetMeetingGrid", HttpReply::Json(
+            R"({"rows":{"__index__value__0":{"__index__value__0":1001,"__index__value__1":1001,"__index__value__3":"Demo"}}})"));
+        ASSERT_TRUE(m_server.Start());
+    }
+
+    TestHttpServer m_server;
+};
+
+TEST_F(VersionCheckTest, NewerVersionHandsTheUpdaterOneEscapedAddress)
+{
+    m_server.Route("/amfphp/json.php/Config.getversion",
+                   HttpReply::Json(R"(["2.0.1","http://dl.example/setup-2.0.1.run"])"));
+    CLoginMeetingDlg dialog(nullptr, &m_keeper);
+    QStringList started;
+    dialog.m_startUpdater = [&started](const QString& address) {
+        started << address;
+        return true;
+    };
+    Open(dialog);
+    Fill(dialog, m_server.Port(), QStringLiteral("ann"), QStringLiteral("pw"));
+    MeetingPicker picker(0);
+    PressOk(dialog);
+    ASSERT_TRUE(WaitForResult()) << m_messages.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_result, CLoginMeetingDlg::kUpdaterStarted) << m_messages.texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0], dialog.m_strUpdateUrl);
+    EXPECT_TRUE(started[0].startsWith(QStringLiteral("IVRAUpdate://2.0.1-"))) << started[0].toStdString();
+    EXPECT_TRUE(started[0].endsWith(QStringLiteral("-1-")));
+    // The "/" of the display name cannot shift the address pieces.
+    EXPECT_FALSE(started[0].contains(QStringLiteral("Ann/Lee")));
+    EXPECT_FALSE(dialog.m_strMeetingAddress.contains(QStringLiteral("Ann/Lee")));
+    const auto version = m_server.LastRequest("/amfphp/json.php/Config.getversion");
+    ASSERT_TRUE(version);
+    EXPECT_NE(version->body.find("20131204"), std::string::npos);
+}
+
+TEST_F(VersionCheckTest, FailedOrInvalidVersionCheckReturnsToTheForm)
+{
+    for (const HttpReply& reply : {HttpReply::Text("down", 500),
+                                   HttpReply::Json(R"json(["1;rm -rf","javascript:alert(1)"])json")}) {
+        m_server.Route("/amfphp/json.php/Config.getversion", reply);
+        MessageRecorder messages;
+        CLoginMeetingDlg dialog(nullptr, &m_keeper);
+        bool started = false;
+        dialog.m_startUpdater = [&started](const QString&) { return started = true; };
+        Open(dialog);
+        Fill(dialog, m_server.Port(), QStringLiteral("ann"), QStringLiteral("pw"));
+        MeetingPicker picker(0);
+        PressOk(dialog);
+        ASSERT_TRUE(WaitUntil([&] { return !messages.texts.isEmpty(); }));
+        EXPECT_EQ(messages.texts.last(), g_LoginDlg_ipalert);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.GetDlgItem(IDOK)->isEnabled());
+        EXPECT_EQ(m_result, 0);
+        EXPECT_FALSE(started);
+    }
+}
+
+} // namespace

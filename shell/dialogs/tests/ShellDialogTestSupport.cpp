@@ -1,0 +1,115 @@
+#include "ShellDialogTestSupport.h"
+
+#include "CHttpTransfer.h"
+#include "CWebServiceClient.h"
+#include "LanguageLoader.h"
+#include "ShellFolders.h"
+#include "SkinKit.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTcpServer>
+#include <QThread>
+
+void EnsureDialogTestApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "shell_dialogs_tests";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+    LoadLanguage(QStringLiteral("en_US"), qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/data"));
+    theApp.m_pfnGetRtmpClient = &StubRtmpClient::Get;
+    dsLoadSkin(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/MeetingSkin.db"));
+}
+
+bool WaitUntil(const std::function<bool()>& done, int limitMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void ResetShellState()
+{
+    QDir(ProfilesFolder()).removeRecursively();
+    CreateSettingsFolders();
+    theApp.m_nNetType = -1;
+    theApp.m_strProxyIP.clear();
+    theApp.m_strProxyPort.clear();
+    theApp.m_strProxyUser.clear();
+    theApp.m_strProxyPwd.clear();
+    theApp.m_strWebBaseUrl.clear();
+    CWebServiceClient::GetInstance()->SetProxy(0, {}, {}, {}, {});
+    CHttpTransfer::GetInstance()->SetProxy(0, {}, {}, {}, {});
+    StubRtmpClient::Instance() = StubRtmpClient();
+}
+
+StubRtmpClient& StubRtmpClient::Instance()
+{
+    static StubRtmpClient client;
+    return client;
+}
+
+bool StubRtmpClient::GetDefaultProxy(std::string* host, std::string* port)
+{
+    *host = defaultHost;
+    *port = defaultPort;
+    return true;
+}
+
+MessageRecorder::MessageRecorder()
+{
+    m_previous = SetMessageBoxHandler([this](QWidget*, const QString& text, const QString&, unsigned) {
+        texts << text;
+        return IDOK;
+    });
+}
+
+MessageRecorder::~MessageRecorder()
+{
+    SetMessageBoxHandler(m_previous);
+}
+
+namespace {
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+MeetingdProcess::~MeetingdProcess()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+}
+
+bool MeetingdProcess::Start(QString* output)
+{
+    m_httpPort = FreePort();
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    const QString binDir = qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    m_process.start(binDir + QStringLiteral("/meetingd"),
+        {"--db", m_dir.filePath("meetingd.db"), "--http-port", QString::number(m_httpPort), "--rtmp-port", QString::number(FreePort())});
+    if (!m_process.waitForStarted(5000))
+        return false;
+    QByteArray text;
+    for (int i = 0; i < 100 && !text.contains("web service on"); ++i) {
+        m_process.waitForReadyRead(200);
+        text += m_process.readAll();
+    }
+    *output = QString::fromUtf8(text);
+    return text.contains("web service on");
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Shared set-up of the shell dialog tests: the application object, the
+// English texts, a stand-in media client, message-box capture, waiting for
+// replies, and a running meetingd.
+
+#include "CMeetingApp.h"
+#include "MessageBox.h"
+#include "RtmpClient.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+
+void EnsureDialogTestApplication();
+
+// Processes events until done() or the limit; false when the limit came first.
+bool WaitUntil(const std::function<bool()>& done, int limitMs = 15000);
+
+// Forgets the saved settings and the application object's proxy and web fields.
+void ResetShellState();
+
+// The media client as the dialogs see it: whether proxies are used, and the
+// desktop's proxy. Stands in for libProxy.so, which the program binds at start-up.
+class StubRtmpClient : public CRtmpClient
+{
+public:
+    static StubRtmpClient& Instance();
+    static CRtmpClient* Get() { return &Instance(); }
+
+    bool proxyEnabled = true;
+    std::string defaultHost = "proxy.example";
+    std::string defaultPort = "3128";
+
+    bool Initialize() override { return true; }
+    bool IsProxyEnabled() override { return proxyEnabled; }
+    bool GetDefaultProxy(std::string* host, std::string* port) override;
+    void SetEventSink(IRtmpClientSink*) override {}
+    void SetProxy(int, const std::string&, int, const std::string&, const std::string&) override {}
+    bool Connect(const AMFVariant&, const ConnectInfo&) override { return false; }
+    bool Call(const std::string&, const AMFVariant&) override { return false; }
+    void Close(int) override {}
+    void Disconnect() override {}
+    void SetConnectTimeout(int) override {}
+};
+
+// Answers every message box with OK and keeps its text.
+class MessageRecorder
+{
+public:
+    MessageRecorder();
+    ~MessageRecorder();
+    QStringList texts;
+
+private:
+    MessageBoxHandler m_previous;
+};
+
+// meetingd on free ports of 127.0.0.1 with a fresh database.
+class MeetingdProcess
+{
+public:
+    ~MeetingdProcess();
+    bool Start(QString* output);
+    quint16 HttpPort() const { return m_httpPort; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_httpPort = 0;
+};
