@@ -108,6 +108,18 @@ std::string CRtmpAudioDevice::GetCurrentOutputName() const
     return NameAt(m_outputs, m_output);
 }
 
+int CRtmpAudioDevice::GetCurrentInputIndex() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_inputs.empty() ? -1 : m_input;
+}
+
+int CRtmpAudioDevice::GetCurrentOutputIndex() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outputs.empty() ? -1 : m_output;
+}
+
 void CRtmpAudioDevice::SetAgc(bool on)
 {
     std::lock_guard lock(m_mutex);

@@ -34,6 +34,9 @@ public:
     // "" when the list is empty.
     virtual std::string GetCurrentInputName() const;
     virtual std::string GetCurrentOutputName() const;
+    // -1 when the list is empty.
+    virtual int GetCurrentInputIndex() const;
+    virtual int GetCurrentOutputIndex() const;
 
     virtual void SetAgc(bool on);
     virtual void SetAec(bool on);

@@ -57,16 +57,8 @@ AMFVariant AVPropExchange::ApplyRequest(CMediaDevices& devices, const AMFVariant
     devices.GetCameraControl(&protocol, &port);
     AMFVariant config = AMFVariant::MakeObject();
     config["cameraIndex"] = video.GetCurrentCameraIndex();
-    const std::vector<std::string> inputs = audio.GetInputList();
-    const std::vector<std::string> outputs = audio.GetOutputList();
-    const auto indexOf = [](const std::vector<std::string>& list, const std::string& name) {
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] == name)
-                return static_cast<int>(i);
-        return -1;
-    };
-    config["ainIndex"] = indexOf(inputs, audio.GetCurrentInputName());
-    config["aoutIndex"] = indexOf(outputs, audio.GetCurrentOutputName());
+    config["ainIndex"] = audio.GetCurrentInputIndex();
+    config["aoutIndex"] = audio.GetCurrentOutputIndex();
     config["videoSize"] = video.GetVideoSize();
     config["videoFps"] = video.GetFrameRate();
     // Beyond the list a value reads as kbit/s (BandwidthToKbps), so it is kept.

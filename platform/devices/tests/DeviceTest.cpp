@@ -173,6 +173,7 @@ TEST(AudioDeviceSelection, OnlyListedNamesAreSelected)
     CRtmpAudioDevice device({{"mic-a", ""}, {"mic-b", ""}}, {{"null", ""}, {"spk", ""}});
     EXPECT_TRUE(device.SelectInput("mic-b"));
     EXPECT_EQ(device.GetCurrentInputName(), "mic-b");
+    EXPECT_EQ(device.GetCurrentInputIndex(), 1);
     EXPECT_FALSE(device.SelectInput("MIC-A")) << "names match exactly";
     EXPECT_EQ(device.GetCurrentInputName(), "mic-b");
     EXPECT_TRUE(device.SelectOutput("spk"));
@@ -182,6 +183,7 @@ TEST(AudioDeviceSelection, OnlyListedNamesAreSelected)
 
     CRtmpAudioDevice none({}, {});
     EXPECT_EQ(none.GetCurrentOutputName(), "");
+    EXPECT_EQ(none.GetCurrentOutputIndex(), -1);
     EXPECT_FALSE(none.PlayTestSound()) << "no speaker, no tone";
 }
 
