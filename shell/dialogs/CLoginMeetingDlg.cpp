@@ -241,11 +241,8 @@ void CLoginMeetingDlg::LoadProxyInfo()
     ProxySetting saved;
     if (ProxySetting::Load(ProfileStore::ForUser(), m_keeper, saved) != ProfileStatus::Ok)
         return;
-    theApp.m_nNetType = saved.m_NetType;
-    theApp.m_strProxyIP = saved.m_ProxyIP;
-    theApp.m_strProxyPort = saved.m_ProxyPort;
-    theApp.m_strProxyUser = saved.m_userName;
-    theApp.m_strProxyPwd = saved.m_userPwd;
+    // The application's fields only: the workers get the proxy when the user logs in with it.
+    theApp.ApplyProxySetting(saved, nullptr, nullptr);
     if (saved.m_NetType < 1)
         return;
     GetControl<QAbstractButton>(IDC_PROXY)->setChecked(true);

@@ -105,17 +105,13 @@ void CNetworkSettingDlg::LoadSettings()
         return;
     }
     // Opening the dialog refreshes the application's fields from the file,
-    // also when the user then cancels.
-    theApp.m_nNetType = saved.m_NetType;
-    theApp.m_strProxyIP = saved.m_ProxyIP;
-    theApp.m_strProxyPort = saved.m_ProxyPort;
-    theApp.m_strProxyUser = saved.m_userName;
-    theApp.m_strProxyPwd = saved.m_userPwd;
-    m_nNetType = theApp.m_nNetType;
-    m_strProxyIP = theApp.m_strProxyIP;
-    m_strProxyPort = theApp.m_strProxyPort;
-    m_strUserName = theApp.m_strProxyUser;
-    m_strPassword = theApp.m_strProxyPwd;
+    // also when the user then cancels; the workers keep theirs until OK.
+    theApp.ApplyProxySetting(saved, nullptr, nullptr);
+    m_nNetType = saved.m_NetType;
+    m_strProxyIP = saved.m_ProxyIP;
+    m_strProxyPort = saved.m_ProxyPort;
+    m_strUserName = saved.m_userName;
+    m_strPassword = saved.m_userPwd;
 }
 
 void CNetworkSettingDlg::OnCbnSelchangeNetType()

@@ -94,6 +94,16 @@ protected:
 
     static void PressOk(CNetworkSettingDlg& dialog) { dialog.GetControl<QPushButton>(IDOK)->click(); }
 
+    // Opens the dialog, makes the choice and confirms it.
+    void Confirm(PasswordKeeper& keeper, int type, const QString& host, const QString& port, const QString& user = {},
+                 const QString& password = {})
+    {
+        CNetworkSettingDlg dialog(nullptr, &keeper);
+        Open(dialog);
+        Choose(dialog, type, host, port, user, password);
+        PressOk(dialog);
+    }
+
     // One web-service call to the server through whatever proxy the worker holds.
     static bool WebCallSucceeds(const TestHttpServer& server)
     {
@@ -165,12 +175,7 @@ TEST_F(NetworkSettingDlgTest, WithoutProxySupportNothingIsLoaded)
 
 TEST_F(NetworkSettingDlgTest, PasswordGoesToTheKeyringNotTheFileAndComesBack)
 {
-    {
-        CNetworkSettingDlg dialog(nullptr, &m_keeper);
-        Open(dialog);
-        Choose(dialog, 2, "127.0.0.1", "1080", "bob", "s3cret-pw");
-        PressOk(dialog);
-    }
+    Confirm(m_keeper, 2, "127.0.0.1", "1080", "bob", "s3cret-pw");
     QFile file(ProfileStore::ForUser().PathOf(QStringLiteral("proxy_setting.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("s3cret-pw"));
@@ -190,12 +195,8 @@ TEST_F(NetworkSettingDlgTest, WithoutKeyringThePasswordIsForgottenAndTheUserTold
 {
     PasswordKeeper keeper(std::make_unique<MemorySecrets>(false));
     MessageRecorder messages;
-    for (int i = 0; i < 2; ++i) {
-        CNetworkSettingDlg dialog(nullptr, &keeper);
-        Open(dialog);
-        Choose(dialog, 1, "127.0.0.1", "3128", "alice", "pw-not-kept");
-        PressOk(dialog);
-    }
+    for (int i = 0; i < 2; ++i)
+        Confirm(keeper, 1, "127.0.0.1", "3128", "alice", "pw-not-kept");
     EXPECT_EQ(messages.texts.size(), 1);
     QFile file(ProfileStore::ForUser().PathOf(QStringLiteral("proxy_setting.txt")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -211,23 +212,13 @@ TEST_F(NetworkSettingDlgTest, HttpProxyCarriesTheWebServiceAndNoProxyEndsItInBot
     TinyproxyFixture proxy;
     ASSERT_TRUE(proxy.Start("alice", "secret"));
 
-    {
-        CNetworkSettingDlg dialog(nullptr, &m_keeper);
-        Open(dialog);
-        Choose(dialog, 1, "127.0.0.1", QString::number(proxy.Port()), "alice", "secret");
-        PressOk(dialog);
-    }
+    Confirm(m_keeper, 1, "127.0.0.1", QString::number(proxy.Port()), "alice", "secret");
     ASSERT_TRUE(WebCallSucceeds(server)) << proxy.Log();
     EXPECT_NE(proxy.Log().find("System.Ping"), std::string::npos) << proxy.Log();
 
     // With the proxy gone, a worker still holding it would fail.
     proxy.Stop();
-    {
-        CNetworkSettingDlg dialog(nullptr, &m_keeper);
-        Open(dialog);
-        dialog.GetControl<QComboBox>(CNetworkSettingDlg::IDC_NETTYPE)->setCurrentIndex(0);
-        PressOk(dialog);
-    }
+    Confirm(m_keeper, 0, "127.0.0.1", QString::number(proxy.Port()));
     EXPECT_EQ(theApp.m_nNetType, 0);
     EXPECT_TRUE(WebCallSucceeds(server));
 
@@ -249,10 +240,7 @@ TEST_F(NetworkSettingDlgTest, Socks5ProxyWithCredentialsCarriesTheWebService)
     MicrosocksFixture socks;
     ASSERT_TRUE(socks.Start("bob", "pw"));
 
-    CNetworkSettingDlg dialog(nullptr, &m_keeper);
-    Open(dialog);
-    Choose(dialog, 2, "127.0.0.1", QString::number(socks.Port()), "bob", "pw");
-    PressOk(dialog);
+    Confirm(m_keeper, 2, "127.0.0.1", QString::number(socks.Port()), "bob", "pw");
     EXPECT_TRUE(WebCallSucceeds(server));
     socks.Stop();
     EXPECT_FALSE(WebCallSucceeds(server));
