@@ -7,6 +7,7 @@
 
 #include "CListCtrlEx.h"
 #include "LanguageTexts.h"
+#include "LoginInfo.h"
 #include "PasswordKeeper.h"
 #include "ProfileStore.h"
 #include "TestHttpServer.h"
@@ -21,14 +22,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class NoKeyring : public ISecretBackend
-{
-public:
-    SecretStatus Write(const QString&, const QString&) override { return SecretStatus::NoKeyring; }
-    SecretStatus Read(const QString&, QString&) override { return SecretStatus::NoKeyring; }
-    SecretStatus Remove(const QString&) override { return SecretStatus::NoKeyring; }
-};
 
 // Picks a row of the meeting list as soon as the list shows rows (it runs
 // modally inside the login dialog's reply handler).
@@ -88,7 +81,7 @@ protected:
     int m_result = 0;
     // A box nobody answers would hang the test: every message is recorded instead.
     MessageRecorder m_messages;
-    PasswordKeeper m_keeper{std::make_unique<NoKeyring>()};
+    PasswordKeeper m_keeper{std::make_unique<MemorySecrets>(false)};
 };
 
 TEST_F(LoginMeetingDlgTest, FirstStartShowsTheDefaultsAndOnlyTheUpperPart)
@@ -111,6 +104,27 @@ TEST_F(LoginMeetingDlgTest, FirstStartShowsTheDefaultsAndOnlyTheUpperPart)
     EXPECT_EQ(dialog.height(), first.height() + 256);
     dialog.GetControl<QPushButton>(CLoginMeetingDlg::IDC_NETWORK)->click();
     EXPECT_EQ(dialog.height(), first.height());
+}
+
+TEST_F(LoginMeetingDlgTest, SavedLoginFillsTheFormAndThePasswordOnlyWhenRemembered)
+{
+    PasswordKeeper keeper(std::make_unique<MemorySecrets>(true));
+    for (const bool remember : {true, false}) {
+        LoginInfo info;
+        info.webip = QStringLiteral("10.1.2.3");
+        info.webport = QStringLiteral("8080");
+        info.nickname = QStringLiteral("alice");
+        info.isrecordpwd = remember;
+        info.password = QStringLiteral("alice123");
+        ASSERT_EQ(info.Save(ProfileStore::ForUser(), keeper), ProfileStatus::Ok);
+        CLoginMeetingDlg dialog(nullptr, &keeper);
+        Open(dialog);
+        EXPECT_EQ(dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_WEBIP)->text(), QStringLiteral("10.1.2.3"));
+        EXPECT_EQ(dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_USERNAME)->text(), QStringLiteral("alice"));
+        EXPECT_EQ(dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_PASSWORD)->text(),
+                  remember ? QStringLiteral("alice123") : QString()) << remember;
+        EXPECT_EQ(dialog.GetControl<QAbstractButton>(CLoginMeetingDlg::IDC_RECORD_PWD)->isChecked(), remember);
+    }
 }
 
 TEST_F(LoginMeetingDlgTest, PlatformUserWithoutCompanyIdIsStoppedBeforeSending)

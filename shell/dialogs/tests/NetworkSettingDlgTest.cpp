@@ -23,44 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <map>
 
 namespace {
-
-// A keyring that keeps secrets in memory, or none at all.
-class MemorySecrets : public ISecretBackend
-{
-public:
-    explicit MemorySecrets(bool available) : m_available(available) {}
-    SecretStatus Write(const QString& key, const QString& secret) override
-    {
-        if (!m_available)
-            return SecretStatus::NoKeyring;
-        m_secrets[key] = secret;
-        return SecretStatus::Ok;
-    }
-    SecretStatus Read(const QString& key, QString& secret) override
-    {
-        if (!m_available)
-            return SecretStatus::NoKeyring;
-        auto found = m_secrets.find(key);
-        if (found == m_secrets.end())
-            return SecretStatus::NotFound;
-        secret = found->second;
-        return SecretStatus::Ok;
-    }
-    SecretStatus Remove(const QString& key) override
-    {
-        if (!m_available)
-            return SecretStatus::NoKeyring;
-        m_secrets.erase(key);
-        return SecretStatus::Ok;
-    }
-
-private:
-    bool m_available;
-    std::map<QString, QString> m_secrets;
-};
 
 class DownloadWatcher : public CSignalReceiver
 {

@@ -19,6 +19,11 @@ void EnsureDialogTestApplication()
     static int argc = 1;
     static char name[] = "shell_dialogs_tests";
     static char* argv[] = {name, nullptr};
+    // Each test process its own per-user folder: ctest runs the cases side by side.
+    const QString parent = qEnvironmentVariable("TESSALY_HOME", QDir::tempPath());
+    QDir().mkpath(parent);
+    static QTemporaryDir home(parent + QStringLiteral("/case-XXXXXX"));
+    qputenv("TESSALY_HOME", home.path().toLocal8Bit());
     new QApplication(argc, argv);
     LoadLanguage(QStringLiteral("en_US"), qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/data"));
     theApp.m_pfnGetRtmpClient = &StubRtmpClient::Get;
@@ -50,6 +55,33 @@ void ResetShellState()
     CWebServiceClient::GetInstance()->SetProxy(0, {}, {}, {}, {});
     CHttpTransfer::GetInstance()->SetProxy(0, {}, {}, {}, {});
     StubRtmpClient::Instance() = StubRtmpClient();
+}
+
+SecretStatus MemorySecrets::Write(const QString& key, const QString& secret)
+{
+    if (!m_available)
+        return SecretStatus::NoKeyring;
+    m_secrets[key] = secret;
+    return SecretStatus::Ok;
+}
+
+SecretStatus MemorySecrets::Read(const QString& key, QString& secret)
+{
+    if (!m_available)
+        return SecretStatus::NoKeyring;
+    const auto found = m_secrets.find(key);
+    if (found == m_secrets.end())
+        return SecretStatus::NotFound;
+    secret = found->second;
+    return SecretStatus::Ok;
+}
+
+SecretStatus MemorySecrets::Remove(const QString& key)
+{
+    if (!m_available)
+        return SecretStatus::NoKeyring;
+    m_secrets.erase(key);
+    return SecretStatus::Ok;
 }
 
 StubRtmpClient& StubRtmpClient::Instance()

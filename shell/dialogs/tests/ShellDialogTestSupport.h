@@ -5,6 +5,7 @@
 
 #include "CMeetingApp.h"
 #include "MessageBox.h"
+#include "PasswordKeeper.h"
 #include "RtmpClient.h"
 
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <string>
 
 void EnsureDialogTestApplication();
@@ -45,6 +47,20 @@ public:
     void Close(int) override {}
     void Disconnect() override {}
     void SetConnectTimeout(int) override {}
+};
+
+// A keyring that keeps secrets in memory, or (available false) none at all.
+class MemorySecrets : public ISecretBackend
+{
+public:
+    explicit MemorySecrets(bool available) : m_available(available) {}
+    SecretStatus Write(const QString& key, const QString& secret) override;
+    SecretStatus Read(const QString& key, QString& secret) override;
+    SecretStatus Remove(const QString& key) override;
+
+private:
+    bool m_available;
+    std::map<QString, QString> m_secrets;
 };
 
 // Answers every message box with OK and keeps its text.
