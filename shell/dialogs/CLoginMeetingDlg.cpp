@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -393,7 +394,7 @@ void CLoginMeetingDlg::OnGetSlaveInfoReply(const AMFVariant& result)
     auto* servers = GetControl<QComboBox>(IDC_SERVERS);
     servers->clear();
     for (size_t i = 0; i < count; ++i)
-        servers->addItem(QString::fromStdString(m_varSlaveInfo[i]["desc"].AsString()));
+        servers->addItem(QString::fromStdString(std::as_const(m_varSlaveInfo)[i]["desc"].AsString()));
     servers->setCurrentIndex(m_nServerID >= 0 && static_cast<size_t>(m_nServerID) <= count ? m_nServerID - 1 : 0);
     if (IsChecked(IDC_PLATFORM_USER)) {
         ShowItem(IDC_MANUAL_SELECT, true);
@@ -445,7 +446,7 @@ void CLoginMeetingDlg::OnUserLoginReply(const AMFVariant& result)
     const size_t servers = m_varSlaveInfo.IsArray() ? m_varSlaveInfo.MapSize() : 0;
     if (m_nServerID > 0 && static_cast<size_t>(m_nServerID) <= servers) {
         AMFVariant picked = AMFVariant::MakeArray();
-        picked.PushToArray(m_varSlaveInfo[static_cast<size_t>(m_nServerID - 1)]);
+        picked.PushToArray(std::as_const(m_varSlaveInfo)[static_cast<size_t>(m_nServerID - 1)]);
         m_varSlaveInfo = picked;
     }
     m_strMeetingAddress = MeetingAddress::Build(m_strWebIp, m_strWebPort, m_nMeetingID, QString::fromStdString(m_strNickName),

@@ -13,6 +13,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -150,10 +151,14 @@ void CMeetListDlg::FillList(const AMFVariant& result)
 {
     MeetingList()->setRowCount(0);
     m_varGrid = result;
-    const AMFVariant& rows = m_varGrid["rows"];
+    const AMFVariant& rows = std::as_const(m_varGrid)["rows"];
     const size_t count = rows == VT_Object ? rows.MemberCount() : 0;
-    for (size_t n = 0; n < count; ++n)
-        AddMeetingRow(rows["__index__value__" + std::to_string(n)]);
+    for (size_t n = 0; n < count; ++n) {
+        // A damaged reply may name rows that are not there or not rows.
+        const AMFVariant& row = rows["__index__value__" + std::to_string(n)];
+        if (row == VT_Object && !row.IsArray())
+            AddMeetingRow(row);
+    }
 }
 
 void CMeetListDlg::AddMeetingRow(const AMFVariant& rowValue)
@@ -189,11 +194,11 @@ void CMeetListDlg::OnBnClickedSearch()
     if (text.isEmpty())
         return;
     MeetingList()->setRowCount(0);
-    const AMFVariant& rows = m_varGrid["rows"];
+    const AMFVariant& rows = std::as_const(m_varGrid)["rows"];
     const size_t count = rows == VT_Object ? rows.MemberCount() : 0;
     for (size_t n = 0; n < count; ++n) {
         const AMFVariant& row = rows["__index__value__" + std::to_string(n)];
-        if (MeetingGrid::Matches(MeetingGrid::ReadRow(row), text))
+        if (row == VT_Object && !row.IsArray() && MeetingGrid::Matches(MeetingGrid::ReadRow(row), text))
             AddMeetingRow(row);
     }
 }

@@ -120,6 +120,23 @@ TEST_F(MeetListDlgTest, JoinLinkEndsWithTheMeetingAndASmallIdCancels)
     }
 }
 
+TEST_F(MeetListDlgTest, DamagedRepliesShowOnlyRealRows)
+{
+    struct Case
+    {
+        const char* body;
+        int rows;
+    };
+    for (const Case& c : {Case{R"({"rows":5})", 0}, Case{R"([1,2,3])", 0}, Case{R"({"rows":{"x":1,"y":2}})", 0},
+                          Case{R"({"rows":{"__index__value__0":"text","__index__value__1":{"__index__value__0":9}}})", 1}}) {
+        m_server.Route("/amfphp/json.php/Meeting.GetMeetingGrid", HttpReply::Json(c.body));
+        CMeetListDlg dialog;
+        ASSERT_TRUE(dialog.Create(nullptr, false));
+        ASSERT_TRUE(WaitUntil([&] { return dialog.GetDlgItem(CMeetListDlg::IDC_REFRESH)->isEnabled(); }));
+        EXPECT_EQ(dialog.MeetingList()->rowCount(), c.rows) << c.body;
+    }
+}
+
 TEST_F(MeetListDlgTest, FailedRequestLeavesTheListAndEnablesRefresh)
 {
     m_server.Route("/amfphp/json.php/Meeting.GetMeetingGrid", HttpReply::Text("down", 500));
