@@ -323,6 +323,9 @@ void CLoginMeetingDlg::OnBnClickedOk()
         }
         m_strWebIp = QString::fromLatin1(kDefaultWebHost);
         m_strWebPort = QStringLiteral("80");
+    } else {
+        // A company id typed before the box was cleared is not sent.
+        m_strCompanyID = QStringLiteral("www");
     }
     m_nServerID = 0;
     if (platformUser && IsChecked(IDC_MANUAL_SELECT))

@@ -215,6 +215,25 @@ protected:
     TestHttpServer m_server;
 };
 
+TEST_F(VersionCheckTest, UserWhoIsNoPlatformUserSendsTheCompanyIdWww)
+{
+    m_server.Route("/amfphp/json.php/LoginMeeting.UserLogin", HttpReply::Json("false"));
+    CLoginMeetingDlg dialog(nullptr, &m_keeper);
+    Open(dialog);
+    auto* platformUser = dialog.GetControl<QAbstractButton>(CLoginMeetingDlg::IDC_PLATFORM_USER);
+    platformUser->click();
+    dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_COMPANYID)->setText(QStringLiteral("acme"));
+    platformUser->click();
+    Fill(dialog, m_server.Port(), QStringLiteral("ann"), QStringLiteral("pw"));
+    PressOk(dialog);
+    ASSERT_TRUE(WaitUntil([&] { return !m_messages.texts.isEmpty(); }));
+    EXPECT_EQ(m_messages.texts[0], g_LoginDlg_pwdalert);
+    const auto login = m_server.LastRequest("/amfphp/json.php/LoginMeeting.UserLogin");
+    ASSERT_TRUE(login);
+    EXPECT_NE(login->body.find("www"), std::string::npos) << login->body;
+    EXPECT_EQ(login->body.find("acme"), std::string::npos) << login->body;
+}
+
 TEST_F(VersionCheckTest, NewerVersionHandsTheUpdaterOneEscapedAddress)
 {
     m_server.Route("/amfphp/json.php/Config.getversion",
