@@ -1,5 +1,6 @@
 #include "MeetingStartup.h"
 
+#include "CEditEx.h"
 #include "CLoginMeetingDlg.h"
 #include "CMeetingApp.h"
 #include "CNetworkSettingDlg.h"
@@ -25,6 +26,10 @@ void Stop(const QString& text, const QString& caption)
 int MeetingStartup::InitInstance(const QStringList& arguments)
 {
     LoadLanguage(CMeetingApp::GetLocaleName());
+    // The edit boxes' context menu is drawn by the foundation, which knows no
+    // language file: hand it its texts once they are loaded.
+    CEditEx::SetMenuTexts({g_EDITEX_menu_Undo, g_EDITEX_menu_Cut, g_EDITEX_menu_Copy, g_EDITEX_menu_Paste,
+                           g_EDITEX_menu_Delete, g_EDITEX_menu_SelectAll});
 
     if (!theApp.AcquireInstanceLock()) {
         Stop(g_Caption_MeetingDlg_CheckMeeting, g_Caption_MeetingDlg_Prompt);
