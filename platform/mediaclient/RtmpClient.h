@@ -14,6 +14,12 @@
 
 #include "AMFVariant.h"
 
+// The device objects live in libProxy.so (platform/devices); the program
+// reaches them only through these pointers and their virtual operations.
+class CMediaDevices;
+class CRtmpVideoDevice;
+class CRtmpAudioDevice;
+
 // Proxy kinds of SetProxy.
 enum RtmpProxyKind : int {
     RTMP_PROXY_NONE = 0,
@@ -100,6 +106,41 @@ public:
     // Time allowed for reaching the server, the proxy exchange, the RTMP
     // handshake and the answer to "connect" (10 s unless set).
     virtual void SetConnectTimeout(int milliseconds) = 0;
+
+    // The capture devices the client owns: enumerated on first use, never
+    // freed by the caller. The defaults here serve stand-ins that have no
+    // devices; libProxy.so overrides every one of them.
+    virtual CMediaDevices* GetMediaDevices() { return nullptr; }
+    virtual CRtmpVideoDevice* GetVideoDevice() { return nullptr; }
+    virtual CRtmpAudioDevice* GetAudioDevice() { return nullptr; }
+    // Camera (an unknown or empty name keeps the current one), then its size
+    // index, frame rate and bitrate (kbit/s, 0 no limit).
+    virtual void ApplyVideoSettings(int /*sizeIndex*/, int /*fps*/, int /*kbps*/, const std::string& /*cameraName*/,
+                                    int /*cameraIndex*/) {}
+    // Unknown or empty names keep the current device.
+    virtual void ApplyAudioDevices(const std::string& /*inputName*/, const std::string& /*outputName*/) {}
+    virtual void SetAudioProcessing(bool /*agc*/, bool /*aec*/) {}
+    // Camera steering: protocol 1..7 on serial port number 1..8; false (and
+    // nothing open) outside those ranges.
+    virtual bool OpenCameraControl(int /*protocol*/, int /*portNumber*/) { return false; }
+    virtual void CloseCameraControl() {}
+    // The open protocol (0 none) and port index (port number - 1, 0 when none).
+    virtual void GetCameraControl(unsigned* protocol, unsigned* portIndex) {
+        if (protocol != nullptr) *protocol = 0;
+        if (portIndex != nullptr) *portIndex = 0;
+    }
+    virtual void SetTransportTcp(bool /*tcp*/) {}
+    // Caption lines over the video; a shown line is replaced when sent again.
+    virtual void ShowTopCaption(int /*align*/, bool /*italic*/, bool /*bold*/, bool /*strike*/, bool /*underline*/,
+                                int /*fontSize*/, uint32_t /*fontColor*/, const std::string& /*fontFace*/,
+                                const std::string& /*text*/, bool /*transparent*/, uint32_t /*backColor*/,
+                                int /*height*/, int /*position*/) {}
+    virtual void ShowBottomCaption(bool /*italic*/, bool /*bold*/, bool /*strike*/, bool /*underline*/,
+                                   int /*fontSize*/, uint32_t /*fontColor*/, const std::string& /*fontFace*/,
+                                   const std::string& /*text*/, int /*scrollMode*/, int /*speed*/,
+                                   bool /*transparent*/, uint32_t /*backColor*/, int /*height*/, int /*position*/) {}
+    virtual void HideTopCaption() {}
+    virtual void HideBottomCaption() {}
 
 protected:
     ~CRtmpClient() = default;

@@ -1,5 +1,6 @@
 #include "RtmpMediaClient.h"
 
+#include "CMediaDevices.h"
 #include "RtmpClientConnection.h"
 #include "RtmpCommand.h"
 #include "SystemProxy.h"
@@ -141,6 +142,57 @@ void RtmpMediaClient::SetProxy(int kind, const std::string& host, int port, cons
 }
 
 void RtmpMediaClient::SetConnectTimeout(int milliseconds) { m_timeoutMs = std::max(milliseconds, 1); }
+
+CMediaDevices* RtmpMediaClient::GetMediaDevices() {
+    std::call_once(m_devicesOnce, [this] { m_devices = std::make_unique<CMediaDevices>(); });
+    return m_devices.get();
+}
+
+CRtmpVideoDevice* RtmpMediaClient::GetVideoDevice() { return GetMediaDevices()->GetVideoDevice(); }
+
+CRtmpAudioDevice* RtmpMediaClient::GetAudioDevice() { return GetMediaDevices()->GetAudioDevice(); }
+
+void RtmpMediaClient::ApplyVideoSettings(int sizeIndex, int fps, int kbps, const std::string& cameraName,
+                                         int cameraIndex) {
+    GetMediaDevices()->ApplyVideoSettings(sizeIndex, fps, kbps, cameraName, cameraIndex);
+}
+
+void RtmpMediaClient::ApplyAudioDevices(const std::string& inputName, const std::string& outputName) {
+    GetMediaDevices()->ApplyAudioDevices(inputName, outputName);
+}
+
+void RtmpMediaClient::SetAudioProcessing(bool agc, bool aec) { GetMediaDevices()->SetAudioProcessing(agc, aec); }
+
+bool RtmpMediaClient::OpenCameraControl(int protocol, int portNumber) {
+    return GetMediaDevices()->OpenCameraControl(protocol, portNumber);
+}
+
+void RtmpMediaClient::CloseCameraControl() { GetMediaDevices()->CloseCameraControl(); }
+
+void RtmpMediaClient::GetCameraControl(unsigned* protocol, unsigned* portIndex) {
+    GetMediaDevices()->GetCameraControl(protocol, portIndex);
+}
+
+void RtmpMediaClient::SetTransportTcp(bool tcp) { GetMediaDevices()->SetTransportTcp(tcp); }
+
+void RtmpMediaClient::ShowTopCaption(int align, bool italic, bool bold, bool strike, bool underline, int fontSize,
+                                     uint32_t fontColor, const std::string& fontFace, const std::string& text,
+                                     bool transparent, uint32_t backColor, int height, int position) {
+    GetMediaDevices()->ShowTopCaption(align, italic, bold, strike, underline, fontSize, fontColor, fontFace, text,
+                                      transparent, backColor, height, position);
+}
+
+void RtmpMediaClient::ShowBottomCaption(bool italic, bool bold, bool strike, bool underline, int fontSize,
+                                        uint32_t fontColor, const std::string& fontFace, const std::string& text,
+                                        int scrollMode, int speed, bool transparent, uint32_t backColor, int height,
+                                        int position) {
+    GetMediaDevices()->ShowBottomCaption(italic, bold, strike, underline, fontSize, fontColor, fontFace, text,
+                                         scrollMode, speed, transparent, backColor, height, position);
+}
+
+void RtmpMediaClient::HideTopCaption() { GetMediaDevices()->HideTopCaption(); }
+
+void RtmpMediaClient::HideBottomCaption() { GetMediaDevices()->HideBottomCaption(); }
 
 bool RtmpMediaClient::Connect(const AMFVariant& connectObject, const ConnectInfo& info) {
     Job job;

@@ -35,6 +35,26 @@ public:
     void Disconnect() override;
     void SetConnectTimeout(int milliseconds) override;
 
+    CMediaDevices* GetMediaDevices() override;
+    CRtmpVideoDevice* GetVideoDevice() override;
+    CRtmpAudioDevice* GetAudioDevice() override;
+    void ApplyVideoSettings(int sizeIndex, int fps, int kbps, const std::string& cameraName,
+                            int cameraIndex) override;
+    void ApplyAudioDevices(const std::string& inputName, const std::string& outputName) override;
+    void SetAudioProcessing(bool agc, bool aec) override;
+    bool OpenCameraControl(int protocol, int portNumber) override;
+    void CloseCameraControl() override;
+    void GetCameraControl(unsigned* protocol, unsigned* portIndex) override;
+    void SetTransportTcp(bool tcp) override;
+    void ShowTopCaption(int align, bool italic, bool bold, bool strike, bool underline, int fontSize,
+                        uint32_t fontColor, const std::string& fontFace, const std::string& text, bool transparent,
+                        uint32_t backColor, int height, int position) override;
+    void ShowBottomCaption(bool italic, bool bold, bool strike, bool underline, int fontSize, uint32_t fontColor,
+                           const std::string& fontFace, const std::string& text, int scrollMode, int speed,
+                           bool transparent, uint32_t backColor, int height, int position) override;
+    void HideTopCaption() override;
+    void HideBottomCaption() override;
+
 private:
     enum class JobKind { Connect, Close, Disconnect };
     struct Job {
@@ -84,4 +104,8 @@ private:
     // Held while an event is delivered, so that unregistering waits for it.
     std::mutex m_deliveryMutex;
     std::atomic<IRtmpClientSink*> m_sink{nullptr};
+
+    // Enumerating cameras and ALSA devices is slow, so only on first use.
+    std::once_flag m_devicesOnce;
+    std::unique_ptr<CMediaDevices> m_devices;
 };
