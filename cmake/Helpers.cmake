@@ -12,7 +12,7 @@ endif()
 
 # tessaly_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
 # A GoogleTest executable whose cases CTest discovers one by one. GUI tests run
-# on Qt's offscreen platform; every test gets a private TESSALY_HOME.
+# on Qt's offscreen platform; every test process gets a private TESSALY_HOME.
 function(tessaly_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
   if(TESSALY_FUZZ)
@@ -22,9 +22,10 @@ function(tessaly_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # CTest cannot carry a list-valued ENVIRONMENT through discovered tests, so the
-  # environment rides in front of the command, for discovery and for every case.
+  # environment rides in front of the command, for discovery and for every case;
+  # test-env.sh gives each process a private TESSALY_HOME and XDG_RUNTIME_DIR.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "/usr/bin/env;QT_QPA_PLATFORM=offscreen;TESSALY_HOME=${CMAKE_BINARY_DIR}/test-home/${name};TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALY_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${ARG_ENV}")
+    "/bin/sh;${CMAKE_SOURCE_DIR}/cmake/test-env.sh;/usr/bin/env;QT_QPA_PLATFORM=offscreen;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALY_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${ARG_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

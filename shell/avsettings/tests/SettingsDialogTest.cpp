@@ -11,6 +11,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -145,6 +148,7 @@ TEST_F(SettingsDialogTest, StoredUdpShowsAndSurvivesTheDevicePageApply)
 TEST_F(SettingsDialogTest, DamagedOrPartialRecordGivesDefaultsForWhatItLacks)
 {
     QFile file(AvSettingPath());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\x03\x00\x05garbage", 10);
     file.close();
