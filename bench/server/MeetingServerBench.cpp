@@ -53,11 +53,14 @@ void RelayRoundTrip(benchmark::State& state) {
   std::mutex samplesMutex;
   for (auto _ : state) {
     std::vector<std::thread> threads;
-    for (auto& participant : participants) {
-      threads.emplace_back([&, p = participant.get()] {
+    const auto start = Clock::now();
+    for (size_t i = 0; i < participants.size(); ++i) {
+      threads.emplace_back([&, i, p = participants[i].get()] {
         std::vector<double> own;
-        const auto end = Clock::now() + duration;
-        auto next = Clock::now();
+        const auto end = start + duration;
+        // Independent clients do not call in lock step: each starts at its own
+        // point of the period, so the server sees a steady 10 calls/s each.
+        auto next = start + period * i / participants.size();
         while (Clock::now() < end) {
           if (Clock::now() >= next) {
             const double sent = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
