@@ -87,6 +87,17 @@ TEST_P(LanguageFileTest, CarriesTheLineBreakEscapeOnlyInTheVoteTexts)
     }
 }
 
+TEST_P(LanguageFileTest, DoublesEveryAmpersand)
+{
+    // Tabs, buttons and menu items take a lone "&" as the mark of their access
+    // key and hide it; a text shows an ampersand only when it is written "&&".
+    for (const LanguageKey& key : kLanguageKeys) {
+        QString text = m_ini.GetString(QStringLiteral("MeetingDlg"), QString::fromLatin1(key.key));
+        text.remove(QStringLiteral("&&"));
+        EXPECT_FALSE(text.contains(u'&')) << key.key;
+    }
+}
+
 TEST_P(LanguageFileTest, WritesNoTextTheReaderWouldChange)
 {
     // The profile rules drop quotes around a whole value; a file quotes a
