@@ -62,6 +62,16 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_session.Valid());
+        QByteArray output;
+        // A free port can be taken by another test between the probe and
+        // meetingd's bind: then meetingd ends at once, and new ports are tried.
+        for (int attempt = 0; attempt < 3 && !output.contains("web service on"); ++attempt)
+            output = StartOnFreePorts();
+        ASSERT_TRUE(output.contains("web service on")) << output.constData();
+    }
+
+    QByteArray StartOnFreePorts()
+    {
         const quint16 port = FreePort();
         m_base = "http://127.0.0.1:" + std::to_string(port);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -69,13 +79,19 @@ protected:
         const QString binDir = qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
         m_process.start(binDir + QStringLiteral("/meetingd"),
             {"--db", m_dir.filePath("meetingd.db"), "--http-port", QString::number(port), "--rtmp-port", QString::number(FreePort())});
-        ASSERT_TRUE(m_process.waitForStarted(5000));
         QByteArray output;
-        for (int i = 0; i < 100 && !output.contains("web service on"); ++i) {
+        if (!m_process.waitForStarted(5000))
+            return output;
+        for (int i = 0; i < 100 && !output.contains("web service on") && m_process.state() == QProcess::Running; ++i) {
             m_process.waitForReadyRead(200);
             output += m_process.readAll();
         }
-        ASSERT_TRUE(output.contains("web service on")) << output.constData();
+        output += m_process.readAll();
+        if (!output.contains("web service on")) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+        return output;
     }
 
     void TearDown() override

@@ -84,6 +84,8 @@ public:
     quint16 HttpPort() const { return m_httpPort; }
 
 private:
+    bool StartOnFreePorts(QString* output);
+
     QTemporaryDir m_dir;
     QProcess m_process;
     quint16 m_httpPort = 0;
