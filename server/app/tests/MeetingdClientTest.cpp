@@ -3,12 +3,11 @@
 // them, and an upload and download through its transfer code.
 
 #include "HttpFileTransfer.h"
+#include "MeetingdProcess.h"
 #include "WebServiceSession.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -24,13 +23,6 @@ QCoreApplication* App()
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
     return app;
-}
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
 }
 
 AMFVariant Request(const std::string& service, const std::string& method, const AMFVariant& param)
@@ -62,43 +54,9 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_session.Valid());
-        QByteArray output;
-        // A free port can be taken by another test between the probe and
-        // meetingd's bind: then meetingd ends at once, and new ports are tried.
-        for (int attempt = 0; attempt < 3 && !output.contains("web service on"); ++attempt)
-            output = StartOnFreePorts();
-        ASSERT_TRUE(output.contains("web service on")) << output.constData();
-    }
-
-    QByteArray StartOnFreePorts()
-    {
-        const quint16 port = FreePort();
-        m_base = "http://127.0.0.1:" + std::to_string(port);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        // Test programs live in <build>/tests, programs in <build>/bin.
-        const QString binDir = qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-        m_process.start(binDir + QStringLiteral("/meetingd"),
-            {"--db", m_dir.filePath("meetingd.db"), "--http-port", QString::number(port), "--rtmp-port", QString::number(FreePort())});
-        QByteArray output;
-        if (!m_process.waitForStarted(5000))
-            return output;
-        for (int i = 0; i < 100 && !output.contains("web service on") && m_process.state() == QProcess::Running; ++i) {
-            m_process.waitForReadyRead(200);
-            output += m_process.readAll();
-        }
-        output += m_process.readAll();
-        if (!output.contains("web service on")) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-        return output;
-    }
-
-    void TearDown() override
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
+        QString output;
+        ASSERT_TRUE(m_meetingd.Start(&output)) << output.toStdString();
+        m_base = "http://127.0.0.1:" + std::to_string(m_meetingd.HttpPort());
     }
 
     std::unique_ptr<AMFVariant> Call(const std::string& service, const std::string& method, const AMFVariant& param, bool arrayForm)
@@ -107,7 +65,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QProcess m_process;
+    MeetingdProcess m_meetingd{m_dir.filePath("meetingd.db")};
     std::string m_base;
     WebServiceSession m_session;
     WebServiceSession::Options m_options;

@@ -1,9 +1,10 @@
+#include "MeetingdProcess.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -20,20 +21,6 @@ QCoreApplication* App()
     return app;
 }
 
-QString Meetingd()
-{
-    // Test programs live in <build>/tests, programs in <build>/bin.
-    const QString binDir = qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-    return binDir + QStringLiteral("/meetingd");
-}
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
 class MeetingdTest : public ::testing::Test {
 protected:
     // The application object must exist before the fixture's Qt members.
@@ -44,36 +31,13 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
     }
 
-    void TearDown() override
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(5000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
+    void TearDown() override { m_meetingd.Stop(); }
 
-    // Starts meetingd on free ports and waits until it says it serves.
-    bool Start(QString* output)
-    {
-        m_httpPort = FreePort();
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(Meetingd(), {"--db", m_dir.filePath("meetingd.db"), "--http-port", QString::number(m_httpPort),
-                                        "--rtmp-port", QString::number(FreePort())});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100 && !output->contains("web service on"); ++i) {
-            if (!m_process.waitForReadyRead(200) && m_process.state() == QProcess::NotRunning)
-                break;
-            *output += QString::fromUtf8(m_process.readAll());
-        }
-        return output->contains("web service on");
-    }
+    bool Start(QString* output) { return m_meetingd.Start(output); }
 
     QByteArray Post(const QString& call, const QByteArray& body)
     {
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/amfphp/json.php/%2").arg(m_httpPort).arg(call)));
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/amfphp/json.php/%2").arg(m_meetingd.HttpPort()).arg(call)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QNetworkReply* reply = m_network.post(request, body);
         QEventLoop loop;
@@ -86,15 +50,14 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_httpPort = 0;
+    MeetingdProcess m_meetingd{m_dir.filePath("meetingd.db")};
     QNetworkAccessManager m_network;
 };
 
 TEST_F(MeetingdTest, HelpListsTheOptions)
 {
     QProcess process;
-    process.start(Meetingd(), {"--help"});
+    process.start(MeetingdProcess::Program(), {"--help"});
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitCode(), 0);
     const QString help = QString::fromUtf8(process.readAllStandardOutput());
@@ -107,7 +70,7 @@ TEST_F(MeetingdTest, BadCommandLinesEndWithAMessage)
     const QStringList cases[] = {{"--listen", "not-an-address"}, {"--http-port", "70000"}, {"--rtmp-port", "x"}};
     for (const QStringList& arguments : cases) {
         QProcess process;
-        process.start(Meetingd(), QStringList{"--db", m_dir.filePath("bad.db")} + arguments);
+        process.start(MeetingdProcess::Program(), QStringList{"--db", m_dir.filePath("bad.db")} + arguments);
         ASSERT_TRUE(process.waitForFinished(10000));
         EXPECT_NE(process.exitCode(), 0) << arguments.join(' ').toStdString();
         EXPECT_TRUE(process.readAllStandardError().contains("meetingd:")) << arguments.join(' ').toStdString();

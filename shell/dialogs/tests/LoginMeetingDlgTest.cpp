@@ -3,6 +3,7 @@
 
 #include "CLoginMeetingDlg.h"
 #include "CMeetListDlg.h"
+#include "MeetingdProcess.h"
 #include "ShellDialogTestSupport.h"
 
 #include "CListCtrlEx.h"
@@ -20,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -155,7 +158,8 @@ protected:
         ASSERT_TRUE(m_meetingd.Start(&output)) << output.toStdString();
     }
 
-    MeetingdProcess m_meetingd;
+    QTemporaryDir m_dir;
+    MeetingdProcess m_meetingd{m_dir.filePath("meetingd.db")};
 };
 
 TEST_F(LoginAgainstMeetingdTest, WrongPasswordKeepsTheFormWithItsMessage)

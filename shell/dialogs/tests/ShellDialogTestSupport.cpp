@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 
 void EnsureDialogTestApplication()
@@ -108,54 +108,4 @@ MessageRecorder::MessageRecorder()
 MessageRecorder::~MessageRecorder()
 {
     SetMessageBoxHandler(m_previous);
-}
-
-namespace {
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-} // namespace
-
-MeetingdProcess::~MeetingdProcess()
-{
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-}
-
-bool MeetingdProcess::Start(QString* output)
-{
-    // A free port can be taken by another test between the probe and the
-    // server's bind: then meetingd ends at once, and another pair is tried.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (StartOnFreePorts(output))
-            return true;
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-    return false;
-}
-
-bool MeetingdProcess::StartOnFreePorts(QString* output)
-{
-    m_httpPort = FreePort();
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    const QString binDir = qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-    m_process.start(binDir + QStringLiteral("/meetingd"),
-        {"--db", m_dir.filePath("meetingd.db"), "--http-port", QString::number(m_httpPort), "--rtmp-port", QString::number(FreePort())});
-    if (!m_process.waitForStarted(5000))
-        return false;
-    QByteArray text;
-    for (int i = 0; i < 100 && !text.contains("web service on") && m_process.state() == QProcess::Running; ++i) {
-        m_process.waitForReadyRead(200);
-        text += m_process.readAll();
-    }
-    text += m_process.readAll();
-    *output = QString::fromUtf8(text);
-    return text.contains("web service on");
 }

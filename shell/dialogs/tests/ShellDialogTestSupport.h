@@ -8,10 +8,8 @@
 #include "PasswordKeeper.h"
 #include "RtmpClient.h"
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <map>
@@ -75,18 +73,3 @@ private:
     MessageBoxHandler m_previous;
 };
 
-// meetingd on free ports of 127.0.0.1 with a fresh database.
-class MeetingdProcess
-{
-public:
-    ~MeetingdProcess();
-    bool Start(QString* output);
-    quint16 HttpPort() const { return m_httpPort; }
-
-private:
-    bool StartOnFreePorts(QString* output);
-
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    quint16 m_httpPort = 0;
-};

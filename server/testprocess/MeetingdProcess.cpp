@@ -1,0 +1,73 @@
+#include "MeetingdProcess.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+
+#include <utility>
+
+namespace {
+
+quint16 FreePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+} // namespace
+
+MeetingdProcess::MeetingdProcess(QString databasePath) : m_databasePath(std::move(databasePath))
+{
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+}
+
+MeetingdProcess::~MeetingdProcess()
+{
+    Stop();
+}
+
+QString MeetingdProcess::Program()
+{
+    const QString binDir = qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+    return binDir + QStringLiteral("/meetingd");
+}
+
+bool MeetingdProcess::Start(QString* output)
+{
+    // A free port can be taken by another test between the probe and the
+    // server's bind: then meetingd ends at once, and new ports are tried.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (StartOnFreePorts(output))
+            return true;
+        Stop();
+    }
+    return false;
+}
+
+bool MeetingdProcess::StartOnFreePorts(QString* output)
+{
+    m_httpPort = FreePort();
+    m_process.start(Program(), {"--db", m_databasePath, "--http-port", QString::number(m_httpPort), "--rtmp-port",
+                                QString::number(FreePort())});
+    if (!m_process.waitForStarted(5000))
+        return false;
+    QByteArray text;
+    for (int i = 0; i < 100 && !text.contains("web service on") && m_process.state() == QProcess::Running; ++i) {
+        m_process.waitForReadyRead(200);
+        text += m_process.readAll();
+    }
+    text += m_process.readAll();
+    if (output)
+        *output += QString::fromUtf8(text);
+    return text.contains("web service on");
+}
+
+void MeetingdProcess::Stop()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+    m_process.waitForFinished(5000);
+}
