@@ -144,6 +144,42 @@ bool CRtmpAudioDevice::GetAec() const
     return m_aec;
 }
 
+int CRtmpAudioDevice::GetVolume() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_volume;
+}
+
+void CRtmpAudioDevice::SetVolume(int volume)
+{
+    std::lock_guard lock(m_mutex);
+    m_volume = std::clamp(volume, 0, 100);
+}
+
+void CRtmpAudioDevice::MuteMicrophone(bool mute)
+{
+    std::lock_guard lock(m_mutex);
+    m_microphoneMuted = mute;
+}
+
+void CRtmpAudioDevice::MuteSpeaker(bool mute)
+{
+    std::lock_guard lock(m_mutex);
+    m_speakerMuted = mute;
+}
+
+bool CRtmpAudioDevice::IsMicrophoneMuted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_microphoneMuted;
+}
+
+bool CRtmpAudioDevice::IsSpeakerMuted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_speakerMuted;
+}
+
 bool CRtmpAudioDevice::PlayTestSound(SpeakerTest::Finished finished)
 {
     const std::string speaker = GetCurrentOutputName();

@@ -43,6 +43,15 @@ public:
     virtual bool GetAgc() const;
     virtual bool GetAec() const;
 
+    // Playback volume 0-100 (values outside clamped); 80 at the start.
+    virtual int GetVolume() const;
+    virtual void SetVolume(int volume);
+    // A muted microphone sends silence; a muted speaker plays none.
+    virtual void MuteMicrophone(bool mute);
+    virtual void MuteSpeaker(bool mute);
+    virtual bool IsMicrophoneMuted() const;
+    virtual bool IsSpeakerMuted() const;
+
     // Plays the test tone on the current speaker and returns at once; false
     // while a tone still plays or when there is no speaker.
     virtual bool PlayTestSound(SpeakerTest::Finished finished = {});
@@ -58,5 +67,8 @@ private:
     int m_output = 0;
     bool m_agc = true;
     bool m_aec = true;
+    int m_volume = 80;
+    bool m_microphoneMuted = false;
+    bool m_speakerMuted = false;
     SpeakerTest m_speakerTest;
 };

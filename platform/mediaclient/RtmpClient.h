@@ -20,6 +20,17 @@ class CMediaDevices;
 class CRtmpVideoDevice;
 class CRtmpAudioDevice;
 
+// A window the client draws video into and posts window messages to
+// (platform/ui's IMediaWindow.h; MediaWindowBridge implements it).
+class IMediaWindow;
+
+// Posted to InitMedia's window after StopVideo, and when the publisher of a
+// played stream stops: wParam the user id, lParam the camera index.
+constexpr uint32_t WM_VIDEO_WND_REFRESH = 0x2340;
+
+// The stream index of the captured desktop.
+constexpr int kDesktopStreamIndex = 10000;
+
 // Proxy kinds of SetProxy.
 enum RtmpProxyKind : int {
     RTMP_PROXY_NONE = 0,
@@ -141,6 +152,66 @@ public:
                                    bool /*transparent*/, uint32_t /*backColor*/, int /*height*/, int /*position*/) {}
     virtual void HideTopCaption() {}
     virtual void HideBottomCaption() {}
+
+    // Streams. The defaults here serve stand-ins that have no media; they do
+    // nothing and report nothing. libProxy.so overrides every one of them.
+    //
+    // Stream statuses arrive as OnStreamStatus (reserved, code, user id,
+    // index), in the order of the calls of one stream: publish statuses with
+    // user id 0, play statuses with the played user's id.
+
+    // Prepares capture once the server has enabled presence: several-camera
+    // mode, microphone and camera used, H.264 (codec type 1, else FLV1),
+    // the window that gets WM_VIDEO_WND_REFRESH, audio mode (1 AAC, else
+    // Speex) and a constant 1. OnInitAck follows.
+    virtual void InitMedia(bool /*multiCamera*/, bool /*audioOn*/, bool /*videoOn*/, bool /*h264*/,
+                           IMediaWindow* /*mainWindow*/, int /*audioMode*/, int /*reserved*/) {}
+    // Publishes camera `index` as "liveV<own id>-<index>" (index 10000 the
+    // desktop): "NetConnection.PublishVideo.Success" or ".Failed".
+    virtual void PublishVideo(const std::string& /*streamName*/, int /*index*/, int /*reserved*/ = 0) {}
+    // "NetConnection.UnPublishVideo.Success".
+    virtual void UnpublishVideo(const std::string& /*streamName*/, int /*index*/, int /*reserved*/ = 0) {}
+    // The own microphone on air as "liveA<own id>", or off.
+    virtual void PublishAudio(const std::string& /*streamName*/, int /*reserved*/) {}
+    virtual void UnpublishAudio(const std::string& /*streamName*/, int /*reserved*/) {}
+    // Plays a user's camera into `window` ("NetConnection.PlayVideo.Success"
+    // once the stream starts, ".Failed" when refused); `oriented` when the
+    // owner's kind carries an orientation (1 or 2).
+    virtual void PlayVideo(int /*userId*/, const std::string& /*streamName*/, IMediaWindow* /*window*/,
+                           int /*index*/, int /*reserved*/, bool /*oriented*/) {}
+    // "NetConnection.UnPlayVideo.Success"; nothing reaches the window once it returns.
+    virtual void StopVideo(int /*userId*/, const std::string& /*streamName*/, int /*index*/) {}
+    // Remote audio heard ("liveA<user id>"); `extra` is not used.
+    virtual void PlayAudio(int /*userId*/, const std::string& /*streamName*/, const std::string& /*extra*/,
+                           bool /*telephone*/) {}
+    virtual void StopAudio(int /*userId*/, const std::string& /*streamName*/) {}
+    // The own camera shown without publishing; nothing reaches the window
+    // once StopLocalPreview returns.
+    virtual void StartLocalPreview(IMediaWindow* /*window*/, int /*cameraIndex*/, int /*reserved*/) {}
+    virtual void StopLocalPreview(int /*userId*/, int /*cameraIndex*/) {}
+    // The window of a played stream (or of the own camera when `local`) now
+    // has this client size; the picture is scaled to it, keeping the aspect.
+    virtual void ResizeVideo(int /*userId*/, int /*width*/, int /*height*/, bool /*local*/, int /*index*/) {}
+    // Rotation of a played user's picture: degrees (multiples of 90) or
+    // quarter turns (1-3).
+    virtual void SetVideoOrientation(int /*userId*/, int /*index*/, int /*orientation*/) {}
+    // kbit/s of the own video, and received for a user's video, over 3 s.
+    virtual int GetSendBitrate() { return 0; }
+    virtual int GetReceiveBitrate(int /*userId*/, int /*index*/) { return 0; }
+    // Steers the local camera: 1 up, 2 down, 3 left, 4 right, 5 far (zoom
+    // out), 6 near (zoom in), 9 stop; other codes stop too.
+    virtual void MoveCamera(int /*code*/) {}
+    // Several-camera mode: the camera maps ("DeviceName") in index order.
+    virtual void SetCameraList(const AMFVariant& /*cameras*/, int /*reserved*/) {}
+    // The video-adjustment filters 0-10 on the own picture; others ignored.
+    virtual void EnableVideoFilter(int /*index*/, int /*reserved*/) {}
+    virtual void DisableVideoFilter(int /*index*/, int /*reserved*/) {}
+    // The colour map {"fHue", "fSat", "fBright", "fCont", "nInput_Low",
+    // "nInput_high", "fGamma"} on the own picture; values clamped.
+    virtual void SetColorAdjust(int /*reserved*/, const AMFVariant& /*colorAdjust*/) {}
+    // A window about to be destroyed: returns once no delivery to it runs,
+    // and nothing reaches it afterwards; the plays that drew into it stop.
+    virtual void DetachWindow(IMediaWindow* /*window*/) {}
 
 protected:
     ~CRtmpClient() = default;

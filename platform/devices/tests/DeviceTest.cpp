@@ -187,6 +187,26 @@ TEST(AudioDeviceSelection, OnlyListedNamesAreSelected)
     EXPECT_FALSE(none.PlayTestSound()) << "no speaker, no tone";
 }
 
+TEST(AudioDeviceVolume, VolumeIsClampedToItsRange)
+{
+    CRtmpAudioDevice device({}, {});
+    struct Case {
+        int set;
+        int expected;
+    };
+    for (const Case& c : {Case{55, 55}, Case{0, 0}, Case{100, 100}, Case{-3, 0}, Case{101, 100}, Case{INT32_MIN, 0}}) {
+        device.SetVolume(c.set);
+        EXPECT_EQ(device.GetVolume(), c.expected) << "set " << c.set;
+    }
+    device.MuteMicrophone(true);
+    EXPECT_TRUE(device.IsMicrophoneMuted());
+    EXPECT_FALSE(device.IsSpeakerMuted());
+    device.MuteSpeaker(true);
+    device.MuteMicrophone(false);
+    EXPECT_FALSE(device.IsMicrophoneMuted());
+    EXPECT_TRUE(device.IsSpeakerMuted());
+}
+
 TEST(SpeakerTestTone, ToneIsBoundedAndFadedAtBothEnds)
 {
     const auto samples = SpeakerTest::ToneSamples();
