@@ -1,0 +1,15 @@
+#pragma once
+// The interface of the test server's one class.
+
+#include "IUnknown.h"
+
+constexpr CLSID CLSID_TestCounter{0x5A1C0DE1, 0x1234, 0x4ABC, {0x9D, 0x01, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}};
+constexpr IID IID_ITestCounter{0x5A1C0DE2, 0x1234, 0x4ABC, {0x9D, 0x01, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}};
+
+struct ITestCounter : IUnknown
+{
+    virtual int Next() = 0;
+
+protected:
+    ~ITestCounter() = default;
+};
