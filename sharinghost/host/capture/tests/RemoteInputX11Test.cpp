@@ -1,0 +1,155 @@
+// gtest before Xlib: Xlib's macros (None, Bool) break gtest's templates.
+#include <gtest/gtest.h>
+
+#include "CRemoteInput.h"
+#include "TestWindow.h"
+#include "XShareFilter.h"
+#include "XTestInputDevice.h"
+#include "XvfbServer.h"
+
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kSharedPid = 1111;
+constexpr std::uint32_t kOtherPid = 2222;
+
+// The characters typed into a window, read from its KeyPress events until
+// `expected` characters arrived or ten seconds passed.
+std::string TypedText(TestWindow& window, std::size_t expected)
+{
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (text.size() < expected && std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        if (!XCheckTypedWindowEvent(window.Dpy(), window.Id(), KeyPress, &event)) {
+            std::this_thread::sleep_for(5ms);
+            continue;
+        }
+        char buffer[8] = {};
+        KeySym keysym = 0;
+        const int n = XLookupString(&event.xkey, buffer, sizeof buffer, &keysym, nullptr);
+        text.append(buffer, n);
+    }
+    return text;
+}
+
+bool ButtonPressed(TestWindow& window, unsigned button, int& x, int& y)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        if (XCheckTypedWindowEvent(window.Dpy(), window.Id(), ButtonPress, &event)) {
+            x = event.xbutton.x;
+            y = event.xbutton.y;
+            return event.xbutton.button == button;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+class RemoteInputOnX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.Start(800, 600, 24));
+        ASSERT_TRUE(m_shared.Create(m_server.Name(), 0, 0, 400, 300, kSharedPid, "shared"));
+        ASSERT_TRUE(m_other.Create(m_server.Name(), 400, 0, 400, 300, kOtherPid, "other"));
+        ASSERT_TRUE(m_device.Open(m_server.Name()));
+        ASSERT_TRUE(m_filter.Open(m_server.Name(), kSharedPid));
+        m_input.SetScreenSize(800, 600);
+    }
+    void TypeKeysym(std::uint32_t keysym)
+    {
+        m_input.InjectKey(keysym, true);
+        m_input.InjectKey(keysym, false);
+    }
+
+    XvfbServer m_server;
+    TestWindow m_shared;
+    TestWindow m_other;
+    XTestInputDevice m_device;
+    XShareFilter m_filter;
+    CRemoteInput m_input { m_device, m_filter, 6 };
+};
+
+TEST_F(RemoteInputOnX, KeysReachTheFocusedSharedWindowWithShiftHandling)
+{
+    m_shared.Focus();
+    for (std::uint32_t keysym : { 'A', 'b', '1', '!', 'z' })
+        TypeKeysym(keysym);
+    TypeKeysym(XK_Return);
+    EXPECT_EQ(TypedText(m_shared, 6), "Ab1!z\r");
+    // Shift was pressed for 'A' and '!' only, and let go again.
+    EXPECT_FALSE(m_device.IsKeyDown(0x10));
+}
+
+TEST_F(RemoteInputOnX, KeysWhileAnotherProcessHasTheFocusGoNowhere)
+{
+    m_other.Focus();
+    TypeKeysym('x');
+    m_shared.Focus();
+    TypeKeysym('y');
+    EXPECT_EQ(TypedText(m_shared, 1), "y");
+    m_other.Sync();
+    XEvent event;
+    EXPECT_FALSE(XCheckTypedWindowEvent(m_other.Dpy(), m_other.Id(), KeyPress, &event));
+}
+
+TEST_F(RemoteInputOnX, ClicksReachTheSharedWindowAndNotAnotherProcess)
+{
+    m_input.InjectPointer(100, 120, 0);
+    m_input.InjectPointer(100, 120, 1);
+    m_input.InjectPointer(100, 120, 0);
+    int x = 0, y = 0;
+    EXPECT_TRUE(ButtonPressed(m_shared, 1, x, y));
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 120);
+
+    // Over the other process's window: the pointer stays where it was.
+    m_input.InjectPointer(500, 100, 1);
+    m_input.InjectPointer(500, 100, 0);
+    Window root = 0, child = 0;
+    int rx = 0, ry = 0, wx = 0, wy = 0;
+    unsigned mask = 0;
+    XQueryPointer(m_other.Dpy(), DefaultRootWindow(m_other.Dpy()), &root, &child, &rx, &ry, &wx, &wy, &mask);
+    EXPECT_EQ(rx, 100);
+    EXPECT_EQ(ry, 120);
+    XEvent event;
+    m_other.Sync();
+    EXPECT_FALSE(XCheckTypedWindowEvent(m_other.Dpy(), m_other.Id(), ButtonPress, &event));
+}
+
+TEST_F(RemoteInputOnX, WheelStepsArriveAsButtonsFourAndFive)
+{
+    m_input.InjectPointer(50, 50, 0);
+    m_input.InjectPointer(50, 50, 8);
+    int x = 0, y = 0;
+    EXPECT_TRUE(ButtonPressed(m_shared, 4, x, y));
+    m_input.InjectPointer(50, 50, 16);
+    EXPECT_TRUE(ButtonPressed(m_shared, 5, x, y));
+}
+
+TEST(VirtualKeys, KeysymsBothWays)
+{
+    EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey('Q', false), static_cast<unsigned long>(XK_q));
+    EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(0x25, true), static_cast<unsigned long>(XK_Left));
+    EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(0x25, false), static_cast<unsigned long>(XK_KP_Left));
+    EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(0x70, false), static_cast<unsigned long>(XK_F1));
+    EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(0x11, true), static_cast<unsigned long>(XK_Control_R));
+    EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(0x0D, false), static_cast<unsigned long>(XK_Return));
+    EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(0xFF, false), 0ul);
+    EXPECT_EQ(XTestInputDevice::VirtualKeyForKeysym(XK_semicolon), 0xBA);
+    EXPECT_EQ(XTestInputDevice::VirtualKeyForKeysym(XK_7), '7');
+    EXPECT_EQ(XTestInputDevice::VirtualKeyForKeysym(XK_eacute), -1);
+}
+
+} // namespace
