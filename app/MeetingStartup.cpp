@@ -2,6 +2,7 @@
 
 #include "CEditEx.h"
 #include "CLoginMeetingDlg.h"
+#include "CMeetingMainDlg.h"
 #include "CMeetingApp.h"
 #include "CNetworkSettingDlg.h"
 #include "LanguageLoader.h"
@@ -10,9 +11,9 @@
 #include "MessageBox.h"
 #include "RtmpClient.h"
 #include "ShellFolders.h"
+#include "SignalExit.h"
 #include "SkinKit.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -21,10 +22,38 @@ void Stop(const QString& text, const QString& caption)
     MessageBox(nullptr, text, caption, MB_OK);
 }
 
+struct EndCode
+{
+    MeetingEnd end;
+    int code;
+};
+
+constexpr EndCode kEndCodes[] = {
+    {MeetingEnd::Left, MeetingStartup::kExitOk},
+    {MeetingEnd::JoinError, MeetingStartup::kExitJoinError},
+    {MeetingEnd::ConnectRefused, MeetingStartup::kExitConnectRefused},
+    {MeetingEnd::ConnectFailed, MeetingStartup::kExitConnectFailed},
+    {MeetingEnd::ConfigFailed, MeetingStartup::kExitConfigFailed},
+    {MeetingEnd::PropertiesFailed, MeetingStartup::kExitPropertiesFailed},
+    {MeetingEnd::ServerListFailed, MeetingStartup::kExitServerListFailed},
+};
+
+int ExitCodeOf(MeetingEnd end)
+{
+    for (const EndCode& row : kEndCodes) {
+        if (row.end == end)
+            return row.code;
+    }
+    return MeetingStartup::kExitConnectFailed;
+}
+
 } // namespace
 
 int MeetingStartup::InitInstance(const QStringList& arguments)
 {
+    // Until the meeting window exists, SIGINT and SIGTERM simply end the program.
+    SignalExit signalExit;
+
     LoadLanguage(CMeetingApp::GetLocaleName());
     // The edit boxes' context menu is drawn by the foundation, which knows no
     // language file: hand it its texts once they are loaded.
@@ -79,8 +108,14 @@ int MeetingStartup::InitInstance(const QStringList& arguments)
         }
     }
 
-    // The main meeting window takes over here once it exists.
-    std::printf("tessaly: joining %s\n", theApp.m_strMeetingAddress.toUtf8().constData());
-    std::fflush(stdout);
-    return kExitOk;
+    int code = kExitOk;
+    {
+        CMeetingMainDlg meeting;
+        // A signal leaves the meeting as a confirmed exit does.
+        signalExit.SetHandler([&meeting] { meeting.LeaveConfirmed(); });
+        meeting.DoModal();
+        signalExit.SetHandler({});
+        code = ExitCodeOf(meeting.End());
+    }
+    return code;
 }

@@ -2,8 +2,7 @@
 // The program's whole life, in the order the application object has always
 // followed: language texts, single instance, settings folders, media client,
 // skin, meeting address (command line, or login dialog and meeting list),
-// proxy settings. It ends where the main meeting window would run: it prints
-// the address it would join and returns.
+// proxy settings, then the meeting window, modally; its end gives the exit code.
 
 #include <QStringList>
 
@@ -17,6 +16,12 @@ public:
         kExitMediaClient = 3,
         kExitSkin = 4,
         kExitAddress = 5,
+        kExitJoinError = 6,
+        kExitConnectRefused = 7,
+        kExitConnectFailed = 8,
+        kExitConfigFailed = 9,
+        kExitPropertiesFailed = 10,
+        kExitServerListFailed = 11,
     };
 
     // arguments: the command line after the program name.

@@ -3,7 +3,13 @@
 
 #include "CMeetingApp.h"
 
+#include "MeetingdProcess.h"
+
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
@@ -11,6 +17,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <memory>
 
 namespace {
 
@@ -44,9 +53,8 @@ protected:
         ASSERT_TRUE(m_runtime.isValid());
     }
 
-    ProcessRun Start(const QStringList& arguments, const QString& program = BinDir() + QStringLiteral("/tessaly"))
+    QProcessEnvironment Environment() const
     {
-        QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("TESSALY_HOME"), m_home.path());
@@ -56,7 +64,14 @@ protected:
         // No desktop proxy: a start with an address asks for nothing.
         for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
             environment.remove(QString::fromLatin1(name));
-        process.setProcessEnvironment(environment);
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.meeting.join.info=true"));
+        return environment;
+    }
+
+    ProcessRun Start(const QStringList& arguments, const QString& program = BinDir() + QStringLiteral("/tessaly"))
+    {
+        QProcess process;
+        process.setProcessEnvironment(Environment());
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(program, arguments);
         ProcessRun run;
@@ -70,15 +85,109 @@ protected:
         return run;
     }
 
+    // The program with the test's environment, running until the test ends it.
+    void Launch(QProcess& process, const QStringList& arguments)
+    {
+        process.setProcessEnvironment(Environment());
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(BinDir() + QStringLiteral("/tessaly"), arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    bool WaitForOutput(QProcess& process, const char* text)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000 && process.state() == QProcess::Running) {
+            process.waitForReadyRead(200);
+            m_output += QString::fromUtf8(process.readAll());
+            if (m_output.contains(QString::fromUtf8(text)))
+                return true;
+        }
+        return false;
+    }
+
+    void StartMeetingd()
+    {
+        m_meetingd = std::make_unique<MeetingdProcess>(m_home.filePath(QStringLiteral("meetingd.db")));
+        QString output;
+        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
+        m_httpPort = m_meetingd->HttpPort();
+    }
+
+    // The meeting refuses joiners from now on.
+    void LockMeeting(int meeting)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+            db.setDatabaseName(m_home.filePath(QStringLiteral("meetingd.db")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(QStringLiteral("UPDATE meetings SET status = 1 WHERE id = %1").arg(meeting)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+    }
+
+    // A meeting address for the test's server; without one, a port nothing listens on.
+    QString Address(int meeting)
+    {
+        if (m_httpPort == 0) {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost, 0);
+            m_httpPort = probe.serverPort();
+        }
+        return QStringLiteral("ivra://127.0.0.1:%1/%2/Ann/0/0/45/1/0/").arg(m_httpPort).arg(meeting);
+    }
+
     QTemporaryDir m_home;
     QTemporaryDir m_runtime;
+    std::unique_ptr<MeetingdProcess> m_meetingd;
+    quint16 m_httpPort = 0;
+    QString m_output;
 };
 
-TEST_F(StartupTest, GoodAddressGetsAsFarAsTheMeetingWindow)
+// The program's exit codes (app/README.md).
+constexpr int MeetingStartup_kExitJoinError = 6;
+constexpr int MeetingStartup_kExitConfigFailed = 9;
+
+TEST_F(StartupTest, AddressOpensTheMeetingWindowWhichLeavesOnSigterm)
 {
-    const ProcessRun run = Start({QStringLiteral("ivra://127.0.0.1:8080/1001/Ann/0/0/45/1/0/")});
-    EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();
-    EXPECT_TRUE(run.output.contains(QStringLiteral("ivra://127.0.0.1:8080/1001/Ann/"))) << run.output.toStdString();
+    StartMeetingd();
+    QProcess process;
+    Launch(process, {Address(1001)});
+    ASSERT_TRUE(WaitForOutput(process, "connected to")) << m_output.toStdString();
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(20000)) << m_output.toStdString();
+    m_output += QString::fromUtf8(process.readAll());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << m_output.toStdString();
+}
+
+TEST_F(StartupTest, JoinFailuresEndWithTheirMessageAndCode)
+{
+    StartMeetingd();
+    LockMeeting(1001);
+    struct Case
+    {
+        const char* name;
+        int meeting;
+        bool serverStopped;
+        const char* message;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"locked room", 1001, false, "The meeting room is locked.", MeetingStartup_kExitJoinError},
+        // The configuration names the meeting, so an unknown one ends there.
+        {"unknown meeting", 4242, false, "OnGetConfig Failed!", MeetingStartup_kExitConfigFailed},
+        {"stopped server", 1001, true, "OnGetConfig Failed!", MeetingStartup_kExitConfigFailed},
+    };
+    for (const Case& c : cases) {
+        if (c.serverStopped)
+            m_meetingd->Stop();
+        const ProcessRun run = Start({Address(c.meeting)});
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << ": " << run.output.toStdString();
+        EXPECT_TRUE(run.output.contains(QString::fromUtf8(c.message))) << c.name << ": " << run.output.toStdString();
+    }
 }
 
 TEST_F(StartupTest, MalformedAddressesEndWithTheParameterError)
@@ -103,8 +212,9 @@ TEST_F(StartupTest, SecondInstanceIsRefusedWithItsMessage)
 
     // Once the first instance has ended, a start succeeds.
     running.unlock();
-    const ProcessRun later = Start({QStringLiteral("ivra://127.0.0.1:8080/1001/Ann/0/0/45/1/0/")});
-    EXPECT_EQ(later.exitCode, 0) << later.output.toStdString();
+    const ProcessRun later = Start({Address(1001)});
+    EXPECT_NE(later.exitCode, 2) << later.output.toStdString();
+    EXPECT_FALSE(later.output.contains(QStringLiteral("A meeting is already open"))) << later.output.toStdString();
 }
 
 TEST_F(StartupTest, MissingMediaClientLibraryEndsWithItsMessage)

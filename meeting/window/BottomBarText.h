@@ -1,0 +1,45 @@
+#pragma once
+// The bottom bar's texts as plain rules: its layout text, the clock texts,
+// the live-state label and the upload-progress line. CBottomDlg measures and
+// shows them.
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+struct BottomBarWidths
+{
+    int chat = 0;  // text-chat button: label width + 17
+    int start = 0; // first clock text
+    int end = 0;   // second clock text
+    int name = 0;  // meeting name, at most kMaxNameWidth
+};
+
+struct BottomClockTexts
+{
+    QString first;
+    QString second;
+    bool showSecond = false;
+};
+
+class BottomBarText
+{
+public:
+    static constexpr int kMaxNameWidth = 300;
+
+    // The layout rows: header, columns, then the three rows of cells. Audio
+    // adds the microphone, speaker and volume controls; the text-chat button
+    // is there only when text chat is used and the local user is no audit.
+    static std::vector<std::string> LayoutRows(bool useAudio, bool showTextChat, const BottomBarWidths& widths);
+
+    // second not 0: held time and remaining time; 0: the time until the start.
+    static BottomClockTexts ClockTexts(int first, int second);
+
+    // 0 not started, 1 live, any other value paused.
+    static QString LiveStateText(int state);
+
+    // "<label><percent>%" below 100 %, the conversion notice from 100 % on;
+    // the percentage is truncated. An empty size reads as nothing done.
+    static QString UploadProgressText(long long done, long long size);
+};

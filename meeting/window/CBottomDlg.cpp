@@ -1,0 +1,298 @@
+#include "CBottomDlg.h"
+
+#include "CEva.h"
+#include "CMeetingApp.h"
+#include "CRtmpAudioDevice.h"
+#include "LanguageTexts.h"
+#include "RtmpClient.h"
+#include "SkinKit.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QCursor>
+#include <QMenu>
+#include <QProgressBar>
+
+#include <array>
+
+namespace {
+
+// The audio device's volume and mute operations, in one place until the
+// media client's device objects offer them.
+int DeviceVolume(CRtmpAudioDevice*) { return -1; }
+void SetDeviceVolume(CRtmpAudioDevice*, int) {}
+void MuteDeviceMicrophone(CRtmpAudioDevice*, bool) {}
+void MuteDeviceSpeaker(CRtmpAudioDevice*, bool) {}
+
+using K = DialogControlKind;
+using D = CBottomDlg;
+
+constexpr std::array kControls = {
+    DialogControl{D::IDC_MEETING_NAME, K::PushButton, 2, 5, 120, 14, "", DCS_DISABLED},
+    DialogControl{D::IDC_MIC, K::PushButton, 126, 5, 14, 14},
+    DialogControl{D::IDC_MIC_LEVEL, K::Progress, 142, 9, 50, 6},
+    DialogControl{D::IDC_SPEAKER, K::PushButton, 196, 5, 14, 14},
+    DialogControl{D::IDC_VOLUME, K::Slider, 212, 5, 66, 14},
+    DialogControl{D::IDC_START_TIME, K::PushButton, 282, 5, 90, 14, "", DCS_DISABLED},
+    DialogControl{D::IDC_END_TIME, K::PushButton, 374, 5, 90, 14, "", DCS_DISABLED | DCS_HIDDEN},
+    DialogControl{D::IDC_LIVE_STATUS, K::PushButton, 466, 5, 66, 14, "", DCS_DISABLED},
+    DialogControl{D::IDC_ROOM_INFO, K::PushButton, 536, 5, 170, 14, "", DCS_DISABLED},
+    DialogControl{D::IDC_TEXT_CHAT, K::PushButton, 710, 5, 58, 14},
+};
+
+const DialogTemplate kTemplate{D::IDD, 770, 24, "MS Shell Dlg", 9, kControls};
+
+struct LayoutName
+{
+    int id;
+    const char* name;
+};
+
+constexpr std::array kLayoutNames = {
+    LayoutName{D::IDC_MEETING_NAME, "MeetingNameBtn"}, LayoutName{D::IDC_ROOM_INFO, "RoomInfoText"},
+    LayoutName{D::IDC_TEXT_CHAT, "TextChatBtn"},       LayoutName{D::IDC_MIC_LEVEL, "ProVolume"},
+    LayoutName{D::IDC_VOLUME, "VolSlider"},            LayoutName{D::IDC_MIC, "MacBtn"},
+    LayoutName{D::IDC_SPEAKER, "VolBtn"},              LayoutName{D::IDC_START_TIME, "StartTime"},
+    LayoutName{D::IDC_END_TIME, "EndTime"},            LayoutName{D::IDC_LIVE_STATUS, "LiveStatus"},
+};
+
+constexpr std::array kDefaultStyleLabels = {D::IDC_MEETING_NAME, D::IDC_ROOM_INFO, D::IDC_START_TIME,
+                                            D::IDC_END_TIME, D::IDC_LIVE_STATUS};
+
+// The first clock texts of each kind re-lay the bar out once per process:
+// their widths are known only from then on.
+bool g_bClockLaidOut = false;
+bool g_bStartLaidOut = false;
+
+} // namespace
+
+CBottomDlg::CBottomDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+
+CBottomDlg::~CBottomDlg() = default;
+
+CRtmpAudioDevice* CBottomDlg::AudioDevice()
+{
+    CRtmpClient* client = theApp.GetRtmpClient();
+    return client ? client->GetAudioDevice() : nullptr;
+}
+
+bool CBottomDlg::OnInitDialog()
+{
+    dsSkinWindow(this, 102, QStringLiteral("faketoolbar"), 1);
+    for (int id : kDefaultStyleLabels) {
+        dsSkinWindow(GetDlgItem(id), 103, QString(), 1);
+        GetDlgItem(id)->setEnabled(false);
+    }
+    dsSkinWindow(GetDlgItem(IDC_MEETING_NAME), 103, QStringLiteral("Red.Link.text"), 1);
+    dsSkinWindow(GetDlgItem(IDC_ROOM_INFO), 103, QStringLiteral("general.text"), 1);
+    dsSkinWindow(GetDlgItem(IDC_TEXT_CHAT), 103, QStringLiteral("SplitButtonInfo.Button"), 1);
+    dsSetDrawItemValue(GetDlgItem(IDC_TEXT_CHAT), QStringLiteral("specialborder.image"), QStringLiteral("button.textchat"));
+    dsSkinWindow(GetDlgItem(IDC_MIC_LEVEL), 105, QStringLiteral("progressdemo2"), 1);
+    dsSkinWindow(GetDlgItem(IDC_VOLUME), 105, QStringLiteral("sliderVolume"), 1);
+    dsSkinWindow(GetDlgItem(IDC_MIC), 103, QStringLiteral("general.image.button"), 1);
+    dsSetDrawItemValue(GetDlgItem(IDC_MIC), QStringLiteral("button.image"), QStringLiteral("#button.user_state_Mic"));
+    dsSkinWindow(GetDlgItem(IDC_SPEAKER), 103, QStringLiteral("general.image.button"), 1);
+    dsSetDrawItemValue(GetDlgItem(IDC_SPEAKER), QStringLiteral("button.image"), QStringLiteral("#button.user_speaker"));
+
+    if (auto* level = GetControl<QProgressBar>(IDC_MIC_LEVEL)) {
+        level->setRange(0, 100);
+        level->setValue(0);
+        level->setTextVisible(false);
+    }
+    if (auto* slider = GetControl<QAbstractSlider>(IDC_VOLUME)) {
+        slider->setRange(0, 100);
+        connect(slider, &QAbstractSlider::sliderMoved, this, [this](int position) { OnVolumeSlider(position); });
+        connect(slider, &QAbstractSlider::actionTriggered, this, [this, slider](int) {
+            OnVolumeSlider(slider->sliderPosition());
+        });
+    }
+    connect(GetControl<QAbstractButton>(IDC_MIC), &QAbstractButton::clicked, this, [this] { OnMicButton(); });
+    connect(GetControl<QAbstractButton>(IDC_SPEAKER), &QAbstractButton::clicked, this, [this] { OnSpeakerButton(); });
+    QAbstractButton* chat = GetControl<QAbstractButton>(IDC_TEXT_CHAT);
+    connect(chat, &QAbstractButton::clicked, this, [this, chat] { OnTextChatButton(chat->mapFromGlobal(QCursor::pos()).x()); });
+
+    m_pChatMenu = new QMenu(this);
+    m_pChatMenu->setObjectName(QStringLiteral("ChatMenu"));
+    for (int command : {ID_CHAT_LEFT_SIDE, ID_CHAT_BOTTOM}) {
+        QAction* action = m_pChatMenu->addAction(QString());
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { OnChatMenuCommand(command); });
+    }
+    ApplyLanguage();
+    return true;
+}
+
+void CBottomDlg::ApplyLanguage()
+{
+    if (QWidget* chat = GetDlgItem(IDC_TEXT_CHAT)) {
+        dsSetDrawItemValue(chat, QStringLiteral("specialborder.text"), g_CM_label_textChat);
+        static_cast<QAbstractButton*>(chat)->setText(g_CM_label_textChat);
+    }
+    if (m_pChatMenu) {
+        const QList<QAction*> actions = m_pChatMenu->actions();
+        actions[0]->setText(g_Chat_Menu_LeftSide);
+        actions[1]->setText(g_Chat_Menu_DownSide);
+    }
+}
+
+void CBottomDlg::OnSize(int, int, int)
+{
+    RecalcLayout();
+}
+
+int CBottomDlg::TextWidth(int id, const QString& text) const
+{
+    return CMeetingApp::GetTextWidth(GetDlgItem(id), text, false);
+}
+
+void CBottomDlg::RecalcLayout()
+{
+    if (!IsInitialized())
+        return;
+    m_Layout.RemoveAllWidgets();
+    for (const LayoutName& entry : kLayoutNames)
+        m_Layout.AddWidget(entry.name, GetDlgItem(entry.id));
+
+    BottomBarWidths widths;
+    widths.chat = TextWidth(IDC_TEXT_CHAT, g_CM_label_textChat) + 17;
+    widths.start = TextWidth(IDC_START_TIME, m_strClockFirst);
+    widths.end = TextWidth(IDC_END_TIME, m_strClockSecond);
+    widths.name = TextWidth(IDC_MEETING_NAME, m_strMeetingName);
+    const bool audit = m_bLocalUserAudit;
+    const std::vector<std::string> rows =
+        BottomBarText::LayoutRows(theApp.m_bUseAudio, theApp.m_bUseTextChat && !audit, widths);
+    CEva eva;
+    for (const std::string& row : rows)
+        eva.AddRow(row);
+    m_Layout.SetLayout(eva);
+    m_Layout.DoLayout(width(), height());
+    // Controls the text leaves out are not placed: keep them out of sight.
+    const bool chatShown = theApp.m_bUseTextChat && !audit;
+    GetDlgItem(IDC_TEXT_CHAT)->setVisible(chatShown);
+    for (int id : {IDC_MIC, IDC_SPEAKER, IDC_VOLUME, IDC_MIC_LEVEL})
+        GetDlgItem(id)->setVisible(theApp.m_bUseAudio);
+}
+
+void CBottomDlg::SetItemText(int id, const QString& text)
+{
+    if (auto* button = GetControl<QAbstractButton>(id))
+        button->setText(text);
+}
+
+QString CBottomDlg::ItemText(int id) const
+{
+    auto* button = GetControl<QAbstractButton>(id);
+    return button ? button->text() : QString();
+}
+
+void CBottomDlg::SetStatusText(const QString& text)
+{
+    SetItemText(IDC_ROOM_INFO, text);
+}
+
+QString CBottomDlg::StatusText() const
+{
+    return ItemText(IDC_ROOM_INFO);
+}
+
+void CBottomDlg::SetMicLevel(int level)
+{
+    if (m_bMicMuted)
+        return;
+    if (auto* bar = GetControl<QProgressBar>(IDC_MIC_LEVEL))
+        bar->setValue(static_cast<int>(level * 1.3));
+}
+
+void CBottomDlg::SyncVolume()
+{
+    CRtmpAudioDevice* device = AudioDevice();
+    auto* slider = GetControl<QAbstractSlider>(IDC_VOLUME);
+    const int volume = device ? DeviceVolume(device) : -1;
+    if (slider && volume >= 0)
+        slider->setValue(volume);
+}
+
+void CBottomDlg::OnVolumeSlider(int position)
+{
+    if (CRtmpAudioDevice* device = AudioDevice())
+        SetDeviceVolume(device, position);
+}
+
+void CBottomDlg::OnMicButton()
+{
+    m_bMicMuted = !m_bMicMuted;
+    if (CRtmpAudioDevice* device = AudioDevice())
+        MuteDeviceMicrophone(device, m_bMicMuted);
+    dsSetDrawItemValue(GetDlgItem(IDC_MIC), QStringLiteral("button.image"),
+                       m_bMicMuted ? QStringLiteral("#button.user_state_Mic.close") : QStringLiteral("#button.user_state_Mic"));
+    if (m_bMicMuted) {
+        if (auto* bar = GetControl<QProgressBar>(IDC_MIC_LEVEL))
+            bar->setValue(0);
+    }
+}
+
+void CBottomDlg::OnSpeakerButton()
+{
+    m_bSpeakerMuted = !m_bSpeakerMuted;
+    if (CRtmpAudioDevice* device = AudioDevice())
+        MuteDeviceSpeaker(device, m_bSpeakerMuted);
+    dsSetDrawItemValue(GetDlgItem(IDC_SPEAKER), QStringLiteral("button.image"),
+                       m_bSpeakerMuted ? QStringLiteral("#button.user_speaker.close") : QStringLiteral("#button.user_speaker"));
+}
+
+void CBottomDlg::OnTextChatButton(int x)
+{
+    QWidget* button = GetDlgItem(IDC_TEXT_CHAT);
+    if (x >= button->width() - kArrowWidth) {
+        const QPoint at = button->mapToGlobal(QPoint(button->width(), -50));
+        dsTrackPopupMenu(m_pChatMenu, 0, at.x(), at.y(), this);
+        return;
+    }
+    m_sigTextChat.Emit();
+}
+
+void CBottomDlg::OnChatMenuCommand(int command)
+{
+    if (command == ID_CHAT_LEFT_SIDE)
+        m_sigChatPlacement.Emit(0);
+    else if (command == ID_CHAT_BOTTOM)
+        m_sigChatPlacement.Emit(1);
+}
+
+void CBottomDlg::SetClockText(int first, int second)
+{
+    const BottomClockTexts texts = BottomBarText::ClockTexts(first, second);
+    m_strClockFirst = texts.first;
+    SetItemText(IDC_START_TIME, texts.first);
+    GetDlgItem(IDC_START_TIME)->setVisible(true);
+    if (texts.showSecond) {
+        m_strClockSecond = texts.second;
+        SetItemText(IDC_END_TIME, texts.second);
+        GetDlgItem(IDC_END_TIME)->setVisible(true);
+    }
+    bool& laidOut = texts.showSecond ? g_bClockLaidOut : g_bStartLaidOut;
+    if (!laidOut) {
+        laidOut = true;
+        RecalcLayout();
+    }
+}
+
+void CBottomDlg::SetLiveState(int state)
+{
+    SetItemText(IDC_LIVE_STATUS, BottomBarText::LiveStateText(state));
+}
+
+void CBottomDlg::SetMeetingName(const QString& name)
+{
+    m_strMeetingName = name;
+    SetItemText(IDC_MEETING_NAME, name);
+    RecalcLayout();
+}
+
+void CBottomDlg::ShowUploadProgress(int transferId)
+{
+    const CTransferInfo* transfer = theApp.FindTransfer(transferId);
+    if (!transfer)
+        return;
+    SetStatusText(BottomBarText::UploadProgressText(transfer->m_nDone, transfer->m_nTotal));
+}

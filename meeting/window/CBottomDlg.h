@@ -1,0 +1,85 @@
+#pragma once
+// The bottom bar of the meeting window (template 131): meeting name,
+// microphone and speaker with the level bar and volume slider, the meeting
+// clock, the live state, the status line and the text-chat button with its
+// placement menu. Everything runs on the UI thread.
+
+#include "BottomBarText.h"
+#include "CDialogBase.h"
+#include "CEvaLayout.h"
+#include "CSignal.h"
+
+#include <QString>
+
+class QMenu;
+class CRtmpAudioDevice;
+
+class CBottomDlg : public CDialogBase, public CSignalReceiver
+{
+    Q_OBJECT
+public:
+    static constexpr int IDD = 131;
+    enum : int {
+        IDC_MEETING_NAME = 1365,
+        IDC_ROOM_INFO = 1069,
+        IDC_TEXT_CHAT = 1039,
+        IDC_MIC_LEVEL = 1284,
+        IDC_VOLUME = 1298,
+        IDC_MIC = 1071,
+        IDC_SPEAKER = 1072,
+        IDC_START_TIME = 1073,
+        IDC_END_TIME = 1074,
+        IDC_LIVE_STATUS = 1075,
+    };
+    enum : int { ID_CHAT_LEFT_SIDE = 33033, ID_CHAT_BOTTOM = 33034 };
+    // The text-chat button's arrow: its right-most pixels open the menu.
+    static constexpr int kArrowWidth = 20;
+
+    explicit CBottomDlg(QWidget* parent = nullptr);
+    ~CBottomDlg() override;
+
+    void ApplyLanguage() override;
+    void RecalcLayout();
+
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+    void SetMicLevel(int level);
+    // The volume slider from the audio device.
+    void SyncVolume();
+    void SetClockText(int first, int second);
+    void SetLiveState(int state);
+    void SetMeetingName(const QString& name);
+    void ShowUploadProgress(int transferId);
+
+    // The buttons' actions (also what a click does).
+    void OnMicButton();
+    void OnSpeakerButton();
+    // x: where the button was pressed, in its own coordinates.
+    void OnTextChatButton(int x);
+    void OnChatMenuCommand(int command);
+    void OnVolumeSlider(int position);
+
+    bool m_bMicMuted = false;
+    bool m_bSpeakerMuted = false;
+    // The local participant listens only (role 2): no text-chat button.
+    bool m_bLocalUserAudit = false;
+
+    CSignal0 m_sigTextChat;
+    CSignal1<int> m_sigChatPlacement; // 0 left side, 1 bottom
+
+protected:
+    bool OnInitDialog() override;
+    void OnSize(int type, int cx, int cy) override;
+
+private:
+    static CRtmpAudioDevice* AudioDevice();
+    void SetItemText(int id, const QString& text);
+    QString ItemText(int id) const;
+    int TextWidth(int id, const QString& text) const;
+
+    CEvaLayout m_Layout;
+    QMenu* m_pChatMenu = nullptr;
+    QString m_strMeetingName;
+    QString m_strClockFirst;
+    QString m_strClockSecond;
+};

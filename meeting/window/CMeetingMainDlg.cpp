@@ -1,0 +1,419 @@
+#include "CMeetingMainDlg.h"
+
+#include "CBottomDlg.h"
+#include "CDataDlg.h"
+#include "CDocListDlg.h"
+#include "CExchangeAreaDlg.h"
+#include "CMeetingApp.h"
+#include "CSplitterBar.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "CVideoPanelDlg.h"
+#include "CWebServiceClient.h"
+#include "LanguageTexts.h"
+#include "MeetingAddress.h"
+#include "MeetingMessages.h"
+#include "SkinKit.h"
+#include "SystemMenu.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScreen>
+#include <QWindow>
+
+#include <array>
+#include <thread>
+
+namespace {
+
+using K = DialogControlKind;
+using D = CMeetingMainDlg;
+
+constexpr std::array kControls = {
+    DialogControl{D::IDC_SPLIT_DATA_TEXT, K::Custom, 0, 0, 10, 2},
+    DialogControl{D::IDC_SPLIT_DATA_VIDEO, K::Custom, 0, 0, 2, 10},
+    DialogControl{D::IDC_SPLIT_USERDOC_DATA, K::Custom, 0, 0, 2, 10},
+    DialogControl{D::IDC_SPLIT_DOC_PANEL, K::Custom, 0, 0, 10, 2},
+    DialogControl{D::IDC_SPLIT_USER_DOC, K::Custom, 0, 0, 10, 2},
+};
+
+const DialogTemplate kTemplate{D::IDD, 602, 371, "MS Shell Dlg", 9, kControls};
+
+struct SplitterSetting
+{
+    CSplitterBar* D::*bar;
+    int id;
+    int orientation;
+};
+
+constexpr std::array kSplitters = {
+    SplitterSetting{&D::m_wndSplitDataText, D::IDC_SPLIT_DATA_TEXT, CSplitterBar::kHorizontal},
+    SplitterSetting{&D::m_wndSplitDataVideo, D::IDC_SPLIT_DATA_VIDEO, CSplitterBar::kVertical},
+    SplitterSetting{&D::m_wndSplitUserDocData, D::IDC_SPLIT_USERDOC_DATA, CSplitterBar::kVertical},
+    SplitterSetting{&D::m_wndSplitDocPanel, D::IDC_SPLIT_DOC_PANEL, CSplitterBar::kHorizontal},
+    SplitterSetting{&D::m_wndSplitUserDoc, D::IDC_SPLIT_USER_DOC, CSplitterBar::kHorizontal},
+};
+
+// The column beside the data area keeps this much when a bar is dragged.
+constexpr int kKeptColumnWidth = 275;
+
+} // namespace
+
+CMeetingMainDlg::CMeetingMainDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+{
+    for (const SplitterSetting& splitter : kSplitters) {
+        SetControlFactory(splitter.id, [](const DialogControl&, QWidget* owner) -> QWidget* {
+            return new CSplitterBar(owner);
+        });
+    }
+    setWindowIcon(dsGetIcon(QStringLiteral("standard.main.ico")));
+    setSizeGripEnabled(true);
+    setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint);
+}
+
+CMeetingMainDlg::~CMeetingMainDlg()
+{
+    // No event of the media client may reach a window being torn down.
+    UnregisterSink();
+    if (m_bWindowFilterInstalled && windowHandle())
+        windowHandle()->removeEventFilter(this);
+    CWebServiceClient::GetInstance()->ReleaseNotifyWindow(this);
+    DisconnectPanelSignals();
+    // Panels in the order the window has always deleted them.
+    m_pTopDlg.reset();
+    m_pBottomDlg.reset();
+    m_pUserListDlg.reset();
+    m_pDataDlg.reset();
+    m_pDocListDlg.reset();
+    m_pVideoPanelDlg.reset();
+    m_pExchangeAreaDlg.reset();
+}
+
+bool CMeetingMainDlg::OnInitDialog()
+{
+    // 1. The window menu's about item.
+    if (QMenu* menu = GetSystemMenu(this)) {
+        menu->addSeparator();
+        QAction* about = menu->addAction(QString::fromUtf8("关于 Tessaly(&A)..."));
+        about->setData(IDM_ABOUTBOX);
+    }
+    // 2. Web replies come here from now on.
+    CWebServiceClient::GetInstance()->SetNotifyWindow(this);
+    // 3-5. The meeting address (start-up has refused a malformed one already).
+    ReadMeetingAddress();
+    // 6. The panels.
+    CreatePanels();
+    // 7. Splitters.
+    for (const SplitterSetting& splitter : kSplitters) {
+        CSplitterBar* bar = qobject_cast<CSplitterBar*>(GetDlgItem(splitter.id));
+        this->*splitter.bar = bar;
+        if (!bar)
+            continue;
+        bar->SetOrientation(splitter.orientation);
+        dsSkinWindow(bar, 106, QStringLiteral("static"), 1);
+    }
+    m_wndSplitUserDocData->SetMinBefore(kKeptColumnWidth);
+    m_wndSplitDataVideo->SetMinAfter(kKeptColumnWidth);
+    // 8. The media client's events come here from now on.
+    if (CRtmpClient* client = theApp.GetRtmpClient()) {
+        m_bSinkOpen = true;
+        client->SetEventSink(this);
+    }
+    // 9. The join starts with the client configuration.
+    theApp.CallWebService(0, "Config", "GetConfig", AMFVariant(m_strMeetingID));
+    // 10. The local participant.
+    CreateLocalUser();
+    // 11. The panels' signals (the tools stay off until the server admits us).
+    ConnectPanelSignals();
+    // 12. Local state.
+    m_bFollowLayout = false;
+    m_bFollowVideo = false;
+    m_bRoomLocked = false;
+    m_bAutoSendQuestion = true;
+    m_nLiveMeetingState = 0;
+    m_nRecordingState = 0;
+    // 13. Title and size.
+    setWindowTitle(g_Caption_MeetingDlg_Caption);
+    setMinimumSize(kMinTrackWidth, kMinTrackHeight);
+    // 15. Monitors.
+    EnumerateMonitors();
+    return true;
+}
+
+void CMeetingMainDlg::showEvent(QShowEvent* event)
+{
+    CDialogBase::showEvent(event);
+    // Keys reach the window before any control: Escape must never close it.
+    if (!m_bWindowFilterInstalled && windowHandle()) {
+        windowHandle()->installEventFilter(this);
+        m_bWindowFilterInstalled = true;
+    }
+}
+
+void CMeetingMainDlg::ReadMeetingAddress()
+{
+    MeetingAddress address;
+    if (address.Parse(theApp.m_strMeetingAddress) != MeetingAddressStatus::Ok)
+        return;
+    m_strMeetingID = address.m_strMeetingID;
+    theApp.SetMeetingID(m_strMeetingID);
+    m_strLocalNickName = address.m_strNickName;
+    m_nAddressRole = address.m_nRole;
+    theApp.m_bFromIM = address.m_bFromIM;
+    m_nLocalAccountID = static_cast<unsigned>(address.m_nBuddyID);
+    m_strSerial = address.m_strSerial;
+    m_nServerIndex = address.m_nServerIndex;
+    m_strWebHost = address.m_strWebHost.toStdString();
+    m_strWebPort = address.m_strWebPort.toStdString();
+    m_strWebBase = address.WebBaseUrl().toStdString();
+    theApp.m_strWebBaseUrl = QString::fromStdString(m_strWebBase);
+}
+
+void CMeetingMainDlg::CreatePanels()
+{
+    m_pTopDlg = std::make_unique<CTopDlg>();
+    m_pTopDlg->Create(this);
+    m_pBottomDlg = std::make_unique<CBottomDlg>();
+    m_pBottomDlg->m_bLocalUserAudit = IsLocalUserAudit();
+    m_pBottomDlg->Create(this);
+    m_pVideoPanelDlg = std::make_unique<CVideoPanelDlg>();
+    m_pVideoPanelDlg->Create(this);
+    m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
+    m_pExchangeAreaDlg->Create(this);
+    m_pDataDlg = std::make_unique<CDataDlg>();
+    m_pDataDlg->Create(this);
+    m_pUserListDlg = std::make_unique<CUserListDlg>();
+    m_pUserListDlg->Create(this);
+    m_pDocListDlg = std::make_unique<CDocListDlg>();
+    m_pDocListDlg->Create(this);
+}
+
+void CMeetingMainDlg::CreateLocalUser()
+{
+    m_bLocalUserCreated = true;
+}
+
+AMFVariant CMeetingMainDlg::LocalMeetingParam() const
+{
+    AMFVariant param = AMFVariant::MakeObject();
+    param["m_ClientType"] = 1u;
+    param["m_RuntimeType"] = 0;
+    param["m_NickName"] = m_strLocalNickName.toStdString();
+    param["m_UserType"] = IsLocalUserAudit() ? 2u : 0u;
+    param["m_BuddyID"] = m_nLocalAccountID;
+    return param;
+}
+
+void CMeetingMainDlg::EnumerateMonitors()
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    int count = 0;
+    if (primary)
+        theApp.m_rcMonitors[count++] = primary->geometry();
+    for (QScreen* screen : screens) {
+        if (screen == primary)
+            continue;
+        if (count >= kMaxMonitors)
+            break;
+        theApp.m_rcMonitors[count++] = screen->geometry();
+    }
+    theApp.m_nMonitorCount = count;
+}
+
+void CMeetingMainDlg::OnSize(int, int, int)
+{
+    Layout();
+}
+
+void CMeetingMainDlg::Defer(std::function<void()> work)
+{
+    m_deferred.push_back(std::move(work));
+    PostMessage(this, WM_RUN_DEFERRED, 0, 0);
+}
+
+void CMeetingMainDlg::EndMeeting(MeetingEnd end)
+{
+    m_End = end;
+    EndDialog(IDCANCEL);
+}
+
+// --- leaving ---
+
+void CMeetingMainDlg::Exit()
+{
+    if (m_bLeaving)
+        return;
+    const bool chairmanOfLive = theApp.m_nProductType == 1 && m_nChairmanID != 0 && m_nChairmanID == m_nLocalUserID;
+    const QString& question = chairmanOfLive ? g_Allert_EndLive : g_MRC_alert_message;
+    if (MessageBox(this, question, g_MRC_alert_title, MB_YESNO) != IDYES)
+        return;
+    LeaveConfirmed();
+}
+
+void CMeetingMainDlg::LeaveConfirmed()
+{
+    if (m_bLeaving)
+        return;
+    m_bLeaving = true;
+    CRtmpClient* client = theApp.GetRtmpClient();
+    const bool chairmanOfLive = theApp.m_nProductType == 1 && m_nChairmanID != 0 && m_nChairmanID == m_nLocalUserID;
+    if (chairmanOfLive && client) {
+        // The live meeting and its recording end with the chairman who leaves.
+        m_nRecordingState = 0;
+        DeleteBusItem("StartRecording", 0, AMFVariant(0));
+        AMFVariant stop;
+        stop[0u] = AMFVariant();
+        stop[1u] = 0;
+        client->Call("Remote_StopRecord", stop);
+        AMFVariant time = AMFVariant::MakeObject();
+        time["timetype"] = 1;
+        time["meetingid"] = std::atoi(m_strMeetingID.c_str());
+        theApp.CallWebService(0, "Meeting", "AddTimeDate", time);
+        if (m_nLiveUserID != 0)
+            DeleteBusItem("LiveUserChange", m_nLiveUserID, AMFVariant(0));
+        DeleteBusItem("StartLiveMeeting", 0, AMFVariant(0));
+    }
+    if (client)
+        client->Close(0);
+    else
+        EndMeeting(MeetingEnd::Left);
+}
+
+void CMeetingMainDlg::DeleteBusItem(const std::string& name, unsigned associatedUserID, const AMFVariant& body)
+{
+    CRtmpClient* client = theApp.GetRtmpClient();
+    if (!client)
+        return;
+    AMFVariant record = AMFVariant::MakeObject();
+    record["senderID"] = m_nLocalUserID;
+    record["toID"] = 0u;
+    record["name"] = name;
+    if (associatedUserID != 0)
+        record["associatedUserID"] = associatedUserID;
+    if (!(body == AMFVariant()))
+        record["body"] = body;
+    record["id"] = name;
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    parameters[1u] = record;
+    client->Call("Remote_DelMsg", parameters);
+}
+
+void CMeetingMainDlg::UnregisterSink()
+{
+    if (!m_bSinkOpen.exchange(false))
+        return;
+    CRtmpClient* client = theApp.GetRtmpClient();
+    if (!client)
+        return;
+    // SetEventSink(nullptr) waits for an event under way, and that event may
+    // itself wait for this thread (a blocking hand-over). Unregister from a
+    // helper thread while this one keeps delivering hand-overs, which the
+    // closed sink turns into no-ops.
+    std::atomic<bool> done{false};
+    std::thread unregister([client, &done] {
+        client->SetEventSink(nullptr);
+        done = true;
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    unregister.join();
+}
+
+// --- keys and the window menu ---
+
+bool CMeetingMainDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (OnKeyDown(key->key(), key->modifiers()))
+            return true;
+    }
+    return CDialogBase::eventFilter(watched, event);
+}
+
+bool CMeetingMainDlg::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    switch (key) {
+    case Qt::Key_Escape:
+        return true; // never reaches the dialog manager
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+        if (m_pDataDlg)
+            m_pDataDlg->CallWhiteboard("OnPageUP", AMFVariant());
+        return false;
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+        if (m_pDataDlg)
+            m_pDataDlg->CallWhiteboard("OnPageDown", AMFVariant());
+        return false;
+    case Qt::Key_Space:
+        if (modifiers & Qt::AltModifier) {
+            const QPoint at = mapToGlobal(QPoint(0, 0));
+            ShowSystemMenu(this, at.x(), at.y(), nullptr, false);
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CMeetingMainDlg::OnSysCommand(WPARAM command)
+{
+    if ((command & 0xFFF0) == IDM_ABOUTBOX) {
+        // The about box comes with the shell's about dialog.
+        return;
+    }
+    switch (command & 0xFFF0) {
+    case SC_MINIMIZE:
+        showMinimized();
+        break;
+    case SC_MAXIMIZE:
+        showMaximized();
+        break;
+    case SC_RESTORE:
+        showNormal();
+        break;
+    default:
+        break;
+    }
+}
+
+// --- window messages ---
+
+bool CMeetingMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    result = 0;
+    switch (message) {
+    case WM_SYSCOMMAND:
+        OnSysCommand(wParam);
+        return true;
+    case WM_WEBSERVICE_REPLY: {
+        const WebServiceReply reply = AdoptWebServiceReply(wParam, lParam);
+        if (reply.request && reply.result)
+            OnWebServiceReply(*reply.request, *reply.result);
+        return true;
+    }
+    case WM_WEBSERVICE_GETJSON: {
+        const WebServiceReply reply = AdoptWebServiceReply(wParam, lParam);
+        if (reply.result)
+            OnIpLookupReply(*reply.result);
+        return true;
+    }
+    case WM_RUN_DEFERRED: {
+        if (m_deferred.empty())
+            return true;
+        std::function<void()> work = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        work();
+        return true;
+    }
+    default:
+        return OnSinkMessage(message, wParam, lParam);
+    }
+}

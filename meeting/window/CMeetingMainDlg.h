@@ -1,0 +1,298 @@
+#pragma once
+// The meeting window (template 102): owner of the child panels and of the
+// meeting state, the media client's event sink, the receiver of web replies
+// and server invokes. Its methods are spread over files by concern:
+//   CMeetingMainDlg.cpp        construction, initialisation, keys, leaving, teardown
+//   MeetingMainDlgJoin.cpp     configuration, properties, server choice, connecting
+//   MeetingMainDlgSink.cpp     the media client's events and their hand-over
+//   MeetingMainDlgReplies.cpp  web-service replies by method name
+//   MeetingMainDlgWiring.cpp   the panels' signals and the transfer signals
+//   MeetingMainDlgLayout.cpp   window layout and the chat area
+//   MeetingMainDlgTimers.cpp   the window's timers
+//
+// Threads: everything runs on the UI thread. The sink's operations are called
+// on the media client's thread and only hand their event over (see
+// MeetingMainDlgSink.cpp).
+
+#include "AMFVariant.h"
+#include "CDialogBase.h"
+#include "CEva.h"
+#include "CEvaLayout.h"
+#include "CSignal.h"
+#include "MeetingEnd.h"
+#include "RtmpClient.h"
+#include "ShareHostStatus.h"
+#include "StreamStatusNotice.h"
+
+#include <QString>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CBottomDlg;
+class CDataDlg;
+class CDocListDlg;
+class CExchangeAreaDlg;
+class CSplitterBar;
+class CTopDlg;
+class CUserListDlg;
+class CVideoPanelDlg;
+
+class CMeetingMainDlg : public CDialogBase, public IRtmpClientSink, public CSignalReceiver
+{
+    Q_OBJECT
+public:
+    static constexpr int IDD = 102;
+    enum : int {
+        IDC_SPLIT_DATA_TEXT = 1011,
+        IDC_SPLIT_DATA_VIDEO = 1012,
+        IDC_SPLIT_USERDOC_DATA = 1013,
+        IDC_SPLIT_DOC_PANEL = 1209,
+        IDC_SPLIT_USER_DOC = 1214,
+    };
+    // The about item of the window menu.
+    static constexpr int IDM_ABOUTBOX = 16;
+    static constexpr int kMinTrackWidth = 1200;
+    static constexpr int kMinTrackHeight = 600;
+    static constexpr int TIMER_HEARTBEAT = 1;
+    static constexpr int kHeartbeatMs = 15000;
+    // Largest number of monitors kept.
+    static constexpr int kMaxMonitors = 100;
+
+    explicit CMeetingMainDlg(QWidget* parent = nullptr);
+    ~CMeetingMainDlg() override;
+
+    // Why the window ended; Left until something else ends it.
+    MeetingEnd End() const { return m_End; }
+
+    // The leave confirmation (close box, Alt+F4, the top bar's exit). The
+    // window ends only when the media client reports the closed session.
+    void Exit();
+    // What a confirmed leave does, without asking (also the program's answer
+    // to SIGINT and SIGTERM).
+    void LeaveConfirmed();
+
+    // Stops every media-client event from reaching this window; safe while an
+    // event is being handed over. The destructor calls it as well.
+    void UnregisterSink();
+
+    // --- join ---
+    void OnGetConfigReply(const AMFVariant& result);
+    void RequestMeetingProp();
+    void OnGetMeetingPropReply(const AMFVariant& result);
+    void RequestServerList();
+    void OnGetSlaveInfoReply(const AMFVariant& result);
+    void ConnectToMediaServer(const AMFVariant& serverList);
+    void ShowJoinError(int code);
+    void RequestDocumentList();
+    void ShowConnectedServer(const std::string& serverAddress);
+    void ApplyFeatureString();
+    // The network-settings dialog filled with the application's proxy; IDOK or IDCANCEL.
+    int AskNetworkSettings();
+
+    // --- replies (the table in MeetingMainDlgReplies.cpp) ---
+    void OnGetConfigReplyRow(const AMFVariant& result);
+    void OnGetMeetingPropReplyRow(const AMFVariant& result);
+    void OnGetMeetingQANewReply(const AMFVariant& result);
+    void OnSaveQAReply(const AMFVariant& result);
+    void OnGetFileListReply(const AMFVariant& result);
+    void OnGetMeetingDocListReply(const AMFVariant& result);
+    void OnGetIMUserListReply(const AMFVariant& result);
+    void OnAddVoteReply(const AMFVariant& result);
+    void OnGetVoteGridObjReply(const AMFVariant& result);
+    void OnGetVoteReply(const AMFVariant& result);
+    void OnUpdateVoteObjReply(const AMFVariant& result);
+    void OnGetAppInfoReply(const AMFVariant& result);
+    void OnGetMeetingRecordReply(const AMFVariant& result);
+    void OnGetUserRelatedInfoReply(const AMFVariant& result);
+    void OnRequestChairmanReply(const AMFVariant& result);
+    void OnConfigFailed();
+    void OnServerListFailed();
+    void OnMeetingPropFailed();
+    void OnDocListFailed();
+    void OnAddVoteFailed();
+    void OnGetVoteGridFailed();
+    void OnVoteFailed();
+    void OnUpdateVoteFailed();
+    void OnRequestChairmanFailed();
+    void OnIpLookupReply(const AMFVariant& result);
+    void RequestVoteGrid(int flag);
+
+    // --- server invokes (the table in MeetingMainDlgInvokes.cpp) ---
+    void OnDocsAll(const AMFVariant& parameters);
+
+    // --- handlers of the panels' signals ---
+    void ShowLocalNotice(QString text);
+    void ToggleChatArea();
+    void SetChatAreaPlacement(int placement);
+    void SetRoomLocked(bool locked);
+    void SetAutoSendQuestions(bool on);
+    void ShowDocumentName(QString name);
+    void OnVideoPanelLayoutChanged();
+    // Upload/download worker: these run on the worker's thread and only post.
+    void OnUploadFinishedSignal(int id, std::string text);
+    void OnUploadProgressSignal(int id, int bytes);
+    void OnDownloadFinishedSignal(int id, std::string text);
+    void OnDownloadProgressSignal(int id, int bytes);
+
+    void Layout();
+
+    // --- IRtmpClientSink (the media client's thread) ---
+    void OnConnectStatus(AMFVariant* status, const std::string& serverAddress) override;
+    void OnInvoke(AMFVariant* invoke) override;
+    void OnStartHostStatus(const std::string& status) override;
+    void OnAudioLevel(int level) override;
+    void OnReservedValue(uint32_t value) override;
+    void OnStreamStatus(uint32_t reserved, const std::string& code, int userId, int streamIndex) override;
+    void OnMediaDuration(int64_t length) override;
+    void OnMediaPosition(int64_t position) override;
+    void OnShareHostConnected(bool connected) override;
+    void OnServerValue(int value) override;
+    void OnReservedTriple(uint32_t a, uint32_t b, uint32_t c) override;
+    void OnReservedPair(uint32_t a, uint32_t b) override;
+    void OnInitAck() override;
+    void OnSessionClosed() override;
+    void OnReservedEventA() override;
+    void OnReservedEventB() override;
+    void OnReservedQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
+    void OnReservedTripleB(uint32_t a, uint32_t b, uint32_t c) override;
+
+    // --- UI-thread handlers of the handed-over events ---
+    void HandleConnectStatus(const AMFVariant& status, const std::string& serverAddress);
+    void HandleServerInvoke(const AMFVariant& invoke);
+    void HandleSessionClosed();
+    void OnStreamStatusMsg(const std::string& code, int userId);
+    void OnAudioLevelMsg(int level);
+    void OnMediaDurationMsg(int64_t length);
+    void OnMediaPositionMsg(int64_t position);
+    void HandleStartHostStatus(const std::string& status);
+    void HandleShareHostConnected(bool connected);
+    void HandleInitAck();
+    void RunShareHostAction(const ShareHostAction& action);
+    std::optional<StreamParticipant> FindStreamParticipant(int userId) const;
+
+    // The heartbeat timer runs (for tests and diagnostics).
+    bool IsHeartbeatRunning() const { return IsTimerRunning(TIMER_HEARTBEAT); }
+    int ServerValue() const { return m_nServerValue.load(); }
+
+    // Owned child panels; null until initialisation.
+    std::unique_ptr<CTopDlg> m_pTopDlg;
+    std::unique_ptr<CBottomDlg> m_pBottomDlg;
+    std::unique_ptr<CVideoPanelDlg> m_pVideoPanelDlg;
+    std::unique_ptr<CExchangeAreaDlg> m_pExchangeAreaDlg;
+    std::unique_ptr<CDataDlg> m_pDataDlg;
+    std::unique_ptr<CUserListDlg> m_pUserListDlg;
+    std::unique_ptr<CDocListDlg> m_pDocListDlg;
+
+    CSplitterBar* m_wndSplitDataText = nullptr;
+    CSplitterBar* m_wndSplitDataVideo = nullptr;
+    CSplitterBar* m_wndSplitUserDocData = nullptr;
+    CSplitterBar* m_wndSplitDocPanel = nullptr;
+    CSplitterBar* m_wndSplitUserDoc = nullptr;
+
+    CEvaLayout m_Layout;
+    CEva m_Eva;
+
+    bool m_bConfigReceived = false;
+    bool m_bMeetingPropReceived = false;
+    std::string m_strWebHost;
+    std::string m_strWebPort;
+    std::string m_strWebBase;
+    std::string m_strEnterPrise;
+    std::string m_strMediaServerIP;
+    std::string m_strMediaServerPort;
+    std::string m_strMediaServerInstName;
+    std::string m_strMeetingID;
+    std::string m_strSerial;
+    int m_nServerIndex = 0;
+    std::string m_strSlaveMediaServerPort;
+    std::string m_strVNCServerIP;
+    std::string m_strVNCPort;
+    bool m_bMasterServer = true;
+    int m_nLayoutMode = 1;
+    bool m_bRoomLocked = false;
+    bool m_bSyncVideoMode = false;
+    bool m_bSyncVideoAuto = false;
+    bool m_bAutoSendQuestion = false;
+    bool m_bFollowLayout = false;
+    bool m_bFollowVideo = false;
+    int m_nLiveMeetingState = 0;
+    int m_nRecordingState = 0;
+    unsigned m_nChairmanID = 0;
+    unsigned m_nLiveUserID = 0;
+    int m_nMaxOpenVideoNum = 0;
+    int m_nMaxSpeakerNum = 0;
+    int m_nVideoCodecType = 0;
+    int m_nVideoSize = 0;
+    int m_nTimeBegin = 0;
+    int m_nTimeEnd = 0;
+    std::string m_strMeetingName;
+    std::string m_strScheduleInfo;
+    std::string m_strSpeakerInfo;
+    std::string m_strMeetingInfo;
+    int m_nModifySetting = 0;
+    std::string m_strUseage;
+    int m_nAudioMode = 0;
+    std::string m_strMeetingUserType;
+    std::vector<QString> m_vecAppNames;
+    int m_nSaveChat = 0;
+    int m_nAddressRole = 0;
+    bool m_bAppShareActive = false;
+    int m_nShareType = 0;
+    int m_nChatAreaPlacement = 0;
+
+    // The local participant as the address describes it, until the
+    // participant table takes it over.
+    QString m_strLocalNickName;
+    unsigned m_nLocalAccountID = 0;
+    unsigned m_nLocalUserID = 0; // assigned by the server at the presence
+    bool m_bLocalUserCreated = false;
+    AMFVariant LocalMeetingParam() const;
+    bool IsLocalUserAudit() const { return m_nAddressRole == 2; }
+
+protected:
+    bool OnInitDialog() override;
+    void OnSize(int type, int cx, int cy) override;
+    void OnTimer(int id) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    // Enter never closes the window.
+    void OnOK() override {}
+    // The cancel operation is the leave confirmation.
+    void OnCancel() override { Exit(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend struct MeetingWiring;
+
+    // The base cancel path: ends the modal loop with `end` kept as the reason.
+    void EndMeeting(MeetingEnd end);
+    // Runs `work` on the UI thread once the current hand-over has returned.
+    void Defer(std::function<void()> work);
+    void CreatePanels();
+    void ReadMeetingAddress();
+    void CreateLocalUser();
+    void EnumerateMonitors();
+    void ConnectPanelSignals();
+    void DisconnectPanelSignals();
+    void ConnectTransferSignals();
+    void OnWebServiceReply(const AMFVariant& request, const AMFVariant& reply);
+    bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void OnSysCommand(WPARAM command);
+    bool OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Deletes a bus item of the local participant ("Remote_DelMsg").
+    void DeleteBusItem(const std::string& name, unsigned associatedUserID, const AMFVariant& body);
+
+    MeetingEnd m_End = MeetingEnd::Left;
+    std::atomic<bool> m_bSinkOpen{false};
+    std::atomic<int> m_nServerValue{0};
+    bool m_bTransferSignalsConnected = false;
+    bool m_bLeaving = false;
+    bool m_bWindowFilterInstalled = false;
+    std::deque<std::function<void()>> m_deferred;
+};

@@ -1,0 +1,262 @@
+// The media client's events. They arrive on the client's own thread; the
+// window's state belongs to the UI thread, so every event is handed over:
+// the connection status, the invokes and the closed session blocking and in
+// their order (the join depends on it), the others posted. A handler that
+// wants a message box or a dialog defers it until the hand-over has returned,
+// so the client's thread never waits for the user.
+
+#include "CBottomDlg.h"
+#include "CDataDlg.h"
+#include "CExchangeAreaDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CTopDlg.h"
+#include "LanguageTexts.h"
+#include "MeetingMessages.h"
+#include "ShareHostStatus.h"
+#include "StreamStatusNotice.h"
+
+#include <QLoggingCategory>
+
+#include <memory>
+
+Q_LOGGING_CATEGORY(lcMeetingSink, "tessaly.meeting.sink")
+
+namespace {
+
+// What a connection status carries across the hand-over; lives on the
+// client's stack for the length of the blocking send.
+struct ConnectStatusEvent
+{
+    const AMFVariant* status;
+    const std::string* serverAddress;
+};
+
+// The index of the shared desktop's stream.
+constexpr int DESKTOP_STREAM_INDEX = 10000;
+
+} // namespace
+
+// --- the client's thread ---
+
+void CMeetingMainDlg::OnConnectStatus(AMFVariant* status, const std::string& serverAddress)
+{
+    if (!m_bSinkOpen || !status)
+        return;
+    ConnectStatusEvent event{status, &serverAddress};
+    SendMessage(this, WM_CONNECT_STATUS, reinterpret_cast<WPARAM>(&event), 0);
+}
+
+void CMeetingMainDlg::OnInvoke(AMFVariant* invoke)
+{
+    if (!m_bSinkOpen || !invoke)
+        return;
+    SendMessage(this, WM_SERVER_INVOKE, reinterpret_cast<WPARAM>(invoke), 0);
+}
+
+void CMeetingMainDlg::OnSessionClosed()
+{
+    if (!m_bSinkOpen)
+        return;
+    SendMessage(this, WM_SESSION_CLOSED, 0, 0);
+}
+
+void CMeetingMainDlg::OnStartHostStatus(const std::string& status)
+{
+    if (m_bSinkOpen)
+        PostMessage(this, WM_SHARE_HOST_STATUS, reinterpret_cast<WPARAM>(new std::string(status)), 0);
+}
+
+void CMeetingMainDlg::OnShareHostConnected(bool connected)
+{
+    if (m_bSinkOpen)
+        PostMessage(this, WM_SHARE_HOST_CONNECTED, connected ? 1 : 0, 0);
+}
+
+void CMeetingMainDlg::OnAudioLevel(int level)
+{
+    if (m_bSinkOpen)
+        PostMessage(this, WM_AUDIO_LEVEL, 0, level);
+}
+
+void CMeetingMainDlg::OnStreamStatus(uint32_t, const std::string& code, int userId, int streamIndex)
+{
+    // Another participant's desktop stream says nothing to this window.
+    if (streamIndex == DESKTOP_STREAM_INDEX && userId != 0)
+        return;
+    if (m_bSinkOpen)
+        PostMessage(this, WM_STREAM_STATUS, reinterpret_cast<WPARAM>(new std::string(code)), userId);
+}
+
+void CMeetingMainDlg::OnMediaDuration(int64_t length)
+{
+    if (m_bSinkOpen)
+        PostMessage(this, WM_MEDIA_DURATION, 0, static_cast<int32_t>(length & 0xFFFFFFFF));
+}
+
+void CMeetingMainDlg::OnMediaPosition(int64_t position)
+{
+    if (m_bSinkOpen)
+        PostMessage(this, WM_MEDIA_POSITION, 0, static_cast<int32_t>(position & 0xFFFFFFFF));
+}
+
+void CMeetingMainDlg::OnServerValue(int value)
+{
+    m_nServerValue = value;
+}
+
+void CMeetingMainDlg::OnInitAck()
+{
+    qCDebug(lcMeetingSink) << "OnInitACK";
+    if (m_bSinkOpen)
+        PostMessage(this, WM_INIT_ACK, 0, 0);
+}
+
+void CMeetingMainDlg::OnReservedValue(uint32_t) {}
+void CMeetingMainDlg::OnReservedTriple(uint32_t, uint32_t, uint32_t) {}
+void CMeetingMainDlg::OnReservedPair(uint32_t, uint32_t) {}
+void CMeetingMainDlg::OnReservedEventA() {}
+void CMeetingMainDlg::OnReservedEventB() {}
+void CMeetingMainDlg::OnReservedQuad(uint32_t, uint32_t, uint32_t, uint32_t) {}
+void CMeetingMainDlg::OnReservedTripleB(uint32_t, uint32_t, uint32_t) {}
+
+// --- the UI thread ---
+
+bool CMeetingMainDlg::OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CONNECT_STATUS: {
+        // A hand-over still in flight while the sink closes is dropped.
+        if (!m_bSinkOpen)
+            return true;
+        const auto* event = reinterpret_cast<const ConnectStatusEvent*>(wParam);
+        HandleConnectStatus(*event->status, *event->serverAddress);
+        return true;
+    }
+    case WM_SERVER_INVOKE:
+        if (m_bSinkOpen)
+            HandleServerInvoke(*reinterpret_cast<const AMFVariant*>(wParam));
+        return true;
+    case WM_SESSION_CLOSED:
+        if (m_bSinkOpen)
+            HandleSessionClosed();
+        return true;
+    case WM_STREAM_STATUS: {
+        std::unique_ptr<std::string> code(reinterpret_cast<std::string*>(wParam));
+        OnStreamStatusMsg(*code, static_cast<int>(lParam));
+        return true;
+    }
+    case WM_SHARE_HOST_STATUS: {
+        std::unique_ptr<std::string> status(reinterpret_cast<std::string*>(wParam));
+        HandleStartHostStatus(*status);
+        return true;
+    }
+    case WM_SHARE_HOST_CONNECTED:
+        HandleShareHostConnected(wParam != 0);
+        return true;
+    case WM_INIT_ACK:
+        HandleInitAck();
+        return true;
+    case WM_AUDIO_LEVEL:
+        OnAudioLevelMsg(static_cast<int>(lParam));
+        return true;
+    case WM_MEDIA_DURATION:
+        OnMediaDurationMsg(static_cast<int64_t>(static_cast<int32_t>(lParam)));
+        return true;
+    case WM_UPLOAD_FINISHED:
+    case WM_DOWNLOAD_FINISHED:
+        // What a finished transfer starts comes with the transfers; the text is ours to free.
+        std::unique_ptr<std::string>(reinterpret_cast<std::string*>(lParam));
+        return true;
+    case WM_UPLOAD_PROGRESS:
+    case WM_DOWNLOAD_PROGRESS:
+        if (CTransferInfo* transfer = theApp.FindTransfer(static_cast<int>(wParam)))
+            transfer->m_nDone = static_cast<int>(lParam);
+        return true;
+    case WM_MEDIA_POSITION:
+        OnMediaPositionMsg(static_cast<int64_t>(static_cast<int32_t>(lParam)));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMeetingMainDlg::HandleSessionClosed()
+{
+    // The base cancel: the modal loop ends, not the leave confirmation.
+    EndMeeting(m_End);
+}
+
+void CMeetingMainDlg::OnStreamStatusMsg(const std::string& code, int userId)
+{
+    if (!m_pExchangeAreaDlg)
+        return;
+    const StreamStatusNotice notice = StreamStatusNotice::For(code, FindStreamParticipant(userId));
+    // A status without a notice would only add an empty chat line.
+    if (!notice.text.isEmpty())
+        m_pExchangeAreaDlg->ShowNotice(notice.name, notice.text);
+}
+
+void CMeetingMainDlg::OnAudioLevelMsg(int level)
+{
+    if (m_pBottomDlg)
+        m_pBottomDlg->SetMicLevel(level);
+}
+
+void CMeetingMainDlg::OnMediaDurationMsg(int64_t length)
+{
+    if (m_pTopDlg)
+        m_pTopDlg->SetMediaDuration(length);
+}
+
+void CMeetingMainDlg::OnMediaPositionMsg(int64_t position)
+{
+    if (m_pTopDlg)
+        m_pTopDlg->SetMediaPosition(position);
+}
+
+void CMeetingMainDlg::HandleStartHostStatus(const std::string& status)
+{
+    const ShareHostAction action = ShareHostStatus::ForStartHostStatus(status);
+    RunShareHostAction(action);
+}
+
+void CMeetingMainDlg::HandleShareHostConnected(bool connected)
+{
+    RunShareHostAction(ShareHostStatus::ForShareHostConnected(connected, theApp.GetOSVersion()));
+}
+
+void CMeetingMainDlg::RunShareHostAction(const ShareHostAction& action)
+{
+    switch (action.step) {
+    case ShareHostStep::None:
+        return;
+    case ShareHostStep::PublishHostShare:
+        m_bAppShareActive = true;
+        m_nShareType = 1;
+        return;
+    case ShareHostStep::PublishDesktopShare:
+        m_bAppShareActive = true;
+        m_nShareType = 0;
+        return;
+    case ShareHostStep::ShareStopped:
+        m_bAppShareActive = false;
+        if (m_pDataDlg)
+            m_pDataDlg->OnLocalShareStopped();
+        if (action.message)
+            MessageBox(this, *action.message, QString(), MB_OK);
+        return;
+    }
+}
+
+std::optional<StreamParticipant> CMeetingMainDlg::FindStreamParticipant(int) const
+{
+    // The participant table comes with the roster.
+    return std::nullopt;
+}
+
+void CMeetingMainDlg::HandleInitAck()
+{
+    if (m_pBottomDlg)
+        m_pBottomDlg->SyncVolume();
+}

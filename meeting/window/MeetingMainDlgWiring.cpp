@@ -1,0 +1,210 @@
+// The panels' signals and the window's handlers: one table, in the order the
+// window connects them. A row whose handler a later part of the window
+// builds stays unconnected (null) until then. At destruction the window
+// disconnects itself from the rows of kDisconnectOrder before the panels go.
+
+#include "CBottomDlg.h"
+#include "CDataDlg.h"
+#include "CDocListDlg.h"
+#include "CHttpTransfer.h"
+#include "CMeetingMainDlg.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "CVideoPanelDlg.h"
+#include "MeetingMessages.h"
+#include "MeetingWiring.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <type_traits>
+
+namespace {
+
+using D = CMeetingMainDlg;
+
+template <auto Panel, auto Signal, auto Handler>
+constexpr WiringRow Row(int number, const char* panel)
+{
+    if constexpr (std::is_same_v<decltype(Handler), std::nullptr_t>) {
+        return {number, panel, nullptr, nullptr};
+    } else {
+        return {number, panel,
+                [](D& window) {
+                    if (auto* source = (window.*Panel).get())
+                        (source->*Signal).Connect(&window, Handler);
+                },
+                [](D& window) {
+                    if (auto* source = (window.*Panel).get())
+                        (source->*Signal).Disconnect(&window);
+                }};
+    }
+}
+
+using T = CTopDlg;
+using U = CUserListDlg;
+using B = CBottomDlg;
+using L = CDocListDlg;
+using A = CDataDlg;
+using V = CVideoPanelDlg;
+
+constexpr auto kTop = &D::m_pTopDlg;
+constexpr auto kUsers = &D::m_pUserListDlg;
+constexpr auto kBottom = &D::m_pBottomDlg;
+constexpr auto kDocs = &D::m_pDocListDlg;
+constexpr auto kData = &D::m_pDataDlg;
+constexpr auto kVideo = &D::m_pVideoPanelDlg;
+
+constexpr std::array<WiringRow, 44> kWiring = {
+    Row<kTop, &T::m_sigInvite, nullptr>(1, "top bar"),
+    Row<kTop, &T::m_sigLocalRecord, nullptr>(2, "top bar"),
+    Row<kTop, &T::m_sigServerRecord, nullptr>(3, "top bar"),
+    Row<kTop, &T::m_sigVideoCycle, nullptr>(4, "top bar"),
+    Row<kTop, &T::m_sigSettings, nullptr>(5, "top bar"),
+    Row<kTop, &T::m_sigLayoutMode, nullptr>(6, "top bar"),
+    Row<kTop, &T::m_sigChairmanMode, nullptr>(7, "top bar"),
+    Row<kTop, &T::m_sigSyncVideoMode, nullptr>(8, "top bar"),
+    Row<kTop, &T::m_sigRollCall, nullptr>(9, "top bar"),
+    Row<kTop, &T::m_sigExit, &D::Exit>(10, "top bar"),
+    Row<kTop, &T::m_sigRoomLocked, &D::SetRoomLocked>(11, "top bar"),
+    Row<kTop, &T::m_sigAutoSendQuestions, &D::SetAutoSendQuestions>(12, "top bar"),
+    Row<kTop, &T::m_sigLive, nullptr>(13, "top bar"),
+    Row<kTop, &T::m_sigTopMost, nullptr>(14, "top bar"),
+    Row<kTop, &T::m_sigLocalNotice, &D::ShowLocalNotice>(15, "top bar"),
+    Row<kTop, &T::m_sigChatArea, &D::ToggleChatArea>(16, "top bar"),
+    Row<kTop, &T::m_sigSpeakRequest, nullptr>(17, "top bar"),
+    Row<kTop, &T::m_sigEditNickName, nullptr>(18, "top bar"),
+    Row<kTop, &T::m_sigControlRequest, nullptr>(19, "top bar"),
+    Row<kTop, &T::m_sigFollow, nullptr>(20, "top bar"),
+    Row<kTop, &T::m_sigDualScreen, nullptr>(21, "top bar"),
+    Row<kTop, &T::m_sigLanguage, nullptr>(22, "top bar"),
+    Row<kTop, &T::m_sigBackgroundMusic, nullptr>(23, "top bar"),
+    Row<kTop, &T::m_sigPhoneCall, nullptr>(24, "top bar"),
+    Row<kTop, &T::m_sigH323Call, nullptr>(25, "top bar"),
+    Row<kUsers, &U::m_sigWatchVideo, nullptr>(26, "user list"),
+    Row<kUsers, &U::m_sigPrivateChat, nullptr>(27, "user list"),
+    Row<kUsers, &U::m_sigSpeakRequest, nullptr>(28, "user list"),
+    Row<kUsers, &U::m_sigRevokeControl, nullptr>(29, "user list"),
+    Row<kUsers, &U::m_sigHandOverChair, nullptr>(30, "user list"),
+    Row<kUsers, &U::m_sigSettings, nullptr>(31, "user list"),
+    Row<kBottom, &B::m_sigTextChat, &D::ToggleChatArea>(32, "bottom bar"),
+    Row<kBottom, &B::m_sigChatPlacement, &D::SetChatAreaPlacement>(33, "bottom bar"),
+    Row<kDocs, &L::m_sigDocumentSelected, nullptr>(34, "document list"),
+    Row<kDocs, &L::m_sigDocumentName, &D::ShowDocumentName>(35, "document list"),
+    Row<kData, &A::m_sigAppShare, nullptr>(36, "data area"),
+    Row<kData, &A::m_sigWhiteboardDocument, nullptr>(37, "data area"),
+    Row<kData, &A::m_sigUploadDocument, nullptr>(38, "data area"),
+    Row<kData, &A::m_sigOperateRequest, nullptr>(39, "data area"),
+    Row<kVideo, &V::m_sigRelayout, &D::OnVideoPanelLayoutChanged>(40, "video panel"),
+    Row<kVideo, &V::m_sigLiveUser, nullptr>(41, "video panel"),
+    Row<kVideo, &V::m_sigVideoClosed, nullptr>(42, "video panel"),
+    Row<kVideo, &V::m_sigVideoSettings, nullptr>(43, "video panel"),
+    Row<kVideo, &V::m_sigSettings, nullptr>(44, "video panel"),
+};
+
+// The rows the window leaves before its panels are deleted, in this order;
+// the others fall away with the panels.
+constexpr std::array kDisconnectOrder = {1, 2, 4, 5, 6, 7, 16, 18, 11, 12, 13, 14, 19, 20,
+                                         32, 26, 27, 30, 34, 35, 41, 42, 43, 44};
+
+// The top bar's tools are switched off between these rows; the presence
+// switches them on.
+constexpr int kLastTopBarRow = 25;
+
+} // namespace
+
+std::span<const WiringRow> MeetingWiring::Rows()
+{
+    return kWiring;
+}
+
+std::span<const int> MeetingWiring::DisconnectOrder()
+{
+    return kDisconnectOrder;
+}
+
+void CMeetingMainDlg::ConnectPanelSignals()
+{
+    for (const WiringRow& row : kWiring) {
+        if (row.connect)
+            row.connect(*this);
+        if (row.number == kLastTopBarRow && m_pTopDlg)
+            m_pTopDlg->EnableTools(false);
+    }
+}
+
+void CMeetingMainDlg::DisconnectPanelSignals()
+{
+    for (int number : kDisconnectOrder) {
+        const WiringRow& row = kWiring[static_cast<size_t>(number - 1)];
+        if (row.disconnect)
+            row.disconnect(*this);
+    }
+    if (m_bTransferSignalsConnected) {
+        CHttpTransfer* transfer = CHttpTransfer::GetInstance();
+        transfer->m_sigUploadFinished.Disconnect(this);
+        transfer->m_sigUploadProgress.Disconnect(this);
+        transfer->m_sigDownloadFinished.Disconnect(this);
+        transfer->m_sigDownloadProgress.Disconnect(this);
+        m_bTransferSignalsConnected = false;
+    }
+}
+
+void CMeetingMainDlg::ConnectTransferSignals()
+{
+    // One join connects them once, also when a second configuration arrives.
+    if (m_bTransferSignalsConnected)
+        return;
+    CHttpTransfer* transfer = CHttpTransfer::GetInstance();
+    transfer->m_sigUploadFinished.Connect(this, &CMeetingMainDlg::OnUploadFinishedSignal);
+    transfer->m_sigUploadProgress.Connect(this, &CMeetingMainDlg::OnUploadProgressSignal);
+    transfer->m_sigDownloadFinished.Connect(this, &CMeetingMainDlg::OnDownloadFinishedSignal);
+    transfer->m_sigDownloadProgress.Connect(this, &CMeetingMainDlg::OnDownloadProgressSignal);
+    m_bTransferSignalsConnected = true;
+}
+
+// The worker's thread: nothing but a post. A finished transfer's text
+// travels as a heap string that the UI thread's handler adopts.
+
+void CMeetingMainDlg::OnUploadFinishedSignal(int id, std::string text)
+{
+    PostMessage(this, WM_UPLOAD_FINISHED, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(new std::string(std::move(text))));
+}
+
+void CMeetingMainDlg::OnUploadProgressSignal(int id, int bytes)
+{
+    PostMessage(this, WM_UPLOAD_PROGRESS, static_cast<WPARAM>(id), bytes);
+}
+
+void CMeetingMainDlg::OnDownloadFinishedSignal(int id, std::string text)
+{
+    PostMessage(this, WM_DOWNLOAD_FINISHED, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(new std::string(std::move(text))));
+}
+
+void CMeetingMainDlg::OnDownloadProgressSignal(int id, int bytes)
+{
+    PostMessage(this, WM_DOWNLOAD_PROGRESS, static_cast<WPARAM>(id), bytes);
+}
+
+// --- simple handlers of the table ---
+
+void CMeetingMainDlg::SetRoomLocked(bool locked)
+{
+    m_bRoomLocked = locked;
+}
+
+void CMeetingMainDlg::SetAutoSendQuestions(bool on)
+{
+    m_bAutoSendQuestion = on;
+}
+
+void CMeetingMainDlg::ShowDocumentName(QString name)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->SetWhiteboardTabTitle(name);
+}
+
+void CMeetingMainDlg::OnVideoPanelLayoutChanged()
+{
+    Layout();
+}

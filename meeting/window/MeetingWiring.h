@@ -1,0 +1,23 @@
+#pragma once
+// The meeting window's connections to its panels' signals, as a table (see
+// MeetingMainDlgWiring.cpp).
+
+#include <span>
+
+class CMeetingMainDlg;
+
+struct WiringRow
+{
+    int number;        // 1..44, the order of connecting
+    const char* panel; // the panel whose signal it is
+    // Null while the handler is not built yet.
+    void (*connect)(CMeetingMainDlg& window);
+    void (*disconnect)(CMeetingMainDlg& window);
+};
+
+struct MeetingWiring
+{
+    static std::span<const WiringRow> Rows();
+    // Row numbers the window disconnects before deleting its panels.
+    static std::span<const int> DisconnectOrder();
+};

@@ -1,0 +1,31 @@
+#pragma once
+// What the meeting window's tests share: one QApplication with the English
+// texts and the skin, a private per-user folder, the recording media client as
+// the program's media client, message boxes answered by the test.
+
+#include "RecordingMediaClient.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+void EnsureWindowTestApplication();
+RecordingMediaClient& TestMediaClient();
+// Processes events until done() or the limit; false on time-out.
+bool WaitUntil(const std::function<bool()>& done, int limitMs = 20000);
+
+// Answers every message box with `answer` and keeps "caption|text" of each.
+class MessageBoxRecorder
+{
+public:
+    explicit MessageBoxRecorder(int answer = 1 /* IDOK */);
+    ~MessageBoxRecorder();
+    QStringList Boxes() const { return m_boxes; }
+    int m_answer;
+    // Runs inside the handler, before it answers.
+    std::function<void()> m_onShow;
+
+private:
+    QStringList m_boxes;
+};
