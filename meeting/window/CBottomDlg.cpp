@@ -17,13 +17,6 @@
 
 namespace {
 
-// The audio device's volume and mute operations, in one place until the
-// media client's device objects offer them.
-int DeviceVolume(CRtmpAudioDevice*) { return -1; }
-void SetDeviceVolume(CRtmpAudioDevice*, int) {}
-void MuteDeviceMicrophone(CRtmpAudioDevice*, bool) {}
-void MuteDeviceSpeaker(CRtmpAudioDevice*, bool) {}
-
 using K = DialogControlKind;
 using D = CBottomDlg;
 
@@ -207,22 +200,21 @@ void CBottomDlg::SyncVolume()
 {
     CRtmpAudioDevice* device = AudioDevice();
     auto* slider = GetControl<QAbstractSlider>(IDC_VOLUME);
-    const int volume = device ? DeviceVolume(device) : -1;
-    if (slider && volume >= 0)
-        slider->setValue(volume);
+    if (device && slider)
+        slider->setValue(device->GetVolume());
 }
 
 void CBottomDlg::OnVolumeSlider(int position)
 {
     if (CRtmpAudioDevice* device = AudioDevice())
-        SetDeviceVolume(device, position);
+        device->SetVolume(position);
 }
 
 void CBottomDlg::OnMicButton()
 {
     m_bMicMuted = !m_bMicMuted;
     if (CRtmpAudioDevice* device = AudioDevice())
-        MuteDeviceMicrophone(device, m_bMicMuted);
+        device->MuteMicrophone(m_bMicMuted);
     dsSetDrawItemValue(GetDlgItem(IDC_MIC), QStringLiteral("button.image"),
                        m_bMicMuted ? QStringLiteral("#button.user_state_Mic.close") : QStringLiteral("#button.user_state_Mic"));
     if (m_bMicMuted) {
@@ -235,7 +227,7 @@ void CBottomDlg::OnSpeakerButton()
 {
     m_bSpeakerMuted = !m_bSpeakerMuted;
     if (CRtmpAudioDevice* device = AudioDevice())
-        MuteDeviceSpeaker(device, m_bSpeakerMuted);
+        device->MuteSpeaker(m_bSpeakerMuted);
     dsSetDrawItemValue(GetDlgItem(IDC_SPEAKER), QStringLiteral("button.image"),
                        m_bSpeakerMuted ? QStringLiteral("#button.user_speaker.close") : QStringLiteral("#button.user_speaker"));
 }

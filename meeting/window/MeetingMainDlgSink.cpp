@@ -192,6 +192,10 @@ void CMeetingMainDlg::OnStreamStatusMsg(const std::string& code, int userId)
     if (!m_pExchangeAreaDlg)
         return;
     const StreamStatusNotice notice = StreamStatusNotice::For(code, FindStreamParticipant(userId));
+    if (notice.setOrientation) {
+        if (CRtmpClient* client = theApp.GetRtmpClient())
+            client->SetVideoOrientation(userId, 0, static_cast<int>(notice.orientation));
+    }
     // A status without a notice would only add an empty chat line.
     if (!notice.text.isEmpty())
         m_pExchangeAreaDlg->ShowNotice(notice.name, notice.text);

@@ -1,5 +1,6 @@
 #pragma once
-// Window messages of the meeting window. The numbers of the first group are
+// Window messages of the meeting window (WM_VIDEO_WND_REFRESH is the media
+// client's, in RtmpClient.h). The numbers of the first group are
 // the program's historical ones; the second group carries the media client's
 // events that the window takes over on its own thread.
 
@@ -14,7 +15,6 @@ constexpr UINT WM_DOWNLOAD_FINISHED = 0x805;
 constexpr UINT WM_AUDIO_LEVEL = 0x806;
 constexpr UINT WM_MEDIA_DURATION = 0x807;
 constexpr UINT WM_MEDIA_POSITION = 0x808;
-constexpr UINT WM_VIDEO_WND_REFRESH = 0x2340;
 
 // Hand-overs from the media client's thread.
 constexpr UINT WM_CONNECT_STATUS = 0x820;      // sent: wParam the ConnectStatusEvent

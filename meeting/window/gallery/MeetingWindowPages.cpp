@@ -1,0 +1,77 @@
+// Gallery pages of the meeting window and its bottom bar.
+#include "CBottomDlg.h"
+#include "CDataDlg.h"
+#include "CDocListDlg.h"
+#include "CExchangeAreaDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "GalleryRegistry.h"
+#include "LanguageTexts.h"
+#include "MessageBox.h"
+
+#include <QAbstractSlider>
+
+GALLERY_PAGE("meeting-window")
+{
+    // Without a meeting address or media client: the window as the join
+    // leaves it before the server answers.
+    theApp.m_strMeetingAddress = QStringLiteral("ivra://127.0.0.1:1/1001/Ann/0/0/45/1/0/");
+    // The configuration request finds no server: its failure must not stop the gallery.
+    const MessageBoxHandler previous = SetMessageBoxHandler([](QWidget*, const QString&, const QString&, unsigned) { return IDOK; });
+    CMeetingMainDlg dialog;
+    dialog.Create(nullptr, false);
+    dialog.resize(1200, 700);
+    dialog.m_pBottomDlg->SetMeetingName(context.Text(QStringLiteral("Demo meeting"), QStringLiteral("演示会议")));
+    dialog.m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginInfo);
+    dialog.m_pDataDlg->SetMeetingInfo(context.Text(QStringLiteral("Quarterly review"), QStringLiteral("季度回顾")).toStdString(),
+                                      "", "", context.Text(QStringLiteral("Demo meeting"), QStringLiteral("演示会议")).toStdString());
+    dialog.m_pDocListDlg->NewWhiteboardPage();
+    dialog.ShowLocalNotice(g_ConnectServet_Text + QStringLiteral("1") + g_ConnectServet_Server);
+    dialog.Layout();
+    context.Shot(QStringLiteral("joining"), dialog);
+    SetMessageBoxHandler(previous);
+}
+
+GALLERY_PAGE("bottom-bar")
+{
+    struct State
+    {
+        const char* name;
+        bool audio;
+        bool chat;
+        bool audit;
+    };
+    const State states[] = {
+        {"audio", true, true, false},
+        {"no-audio", false, true, false},
+        {"audit", true, true, true},
+    };
+    for (const State& state : states) {
+        theApp.m_bUseAudio = state.audio;
+        theApp.m_bUseTextChat = state.chat;
+        CBottomDlg bar;
+        bar.m_bLocalUserAudit = state.audit;
+        bar.Create(nullptr, false);
+        bar.resize(1200, 30);
+        bar.SetMeetingName(context.Text(QStringLiteral("Demo meeting"), QStringLiteral("演示会议")));
+        bar.SetStatusText(g_Caption_MeetingDlg_LoginInfo);
+        bar.SetLiveState(0);
+        bar.SetClockText(754, 2846);
+        bar.SetMicLevel(40);
+        context.Shot(QString::fromLatin1(state.name), bar);
+    }
+    theApp.m_bUseAudio = true;
+    theApp.m_bUseTextChat = true;
+    CBottomDlg bar;
+    bar.Create(nullptr, false);
+    bar.resize(1200, 30);
+    bar.SetMeetingName(context.Text(QStringLiteral("Demo meeting"), QStringLiteral("演示会议")));
+    bar.SetClockText(600, 0);
+    bar.SetLiveState(1);
+    context.Shot(QStringLiteral("before-start-live"), bar);
+    bar.SetLiveState(2);
+    bar.OnMicButton();
+    bar.OnSpeakerButton();
+    bar.SetClockText(30, 3570);
+    context.Shot(QStringLiteral("paused-muted"), bar);
+}
