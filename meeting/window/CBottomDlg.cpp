@@ -76,8 +76,6 @@ bool CBottomDlg::OnInitDialog()
         dsSkinWindow(GetDlgItem(id), 103, QString(), 1);
         GetDlgItem(id)->setEnabled(false);
     }
-    dsSkinWindow(GetDlgItem(IDC_MEETING_NAME), 103, QStringLiteral("Red.Link.text"), 1);
-    dsSkinWindow(GetDlgItem(IDC_ROOM_INFO), 103, QStringLiteral("general.text"), 1);
     dsSkinWindow(GetDlgItem(IDC_TEXT_CHAT), 103, QStringLiteral("SplitButtonInfo.Button"), 1);
     dsSetDrawItemValue(GetDlgItem(IDC_TEXT_CHAT), QStringLiteral("specialborder.image"), QStringLiteral("button.textchat"));
     dsSkinWindow(GetDlgItem(IDC_MIC_LEVEL), 105, QStringLiteral("progressdemo2"), 1);

@@ -220,6 +220,26 @@ TEST_F(MeetingMainDlgTest, ExitAsksAndTheWindowEndsOnlyWithTheClosedSession)
     EXPECT_EQ(m_dialog->End(), MeetingEnd::Left);
 }
 
+TEST_F(MeetingMainDlgTest, ChairmanOfALiveMeetingEndsRecordingAndLiveBeforeClosing)
+{
+    OpenAndJoin();
+    theApp.m_nProductType = 1;
+    m_dialog->m_nLocalUserID = 7;
+    m_dialog->m_nChairmanID = 7;
+    m_dialog->m_nLiveUserID = 9;
+    m_dialog->m_nRecordingState = 1;
+    TestMediaClient().Reset();
+    MessageBoxRecorder yes(IDYES);
+    m_dialog->Exit();
+    ASSERT_EQ(yes.Boxes().size(), 1);
+    EXPECT_EQ(yes.Boxes().front(), g_MRC_alert_title + QLatin1Char('|') + g_Allert_EndLive);
+    const std::vector<std::string> expected = {"Call Remote_DelMsg", "Call Remote_StopRecord", "Call Remote_DelMsg",
+                                               "Call Remote_DelMsg", "Close 0"};
+    EXPECT_EQ(TestMediaClient().Calls(), expected);
+    EXPECT_EQ(m_dialog->m_nRecordingState, 0);
+    theApp.m_nProductType = 0;
+}
+
 TEST_F(MeetingMainDlgTest, EscapeNeverClosesAndPageKeysGoToTheWhiteboard)
 {
     OpenAndJoin();
