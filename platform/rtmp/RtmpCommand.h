@@ -16,6 +16,8 @@ struct RtmpCommand {
   double transactionId = 0;
   AMFVariant commandObject;
   std::vector<AMFVariant> arguments;
+  // The message stream it arrived on (publish, play and the other stream commands).
+  uint32_t messageStreamId = 0;
 
   // False for a payload that is not AMF0, or lacks the name or transaction id.
   static bool Decode(const std::string& payload, RtmpCommand& out);

@@ -29,6 +29,8 @@ RtmpServerConnection::~RtmpServerConnection() {
 QString RtmpServerConnection::PeerAddress() const { return m_socket->peerAddress().toString(); }
 QString RtmpServerConnection::LocalAddress() const { return m_socket->localAddress().toString(); }
 
+qint64 RtmpServerConnection::PendingOutput() const { return m_closed ? 0 : m_socket->bytesToWrite(); }
+
 void RtmpServerConnection::OnReadyRead() {
   m_readScheduled = false;
   if (m_closed) return;
@@ -48,6 +50,7 @@ void RtmpServerConnection::OnReadyRead() {
           Drop("malformed AMF0 command");
           return;
         }
+        command.messageStreamId = message.streamId;
         m_handler.OnRtmpCommand(*this, command);
       } else if (message.type == RTMP_COMMAND_AMF3 || message.type == RTMP_DATA_AMF3) {
         Drop("AMF3 is not spoken here");

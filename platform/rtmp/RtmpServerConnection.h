@@ -32,6 +32,8 @@ class RtmpServerConnection : public QObject {
   bool IsClosed() const { return m_closed; }
   QString PeerAddress() const;
   QString LocalAddress() const;
+  // Bytes sent but not yet taken by the peer's socket: how far it lags.
+  qint64 PendingOutput() const;
 
   void SendMessage(const RtmpMessage& message);
   void SendCommand(const RtmpCommand& command, uint32_t streamId = 0);

@@ -49,7 +49,8 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file (created and migrated on first start)."), QStringLiteral("FILE"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder for uploads (default: beside the database)."), QStringLiteral("DIR"));
     const QCommandLineOption web(QStringLiteral("web"), QStringLiteral("Folder of static web content."), QStringLiteral("DIR"));
-    parser.addOptions({listen, rtmpPort, httpPort, db, data, web});
+    const QCommandLineOption openMedia(QStringLiteral("open-media"), QStringLiteral("Let standard RTMP tools publish and play streams without joining a meeting."));
+    parser.addOptions({listen, rtmpPort, httpPort, db, data, web, openMedia});
     parser.process(app); // --help prints and exits; unknown options print and exit nonzero
 
     if (!options->listenAddress.setAddress(parser.value(listen))) {
@@ -67,6 +68,7 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     options->dataDir = parser.isSet(data) ? QFileInfo(parser.value(data)).absoluteFilePath()
                                           : QFileInfo(options->databasePath).absolutePath() + QStringLiteral("/meetingd-data");
     options->webDir = parser.isSet(web) ? parser.value(web) : DefaultWebDir();
+    options->openMedia = parser.isSet(openMedia);
     return true;
 }
 
@@ -110,7 +112,9 @@ int main(int argc, char* argv[])
     }
     err << "meetingd: web service on http://" << options.listenAddress.toString() << ":" << httpPort << Qt::endl;
 
-    MeetingRtmpServer rtmp;
+    MeetingRtmpServer::Settings rtmpSettings;
+    rtmpSettings.media.openMedia = options.openMedia;
+    MeetingRtmpServer rtmp(rtmpSettings);
     if (!rtmp.Start(options.listenAddress, options.rtmpPort, options.databasePath, &error)) {
         err << "meetingd: cannot start the media application on " << options.listenAddress.toString() << ":"
             << options.rtmpPort << ": " << error << Qt::endl;

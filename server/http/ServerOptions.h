@@ -15,4 +15,6 @@ struct ServerOptions {
     QString webDir;
     // The client refuses documents over 50 MiB; the form around them adds a little.
     qint64 maxUploadBytes = 52428800 + 1024 * 1024;
+    // Standard RTMP tools (ffmpeg, ffplay) may publish and play in any meeting.
+    bool openMedia = false;
 };

@@ -173,6 +173,11 @@ void MeetingRoom::Leave(MeetingParticipant& participant) {
   Broadcast(Invoke("ClientFunc_UserOut", parameters), 0);
 }
 
+bool MeetingRoom::IsAdmitted(uint32_t userId) const {
+  auto it = m_participants.find(userId);
+  return it != m_participants.end() && it->second.admitted && it->second.connection != nullptr;
+}
+
 bool MeetingRoom::HandleCommand(uint32_t userId, const RtmpCommand& command) {
   MeetingParticipant* sender = Find(userId);
   if (!sender) return false;

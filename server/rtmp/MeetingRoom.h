@@ -48,6 +48,8 @@ class MeetingRoom : public QObject {
 
   size_t ConnectionCount() const;
   size_t AdmittedCount() const;
+  // Connected and past presence; only such participants publish and play.
+  bool IsAdmitted(uint32_t userId) const;
   const MeetingBus& Bus() const { return m_bus; }
 
   // Meeting user ids are unique across the server; gateway participants take theirs here.

@@ -35,7 +35,7 @@ std::string MeetingIdOf(const RtmpCommand& connect) {
 MeetingRtmpServer::MeetingRtmpServer(QObject* parent) : MeetingRtmpServer(Settings{}, parent) {}
 
 MeetingRtmpServer::MeetingRtmpServer(const Settings& settings, QObject* parent)
-    : QObject(parent), m_settings(settings) {
+    : QObject(parent), m_settings(settings), m_media(settings.media) {
   // Commands are small; anything bigger than this is not a meeting's traffic.
   if (m_settings.connection.rtmp.maxMessageSize > (1u << 20)) m_settings.connection.rtmp.maxMessageSize = 1u << 20;
   connect(&m_listener, &QTcpServer::newConnection, this, &MeetingRtmpServer::OnNewConnection);
@@ -165,13 +165,7 @@ void MeetingRtmpServer::OnStreamCommand(Peer& peer, const RtmpCommand& command) 
     connection.SendCommand(reply);
     return;
   }
-  if (command.name == "play") {
-    // The meeting carries no media yet: every stream is unknown.
-    const std::string stream = command.arguments.empty() ? std::string() : command.arguments[0].AsString();
-    connection.SendStatus(1, MakeRtmpStatus("error", "NetStream.Play.StreamNotFound",
-                                            "Stream not found: " + stream.substr(0, 256)));
-    return;
-  }
+  if (m_media.HandleCommand(CallerOf(peer), command)) return;
   if (command.transactionId > 0) {
     RtmpCommand reply;
     reply.name = "_error";
@@ -181,9 +175,20 @@ void MeetingRtmpServer::OnStreamCommand(Peer& peer, const RtmpCommand& command) 
   }
 }
 
-void MeetingRtmpServer::OnRtmpMedia(RtmpServerConnection& connection, const RtmpMessage&) {
+MediaRelay::Caller MeetingRtmpServer::CallerOf(Peer& peer) {
+  MediaRelay::Caller caller;
+  caller.connection = peer.connection.get();
+  caller.meetingId = peer.room->MeetingId();
+  caller.userId = peer.userId;
+  caller.admitted = peer.room->IsAdmitted(peer.userId);
+  return caller;
+}
+
+void MeetingRtmpServer::OnRtmpMedia(RtmpServerConnection& connection, const RtmpMessage& message) {
   auto it = m_connections.find(connection.Id());
-  if (it != m_connections.end()) it->second.lastSeen = Clock::now();
+  if (it == m_connections.end()) return;
+  it->second.lastSeen = Clock::now();
+  if (it->second.room) m_media.HandleMedia(CallerOf(it->second), message);
 }
 
 void MeetingRtmpServer::OnRtmpClosed(RtmpServerConnection& connection, const std::string& reason) {
@@ -192,6 +197,7 @@ void MeetingRtmpServer::OnRtmpClosed(RtmpServerConnection& connection, const std
   qDebug("rtmp: connection %llu closed: %s", static_cast<unsigned long long>(connection.Id()), reason.c_str());
   Peer peer = std::move(it->second);
   m_connections.erase(it);
+  m_media.ConnectionClosed(connection.Id());
   if (peer.room) peer.room->RemoveConnection(peer.userId);
   // The connection is still on the call stack: delete it on a later turn.
   peer.connection.release()->deleteLater();

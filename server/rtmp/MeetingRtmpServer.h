@@ -12,6 +12,7 @@
 #include <string>
 
 #include "IRtmpServerConnectionHandler.h"
+#include "MediaRelay.h"
 #include "MeetingRoom.h"
 #include "MeetingStore.h"
 #include "RtmpServerConnection.h"
@@ -26,6 +27,7 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   struct Settings {
     RtmpServerConnection::Limits connection;
     MeetingRoom::Settings room;
+    MediaRelay::Settings media;
     // Three missed heartbeats of 15 s.
     std::chrono::milliseconds silenceTimeout{45000};
     // Commands a connection may send per second on average, and in a burst.
@@ -43,6 +45,7 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   quint16 Port() const { return m_listener.serverPort(); }
   size_t ConnectionCount() const { return m_connections.size(); }
   MeetingRoom* Room(const std::string& meetingId);
+  const MediaRelay& Media() const { return m_media; }
 
  private:
   struct Peer {
@@ -64,6 +67,7 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   bool TakeToken(Peer& peer);
   void CheckSilence();
   MeetingRoom& RoomFor(const std::string& meetingId);
+  MediaRelay::Caller CallerOf(Peer& peer);
 
   Settings m_settings;
   QTcpServer m_listener;
@@ -71,5 +75,6 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   QTimer m_housekeeping;
   std::map<uint64_t, Peer> m_connections;
   std::map<std::string, std::unique_ptr<MeetingRoom>> m_rooms;
+  MediaRelay m_media;
   uint32_t m_nextUserId = 1;
 };

@@ -40,7 +40,7 @@ bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmp
     bool ok = meetings.AddMeeting(kDemoMeetingId, kDemoMeetingNumber, QStringLiteral("Demo meeting"), kDemoSerial,
                   QLatin1String(kDemoChairPassword), QLatin1String(kDemoFeatures))
         > 0;
-    ok = ok && database.Exec(QStringLiteral("UPDATE meetings SET meeting_info = ?, speaker_info = ?, schedule_info = ? WHERE id = ?"),
+    ok = ok && database.Exec(QStringLiteral("UPDATE meetings SET meeting_info = ?, speaker_info = ?, schedule_info = ?, video_codec = 1 WHERE id = ?"),
                   {QStringLiteral("A meeting to try the client with."), QStringLiteral("Alice Arden"),
                       QStringLiteral("Any time"), kDemoMeetingId});
     qint64 firstAccount = 0;

@@ -164,7 +164,7 @@ TEST_F(MeetingServerPeerTest, HostileBytesDropOnlyThatConnection) {
   EXPECT_FALSE(bob.Receives("ClientFunc_UserOut", 300));
 }
 
-TEST_F(MeetingServerPeerTest, RtmpdumpConnectsAndHearsThatTheStreamDoesNotExist) {
+TEST_F(MeetingServerPeerTest, RtmpdumpConnectsAndMayNotPlayWithoutJoining) {
   QProcess rtmpdump;
   rtmpdump.setProcessChannelMode(QProcess::MergedChannels);
   const QString url = QStringLiteral("rtmp://127.0.0.1:%1/meeting/42").arg(m_server->Port());
@@ -177,7 +177,7 @@ TEST_F(MeetingServerPeerTest, RtmpdumpConnectsAndHearsThatTheStreamDoesNotExist)
   const QString log = QString::fromLocal8Bit(rtmpdump.readAll());
   EXPECT_NE(rtmpdump.exitCode(), 0) << log.toStdString();
   EXPECT_TRUE(log.contains(QStringLiteral("NetConnection.Connect.Success"))) << log.toStdString();
-  EXPECT_TRUE(log.contains(QStringLiteral("NetStream.Play.StreamNotFound"))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral("NetStream.Play.Failed"))) << log.toStdString();
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class MeetingdRtmpTest : public ::testing::Test {
   uint16_t m_port = 0;
 };
 
-TEST_F(MeetingdRtmpTest, RtmpdumpGetsStreamNotFound) {
+TEST_F(MeetingdRtmpTest, RtmpdumpMayNotPlayWithoutJoining) {
   QProcess rtmpdump;
   rtmpdump.setProcessChannelMode(QProcess::MergedChannels);
   rtmpdump.start(QStringLiteral("rtmpdump"),
@@ -64,7 +64,7 @@ TEST_F(MeetingdRtmpTest, RtmpdumpGetsStreamNotFound) {
   const std::string log = QString::fromLocal8Bit(rtmpdump.readAll()).toStdString();
   EXPECT_NE(rtmpdump.exitCode(), 0) << log;
   EXPECT_NE(log.find("NetConnection.Connect.Success"), std::string::npos) << log;
-  EXPECT_NE(log.find("NetStream.Play.StreamNotFound"), std::string::npos) << log;
+  EXPECT_NE(log.find("NetStream.Play.Failed"), std::string::npos) << log;
 }
 
 TEST_F(MeetingdRtmpTest, ParticipantsOverAnAttachedSocketMeet) {
