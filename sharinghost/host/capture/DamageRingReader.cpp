@@ -34,10 +34,9 @@ std::uint32_t DamageRingReader::Counter() const
 {
     if (!m_pRing)
         return 0;
-    // The writer may be mid-update; one aligned load sees either value.
-    std::uint32_t counter = 0;
-    std::memcpy(&counter, m_pRing, sizeof counter);
-    counter = ReadU32(reinterpret_cast<const std::uint8_t*>(&counter));
+    // The writer publishes the counter after its record; this load pairs with that
+    // store (the ring is little-endian, as this host is).
+    const std::uint32_t counter = __atomic_load_n(reinterpret_cast<const std::uint32_t*>(m_pRing), __ATOMIC_ACQUIRE);
     return (counter >= kFirstIndex && counter <= kLastIndex) ? counter : 0;
 }
 

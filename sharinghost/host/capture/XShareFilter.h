@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class XWindowQueries;
@@ -15,8 +16,10 @@ class XShareFilter : public IShareFilter {
 public:
     XShareFilter();
     ~XShareFilter() override;
-    // processId 0 shares the desktop.
-    bool Open(const std::string& display, std::uint32_t processId);
+    bool Open(const std::string& display);
+    // The desktop (window 0 or the root), or the process of the shared window; a
+    // window without _NET_WM_PID shares only itself.
+    void SetShare(std::uint32_t window);
 
     bool IsPointOnShare(int x, int y) override;
     bool IsFocusOnShare() override;
@@ -24,5 +27,8 @@ public:
 private:
     XScreenConnection m_connection;
     std::unique_ptr<XWindowQueries> m_pQueries;
+    std::mutex m_mutex;
+    bool m_bDesktop = true;
+    std::uint32_t m_nWindow = 0;
     std::uint32_t m_nProcessId = 0;
 };

@@ -64,7 +64,8 @@ protected:
         ASSERT_TRUE(m_shared.Create(m_server.Name(), 0, 0, 400, 300, kSharedPid, "shared"));
         ASSERT_TRUE(m_other.Create(m_server.Name(), 400, 0, 400, 300, kOtherPid, "other"));
         ASSERT_TRUE(m_device.Open(m_server.Name()));
-        ASSERT_TRUE(m_filter.Open(m_server.Name(), kSharedPid));
+        ASSERT_TRUE(m_filter.Open(m_server.Name()));
+        m_filter.SetShare(static_cast<std::uint32_t>(m_shared.Id()));
         m_input.SetScreenSize(800, 600);
     }
     void TypeKeysym(std::uint32_t keysym)
