@@ -67,8 +67,9 @@ int MeetingStartup::InitInstance(const QStringList& arguments)
 
     // A folder that cannot be made only means settings are not kept.
     CreateSettingsFolders();
-    // The post-processing filter registers through the component layer once
-    // that layer (platform/com) exists; nothing else needs it before the meeting.
+    // The post-processing filter, then the outside push source when it is installed.
+    CMeetingApp::RegisterComServer(QStringLiteral("libDunmore.so"));
+    CMeetingApp::RegisterComServer(QStringLiteral("libTarvik.so"));
 
     const MediaClientStatus media = theApp.BindMediaClient();
     if (media != MediaClientStatus::Ok) {

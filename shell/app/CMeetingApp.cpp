@@ -1,6 +1,7 @@
 #include "CMeetingApp.h"
 
 #include "CHttpTransfer.h"
+#include "ComCreate.h"
 #include "CWebServiceClient.h"
 #include "LanguageLoader.h"
 #include "PasswordKeeper.h"
@@ -101,6 +102,25 @@ MediaClientStatus CMeetingApp::BindMediaClient(const QString& libraryPath)
     m_hProxyModule = module;
     m_pfnGetRtmpClient = reinterpret_cast<CRtmpClient* (*)()>(entry);
     return MediaClientStatus::Ok;
+}
+
+bool CMeetingApp::RegisterComServer(const QString& fileName, const QString& folder)
+{
+    const QString path = (folder.isEmpty() ? GetAppPath() : folder) + QLatin1Char('/') + fileName;
+    if (!QFileInfo::exists(path))
+        return false; // an optional server (the outside push source) may be absent
+    void* module = LoadComLibrary(QFileInfo(path).absoluteFilePath());
+    if (!module)
+        return false;
+    auto registerServer = reinterpret_cast<DllRegisterServerFunction>(dlsym(module, "DllRegisterServer"));
+    if (!registerServer)
+        return false;
+    const HRESULT hr = registerServer();
+    if (hr != S_OK) {
+        qDebug("RegisterComServer %s: 0x%08X", qUtf8Printable(fileName), static_cast<unsigned>(hr));
+        return false;
+    }
+    return true;
 }
 
 CRtmpClient* CMeetingApp::GetRtmpClient() const

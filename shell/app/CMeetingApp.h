@@ -66,6 +66,11 @@ public:
     // is given) and binds its "GetRtmpClient". On any failure
     // m_pfnGetRtmpClient stays null.
     MediaClientStatus BindMediaClient(const QString& libraryPath = QString());
+    // Start-up step 5: loads a COM server library from the program's library
+    // folder (or `folder`) and runs its DllRegisterServer. A missing library
+    // or entry is skipped; a failed registration writes one debug line. The
+    // library stays loaded. True when the server registered.
+    static bool RegisterComServer(const QString& fileName, const QString& folder = QString());
     static const char* MediaClientStatusText(MediaClientStatus status);
     // The one media client, or null before BindMediaClient succeeded.
     CRtmpClient* GetRtmpClient() const;
