@@ -114,7 +114,7 @@ int NubrilFilter::Process(FilterFrameInfo* frame, NubrilKernel kernel)
     const Marker marker{picture, pitch, lineLength, lines};
     if (settings.pinkDots) {
         const double at = 0.25 * (q[index] - k.spread);
-        if (at < lines - 20)
+        if (at < lines - 20 && at > -20)
             marker.Mark(20 + static_cast<long long>(at), 424);
     }
     if (settings.readout)
@@ -184,7 +184,7 @@ void NubrilFilter::Estimate(const FilterFrameInfo& frame, int kernel, const Nubr
         if (m2 < 0.999)
             m2 = 0.999;
         const double rel = std::max(var / m2, 0.000001);
-        long long n = (static_cast<long long>(frame.bottomLine - frame.topLine) / 2 + 2) * frame.width;
+        long long n = ((static_cast<long long>(frame.bottomLine) - frame.topLine) / 2 + 2) * frame.width;
         if (n < 1)
             n = 1; // a frame record without a picture area: no division by zero
         c1 = std::min(0.999999, 8 / (std::sqrt(rel) * std::sqrt(static_cast<double>(n))));
@@ -194,6 +194,8 @@ void NubrilFilter::Estimate(const FilterFrameInfo& frame, int kernel, const Nubr
             g = 0.2 * g;
     }
     const double hsum = r0 + g;
+    if (!(hsum > 0) || !std::isfinite(hsum))
+        return; // a weight that ran down to nothing: keep the estimates
     pk = (g * static_cast<double>(e) + r0 * pk) / hsum;
     qk = (g * f + r0 * qk) / hsum;
     double w = qk > 0 ? 1 - (qk - f) * (qk - f) / qk : -1;
@@ -223,9 +225,9 @@ void NubrilFilter::Estimate(const FilterFrameInfo& frame, int kernel, const Nubr
     if (peak >= 0)
         marker.Mark(20 + peak / 4, 200);
     marker.Mark(15, 2 * static_cast<long long>(width * c1));
-    if (0.25 * pk < lines - 20)
+    if (0.25 * pk < lines - 20 && 0.25 * pk > -20)
         marker.Mark(20 + static_cast<long long>(0.25 * pk), 400);
-    if (0.25 * qk < lines - 20)
+    if (0.25 * qk < lines - 20 && 0.25 * qk > -20)
         marker.Mark(20 + static_cast<long long>(0.25 * qk), 500);
     const double rMark = width * R;
     if (std::isfinite(rMark) && std::fabs(rMark) < 1e9)

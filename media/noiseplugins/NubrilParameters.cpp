@@ -23,7 +23,7 @@ NubrilParameters NubrilParameters::Compute(double p, double q, int St, int N, in
     double s = (q - p) * std::sqrt(std::max(0.0, 0.0125 * q));
     if (q - s <= p && q - 2 * s < 1)
         s = (q - 1) / 2;
-    s = std::max(s, 5.0);
+    s = std::isnan(s) ? 5.0 : std::max(s, 5.0);
     k.spread = s;
 
     const long long E0 = RoundHalfUp(q - 2 * s + 0.0008 * St * N * s);

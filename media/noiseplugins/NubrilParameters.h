@@ -20,8 +20,14 @@ struct NubrilParameters
                                     int smoothingPercent, bool smoothing);
 };
 
-// round(x): the integer part of x + 0.5.
+// round(x): the integer part of x + 0.5, held within ±2^53 (and 0 for NaN)
+// so no estimate, however far off, leaves the integers.
 inline long long RoundHalfUp(double x)
 {
+    constexpr double kLimit = 9007199254740992.0;
+    if (!(x > -kLimit))
+        return x != x ? 0 : -static_cast<long long>(kLimit);
+    if (x > kLimit)
+        return static_cast<long long>(kLimit);
     return static_cast<long long>(x + 0.5);
 }

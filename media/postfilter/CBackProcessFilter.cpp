@@ -303,8 +303,9 @@ HRESULT CBackProcessFilter::Transform(IMediaSample* in, IMediaSample* out)
     const size_t inputBytes = m_bYuy2Input ? luma * 2 : luma * 3 / 2;
     if (!src || !dst || in->GetActualDataLength() < 0 || static_cast<size_t>(in->GetActualDataLength()) < inputBytes)
         return S_FALSE;
-    const std::int64_t outputBytes = OutputPictureBytes(m_outputSubtype, L, h);
-    if (outputBytes > 0 && (L < w || outputBytes > out->GetSize()))
+    const bool writes = IsOutputSubtype(m_outputSubtype);
+    const std::int64_t outputBytes = writes ? OutputPictureBytes(m_outputSubtype, L, h) : 0;
+    if (writes && (L < w || outputBytes > out->GetSize()))
         return S_FALSE; // the frame would not fit its output sample
 
     const std::uint8_t *y = src, *u = nullptr, *v = nullptr;
@@ -346,7 +347,7 @@ HRESULT CBackProcessFilter::Transform(IMediaSample* in, IMediaSample* out)
     } else if (IsPlanarSubtype(m_outputSubtype)) {
         CopyPlanes(y, u, v, dst);
     }
-    if (outputBytes > 0)
+    if (writes)
         out->SetActualDataLength(static_cast<std::int32_t>(outputBytes));
     return S_OK;
 }
