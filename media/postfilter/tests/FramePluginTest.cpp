@@ -60,6 +60,22 @@ TEST_F(FramePluginTest, NoPluginLibrariesGiveTwoLoadErrorLines)
     EXPECT_EQ(graph.Last(), frame);
 }
 
+TEST_F(FramePluginTest, TheNoisePluginsLackTheFiltersEntry)
+{
+    TempDir dir;
+    PrepareFolder(dir, {{"libNubril.so", "libNubril.so"}, {"libSorvent.so", "libSorvent.so"}});
+    DebugLines debug;
+    FilterGraph graph(CreateFilterByClsid());
+    ASSERT_EQ(debug.lines.size(), 2) << debug.lines.join(QLatin1Char('|')).toStdString();
+    for (const QString& line : debug.lines)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("err44444="))) << line.toStdString();
+    ASSERT_EQ(graph.ConnectInput(VideoType(MEDIASUBTYPE_YV12, 32, 16)), S_OK);
+    ASSERT_EQ(graph.ConnectOutputSubtype(MEDIASUBTYPE_YV12), S_OK);
+    const Bytes frame = NoisePicture(32 * 16 * 3 / 2, 14);
+    ASSERT_EQ(graph.Deliver(frame), S_OK);
+    EXPECT_EQ(graph.Last(), frame);
+}
+
 TEST_F(FramePluginTest, PluginsLoadOnlyFromTheFiltersOwnFolder)
 {
     // A plug-in in the working folder or on the search path is not the filter's.
