@@ -18,6 +18,8 @@ public:
     void Stop();
     // ":N" for XOpenDisplay.
     const std::string& Name() const { return m_name; }
+    // The server's process, for measuring its CPU.
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
