@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -13,7 +14,7 @@ XScreenEventThread::~XScreenEventThread()
 }
 
 bool XScreenEventThread::Start(const std::string& displayName, DamageCallback onDamage,
-                               ScreenChangeCallback onScreenChange)
+                               ScreenChangeCallback onScreenChange, CursorChangeCallback onCursorChange)
 {
     Stop();
     Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
@@ -31,6 +32,11 @@ bool XScreenEventThread::Start(const std::string& displayName, DamageCallback on
         XRRSelectInput(display, root, RRScreenChangeNotifyMask);
     else
         randrEvent = -1;
+    int fixesEvent = -1, fixesError = 0;
+    if (onCursorChange && XFixesQueryExtension(display, &fixesEvent, &fixesError))
+        XFixesSelectCursorInput(display, root, XFixesDisplayCursorNotifyMask);
+    else
+        fixesEvent = -1;
     XSync(display, False);
 
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -41,8 +47,9 @@ bool XScreenEventThread::Start(const std::string& displayName, DamageCallback on
     }
     m_onDamage = std::move(onDamage);
     m_onScreenChange = std::move(onScreenChange);
+    m_onCursorChange = std::move(onCursorChange);
     m_bQuit = false;
-    m_thread = std::thread(&XScreenEventThread::Run, this, display, damage, damageEvent, randrEvent);
+    m_thread = std::thread(&XScreenEventThread::Run, this, display, damage, damageEvent, randrEvent, fixesEvent);
     return true;
 }
 
@@ -59,7 +66,7 @@ void XScreenEventThread::Stop()
     m_wakeFd = -1;
 }
 
-void XScreenEventThread::Run(void* opaque, unsigned long damage, int damageEvent, int randrEvent)
+void XScreenEventThread::Run(void* opaque, unsigned long damage, int damageEvent, int randrEvent, int fixesEvent)
 {
     Display* display = static_cast<Display*>(opaque);
     pollfd fds[2] = { { ConnectionNumber(display), POLLIN, 0 }, { m_wakeFd, POLLIN, 0 } };
@@ -78,6 +85,8 @@ void XScreenEventThread::Run(void* opaque, unsigned long damage, int damageEvent
                 const auto& change = reinterpret_cast<const XRRScreenChangeNotifyEvent&>(event);
                 if (m_onScreenChange)
                     m_onScreenChange(change.width, change.height);
+            } else if (fixesEvent >= 0 && event.type == fixesEvent + XFixesCursorNotify) {
+                m_onCursorChange();
             }
         }
         if (m_bQuit)

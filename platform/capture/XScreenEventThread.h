@@ -14,6 +14,7 @@ class XScreenEventThread {
 public:
     using DamageCallback = std::function<void(const ScreenRect&)>;
     using ScreenChangeCallback = std::function<void(int width, int height)>;
+    using CursorChangeCallback = std::function<void()>;
 
     XScreenEventThread() = default;
     ~XScreenEventThread();
@@ -21,16 +22,18 @@ public:
     XScreenEventThread& operator=(const XScreenEventThread&) = delete;
 
     // False when the display cannot be opened or has no XDamage; RandR is optional.
-    bool Start(const std::string& displayName, DamageCallback onDamage, ScreenChangeCallback onScreenChange);
+    bool Start(const std::string& displayName, DamageCallback onDamage, ScreenChangeCallback onScreenChange,
+               CursorChangeCallback onCursorChange = nullptr);
     void Stop();
     bool Running() const { return m_thread.joinable(); }
 
 private:
-    void Run(void* display, unsigned long damage, int damageEvent, int randrEvent);
+    void Run(void* display, unsigned long damage, int damageEvent, int randrEvent, int fixesEvent);
 
     std::thread m_thread;
     int m_wakeFd = -1;
     std::atomic<bool> m_bQuit { false };
     DamageCallback m_onDamage;
     ScreenChangeCallback m_onScreenChange;
+    CursorChangeCallback m_onCursorChange;
 };

@@ -55,7 +55,7 @@ int CHookCapture::Init(int)
             EncodeChangeRect(r, w, l);
             PostThreadMessage(thread, message, w, l);
         },
-        [this](int, int) { NoteDisplayChange(); });
+        [this](int, int) { NoteDisplayChange(); }, [this] { m_bCursorChanged = true; });
     if (!started) {
         Teardown();
         return -1;

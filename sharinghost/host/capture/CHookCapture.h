@@ -33,6 +33,9 @@ public:
     void SuppressDamage(bool suppress) { m_bSuppressDamage = suppress; }
     UINT ChangeRectMessage() const { return m_nChangeRectMessage; }
 
+protected:
+    bool CursorMayHaveChanged() override { return m_bCursorChanged.exchange(false); }
+
 private:
     void OnUpdate();
     void OnFullRefresh();
@@ -45,6 +48,8 @@ private:
     UINT m_nChangeRectMessage = 0;
     UINT m_nMouseMessage = 0;
     std::atomic<bool> m_bSuppressDamage { false };
+    // Set by XFixes' cursor notification, so idle cycles never fetch the image.
+    std::atomic<bool> m_bCursorChanged { true };
 
     SampleGrid m_grid;
     int m_nPhase = 0;

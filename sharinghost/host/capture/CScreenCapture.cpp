@@ -126,7 +126,8 @@ void CScreenCapture::BuildUpdate(const UpdateLists& lists)
     // The shape's serial stands in for the cursor handle.
     CursorImage image;
     CursorPixels shape;
-    if (m_cursor.ReadImage(image) && (!m_bCursorShapeKnown || image.serial != m_nLastCursorSerial)) {
+    const bool mayHaveChanged = !m_bCursorShapeKnown || CursorMayHaveChanged();
+    if (mayHaveChanged && m_cursor.ReadImage(image) && (!m_bCursorShapeKnown || image.serial != m_nLastCursorSerial)) {
         m_nLastCursorSerial = image.serial;
         m_bCursorShapeKnown = true;
         if (CursorPixels::FromArgb(image, m_format, shape)) {

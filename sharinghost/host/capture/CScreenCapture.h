@@ -62,6 +62,9 @@ protected:
     void ResetCursor() { m_nLastCursorX = m_nLastCursorY = 0; }
     // A full refresh sends the cursor shape again, for viewers that synced late.
     void ForgetCursorShape() { m_bCursorShapeKnown = false; }
+    // Whether the shape may differ from the last one sent; without notifications
+    // (the ring back-end) every cycle reads the image.
+    virtual bool CursorMayHaveChanged() { return true; }
 
     CaptureParams m_params;
     std::string m_display;

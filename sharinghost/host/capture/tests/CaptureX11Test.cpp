@@ -285,7 +285,12 @@ TEST_F(CaptureOnX, CursorShapeFollowsDefineCursorAndFullRefreshResendsIt)
     const Cursor cross = XCreateFontCursor(window.Dpy(), XC_crosshair);
     XDefineCursor(window.Dpy(), window.Id(), cross);
     window.Sync();
-    Cycle(*capture);
+    // XFixes tells the event thread; the next cycles pick the shape up.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (m_viewer.shapes < 2 && std::chrono::steady_clock::now() < deadline) {
+        Cycle(*capture);
+        std::this_thread::sleep_for(5ms);
+    }
     EXPECT_EQ(m_viewer.shapes, 2);
     EXPECT_GT(m_viewer.lastCursorWidth, 0);
     // A later full refresh sends the shape again, for a viewer that synced late.
