@@ -21,6 +21,9 @@ XWindowQueries::XWindowQueries(Display* display)
     , m_netWmName(XInternAtom(display, "_NET_WM_NAME", False))
     , m_utf8String(XInternAtom(display, "UTF8_STRING", False))
 {
+    // Windows vanish at any time; every query checks its own status, so no call
+    // here syncs for errors, but the recording handler must be the one installed.
+    XErrorTrap install(display);
 }
 
 std::vector<Window> XWindowQueries::TopLevelWindows() const
@@ -28,7 +31,6 @@ std::vector<Window> XWindowQueries::TopLevelWindows() const
     std::vector<Window> out;
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
-    XErrorTrap trap(m_pDisplay);
     if (!XQueryTree(m_pDisplay, m_root, &root, &parent, &children, &count))
         return out;
     // XQueryTree lists bottom to top.
@@ -41,7 +43,6 @@ std::vector<Window> XWindowQueries::TopLevelWindows() const
 
 bool XWindowQueries::Geometry(Window window, ScreenRect& out) const
 {
-    XErrorTrap trap(m_pDisplay);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(m_pDisplay, window, &attributes))
         return false;
@@ -52,12 +53,11 @@ bool XWindowQueries::Geometry(Window window, ScreenRect& out) const
     // The border belongs to the window on screen.
     const int b = attributes.border_width;
     out = { x - b, y - b, x + attributes.width + b, y + attributes.height + b };
-    return !trap.Failed();
+    return true;
 }
 
 bool XWindowQueries::IsShown(Window window) const
 {
-    XErrorTrap trap(m_pDisplay);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(m_pDisplay, window, &attributes))
         return false;
@@ -99,7 +99,6 @@ Window XWindowQueries::ClientOf(Window window) const
 
 bool XWindowQueries::IsIconic(Window window) const
 {
-    XErrorTrap trap(m_pDisplay);
     const Window client = ClientOf(window);
     Atom type = 0;
     int format = 0;
@@ -118,7 +117,6 @@ bool XWindowQueries::IsIconic(Window window) const
 
 std::uint32_t XWindowQueries::ProcessId(Window window) const
 {
-    XErrorTrap trap(m_pDisplay);
     const Window client = ClientOf(window);
     Atom type = 0;
     int format = 0;
@@ -137,7 +135,6 @@ std::uint32_t XWindowQueries::ProcessId(Window window) const
 
 std::string XWindowQueries::Title(Window window) const
 {
-    XErrorTrap trap(m_pDisplay);
     const Window client = ClientOf(window);
     Atom type = 0;
     int format = 0;
@@ -163,7 +160,6 @@ std::string XWindowQueries::Title(Window window) const
 
 Window XWindowQueries::TopLevelOf(Window window) const
 {
-    XErrorTrap trap(m_pDisplay);
     Window current = window;
     while (current && current != m_root) {
         Window root = 0, parent = 0, *children = nullptr;
@@ -192,7 +188,6 @@ Window XWindowQueries::FocusWindow() const
 bool XWindowQueries::ShapeRects(Window window, std::vector<ScreenRect>& out) const
 {
     out.clear();
-    XErrorTrap trap(m_pDisplay);
     int event = 0, error = 0;
     if (!XShapeQueryExtension(m_pDisplay, &event, &error))
         return false;
