@@ -127,7 +127,10 @@ int NubrilFilter::Process(FilterFrameInfo* frame, NubrilKernel kernel)
 
     const NubrilRowsInput rows{picture, reference->data, motion, m_histogram.get(), pitch, lineLength,
                                std::max(1, frame->topLine / 2), lines};
-    NubrilRows(rows, k, kernel);
+    if (scalarRows)
+        NubrilRowsScalar(rows, k, smoothing);
+    else
+        NubrilRows(rows, k, kernel);
     Estimate(*frame, index, k, picture);
     return kFilterProcDone;
 }

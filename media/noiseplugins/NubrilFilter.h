@@ -17,6 +17,8 @@ public:
     static constexpr int kHistogramBins = 1024;
 
     NubrilSettings settings;
+    // Rows through the scalar reference instead of the vector kernels (tests).
+    bool scalarRows = false;
 
     // Runs the kernel the settings choose; returns 1000.
     int Process(FilterFrameInfo* frame);
