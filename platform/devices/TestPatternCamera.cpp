@@ -32,8 +32,17 @@ std::vector<uint8_t> TestPatternCamera::Frame(int width, int height, uint64_t fr
     const int blockX = static_cast<int>((frameNumber * kBlockStep) % static_cast<uint64_t>(travel));
     const int blockY = (height - block) / 2;
     uint8_t* out = frame.data();
+    const int stripTop = height - CounterHeight(height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
+            if (y >= stripTop && width >= kCounterBits) {
+                const int bit = kCounterBits - 1 - x * kCounterBits / width;
+                const uint8_t level = ((frameNumber >> bit) & 1) != 0 ? 255 : 0;
+                *out++ = level;
+                *out++ = level;
+                *out++ = level;
+                continue;
+            }
             const bool inBlock = x >= blockX && x < blockX + block && y >= blockY && y < blockY + block;
             const Rgb& c = inBlock ? kBlock : kBars[static_cast<std::size_t>(x) * kBars.size() / static_cast<std::size_t>(width)];
             *out++ = c.r;
@@ -42,4 +51,22 @@ std::vector<uint8_t> TestPatternCamera::Frame(int width, int height, uint64_t fr
         }
     }
     return frame;
+}
+
+int64_t TestPatternCamera::ReadFrameNumber(const uint32_t* pixels, int width, int height, int stride)
+{
+    if (pixels == nullptr || width < kCounterBits * 2 || height < 16 || stride < width * 4)
+        return -1;
+    const int strip = CounterHeight(height);
+    const int y = height - strip / 2 - 1;
+    const auto* row = reinterpret_cast<const uint8_t*>(pixels) + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+    int64_t value = 0;
+    for (int bit = 0; bit < kCounterBits; ++bit) {
+        // The middle of the cell: the edges blur under compression.
+        const int x = (2 * bit + 1) * width / (2 * kCounterBits);
+        const uint32_t pixel = reinterpret_cast<const uint32_t*>(row)[x];
+        const int luma = (static_cast<int>((pixel >> 16) & 0xFF) + static_cast<int>((pixel >> 8) & 0xFF) * 2 + static_cast<int>(pixel & 0xFF)) / 4;
+        value = (value << 1) | (luma >= 128 ? 1 : 0);
+    }
+    return value;
 }

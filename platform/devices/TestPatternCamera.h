@@ -14,4 +14,13 @@ public:
     // and frame number always give the same bytes. Sizes below 1 give an
     // empty frame.
     static std::vector<uint8_t> Frame(int width, int height, uint64_t frameNumber);
+
+    // The bottom strip carries the frame number's low kCounterBits bits as
+    // black (0) and white (1) cells, most significant first, big enough to
+    // survive compression at 160 x 120 and 56 kbit/s. Reads it back from
+    // 32-bit pixels (0xAARRGGBB), -1 when the picture is too small.
+    static constexpr int kCounterBits = 16;
+    static int64_t ReadFrameNumber(const uint32_t* pixels, int width, int height, int stride);
+    // The strip's height for a picture height.
+    static int CounterHeight(int height) { return height / 8 > 4 ? height / 8 : 4; }
 };

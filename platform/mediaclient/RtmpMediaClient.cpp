@@ -78,9 +78,13 @@ AMFVariant FailureStatus(const char* code, const std::string& why) {
 
 } // namespace
 
-RtmpMediaClient::RtmpMediaClient() { m_cancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK); }
+RtmpMediaClient::RtmpMediaClient() {
+    m_cancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    m_streams = std::make_unique<MediaStreams>(StreamLink());
+}
 
 RtmpMediaClient::~RtmpMediaClient() {
+    m_streams->StopAll();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
@@ -210,11 +214,14 @@ bool RtmpMediaClient::Connect(const AMFVariant& connectObject, const ConnectInfo
 }
 
 void RtmpMediaClient::Close(int) {
+    // Nothing reaches a window once Close returns.
+    m_streams->StopAll();
     EnsureThread();
     Post(Job{JobKind::Close, {}, {}, {}});
 }
 
 void RtmpMediaClient::Disconnect() {
+    m_streams->StopAll();
     EnsureThread();
     Post(Job{JobKind::Disconnect, {}, {}, {}});
 }
@@ -344,6 +351,7 @@ void RtmpMediaClient::RunSession(const Job& job) {
         EndSession(false, {}, serverAddress);
         return;
     }
+    if (accepted) m_streams->OnConnected();
     DeliverStatus(reply.ToInvoke(), serverAddress);
     if (!accepted) {
         EndSession(false, {}, serverAddress);
@@ -360,6 +368,7 @@ void RtmpMediaClient::RunSession(const Job& job) {
             why = m_connection->Error();
             break;
         }
+        if (m_streams->OnMessage(message)) continue;
         if (message.type != RTMP_COMMAND_AMF0) continue;
         RtmpCommand command;
         if (!RtmpCommand::Decode(message.payload, command)) {
@@ -374,6 +383,7 @@ void RtmpMediaClient::RunSession(const Job& job) {
 }
 
 void RtmpMediaClient::EndSession(bool reportLoss, const std::string& why, const std::string& serverAddress) {
+    m_streams->OnDisconnected();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_live = false;
@@ -387,4 +397,83 @@ void RtmpMediaClient::EndSession(bool reportLoss, const std::string& why, const 
     // of it as a connection status, as a Flash client would.
     if (reportLoss)
         DeliverFailure("NetConnection.Connect.Closed", why.empty() ? "connection lost" : why, serverAddress);
+}
+
+void RtmpMediaClient::InitMedia(bool multiCamera, bool audioOn, bool videoOn, bool h264, IMediaWindow* mainWindow,
+                                int audioMode, int) {
+    m_streams->InitMedia(multiCamera, audioOn, videoOn, h264, mainWindow, audioMode);
+}
+
+void RtmpMediaClient::PublishVideo(const std::string& streamName, int index, int) {
+    m_streams->PublishVideo(streamName, index);
+}
+
+void RtmpMediaClient::UnpublishVideo(const std::string& streamName, int index, int) {
+    m_streams->UnpublishVideo(streamName, index);
+}
+
+void RtmpMediaClient::PublishAudio(const std::string& streamName, int) { m_streams->PublishAudio(streamName); }
+
+void RtmpMediaClient::UnpublishAudio(const std::string& streamName, int) { m_streams->UnpublishAudio(streamName); }
+
+void RtmpMediaClient::PlayVideo(int userId, const std::string& streamName, IMediaWindow* window, int index, int,
+                                bool) {
+    m_streams->PlayVideo(userId, streamName, window, index);
+}
+
+void RtmpMediaClient::StopVideo(int userId, const std::string& streamName, int index) {
+    m_streams->StopVideo(userId, streamName, index);
+}
+
+void RtmpMediaClient::PlayAudio(int userId, const std::string& streamName, const std::string&, bool) {
+    m_streams->PlayAudio(userId, streamName);
+}
+
+void RtmpMediaClient::StopAudio(int userId, const std::string& streamName) { m_streams->StopAudio(userId, streamName); }
+
+void RtmpMediaClient::StartLocalPreview(IMediaWindow* window, int cameraIndex, int) {
+    m_streams->StartLocalPreview(window, cameraIndex);
+}
+
+void RtmpMediaClient::StopLocalPreview(int, int cameraIndex) { m_streams->StopLocalPreview(cameraIndex); }
+
+void RtmpMediaClient::ResizeVideo(int userId, int width, int height, bool local, int index) {
+    m_streams->ResizeVideo(userId, width, height, local, index);
+}
+
+void RtmpMediaClient::SetVideoOrientation(int userId, int index, int orientation) {
+    m_streams->SetVideoOrientation(userId, index, orientation);
+}
+
+int RtmpMediaClient::GetSendBitrate() { return m_streams->GetSendBitrate(); }
+
+int RtmpMediaClient::GetReceiveBitrate(int userId, int index) { return m_streams->GetReceiveBitrate(userId, index); }
+
+void RtmpMediaClient::DetachWindow(IMediaWindow* window) { m_streams->DetachWindow(window); }
+
+MediaStreams::Link RtmpMediaClient::StreamLink() {
+    MediaStreams::Link link;
+    link.sendCommand = [this](RtmpCommand& command, uint32_t streamId, bool transaction) -> double {
+        std::lock_guard<std::mutex> sending(m_sendMutex);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_live || !m_connection) return 0;
+        }
+        if (transaction) command.transactionId = m_connection->NextTransactionId();
+        if (!m_connection->SendCommand(command, streamId)) return 0;
+        return transaction ? command.transactionId : 1;
+    };
+    link.sendMessage = [this](const RtmpMessage& message) {
+        std::lock_guard<std::mutex> sending(m_sendMutex);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_live || !m_connection) return false;
+        }
+        return m_connection->SendMessage(message);
+    };
+    link.deliver = [this](std::function<void(IRtmpClientSink&)> event) {
+        m_events.Post([this, event = std::move(event)] { Deliver(event); });
+    };
+    link.devices = [this] { return GetMediaDevices(); };
+    return link;
 }

@@ -3,6 +3,8 @@
 // (through a proxy when told), runs the RTMP connection and calls the sink;
 // calls from any thread go straight onto the connection.
 
+#include "EventQueue.h"
+#include "MediaStreams.h"
 #include "ProxyDialer.h"
 #include "RtmpClient.h"
 
@@ -55,6 +57,25 @@ public:
     void HideTopCaption() override;
     void HideBottomCaption() override;
 
+    void InitMedia(bool multiCamera, bool audioOn, bool videoOn, bool h264, IMediaWindow* mainWindow, int audioMode,
+                   int reserved) override;
+    void PublishVideo(const std::string& streamName, int index, int reserved) override;
+    void UnpublishVideo(const std::string& streamName, int index, int reserved) override;
+    void PublishAudio(const std::string& streamName, int reserved) override;
+    void UnpublishAudio(const std::string& streamName, int reserved) override;
+    void PlayVideo(int userId, const std::string& streamName, IMediaWindow* window, int index, int reserved,
+                   bool oriented) override;
+    void StopVideo(int userId, const std::string& streamName, int index) override;
+    void PlayAudio(int userId, const std::string& streamName, const std::string& extra, bool telephone) override;
+    void StopAudio(int userId, const std::string& streamName) override;
+    void StartLocalPreview(IMediaWindow* window, int cameraIndex, int reserved) override;
+    void StopLocalPreview(int userId, int cameraIndex) override;
+    void ResizeVideo(int userId, int width, int height, bool local, int index) override;
+    void SetVideoOrientation(int userId, int index, int orientation) override;
+    int GetSendBitrate() override;
+    int GetReceiveBitrate(int userId, int index) override;
+    void DetachWindow(IMediaWindow* window) override;
+
 private:
     enum class JobKind { Connect, Close, Disconnect };
     struct Job {
@@ -64,6 +85,7 @@ private:
         ProxyEndpoint proxy;
     };
 
+    MediaStreams::Link StreamLink();
     void EnsureThread();
     bool OnClientThread();
     // Queues the job and cuts short whatever the client's thread is waiting for.
@@ -108,4 +130,9 @@ private:
     // Enumerating cameras and ALSA devices is slow, so only on first use.
     std::once_flag m_devicesOnce;
     std::unique_ptr<CMediaDevices> m_devices;
+
+    // Streams, then the queue their events go through: the queue ends first,
+    // running what it still holds while the streams exist.
+    std::unique_ptr<MediaStreams> m_streams;
+    EventQueue m_events;
 };

@@ -136,6 +136,23 @@ TEST(TestPattern, PixelsFollowTheBarsAndTheBlock)
     }
 }
 
+TEST(TestPattern, FrameNumberIsReadBackFromTheCounterStrip)
+{
+    for (const auto& [width, height] : {std::pair{160, 120}, std::pair{640, 480}, std::pair{176, 144}}) {
+        for (uint64_t number : {0ull, 1ull, 0xABCDull, 0xFFFFull, 0x10002ull}) {
+            const auto rgb = TestPatternCamera::Frame(width, height, number);
+            std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+            for (size_t i = 0; i < pixels.size(); ++i)
+                pixels[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+            EXPECT_EQ(TestPatternCamera::ReadFrameNumber(pixels.data(), width, height, width * 4), int64_t(number & 0xFFFF))
+                << width << "x" << height << " frame " << number;
+        }
+    }
+    const uint32_t tiny[4] = {};
+    EXPECT_EQ(TestPatternCamera::ReadFrameNumber(tiny, 2, 2, 8), -1);
+    EXPECT_EQ(TestPatternCamera::ReadFrameNumber(nullptr, 160, 120, 640), -1);
+}
+
 TEST(TestPattern, UnusableSizesGiveAnEmptyFrame)
 {
     EXPECT_TRUE(TestPatternCamera::Frame(0, 240, 0).empty());

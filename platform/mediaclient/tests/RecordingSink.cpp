@@ -31,6 +31,13 @@ void RecordingSink::OnInvoke(AMFVariant* invoke) {
     Record({SinkEvent::Kind::Invoke, (*invoke)["invoke"]["functionName"].AsString(), *invoke, {}, {}});
 }
 
+void RecordingSink::OnStreamStatus(uint32_t, const std::string& code, int userId, int index) {
+    AMFVariant value = AMFVariant::MakeObject();
+    value["user"] = userId;
+    value["index"] = index;
+    Record({SinkEvent::Kind::StreamStatus, code, value, {}, {}});
+}
+
 void RecordingSink::OnSessionClosed() { Record({SinkEvent::Kind::SessionClosed, "closed", {}, {}, {}}); }
 
 std::vector<SinkEvent> RecordingSink::Events() const {

@@ -15,10 +15,10 @@
 #include <vector>
 
 struct SinkEvent {
-    enum class Kind { ConnectStatus, Invoke, SessionClosed, Other };
+    enum class Kind { ConnectStatus, Invoke, SessionClosed, StreamStatus, Other };
     Kind kind = Kind::Other;
     std::string name;    // status code, invoke function name, or the slot's name
-    AMFVariant value;    // the status or invoke map
+    AMFVariant value;    // the status or invoke map; {"user", "index"} of a stream status
     std::string address; // the server address of a status
     std::thread::id thread;
 };
@@ -43,7 +43,7 @@ public:
     void OnStartHostStatus(const std::string&) override { Other("OnStartHostStatus"); }
     void OnAudioLevel(int) override { Other("OnAudioLevel"); }
     void OnReservedValue(uint32_t) override { Other("OnReservedValue"); }
-    void OnStreamStatus(uint32_t, const std::string&, int, int) override { Other("OnStreamStatus"); }
+    void OnStreamStatus(uint32_t, const std::string& code, int userId, int index) override;
     void OnMediaDuration(int64_t) override { Other("OnMediaDuration"); }
     void OnMediaPosition(int64_t) override { Other("OnMediaPosition"); }
     void OnShareHostConnected(bool) override { Other("OnShareHostConnected"); }

@@ -1,0 +1,129 @@
+#include "CameraCapture.h"
+
+#include "CRtmpVideoDevice.h"
+#include "IMediaWindow.h"
+#include "VideoSizeTable.h"
+
+#include <chrono>
+
+CameraCapture::CameraCapture(CRtmpVideoDevice& device) : m_device(device), m_thread([this] { Run(); }) {}
+
+CameraCapture::~CameraCapture() { Stop(); }
+
+void CameraCapture::SetPreview(IMediaWindow* window)
+{
+    std::lock_guard lock(m_previewMutex);
+    m_preview = window;
+}
+
+IMediaWindow* CameraCapture::Preview()
+{
+    std::lock_guard lock(m_previewMutex);
+    return m_preview;
+}
+
+void CameraCapture::StartPublish(FlvVideoEncoder::Codec codec, TagSink sink)
+{
+    std::lock_guard lock(m_publishMutex);
+    m_codec = codec;
+    m_sink = std::move(sink);
+    m_encoder.Close(); // the next picture opens it and sends the sequence header
+}
+
+void CameraCapture::StopPublish()
+{
+    std::lock_guard lock(m_publishMutex);
+    m_sink = nullptr;
+    m_encoder.Close();
+}
+
+bool CameraCapture::IsPublishing()
+{
+    std::lock_guard lock(m_publishMutex);
+    return static_cast<bool>(m_sink);
+}
+
+bool CameraCapture::IsIdle() { return Preview() == nullptr && !IsPublishing(); }
+
+void CameraCapture::Stop()
+{
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+}
+
+void CameraCapture::Run()
+{
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto next = start;
+    uint64_t number = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(m_stopMutex);
+            if (m_wake.wait_until(lock, next, [this] { return m_stopping; })) return;
+        }
+        const int fps = m_device.GetFrameRate();
+        next += std::chrono::microseconds(1000000 / (fps > 0 ? fps : 1));
+        // Behind by more than a frame (a slow machine): take the next picture now, skip none twice.
+        if (Clock::now() > next) next = Clock::now();
+        const int sizeIndex = m_device.GetVideoSize();
+        const VideoSize size = IsVideoSizeIndex(sizeIndex) ? kVideoSizes[size_t(sizeIndex)] : kVideoSizes[0];
+        const std::vector<uint8_t> rgb = m_device.RenderFrame(number);
+        if (rgb.size() != size_t(size.width) * size_t(size.height) * 3) continue; // no picture from this camera
+        const uint32_t timeMs = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+        ++number;
+        m_frames = number;
+        {
+            std::lock_guard lock(m_previewMutex);
+            if (m_preview != nullptr) {
+                m_previewPixels.resize(size_t(size.width) * size_t(size.height));
+                for (size_t i = 0; i < m_previewPixels.size(); ++i)
+                    m_previewPixels[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 |
+                                         rgb[i * 3 + 2];
+                m_preview->PresentVideoFrame(m_previewPixels.data(), size.width, size.height, size.width * 4);
+            }
+        }
+        Publish(rgb, size.width, size.height, fps, timeMs);
+    }
+}
+
+void CameraCapture::Publish(const std::vector<uint8_t>& rgb, int width, int height, int fps, uint32_t timeMs)
+{
+    std::lock_guard lock(m_publishMutex);
+    if (!m_sink) return;
+    const int kbps = m_device.GetBitrate();
+    if (!m_encoder.IsOpen() || m_encoder.Width() != (width & ~1) || m_encoder.Height() != (height & ~1) ||
+        m_encoderFps != fps || m_encoderKbps != kbps) {
+        if (!m_encoder.Open(m_codec, width, height, fps, kbps)) return;
+        m_encoderFps = fps;
+        m_encoderKbps = kbps;
+        if (!m_encoder.SequenceHeader().empty()) {
+            FlvVideoTag header;
+            header.body = m_encoder.SequenceHeader();
+            header.timeMs = timeMs;
+            header.keyframe = true;
+            m_sink(header);
+        }
+    }
+    // The encoder takes even sizes: an odd last row or column is left out.
+    const int evenWidth = m_encoder.Width();
+    const uint8_t* pixels = rgb.data();
+    std::vector<uint8_t> cropped;
+    if (evenWidth != width) {
+        cropped.resize(size_t(evenWidth) * size_t(m_encoder.Height()) * 3);
+        for (int y = 0; y < m_encoder.Height(); ++y)
+            std::copy_n(rgb.data() + size_t(y) * size_t(width) * 3, size_t(evenWidth) * 3,
+                        cropped.data() + size_t(y) * size_t(evenWidth) * 3);
+        pixels = cropped.data();
+    }
+    m_tags.clear();
+    if (!m_encoder.Encode(pixels, timeMs, m_tags)) return;
+    for (const FlvVideoTag& tag : m_tags) {
+        m_sent.Add(tag.body.size());
+        m_sink(tag);
+    }
+}

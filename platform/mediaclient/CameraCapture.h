@@ -1,0 +1,68 @@
+#pragma once
+// One camera's capture while a preview or a publish uses it: a thread that
+// takes pictures at the device's frame rate and size, shows them in the
+// preview window and, while publishing, encodes them into FLV tags. Size,
+// rate and bitrate changes apply to the running capture (a new sequence
+// header follows a size change).
+
+#include "BitrateMeter.h"
+#include "FlvVideoEncoder.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+class CRtmpVideoDevice;
+class IMediaWindow;
+
+class CameraCapture
+{
+public:
+    // Called on the capture thread for every tag, the sequence header first.
+    using TagSink = std::function<void(const FlvVideoTag&)>;
+
+    explicit CameraCapture(CRtmpVideoDevice& device);
+    ~CameraCapture(); // Stop()
+    CameraCapture(const CameraCapture&) = delete;
+    CameraCapture& operator=(const CameraCapture&) = delete;
+
+    // Null removes it; returns once no picture is handed to the old window.
+    void SetPreview(IMediaWindow* window);
+    IMediaWindow* Preview();
+    void StartPublish(FlvVideoEncoder::Codec codec, TagSink sink);
+    // Returns once the sink is no longer called.
+    void StopPublish();
+    bool IsPublishing();
+    bool IsIdle();
+    int SendKbps() { return m_sent.Kbps(); }
+    uint64_t FramesCaptured() const { return m_frames.load(); }
+    void Stop();
+
+private:
+    void Run();
+    void Publish(const std::vector<uint8_t>& rgb, int width, int height, int fps, uint32_t timeMs);
+
+    CRtmpVideoDevice& m_device;
+
+    std::mutex m_previewMutex;
+    IMediaWindow* m_preview = nullptr;
+    std::vector<uint32_t> m_previewPixels;
+
+    std::mutex m_publishMutex;
+    TagSink m_sink;
+    FlvVideoEncoder::Codec m_codec = FlvVideoEncoder::Codec::Flv1;
+    FlvVideoEncoder m_encoder;
+    int m_encoderFps = 0;
+    int m_encoderKbps = -1;
+    std::vector<FlvVideoTag> m_tags;
+
+    std::mutex m_stopMutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    std::atomic<uint64_t> m_frames{0};
+    BitrateMeter m_sent;
+    std::thread m_thread;
+};
