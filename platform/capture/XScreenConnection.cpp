@@ -1,6 +1,7 @@
 #include "XScreenConnection.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <mutex>
 
 namespace {
@@ -87,6 +88,30 @@ bool XScreenConnection::ReadFormat(CaptureFormat& out) const
     const bool trueColour = visual->c_class == TrueColor;
     return CaptureFormatFromMasks(Depth(), ImageBitsPerPixel(), trueColour, visual->red_mask,
                                  visual->green_mask, visual->blue_mask, out);
+}
+
+std::vector<ScreenRect> XScreenConnection::Monitors() const
+{
+    std::vector<ScreenRect> out;
+    if (!m_pDisplay)
+        return out;
+    int event = 0, error = 0, count = 0;
+    XRRMonitorInfo* monitors = nullptr;
+    if (XRRQueryExtension(m_pDisplay, &event, &error))
+        monitors = XRRGetMonitors(m_pDisplay, m_root, True, &count);
+    for (int i = 0; i < count; ++i) {
+        const ScreenRect r { monitors[i].x, monitors[i].y, monitors[i].x + monitors[i].width,
+                             monitors[i].y + monitors[i].height };
+        if (monitors[i].primary)
+            out.insert(out.begin(), r);
+        else
+            out.push_back(r);
+    }
+    if (monitors)
+        XRRFreeMonitors(monitors);
+    if (out.empty())
+        out.push_back(Bounds());
+    return out;
 }
 
 XErrorTrap::XErrorTrap(Display* display)

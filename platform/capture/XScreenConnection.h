@@ -5,6 +5,7 @@
 
 #include <X11/Xlib.h>
 #include <string>
+#include <vector>
 
 // One Xlib connection to the default screen of a display, with the screen's size
 // and pixel format. Each thread that talks to X owns its own connection.
@@ -31,6 +32,8 @@ public:
     int ImageBitsPerPixel() const;
     // False for visuals the capture cannot serve (see CaptureFormatFromMasks).
     bool ReadFormat(CaptureFormat& out) const;
+    // The monitors RandR reports, primary first; the whole screen when RandR has none.
+    std::vector<ScreenRect> Monitors() const;
 
 private:
     Display* m_pDisplay = nullptr;

@@ -121,6 +121,17 @@ TEST(ScreenConnection, DepthEightIsRefused)
     EXPECT_FALSE(connection.ReadFormat(format));
 }
 
+TEST(ScreenConnection, MonitorsCoverTheScreen)
+{
+    XvfbServer server;
+    ASSERT_TRUE(server.Start(800, 600, 24));
+    XScreenConnection connection;
+    ASSERT_TRUE(connection.Open(server.Name().c_str()));
+    const std::vector<ScreenRect> monitors = connection.Monitors();
+    ASSERT_EQ(monitors.size(), 1u);
+    EXPECT_EQ(monitors[0], (ScreenRect { 0, 0, 800, 600 }));
+}
+
 TEST(ScreenConnection, MissingDisplayFailsToOpen)
 {
     XScreenConnection connection;
