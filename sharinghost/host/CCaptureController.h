@@ -1,0 +1,65 @@
+#pragma once
+
+#include "CaptureParams.h"
+#include "ICaptureBackend.h"
+#include "ICaptureObject.h"
+#include "IDisplayChangeSink.h"
+#include "ThreadMessage.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Owns the capture thread and the capture object running on it. One per process
+// while a share runs; a new start after a stop builds a new one.
+class CCaptureController : public IDisplayChangeSink {
+public:
+    static CCaptureController* Instance(); // created on first use
+    static CCaptureController* Existing(); // null when none
+
+    int SetParams(const CaptureParams* params);
+    int StartCapture();
+    int RequestFullRefresh();
+    // Process-wide, so a rate set before the start holds for it.
+    static void SetPeriod(std::uint16_t milliseconds);
+    static std::uint16_t Period();
+    void SetMaskColors(std::uint32_t first, std::uint32_t second);
+    // Stops the capture thread and deletes the controller.
+    static void Destroy();
+
+    int State() const { return m_nState; }
+    DWORD CaptureThreadId() const { return m_nCaptureThreadId; }
+    // The back-end used for the next capture object (null: DefaultCaptureBackend()).
+    static void SetBackend(ICaptureBackend* backend);
+    static ICaptureBackend& Backend();
+
+    // IDisplayChangeSink: the hidden window's display notifications.
+    void OnDisplayChange() override;
+    void OnPaletteChange() override;
+
+private:
+    CCaptureController() = default;
+    ~CCaptureController() override;
+
+    int CreateCaptureObject();
+    void CaptureThread();
+    void RunCycle();
+
+    std::mutex m_captureMutex;
+    std::unique_ptr<ICaptureObject> m_pCapture;
+    std::thread m_thread;
+    CaptureParams m_params {};
+    std::atomic<int> m_nState {0};
+    std::atomic<bool> m_bQuit {false};
+    bool m_bFullRefresh = false;
+    std::mutex m_startMutex;
+    std::condition_variable m_startCondition;
+    bool m_bStartReported = false;
+    std::atomic<bool> m_bDisplayChangePending {false};
+    std::atomic<DWORD> m_nCaptureThreadId {0};
+    std::uint32_t m_nMaskFirst = 214;
+    std::uint32_t m_nMaskSecond = 82;
+};
