@@ -11,6 +11,7 @@ std::mutex g_controllerMutex;
 CCaptureController* g_controller = nullptr;
 std::atomic<std::uint16_t> g_period {33};
 std::atomic<ICaptureBackend*> g_backend {nullptr};
+std::atomic<void (*)()> g_cycleHook {nullptr};
 
 const UINT g_changeRectMessage = RegisterWindowMessage(kChangeRectMessageName);
 const UINT g_mouseMessage = RegisterWindowMessage(kMouseMessageName);
@@ -200,6 +201,13 @@ void CCaptureController::RunCycle()
         m_bFullRefresh = false;
     }
     m_pCapture->HandleMessage(WM_CAPTURE_UPDATE, 0, 0);
+    if (const auto hook = g_cycleHook.load())
+        hook();
+}
+
+void CCaptureController::SetCycleHook(void (*hook)())
+{
+    g_cycleHook = hook;
 }
 
 int CCaptureController::RequestFullRefresh()

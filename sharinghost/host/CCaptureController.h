@@ -36,6 +36,9 @@ public:
     static void SetBackend(ICaptureBackend* backend);
     static ICaptureBackend& Backend();
 
+    // Called on the capture thread after every capture cycle, under the capture mutex.
+    static void SetCycleHook(void (*hook)());
+
     // IDisplayChangeSink: the hidden window's display notifications.
     void OnDisplayChange() override;
     void OnPaletteChange() override;

@@ -14,6 +14,7 @@ namespace {
 
 std::mutex g_sessionMutex;
 CShareSession* g_session = nullptr;
+std::atomic<bool> g_bandwidthAdaptation {true};
 
 IWindowSystem& Windows()
 {
@@ -46,7 +47,8 @@ void SessionNotify() {}
 
 void SessionBandwidth(float kiloBytesPerSecond)
 {
-    if (CShareSession* session = CShareSession::Existing())
+    CShareSession* session = CShareSession::Existing();
+    if (session && g_bandwidthAdaptation)
         UpdateEncoderSetRate(session->Encoder(), unsigned(kiloBytesPerSecond));
 }
 
@@ -144,6 +146,7 @@ int CShareSession::Start(std::uint32_t processId, const char* title, void* modul
         m_pTransfer.reset();
         return error;
     }
+    CCaptureController::SetCycleHook(OnCaptureCycle);
     CaptureParams params {};
     params.module = module;
     params.window = window;
@@ -241,6 +244,13 @@ void CShareSession::OnUpdateReady(const UpdateInfo* info)
     CShareSession* session = Existing();
     if (!session || !info || !session->m_pTransfer || session->m_nUpdateMode == 0 || session->m_nState == 4)
         return;
+    session->m_bUpdatedThisCycle = true;
+    session->m_lastUpdate = UpdateInfo {};
+    session->m_lastUpdate.framebuffer = info->framebuffer;
+    session->m_lastUpdate.screenWidth = info->screenWidth;
+    session->m_lastUpdate.screenHeight = info->screenHeight;
+    session->m_lastUpdate.bitsPerPixel = info->bitsPerPixel;
+    session->m_bLastUpdateValid = info->framebuffer != nullptr;
     session->m_localFormat.bitsPerPixel = std::uint8_t(info->bitsPerPixel);
     session->m_localFormat.depth = std::uint8_t(info->bitsPerPixel);
     CDataTransfer& transfer = *session->m_pTransfer;
@@ -280,6 +290,28 @@ void CShareSession::OnUpdateReady(const UpdateInfo* info)
     }
 }
 
+void CShareSession::OnCaptureCycle()
+{
+    CShareSession* session = Existing();
+    if (!session)
+        return;
+    const bool updated = session->m_bUpdatedThisCycle;
+    session->m_bUpdatedThisCycle = false;
+    UpdateEncoder* encoder = session->m_pEncoder;
+    if (updated || !session->m_bLastUpdateValid || !encoder
+        || (encoder->deferred.empty() && !encoder->cursorDeferred))
+        return;
+    // An update without news: only what waits is sent.
+    const UpdateInfo idle = session->m_lastUpdate;
+    OnUpdateReady(&idle);
+    session->m_bUpdatedThisCycle = false;
+}
+
+void CShareSession::SetBandwidthAdaptation(bool on)
+{
+    g_bandwidthAdaptation = on;
+}
+
 void CShareSession::OnCaptureInit(int bitsPerPixel, int redMax, int greenMax, int blueMax, int redShift,
                                   int greenShift, int blueShift, int, int width, int height)
 {
@@ -287,6 +319,7 @@ void CShareSession::OnCaptureInit(int bitsPerPixel, int redMax, int greenMax, in
     if (!session)
         return;
     OnPixelFormatChanged(bitsPerPixel, redMax, greenMax, blueMax, redShift, greenShift, blueShift);
+    session->m_bLastUpdateValid = false;
     session->m_nWidth = width;
     session->m_nHeight = height;
     if (session->m_pTransfer)
@@ -300,6 +333,7 @@ void CShareSession::OnPixelFormatChanged(int bitsPerPixel, int redMax, int green
     CShareSession* session = Existing();
     if (!session)
         return;
+    session->m_bLastUpdateValid = false;
     PixelFormat& f = session->m_localFormat;
     f.bitsPerPixel = std::uint8_t(bitsPerPixel);
     f.depth = std::uint8_t(bitsPerPixel);
@@ -318,6 +352,7 @@ void CShareSession::OnScreenSizeChanged(std::uint16_t width, std::uint16_t heigh
     CShareSession* session = Existing();
     if (!session)
         return;
+    session->m_bLastUpdateValid = false;
     session->m_nWidth = width;
     session->m_nHeight = height;
     if (session->m_pTransfer && session->m_pTransfer->SendScreenSize(width, height) == -2)

@@ -43,6 +43,12 @@ public:
     static void OnScreenSizeChanged(std::uint16_t width, std::uint16_t height);
     static void OnFullRefresh();
     static void OnCaptureError(int code);
+    // After a capture cycle: areas a viewer missed go out even when nothing new changed.
+    static void OnCaptureCycle();
+
+    // Levels follow the measured bandwidth (on by default); off keeps them where the
+    // start and SetColorDepth put them.
+    static void SetBandwidthAdaptation(bool on);
 
 private:
     CShareSession();
@@ -66,4 +72,9 @@ private:
     void* m_module = nullptr;
     std::thread m_controllerThread;
     std::atomic<DWORD> m_nControllerThreadId {0};
+    // The capture's last update: its send buffer stays valid until the next init or
+    // format report, so missed areas can be encoded from it between updates.
+    UpdateInfo m_lastUpdate {};
+    bool m_bLastUpdateValid = false;
+    bool m_bUpdatedThisCycle = false;
 };

@@ -83,6 +83,8 @@ protected:
         m_backend = std::make_unique<CSyntheticBackend>(Frame(SyntheticScreen::Kind::Text, 1));
         m_backend->SyntheticWindows().SetWindows({});
         CCaptureController::SetBackend(m_backend.get());
+        // Fixed levels unless a test measures the link: probe answers would move them.
+        CShareSession::SetBandwidthAdaptation(false);
         m_host = CShareHost::Instance();
         m_host->SetFrameRate(100);
         m_host->SetShareTarget(0, 0, 0, 0);
@@ -281,6 +283,20 @@ TEST_F(ShareHostTest, ColourDepthEightSendsTheEightBitFormat)
     EXPECT_EQ(m_host->SetColorDepth(8), 0);
     ASSERT_TRUE(viewer->PumpUntil([&] { return viewer->core.Format().bitsPerPixel == 8; }));
     ASSERT_TRUE(viewer->PumpUntil([&] { return viewer->core.LastLevels() == 0x90; }));
+}
+
+TEST_F(ShareHostTest, AnsweredProbesMoveTheLevels)
+{
+    CShareSession::SetBandwidthAdaptation(true);
+    ASSERT_EQ(m_host->Start(0), 1);
+    auto viewer = Connect(1);
+    UpdateEncoder* encoder = CShareSession::Existing()->Encoder();
+    EXPECT_EQ(encoder->rateStep.load(), 32u);
+    // Quick answers with little data report 300 kB/s: row 9 of the 16-bit table.
+    ASSERT_TRUE(viewer->PumpUntil([&] { return encoder->rateStep.load() == 288u; }));
+    EXPECT_GE(viewer->core.ProbesAnswered(), 1);
+    m_backend->Source().Push(Frame(SyntheticScreen::Kind::Mixed, 2));
+    ASSERT_TRUE(viewer->PumpUntil([&] { return viewer->core.LastLevels() == 0x37; }));
 }
 
 TEST_F(ShareHostTest, InputReachesTheBackEnd)
