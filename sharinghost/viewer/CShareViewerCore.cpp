@@ -98,6 +98,8 @@ int CShareViewerCore::Feed(const unsigned char* bytes, std::size_t length)
 int CShareViewerCore::ApplyFormat(const PixelFormat& format, int width, int height)
 {
     // The kept picture survives the change: converted and loaded as one raw rectangle.
+    if (width <= 0 || height <= 0 || std::size_t(width) * std::size_t(height) > kMaxScreenPixels)
+        return Fail("screen size out of range");
     const std::vector<std::uint32_t> picture = m_bFormatSet ? Picture() : std::vector<std::uint32_t>();
     const int oldWidth = m_nWidth;
     const int oldHeight = m_nHeight;

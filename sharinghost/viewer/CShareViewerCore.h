@@ -54,6 +54,8 @@ public:
     // Bounds on what the host may announce.
     static constexpr std::uint32_t kMaxNameLength = 4096;
     static constexpr std::uint16_t kMaxInfoEntries = 64;
+    // Screens up to 5K; anything larger is refused before a byte is allocated.
+    static constexpr std::size_t kMaxScreenPixels = std::size_t {4096} * 4096;
 
 private:
     // 1 incomplete, 0 one message handled, -1 error.

@@ -3,6 +3,7 @@
 #include "CShareSession.h"
 #include "CSyntheticBackend.h"
 #include "CShareViewerCore.h"
+#include "ConnectedViewer.h"
 #include "FakeViewer.h"
 #include "SyntheticScreen.h"
 #include "ThreadMessage.h"
@@ -31,48 +32,6 @@ auto Watchdog(Call call)
     EXPECT_EQ(result.wait_for(kPatience), std::future_status::ready) << "the call blocked";
     return result.get();
 }
-
-// A viewer core connected to the host through a fake viewer; the test thread pumps.
-struct ConnectedViewer {
-    ConnectedViewer(IShareHost* host, int id)
-        : host(host)
-        , id(id)
-        , core([this](const unsigned char* b, std::size_t n) { outbox.append(reinterpret_cast<const char*>(b), n); })
-    {
-    }
-
-    // Moves bytes both ways once; true when something moved.
-    bool Pump()
-    {
-        const std::string in = fake.TakeStream();
-        if (!in.empty())
-            core.Feed(reinterpret_cast<const unsigned char*>(in.data()), in.size());
-        if (outbox.empty())
-            return !in.empty();
-        const std::string out = std::move(outbox);
-        outbox.clear();
-        host->OnViewerData(id, out.data(), int(out.size()));
-        return true;
-    }
-
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Pump();
-            if (done())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return false;
-    }
-
-    IShareHost* host;
-    int id;
-    FakeViewer fake;
-    std::string outbox;
-    CShareViewerCore core;
-};
 
 class ShareHostTest : public ::testing::Test {
 protected:
