@@ -58,6 +58,8 @@ protected:
 
     std::unique_ptr<CSyntheticBackend> m_backend;
     CShareHost* m_host = nullptr;
+    // Kept until TearDown has stopped the host, whose threads call it until then.
+    std::unique_ptr<ConnectedViewer> m_viewer;
     CRfbGateway m_gateway;
 };
 
@@ -73,7 +75,8 @@ TEST_P(GatewaySnapshotTest, VncsnapshotSeesTheSharedPicture)
 {
     const SnapshotCase& c = GetParam();
     ASSERT_EQ(m_host->Start(0), 1);
-    ConnectedViewer viewer(m_host, 1);
+    m_viewer = std::make_unique<ConnectedViewer>(m_host, 1);
+    ConnectedViewer& viewer = *m_viewer;
     ASSERT_EQ(m_host->AddViewer(1, &viewer.fake), 1);
     ASSERT_EQ(m_host->ResetViewer(1, 1), 1);
     ASSERT_TRUE(viewer.PumpUntil([&] { return viewer.core.GetState() == CShareViewerCore::kNormal; }));

@@ -13,6 +13,8 @@ const std::string kVersion = "RFB 005.005\n";
 class DataTransferTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(m_transfer.Init(DataTransferCallbacks {}), 0); }
+    // The transfer thread probes viewers until it ends; the viewers live in the test body.
+    void TearDown() override { m_transfer.Shutdown(); }
 
     void Handshake(int id, FakeViewer& viewer)
     {

@@ -82,9 +82,12 @@ protected:
         encoder->levelsChanged = true;
     }
 
-    std::unique_ptr<ConnectedViewer> Connect(int id, bool askFullScreen = true)
+    // The fixture keeps the viewers until TearDown has stopped the host: host threads
+    // call them up to the stop.
+    ConnectedViewer* Connect(int id, bool askFullScreen = true)
     {
-        auto viewer = std::make_unique<ConnectedViewer>(m_host, id);
+        m_viewers.push_back(std::make_unique<ConnectedViewer>(m_host, id));
+        ConnectedViewer* viewer = m_viewers.back().get();
         EXPECT_EQ(m_host->AddViewer(id, &viewer->fake), 1);
         EXPECT_EQ(m_host->ResetViewer(id, 1), 1);
         EXPECT_TRUE(viewer->PumpUntil([&] { return viewer->core.GetState() == CShareViewerCore::kNormal; }))
@@ -98,13 +101,14 @@ protected:
 
     std::unique_ptr<CSyntheticBackend> m_backend;
     CShareHost* m_host = nullptr;
+    std::vector<std::unique_ptr<ConnectedViewer>> m_viewers;
 };
 
 } // namespace
 
 TEST_F(ShareHostTest, SlotResultsFollowTheState)
 {
-    FakeViewer viewer;
+    FakeViewer& viewer = m_viewers.emplace_back(std::make_unique<ConnectedViewer>(m_host, 1))->fake;
     EXPECT_EQ(m_host->State(), kHostLoaded);
     EXPECT_EQ(m_host->Stop(), 0) << "nothing to stop";
     EXPECT_EQ(m_host->AddViewer(1, &viewer), 0) << "no transfer side yet";
