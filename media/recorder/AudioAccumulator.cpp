@@ -1,0 +1,29 @@
+#include "AudioAccumulator.h"
+
+#include "RecordTiming.h"
+
+AudioAccumulator::AudioAccumulator(unsigned sampleBytes) : m_sampleBytes(sampleBytes)
+{
+    m_buffer.reserve(2 * static_cast<size_t>(sampleBytes));
+}
+
+void AudioAccumulator::Push(const uint8_t* data, size_t length,
+                            const std::function<bool(const uint8_t*, unsigned, uint64_t)>& emit)
+{
+    if (!data || length == 0 || m_sampleBytes == 0)
+        return;
+    m_buffer.insert(m_buffer.end(), data, data + length);
+    size_t used = 0;
+    while (m_buffer.size() - used >= m_sampleBytes) {
+        if (!emit(m_buffer.data() + used, m_sampleBytes, RecordTiming::AudioTime(m_emitted)))
+            break;
+        used += m_sampleBytes;
+        m_emitted += m_sampleBytes;
+    }
+    m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+unsigned AudioAccumulator::PacketsWaiting() const
+{
+    return static_cast<unsigned>(m_buffer.size() / RecordTiming::kPacketBytes);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Collects pushed PCM bytes into sound samples of a fixed size. Pushes of any
+// length are taken; every complete sample is handed out at once, so at most
+// one sample's worth less one byte ever waits.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class AudioAccumulator
+{
+public:
+    explicit AudioAccumulator(unsigned sampleBytes);
+
+    // Appends the bytes and calls emit for each completed sample with its bytes
+    // and its time (100-ns units, from the bytes emitted before it). When emit
+    // returns false the sample's bytes stay for the next push.
+    void Push(const uint8_t* data, size_t length,
+              const std::function<bool(const uint8_t* bytes, unsigned length, uint64_t time)>& emit);
+
+    unsigned SampleBytes() const { return m_sampleBytes; }
+    size_t Waiting() const { return m_buffer.size(); }
+    // 320-byte packets waiting.
+    unsigned PacketsWaiting() const;
+    uint64_t BytesEmitted() const { return m_emitted; }
+
+private:
+    unsigned m_sampleBytes;
+    std::vector<uint8_t> m_buffer;
+    uint64_t m_emitted = 0;
+};
