@@ -44,14 +44,21 @@ bool CMediaDevices::OpenCameraControl(int protocol, int portNumber)
 {
     if (protocol < 1 || protocol > kMaxCameraProtocol || portNumber < 1 || portNumber > kMaxSerialPort)
         return false;
-    std::lock_guard lock(m_mutex);
-    m_cameraProtocol = protocol;
-    m_cameraPort = portNumber;
+    {
+        std::lock_guard lock(m_mutex);
+        m_cameraProtocol = protocol;
+        m_cameraPort = portNumber;
+    }
+    // The choice stands even when the port does not open; moves then go nowhere.
+    m_cameraControl.Open(protocol, portNumber);
     return true;
 }
 
+bool CMediaDevices::MoveCamera(int code) { return m_cameraControl.MoveCamera(code); }
+
 void CMediaDevices::CloseCameraControl()
 {
+    m_cameraControl.Close();
     std::lock_guard lock(m_mutex);
     m_cameraProtocol = 0;
     m_cameraPort = 0;

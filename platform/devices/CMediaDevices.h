@@ -8,6 +8,7 @@
 
 #include "CRtmpAudioDevice.h"
 #include "CRtmpVideoDevice.h"
+#include "CameraControl.h"
 #include "CaptionLine.h"
 
 #include <cstdint>
@@ -47,6 +48,9 @@ public:
     virtual void CloseCameraControl(); // also when nothing is open
     // The open protocol (0 none) and the port index (port number - 1, 0 when none).
     virtual void GetCameraControl(unsigned* protocol, unsigned* portIndex) const;
+    // Steers the camera on the open port: 1 up, 2 down, 3 left, 4 right,
+    // 5 far, 6 near, 9 (and any other code) stop. False when nothing was sent.
+    virtual bool MoveCamera(int code);
 
     virtual void SetTransportTcp(bool tcp);
     virtual bool GetTransportTcp() const;
@@ -71,6 +75,7 @@ private:
     mutable std::mutex m_mutex;
     int m_cameraProtocol = 0;
     int m_cameraPort = 0;
+    CameraControl m_cameraControl;
     bool m_tcp = true;
     CaptionLine m_top;
     CaptionLine m_bottom;

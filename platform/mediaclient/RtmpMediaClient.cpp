@@ -451,6 +451,8 @@ int RtmpMediaClient::GetReceiveBitrate(int userId, int index) { return m_streams
 
 void RtmpMediaClient::DetachWindow(IMediaWindow* window) { m_streams->DetachWindow(window); }
 
+void RtmpMediaClient::MoveCamera(int code) { GetMediaDevices()->MoveCamera(code); }
+
 MediaStreams::Link RtmpMediaClient::StreamLink() {
     MediaStreams::Link link;
     link.sendCommand = [this](RtmpCommand& command, uint32_t streamId, bool transaction) -> double {

@@ -75,6 +75,7 @@ public:
     int GetSendBitrate() override;
     int GetReceiveBitrate(int userId, int index) override;
     void DetachWindow(IMediaWindow* window) override;
+    void MoveCamera(int code) override;
 
 private:
     enum class JobKind { Connect, Close, Disconnect };
