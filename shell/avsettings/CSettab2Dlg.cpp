@@ -22,12 +22,14 @@ namespace {
 using Dlg = CSettab2Dlg;
 using Kind = DialogControlKind;
 
+// The Part's template, with the check boxes, the font and defaults buttons and
+// the lower title widened for the longer English and Japanese texts.
 constexpr std::array kControls = {
     DialogControl{Dlg::IDC_UP_GROUP, Kind::GroupBox, 15, 7, 250, 142},
     DialogControl{Dlg::IDC_UP_TITLE, Kind::Static, 20, 15, 46, 14},
-    DialogControl{Dlg::IDC_UP_SHOW, Kind::CheckBox, 72, 16, 80, 10, "", DCS_AUTOCHECK},
-    DialogControl{Dlg::IDC_UP_DEFAULTS, Kind::PushButton, 189, 16, 48, 14},
-    DialogControl{Dlg::IDC_UP_FONT, Kind::PushButton, 35, 38, 38, 16},
+    DialogControl{Dlg::IDC_UP_SHOW, Kind::CheckBox, 72, 16, 115, 10, "", DCS_AUTOCHECK},
+    DialogControl{Dlg::IDC_UP_DEFAULTS, Kind::PushButton, 189, 16, 70, 14},
+    DialogControl{Dlg::IDC_UP_FONT, Kind::PushButton, 35, 38, 60, 16},
     DialogControl{Dlg::IDC_ALIGN_LABEL, Kind::Static, 144, 42, 49, 12},
     // Drop-down lists: the template height of a list is its open height; closed it is one line.
     DialogControl{Dlg::IDC_ALIGN, Kind::ComboBox, 196, 40, 51, 14},
@@ -42,10 +44,10 @@ constexpr std::array kControls = {
     DialogControl{Dlg::IDC_UP_HEIGHT, Kind::Edit, 157, 131, 60, 14, "", DCS_NUMBER},
     DialogControl{Dlg::IDC_UP_HEIGHT_SPIN, Kind::Custom, 217, 131, 11, 14},
     DialogControl{Dlg::IDC_DOWN_GROUP, Kind::GroupBox, 15, 162, 251, 150},
-    DialogControl{Dlg::IDC_DOWN_TITLE, Kind::Static, 23, 169, 38, 12},
-    DialogControl{Dlg::IDC_DOWN_SHOW, Kind::CheckBox, 73, 169, 80, 10, "", DCS_AUTOCHECK},
-    DialogControl{Dlg::IDC_DOWN_DEFAULTS, Kind::PushButton, 190, 184, 48, 14},
-    DialogControl{Dlg::IDC_DOWN_FONT, Kind::PushButton, 36, 187, 37, 16},
+    DialogControl{Dlg::IDC_DOWN_TITLE, Kind::Static, 23, 169, 49, 12},
+    DialogControl{Dlg::IDC_DOWN_SHOW, Kind::CheckBox, 73, 169, 115, 10, "", DCS_AUTOCHECK},
+    DialogControl{Dlg::IDC_DOWN_DEFAULTS, Kind::PushButton, 190, 184, 70, 14},
+    DialogControl{Dlg::IDC_DOWN_FONT, Kind::PushButton, 36, 187, 60, 16},
     DialogControl{Dlg::IDC_DOWN_TEXT, Kind::Edit, 19, 209, 230, 34},
     DialogControl{Dlg::IDC_DOWN_COLOR_LABEL, Kind::Static, 21, 248, 32, 14},
     DialogControl{Dlg::IDC_DOWN_COLOR, Kind::Custom, 67, 248, 15, 14},

@@ -27,37 +27,40 @@ namespace {
 using K = DialogControlKind;
 using D = CLoginMeetingDlg;
 
+// The Part's template, with labels, check boxes and the network button
+// widened for the longer English and Japanese texts, and the proxy part's
+// second column moved right to make room for its labels.
 constexpr std::array kControls = {
-    DialogControl{D::IDC_COMPANYID_LABEL, K::Static, 44, 11, 49, 8},
+    DialogControl{D::IDC_COMPANYID_LABEL, K::Static, 44, 11, 58, 8},
     DialogControl{D::IDC_COMPANYID, K::Edit, 103, 9, 89, 14},
-    DialogControl{D::IDC_USERNAME_LABEL, K::Static, 44, 37, 48, 8},
+    DialogControl{D::IDC_USERNAME_LABEL, K::Static, 44, 37, 58, 8},
     DialogControl{D::IDC_USERNAME, K::Edit, 103, 35, 89, 14},
-    DialogControl{D::IDC_PASSWORD_LABEL, K::Static, 44, 64, 45, 8},
+    DialogControl{D::IDC_PASSWORD_LABEL, K::Static, 44, 64, 58, 8},
     DialogControl{D::IDC_PASSWORD, K::Edit, 103, 62, 89, 14, "", DCS_PASSWORD},
-    DialogControl{D::IDC_PLATFORM_USER, K::CheckBox, 34, 84, 75, 14, "", DCS_AUTOCHECK},
-    DialogControl{D::IDC_RECORD_PWD, K::CheckBox, 133, 84, 88, 14, "", DCS_AUTOCHECK},
-    DialogControl{D::IDC_NETWORK, K::PushButton, 19, 107, 50, 14},
+    DialogControl{D::IDC_PLATFORM_USER, K::CheckBox, 34, 84, 95, 14, "", DCS_AUTOCHECK},
+    DialogControl{D::IDC_RECORD_PWD, K::CheckBox, 133, 84, 100, 14, "", DCS_AUTOCHECK},
+    DialogControl{D::IDC_NETWORK, K::PushButton, 19, 107, 72, 14},
     DialogControl{IDOK, K::PushButton, 94, 107, 50, 14, "", DCS_DEFAULT},
     DialogControl{IDCANCEL, K::PushButton, 163, 107, 50, 14},
     DialogControl{D::IDC_AUTO_SELECT, K::RadioButton, 20, 131, 60, 10, "", DCS_AUTOCHECK | DCS_GROUP},
     DialogControl{D::IDC_MANUAL_SELECT, K::RadioButton, 95, 131, 51, 10, "", DCS_AUTOCHECK},
     DialogControl{D::IDC_SERVERS, K::ComboBox, 164, 130, 56, 14},
-    DialogControl{D::IDC_WEBSERVER, K::CheckBox, 19, 148, 97, 10, "", DCS_AUTOCHECK},
+    DialogControl{D::IDC_WEBSERVER, K::CheckBox, 19, 148, 130, 10, "", DCS_AUTOCHECK},
     DialogControl{D::IDC_WEBIP_LABEL, K::Static, 36, 168, 50, 8},
     DialogControl{D::IDC_WEBIP, K::Edit, 94, 164, 89, 14},
     DialogControl{D::IDC_WEBPORT_LABEL, K::Static, 36, 191, 51, 8},
     DialogControl{D::IDC_WEBPORT, K::Edit, 94, 189, 89, 14},
     DialogControl{D::IDC_PROXY, K::CheckBox, 19, 210, 146, 10, "", DCS_AUTOCHECK},
-    DialogControl{D::IDC_PROXYTYPE_LABEL, K::Static, 36, 230, 38, 8},
-    DialogControl{D::IDC_PROXYTYPE, K::ComboBox, 78, 227, 62, 14},
-    DialogControl{D::IDC_PROXYIP_LABEL, K::Static, 36, 251, 36, 8},
-    DialogControl{D::IDC_PROXYIP, K::Edit, 78, 248, 61, 14},
-    DialogControl{D::IDC_PROXYPORT_LABEL, K::Static, 142, 251, 30, 8},
-    DialogControl{D::IDC_PROXYPORT, K::Edit, 176, 248, 48, 14},
-    DialogControl{D::IDC_PROXYUSER_LABEL, K::Static, 35, 271, 36, 8},
-    DialogControl{D::IDC_PROXYUSER, K::Edit, 77, 269, 61, 14},
-    DialogControl{D::IDC_PROXYPWD_LABEL, K::Static, 142, 271, 30, 8},
-    DialogControl{D::IDC_PROXYPWD, K::Edit, 176, 268, 48, 14, "", DCS_PASSWORD},
+    DialogControl{D::IDC_PROXYTYPE_LABEL, K::Static, 36, 230, 48, 8},
+    DialogControl{D::IDC_PROXYTYPE, K::ComboBox, 86, 227, 54, 14},
+    DialogControl{D::IDC_PROXYIP_LABEL, K::Static, 36, 251, 48, 8},
+    DialogControl{D::IDC_PROXYIP, K::Edit, 86, 248, 53, 14},
+    DialogControl{D::IDC_PROXYPORT_LABEL, K::Static, 142, 251, 48, 8},
+    DialogControl{D::IDC_PROXYPORT, K::Edit, 192, 248, 40, 14},
+    DialogControl{D::IDC_PROXYUSER_LABEL, K::Static, 35, 271, 49, 8},
+    DialogControl{D::IDC_PROXYUSER, K::Edit, 85, 269, 53, 14},
+    DialogControl{D::IDC_PROXYPWD_LABEL, K::Static, 142, 271, 48, 8},
+    DialogControl{D::IDC_PROXYPWD, K::Edit, 192, 268, 40, 14, "", DCS_PASSWORD},
 };
 
 const DialogTemplate kTemplate{D::IDD, 235, 297, "MS Shell Dlg", 8, kControls};
