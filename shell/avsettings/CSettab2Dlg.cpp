@@ -1,6 +1,7 @@
 #include "CSettab2Dlg.h"
 
 #include "CButtonEx.h"
+#include "CaptionFontDialog.h"
 #include "CMediaDevices.h"
 #include "CSpinButtonCtrl.h"
 #include "LanguageTexts.h"
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -104,6 +104,7 @@ CSettab2Dlg::CSettab2Dlg(CMediaDevices& devices, QWidget* parent)
     : CDialogBase(kTemplate, parent)
     , m_devices(devices)
 {
+    m_chooseFont = [this](QFont& font, COLORREF& color) { return CaptionFontDialog::Choose(this, font, color); };
     for (int id : {IDC_UP_POS_SPIN, IDC_UP_HEIGHT_SPIN, IDC_DOWN_POS_SPIN, IDC_DOWN_HEIGHT_SPIN})
         SetControlFactory(id, [](const DialogControl&, QWidget* p) { return new CSpinButtonCtrl(p); });
     for (int id : {IDC_UP_COLOR, IDC_DOWN_COLOR})
@@ -174,10 +175,10 @@ void CSettab2Dlg::Connect(const LineIds& ids, CaptionLine& line, bool upper)
     connect(GetControl<QPushButton>(ids.defaults), &QPushButton::clicked, this,
             [this, upper] { upper ? ResetUpperDefaults() : ResetLowerDefaults(); });
     connect(GetControl<QPushButton>(ids.font), &QPushButton::clicked, this, [this, upper] {
-        bool ok = false;
-        const QFont font = QFontDialog::getFont(&ok, QFont(QStringLiteral("宋体"), 9), this);
-        if (ok)
-            upper ? SetUpperFont(font) : SetLowerFont(font);
+        QFont font;
+        COLORREF color = 0;
+        if (m_chooseFont && m_chooseFont(font, color))
+            upper ? SetUpperFont(font, color) : SetLowerFont(font, color);
     });
     connect(GetControl<QPushButton>(ids.swatch), &QPushButton::clicked, this, [this, upper] {
         const QColor color = QColorDialog::getColor(Qt::black, this);
@@ -246,8 +247,9 @@ void CSettab2Dlg::ResetDefaults(const LineIds& ids, CaptionLine& line, bool uppe
 void CSettab2Dlg::ResetUpperDefaults() { ResetDefaults(kUpperIds, m_upper, true); }
 void CSettab2Dlg::ResetLowerDefaults() { ResetDefaults(kLowerIds, m_lower, false); }
 
-void CSettab2Dlg::SetFont(CaptionLine& line, const QFont& font, bool upper)
+void CSettab2Dlg::SetFont(CaptionLine& line, const QFont& font, COLORREF color, bool upper)
 {
+    line.fontColor = color;
     line.bold = font.weight() >= QFont::Bold;
     line.italic = font.italic();
     line.strike = font.strikeOut();
@@ -257,8 +259,8 @@ void CSettab2Dlg::SetFont(CaptionLine& line, const QFont& font, bool upper)
     Refresh(upper);
 }
 
-void CSettab2Dlg::SetUpperFont(const QFont& font) { SetFont(m_upper, font, true); }
-void CSettab2Dlg::SetLowerFont(const QFont& font) { SetFont(m_lower, font, false); }
+void CSettab2Dlg::SetUpperFont(const QFont& font, COLORREF color) { SetFont(m_upper, font, color, true); }
+void CSettab2Dlg::SetLowerFont(const QFont& font, COLORREF color) { SetFont(m_lower, font, color, false); }
 
 void CSettab2Dlg::SetBackColor(const LineIds& ids, CaptionLine& line, COLORREF color, bool upper)
 {

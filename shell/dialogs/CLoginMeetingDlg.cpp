@@ -175,7 +175,8 @@ bool CLoginMeetingDlg::OnInitDialog()
         connect(GetControl<QAbstractButton>(click.id), &QAbstractButton::clicked, this, [this, click] { (this->*click.handler)(); });
 
     CWebServiceClient::GetInstance()->SetNotifyWindow(this);
-    theApp.m_strWebBaseUrl = QStringLiteral("http://") + QString::fromLatin1(kDefaultWebHost) + QStringLiteral(":80");
+    m_defaultWeb = DefaultWebServer::Load();
+    theApp.m_strWebBaseUrl = QStringLiteral("http://") + m_defaultWeb.host + QLatin1Char(':') + m_defaultWeb.port;
     theApp.CallWebService(0, "System", "GetSlaveInfo", AMFVariant(""));
 
     setGeometry(0, 0, kFirstWidth, kFirstHeight);
@@ -211,8 +212,8 @@ void CLoginMeetingDlg::LoadLoginInfo()
     LoginInfo info;
     auto* autoSelect = GetControl<QAbstractButton>(IDC_AUTO_SELECT);
     if (LoginInfo::Load(ProfileStore::ForUser(), m_keeper, info) != ProfileStatus::Ok) {
-        SetItemText(IDC_WEBIP, QString::fromLatin1(kDefaultWebHost));
-        SetItemText(IDC_WEBPORT, QStringLiteral("80"));
+        SetItemText(IDC_WEBIP, m_defaultWeb.host);
+        SetItemText(IDC_WEBPORT, m_defaultWeb.port);
         SetItemText(IDC_USERNAME, QStringLiteral("test"));
         autoSelect->setChecked(true);
         return;
@@ -292,12 +293,12 @@ void CLoginMeetingDlg::OnBnClickedPlatformUser()
         ShowItem(IDC_SERVERS, false);
         return;
     }
-    const bool haveServers = m_varSlaveInfo.MapSize() > 0;
+    const bool haveServers = m_varServerList.MapSize() > 0;
     ShowItem(IDC_MANUAL_SELECT, haveServers);
     ShowItem(IDC_AUTO_SELECT, haveServers);
     ShowItem(IDC_SERVERS, haveServers && IsChecked(IDC_MANUAL_SELECT));
-    SetItemText(IDC_WEBIP, QString::fromLatin1(kDefaultWebHost));
-    SetItemText(IDC_WEBPORT, QStringLiteral("80"));
+    SetItemText(IDC_WEBIP, m_defaultWeb.host);
+    SetItemText(IDC_WEBPORT, m_defaultWeb.port);
 }
 
 void CLoginMeetingDlg::OnBnClickedAutoSelect()
@@ -324,8 +325,8 @@ void CLoginMeetingDlg::OnBnClickedOk()
             GetDlgItem(IDOK)->setEnabled(true);
             return;
         }
-        m_strWebIp = QString::fromLatin1(kDefaultWebHost);
-        m_strWebPort = QStringLiteral("80");
+        m_strWebIp = m_defaultWeb.host;
+        m_strWebPort = m_defaultWeb.port;
     } else {
         // A company id typed before the box was cleared is not sent.
         m_strCompanyID = QStringLiteral("www");
@@ -388,9 +389,10 @@ bool CLoginMeetingDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 void CLoginMeetingDlg::OnGetSlaveInfoReply(const AMFVariant& result)
 {
-    m_varSlaveInfo = result;
-    const size_t count = m_varSlaveInfo.IsArray() ? m_varSlaveInfo.MapSize() : 0;
+    m_varServerList = result;
+    const size_t count = m_varServerList.IsArray() ? m_varServerList.MapSize() : 0;
     if (count == 0) {
+        m_varServerList = AMFVariant();
         m_varSlaveInfo = AMFVariant();
         ShowItem(IDC_AUTO_SELECT, false);
         ShowItem(IDC_MANUAL_SELECT, false);
@@ -400,7 +402,8 @@ void CLoginMeetingDlg::OnGetSlaveInfoReply(const AMFVariant& result)
     auto* servers = GetControl<QComboBox>(IDC_SERVERS);
     servers->clear();
     for (size_t i = 0; i < count; ++i)
-        servers->addItem(QString::fromStdString(std::as_const(m_varSlaveInfo)[i]["desc"].AsString()));
+        servers->addItem(QString::fromStdString(std::as_const(m_varServerList)[i]["desc"].AsString()));
+    m_varSlaveInfo = m_varServerList;
     servers->setCurrentIndex(m_nServerID >= 0 && static_cast<size_t>(m_nServerID) <= count ? m_nServerID - 1 : 0);
     if (IsChecked(IDC_PLATFORM_USER)) {
         ShowItem(IDC_MANUAL_SELECT, true);
@@ -449,10 +452,11 @@ void CLoginMeetingDlg::OnUserLoginReply(const AMFVariant& result)
         m_strNickName = result["realname"].AsString();
     m_strUserID = result["userid"].AsString();
     m_nMeetingID = static_cast<int>(list.m_nMeetingID);
-    const size_t servers = m_varSlaveInfo.IsArray() ? m_varSlaveInfo.MapSize() : 0;
+    m_varSlaveInfo = m_varServerList;
+    const size_t servers = m_varServerList.IsArray() ? m_varServerList.MapSize() : 0;
     if (m_nServerID > 0 && static_cast<size_t>(m_nServerID) <= servers) {
         AMFVariant picked = AMFVariant::MakeArray();
-        picked.PushToArray(std::as_const(m_varSlaveInfo)[static_cast<size_t>(m_nServerID - 1)]);
+        picked.PushToArray(std::as_const(m_varServerList)[static_cast<size_t>(m_nServerID - 1)]);
         m_varSlaveInfo = picked;
     }
     m_strMeetingAddress = MeetingAddress::Build(m_strWebIp, m_strWebPort, m_nMeetingID, QString::fromStdString(m_strNickName),
