@@ -14,8 +14,18 @@
 #include "SignalExit.h"
 #include "SkinKit.h"
 
+#include <QFileInfo>
 
 namespace {
+
+// libProxy.so beside the program (a build tree), else in the install's library folder.
+QString MediaClientLibrary()
+{
+    const QString programDir = CMeetingApp::GetAppPath();
+    const QString beside = programDir + QStringLiteral("/libProxy.so");
+    const QString installed = programDir + QStringLiteral("/../lib/tessaly/libProxy.so");
+    return QFileInfo::exists(beside) || !QFileInfo::exists(installed) ? beside : installed;
+}
 
 void Stop(const QString& text, const QString& caption)
 {
@@ -71,7 +81,7 @@ int MeetingStartup::InitInstance(const QStringList& arguments)
     CMeetingApp::RegisterComServer(QStringLiteral("libDunmore.so"));
     CMeetingApp::RegisterComServer(QStringLiteral("libTarvik.so"));
 
-    const MediaClientStatus media = theApp.BindMediaClient();
+    const MediaClientStatus media = theApp.BindMediaClient(MediaClientLibrary());
     if (media != MediaClientStatus::Ok) {
         // Not silent: without the media client nothing works, and the user must know why.
         Stop(QString::fromUtf8(CMeetingApp::MediaClientStatusText(media)), g_Caption_MeetingDlg_Prompt);

@@ -1,5 +1,7 @@
 #include "CButtonEx.h"
 
+#include "BitmapResources.h"
+
 #include "DrawingUtilities.h"
 #include "SkinKit.h"
 #include "SystemColors.h"
@@ -196,6 +198,31 @@ int CButtonEx::SetImageIconHandles(const QPixmap& active, const QPixmap& idle, b
     return BTNST_OK;
 }
 
+int CButtonEx::SetImageIcons(int activeId, int idleId)
+{
+    const QPixmap active = LoadBitmapResource(activeId);
+    const bool greyIdle = idleId == kGreyIdleIcon;
+    const QPixmap idle = greyIdle || idleId == 0 ? QPixmap() : LoadBitmapResource(idleId);
+    if (!greyIdle && idleId != 0 && idle.isNull()) {
+        FreeImages();
+        update();
+        return BTNST_INVALIDRESOURCE;
+    }
+    return SetImageIconHandles(active, idle, greyIdle);
+}
+
+int CButtonEx::SetImageBitmaps(int activeId, COLORREF activeTransparent, int idleId, COLORREF idleTransparent)
+{
+    const QImage active = LoadBitmapResource(activeId).toImage();
+    const QImage idle = idleId == 0 ? QImage() : LoadBitmapResource(idleId).toImage();
+    if (idleId != 0 && idle.isNull()) {
+        FreeImages();
+        update();
+        return BTNST_INVALIDRESOURCE;
+    }
+    return SetImageBitmapHandles(active, activeTransparent, idle, idleTransparent);
+}
+
 int CButtonEx::SetImageBitmapHandles(const QImage& active, COLORREF activeTransparent, const QImage& idle,
                                      COLORREF idleTransparent)
 {
@@ -372,20 +399,39 @@ void CButtonEx::leaveEvent(QEvent* event)
 
 void CButtonEx::focusOutEvent(QFocusEvent* event)
 {
+    // Qt moves the focus away from a widget being disabled before it reports
+    // the change; remember that it was ours so the change can place it.
+    if (!isEnabled())
+        m_bLostFocusWhenDisabled = true;
     QPushButton::focusOutEvent(event);
     EndHover();
+}
+
+QWidget* CButtonEx::NextTabStopOfParent() const
+{
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return nullptr;
+    // The focus chain in tab order, wrapping around, as the dialog's next tab item.
+    for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+        if (parent->isAncestorOf(next) && next->isEnabled() && next->isVisibleTo(parent) &&
+            (next->focusPolicy() & Qt::TabFocus))
+            return next;
+    }
+    return nullptr;
 }
 
 void CButtonEx::changeEvent(QEvent* event)
 {
     QPushButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && !isEnabled()) {
-        if (hasFocus()) {
-            QWidget* next = nextInFocusChain();
-            if (next && next != this && next->isEnabled())
-                next->setFocus();
+        const bool hadFocus = hasFocus() || m_bLostFocusWhenDisabled;
+        m_bLostFocusWhenDisabled = false;
+        if (hadFocus) {
+            if (QWidget* next = NextTabStopOfParent())
+                next->setFocus(Qt::TabFocusReason);
             else if (parentWidget())
-                parentWidget()->setFocus();
+                parentWidget()->setFocus(Qt::OtherFocusReason);
         }
         EndHover();
     } else if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {

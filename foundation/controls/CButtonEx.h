@@ -74,6 +74,12 @@ public:
     bool IsFlat() const { return m_bIsFlat; }
     bool IsMouseOver() const { return m_bMouseOnButton; }
 
+    // Idle id of SetImageIcons that asks for a grey copy of the active icon.
+    static constexpr int kGreyIdleIcon = -2;
+    // Images by resource id (LoadBitmapResource); idle id 0 means none.
+    // BTNST_INVALIDRESOURCE, and no images, when an id has no resource.
+    int SetImageIcons(int activeId, int idleId);
+    int SetImageBitmaps(int activeId, COLORREF activeTransparent, int idleId, COLORREF idleTransparent);
     // The idle image may be null (none) or, for icons, a grey copy of the
     // active one when greyIdle is set.
     int SetImageIconHandles(const QPixmap& active, const QPixmap& idle, bool greyIdle = false);
@@ -110,6 +116,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The parent's next enabled, visible tab-stop control after this one; null when none.
+    QWidget* NextTabStopOfParent() const;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -131,6 +139,7 @@ private:
     bool m_bDrawDisabledBitmap = true;
     bool m_bIsFlat = true;
     bool m_bMouseOnButton = false;
+    bool m_bLostFocusWhenDisabled = false;
     bool m_bDrawTransparent = false;
     bool m_bIsDefault = false;
     bool m_bIsCheckBox = false;

@@ -2,6 +2,7 @@
 
 #include "BitmapResources.h"
 #include "SkinKit.h"
+#include "TextElision.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -165,7 +166,7 @@ void CTabCtrlEx::PaintTab(QPainter& painter, int index)
     QRect textRect = r.adjusted(3, 0, -3, 0);
     painter.setPen(Qt::white);
     painter.setFont(dsGetFont(QStringLiteral("default")));
-    const QString shown = painter.fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width());
+    const QString shown = TextElision::Elide(painter.fontMetrics(), caption, textRect.width(), this);
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 

@@ -1,5 +1,7 @@
 #include "GalleryRegistry.h"
 
+#include "GalleryChecks.h"
+
 #include <QDir>
 #include <QImage>
 
@@ -10,6 +12,9 @@ GalleryContext::GalleryContext(QString outputDir, QString language)
 
 bool GalleryContext::Shot(const QString& state, QWidget& widget)
 {
+    GalleryChecks checks;
+    for (const QString& finding : checks.Check(widget))
+        m_findings << QStringLiteral("page %1, state %2, %3: %4").arg(m_page, state, m_language, finding);
     return Shot(state, widget.grab().toImage());
 }
 

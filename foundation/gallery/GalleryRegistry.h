@@ -18,16 +18,20 @@ public:
     QString Text(const QString& english, const QString& chinese) const { return IsChinese() ? chinese : english; }
 
     // Saves <page>-<state>.png; false when the picture cannot be written.
+    // A widget's picture is also checked (GalleryChecks); Findings() lists what failed.
     bool Shot(const QString& state, QWidget& widget);
     bool Shot(const QString& state, const QImage& image);
     void SetPage(const QString& page) { m_page = page; }
     const QStringList& Written() const { return m_written; }
+    // "page dialog-login, state first, EN: control 1381 QPushButton ..." for each failed check.
+    const QStringList& Findings() const { return m_findings; }
 
 private:
     QString m_outputDir;
     QString m_language;
     QString m_page;
     QStringList m_written;
+    QStringList m_findings;
 };
 
 // The pages of the gallery. A page shows one control or dialog in its main

@@ -1,5 +1,8 @@
-// Renders every registered gallery page, in English and in Chinese, to PNG
-// files: <build>/gallery/<language>/<page>-<state>.png.
+// Renders every registered gallery page, in English, simplified Chinese,
+// traditional Chinese and Japanese, to PNG files:
+// <build>/gallery/<language>/<page>-<state>.png. Each picture of a widget is
+// checked (GalleryChecks); the program lists every failed check and then
+// exits with 2.
 #include "GalleryRegistry.h"
 #include "SkinKit.h"
 
@@ -27,19 +30,36 @@ int main(int argc, char* argv[])
                                  QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../gallery")));
     QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("Only pages whose name contains this."),
                                   QStringLiteral("name"));
+    QCommandLineOption languageOption(QStringLiteral("language"), QStringLiteral("Only this language (EN, CN, TW, JP)."),
+                                      QStringLiteral("code"));
     parser.addOption(outOption);
     parser.addOption(pageOption);
+    parser.addOption(languageOption);
     parser.process(app);
 
     if (!dsLoadSkin(QStringLiteral("MeetingSkin.db")))
         std::fprintf(stderr, "gallery: no skin file found; skin colours read as black\n");
 
+    struct Language {
+        QString code;
+        QString locale;
+    };
+    const Language languages[] = {{QStringLiteral("EN"), QStringLiteral("en_US")},
+                                  {QStringLiteral("CN"), QStringLiteral("zh_CN")},
+                                  {QStringLiteral("TW"), QStringLiteral("zh_TW")},
+                                  {QStringLiteral("JP"), QStringLiteral("ja_JP")}};
     int failures = 0;
     int written = 0;
-    for (const QString language : {QStringLiteral("EN"), QStringLiteral("CN")}) {
-        GalleryContext context(QDir(parser.value(outOption)).filePath(language), language);
+    int findings = 0;
+    for (const Language& language : languages) {
+        if (parser.isSet(languageOption) && parser.value(languageOption) != language.code)
+            continue;
+        GalleryContext context(QDir(parser.value(outOption)).filePath(language.code), language.code);
 #ifdef GALLERY_HAS_LANGUAGE_FILES
-        LoadLanguage(language == QLatin1String("CN") ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
+        if (LoadLanguage(language.locale) != 1) {
+            std::fprintf(stderr, "gallery: no language file for %s\n", qPrintable(language.locale));
+            ++failures;
+        }
 #endif
         for (const GalleryRegistry::Page& page : GalleryRegistry::Instance().Pages()) {
             if (parser.isSet(pageOption) && !page.name.contains(parser.value(pageOption)))
@@ -53,7 +73,13 @@ int main(int argc, char* argv[])
             }
         }
         written += static_cast<int>(context.Written().size());
+        for (const QString& finding : context.Findings())
+            std::fprintf(stderr, "gallery: check failed: %s\n", qPrintable(finding));
+        findings += static_cast<int>(context.Findings().size());
     }
-    std::printf("gallery: %d pictures in %s\n", written, qPrintable(QDir(parser.value(outOption)).absolutePath()));
-    return failures == 0 ? 0 : 1;
+    std::printf("gallery: %d pictures in %s, %d failed checks\n", written,
+                qPrintable(QDir(parser.value(outOption)).absolutePath()), findings);
+    if (failures != 0)
+        return 1;
+    return findings == 0 ? 0 : 2;
 }

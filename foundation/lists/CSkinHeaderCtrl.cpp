@@ -1,6 +1,7 @@
 #include "CSkinHeaderCtrl.h"
 
 #include "SkinKit.h"
+#include "TextElision.h"
 
 #include <QPainter>
 
@@ -48,6 +49,6 @@ void CSkinHeaderCtrl::paintEvent(QPaintEvent*)
         const QString text = model() ? model()->headerData(i, orientation()).toString().left(254) : QString();
         QRect textRect = item.adjusted(2, 2, -2, -2);
         painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                         painter.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+                         TextElision::Elide(painter.fontMetrics(), text, textRect.width(), this));
     }
 }

@@ -1,6 +1,7 @@
 #include "SkinWindow.h"
 
 #include "SkinStore.h"
+#include "TextElision.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -326,7 +327,7 @@ void SkinWindow::PaintButton(QWidget* window, const SkinStyle& style)
     painter.setPen(ColorrefToQColor(color));
     const int align = image.isEmpty() ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter);
     painter.drawText(content, align | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(text, Qt::ElideRight, content.width()));
+                     TextElision::Elide(painter.fontMetrics(), text, content.width(), window));
 }
 
 void SkinWindow::PaintCheck(QWidget* window, const SkinStyle& style)
@@ -348,5 +349,5 @@ void SkinWindow::PaintCheck(QWidget* window, const SkinStyle& style)
     painter.setFont(window->font());
     painter.setPen(ColorrefToQColor(button->isEnabled() ? style.text : style.disabledText));
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     painter.fontMetrics().elidedText(button->text(), Qt::ElideRight, textRect.width()));
+                     TextElision::Elide(painter.fontMetrics(), button->text(), textRect.width(), window));
 }

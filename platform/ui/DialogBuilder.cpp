@@ -132,11 +132,18 @@ void SetText(QWidget* widget, const QString& text)
 QFont DialogBuilder::TemplateFont(const DialogTemplate& dialogTemplate)
 {
     QFont font;
-    font.setFamilies({QString::fromUtf8(dialogTemplate.fontFamily), QStringLiteral("SimSun"),
-                      QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
-                      QStringLiteral("DejaVu Sans")});
+    font.setFamilies({QString::fromUtf8(dialogTemplate.fontFamily ? dialogTemplate.fontFamily : ""),
+                      QStringLiteral("Tahoma"), QStringLiteral("Microsoft Sans Serif"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("SimSun"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans CJK TC"),
+                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPointSize(dialogTemplate.fontPointSize > 0 ? dialogTemplate.fontPointSize : 9);
     return font;
+}
+
+DialogUnits DialogBuilder::TemplateUnits(const DialogTemplate& dialogTemplate)
+{
+    return DialogUnits::ForTemplateFont(dialogTemplate.fontFamily, dialogTemplate.fontPointSize,
+                                        TemplateFont(dialogTemplate));
 }
 
 int DialogBuilder::Create(QWidget* dialog, const DialogTemplate& dialogTemplate,
@@ -146,7 +153,7 @@ int DialogBuilder::Create(QWidget* dialog, const DialogTemplate& dialogTemplate,
         return 0;
     const QFont font = TemplateFont(dialogTemplate);
     dialog->setFont(font);
-    const DialogUnits units(font);
+    const DialogUnits units = TemplateUnits(dialogTemplate);
     dialog->resize(units.ToPixels(dialogTemplate.cx, dialogTemplate.cy));
     if (dialogTemplate.title && *dialogTemplate.title)
         dialog->setWindowTitle(QString::fromUtf8(dialogTemplate.title));

@@ -17,8 +17,13 @@ using DialogControlFactory = std::function<QWidget*(const DialogControl& control
 class DialogBuilder
 {
 public:
-    // The template's font: its family (with CJK fallbacks) at its point size.
+    // The template's font: its family, then Latin dialog fonts, then CJK
+    // fonts for the glyphs the Latin ones lack, at its point size. A Latin
+    // font comes first so that a CJK font's taller line never sets the
+    // height of Latin texts.
     static QFont TemplateFont(const DialogTemplate& dialogTemplate);
+    // The units the template's rectangles convert with (DialogUnits::ForTemplateFont).
+    static DialogUnits TemplateUnits(const DialogTemplate& dialogTemplate);
 
     // Sets the dialog's font and size, and creates every control in template
     // order (which is also the tab order). Controls of kind Custom, and any

@@ -14,7 +14,37 @@ int MulDiv(int a, int b, int c)
     return static_cast<int>(product >= 0 ? (product + half) / c : (product - half) / c);
 }
 
+struct DesignFont {
+    const char* family;
+    int pointSize;
+    int baseX;
+    int baseY;
+};
+
+// Windows dialog fonts at 96 dpi. Debian has none of them; measuring the
+// font that stands in (a Latin font, or worse a CJK font with its taller
+// line) would move every control of a template away from where it was drawn.
+constexpr DesignFont kDesignFonts[] = {
+    {"MS Shell Dlg", 8, 6, 13},
+    {"MS Shell Dlg 2", 8, 6, 13},
+    {"MS Sans Serif", 8, 6, 13},
+    {"Microsoft Sans Serif", 8, 6, 13},
+    {"Tahoma", 8, 6, 13},
+};
+
 } // namespace
+
+DialogUnits DialogUnits::ForTemplateFont(const char* family, int pointSize, const QFont& font)
+{
+    if (family) {
+        const QString name = QString::fromUtf8(family);
+        for (const DesignFont& design : kDesignFonts) {
+            if (design.pointSize == pointSize && name.compare(QLatin1String(design.family), Qt::CaseInsensitive) == 0)
+                return DialogUnits(design.baseX, design.baseY);
+        }
+    }
+    return DialogUnits(font);
+}
 
 DialogUnits::DialogUnits(const QFont& font)
 {

@@ -12,6 +12,12 @@ public:
     explicit DialogUnits(const QFont& font);
     DialogUnits(int baseX, int baseY);
 
+    // The base units a template was drawn with: for the Windows dialog
+    // fonts ("MS Shell Dlg" 8 pt and its kin) the units they have on Windows
+    // at 96 dpi, whatever font draws the glyphs here; for any other font the
+    // units measured from `font`.
+    static DialogUnits ForTemplateFont(const char* family, int pointSize, const QFont& font);
+
     int BaseX() const { return m_baseX; }
     int BaseY() const { return m_baseY; }
 

@@ -426,7 +426,9 @@ void CSettab1Dlg::LayoutControls(int width, int height)
     for (const LayoutName& entry : kLayoutNames)
         m_layout.AddWidget(entry.name, GetDlgItem(entry.id));
     CEva eva("EvaLayout", "EvaLayout,0,0,0,0");
-    eva.AddRow(" zzz,45,115,110,60,33,17,45,");
+    // The button column is wider than the Part's 33 + 17 so that "Browse..." and
+    // "Test Audio" fit in every language; the right margin gives the room.
+    eva.AddRow(" zzz,45,115,110,60,33,37,25,");
     eva.AddRow(" 53, ,,,,,,");
     const bool video = theApp.m_bUseVideo;
     if (video) {

@@ -1,6 +1,7 @@
 #include "CSettab2Dlg.h"
 
 #include "CButtonEx.h"
+#include "CaptionFontDialog.h"
 #include "CMediaDevices.h"
 #include "CSpinButtonCtrl.h"
 #include "LanguageTexts.h"
@@ -10,7 +11,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QFontDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,12 +22,14 @@ namespace {
 using Dlg = CSettab2Dlg;
 using Kind = DialogControlKind;
 
+// The Part's template, with the check boxes, the font and defaults buttons and
+// the lower title widened for the longer English and Japanese texts.
 constexpr std::array kControls = {
     DialogControl{Dlg::IDC_UP_GROUP, Kind::GroupBox, 15, 7, 250, 142},
     DialogControl{Dlg::IDC_UP_TITLE, Kind::Static, 20, 15, 46, 14},
-    DialogControl{Dlg::IDC_UP_SHOW, Kind::CheckBox, 72, 16, 80, 10, "", DCS_AUTOCHECK},
-    DialogControl{Dlg::IDC_UP_DEFAULTS, Kind::PushButton, 189, 16, 48, 14},
-    DialogControl{Dlg::IDC_UP_FONT, Kind::PushButton, 35, 38, 38, 16},
+    DialogControl{Dlg::IDC_UP_SHOW, Kind::CheckBox, 72, 16, 115, 10, "", DCS_AUTOCHECK},
+    DialogControl{Dlg::IDC_UP_DEFAULTS, Kind::PushButton, 189, 16, 70, 14},
+    DialogControl{Dlg::IDC_UP_FONT, Kind::PushButton, 35, 38, 60, 16},
     DialogControl{Dlg::IDC_ALIGN_LABEL, Kind::Static, 144, 42, 49, 12},
     // Drop-down lists: the template height of a list is its open height; closed it is one line.
     DialogControl{Dlg::IDC_ALIGN, Kind::ComboBox, 196, 40, 51, 14},
@@ -42,10 +44,10 @@ constexpr std::array kControls = {
     DialogControl{Dlg::IDC_UP_HEIGHT, Kind::Edit, 157, 131, 60, 14, "", DCS_NUMBER},
     DialogControl{Dlg::IDC_UP_HEIGHT_SPIN, Kind::Custom, 217, 131, 11, 14},
     DialogControl{Dlg::IDC_DOWN_GROUP, Kind::GroupBox, 15, 162, 251, 150},
-    DialogControl{Dlg::IDC_DOWN_TITLE, Kind::Static, 23, 169, 38, 12},
-    DialogControl{Dlg::IDC_DOWN_SHOW, Kind::CheckBox, 73, 169, 80, 10, "", DCS_AUTOCHECK},
-    DialogControl{Dlg::IDC_DOWN_DEFAULTS, Kind::PushButton, 190, 184, 48, 14},
-    DialogControl{Dlg::IDC_DOWN_FONT, Kind::PushButton, 36, 187, 37, 16},
+    DialogControl{Dlg::IDC_DOWN_TITLE, Kind::Static, 23, 169, 49, 12},
+    DialogControl{Dlg::IDC_DOWN_SHOW, Kind::CheckBox, 73, 169, 115, 10, "", DCS_AUTOCHECK},
+    DialogControl{Dlg::IDC_DOWN_DEFAULTS, Kind::PushButton, 190, 184, 70, 14},
+    DialogControl{Dlg::IDC_DOWN_FONT, Kind::PushButton, 36, 187, 60, 16},
     DialogControl{Dlg::IDC_DOWN_TEXT, Kind::Edit, 19, 209, 230, 34},
     DialogControl{Dlg::IDC_DOWN_COLOR_LABEL, Kind::Static, 21, 248, 32, 14},
     DialogControl{Dlg::IDC_DOWN_COLOR, Kind::Custom, 67, 248, 15, 14},
@@ -102,6 +104,7 @@ CSettab2Dlg::CSettab2Dlg(CMediaDevices& devices, QWidget* parent)
     : CDialogBase(kTemplate, parent)
     , m_devices(devices)
 {
+    m_chooseFont = [this](QFont& font, COLORREF& color) { return CaptionFontDialog::Choose(this, font, color); };
     for (int id : {IDC_UP_POS_SPIN, IDC_UP_HEIGHT_SPIN, IDC_DOWN_POS_SPIN, IDC_DOWN_HEIGHT_SPIN})
         SetControlFactory(id, [](const DialogControl&, QWidget* p) { return new CSpinButtonCtrl(p); });
     for (int id : {IDC_UP_COLOR, IDC_DOWN_COLOR})
@@ -172,10 +175,10 @@ void CSettab2Dlg::Connect(const LineIds& ids, CaptionLine& line, bool upper)
     connect(GetControl<QPushButton>(ids.defaults), &QPushButton::clicked, this,
             [this, upper] { upper ? ResetUpperDefaults() : ResetLowerDefaults(); });
     connect(GetControl<QPushButton>(ids.font), &QPushButton::clicked, this, [this, upper] {
-        bool ok = false;
-        const QFont font = QFontDialog::getFont(&ok, QFont(QStringLiteral("宋体"), 9), this);
-        if (ok)
-            upper ? SetUpperFont(font) : SetLowerFont(font);
+        QFont font;
+        COLORREF color = 0;
+        if (m_chooseFont && m_chooseFont(font, color))
+            upper ? SetUpperFont(font, color) : SetLowerFont(font, color);
     });
     connect(GetControl<QPushButton>(ids.swatch), &QPushButton::clicked, this, [this, upper] {
         const QColor color = QColorDialog::getColor(Qt::black, this);
@@ -244,8 +247,9 @@ void CSettab2Dlg::ResetDefaults(const LineIds& ids, CaptionLine& line, bool uppe
 void CSettab2Dlg::ResetUpperDefaults() { ResetDefaults(kUpperIds, m_upper, true); }
 void CSettab2Dlg::ResetLowerDefaults() { ResetDefaults(kLowerIds, m_lower, false); }
 
-void CSettab2Dlg::SetFont(CaptionLine& line, const QFont& font, bool upper)
+void CSettab2Dlg::SetFont(CaptionLine& line, const QFont& font, COLORREF color, bool upper)
 {
+    line.fontColor = color;
     line.bold = font.weight() >= QFont::Bold;
     line.italic = font.italic();
     line.strike = font.strikeOut();
@@ -255,8 +259,8 @@ void CSettab2Dlg::SetFont(CaptionLine& line, const QFont& font, bool upper)
     Refresh(upper);
 }
 
-void CSettab2Dlg::SetUpperFont(const QFont& font) { SetFont(m_upper, font, true); }
-void CSettab2Dlg::SetLowerFont(const QFont& font) { SetFont(m_lower, font, false); }
+void CSettab2Dlg::SetUpperFont(const QFont& font, COLORREF color) { SetFont(m_upper, font, color, true); }
+void CSettab2Dlg::SetLowerFont(const QFont& font, COLORREF color) { SetFont(m_lower, font, color, false); }
 
 void CSettab2Dlg::SetBackColor(const LineIds& ids, CaptionLine& line, COLORREF color, bool upper)
 {

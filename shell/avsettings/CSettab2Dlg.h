@@ -10,6 +10,8 @@
 
 class CMediaDevices;
 class CSpinButtonCtrl;
+#include <functional>
+
 class QFont;
 
 class CSettab2Dlg : public CDialogBase
@@ -34,11 +36,15 @@ public:
     void ApplyLanguage() override;
     void ResetUpperDefaults();
     void ResetLowerDefaults();
-    // What the font and colour dialogs hand over on OK.
-    void SetUpperFont(const QFont& font);
-    void SetLowerFont(const QFont& font);
+    // What the font and colour dialogs hand over on OK; the font dialog also
+    // chooses the text colour.
+    void SetUpperFont(const QFont& font, COLORREF color);
+    void SetLowerFont(const QFont& font, COLORREF color);
     void SetUpperBackColor(COLORREF color);
     void SetLowerBackColor(COLORREF color);
+
+    // Runs the font dialog (CaptionFontDialog::Choose unless replaced, in tests).
+    std::function<bool(QFont& font, COLORREF& color)> m_chooseFont;
 
     const CaptionLine& Upper() const { return m_upper; }
     const CaptionLine& Lower() const { return m_lower; }
@@ -52,7 +58,7 @@ protected:
 private:
     void Connect(const LineIds& ids, CaptionLine& line, bool upper);
     void ResetDefaults(const LineIds& ids, CaptionLine& line, bool upper);
-    void SetFont(CaptionLine& line, const QFont& font, bool upper);
+    void SetFont(CaptionLine& line, const QFont& font, COLORREF color, bool upper);
     void SetBackColor(const LineIds& ids, CaptionLine& line, COLORREF color, bool upper);
     // Takes the line's text and the numbers its edits show, then sends it when shown.
     void Refresh(bool upper);

@@ -27,37 +27,40 @@ namespace {
 using K = DialogControlKind;
 using D = CLoginMeetingDlg;
 
+// The Part's template, with labels, check boxes and the network button
+// widened for the longer English and Japanese texts, and the proxy part's
+// second column moved right to make room for its labels.
 constexpr std::array kControls = {
-    DialogControl{D::IDC_COMPANYID_LABEL, K::Static, 44, 11, 49, 8},
+    DialogControl{D::IDC_COMPANYID_LABEL, K::Static, 44, 11, 58, 8},
     DialogControl{D::IDC_COMPANYID, K::Edit, 103, 9, 89, 14},
-    DialogControl{D::IDC_USERNAME_LABEL, K::Static, 44, 37, 48, 8},
+    DialogControl{D::IDC_USERNAME_LABEL, K::Static, 44, 37, 58, 8},
     DialogControl{D::IDC_USERNAME, K::Edit, 103, 35, 89, 14},
-    DialogControl{D::IDC_PASSWORD_LABEL, K::Static, 44, 64, 45, 8},
+    DialogControl{D::IDC_PASSWORD_LABEL, K::Static, 44, 64, 58, 8},
     DialogControl{D::IDC_PASSWORD, K::Edit, 103, 62, 89, 14, "", DCS_PASSWORD},
-    DialogControl{D::IDC_PLATFORM_USER, K::CheckBox, 34, 84, 75, 14, "", DCS_AUTOCHECK},
-    DialogControl{D::IDC_RECORD_PWD, K::CheckBox, 133, 84, 88, 14, "", DCS_AUTOCHECK},
-    DialogControl{D::IDC_NETWORK, K::PushButton, 19, 107, 50, 14},
+    DialogControl{D::IDC_PLATFORM_USER, K::CheckBox, 34, 84, 95, 14, "", DCS_AUTOCHECK},
+    DialogControl{D::IDC_RECORD_PWD, K::CheckBox, 133, 84, 100, 14, "", DCS_AUTOCHECK},
+    DialogControl{D::IDC_NETWORK, K::PushButton, 19, 107, 72, 14},
     DialogControl{IDOK, K::PushButton, 94, 107, 50, 14, "", DCS_DEFAULT},
     DialogControl{IDCANCEL, K::PushButton, 163, 107, 50, 14},
     DialogControl{D::IDC_AUTO_SELECT, K::RadioButton, 20, 131, 60, 10, "", DCS_AUTOCHECK | DCS_GROUP},
     DialogControl{D::IDC_MANUAL_SELECT, K::RadioButton, 95, 131, 51, 10, "", DCS_AUTOCHECK},
     DialogControl{D::IDC_SERVERS, K::ComboBox, 164, 130, 56, 14},
-    DialogControl{D::IDC_WEBSERVER, K::CheckBox, 19, 148, 97, 10, "", DCS_AUTOCHECK},
+    DialogControl{D::IDC_WEBSERVER, K::CheckBox, 19, 148, 130, 10, "", DCS_AUTOCHECK},
     DialogControl{D::IDC_WEBIP_LABEL, K::Static, 36, 168, 50, 8},
     DialogControl{D::IDC_WEBIP, K::Edit, 94, 164, 89, 14},
     DialogControl{D::IDC_WEBPORT_LABEL, K::Static, 36, 191, 51, 8},
     DialogControl{D::IDC_WEBPORT, K::Edit, 94, 189, 89, 14},
     DialogControl{D::IDC_PROXY, K::CheckBox, 19, 210, 146, 10, "", DCS_AUTOCHECK},
-    DialogControl{D::IDC_PROXYTYPE_LABEL, K::Static, 36, 230, 38, 8},
-    DialogControl{D::IDC_PROXYTYPE, K::ComboBox, 78, 227, 62, 14},
-    DialogControl{D::IDC_PROXYIP_LABEL, K::Static, 36, 251, 36, 8},
-    DialogControl{D::IDC_PROXYIP, K::Edit, 78, 248, 61, 14},
-    DialogControl{D::IDC_PROXYPORT_LABEL, K::Static, 142, 251, 30, 8},
-    DialogControl{D::IDC_PROXYPORT, K::Edit, 176, 248, 48, 14},
-    DialogControl{D::IDC_PROXYUSER_LABEL, K::Static, 35, 271, 36, 8},
-    DialogControl{D::IDC_PROXYUSER, K::Edit, 77, 269, 61, 14},
-    DialogControl{D::IDC_PROXYPWD_LABEL, K::Static, 142, 271, 30, 8},
-    DialogControl{D::IDC_PROXYPWD, K::Edit, 176, 268, 48, 14, "", DCS_PASSWORD},
+    DialogControl{D::IDC_PROXYTYPE_LABEL, K::Static, 36, 230, 48, 8},
+    DialogControl{D::IDC_PROXYTYPE, K::ComboBox, 86, 227, 54, 14},
+    DialogControl{D::IDC_PROXYIP_LABEL, K::Static, 36, 251, 48, 8},
+    DialogControl{D::IDC_PROXYIP, K::Edit, 86, 248, 53, 14},
+    DialogControl{D::IDC_PROXYPORT_LABEL, K::Static, 142, 251, 48, 8},
+    DialogControl{D::IDC_PROXYPORT, K::Edit, 192, 248, 40, 14},
+    DialogControl{D::IDC_PROXYUSER_LABEL, K::Static, 35, 271, 49, 8},
+    DialogControl{D::IDC_PROXYUSER, K::Edit, 85, 269, 53, 14},
+    DialogControl{D::IDC_PROXYPWD_LABEL, K::Static, 142, 271, 48, 8},
+    DialogControl{D::IDC_PROXYPWD, K::Edit, 192, 268, 40, 14, "", DCS_PASSWORD},
 };
 
 const DialogTemplate kTemplate{D::IDD, 235, 297, "MS Shell Dlg", 8, kControls};
@@ -172,7 +175,8 @@ bool CLoginMeetingDlg::OnInitDialog()
         connect(GetControl<QAbstractButton>(click.id), &QAbstractButton::clicked, this, [this, click] { (this->*click.handler)(); });
 
     CWebServiceClient::GetInstance()->SetNotifyWindow(this);
-    theApp.m_strWebBaseUrl = QStringLiteral("http://") + QString::fromLatin1(kDefaultWebHost) + QStringLiteral(":80");
+    m_defaultWeb = DefaultWebServer::Load();
+    theApp.m_strWebBaseUrl = QStringLiteral("http://") + m_defaultWeb.host + QLatin1Char(':') + m_defaultWeb.port;
     theApp.CallWebService(0, "System", "GetSlaveInfo", AMFVariant(""));
 
     setGeometry(0, 0, kFirstWidth, kFirstHeight);
@@ -208,8 +212,8 @@ void CLoginMeetingDlg::LoadLoginInfo()
     LoginInfo info;
     auto* autoSelect = GetControl<QAbstractButton>(IDC_AUTO_SELECT);
     if (LoginInfo::Load(ProfileStore::ForUser(), m_keeper, info) != ProfileStatus::Ok) {
-        SetItemText(IDC_WEBIP, QString::fromLatin1(kDefaultWebHost));
-        SetItemText(IDC_WEBPORT, QStringLiteral("80"));
+        SetItemText(IDC_WEBIP, m_defaultWeb.host);
+        SetItemText(IDC_WEBPORT, m_defaultWeb.port);
         SetItemText(IDC_USERNAME, QStringLiteral("test"));
         autoSelect->setChecked(true);
         return;
@@ -289,12 +293,12 @@ void CLoginMeetingDlg::OnBnClickedPlatformUser()
         ShowItem(IDC_SERVERS, false);
         return;
     }
-    const bool haveServers = m_varSlaveInfo.MapSize() > 0;
+    const bool haveServers = m_varServerList.MapSize() > 0;
     ShowItem(IDC_MANUAL_SELECT, haveServers);
     ShowItem(IDC_AUTO_SELECT, haveServers);
     ShowItem(IDC_SERVERS, haveServers && IsChecked(IDC_MANUAL_SELECT));
-    SetItemText(IDC_WEBIP, QString::fromLatin1(kDefaultWebHost));
-    SetItemText(IDC_WEBPORT, QStringLiteral("80"));
+    SetItemText(IDC_WEBIP, m_defaultWeb.host);
+    SetItemText(IDC_WEBPORT, m_defaultWeb.port);
 }
 
 void CLoginMeetingDlg::OnBnClickedAutoSelect()
@@ -321,8 +325,8 @@ void CLoginMeetingDlg::OnBnClickedOk()
             GetDlgItem(IDOK)->setEnabled(true);
             return;
         }
-        m_strWebIp = QString::fromLatin1(kDefaultWebHost);
-        m_strWebPort = QStringLiteral("80");
+        m_strWebIp = m_defaultWeb.host;
+        m_strWebPort = m_defaultWeb.port;
     } else {
         // A company id typed before the box was cleared is not sent.
         m_strCompanyID = QStringLiteral("www");
@@ -385,9 +389,10 @@ bool CLoginMeetingDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
 
 void CLoginMeetingDlg::OnGetSlaveInfoReply(const AMFVariant& result)
 {
-    m_varSlaveInfo = result;
-    const size_t count = m_varSlaveInfo.IsArray() ? m_varSlaveInfo.MapSize() : 0;
+    m_varServerList = result;
+    const size_t count = m_varServerList.IsArray() ? m_varServerList.MapSize() : 0;
     if (count == 0) {
+        m_varServerList = AMFVariant();
         m_varSlaveInfo = AMFVariant();
         ShowItem(IDC_AUTO_SELECT, false);
         ShowItem(IDC_MANUAL_SELECT, false);
@@ -397,7 +402,8 @@ void CLoginMeetingDlg::OnGetSlaveInfoReply(const AMFVariant& result)
     auto* servers = GetControl<QComboBox>(IDC_SERVERS);
     servers->clear();
     for (size_t i = 0; i < count; ++i)
-        servers->addItem(QString::fromStdString(std::as_const(m_varSlaveInfo)[i]["desc"].AsString()));
+        servers->addItem(QString::fromStdString(std::as_const(m_varServerList)[i]["desc"].AsString()));
+    m_varSlaveInfo = m_varServerList;
     servers->setCurrentIndex(m_nServerID >= 0 && static_cast<size_t>(m_nServerID) <= count ? m_nServerID - 1 : 0);
     if (IsChecked(IDC_PLATFORM_USER)) {
         ShowItem(IDC_MANUAL_SELECT, true);
@@ -446,10 +452,11 @@ void CLoginMeetingDlg::OnUserLoginReply(const AMFVariant& result)
         m_strNickName = result["realname"].AsString();
     m_strUserID = result["userid"].AsString();
     m_nMeetingID = static_cast<int>(list.m_nMeetingID);
-    const size_t servers = m_varSlaveInfo.IsArray() ? m_varSlaveInfo.MapSize() : 0;
+    m_varSlaveInfo = m_varServerList;
+    const size_t servers = m_varServerList.IsArray() ? m_varServerList.MapSize() : 0;
     if (m_nServerID > 0 && static_cast<size_t>(m_nServerID) <= servers) {
         AMFVariant picked = AMFVariant::MakeArray();
-        picked.PushToArray(std::as_const(m_varSlaveInfo)[static_cast<size_t>(m_nServerID - 1)]);
+        picked.PushToArray(std::as_const(m_varServerList)[static_cast<size_t>(m_nServerID - 1)]);
         m_varSlaveInfo = picked;
     }
     m_strMeetingAddress = MeetingAddress::Build(m_strWebIp, m_strWebPort, m_nMeetingID, QString::fromStdString(m_strNickName),

@@ -6,6 +6,7 @@
 
 #include "AMFVariant.h"
 #include "CDialogBase.h"
+#include "DefaultWebServer.h"
 
 #include <functional>
 #include <string>
@@ -20,7 +21,6 @@ public:
     // The dialog's result when the updater took over: start-up ends the program.
     static constexpr int kUpdaterStarted = 100;
     // Platform users always log in here, on port 80.
-    static constexpr const char* kDefaultWebHost = "127.0.0.1";
     static constexpr int kVersionDate = 20131204;
 
     enum : int {
@@ -102,4 +102,10 @@ private:
     void SetItemText(int id, const QString& text);
 
     PasswordKeeper& m_keeper;
+    // The built-in default web host and port, read when the dialog opens.
+    DefaultWebServer m_defaultWeb;
+    // The whole server list as the web service sent it. m_varSlaveInfo is cut
+    // from it at each login, so a second try after a failed version check
+    // can pick another server.
+    AMFVariant m_varServerList;
 };

@@ -16,18 +16,19 @@
 
 namespace {
 
+// Labels widened to the edits for the longer Japanese and traditional Chinese texts.
 constexpr std::array kControls = {
     DialogControl{IDOK, DialogControlKind::PushButton, 25, 116, 50, 14, "OK", DCS_DEFAULT},
     DialogControl{IDCANCEL, DialogControlKind::PushButton, 83, 116, 50, 14, "Cancel"},
-    DialogControl{CNetworkSettingDlg::IDC_NETTYPE_LABEL, DialogControlKind::Static, 12, 18, 44, 8, "NetworkType"},
+    DialogControl{CNetworkSettingDlg::IDC_NETTYPE_LABEL, DialogControlKind::Static, 12, 18, 50, 8, "NetworkType"},
     DialogControl{CNetworkSettingDlg::IDC_NETTYPE, DialogControlKind::ComboBox, 63, 16, 79, 14},
-    DialogControl{CNetworkSettingDlg::IDC_PROXYIP_LABEL, DialogControlKind::Static, 12, 40, 41, 8, "Proxy IP"},
+    DialogControl{CNetworkSettingDlg::IDC_PROXYIP_LABEL, DialogControlKind::Static, 12, 40, 50, 8, "Proxy IP"},
     DialogControl{CNetworkSettingDlg::IDC_PROXYIP, DialogControlKind::Edit, 63, 37, 78, 14},
-    DialogControl{CNetworkSettingDlg::IDC_PROXYPORT_LABEL, DialogControlKind::Static, 12, 60, 43, 8, "Proxy Port"},
+    DialogControl{CNetworkSettingDlg::IDC_PROXYPORT_LABEL, DialogControlKind::Static, 12, 60, 50, 8, "Proxy Port"},
     DialogControl{CNetworkSettingDlg::IDC_PROXYPORT, DialogControlKind::Edit, 63, 57, 78, 14},
-    DialogControl{CNetworkSettingDlg::IDC_PROXYUSER_LABEL, DialogControlKind::Static, 12, 81, 44, 8, "UserName"},
+    DialogControl{CNetworkSettingDlg::IDC_PROXYUSER_LABEL, DialogControlKind::Static, 12, 81, 50, 8, "UserName"},
     DialogControl{CNetworkSettingDlg::IDC_PROXYUSER, DialogControlKind::Edit, 63, 77, 78, 14},
-    DialogControl{CNetworkSettingDlg::IDC_PROXYPWD_LABEL, DialogControlKind::Static, 12, 100, 39, 8, "Password"},
+    DialogControl{CNetworkSettingDlg::IDC_PROXYPWD_LABEL, DialogControlKind::Static, 12, 100, 50, 8, "Password"},
     // Masked: a proxy password is a secret like any other.
     DialogControl{CNetworkSettingDlg::IDC_PROXYPWD, DialogControlKind::Edit, 63, 96, 78, 14, "", DCS_PASSWORD},
 };

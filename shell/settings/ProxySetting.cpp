@@ -7,7 +7,8 @@
 AMFVariant ProxySetting::ToVariant() const
 {
     AMFVariant record = AMFVariant::MakeObject();
-    record["m_NetType"] = static_cast<unsigned>(m_NetType < 0 ? 0 : m_NetType);
+    // Stored unsigned as the file has always held it: "no selection" (-1) is 4294967295.
+    record["m_NetType"] = static_cast<unsigned>(m_NetType);
     record["m_ProxyIP"] = m_ProxyIP;
     record["m_ProxyPort"] = m_ProxyPort;
     record["m_userName"] = m_userName;
@@ -19,9 +20,9 @@ AMFVariant ProxySetting::ToVariant() const
 ProxySetting ProxySetting::FromVariant(const AMFVariant& record)
 {
     ProxySetting setting;
-    // Only the three known types; anything else from a damaged record is "none".
-    const unsigned type = record["m_NetType"].AsUInt();
-    setting.m_NetType = type <= 2 ? static_cast<int>(type) : 0;
+    // Kept as stored: a type outside 0-2 opens the type box without a
+    // selection; the workers take only 1 and 2 as proxies.
+    setting.m_NetType = static_cast<int>(record["m_NetType"].AsUInt());
     setting.m_ProxyIP = record["m_ProxyIP"].AsString();
     setting.m_ProxyPort = record["m_ProxyPort"].AsString();
     setting.m_userName = record["m_userName"].AsString();

@@ -10,7 +10,8 @@
 
 struct ProxySetting
 {
-    // 0 no proxy, 1 HTTP, 2 SOCKS5 (stored unsigned).
+    // 0 no proxy, 1 HTTP, 2 SOCKS5, -1 no selection; any other stored value is
+    // kept as read (stored unsigned, so -1 is 4294967295).
     int m_NetType = 0;
     std::string m_ProxyIP;   // UTF-8 (the locale's 8-bit code page here)
     std::string m_ProxyPort; // as typed

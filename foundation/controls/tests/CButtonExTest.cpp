@@ -1,8 +1,10 @@
+#include "BitmapResources.h"
 #include "CButtonEx.h"
 #include "SkinKit.h"
 #include "SystemColors.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
@@ -276,6 +278,79 @@ TEST_F(CButtonExTest, ParentBackgroundModeShowsTheParentUnderTheButton)
     EXPECT_EQ(At(*button, 30, 15), QColor(30, 160, 90));
     Hover(*button);
     EXPECT_EQ(At(*button, 30, 15), QColor(30, 160, 90)) << "the capture is used in every state";
+}
+
+// Images by resource id draw exactly as the same images handed over directly;
+// −2 as the idle icon is the grey copy of the active one.
+TEST_F(CButtonExTest, ImagesByResourceIdMatchTheirHandles)
+{
+    const QPixmap close = LoadBitmapResource(IDB_TAB_CLOSE);
+    const QPixmap tab = LoadBitmapResource(IDB_TAB_DATA_NORMAL);
+    ASSERT_FALSE(close.isNull());
+    ASSERT_FALSE(tab.isNull());
+    CButtonEx reference(&window);
+    reference.setGeometry(button->geometry());
+    reference.show();
+    auto same = [&] { return button->grab().toImage() == reference.grab().toImage(); };
+
+    EXPECT_EQ(button->SetImageIcons(IDB_TAB_CLOSE, CButtonEx::kGreyIdleIcon), CButtonEx::BTNST_OK);
+    reference.SetImageIconHandles(close, QPixmap(), true);
+    EXPECT_TRUE(same()) << "grey idle icon";
+    EXPECT_EQ(button->SetImageIcons(IDB_TAB_CLOSE, 0), CButtonEx::BTNST_OK);
+    reference.SetImageIconHandles(close, QPixmap());
+    EXPECT_TRUE(same()) << "no idle icon";
+    EXPECT_EQ(button->SetImageIcons(IDB_TAB_CLOSE, IDB_TAB_DATA_NORMAL), CButtonEx::BTNST_OK);
+    reference.SetImageIconHandles(close, tab);
+    EXPECT_TRUE(same()) << "idle icon";
+    EXPECT_EQ(button->SetImageBitmaps(IDB_TAB_DATA_NORMAL, RGB(255, 0, 255), 0, 0), CButtonEx::BTNST_OK);
+    reference.SetImageBitmapHandles(tab.toImage(), RGB(255, 0, 255), QImage(), 0);
+    EXPECT_TRUE(same()) << "bitmap";
+
+    const struct {
+        int active;
+        int idle;
+    } unknown[] = {{99999, 0}, {IDB_TAB_CLOSE, 99999}};
+    for (const auto& ids : unknown) {
+        EXPECT_EQ(button->SetImageIcons(ids.active, ids.idle), CButtonEx::BTNST_INVALIDRESOURCE) << ids.active << ids.idle;
+        EXPECT_EQ(button->SetImageBitmaps(ids.active, 0, ids.idle, 0), CButtonEx::BTNST_INVALIDRESOURCE) << ids.active << ids.idle;
+    }
+    reference.SetImageIconHandles(QPixmap(), QPixmap());
+    EXPECT_TRUE(same()) << "a failing setter leaves no image behind";
+}
+
+// Disabling the focused button gives the focus to its parent's next tab stop
+// (skipping controls that take no focus), or to the parent when it has none.
+TEST_F(CButtonExTest, DisablingTheFocusedButtonMovesTheFocusToTheNextTabStop)
+{
+    auto* before = new QPushButton(&window);
+    before->setGeometry(100, 40, 40, 20);
+    auto* group = new QWidget(&window);
+    group->setGeometry(0, 60, 200, 40);
+    auto* first = new CButtonEx(group);
+    first->setGeometry(0, 0, 40, 20);
+    auto* label = new QLabel(QStringLiteral("x"), group);
+    label->setGeometry(50, 0, 40, 20);
+    auto* next = new QPushButton(group);
+    next->setGeometry(100, 0, 40, 20);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    ASSERT_TRUE(first->hasFocus());
+    first->setEnabled(false);
+    EXPECT_TRUE(next->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+
+    // Alone in its parent: the parent takes the focus.
+    auto* lone = new QWidget(&window);
+    lone->setGeometry(0, 100, 100, 30);
+    auto* only = new CButtonEx(lone);
+    only->setGeometry(0, 0, 40, 20);
+    lone->show();
+    only->setFocus();
+    ASSERT_TRUE(only->hasFocus());
+    only->setEnabled(false);
+    EXPECT_TRUE(lone->hasFocus());
+    EXPECT_FALSE(before->hasFocus());
 }
 
 TEST_F(CButtonExTest, DisablingMovesTheFocusOnAndEndsTheHover)

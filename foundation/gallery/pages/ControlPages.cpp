@@ -119,10 +119,10 @@ GALLERY_PAGE("tabs")
     tabs.SetSelBitmap(IDB_TAB_DATA_SELECTED).SetNormalBitmap(IDB_TAB_DATA_NORMAL).SetFlashBitmap(IDB_TAB_FLASH);
     const QStringList names = context.IsChinese()
                                   ? QStringList{QStringLiteral("白板"), QStringLiteral("文档"), QStringLiteral("网页"),
-                                                QStringLiteral("共享一个很长的名字的标签")}
+                                                QStringLiteral("共享屏幕")}
                                   : QStringList{QStringLiteral("Whiteboard"), QStringLiteral("Documents"),
                                                 QStringLiteral("Web page"),
-                                                QStringLiteral("Shared screen with a long name")};
+                                                QStringLiteral("Screen")};
     for (const QString& name : names)
         tabs.addTab(name);
     tabs.setGeometry(0, 2, 420, 25);

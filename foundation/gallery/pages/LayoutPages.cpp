@@ -18,7 +18,10 @@ GALLERY_PAGE("layout-main-window")
     CEvaLayout layout;
     int hue = 0;
     for (const char* name : names) {
-        auto* panel = new QLabel(QString::fromLatin1(name), &dialog);
+        // A splitter is too narrow for its name; it shows it as a tool tip.
+        const bool splitter = QByteArray(name).endsWith("Splitter");
+        auto* panel = new QLabel(splitter ? QString() : QString::fromLatin1(name), &dialog);
+        panel->setToolTip(QString::fromLatin1(name));
         panel->setAlignment(Qt::AlignCenter);
         panel->setStyleSheet(QStringLiteral("background: %1; border: 1px solid #8090a0;")
                                  .arg(QColor::fromHsv(hue, 40, 240).name()));

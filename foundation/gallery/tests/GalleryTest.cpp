@@ -19,17 +19,25 @@ bool HasDetail(const QImage& image)
     return false;
 }
 
-TEST(GalleryTest, RendersEveryPageInBothLanguages)
+// Every page in every language: controls inside their windows and whole
+// texts. A failure lists each failed check with its page, state, language,
+// control and widths; fix the page's template or layout, or its wording.
+TEST(GalleryTest, RendersEveryPageInEveryLanguageAndPassesItsChecks)
 {
     QTemporaryDir out;
     ASSERT_TRUE(out.isValid());
     const QString program = QDir(qEnvironmentVariable("TESSALY_BIN_DIR")).filePath(QStringLiteral("gallery"));
     QProcess gallery;
     gallery.start(program, {QStringLiteral("--out"), out.path()});
-    ASSERT_TRUE(gallery.waitForFinished(60000)) << gallery.errorString().toStdString();
-    EXPECT_EQ(gallery.exitCode(), 0) << gallery.readAllStandardError().toStdString();
+    ASSERT_TRUE(gallery.waitForFinished(120000)) << gallery.errorString().toStdString();
+    QStringList failed;
+    for (const QString& line : QString::fromUtf8(gallery.readAllStandardError()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("gallery:")))
+            failed << line;
+    }
+    EXPECT_EQ(gallery.exitCode(), 0) << failed.join(QLatin1Char('\n')).toStdString();
 
-    for (const char* language : {"EN", "CN"}) {
+    for (const char* language : {"EN", "CN", "TW", "JP"}) {
         const QDir dir(out.filePath(QString::fromLatin1(language)));
         const QStringList pictures = dir.entryList({QStringLiteral("*.png")});
         EXPECT_GE(pictures.size(), 20) << language;

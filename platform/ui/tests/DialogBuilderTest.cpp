@@ -35,7 +35,7 @@ protected:
 TEST_F(DialogBuilderTest, CreatesEveryControlInPixelsOfTheDialogFont)
 {
     EXPECT_EQ(DialogBuilder::Create(&dialog, kTemplate), 8);
-    const DialogUnits units(DialogBuilder::TemplateFont(kTemplate));
+    const DialogUnits units = DialogBuilder::TemplateUnits(kTemplate);
     EXPECT_EQ(dialog.size(), units.ToPixels(240, 130));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Settings"));
     for (const DialogControl& control : kControls) {
@@ -109,6 +109,29 @@ TEST_F(DialogBuilderTest, TabOrderFollowsTheTemplate)
 {
     DialogBuilder::Create(&dialog, kTemplate);
     EXPECT_EQ(GetDlgItem(&dialog, 1060)->nextInFocusChain(), GetDlgItem(&dialog, 1061));
+}
+
+} // namespace
+
+namespace {
+
+constexpr DialogControl kShellDlgControls[] = {
+    {1, DialogControlKind::PushButton, 94, 107, 50, 14, "OK"},
+};
+constexpr DialogTemplate kShellDlgTemplate{252, 235, 297, "MS Shell Dlg", 8, kShellDlgControls};
+
+// The dialog font draws Latin texts with a Latin font (its line no taller than
+// 13 pixels at 8 pt) and places controls in the 6 x 13 units of the template's font.
+TEST(DialogBuilderFont, LatinFontFirstAndDesignUnits)
+{
+    EnsureUiTestApplication();
+    QWidget dialog;
+    DialogBuilder::Create(&dialog, kShellDlgTemplate);
+    EXPECT_EQ(dialog.size(), QSize(353, 483));
+    EXPECT_EQ(GetDlgItem(&dialog, 1)->geometry(), QRect(141, 174, 75, 23));
+    const QFont font = DialogBuilder::TemplateFont(kShellDlgTemplate);
+    EXPECT_LE(QFontMetrics(font).height(), 14);
+    EXPECT_TRUE(font.families().contains(QStringLiteral("Noto Sans CJK SC")));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -64,6 +66,34 @@ TEST(DialogUnits, DegenerateBasesStayUsable)
     const DialogUnits units(0, -3);
     EXPECT_EQ(units.BaseX(), 1);
     EXPECT_EQ(units.BaseY(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Whatever font stands in for it here (a Latin font 7 pixels wide, or a CJK
+// font 16 pixels high), a template drawn for "MS Shell Dlg" 8 pt converts with
+// the 6 x 13 units it was drawn with; other fonts are measured.
+TEST(DialogUnits, WindowsDialogFontsKeepTheirDesignUnits)
+{
+    EnsureUiTestApplication();
+    QFont cjk;
+    cjk.setFamilies({QStringLiteral("Noto Sans CJK SC")});
+    cjk.setPointSize(8);
+    for (const char* family : {"MS Shell Dlg", "ms shell dlg", "Tahoma", "MS Sans Serif"}) {
+        const DialogUnits units = DialogUnits::ForTemplateFont(family, 8, cjk);
+        EXPECT_EQ(units.BaseX(), 6) << family;
+        EXPECT_EQ(units.BaseY(), 13) << family;
+    }
+
+    const DialogUnits measured(cjk);
+    for (auto [family, pointSize] : {std::pair{"MS Shell Dlg", 9}, std::pair{"宋体", 9}, std::pair{"", 8}}) {
+        const DialogUnits units = DialogUnits::ForTemplateFont(family, pointSize, cjk);
+        EXPECT_EQ(units.BaseX(), measured.BaseX()) << family << pointSize;
+        EXPECT_EQ(units.BaseY(), measured.BaseY()) << family << pointSize;
+    }
+    EXPECT_EQ(DialogUnits::ForTemplateFont(nullptr, 8, cjk).BaseY(), measured.BaseY());
 }
 
 } // namespace

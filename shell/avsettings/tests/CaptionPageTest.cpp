@@ -1,6 +1,7 @@
 #include "AvSettingsTestSupport.h"
 #include "CMediaDevices.h"
 #include "CSettab2Dlg.h"
+#include "CaptionFontDialog.h"
 #include "CSpinButtonCtrl.h"
 #include "Colorref.h"
 #include "LanguageTexts.h"
@@ -99,7 +100,7 @@ TEST_F(CaptionPageTest, HiddenLineCollectsChangesAndSendsThemWhenTicked)
     page.SetLowerBackColor(RGB(0, 0, 255));
     QFont font(QStringLiteral("DejaVu Sans"), 12);
     font.setBold(true);
-    page.SetLowerFont(font);
+    page.SetLowerFont(font, RGB(0, 128, 0));
     Get<QComboBox>(CSettab2Dlg::IDC_SPEED)->setCurrentIndex(2);
     emit Get<QComboBox>(CSettab2Dlg::IDC_SPEED)->activated(2);
     EXPECT_FALSE(devices.GetBottomCaption().shown) << "nothing sent while hidden";
@@ -113,6 +114,7 @@ TEST_F(CaptionPageTest, HiddenLineCollectsChangesAndSendsThemWhenTicked)
     EXPECT_TRUE(bottom.bold);
     EXPECT_EQ(bottom.fontSize, 120);
     EXPECT_EQ(bottom.fontFace, "DejaVu Sans");
+    EXPECT_EQ(bottom.fontColor, RGB(0, 128, 0));
     EXPECT_EQ(bottom.speed, 2);
 }
 
@@ -150,3 +152,49 @@ TEST_F(CaptionPageTest, LanguageSwitchKeepsAlignmentAndSpeed)
     EXPECT_EQ(Get<QComboBox>(CSettab2Dlg::IDC_SPEED)->currentIndex(), 1);
     EXPECT_EQ(Get<QComboBox>(CSettab2Dlg::IDC_ALIGN)->itemText(2), g_Align_center);
 }
+
+namespace {
+
+// The font button's dialog chooses the text colour with the font; a cancelled dialog changes nothing.
+TEST_F(CaptionPageTest, FontDialogChoosesTheTextColourToo)
+{
+    Tick(CSettab2Dlg::IDC_UP_SHOW);
+    bool accept = true;
+    page.m_chooseFont = [&accept](QFont& font, COLORREF& color) {
+        font = QFont(QStringLiteral("DejaVu Sans"), 14);
+        font.setItalic(true);
+        color = RGB(10, 20, 30);
+        return accept;
+    };
+    Get<QPushButton>(CSettab2Dlg::IDC_UP_FONT)->click();
+    CaptionLine top = devices.GetTopCaption();
+    EXPECT_EQ(top.fontColor, RGB(10, 20, 30));
+    EXPECT_TRUE(top.italic);
+    EXPECT_EQ(top.fontSize, 140);
+
+    accept = false;
+    page.m_chooseFont = [&accept](QFont& font, COLORREF& color) {
+        font = QFont(QStringLiteral("DejaVu Sans"), 20);
+        color = RGB(200, 0, 0);
+        return accept;
+    };
+    Get<QPushButton>(CSettab2Dlg::IDC_UP_FONT)->click();
+    top = devices.GetTopCaption();
+    EXPECT_EQ(top.fontColor, RGB(10, 20, 30));
+    EXPECT_EQ(top.fontSize, 140);
+}
+
+// The dialog itself hands over the font it shows and the colour it starts from or was given.
+TEST(CaptionFontDialog, HandsOverFontAndColour)
+{
+    EnsureAvSettingsTestApplication();
+    QFont start(QStringLiteral("DejaVu Sans"), 11);
+    start.setBold(true);
+    CaptionFontDialog dialog(start, RGB(1, 2, 3));
+    EXPECT_EQ(dialog.SelectedColor(), RGB(1, 2, 3));
+    EXPECT_EQ(dialog.SelectedFont().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(dialog.SelectedFont().bold());
+    EXPECT_EQ(dialog.SelectedFont().pointSize(), 11);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include "CLoginMeetingDlg.h"
 #include "CMeetListDlg.h"
 #include "CNetworkSettingDlg.h"
+#include "GalleryChecks.h"
 #include "GalleryRegistry.h"
 
 #include <QAbstractButton>
@@ -13,7 +14,10 @@ GALLERY_PAGE("dialog-login")
     CLoginMeetingDlg dialog;
     dialog.Create(nullptr, false);
     dialog.setGeometry(0, 0, 355, 240);
+    // The first view shows the upper part of the form only; the rest lies below the window.
+    dialog.setProperty(GalleryChecks::kShowsPartOfForm, true);
     context.Shot(QStringLiteral("first"), dialog);
+    dialog.setProperty(GalleryChecks::kShowsPartOfForm, false);
     dialog.GetControl<QAbstractButton>(CLoginMeetingDlg::IDC_PLATFORM_USER)->click();
     dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_COMPANYID)->setText(QStringLiteral("www"));
     dialog.GetControl<QAbstractButton>(CLoginMeetingDlg::IDC_PROXY)->click();

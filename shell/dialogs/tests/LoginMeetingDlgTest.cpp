@@ -7,6 +7,7 @@
 #include "ShellDialogTestSupport.h"
 
 #include "CListCtrlEx.h"
+#include "DefaultWebServer.h"
 #include "LanguageTexts.h"
 #include "LoginInfo.h"
 #include "PasswordKeeper.h"
@@ -15,6 +16,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,6 +80,14 @@ protected:
     }
 
     static void PressOk(CLoginMeetingDlg& dialog) { dialog.GetControl<QPushButton>(IDOK)->click(); }
+
+    // Points the built-in default web server at a local port (what scripts/run does for the demo).
+    static void SetDefaultWebPort(quint16 port)
+    {
+        QFile file(DefaultWebServer::SettingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[WebServer]\nDefaultPort=%1\n").arg(port).toUtf8());
+    }
 
     bool WaitForResult() { return WaitUntil([this] { return m_result != 0; }, 30000); }
 
@@ -202,6 +212,24 @@ TEST_F(LoginAgainstMeetingdTest, LoginListsTheDemoMeetingAndBuildsItsAddress)
     EXPECT_FALSE(saved.contains("test123"));
 }
 
+// A newcomer with the default web server pointed at the demo server only
+// types the password: the form's host, port and user name are the defaults.
+TEST_F(LoginAgainstMeetingdTest, FirstLoginReachesTheDemoThroughTheDefaultWebServer)
+{
+    SetDefaultWebPort(m_meetingd.HttpPort());
+    MessageRecorder messages;
+    CLoginMeetingDlg dialog(nullptr, &m_keeper);
+    Open(dialog);
+    EXPECT_EQ(dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_WEBPORT)->text(), QString::number(m_meetingd.HttpPort()));
+    dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_PASSWORD)->setText(QStringLiteral("test123"));
+    MeetingPicker picker(0);
+    PressOk(dialog);
+    ASSERT_TRUE(WaitForResult()) << messages.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_result, IDOK);
+    EXPECT_TRUE(dialog.m_strMeetingAddress.startsWith(QStringLiteral("ivra://127.0.0.1:%1/1001/").arg(m_meetingd.HttpPort())))
+        << dialog.m_strMeetingAddress.toStdString();
+}
+
 class VersionCheckTest : public LoginMeetingDlgTest
 {
 protected:
@@ -264,6 +292,68 @@ TEST_F(VersionCheckTest, NewerVersionHandsTheUpdaterOneEscapedAddress)
     const auto version = m_server.LastRequest("/amfphp/json.php/Config.getversion");
     ASSERT_TRUE(version);
     EXPECT_NE(version->body.find("20131204"), std::string::npos);
+}
+
+// After a failed version check the form comes back; the second try hands
+// start-up the server chosen then, not the one of the first try.
+TEST_F(VersionCheckTest, SecondTryAfterAFailedVersionCheckUsesTheServerChosenThen)
+{
+    m_server.Route("/amfphp/json.php/System.GetSlaveInfo",
+                   HttpReply::Json(R"([{"desc":"one"},{"desc":"two"},{"desc":"three"}])"));
+    m_server.Route("/amfphp/json.php/Config.getversion", HttpReply::Text("down", 500));
+    SetDefaultWebPort(m_server.Port());
+    CLoginMeetingDlg dialog(nullptr, &m_keeper);
+    Open(dialog);
+    auto* servers = dialog.GetControl<QComboBox>(CLoginMeetingDlg::IDC_SERVERS);
+    ASSERT_TRUE(WaitUntil([&] { return servers->count() == 3; }));
+    dialog.GetControl<QAbstractButton>(CLoginMeetingDlg::IDC_PLATFORM_USER)->click();
+    dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_COMPANYID)->setText(QStringLiteral("acme"));
+    dialog.GetControl<QAbstractButton>(CLoginMeetingDlg::IDC_MANUAL_SELECT)->click();
+    dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_PASSWORD)->setText(QStringLiteral("pw"));
+
+    servers->setCurrentIndex(2);
+    {
+        MeetingPicker picker(0);
+        PressOk(dialog);
+        ASSERT_TRUE(WaitUntil([&] { return !m_messages.texts.isEmpty(); }));
+    }
+    EXPECT_EQ(m_messages.texts.last(), g_LoginDlg_ipalert);
+    ASSERT_EQ(dialog.m_varSlaveInfo.MapSize(), 1u);
+    EXPECT_EQ(std::as_const(dialog.m_varSlaveInfo)[size_t{0}]["desc"].AsString(), "three");
+
+    m_server.Route("/amfphp/json.php/Config.getversion", HttpReply::Json("true"));
+    servers->setCurrentIndex(0);
+    MeetingPicker picker(0);
+    PressOk(dialog);
+    ASSERT_TRUE(WaitForResult()) << m_messages.texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_result, IDOK);
+    ASSERT_EQ(dialog.m_varSlaveInfo.MapSize(), 1u);
+    EXPECT_EQ(std::as_const(dialog.m_varSlaveInfo)[size_t{0}]["desc"].AsString(), "one");
+    EXPECT_TRUE(dialog.m_strMeetingAddress.endsWith(QStringLiteral("/1/0/1/"))) << dialog.m_strMeetingAddress.toStdString();
+}
+
+// A join on a meeting id below 7 ends the list as cancelled, and with it the
+// login dialog (start-up then ends the program); id 7 goes on to the version check.
+TEST_F(VersionCheckTest, JoinOnAMeetingIdBelowSevenCancelsTheLogin)
+{
+    m_server.Route("/amfphp/json.php/Config.getversion", HttpReply::Json("true"));
+    for (const auto& [id, result] : {std::pair{6, IDCANCEL}, std::pair{7, IDOK}}) {
+        m_server.Route("/amfphp/json.php/Meeting.GetMeetingGrid",
+                       HttpReply::Json(QStringLiteral(R"({"rows":{"__index__value__0":{"__index__value__0":%1,)"
+                                                      R"("__index__value__1":%1,"__index__value__3":"Reserved"}}})")
+                                           .arg(id)
+                                           .toStdString()));
+        const size_t versionChecks = m_server.RequestCount("/amfphp/json.php/Config.getversion");
+        m_result = 0;
+        CLoginMeetingDlg dialog(nullptr, &m_keeper);
+        Open(dialog);
+        Fill(dialog, m_server.Port(), QStringLiteral("ann"), QStringLiteral("pw"));
+        MeetingPicker picker(0);
+        PressOk(dialog);
+        ASSERT_TRUE(WaitForResult()) << id;
+        EXPECT_EQ(m_result, result) << id;
+        EXPECT_EQ(m_server.RequestCount("/amfphp/json.php/Config.getversion") - versionChecks, id < 7 ? 0u : 1u) << id;
+    }
 }
 
 TEST_F(VersionCheckTest, FailedOrInvalidVersionCheckReturnsToTheForm)

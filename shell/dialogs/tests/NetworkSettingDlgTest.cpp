@@ -10,6 +10,7 @@
 #include "MicrosocksFixture.h"
 #include "PasswordKeeper.h"
 #include "ProfileStore.h"
+#include "ProxySetting.h"
 #include "TestHttpServer.h"
 #include "TinyproxyFixture.h"
 #include "WebServiceCalls.h"
@@ -124,6 +125,24 @@ TEST_F(NetworkSettingDlgTest, TypeChoiceEnablesTheEditsAndKeepsTheirTexts)
     dialog.GetControl<QComboBox>(CNetworkSettingDlg::IDC_NETTYPE)->setCurrentIndex(0);
     EXPECT_FALSE(host->isEnabled());
     EXPECT_EQ(host->text(), QStringLiteral("10.0.0.1"));
+}
+
+TEST_F(NetworkSettingDlgTest, StoredTypeOutOfRangeOpensWithoutSelectionAndOkStoresMinusOneUnsigned)
+{
+    ProxySetting stored;
+    stored.m_NetType = 7;
+    stored.m_ProxyIP = "10.0.0.9";
+    ASSERT_EQ(ProfileStore::ForUser().Save(QStringLiteral("proxy_setting.txt"), stored.ToVariant()), ProfileStatus::Ok);
+    CNetworkSettingDlg dialog(nullptr, &m_keeper);
+    Open(dialog);
+    EXPECT_EQ(dialog.GetControl<QComboBox>(CNetworkSettingDlg::IDC_NETTYPE)->currentIndex(), -1);
+    EXPECT_TRUE(dialog.GetDlgItem(CNetworkSettingDlg::IDC_PROXYIP)->isEnabled());
+
+    PressOk(dialog);
+    EXPECT_EQ(theApp.m_nNetType, -1);
+    AMFVariant saved;
+    ASSERT_EQ(ProfileStore::ForUser().Load(QStringLiteral("proxy_setting.txt"), saved), ProfileStatus::Ok);
+    EXPECT_EQ(saved["m_NetType"].AsUInt(), 4294967295u);
 }
 
 TEST_F(NetworkSettingDlgTest, WithoutProxySupportNothingIsLoaded)

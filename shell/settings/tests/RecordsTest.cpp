@@ -48,20 +48,26 @@ TEST(LoginInfoRecord, PlainTextPasswordOfAnOlderFileIsNotRead)
     EXPECT_TRUE(LoginInfo::FromVariant(record).password.isEmpty());
 }
 
-TEST(ProxySettingRecord, TypesOutsideTheKnownOnesReadAsNone)
+// A type outside 0-2 is kept, so the settings dialog can show it as "no
+// selection"; "no selection" (-1) is stored unsigned as 4294967295.
+TEST(ProxySettingRecord, TypesOutsideTheKnownOnesAreKeptAsStored)
 {
     const struct
     {
         AMFVariant stored;
         int type;
-    } cases[] = {{AMFVariant(0u), 0}, {AMFVariant(1u), 1}, {AMFVariant(2u), 2},
-                 {AMFVariant(3u), 0}, {AMFVariant(-1), 0}, {AMFVariant("2"), 2}};
+    } cases[] = {{AMFVariant(0u), 0}, {AMFVariant(1u), 1},        {AMFVariant(2u), 2},
+                 {AMFVariant(3u), 3}, {AMFVariant(4294967295u), -1}, {AMFVariant("2"), 2}};
     for (const auto& c : cases) {
         AMFVariant record = ProxySetting().ToVariant();
         record["m_NetType"] = c.stored;
         EXPECT_EQ(ProxySetting::FromVariant(record).m_NetType, c.type) << c.stored.ToString();
     }
     EXPECT_EQ(ProxySetting().ToVariant()["m_NetType"].Type(), VT_UInt32);
+    ProxySetting none;
+    none.m_NetType = -1;
+    EXPECT_EQ(none.ToVariant()["m_NetType"].AsUInt(), 4294967295u);
+    EXPECT_EQ(ProxySetting::FromVariant(none.ToVariant()).m_NetType, -1);
 }
 
 TEST(DeviceConfigRecord, FirstSaveHoldsTheDefaults)

@@ -1,0 +1,82 @@
+# Install layout and the Debian package (scripts/package builds it).
+#   /usr/bin                 tessaly, meetingd
+#   /usr/lib/tessaly         every shared library of the system (libProxy.so, libQuenro.so, ...)
+#   /usr/share/tessaly       MeetingSkin.db, MeetingLanguage/, web/
+#   /usr/share/applications  tessaly.desktop (also the handler of "ivra://" links)
+#   /usr/share/icons         the program's icon
+# The programs find the libraries through their run path ($ORIGIN/../lib/tessaly)
+# and the data through ../share/tessaly, so the same tree works under any prefix.
+
+include(GNUInstallDirs)
+
+# Every shared library target of the source tree, except those of tests.
+function(tessaly_collect_shared_libraries directory out)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  set(found "")
+  if(NOT directory MATCHES "/tests(/|$)")
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY")
+        list(APPEND found ${target})
+      endif()
+    endforeach()
+  endif()
+  get_property(children DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(child IN LISTS children)
+    tessaly_collect_shared_libraries(${child} child_found)
+    list(APPEND found ${child_found})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+if(NOT TESSALY_FUZZ)
+  tessaly_collect_shared_libraries(${CMAKE_SOURCE_DIR} TESSALY_SHARED_LIBRARIES)
+  foreach(library IN LISTS TESSALY_SHARED_LIBRARIES)
+    # A library finds the others beside itself.
+    set_target_properties(${library} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  endforeach()
+  if(TESSALY_SHARED_LIBRARIES)
+    install(TARGETS ${TESSALY_SHARED_LIBRARIES} LIBRARY DESTINATION lib/tessaly RUNTIME DESTINATION lib/tessaly)
+  endif()
+  if(TARGET meetingd)
+    install(TARGETS meetingd RUNTIME DESTINATION bin)
+  endif()
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/web/ DESTINATION share/tessaly/web)
+  install(FILES ${CMAKE_SOURCE_DIR}/app/tessaly.svg DESTINATION share/icons/hicolor/scalable/apps)
+  install(FILES ${CMAKE_SOURCE_DIR}/app/copyright DESTINATION share/doc/tessaly)
+  # Debian wants the changelog compressed, without a time stamp in the gzip header.
+  set(TESSALY_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/package-files/changelog.gz)
+  add_custom_command(OUTPUT ${TESSALY_CHANGELOG_GZ}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/app/changelog ${CMAKE_BINARY_DIR}/package-files/changelog
+    COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/package-files/changelog
+    DEPENDS ${CMAKE_SOURCE_DIR}/app/changelog
+    VERBATIM)
+  add_custom_target(tessaly_changelog ALL DEPENDS ${TESSALY_CHANGELOG_GZ})
+  install(FILES ${TESSALY_CHANGELOG_GZ} DESTINATION share/doc/tessaly)
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tessaly)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Tessaly")
+set(CPACK_PACKAGE_CONTACT "Tessaly developers <tessaly-devel@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Online meeting client with a local meeting server")
+set(CPACK_PACKAGE_DESCRIPTION "Tessaly joins online meetings: video, audio, screen sharing,\n documents and chat. The package holds the client, its libraries, the local\n meeting server meetingd and the language files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION net)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Dependencies from the binaries; the private libraries resolve inside the package.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
+include(CPack)
+
+# Builds the package from this tree and tries it out (lintian, dpkg -x, a start under Xvfb).
+if(NOT TESSALY_FUZZ)
+  add_test(NAME PackageTest COMMAND ${CMAKE_SOURCE_DIR}/scripts/package-check ${CMAKE_BINARY_DIR})
+  set_tests_properties(PackageTest PROPERTIES TIMEOUT 600 RUN_SERIAL FALSE)
+endif()
