@@ -211,6 +211,8 @@ public:
     bool m_bDocDownload = false;
     std::string m_strDocDownloadUrl;
     std::string m_strDocConvertServerAddr;
+    // Conversion-server address + "/" + the configuration's upload path.
+    std::string m_strUploadUrl;
     QString m_strWebBaseUrl;
     bool m_bFromIM = false;
 
