@@ -6,7 +6,7 @@
 #include "JoinErrorTable.h"
 #include "JsonConversion.h"
 #include "MeetingConfig.h"
-#include "MeetingProperties.h"
+#include "JoinProperties.h"
 #include "ServerChoice.h"
 
 #include <cstddef>
@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)config.UploadUrl();
 
     int code = 0;
-    if (MeetingProperties::Classify(result, &code) == MeetingPropResultKind::JoinError)
+    if (JoinProperties::Classify(result, &code) == JoinPropertiesKind::JoinError)
         (void)JoinErrorText(code);
-    const MeetingProperties properties = MeetingProperties::FromResult(result);
+    const JoinProperties properties = JoinProperties::FromResult(result);
 
     const AMFVariant servers = ChooseServers(result, serverIndex);
     (void)BuildConnectInfo(config, properties.m_strMeetingID, servers, reply["meetingParam"]);

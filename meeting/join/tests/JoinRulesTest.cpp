@@ -6,7 +6,7 @@
 #include "LanguageTexts.h"
 #include "MediaProxy.h"
 #include "MeetingConfig.h"
-#include "MeetingProperties.h"
+#include "JoinProperties.h"
 #include "ServerChoice.h"
 
 #include <gtest/gtest.h>
@@ -160,25 +160,25 @@ TEST(JoinProperties, ClassifiesTheResult)
     {
         const char* what;
         AMFVariant result;
-        MeetingPropResultKind kind;
+        JoinPropertiesKind kind;
         int code;
     };
     const Case cases[] = {
-        {"null", AMFVariant(), MeetingPropResultKind::Missing, 0},
-        {"a number", AMFVariant(13.0), MeetingPropResultKind::JoinError, 13},
-        {"an integer", AMFVariant(24), MeetingPropResultKind::JoinError, 24},
-        {"a text holding a number", AMFVariant("13"), MeetingPropResultKind::JoinError, 13},
-        {"a map", Map({{"m_LayoutMode", "1"}}), MeetingPropResultKind::Properties, 0},
-        {"an empty map", AMFVariant::MakeObject(), MeetingPropResultKind::Properties, 0},
-        {"an array", Servers(1), MeetingPropResultKind::Missing, 0},
-        {"other text", AMFVariant("locked"), MeetingPropResultKind::Missing, 0},
-        {"a boolean", AMFVariant(false), MeetingPropResultKind::Missing, 0},
-        {"a fraction", AMFVariant(13.5), MeetingPropResultKind::Missing, 0},
-        {"a huge number", AMFVariant(1e300), MeetingPropResultKind::Missing, 0},
+        {"null", AMFVariant(), JoinPropertiesKind::Missing, 0},
+        {"a number", AMFVariant(13.0), JoinPropertiesKind::JoinError, 13},
+        {"an integer", AMFVariant(24), JoinPropertiesKind::JoinError, 24},
+        {"a text holding a number", AMFVariant("13"), JoinPropertiesKind::JoinError, 13},
+        {"a map", Map({{"m_LayoutMode", "1"}}), JoinPropertiesKind::Properties, 0},
+        {"an empty map", AMFVariant::MakeObject(), JoinPropertiesKind::Properties, 0},
+        {"an array", Servers(1), JoinPropertiesKind::Missing, 0},
+        {"other text", AMFVariant("locked"), JoinPropertiesKind::Missing, 0},
+        {"a boolean", AMFVariant(false), JoinPropertiesKind::Missing, 0},
+        {"a fraction", AMFVariant(13.5), JoinPropertiesKind::Missing, 0},
+        {"a huge number", AMFVariant(1e300), JoinPropertiesKind::Missing, 0},
     };
     for (const Case& c : cases) {
         int code = 0;
-        EXPECT_EQ(MeetingProperties::Classify(c.result, &code), c.kind) << c.what;
+        EXPECT_EQ(JoinProperties::Classify(c.result, &code), c.kind) << c.what;
         EXPECT_EQ(code, c.code) << c.what;
     }
 }
@@ -205,7 +205,7 @@ TEST(JoinProperties, MapsEveryKeyAndNonNumericTextReadsZero)
                                    {"m_ProductType", "1"},
                                    {"m_SaveChat", "1x"},
                                    {"m_MeetingUserType", "0"}});
-    const MeetingProperties p = MeetingProperties::FromResult(result);
+    const JoinProperties p = JoinProperties::FromResult(result);
     EXPECT_EQ(p.m_nLayoutMode, 2);
     EXPECT_EQ(p.m_nMaxOpenVideoNum, 6);
     EXPECT_EQ(p.m_nMaxSpeakerNum, 0);
@@ -227,7 +227,7 @@ TEST(JoinProperties, MapsEveryKeyAndNonNumericTextReadsZero)
     EXPECT_EQ(p.m_strMeetingUserType, "0");
 
     // Numbers where texts belong still read; maps read as nothing.
-    const MeetingProperties odd = MeetingProperties::FromResult(
+    const JoinProperties odd = JoinProperties::FromResult(
         Map({{"m_LayoutMode", 2.0}, {"m_meetingid", 1001.0}, {"m_MeetingName", AMFVariant::MakeObject()}}));
     EXPECT_EQ(odd.m_nLayoutMode, 2);
     EXPECT_EQ(odd.m_strMeetingID, "1001");

@@ -1,7 +1,7 @@
 // The bus and relay calls of the application object, through a recording
 // media client, and the local participant as the meeting core reports it.
 #include "CMeetingApp.h"
-#include "RecordingMediaClient.h"
+#include "MediaClientRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-RecordingMediaClient* g_client = nullptr;
+MediaClientRecorder* g_client = nullptr;
 CRtmpClient* GetRecordingClient()
 {
     return g_client;
@@ -45,7 +45,7 @@ protected:
         return calls.empty() ? AMFVariant() : calls[0].Parameters();
     }
 
-    RecordingMediaClient m_client;
+    MediaClientRecorder m_client;
     FakeLocalUser m_user;
     CMeetingApp m_app;
 };

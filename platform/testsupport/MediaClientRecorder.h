@@ -30,13 +30,13 @@ struct MediaCall
     const AMFVariant& Parameters() const { return arguments[1u]; }
 };
 
-class RecordingMediaClient : public CRtmpClient
+class MediaClientRecorder : public CRtmpClient
 {
 public:
-    RecordingMediaClient();
-    ~RecordingMediaClient();
-    RecordingMediaClient(const RecordingMediaClient&) = delete;
-    RecordingMediaClient& operator=(const RecordingMediaClient&) = delete;
+    MediaClientRecorder();
+    ~MediaClientRecorder();
+    MediaClientRecorder(const MediaClientRecorder&) = delete;
+    MediaClientRecorder& operator=(const MediaClientRecorder&) = delete;
 
     // --- what the test sees ---
 

@@ -1,10 +1,10 @@
-#include "RecordingMediaClient.h"
+#include "MediaClientRecorder.h"
 
 #include <utility>
 
-RecordingMediaClient::RecordingMediaClient() : m_thread([this] { Run(); }) {}
+MediaClientRecorder::MediaClientRecorder() : m_thread([this] { Run(); }) {}
 
-RecordingMediaClient::~RecordingMediaClient()
+MediaClientRecorder::~MediaClientRecorder()
 {
     {
         std::lock_guard lock(m_mutex);
@@ -14,7 +14,7 @@ RecordingMediaClient::~RecordingMediaClient()
     m_thread.join();
 }
 
-void RecordingMediaClient::Record(std::string operation, std::initializer_list<AMFVariant> arguments)
+void MediaClientRecorder::Record(std::string operation, std::initializer_list<AMFVariant> arguments)
 {
     MediaCall call;
     call.operation = std::move(operation);
@@ -29,7 +29,7 @@ void RecordingMediaClient::Record(std::string operation, std::initializer_list<A
     m_changed.notify_all();
 }
 
-std::vector<MediaCall> RecordingMediaClient::Calls() const
+std::vector<MediaCall> MediaClientRecorder::Calls() const
 {
     std::lock_guard lock(m_mutex);
     return m_calls;
@@ -42,7 +42,7 @@ std::string OperationName(const MediaCall& call)
 }
 } // namespace
 
-std::vector<std::string> RecordingMediaClient::Operations() const
+std::vector<std::string> MediaClientRecorder::Operations() const
 {
     std::vector<std::string> names;
     for (const MediaCall& call : Calls())
@@ -50,7 +50,7 @@ std::vector<std::string> RecordingMediaClient::Operations() const
     return names;
 }
 
-std::vector<MediaCall> RecordingMediaClient::ServerCalls(const std::string& functionName) const
+std::vector<MediaCall> MediaClientRecorder::ServerCalls(const std::string& functionName) const
 {
     std::vector<MediaCall> found;
     for (const MediaCall& call : Calls()) {
@@ -60,7 +60,7 @@ std::vector<MediaCall> RecordingMediaClient::ServerCalls(const std::string& func
     return found;
 }
 
-bool RecordingMediaClient::WaitForOperation(const std::string& operation, size_t count,
+bool MediaClientRecorder::WaitForOperation(const std::string& operation, size_t count,
                                             std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
@@ -72,7 +72,7 @@ bool RecordingMediaClient::WaitForOperation(const std::string& operation, size_t
     });
 }
 
-void RecordingMediaClient::ClearCalls()
+void MediaClientRecorder::ClearCalls()
 {
     std::lock_guard lock(m_mutex);
     m_calls.clear();
@@ -80,7 +80,7 @@ void RecordingMediaClient::ClearCalls()
 
 // --- events ---
 
-void RecordingMediaClient::PostEvent(std::function<void(IRtmpClientSink&)> event)
+void MediaClientRecorder::PostEvent(std::function<void(IRtmpClientSink&)> event)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -89,7 +89,7 @@ void RecordingMediaClient::PostEvent(std::function<void(IRtmpClientSink&)> event
     m_changed.notify_all();
 }
 
-void RecordingMediaClient::PostConnectStatus(const std::string& code, const AMFVariant& application,
+void MediaClientRecorder::PostConnectStatus(const std::string& code, const AMFVariant& application,
                                              const std::string& serverAddress)
 {
     AMFVariant info = AMFVariant::MakeObject();
@@ -105,7 +105,7 @@ void RecordingMediaClient::PostConnectStatus(const std::string& code, const AMFV
     PostEvent([status, serverAddress](IRtmpClientSink& sink) mutable { sink.OnConnectStatus(&status, serverAddress); });
 }
 
-void RecordingMediaClient::PostInvoke(const std::string& functionName, const AMFVariant& parameters)
+void MediaClientRecorder::PostInvoke(const std::string& functionName, const AMFVariant& parameters)
 {
     AMFVariant invoke = AMFVariant::MakeObject();
     invoke["invoke"]["functionName"] = functionName;
@@ -113,13 +113,13 @@ void RecordingMediaClient::PostInvoke(const std::string& functionName, const AMF
     PostEvent([invoke](IRtmpClientSink& sink) mutable { sink.OnInvoke(&invoke); });
 }
 
-bool RecordingMediaClient::WaitUntilDelivered(std::chrono::milliseconds timeout) const
+bool MediaClientRecorder::WaitUntilDelivered(std::chrono::milliseconds timeout) const
 {
     std::unique_lock lock(m_mutex);
     return m_changed.wait_for(lock, timeout, [&] { return m_events.empty() && m_delivering == 0; });
 }
 
-IRtmpClientSink* RecordingMediaClient::Sink() const
+IRtmpClientSink* MediaClientRecorder::Sink() const
 {
     if (IsClientThread())
         return m_sink;
@@ -127,7 +127,7 @@ IRtmpClientSink* RecordingMediaClient::Sink() const
     return m_sink;
 }
 
-void RecordingMediaClient::Run()
+void MediaClientRecorder::Run()
 {
     for (;;) {
         std::function<void(IRtmpClientSink&)> event;
@@ -155,7 +155,7 @@ void RecordingMediaClient::Run()
 
 // --- CRtmpClient ---
 
-void RecordingMediaClient::SetDesktopProxy(bool enabled, const std::string& host, const std::string& port)
+void MediaClientRecorder::SetDesktopProxy(bool enabled, const std::string& host, const std::string& port)
 {
     std::lock_guard lock(m_mutex);
     m_proxyEnabled = enabled;
@@ -163,20 +163,20 @@ void RecordingMediaClient::SetDesktopProxy(bool enabled, const std::string& host
     m_proxyPort = port;
 }
 
-bool RecordingMediaClient::Initialize()
+bool MediaClientRecorder::Initialize()
 {
     Record("Initialize", {});
     return true;
 }
 
-bool RecordingMediaClient::IsProxyEnabled()
+bool MediaClientRecorder::IsProxyEnabled()
 {
     Record("IsProxyEnabled", {});
     std::lock_guard lock(m_mutex);
     return m_proxyEnabled;
 }
 
-bool RecordingMediaClient::GetDefaultProxy(std::string* host, std::string* port)
+bool MediaClientRecorder::GetDefaultProxy(std::string* host, std::string* port)
 {
     Record("GetDefaultProxy", {});
     std::lock_guard lock(m_mutex);
@@ -189,7 +189,7 @@ bool RecordingMediaClient::GetDefaultProxy(std::string* host, std::string* port)
     return true;
 }
 
-void RecordingMediaClient::SetEventSink(IRtmpClientSink* sink)
+void MediaClientRecorder::SetEventSink(IRtmpClientSink* sink)
 {
     Record("SetEventSink", {sink != nullptr});
     // Inside a callback the delivery lock is ours already.
@@ -201,13 +201,13 @@ void RecordingMediaClient::SetEventSink(IRtmpClientSink* sink)
     m_sink = sink;
 }
 
-void RecordingMediaClient::SetProxy(int kind, const std::string& host, int port, const std::string& user,
+void MediaClientRecorder::SetProxy(int kind, const std::string& host, int port, const std::string& user,
                                     const std::string& password)
 {
     Record("SetProxy", {kind, host, port, user, password});
 }
 
-bool RecordingMediaClient::Connect(const AMFVariant& connectObject, const ConnectInfo& info)
+bool MediaClientRecorder::Connect(const AMFVariant& connectObject, const ConnectInfo& info)
 {
     Record("Connect", {connectObject, info});
     std::lock_guard lock(m_mutex);
@@ -215,13 +215,13 @@ bool RecordingMediaClient::Connect(const AMFVariant& connectObject, const Connec
     return true;
 }
 
-bool RecordingMediaClient::Call(const std::string& name, const AMFVariant& parameters)
+bool MediaClientRecorder::Call(const std::string& name, const AMFVariant& parameters)
 {
     Record("Call", {name, parameters});
     return m_callResult;
 }
 
-void RecordingMediaClient::Close(int reason)
+void MediaClientRecorder::Close(int reason)
 {
     Record("Close", {reason});
     {
@@ -233,54 +233,54 @@ void RecordingMediaClient::Close(int reason)
     PostEvent([](IRtmpClientSink& sink) { sink.OnSessionClosed(); });
 }
 
-void RecordingMediaClient::Disconnect()
+void MediaClientRecorder::Disconnect()
 {
     Record("Disconnect", {});
 }
 
-void RecordingMediaClient::SetConnectTimeout(int milliseconds)
+void MediaClientRecorder::SetConnectTimeout(int milliseconds)
 {
     Record("SetConnectTimeout", {milliseconds});
 }
 
-void RecordingMediaClient::ApplyVideoSettings(int sizeIndex, int fps, int kbps, const std::string& cameraName,
+void MediaClientRecorder::ApplyVideoSettings(int sizeIndex, int fps, int kbps, const std::string& cameraName,
                                               int cameraIndex)
 {
     Record("ApplyVideoSettings", {sizeIndex, fps, kbps, cameraName, cameraIndex});
 }
 
-void RecordingMediaClient::ApplyAudioDevices(const std::string& inputName, const std::string& outputName)
+void MediaClientRecorder::ApplyAudioDevices(const std::string& inputName, const std::string& outputName)
 {
     Record("ApplyAudioDevices", {inputName, outputName});
 }
 
-void RecordingMediaClient::SetAudioProcessing(bool agc, bool aec)
+void MediaClientRecorder::SetAudioProcessing(bool agc, bool aec)
 {
     Record("SetAudioProcessing", {agc, aec});
 }
 
-bool RecordingMediaClient::OpenCameraControl(int protocol, int portNumber)
+bool MediaClientRecorder::OpenCameraControl(int protocol, int portNumber)
 {
     Record("OpenCameraControl", {protocol, portNumber});
     return protocol >= 1 && protocol <= 7 && portNumber >= 1 && portNumber <= 8;
 }
 
-void RecordingMediaClient::CloseCameraControl()
+void MediaClientRecorder::CloseCameraControl()
 {
     Record("CloseCameraControl", {});
 }
 
-void RecordingMediaClient::SetTransportTcp(bool tcp)
+void MediaClientRecorder::SetTransportTcp(bool tcp)
 {
     Record("SetTransportTcp", {tcp});
 }
 
-void RecordingMediaClient::HideTopCaption()
+void MediaClientRecorder::HideTopCaption()
 {
     Record("HideTopCaption", {});
 }
 
-void RecordingMediaClient::HideBottomCaption()
+void MediaClientRecorder::HideBottomCaption()
 {
     Record("HideBottomCaption", {});
 }

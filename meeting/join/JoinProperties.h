@@ -7,20 +7,20 @@
 #include <cstdint>
 #include <string>
 
-enum class MeetingPropResultKind {
+enum class JoinPropertiesKind {
     Missing,    // null, or a shape that is neither a code nor a map
     JoinError,  // a number, or a text holding only a number: a join error code
     Properties, // a map of the properties
 };
 
-class MeetingProperties
+class JoinProperties
 {
 public:
     // Which kind `result` is; with JoinError, *code holds the code.
-    static MeetingPropResultKind Classify(const AMFVariant& result, int* code = nullptr);
+    static JoinPropertiesKind Classify(const AMFVariant& result, int* code = nullptr);
     // Every value arrives as text; numbers are read as decimal text (text
     // without a leading number reads 0). Missing keys read as 0 or empty.
-    static MeetingProperties FromResult(const AMFVariant& result);
+    static JoinProperties FromResult(const AMFVariant& result);
 
     int m_nLayoutMode = 0;
     int m_nMaxOpenVideoNum = 0;

@@ -1,4 +1,4 @@
-#include "RecordingMediaClient.h"
+#include "MediaClientRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +65,9 @@ private:
     std::thread::id m_thread;
 };
 
-TEST(RecordingMediaClient, RecordsOperationsInOrderWithTheirArguments)
+TEST(MediaClientRecorder, RecordsOperationsInOrderWithTheirArguments)
 {
-    RecordingMediaClient client;
+    MediaClientRecorder client;
     client.SetProxy(5, "10.0.0.1", 3128, "u", "p");
     AMFVariant info = AMFVariant::MakeObject();
     info["serverip"] = "127.0.0.1";
@@ -90,9 +90,9 @@ TEST(RecordingMediaClient, RecordsOperationsInOrderWithTheirArguments)
     EXPECT_TRUE(client.Calls().empty());
 }
 
-TEST(RecordingMediaClient, DeliversEventsInOrderOnItsOwnThread)
+TEST(MediaClientRecorder, DeliversEventsInOrderOnItsOwnThread)
 {
-    RecordingMediaClient client;
+    MediaClientRecorder client;
     NamesSink sink;
     client.SetEventSink(&sink);
     client.PostConnectStatus("NetConnection.Connect.Success", AMFVariant(), "10.1.2.3");
@@ -112,9 +112,9 @@ TEST(RecordingMediaClient, DeliversEventsInOrderOnItsOwnThread)
     EXPECT_EQ(sink.Names().size(), 5u);
 }
 
-TEST(RecordingMediaClient, ClearingTheSinkWaitsForTheEventBeingDelivered)
+TEST(MediaClientRecorder, ClearingTheSinkWaitsForTheEventBeingDelivered)
 {
-    RecordingMediaClient client;
+    MediaClientRecorder client;
     NamesSink sink;
     std::atomic<bool> inside{false};
     std::atomic<bool> release{false};
@@ -142,9 +142,9 @@ TEST(RecordingMediaClient, ClearingTheSinkWaitsForTheEventBeingDelivered)
     EXPECT_EQ(sink.Names(), std::vector<std::string>{"ClientFunc_Slow"});
 }
 
-TEST(RecordingMediaClient, CallsFromInsideACallbackAreAllowed)
+TEST(MediaClientRecorder, CallsFromInsideACallbackAreAllowed)
 {
-    RecordingMediaClient client;
+    MediaClientRecorder client;
     NamesSink sink;
     sink.m_onInvoke = [&] {
         client.Call("ServerFunc_FromSink", AMFVariant::MakeArray());
@@ -160,9 +160,9 @@ TEST(RecordingMediaClient, CallsFromInsideACallbackAreAllowed)
     EXPECT_EQ(client.Sink(), nullptr);
 }
 
-TEST(RecordingMediaClient, DesktopProxyAnswersAsSet)
+TEST(MediaClientRecorder, DesktopProxyAnswersAsSet)
 {
-    RecordingMediaClient client;
+    MediaClientRecorder client;
     std::string host = "x";
     EXPECT_FALSE(client.IsProxyEnabled());
     EXPECT_FALSE(client.GetDefaultProxy(&host, nullptr));

@@ -1,4 +1,4 @@
-#include "MeetingProperties.h"
+#include "JoinProperties.h"
 
 #include "DecimalText.h"
 
@@ -13,21 +13,21 @@ std::string Text(const AMFVariant& result, const char* key)
 }
 } // namespace
 
-MeetingPropResultKind MeetingProperties::Classify(const AMFVariant& result, int* code)
+JoinPropertiesKind JoinProperties::Classify(const AMFVariant& result, int* code)
 {
     if (result.Type() == VT_Object)
-        return result.IsArray() ? MeetingPropResultKind::Missing : MeetingPropResultKind::Properties;
+        return result.IsArray() ? JoinPropertiesKind::Missing : JoinPropertiesKind::Properties;
     const std::optional<int64_t> number = ReadWholeNumber(result);
     if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max())
-        return MeetingPropResultKind::Missing;
+        return JoinPropertiesKind::Missing;
     if (code)
         *code = static_cast<int>(*number);
-    return MeetingPropResultKind::JoinError;
+    return JoinPropertiesKind::JoinError;
 }
 
-MeetingProperties MeetingProperties::FromResult(const AMFVariant& result)
+JoinProperties JoinProperties::FromResult(const AMFVariant& result)
 {
-    MeetingProperties properties;
+    JoinProperties properties;
     if (result.Type() != VT_Object)
         return properties;
     properties.m_nLayoutMode = ReadDecimalInt(result["m_LayoutMode"]);
