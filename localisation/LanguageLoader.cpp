@@ -46,14 +46,18 @@ void LoadShare(int loader, const QString& path)
     IniFile file;
     file.Load(path); // a missing file reads as empty: every entry is cleared
     const QString section = QString::fromUtf16(kSection);
-    for (const LanguageKey& key : kLanguageKeys) {
+    const auto read = [&](const LanguageKey& key) {
         if (key.loader != loader)
-            continue;
+            return;
         QString text = file.GetString(section, QString::fromLatin1(key.key));
         if (HasLineBreakEscape(key))
             text.replace(QStringLiteral("\\r\\n"), QStringLiteral("\r\n"));
         SetUiText(*key.entry, text);
-    }
+    };
+    for (const LanguageKey& key : kLanguageKeys)
+        read(key);
+    for (const LanguageKey& key : kOwnLanguageKeys)
+        read(key);
 }
 
 } // namespace

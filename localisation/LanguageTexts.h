@@ -15,8 +15,9 @@
 #include "LanguageKeys.def"
 #undef LANGUAGE_KEY
 
-// Shown after a failed vote query or update. No key feeds them, so they stay
-// empty in every language.
+// Shown after a failed vote query or update. The original files have no key
+// for them; our own keys (kOwnLanguageKeys) fill them, so no failure message
+// is empty.
 extern QString g_strVoteGetFailed;
 extern QString g_strVoteUpdateFailed;
 
@@ -38,6 +39,12 @@ inline constexpr std::array<LanguageKey, kLanguageKeyCount> kLanguageKeys = {{
 #define LANGUAGE_KEY(name, key, loader) LanguageKey{key, &g_##name, loader},
 #include "LanguageKeys.def"
 #undef LANGUAGE_KEY
+}};
+
+// Keys of our own, read with the third loader's share after the table's keys.
+inline constexpr std::array<LanguageKey, 2> kOwnLanguageKeys = {{
+    LanguageKey{"VOTE_GetInfo_Failed", &g_strVoteGetFailed, 3},
+    LanguageKey{"VOTE_Update_Failed", &g_strVoteUpdateFailed, 3},
 }};
 
 // A copy of an entry, taken under the table's lock: for readers off the UI thread.

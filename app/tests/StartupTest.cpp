@@ -201,10 +201,15 @@ TEST_F(StartupTest, MalformedAddressesEndWithTheParameterError)
 
 TEST_F(StartupTest, SecondInstanceIsRefusedWithItsMessage)
 {
-    // The running instance's lock, taken where the program looks for it.
+    // The running instance's lock, taken where the program looks for it: in
+    // the profile folder the program is started with.
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toLocal8Bit());
-    QLockFile running(CMeetingApp::InstanceLockPath());
-    ASSERT_TRUE(running.tryLock(0)) << CMeetingApp::InstanceLockPath().toStdString();
+    const QByteArray home = qgetenv("TESSALY_HOME");
+    qputenv("TESSALY_HOME", m_home.path().toLocal8Bit());
+    const QString lockPath = CMeetingApp::InstanceLockPath();
+    qputenv("TESSALY_HOME", home);
+    QLockFile running(lockPath);
+    ASSERT_TRUE(running.tryLock(0)) << lockPath.toStdString();
     const ProcessRun refused = Start({QStringLiteral("ivra://127.0.0.1:8080/1001/Ann/0/0/45/1/0/")});
     EXPECT_NE(refused.exitCode, 0);
     EXPECT_FALSE(refused.output.contains(QStringLiteral("ivra://"))) << refused.output.toStdString();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QFile>
 #include <QSet>
 #include <QStringDecoder>
@@ -51,7 +53,9 @@ TEST_P(LanguageFileTest, HoldsOnlySectionMeetingDlg)
 
 TEST_P(LanguageFileTest, HasANonEmptyTextForEveryKey)
 {
-    for (const LanguageKey& key : kLanguageKeys) {
+    std::vector<LanguageKey> keys(kLanguageKeys.begin(), kLanguageKeys.end());
+    keys.insert(keys.end(), kOwnLanguageKeys.begin(), kOwnLanguageKeys.end());
+    for (const LanguageKey& key : keys) {
         const QString name = QString::fromLatin1(key.key);
         EXPECT_TRUE(m_ini.HasKey(QStringLiteral("MeetingDlg"), name)) << "missing " << key.key;
         EXPECT_FALSE(m_ini.GetString(QStringLiteral("MeetingDlg"), name).trimmed().isEmpty()) << "empty " << key.key;
@@ -63,6 +67,8 @@ TEST_P(LanguageFileTest, HasNoUnknownOrRepeatedKey)
     QSet<QString> known;
     for (const LanguageKey& key : kLanguageKeys)
         known.insert(QString::fromLatin1(key.key).trimmed().toLower());
+    for (const LanguageKey& key : kOwnLanguageKeys)
+        known.insert(QString::fromLatin1(key.key).toLower());
     const QStringList keys = m_ini.Keys(QStringLiteral("MeetingDlg"));
     for (const QString& key : keys)
         EXPECT_TRUE(known.contains(key.toLower())) << "unknown " << key.toStdString();
@@ -73,8 +79,9 @@ TEST_P(LanguageFileTest, HasNoUnknownOrRepeatedKey)
         if (!trimmed.isEmpty() && !trimmed.startsWith(';') && !trimmed.startsWith('['))
             ++lines;
     }
-    EXPECT_EQ(keys.size(), 488);
-    EXPECT_EQ(lines, 488);
+    const int expected = static_cast<int>(kLanguageKeyCount + kOwnLanguageKeys.size());
+    EXPECT_EQ(keys.size(), expected);
+    EXPECT_EQ(lines, expected);
 }
 
 TEST_P(LanguageFileTest, CarriesTheLineBreakEscapeOnlyInTheVoteTexts)

@@ -61,8 +61,21 @@ TEST_F(LanguageLoaderTest, FillsEveryEntryFromItsKey)
     EXPECT_EQ(Load("en_US"), 1);
     for (const LanguageKey& key : kLanguageKeys)
         EXPECT_EQ(*key.entry, QStringLiteral("en ") + QString::fromLatin1(key.key).trimmed()) << key.key;
+    // A file without our own keys leaves their texts empty.
     EXPECT_TRUE(g_strVoteGetFailed.isEmpty());
     EXPECT_TRUE(g_strVoteUpdateFailed.isEmpty());
+}
+
+TEST_F(LanguageLoaderTest, OwnKeysFillTheVoteFailureTexts)
+{
+    Write("Language_CN.ini", QStringLiteral("; UTF-8\n[MeetingDlg]\nvote_getinfo_failed = get\nVOTE_Update_Failed=update\n"));
+    EXPECT_EQ(Load("zh_CN"), 1);
+    EXPECT_EQ(g_strVoteGetFailed, QStringLiteral("get"));
+    EXPECT_EQ(g_strVoteUpdateFailed, QStringLiteral("update"));
+    // Loading another language replaces them like every other text.
+    WriteFull("Language_EN.ini", QStringLiteral("en"));
+    EXPECT_EQ(Load("en_US"), 1);
+    EXPECT_TRUE(g_strVoteGetFailed.isEmpty());
 }
 
 TEST_F(LanguageLoaderTest, EmptiesExactlyTheKeysAFileLacks)

@@ -6,6 +6,7 @@
 #include "LanguageLoader.h"
 #include "PasswordKeeper.h"
 #include "RtmpClient.h"
+#include "RtmpCommand.h"
 #include "SkinKit.h"
 #include "WebServiceCalls.h"
 
@@ -37,6 +38,11 @@ CMeetingApp::~CMeetingApp() = default;
 
 QString CMeetingApp::InstanceLockPath()
 {
+    // A profile of its own is an instance of its own: tests and a second
+    // user profile run beside the first.
+    const QString home = qEnvironmentVariable("TESSALY_HOME");
+    if (!home.isEmpty())
+        return home + QStringLiteral("/IvraMeeting.lock");
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
@@ -47,6 +53,7 @@ bool CMeetingApp::AcquireInstanceLock()
 {
     if (m_hInstanceMutex)
         return true;
+    QDir().mkpath(QFileInfo(InstanceLockPath()).absolutePath());
     auto lock = std::make_unique<QLockFile>(InstanceLockPath());
     // Never take a lock over by its age: only a lock whose process is gone is
     // stale, and QLockFile detects that by the process id it holds.
@@ -407,4 +414,81 @@ void CMeetingApp::RemoveTransfer(int id)
 AMFVariant CMeetingApp::MakeUserInfo(const UserInfo* user)
 {
     return user ? user->ToVariant() : AMFVariant(0);
+}
+
+// --- server calls ---
+
+void CMeetingApp::CallServer(const std::string& name, const AMFVariant& parameters)
+{
+    if (CRtmpClient* client = GetRtmpClient())
+        client->Call(name, parameters);
+}
+
+void CMeetingApp::CallClientFunc(const std::string& functionName, uint32_t targetID, const AMFVariant& payload)
+{
+    CallServer("ServerFunc_CallClientFunc", MakeCallParameters({functionName, targetID, payload}));
+}
+
+AMFVariant CMeetingApp::BuildRemoteMsg(const std::string& name, uint32_t toID, uint32_t associatedUserID,
+                                       const AMFVariant& body, const std::string& id,
+                                       const std::string& associatedMsgID, int32_t expires) const
+{
+    AMFVariant record = AMFVariant::MakeObject();
+    record["senderID"] = GetLocalUserID();
+    record["toID"] = toID;
+    record["name"] = name;
+    if (associatedUserID != 0)
+        record["associatedUserID"] = associatedUserID;
+    if (!(body == AMFVariant()))
+        record["body"] = body;
+    // One item per name unless the sender gives it an id of its own.
+    record["id"] = id.empty() ? name : id;
+    if (!associatedMsgID.empty())
+        record["associatedMsgID"] = associatedMsgID;
+    if (expires != 0)
+        record["expires"] = expires;
+    return record;
+}
+
+void CMeetingApp::PubMsg(const std::string& name, uint32_t toID, uint32_t associatedUserID, const AMFVariant& body,
+                         const std::string& id, const std::string& associatedMsgID, int32_t expires)
+{
+    CallServer("Remote_PubMsg",
+               MakeCallParameters({BuildRemoteMsg(name, toID, associatedUserID, body, id, associatedMsgID, expires)}));
+}
+
+void CMeetingApp::DelMsg(const std::string& name, uint32_t toID, uint32_t associatedUserID, const AMFVariant& body,
+                         const std::string& id, const std::string& associatedMsgID)
+{
+    CallServer("Remote_DelMsg", MakeCallParameters({BuildRemoteMsg(name, toID, associatedUserID, body, id, associatedMsgID, 0)}));
+}
+
+void CMeetingApp::PubMsgMulti(const AMFVariant& items)
+{
+    CallServer("Remote_PubMsgMulti", MakeCallParameters({items}));
+}
+
+void CMeetingApp::DelMsgMulti(const AMFVariant& items)
+{
+    CallServer("Remote_DelMsgMulti", MakeCallParameters({items}));
+}
+
+// --- the local participant ---
+
+uint32_t CMeetingApp::GetLocalUserID() const
+{
+    const ILocalUserSource* source = GetLocalUserSource();
+    return source ? source->GetLocalUserID() : 0;
+}
+
+std::string CMeetingApp::GetLocalNickNameUtf8() const
+{
+    const ILocalUserSource* source = GetLocalUserSource();
+    return source ? source->GetLocalNickNameUtf8() : std::string();
+}
+
+bool CMeetingApp::IsLocalUserAudit() const
+{
+    const ILocalUserSource* source = GetLocalUserSource();
+    return source && source->IsLocalUserAudit();
 }

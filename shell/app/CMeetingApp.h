@@ -8,6 +8,7 @@
 
 #include "AMFVariant.h"
 #include "CTransferInfo.h"
+#include "ILocalUserSource.h"
 #include "MeetingAddress.h"
 #include "ProfileStore.h"
 #include "ProxySetting.h"
@@ -18,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <map>
@@ -55,9 +57,11 @@ public:
 
     // --- start-up logic ---
 
-    // Single instance: takes the lock "IvraMeeting" in the user's runtime
-    // folder, atomically; false when another running instance holds it. The
-    // lock is held until this object is destroyed (or ReleaseInstanceLock).
+    // Single instance: takes the lock "IvraMeeting" atomically, in
+    // $TESSALY_HOME when that is set (so a second profile runs beside the
+    // first), else in the user's runtime folder; false when another running
+    // instance holds it. The lock is held until this object is destroyed (or
+    // ReleaseInstanceLock).
     bool AcquireInstanceLock();
     void ReleaseInstanceLock();
     static QString InstanceLockPath();
@@ -159,6 +163,40 @@ public:
     // The integer 0 for no participant.
     static AMFVariant MakeUserInfo(const UserInfo* user);
 
+    // --- server calls through the media client (fire and forget; nothing
+    // is sent while no media client is bound) ---
+
+    // "ServerFunc_CallClientFunc" [null, name, target (0 everybody), payload].
+    void CallClientFunc(const std::string& functionName, uint32_t targetID, const AMFVariant& payload);
+    // The bus record: "senderID" (the local user id), "toID" and "name"
+    // always; "associatedUserID" unless 0; "body" unless null; "id" (the
+    // name when empty); "associatedMsgID" unless empty; "expires" unless 0.
+    AMFVariant BuildRemoteMsg(const std::string& name, uint32_t toID, uint32_t associatedUserID,
+                              const AMFVariant& body, const std::string& id = std::string(),
+                              const std::string& associatedMsgID = std::string(), int32_t expires = 0) const;
+    // "Remote_PubMsg" [null, record].
+    void PubMsg(const std::string& name, uint32_t toID, uint32_t associatedUserID, const AMFVariant& body,
+                const std::string& id = std::string(), const std::string& associatedMsgID = std::string(),
+                int32_t expires = 0);
+    // "Remote_DelMsg" [null, record]; a delete never carries "expires".
+    void DelMsg(const std::string& name, uint32_t toID, uint32_t associatedUserID, const AMFVariant& body,
+                const std::string& id = std::string(), const std::string& associatedMsgID = std::string());
+    // "Remote_PubMsgMulti" / "Remote_DelMsgMulti" [null, items]; items is an
+    // array of records from BuildRemoteMsg.
+    void PubMsgMulti(const AMFVariant& items);
+    void DelMsgMulti(const AMFVariant& items);
+
+    // --- the local participant, as the meeting core's table reports it ---
+
+    // The table registers itself while it exists; null clears it.
+    void SetLocalUserSource(const ILocalUserSource* source) { m_pLocalUserSource.store(source); }
+    const ILocalUserSource* GetLocalUserSource() const { return m_pLocalUserSource.load(); }
+    // 0 without a table or before the server assigned the id.
+    uint32_t GetLocalUserID() const;
+    // Empty without a table.
+    std::string GetLocalNickNameUtf8() const;
+    bool IsLocalUserAudit() const;
+
     // --- members ---
 
     void* m_hProxyModule = nullptr;
@@ -173,6 +211,8 @@ public:
     bool m_bDocDownload = false;
     std::string m_strDocDownloadUrl;
     std::string m_strDocConvertServerAddr;
+    // Conversion-server address + "/" + the configuration's upload path.
+    std::string m_strUploadUrl;
     QString m_strWebBaseUrl;
     bool m_bFromIM = false;
 
@@ -215,7 +255,11 @@ public:
     int m_nMonitorCount = 0;
 
 private:
+    // Sends when a media client is bound.
+    void CallServer(const std::string& name, const AMFVariant& parameters);
+
     int m_nNextTransferID = 1;
+    std::atomic<const ILocalUserSource*> m_pLocalUserSource{nullptr};
 };
 
 // The one application object.

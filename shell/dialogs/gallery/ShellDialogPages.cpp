@@ -1,4 +1,5 @@
-// Gallery pages of the shell's dialogs: login, meeting list, network settings.
+// Gallery pages of the shell's dialogs: login, meeting list, network settings, about box.
+#include "CAboutDlg.h"
 #include "CLoginMeetingDlg.h"
 #include "CMeetListDlg.h"
 #include "CNetworkSettingDlg.h"
@@ -59,4 +60,11 @@ GALLERY_PAGE("dialog-network")
     context.Shot(QStringLiteral("http"), dialog);
     dialog.GetControl<QComboBox>(CNetworkSettingDlg::IDC_NETTYPE)->setCurrentIndex(0);
     context.Shot(QStringLiteral("none"), dialog);
+}
+
+GALLERY_PAGE("dialog-about")
+{
+    CAboutDlg dialog;
+    dialog.Create(nullptr, false);
+    context.Shot(QStringLiteral("about"), dialog);
 }

@@ -1,0 +1,36 @@
+#pragma once
+// What the meeting window does with a connection status of the media client,
+// decided without touching anything, so the sink can hand the decision to
+// the UI thread.
+
+#include "AMFVariant.h"
+
+#include <QString>
+
+#include <string>
+
+struct ConnectStatusDecision
+{
+    enum class Action {
+        Connected,           // start the heartbeat, request the documents, show the notice
+        Rejected,            // show the message titled, then end the window
+        AskNetworkSettings,  // offer the proxy dialog; OK requests the properties again
+                             // and nothing else, Cancel shows the message and ends the window
+        Failed,              // show the message, then end the window
+        Retry,               // any other code: show the message, then end the window
+    };
+
+    Action action = Action::Retry;
+    std::string code;
+    QString message;
+    QString title; // empty: no title of the program's own
+    // Connected: the chat-area notice of the server node, empty for none.
+    QString notice;
+
+    // `status` is the status invoke ({"invoke": {"parameters": [.., info]}});
+    // `proxyEnabled` what CRtmpClient::IsProxyEnabled says.
+    static ConnectStatusDecision Decide(const AMFVariant& status, const std::string& serverAddress, bool proxyEnabled);
+    // g_ConnectServet_Text + last part + g_ConnectServet_Server when the
+    // address splits at "." into exactly four parts; empty otherwise.
+    static QString ConnectedServerNotice(const std::string& serverAddress);
+};

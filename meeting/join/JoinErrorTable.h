@@ -1,0 +1,19 @@
+#pragma once
+// The join error codes of a properties reply and their language texts
+// (ShowJoinError's table).
+
+#include <QString>
+
+#include <span>
+
+struct JoinErrorRow
+{
+    int code;
+    const QString* text; // an entry of the UI-text table
+};
+
+std::span<const JoinErrorRow> JoinErrorRows();
+// The code's language text; a code without a row, or whose text the
+// language file leaves empty, shows as its decimal number, so the message is
+// never empty.
+QString JoinErrorText(int code);

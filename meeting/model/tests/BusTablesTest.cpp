@@ -1,0 +1,149 @@
+#include "BusItemTables.h"
+#include "MeetingConstants.h"
+#include "RemoteMsgList.h"
+#include "ServerInvokeTable.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace {
+
+TEST(ServerInvokes, ExactNamesOnlyInTableOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int index;
+    };
+    const Case cases[] = {
+        {"ClientFunc_EnablePresence", 0},
+        {"Remote_MsgList", 3},
+        {"ClientFunc_GetAVPropACK", 20},
+        {"ClientFunc_RING", 45},
+        {"ClientFunc_H323Hangup", 49},
+        {"ClientFunc_H323Ringing", 50},
+        {"ClientFunc_Ring", -1},
+        {"ClientFunc_H323HangUp", -1},
+        {"ClientFunc_GetAVPropAck", -1},
+        {"ClientFunc_", -1},
+        {"", -1},
+        {"ClientFunc_EnablePresence ", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindServerInvoke(c.name), c.index) << c.name;
+    const std::set<std::string_view> unique(kServerInvokeNames.begin(), kServerInvokeNames.end());
+    EXPECT_EQ(unique.size(), kServerInvokeNames.size()) << "a name twice";
+}
+
+TEST(BusTables, PublishAndDeleteRowsInCompareOrder)
+{
+    EXPECT_EQ(FindBusPublishRow("RequestSpeak"), 0);
+    EXPECT_EQ(FindBusPublishRow("AllowRecord"), 8);
+    EXPECT_EQ(FindBusPublishRow("AllowOpenAudio"), 20);
+    EXPECT_EQ(FindBusPublishRow("VODPlayerMsg"), 46);
+    EXPECT_EQ(FindBusPublishRow("SetWebBaseCount"), -1);
+    EXPECT_EQ(FindBusPublishRow("requestSpeak"), -1);
+    EXPECT_EQ(FindBusDeleteRow("RequestSpeak"), 0);
+    EXPECT_EQ(FindBusDeleteRow("VODPlayerMsg"), 21);
+    EXPECT_EQ(FindBusDeleteRow("SetWebBaseCount"), -1);
+
+    // Every right has a publish row; none has a delete row.
+    for (const char* right : kRightsKeys) {
+        EXPECT_NE(FindBusPublishRow(right), -1) << right;
+        EXPECT_EQ(FindBusDeleteRow(right), -1) << right;
+    }
+    // The published names without delete handling.
+    int withoutDelete = 0;
+    for (const BusItemRow& row : kBusPublishRows) {
+        if (FindBusDeleteRow(row.name) == -1)
+            ++withoutDelete;
+    }
+    EXPECT_EQ(withoutDelete, 25);
+    // A delete row's sender rule is its publish row's.
+    for (const BusItemRow& row : kBusDeleteRows) {
+        const int published = FindBusPublishRow(row.name);
+        ASSERT_NE(published, -1) << row.name;
+        EXPECT_EQ(kBusPublishRows[static_cast<size_t>(published)].sender, row.sender) << row.name;
+    }
+}
+
+TEST(BusTables, SenderRules)
+{
+    struct Case
+    {
+        const char* what;
+        const char* item;
+        unsigned sender;
+        unsigned chairman;
+        unsigned named;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"chairman locks the room", "LockRoom", 5, 5, 0, true},
+        {"attendee locks the room", "LockRoom", 6, 5, 0, false},
+        {"no chairman yet: the auto-chair batch", "ChairmanMode", 6, 0, 0, true},
+        {"own floor request", "RequestSpeak", 6, 5, 6, true},
+        {"another's floor request", "RequestSpeak", 7, 5, 6, false},
+        {"chairman grants the floor", "RequestSpeak", 5, 5, 6, true},
+        {"own picture", "ShowPicture", 6, 5, 6, true},
+        {"chairman hands over", "ChairmanChange", 5, 5, 6, true},
+        {"taking the chair oneself", "ChairmanChange", 6, 5, 6, true},
+        {"giving the chair to a third", "ChairmanChange", 7, 5, 6, false},
+        {"anyone shows a page", "ShowPage", 9, 5, 0, true},
+        {"anyone starts a vote", "BeginBallot", 9, 5, 0, true},
+        {"attendee sets a right", "AllowRecord", 9, 5, 0, false},
+        {"unknown sender 0 names nobody", "RequestControl", 0, 5, 0, false},
+    };
+    for (const Case& c : cases) {
+        const int row = FindBusPublishRow(c.item);
+        ASSERT_NE(row, -1) << c.what;
+        EXPECT_EQ(IsAllowedBusSender(kBusPublishRows[static_cast<size_t>(row)].sender, c.sender, c.chairman, c.named),
+                  c.allowed)
+            << c.what;
+    }
+}
+
+AMFVariant Item(const char* name, AMFVariant seq)
+{
+    AMFVariant item = AMFVariant::MakeObject();
+    item["name"] = name;
+    if (!(seq == AMFVariant()))
+        item["seq"] = seq;
+    return item;
+}
+
+std::vector<std::string> Names(const std::vector<AMFVariant>& items)
+{
+    std::vector<std::string> names;
+    for (const AMFVariant& item : items)
+        names.push_back(item["name"].AsString());
+    return names;
+}
+
+TEST(BusReplay, DispatchOrderIsAscendingUnsignedSeq)
+{
+    // Keys say nothing about the order: "a" < "b" < "c" but seq runs the other way.
+    AMFVariant list = AMFVariant::MakeObject();
+    list["a"] = Item("LockRoom", 30.0);
+    list["b"] = Item("ChairmanChange", 2.0);
+    list["c"] = Item("ChairmanMode", 10.0);
+    list["d"] = Item("Big", 4000000000.0); // above the signed 32-bit range
+    list["e"] = Item("NoSeq", AMFVariant());
+    EXPECT_EQ(Names(OrderRemoteMsgList(list)),
+              (std::vector<std::string>{"NoSeq", "ChairmanChange", "ChairmanMode", "LockRoom", "Big"}));
+
+    AMFVariant array = AMFVariant::MakeArray();
+    array.PushToArray(Item("Second", 2u));
+    array.PushToArray(Item("First", 1u));
+    EXPECT_EQ(Names(OrderRemoteMsgList(array)), (std::vector<std::string>{"First", "Second"}));
+
+    EXPECT_TRUE(OrderRemoteMsgList(AMFVariant()).empty());
+    EXPECT_TRUE(OrderRemoteMsgList(AMFVariant("junk")).empty());
+    EXPECT_TRUE(OrderRemoteMsgList(AMFVariant::MakeObject()).empty());
+    EXPECT_TRUE(RemoteMsgSeqLess(Item("a", 1.0), Item("b", 2.0)));
+    EXPECT_FALSE(RemoteMsgSeqLess(Item("a", 2.0), Item("b", 2.0)));
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+#include "MediaClientRecorder.h"
+
+#include <utility>
+
+MediaClientRecorder::MediaClientRecorder() : m_thread([this] { Run(); }) {}
+
+MediaClientRecorder::~MediaClientRecorder()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void MediaClientRecorder::Record(std::string operation, std::initializer_list<AMFVariant> arguments)
+{
+    MediaCall call;
+    call.operation = std::move(operation);
+    call.arguments = AMFVariant::MakeArray();
+    for (const AMFVariant& argument : arguments)
+        call.arguments.PushToArray(argument);
+    call.thread = std::this_thread::get_id();
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.push_back(std::move(call));
+    }
+    m_changed.notify_all();
+}
+
+std::vector<MediaCall> MediaClientRecorder::Calls() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_calls;
+}
+
+namespace {
+std::string OperationName(const MediaCall& call)
+{
+    return call.operation == "Call" ? "Call " + call.FunctionName() : call.operation;
+}
+} // namespace
+
+std::vector<std::string> MediaClientRecorder::Operations() const
+{
+    std::vector<std::string> names;
+    for (const MediaCall& call : Calls())
+        names.push_back(OperationName(call));
+    return names;
+}
+
+std::vector<MediaCall> MediaClientRecorder::ServerCalls(const std::string& functionName) const
+{
+    std::vector<MediaCall> found;
+    for (const MediaCall& call : Calls()) {
+        if (call.operation == "Call" && call.FunctionName() == functionName)
+            found.push_back(call);
+    }
+    return found;
+}
+
+bool MediaClientRecorder::WaitForOperation(const std::string& operation, size_t count,
+                                            std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] {
+        size_t seen = 0;
+        for (const MediaCall& call : m_calls)
+            seen += OperationName(call) == operation ? 1 : 0;
+        return seen >= count;
+    });
+}
+
+void MediaClientRecorder::ClearCalls()
+{
+    std::lock_guard lock(m_mutex);
+    m_calls.clear();
+}
+
+// --- events ---
+
+void MediaClientRecorder::PostEvent(std::function<void(IRtmpClientSink&)> event)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.push_back(std::move(event));
+    }
+    m_changed.notify_all();
+}
+
+void MediaClientRecorder::PostConnectStatus(const std::string& code, const AMFVariant& application,
+                                             const std::string& serverAddress)
+{
+    AMFVariant info = AMFVariant::MakeObject();
+    info["code"] = code;
+    info["level"] = code == "NetConnection.Connect.Success" ? "status" : "error";
+    if (!(application == AMFVariant()))
+        info["application"] = application;
+    AMFVariant status = AMFVariant::MakeObject();
+    status["invoke"]["functionName"] = "onStatus";
+    status["invoke"]["parameters"] = AMFVariant::MakeArray();
+    status["invoke"]["parameters"].PushToArray(AMFVariant());
+    status["invoke"]["parameters"].PushToArray(info);
+    PostEvent([status, serverAddress](IRtmpClientSink& sink) mutable { sink.OnConnectStatus(&status, serverAddress); });
+}
+
+void MediaClientRecorder::PostInvoke(const std::string& functionName, const AMFVariant& parameters)
+{
+    AMFVariant invoke = AMFVariant::MakeObject();
+    invoke["invoke"]["functionName"] = functionName;
+    invoke["invoke"]["parameters"] = parameters;
+    PostEvent([invoke](IRtmpClientSink& sink) mutable { sink.OnInvoke(&invoke); });
+}
+
+bool MediaClientRecorder::WaitUntilDelivered(std::chrono::milliseconds timeout) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_events.empty() && m_delivering == 0; });
+}
+
+IRtmpClientSink* MediaClientRecorder::Sink() const
+{
+    if (IsClientThread())
+        return m_sink;
+    std::lock_guard lock(m_sinkMutex);
+    return m_sink;
+}
+
+void MediaClientRecorder::Run()
+{
+    for (;;) {
+        std::function<void(IRtmpClientSink&)> event;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stop || !m_events.empty(); });
+            if (m_stop)
+                return;
+            event = std::move(m_events.front());
+            m_events.pop_front();
+            ++m_delivering;
+        }
+        {
+            std::lock_guard sinkLock(m_sinkMutex);
+            if (m_sink)
+                event(*m_sink);
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            --m_delivering;
+        }
+        m_changed.notify_all();
+    }
+}
+
+// --- CRtmpClient ---
+
+void MediaClientRecorder::SetDesktopProxy(bool enabled, const std::string& host, const std::string& port)
+{
+    std::lock_guard lock(m_mutex);
+    m_proxyEnabled = enabled;
+    m_proxyHost = host;
+    m_proxyPort = port;
+}
+
+bool MediaClientRecorder::Initialize()
+{
+    Record("Initialize", {});
+    return true;
+}
+
+bool MediaClientRecorder::IsProxyEnabled()
+{
+    Record("IsProxyEnabled", {});
+    std::lock_guard lock(m_mutex);
+    return m_proxyEnabled;
+}
+
+bool MediaClientRecorder::GetDefaultProxy(std::string* host, std::string* port)
+{
+    Record("GetDefaultProxy", {});
+    std::lock_guard lock(m_mutex);
+    if (!m_proxyEnabled || m_proxyHost.empty())
+        return false;
+    if (host)
+        *host = m_proxyHost;
+    if (port)
+        *port = m_proxyPort;
+    return true;
+}
+
+void MediaClientRecorder::SetEventSink(IRtmpClientSink* sink)
+{
+    Record("SetEventSink", {sink != nullptr});
+    // Inside a callback the delivery lock is ours already.
+    if (IsClientThread()) {
+        m_sink = sink;
+        return;
+    }
+    std::lock_guard lock(m_sinkMutex);
+    m_sink = sink;
+}
+
+void MediaClientRecorder::SetProxy(int kind, const std::string& host, int port, const std::string& user,
+                                    const std::string& password)
+{
+    Record("SetProxy", {kind, host, port, user, password});
+}
+
+bool MediaClientRecorder::Connect(const AMFVariant& connectObject, const ConnectInfo& info)
+{
+    Record("Connect", {connectObject, info});
+    std::lock_guard lock(m_mutex);
+    m_closedSent = false;
+    return true;
+}
+
+bool MediaClientRecorder::Call(const std::string& name, const AMFVariant& parameters)
+{
+    Record("Call", {name, parameters});
+    return m_callResult;
+}
+
+void MediaClientRecorder::Close(int reason)
+{
+    Record("Close", {reason});
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closedSent)
+            return;
+        m_closedSent = true;
+    }
+    PostEvent([](IRtmpClientSink& sink) { sink.OnSessionClosed(); });
+}
+
+void MediaClientRecorder::Disconnect()
+{
+    Record("Disconnect", {});
+}
+
+void MediaClientRecorder::SetConnectTimeout(int milliseconds)
+{
+    Record("SetConnectTimeout", {milliseconds});
+}
+
+void MediaClientRecorder::ApplyVideoSettings(int sizeIndex, int fps, int kbps, const std::string& cameraName,
+                                              int cameraIndex)
+{
+    Record("ApplyVideoSettings", {sizeIndex, fps, kbps, cameraName, cameraIndex});
+}
+
+void MediaClientRecorder::ApplyAudioDevices(const std::string& inputName, const std::string& outputName)
+{
+    Record("ApplyAudioDevices", {inputName, outputName});
+}
+
+void MediaClientRecorder::SetAudioProcessing(bool agc, bool aec)
+{
+    Record("SetAudioProcessing", {agc, aec});
+}
+
+bool MediaClientRecorder::OpenCameraControl(int protocol, int portNumber)
+{
+    Record("OpenCameraControl", {protocol, portNumber});
+    return protocol >= 1 && protocol <= 7 && portNumber >= 1 && portNumber <= 8;
+}
+
+void MediaClientRecorder::CloseCameraControl()
+{
+    Record("CloseCameraControl", {});
+}
+
+void MediaClientRecorder::SetTransportTcp(bool tcp)
+{
+    Record("SetTransportTcp", {tcp});
+}
+
+void MediaClientRecorder::HideTopCaption()
+{
+    Record("HideTopCaption", {});
+}
+
+void MediaClientRecorder::HideBottomCaption()
+{
+    Record("HideBottomCaption", {});
+}
