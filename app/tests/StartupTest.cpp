@@ -64,7 +64,7 @@ protected:
         // No desktop proxy: a start with an address asks for nothing.
         for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
             environment.remove(QString::fromLatin1(name));
-        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.meeting.join.info=true"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("tessaly.meeting.join.info=true\ntessaly.meeting.presence.info=true"));
         return environment;
     }
 
@@ -161,6 +161,37 @@ TEST_F(StartupTest, AddressOpensTheMeetingWindowWhichLeavesOnSigterm)
     m_output += QString::fromUtf8(process.readAll());
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << m_output.toStdString();
+}
+
+TEST_F(StartupTest, TwoProgramsMeetAndSeeEachOtherLeave)
+{
+    StartMeetingd();
+    QTemporaryDir secondHome;
+    ASSERT_TRUE(secondHome.isValid());
+    QProcess first;
+    Launch(first, {Address(1001)});
+    ASSERT_TRUE(WaitForOutput(first, "admitted as")) << m_output.toStdString();
+
+    // Another profile, another name and account: both are listed.
+    QProcess second;
+    QProcessEnvironment environment = Environment();
+    environment.insert(QStringLiteral("TESSALY_HOME"), secondHome.path());
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::MergedChannels);
+    second.start(BinDir() + QStringLiteral("/tessaly"),
+                 {QStringLiteral("ivra://127.0.0.1:%1/1001/Bea/0/0/46/1/0/").arg(m_httpPort)});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    ASSERT_TRUE(WaitForOutput(first, "joined:")) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains(QStringLiteral("Bea"))) << m_output.toStdString();
+
+    ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    ASSERT_TRUE(WaitForOutput(first, "left:")) << m_output.toStdString();
+
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(20000));
+    EXPECT_EQ(first.exitCode(), 0) << m_output.toStdString();
 }
 
 TEST_F(StartupTest, JoinFailuresEndWithTheirMessageAndCode)

@@ -4,6 +4,7 @@
 
 #include <QListWidget>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -68,14 +69,19 @@ void CDocListDlg::AddDocument(const AMFVariant& document)
     Refill();
 }
 
+AMFVariant* CDocListDlg::FindWhiteboard()
+{
+    for (AMFVariant& document : m_documents) {
+        if (document["m_DocType"].AsString() == "wb")
+            return &document;
+    }
+    return nullptr;
+}
+
 AMFVariant CDocListDlg::NewWhiteboardPage()
 {
-    auto whiteboard = m_documents.begin();
-    for (; whiteboard != m_documents.end(); ++whiteboard) {
-        if ((*whiteboard)["m_DocType"].AsString() == "wb")
-            break;
-    }
-    if (whiteboard == m_documents.end()) {
+    AMFVariant* whiteboard = FindWhiteboard();
+    if (!whiteboard) {
         AMFVariant record = AMFVariant::MakeObject();
         record["m_FileID"] = kWhiteboardFileID;
         record["m_DocType"] = "wb";
@@ -90,4 +96,46 @@ AMFVariant CDocListDlg::NewWhiteboardPage()
     (*whiteboard)["m_PageCount"] = pages;
     (*whiteboard)["m_curPageNum"] = pages;
     return *whiteboard;
+}
+
+void CDocListDlg::SetWhiteboardPageCount(int count)
+{
+    if (m_documents.empty())
+        NewWhiteboardPage();
+    AMFVariant* whiteboard = FindWhiteboard();
+    if (!whiteboard)
+        return;
+    // Bounded by what a whiteboard can hold, whatever the server says.
+    constexpr int kMaxPages = 1000;
+    const int target = std::min(count, kMaxPages);
+    while ((*whiteboard)["m_PageCount"].AsInt() < target)
+        (*whiteboard)["m_PageCount"] = (*whiteboard)["m_PageCount"].AsInt() + 1;
+}
+
+void CDocListDlg::ShowPage(int fileId, int page, bool silent)
+{
+    for (size_t i = 0; i < m_documents.size(); ++i) {
+        if (m_documents[i]["m_FileID"].AsInt() != fileId)
+            continue;
+        m_nCurrent = static_cast<int>(i);
+        m_documents[i]["m_curPageNum"] = page;
+        if (auto* list = GetControl<QListWidget>(IDC_DOCUMENTS))
+            list->setCurrentRow(m_nCurrent);
+        if (!silent)
+            m_sigDocumentSelected.Emit(m_documents[i], false);
+        return;
+    }
+}
+
+void CDocListDlg::ReselectCurrent()
+{
+    if (m_nCurrent >= 0 && m_nCurrent < static_cast<int>(m_documents.size()))
+        m_sigDocumentSelected.Emit(m_documents[static_cast<size_t>(m_nCurrent)], false);
+}
+
+AMFVariant CDocListDlg::CurrentDocument() const
+{
+    if (m_nCurrent >= 0 && m_nCurrent < static_cast<int>(m_documents.size()))
+        return m_documents[static_cast<size_t>(m_nCurrent)];
+    return AMFVariant();
 }

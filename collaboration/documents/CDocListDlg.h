@@ -32,6 +32,17 @@ public:
     // missing) and returns its record with the new page current.
     AMFVariant NewWhiteboardPage();
 
+    // Makes the whiteboard document when the list is empty, then adds
+    // whiteboard pages until it has `count`.
+    void SetWhiteboardPageCount(int count);
+    // Marks that document and page current; unless silent raises the
+    // page-selected signal (record, false). Nothing for an unknown id.
+    void ShowPage(int fileId, int page, bool silent);
+    // Raises the page-selected signal for the current row again.
+    void ReselectCurrent();
+    // The current row's record (null before a page was shown).
+    AMFVariant CurrentDocument() const;
+
     const std::vector<AMFVariant>& Documents() const { return m_documents; }
     // The names shown, in row order.
     QStringList DocumentNames() const;
@@ -49,5 +60,8 @@ private:
     static QString DocumentName(const AMFVariant& document);
     void Refill();
 
+    AMFVariant* FindWhiteboard();
+
     std::vector<AMFVariant> m_documents;
+    int m_nCurrent = -1;
 };

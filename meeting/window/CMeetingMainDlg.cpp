@@ -1,10 +1,13 @@
 #include "CMeetingMainDlg.h"
 
+#include "CAboutDlg.h"
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
 #include "CExchangeAreaDlg.h"
 #include "CMeetingApp.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
 #include "CSplitterBar.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
@@ -90,6 +93,9 @@ CMeetingMainDlg::~CMeetingMainDlg()
     m_pDocListDlg.reset();
     m_pVideoPanelDlg.reset();
     m_pExchangeAreaDlg.reset();
+    // The meeting's singletons go with the window.
+    m_pLocalUser = nullptr;
+    CParticipantManager::DestroyInstance();
 }
 
 bool CMeetingMainDlg::OnInitDialog()
@@ -193,18 +199,18 @@ void CMeetingMainDlg::CreatePanels()
 
 void CMeetingMainDlg::CreateLocalUser()
 {
-    m_bLocalUserCreated = true;
+    auto local = std::make_unique<CParticipant>();
+    local->SetNickName(m_strLocalNickName);
+    local->SetUserType(IsLocalUserAudit() ? CParticipant::kAudit : CParticipant::kAttendee);
+    local->SetLocal();
+    local->SetBuddyID(m_nLocalAccountID);
+    local->SetMeetBuddyID(0);
+    m_pLocalUser = CParticipantManager::GetInstance()->AddUser(std::move(local), true);
 }
 
-AMFVariant CMeetingMainDlg::LocalMeetingParam() const
+uint32_t CMeetingMainDlg::LocalUserID() const
 {
-    AMFVariant param = AMFVariant::MakeObject();
-    param["m_ClientType"] = 1u;
-    param["m_RuntimeType"] = 0;
-    param["m_NickName"] = m_strLocalNickName.toStdString();
-    param["m_UserType"] = IsLocalUserAudit() ? 2u : 0u;
-    param["m_BuddyID"] = m_nLocalAccountID;
-    return param;
+    return theApp.GetLocalUserID();
 }
 
 void CMeetingMainDlg::EnumerateMonitors()
@@ -247,7 +253,7 @@ void CMeetingMainDlg::Exit()
 {
     if (m_bLeaving)
         return;
-    const bool chairmanOfLive = theApp.m_nProductType == 1 && m_nChairmanID != 0 && m_nChairmanID == m_nLocalUserID;
+    const bool chairmanOfLive = theApp.m_nProductType == 1 && m_nChairmanID != 0 && m_nChairmanID == LocalUserID();
     const QString& question = chairmanOfLive ? g_Allert_EndLive : g_MRC_alert_message;
     if (MessageBox(this, question, g_MRC_alert_title, MB_YESNO) != IDYES)
         return;
@@ -260,11 +266,11 @@ void CMeetingMainDlg::LeaveConfirmed()
         return;
     m_bLeaving = true;
     CRtmpClient* client = theApp.GetRtmpClient();
-    const bool chairmanOfLive = theApp.m_nProductType == 1 && m_nChairmanID != 0 && m_nChairmanID == m_nLocalUserID;
+    const bool chairmanOfLive = theApp.m_nProductType == 1 && m_nChairmanID != 0 && m_nChairmanID == LocalUserID();
     if (chairmanOfLive && client) {
         // The live meeting and its recording end with the chairman who leaves.
         m_nRecordingState = 0;
-        DeleteBusItem("StartRecording", 0, AMFVariant(0));
+        theApp.DelMsg("StartRecording", 0, 0, AMFVariant(0));
         AMFVariant stop;
         stop[0u] = AMFVariant();
         stop[1u] = 0;
@@ -274,33 +280,13 @@ void CMeetingMainDlg::LeaveConfirmed()
         time["meetingid"] = std::atoi(m_strMeetingID.c_str());
         theApp.CallWebService(0, "Meeting", "AddTimeDate", time);
         if (m_nLiveUserID != 0)
-            DeleteBusItem("LiveUserChange", m_nLiveUserID, AMFVariant(0));
-        DeleteBusItem("StartLiveMeeting", 0, AMFVariant(0));
+            theApp.DelMsg("LiveUserChange", 0, m_nLiveUserID, AMFVariant(0));
+        theApp.DelMsg("StartLiveMeeting", 0, 0, AMFVariant(0));
     }
     if (client)
         client->Close(0);
     else
         EndMeeting(MeetingEnd::Left);
-}
-
-void CMeetingMainDlg::DeleteBusItem(const std::string& name, unsigned associatedUserID, const AMFVariant& body)
-{
-    CRtmpClient* client = theApp.GetRtmpClient();
-    if (!client)
-        return;
-    AMFVariant record = AMFVariant::MakeObject();
-    record["senderID"] = m_nLocalUserID;
-    record["toID"] = 0u;
-    record["name"] = name;
-    if (associatedUserID != 0)
-        record["associatedUserID"] = associatedUserID;
-    if (!(body == AMFVariant()))
-        record["body"] = body;
-    record["id"] = name;
-    AMFVariant parameters;
-    parameters[0u] = AMFVariant();
-    parameters[1u] = record;
-    client->Call("Remote_DelMsg", parameters);
 }
 
 void CMeetingMainDlg::UnregisterSink()
@@ -366,7 +352,8 @@ bool CMeetingMainDlg::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
 void CMeetingMainDlg::OnSysCommand(WPARAM command)
 {
     if ((command & 0xFFF0) == IDM_ABOUTBOX) {
-        // The about box comes with the shell's about dialog.
+        CAboutDlg about(this);
+        about.DoModal();
         return;
     }
     switch (command & 0xFFF0) {

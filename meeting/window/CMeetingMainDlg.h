@@ -31,6 +31,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,8 @@ class CBottomDlg;
 class CDataDlg;
 class CDocListDlg;
 class CExchangeAreaDlg;
+class CParticipant;
+struct BusItemRow;
 class CSplitterBar;
 class CTopDlg;
 class CUserListDlg;
@@ -61,6 +65,7 @@ public:
     static constexpr int kMinTrackHeight = 600;
     static constexpr int TIMER_HEARTBEAT = 1;
     static constexpr int kHeartbeatMs = 15000;
+    static constexpr int TIMER_MEETING_CLOCK = 3;
     // Largest number of monitors kept.
     static constexpr int kMaxMonitors = 100;
 
@@ -124,7 +129,47 @@ public:
     void RequestVoteGrid(int flag);
 
     // --- server invokes (the table in MeetingMainDlgInvokes.cpp) ---
-    void OnDocsAll(const AMFVariant& parameters);
+    void OnDocsAll(AMFVariant& invoke);
+    void RequestPresence();
+    void OnEnablePresence(AMFVariant& invoke);
+    void OnUserInList(AMFVariant& invoke);
+    void OnUserIn(AMFVariant& invoke);
+    void OnClientProperty(AMFVariant& invoke);
+    void OnUserOut(AMFVariant& invoke);
+    void OnWatchBuddyVideo(AMFVariant& invoke);
+    void OnUnWatchBuddyVideo(AMFVariant& invoke);
+    void AddParticipant(AMFVariant participant);
+    void ApplyClientProperty(const AMFVariant& properties);
+    // False when the meeting is over: the window then ends.
+    bool ApplyServerTime(uint32_t serverTime);
+    void AddUserFromBus(AMFVariant user);
+    // --- the message bus (tables in MeetingMainDlgBus.cpp) ---
+    void OnRemoteMsgList(AMFVariant& invoke);
+    void OnRemotePubMsg(AMFVariant& invoke);
+    void OnRemoteDelMsg(AMFVariant& invoke);
+    void OnRemotePubMsgMulti(AMFVariant& invoke);
+    void OnRemoteDelMsgMulti(AMFVariant& invoke);
+    void OnRemoteGetUserList(AMFVariant& invoke);
+    void OnRemoteMsg(AMFVariant& item);
+    void OnRemoteMsgDeleted(AMFVariant& item);
+    void OnNoEffectItem(AMFVariant& item);
+    void OnZoomInfoItem(AMFVariant& item);
+    void OnLayoutModeItem(AMFVariant& item);
+    void OnShowPageItem(AMFVariant& item);
+    void OnAutoSendItem(AMFVariant& item);
+    void OnShowUserListItem(AMFVariant& item);
+    void OnShowUserListDeleted(AMFVariant& item);
+    void OnShowPeopleCountItem(AMFVariant& item);
+    void OnShowPeopleCountDeleted(AMFVariant& item);
+    void OnStartLiveMeetingItem(AMFVariant& item);
+    void OnStartLiveMeetingDeleted(AMFVariant& item);
+    void OnStartRecordingItem(AMFVariant& item);
+    void OnStartRecordingDeleted(AMFVariant& item);
+    void OnGotoStepItem(AMFVariant& item);
+    static std::string GetAudioStreamName(int userId);
+    static std::string GetVideoStreamName(int userId, int cameraIndex);
+    // Whether an invoke of that name reaches a handler of the window.
+    static bool HasInvokeHandler(std::string_view name);
 
     // --- handlers of the panels' signals ---
     void ShowLocalNotice(QString text);
@@ -216,6 +261,9 @@ public:
     bool m_bMasterServer = true;
     int m_nLayoutMode = 1;
     bool m_bRoomLocked = false;
+    bool m_bReplayingBus = false;
+    bool m_bShowUserList = false;
+    bool m_bShowPeopleCount = false;
     bool m_bSyncVideoMode = false;
     bool m_bSyncVideoAuto = false;
     bool m_bAutoSendQuestion = false;
@@ -224,6 +272,7 @@ public:
     int m_nLiveMeetingState = 0;
     int m_nRecordingState = 0;
     unsigned m_nChairmanID = 0;
+    unsigned m_nControlHolderID = 0;
     unsigned m_nLiveUserID = 0;
     int m_nMaxOpenVideoNum = 0;
     int m_nMaxSpeakerNum = 0;
@@ -231,6 +280,7 @@ public:
     int m_nVideoSize = 0;
     int m_nTimeBegin = 0;
     int m_nTimeEnd = 0;
+    int m_nMeetingClock = 0;
     std::string m_strMeetingName;
     std::string m_strScheduleInfo;
     std::string m_strSpeakerInfo;
@@ -246,13 +296,12 @@ public:
     int m_nShareType = 0;
     int m_nChatAreaPlacement = 0;
 
-    // The local participant as the address describes it, until the
-    // participant table takes it over.
+    // The local participant, owned by the participant table (null until
+    // initialisation); its id is 0 until the presence.
+    CParticipant* m_pLocalUser = nullptr;
     QString m_strLocalNickName;
     unsigned m_nLocalAccountID = 0;
-    unsigned m_nLocalUserID = 0; // assigned by the server at the presence
-    bool m_bLocalUserCreated = false;
-    AMFVariant LocalMeetingParam() const;
+    uint32_t LocalUserID() const;
     bool IsLocalUserAudit() const { return m_nAddressRole == 2; }
 
 protected:
@@ -285,8 +334,8 @@ private:
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void OnSysCommand(WPARAM command);
     bool OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // Deletes a bus item of the local participant ("Remote_DelMsg").
-    void DeleteBusItem(const std::string& name, unsigned associatedUserID, const AMFVariant& body);
+    // Live items only from the senders their row allows.
+    bool BusItemAllowed(const BusItemRow& row, const AMFVariant& item) const;
 
     MeetingEnd m_End = MeetingEnd::Left;
     std::atomic<bool> m_bSinkOpen{false};

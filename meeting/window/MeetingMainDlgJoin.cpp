@@ -10,7 +10,14 @@
 #include "CMeetingMainDlg.h"
 #include "CNetworkSettingDlg.h"
 #include "FeatureString.h"
-#include "JoinRules.h"
+#include "ConnectInfoBuilder.h"
+#include "ConnectStatusDecision.h"
+#include "JoinErrorTable.h"
+#include "MediaProxy.h"
+#include "MeetingConfig.h"
+#include "JoinProperties.h"
+#include "ServerChoice.h"
+#include "CParticipant.h"
 #include "LanguageTexts.h"
 
 #include <QLoggingCategory>
@@ -36,31 +43,20 @@ int MeetingNumber(const std::string& meetingId)
 
 void CMeetingMainDlg::OnGetConfigReply(const AMFVariant& result)
 {
-    m_strEnterPrise = result["EnterPrise"].AsString();
-    m_strMediaServerIP = result["MediaServerIP"].AsString();
-    if (m_strMediaServerIP.empty())
-        m_strMediaServerIP = m_strWebHost;
-    m_strMediaServerPort = result["MediaServerPort"].AsString();
-    m_strSlaveMediaServerPort = result["SlaveMediaServerPort"].AsString();
-    m_strMediaServerInstName = result["MediaServerInstName"].AsString();
-    m_strVNCServerIP = result["VNCServerIP"].AsString();
-    if (m_strVNCServerIP.empty())
-        m_strVNCServerIP = m_strWebHost;
-    m_strVNCPort = result["VNCPort"].AsString();
-    theApp.m_bHDVideo = result["HDVideo"].AsString() == "T";
-    theApp.m_strCycle = result["Cycle"].AsString();
-    theApp.m_bDocDownload = result["DOCDownload"].AsString() == "T";
-    theApp.m_bMultiStream = result["MultiStream"].AsString() == "T";
-    theApp.m_strDocConvertServerAddr = result["DocConvertServerAddr"].AsString();
-    if (theApp.m_strDocConvertServerAddr.empty())
-        theApp.m_strDocConvertServerAddr = m_strWebBase;
-    if (result["ServerType"].AsString() == "S")
-        m_bMasterServer = false;
-    theApp.SetProductType(QString::fromStdString(result["ProductType"].AsString()));
+    const MeetingConfig config = MeetingConfig::FromReply(result, m_strWebHost, m_strWebBase);
+    m_strEnterPrise = config.m_strEnterPrise;
+    m_strMediaServerIP = config.m_strMediaServerIP;
+    m_strMediaServerPort = config.m_strMediaServerPort;
+    m_strSlaveMediaServerPort = config.m_strSlaveMediaServerPort;
+    m_strMediaServerInstName = config.m_strMediaServerInstName;
+    m_strVNCServerIP = config.m_strVNCServerIP;
+    m_strVNCPort = config.m_strVNCPort;
+    m_bMasterServer = config.m_bMasterServer;
+    config.ApplyTo(theApp);
 
     CHttpTransfer* transfer = CHttpTransfer::GetInstance();
-    transfer->SetUploadUrl(theApp.m_strDocConvertServerAddr + "/" + result["UploadFileAddr"].AsString());
-    transfer->SetDownloadBaseUrl(theApp.m_strDocConvertServerAddr);
+    transfer->SetUploadUrl(config.UploadUrl());
+    transfer->SetDownloadBaseUrl(config.DownloadBase());
     ConnectTransferSignals();
     m_bConfigReceived = true;
 }
@@ -99,37 +95,38 @@ void CMeetingMainDlg::OnMeetingPropFailed()
 
 void CMeetingMainDlg::OnGetMeetingPropReply(const AMFVariant& result)
 {
-    switch (JoinRules::ClassifyProperties(result)) {
-    case PropertiesReply::Missing:
+    int code = 0;
+    switch (JoinProperties::Classify(result, &code)) {
+    case JoinPropertiesKind::Missing:
         MessageBox(this, QString::fromLatin1(kPropertiesFailed), QString(), MB_OK);
         return;
-    case PropertiesReply::JoinError:
-        ShowJoinError(JoinRules::JoinErrorCode(result));
+    case JoinPropertiesKind::JoinError:
+        ShowJoinError(code);
         return;
-    case PropertiesReply::Properties:
+    case JoinPropertiesKind::Properties:
         break;
     }
-    const MeetingProperties properties = JoinRules::ReadProperties(result);
-    m_nLayoutMode = properties.layoutMode;
-    m_nMaxOpenVideoNum = properties.maxOpenVideoNum;
-    m_nMaxSpeakerNum = properties.maxSpeakerNum;
-    m_nVideoCodecType = properties.videoCodecType;
-    m_nVideoSize = properties.videoSize;
-    m_nTimeBegin = properties.timeBegin;
-    m_nTimeEnd = properties.timeEnd;
-    m_nModifySetting = properties.modifySetting;
-    m_strMeetingID = properties.meetingID;
+    const JoinProperties properties = JoinProperties::FromResult(result);
+    m_nLayoutMode = properties.m_nLayoutMode;
+    m_nMaxOpenVideoNum = properties.m_nMaxOpenVideoNum;
+    m_nMaxSpeakerNum = properties.m_nMaxSpeakerNum;
+    m_nVideoCodecType = properties.m_nVideoCodecType;
+    m_nVideoSize = properties.m_nVideoSize;
+    m_nTimeBegin = static_cast<int>(properties.m_nTimeBegin);
+    m_nTimeEnd = static_cast<int>(properties.m_nTimeEnd);
+    m_nModifySetting = properties.m_nModifySetting;
+    m_strMeetingID = properties.m_strMeetingID;
     theApp.SetMeetingID(m_strMeetingID);
-    m_strSerial = properties.serial;
-    m_strUseage = properties.useage;
-    m_nAudioMode = properties.audioMode;
-    m_strScheduleInfo = properties.scheduleInfo;
-    m_strSpeakerInfo = properties.speakerInfo;
-    m_strMeetingInfo = properties.meetingInfo;
-    m_strMeetingName = properties.meetingName;
-    theApp.m_nProductType = properties.productType;
-    m_nSaveChat = properties.saveChat;
-    m_strMeetingUserType = properties.meetingUserType;
+    m_strSerial = properties.m_strSerial;
+    m_strUseage = properties.m_strUseage;
+    m_nAudioMode = properties.m_nAudioMode;
+    m_strScheduleInfo = properties.m_strScheduleInfo;
+    m_strSpeakerInfo = properties.m_strSpeakerInfo;
+    m_strMeetingInfo = properties.m_strMeetingInfo;
+    m_strMeetingName = properties.m_strMeetingName;
+    theApp.m_nProductType = properties.m_nProductType;
+    m_nSaveChat = properties.m_nSaveChat;
+    m_strMeetingUserType = properties.m_strMeetingUserType;
 
     if (theApp.m_nProductType == 1) {
         m_bSyncVideoMode = true;
@@ -165,7 +162,7 @@ void CMeetingMainDlg::ApplyFeatureString()
 void CMeetingMainDlg::ShowJoinError(int code)
 {
     hide();
-    MessageBox(nullptr, JoinRules::JoinErrorText(code), g_MRC_alert_title, MB_OK);
+    MessageBox(nullptr, JoinErrorText(code), g_MRC_alert_title, MB_OK);
     // The process ends through the normal teardown, with the join error's code.
     EndMeeting(MeetingEnd::JoinError);
 }
@@ -191,7 +188,7 @@ void CMeetingMainDlg::OnGetSlaveInfoReply(const AMFVariant& result)
 {
     if (!m_bConfigReceived || !m_bMeetingPropReceived)
         return;
-    ConnectToMediaServer(JoinRules::ChooseServers(result, m_nServerIndex));
+    ConnectToMediaServer(ChooseServers(result, m_nServerIndex));
 }
 
 void CMeetingMainDlg::ConnectToMediaServer(const AMFVariant& serverList)
@@ -199,20 +196,20 @@ void CMeetingMainDlg::ConnectToMediaServer(const AMFVariant& serverList)
     CRtmpClient* client = theApp.GetRtmpClient();
     if (!client)
         return;
-    JoinServerConfig config;
-    config.enterPrise = m_strEnterPrise;
-    config.masterServer = m_bMasterServer;
-    config.mediaServerIP = m_strMediaServerIP;
-    config.mediaServerPort = m_strMediaServerPort;
-    config.slaveMediaServerPort = m_strSlaveMediaServerPort;
-    config.mediaServerInstName = m_strMediaServerInstName;
-    config.meetingID = m_strMeetingID;
-    const AMFVariant info = JoinRules::BuildConnectInfo(config, serverList, LocalMeetingParam());
+    MeetingConfig config;
+    config.m_strEnterPrise = m_strEnterPrise;
+    config.m_bMasterServer = m_bMasterServer;
+    config.m_strMediaServerIP = m_strMediaServerIP;
+    config.m_strMediaServerPort = m_strMediaServerPort;
+    config.m_strSlaveMediaServerPort = m_strSlaveMediaServerPort;
+    config.m_strMediaServerInstName = m_strMediaServerInstName;
+    const AMFVariant meetingParam = m_pLocalUser ? m_pLocalUser->ToMeetingParam() : AMFVariant::MakeObject();
+    const AMFVariant info = BuildConnectInfo(config, m_strMeetingID, serverList, meetingParam);
 
-    const int kind = JoinRules::ProxyKind(theApp.m_nNetType);
-    if (kind != RTMP_PROXY_NONE)
-        client->SetProxy(kind, theApp.m_strProxyIP, std::atoi(theApp.m_strProxyPort.c_str()), theApp.m_strProxyUser,
-                         theApp.m_strProxyPwd);
+    const MediaProxy proxy = MediaProxy::FromSettings(theApp.m_nNetType, theApp.m_strProxyIP, theApp.m_strProxyPort,
+                                                      theApp.m_strProxyUser, theApp.m_strProxyPwd);
+    if (proxy.InUse())
+        client->SetProxy(proxy.kind, proxy.host, proxy.port, proxy.user, proxy.password);
     qCDebug(lcMeetingJoin).noquote() << QString::fromStdString(info.SerializeToJSON());
     client->Connect(AMFVariant(), info);
     if (m_pBottomDlg)
@@ -223,37 +220,38 @@ void CMeetingMainDlg::ConnectToMediaServer(const AMFVariant& serverList)
 
 void CMeetingMainDlg::HandleConnectStatus(const AMFVariant& status, const std::string& serverAddress)
 {
-    const AMFVariant& info = status["invoke"]["parameters"][1u];
-    const ConnectOutcome outcome = JoinRules::ForConnectStatus(info["code"].AsString(), info["application"]);
-    switch (outcome.step) {
-    case ConnectStep::Connected:
+    CRtmpClient* client = theApp.GetRtmpClient();
+    const ConnectStatusDecision decision =
+        ConnectStatusDecision::Decide(status, serverAddress, client && client->IsProxyEnabled());
+    using Action = ConnectStatusDecision::Action;
+    switch (decision.action) {
+    case Action::Connected:
         qCInfo(lcMeetingJoin) << "connected to" << QString::fromStdString(serverAddress);
         SetTimer(TIMER_HEARTBEAT, kHeartbeatMs);
         RequestDocumentList();
-        ShowConnectedServer(serverAddress);
+        if (!decision.notice.isEmpty())
+            ShowLocalNotice(decision.notice);
         return;
-    case ConnectStep::Refused: {
-        const QString message = outcome.message;
-        Defer([this, message] {
-            MessageBox(this, message, g_MRC_alert_title, MB_OK);
+    case Action::Rejected:
+        Defer([this, decision] {
+            MessageBox(this, decision.message, decision.title, MB_OK);
             EndMeeting(MeetingEnd::ConnectRefused);
         });
         return;
-    }
-    case ConnectStep::Failed:
-        Defer([this] {
-            CRtmpClient* client = theApp.GetRtmpClient();
-            if (client && client->IsProxyEnabled() && AskNetworkSettings() == IDOK) {
+    case Action::AskNetworkSettings:
+        Defer([this, decision] {
+            if (AskNetworkSettings() == IDOK) {
                 RequestMeetingProp();
                 return;
             }
-            MessageBox(this, g_MRC_S2C_connectFail, QString(), MB_OK);
+            MessageBox(this, decision.message, decision.title, MB_OK);
             EndMeeting(MeetingEnd::ConnectFailed);
         });
         return;
-    case ConnectStep::Lost:
-        Defer([this] {
-            MessageBox(this, g_MRC_S2C_connectRetry, QString(), MB_OK);
+    case Action::Failed:
+    case Action::Retry:
+        Defer([this, decision] {
+            MessageBox(this, decision.message, decision.title, MB_OK);
             EndMeeting(MeetingEnd::ConnectFailed);
         });
         return;
@@ -267,9 +265,9 @@ void CMeetingMainDlg::RequestDocumentList()
 
 void CMeetingMainDlg::ShowConnectedServer(const std::string& serverAddress)
 {
-    const std::string last = JoinRules::DottedQuadLastPart(serverAddress);
-    if (!last.empty())
-        ShowLocalNotice(g_ConnectServet_Text + QString::fromStdString(last) + g_ConnectServet_Server);
+    const QString notice = ConnectStatusDecision::ConnectedServerNotice(serverAddress);
+    if (!notice.isEmpty())
+        ShowLocalNotice(notice);
 }
 
 int CMeetingMainDlg::AskNetworkSettings()

@@ -34,7 +34,7 @@ constexpr std::array kDataVideoChatLeft = {
 
 void CMeetingMainDlg::Layout()
 {
-    if (!m_pTopDlg || !m_bLocalUserCreated)
+    if (!m_pTopDlg || !m_pLocalUser)
         return;
     m_Layout.RemoveAllWidgets();
     m_Eva.Clear();

@@ -5,6 +5,7 @@
 #include "CDocListDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CParticipantManager.h"
 #include "LanguageTexts.h"
 #include "ReplyTable.h"
 
@@ -88,10 +89,25 @@ void CMeetingMainDlg::OnSaveQAReply(const AMFVariant& result)
     if (record["question_id"].AsInt() != 0) {
         if (m_pDataDlg)
             m_pDataDlg->AddAnswer(result[1u], record);
-        return; // the answer goes to everybody with the relayed calls of the questions issue
+        theApp.CallClientFunc("ClientFunc_AnswerNewQuestion", 0, result);
+        return;
     }
-    if (!m_bAutoSendQuestion && m_pDataDlg)
+    constexpr uint32_t kEverybodyAndMe = 0xFFFFFFFD;
+    if (m_bAutoSendQuestion) {
+        theApp.CallClientFunc("ClientFunc_GetQuestInfo", kEverybodyAndMe, record);
+        return;
+    }
+    if (m_pDataDlg)
         m_pDataDlg->AddQuestion(record);
+    const uint32_t local = LocalUserID();
+    if (m_nChairmanID != m_nControlHolderID) {
+        if (m_nChairmanID != 0 && m_nChairmanID != local)
+            theApp.CallClientFunc("ClientFunc_GetQuestInfo", m_nChairmanID, record);
+        if (m_nControlHolderID != 0 && m_nControlHolderID != local)
+            theApp.CallClientFunc("ClientFunc_GetQuestInfo", m_nControlHolderID, record);
+    } else if (m_nChairmanID != 0 && m_nChairmanID != local) {
+        theApp.CallClientFunc("ClientFunc_GetQuestInfo", kEverybodyAndMe, record);
+    }
 }
 
 void CMeetingMainDlg::OnGetFileListReply(const AMFVariant& result)
@@ -118,9 +134,9 @@ void CMeetingMainDlg::OnDocListFailed()
     qCDebug(lcMeetingReplies) << "GetMeetingDocList Failed*****************";
 }
 
-void CMeetingMainDlg::OnGetIMUserListReply(const AMFVariant&)
+void CMeetingMainDlg::OnGetIMUserListReply(const AMFVariant& result)
 {
-    // The messenger contacts go to the participant table with the roster.
+    CParticipantManager::GetInstance()->SetIMUserList(result);
 }
 
 void CMeetingMainDlg::RequestVoteGrid(int flag)
@@ -160,7 +176,7 @@ void CMeetingMainDlg::OnGetVoteReply(const AMFVariant& result)
 
 void CMeetingMainDlg::OnVoteFailed()
 {
-    MessageBox(this, g_VOTE_Get_Failed, QString(), MB_OK);
+    MessageBox(this, g_strVoteGetFailed, QString(), MB_OK);
 }
 
 void CMeetingMainDlg::OnUpdateVoteObjReply(const AMFVariant&)
@@ -177,7 +193,7 @@ void CMeetingMainDlg::OnUpdateVoteObjReply(const AMFVariant&)
 
 void CMeetingMainDlg::OnUpdateVoteFailed()
 {
-    MessageBox(this, g_VOTE_Add_Failed, QString(), MB_OK);
+    MessageBox(this, g_strVoteUpdateFailed, QString(), MB_OK);
 }
 
 void CMeetingMainDlg::OnGetAppInfoReply(const AMFVariant& result)
@@ -196,9 +212,9 @@ void CMeetingMainDlg::OnGetMeetingRecordReply(const AMFVariant& result)
         m_pDataDlg->SetMeetingRecords(result);
 }
 
-void CMeetingMainDlg::OnGetUserRelatedInfoReply(const AMFVariant&)
+void CMeetingMainDlg::OnGetUserRelatedInfoReply(const AMFVariant& result)
 {
-    // The related users go to the participant table with the chairmanship.
+    CParticipantManager::GetInstance()->SetRelatedUsers(result);
 }
 
 void CMeetingMainDlg::OnRequestChairmanReply(const AMFVariant&)
@@ -217,7 +233,7 @@ void CMeetingMainDlg::OnIpLookupReply(const AMFVariant& result)
     if (result["success"].AsBool())
         location = result["result"]["city"].AsString() + result["result"]["isp"].AsString();
     AMFVariant parameters;
-    parameters[0u] = m_nLocalUserID;
+    parameters[0u] = LocalUserID();
     parameters[1u] = location;
     theApp.CallWebServiceArray(0, "Meeting", "UpdateLoginInfo", parameters);
 }

@@ -10,6 +10,8 @@
 #include "CExchangeAreaDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
 #include "CTopDlg.h"
 #include "LanguageTexts.h"
 #include "MeetingMessages.h"
@@ -253,10 +255,13 @@ void CMeetingMainDlg::RunShareHostAction(const ShareHostAction& action)
     }
 }
 
-std::optional<StreamParticipant> CMeetingMainDlg::FindStreamParticipant(int) const
+std::optional<StreamParticipant> CMeetingMainDlg::FindStreamParticipant(int userId) const
 {
-    // The participant table comes with the roster.
-    return std::nullopt;
+    const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(static_cast<uint32_t>(userId));
+    if (!participant)
+        return std::nullopt;
+    return StreamParticipant{participant->GetNickName(), static_cast<int>(participant->GetRuntimeType()),
+                             static_cast<unsigned>(participant->GetOrientation())};
 }
 
 void CMeetingMainDlg::HandleInitAck()

@@ -5,6 +5,9 @@
 #include "CExchangeAreaDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CUserListDlg.h"
 #include "GalleryRegistry.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
@@ -29,6 +32,45 @@ GALLERY_PAGE("meeting-window")
     dialog.ShowLocalNotice(g_ConnectServet_Text + QStringLiteral("1") + g_ConnectServet_Server);
     dialog.Layout();
     context.Shot(QStringLiteral("joining"), dialog);
+
+    // Five participants: chairman, attendee, audit, telephone, two cameras.
+    struct Person
+    {
+        uint32_t id;
+        const char* english;
+        const char* chinese;
+        int role;
+        int kind;
+    };
+    const Person people[] = {
+        {21, "Chair Chen", "陈主持", 0, 0},
+        {22, "Ann", "安妮", 0, 0},
+        {23, "Listener", "旁听者", 2, 0},
+        {24, "Phone 5551234", "电话 5551234", 0, 3},
+        {25, "Two Cameras", "双摄像头", 0, 0},
+    };
+    for (const Person& person : people) {
+        AMFVariant param = AMFVariant::MakeObject();
+        param["m_MeetBuddyID"] = person.id;
+        param["m_NickName"] = context.Text(QString::fromUtf8(person.english), QString::fromUtf8(person.chinese)).toStdString();
+        param["m_UserType"] = person.role;
+        param["m_RuntimeType"] = person.kind;
+        CParticipant* record = CParticipantManager::GetInstance()->AddUser(std::make_unique<CParticipant>(param), false);
+        if (person.id == 21)
+            record->SetUserType(CParticipant::kChairman);
+        dialog.m_pUserListDlg->AddUserRow(record, true);
+        if (person.id == 25) {
+            AMFVariant cameras = AMFVariant::MakeArray();
+            for (const char* camera : {"Front", "Document camera"}) {
+                AMFVariant entry = AMFVariant::MakeObject();
+                entry["DeviceName"] = camera;
+                cameras.PushToArray(entry);
+            }
+            dialog.m_pUserListDlg->AddCameraRows(record, cameras);
+            record->SetCamList(cameras);
+        }
+    }
+    context.Shot(QStringLiteral("five-participants"), dialog);
     SetMessageBoxHandler(previous);
 }
 

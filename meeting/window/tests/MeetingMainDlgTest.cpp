@@ -8,6 +8,10 @@
 #include "CHttpTransfer.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CUserListDlg.h"
+#include "TestParticipant.h"
 #include "CTopDlg.h"
 #include "LanguageTexts.h"
 #include "MeetingdProcess.h"
@@ -63,7 +67,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(s_started) << s_output;
-        TestMediaClient().Reset();
+        ResetTestMediaClient();
         theApp.m_varSlaveInfo = AMFVariant();
         theApp.m_nNetType = 0;
         theApp.m_nProductType = 0;
@@ -74,7 +78,7 @@ protected:
     void TearDown() override
     {
         m_dialog.reset();
-        TestMediaClient().JoinEvents();
+        WaitUntilClientDelivered();
     }
 
     // Opens the window and waits until the join has asked the client to connect.
@@ -83,24 +87,24 @@ protected:
         m_dialog = std::make_unique<CMeetingMainDlg>();
         m_dialog->Create(nullptr, false);
         m_dialog->show();
-        ASSERT_TRUE(WaitUntil([] { return TestMediaClient().HasCall("Connect"); })) << Calls();
+        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); })) << Calls();
     }
 
     void FireStatus(const char* code, const AMFVariant& application = AMFVariant(), std::string address = "127.0.0.1")
     {
         AMFVariant status = StatusOf(code, application);
         m_statusReturned = false;
-        TestMediaClient().Fire([this, status, address](IRtmpClientSink& sink) mutable {
+        TestMediaClient().PostEvent([this, status, address](IRtmpClientSink& sink) mutable {
             sink.OnConnectStatus(&status, address);
             m_statusReturned = true;
         });
-        ASSERT_TRUE(WaitUntil([] { return TestMediaClient().Finished(); }));
+        ASSERT_TRUE(WaitUntilClientDelivered());
     }
 
     std::string Calls() const
     {
         std::string text;
-        for (const std::string& call : TestMediaClient().Calls())
+        for (const std::string& call : TestMediaClient().Operations())
             text += call + "; ";
         return text;
     }
@@ -121,10 +125,10 @@ std::string MeetingMainDlgTest::s_output;
 TEST_F(MeetingMainDlgTest, JoinRegistersTheSinkThenConnectsWithTheMeetingsConnectInfo)
 {
     OpenAndJoin();
-    const std::vector<std::string> calls = TestMediaClient().Calls();
+    const std::vector<std::string> calls = TestMediaClient().Operations();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "SetEventSink");
-    const AMFVariant info = TestMediaClient().LastConnectInfo();
+    const AMFVariant info = LastConnectInfo();
     EXPECT_EQ(info["meetingID"].AsString(), "1001");
     EXPECT_EQ(info["serverip"].AsString(), "127.0.0.1");
     EXPECT_EQ(info["meetingName"].AsString(), "meeting");
@@ -140,7 +144,7 @@ TEST_F(MeetingMainDlgTest, JoinRegistersTheSinkThenConnectsWithTheMeetingsConnec
     // The status comes on the client's thread; the window acts on its own.
     FireStatus("NetConnection.Connect.Success");
     EXPECT_TRUE(m_dialog->IsHeartbeatRunning());
-    ASSERT_TRUE(WaitUntil([] { return TestMediaClient().HasCall("Call ServerFunc_WBRequestDocs"); })) << Calls();
+    ASSERT_TRUE(WaitUntil([] { return HasOperation("Call ServerFunc_WBRequestDocs"); })) << Calls();
     EXPECT_FALSE(m_dialog->m_pDocListDlg->Documents().empty()) << "the whiteboard document";
     const QStringList notices = m_dialog->m_pExchangeAreaDlg->Notices();
     ASSERT_EQ(notices.size(), 1);
@@ -181,7 +185,7 @@ TEST_F(MeetingMainDlgTest, FailedAndLostConnectionsEndWithTheirMessage)
         {"NetConnection.Connect.Closed", &g_MRC_S2C_connectRetry},
     };
     for (const Case& c : cases) {
-        TestMediaClient().Reset();
+        ResetTestMediaClient();
         OpenAndJoin();
         MessageBoxRecorder boxes;
         FireStatus(c.code);
@@ -203,18 +207,17 @@ TEST_F(MeetingMainDlgTest, ExitAsksAndTheWindowEndsOnlyWithTheClosedSession)
         EXPECT_EQ(no.Boxes().size(), 2);
         EXPECT_EQ(no.Boxes().front(), g_MRC_alert_title + QLatin1Char('|') + g_MRC_alert_message);
     }
-    EXPECT_FALSE(TestMediaClient().HasCall("Close 0"));
+    EXPECT_FALSE(HasOperation("Close"));
     EXPECT_TRUE(m_dialog->isVisible());
 
     {
         MessageBoxRecorder yes(IDYES);
         m_dialog->Exit();
     }
-    EXPECT_TRUE(TestMediaClient().HasCall("Close 0"));
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(HasOperation("Close"));
+    // The closed session comes from the client's thread, which needs this
+    // thread to take it: until then the window stays.
     EXPECT_TRUE(m_dialog->isVisible()) << "ends only when the client reports the closed session";
-
-    TestMediaClient().Fire([](IRtmpClientSink& sink) { sink.OnSessionClosed(); });
     ASSERT_TRUE(WaitUntil([&] { return !m_dialog->isVisible(); }));
     EXPECT_EQ(m_dialog->result(), IDCANCEL);
     EXPECT_EQ(m_dialog->End(), MeetingEnd::Left);
@@ -224,18 +227,24 @@ TEST_F(MeetingMainDlgTest, ChairmanOfALiveMeetingEndsRecordingAndLiveBeforeClosi
 {
     OpenAndJoin();
     theApp.m_nProductType = 1;
-    m_dialog->m_nLocalUserID = 7;
+    CParticipantManager::GetInstance()->SetLocalUserID(7);
     m_dialog->m_nChairmanID = 7;
     m_dialog->m_nLiveUserID = 9;
     m_dialog->m_nRecordingState = 1;
-    TestMediaClient().Reset();
+    ResetTestMediaClient();
     MessageBoxRecorder yes(IDYES);
     m_dialog->Exit();
     ASSERT_EQ(yes.Boxes().size(), 1);
     EXPECT_EQ(yes.Boxes().front(), g_MRC_alert_title + QLatin1Char('|') + g_Allert_EndLive);
     const std::vector<std::string> expected = {"Call Remote_DelMsg", "Call Remote_StopRecord", "Call Remote_DelMsg",
-                                               "Call Remote_DelMsg", "Close 0"};
-    EXPECT_EQ(TestMediaClient().Calls(), expected);
+                                               "Call Remote_DelMsg", "Close"};
+    EXPECT_EQ(TestMediaClient().Operations(), expected);
+    const std::vector<MediaCall> deletes = TestMediaClient().ServerCalls("Remote_DelMsg");
+    ASSERT_EQ(deletes.size(), 3u);
+    EXPECT_EQ(deletes[0].Parameters()[1u]["name"].AsString(), "StartRecording");
+    EXPECT_EQ(deletes[1].Parameters()[1u]["name"].AsString(), "LiveUserChange");
+    EXPECT_EQ(deletes[1].Parameters()[1u]["associatedUserID"].AsUInt(), 9u);
+    EXPECT_EQ(deletes[2].Parameters()[1u]["name"].AsString(), "StartLiveMeeting");
     EXPECT_EQ(m_dialog->m_nRecordingState, 0);
     theApp.m_nProductType = 0;
 }
@@ -263,7 +272,7 @@ TEST_F(MeetingMainDlgTest, EscapeNeverClosesAndPageKeysGoToTheWhiteboard)
     }
     EXPECT_TRUE(boxes.Boxes().isEmpty()) << "Escape reached the leave confirmation";
     EXPECT_TRUE(m_dialog->isVisible());
-    EXPECT_FALSE(TestMediaClient().HasCall("Close 0"));
+    EXPECT_FALSE(HasOperation("Close"));
 }
 
 TEST_F(MeetingMainDlgTest, JoinErrorEndsThroughTheTeardownWithItsCode)
@@ -298,7 +307,7 @@ TEST_F(MeetingMainDlgTest, StreamStatusWithoutNoticeAddsNoChatLine)
 {
     OpenAndJoin();
     const qsizetype before = m_dialog->m_pExchangeAreaDlg->Notices().size();
-    TestMediaClient().Fire([](IRtmpClientSink& sink) {
+    TestMediaClient().PostEvent([](IRtmpClientSink& sink) {
         sink.OnStreamStatus(0, "NetConnection.PlayVideo.Success", 77, 0); // nobody we know
         sink.OnStreamStatus(0, "NetConnection.PublishVideo.Success", 0, 10000);
         sink.OnStreamStatus(0, "NetConnection.PublishVideo.Success", 77, 10000); // another's desktop
@@ -310,11 +319,187 @@ TEST_F(MeetingMainDlgTest, StreamStatusWithoutNoticeAddsNoChatLine)
     EXPECT_EQ(notices.back(), g_MAV_startPublisheVideo);
 }
 
+TEST_F(MeetingMainDlgTest, DocumentCountShowsTheWhiteboardThenAsksForPresence)
+{
+    OpenAndJoin();
+    AMFVariant invoke = AMFVariant::MakeObject();
+    invoke["invoke"]["functionName"] = "ClientFunc_DocsAll";
+    invoke["invoke"]["parameters"][0u] = AMFVariant();
+    invoke["invoke"]["parameters"][1u] = 3;
+    const AMFVariant sent = invoke;
+    TestMediaClient().PostEvent([&invoke](IRtmpClientSink& sink) { sink.OnInvoke(&invoke); });
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(invoke, sent) << "the client's object is left as it was";
+    EXPECT_TRUE(HasOperation("Call ServerFunc_EnablePresence")) << Calls();
+    const AMFVariant current = m_dialog->m_pDocListDlg->CurrentDocument();
+    EXPECT_EQ(current["m_DocType"].AsString(), "wb");
+    EXPECT_EQ(current["m_PageCount"].AsInt(), 3);
+    EXPECT_EQ(current["m_curPageNum"].AsInt(), 1);
+}
+
+AMFVariant Peer(uint32_t id, const char* name, uint32_t account, bool present = true)
+{
+    AMFVariant peer = AMFVariant::MakeObject();
+    peer["m_MeetBuddyID"] = id;
+    peer["m_NickName"] = name;
+    peer["m_BuddyID"] = account;
+    peer["m_EnablePresence"] = present;
+    return peer;
+}
+
+TEST_F(MeetingMainDlgTest, PresenceThenRosterFollowTheServer)
+{
+    OpenAndJoin();
+    AMFVariant presence = AMFVariant::MakeObject();
+    presence["m_MeetBuddyID"] = 11;
+    presence["m_CurrentTS"] = 1000;
+    AMFVariant list = AMFVariant::MakeArray();
+    list.PushToArray(Peer(12, "Bob", 0));
+    list.PushToArray(Peer(13, "Absent", 0, false));
+    list.PushToArray(Peer(14, "Ann elsewhere", 45)); // our own account, logged in before
+    list.PushToArray(Peer(0, "Nobody", 0));          // no participant has id 0
+    TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
+    TestMediaClient().PostInvoke("ClientFunc_UserInList", CallParameters({list}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+
+    CParticipantManager* table = CParticipantManager::GetInstance();
+    EXPECT_EQ(theApp.GetLocalUserID(), 11u);
+    EXPECT_TRUE(m_dialog->m_pTopDlg->ToolsEnabled());
+    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_Caption_MeetingDlg_LoginResult);
+    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 2);
+    EXPECT_NE(table->FindUser(12), nullptr);
+    EXPECT_EQ(table->FindUser(13), nullptr);
+    EXPECT_EQ(table->FindUser(14), nullptr);
+    EXPECT_EQ(table->FindUser(0), nullptr);
+    const std::vector<MediaCall> kicks = TestMediaClient().ServerCalls("ServerFunc_CallClientFunc");
+    ASSERT_EQ(kicks.size(), 1u);
+    EXPECT_EQ(kicks[0].Parameters()[1u].AsString(), "ClientFunc_ChairmanKickOut");
+    EXPECT_EQ(kicks[0].Parameters()[2u].AsUInt(), 14u);
+    EXPECT_EQ(kicks[0].Parameters()[3u].AsInt(), 2);
+    // The feature requests follow the presence, and the whiteboard's drawings.
+    EXPECT_TRUE(HasOperation("Call ServerFunc_WBRequestSharps")) << Calls();
+
+    AMFVariant rename = AMFVariant::MakeObject();
+    rename["id"] = 12;
+    rename["m_NickName"] = "Robert";
+    TestMediaClient().PostInvoke("ClientFunc_ClientProperty", CallParameters({rename}));
+    TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(99)})); // unknown: nothing
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(table->FindUser(12)->GetNickName(), QStringLiteral("Robert"));
+    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 2);
+
+    TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(12)}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(table->FindUser(12), nullptr);
+    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 1);
+}
+
+TEST_F(MeetingMainDlgTest, ReplayAppliesItemsInSequenceOrder)
+{
+    OpenAndJoin();
+    auto item = [](const char* name, const AMFVariant& body, uint32_t seq) {
+        AMFVariant record = AMFVariant::MakeObject();
+        record["name"] = name;
+        record["id"] = name;
+        record["senderID"] = 5;
+        record["body"] = body;
+        record["seq"] = seq;
+        return record;
+    };
+    AMFVariant replay = AMFVariant::MakeObject();
+    replay["a"] = item("LayoutMode", AMFVariant(2), 5);
+    replay["b"] = item("LayoutMode", AMFVariant(0), 2);
+    replay["c"] = item("StartLiveMeeting", AMFVariant(1), 9);
+    replay["d"] = item("NoSuchItem", AMFVariant(1), 1);
+    TestMediaClient().PostInvoke("Remote_MsgList", CallParameters({replay}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(m_dialog->m_nLayoutMode, 2) << "seq 5 after seq 2";
+    EXPECT_EQ(m_dialog->m_nLiveMeetingState, 1);
+    EXPECT_FALSE(m_dialog->m_bReplayingBus);
+
+    AMFVariant deleted = item("StartLiveMeeting", AMFVariant(), 10);
+    TestMediaClient().PostInvoke("Remote_DelMsgMulti", CallParameters({AMFVariant::MakeArray()})); // empty batch
+    TestMediaClient().PostInvoke("Remote_DelMsg", CallParameters({deleted}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(m_dialog->m_nLiveMeetingState, 0);
+}
+
+TEST_F(MeetingMainDlgTest, LiveItemFromASenderItsRuleRefusesDoesNothing)
+{
+    OpenAndJoin();
+    m_dialog->m_nChairmanID = 7;
+    auto layout = [](uint32_t sender, int mode) {
+        AMFVariant item = AMFVariant::MakeObject();
+        item["name"] = "LayoutMode";
+        item["senderID"] = sender;
+        item["body"] = mode;
+        return item;
+    };
+    m_dialog->m_nLayoutMode = 1;
+    TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({layout(5, 2)})); // not the chairman
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(m_dialog->m_nLayoutMode, 1);
+    TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({layout(7, 0)}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(m_dialog->m_nLayoutMode, 0);
+}
+
+TEST_F(MeetingMainDlgTest, PresenceWithoutAnIdShowsItsBoxAfterTheHandOver)
+{
+    OpenAndJoin();
+    MessageBoxRecorder boxes;
+    AMFVariant presence = AMFVariant::MakeObject();
+    presence["m_CurrentTS"] = 1000;
+    TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().isEmpty(); }));
+    EXPECT_EQ(boxes.Boxes().front(), QStringLiteral("error|can't get localuser info"));
+    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 0);
+}
+
+TEST_F(MeetingMainDlgTest, CamerasArePublishedWhileWatchedOncePerWatcher)
+{
+    OpenAndJoin();
+    AMFVariant presence = AMFVariant::MakeObject();
+    presence["m_MeetBuddyID"] = 11;
+    presence["m_CurrentTS"] = 1000;
+    AMFVariant list = AMFVariant::MakeArray();
+    list.PushToArray(Peer(12, "Bob", 0));
+    list.PushToArray(Peer(13, "Cy", 0));
+    TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
+    TestMediaClient().PostInvoke("ClientFunc_UserInList", CallParameters({list}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+    ASSERT_NE(local, nullptr);
+
+    struct Step
+    {
+        const char* invoke;
+        uint32_t watcher;
+        int watchers;
+    };
+    const Step steps[] = {
+        {"ClientFunc_WatchBuddyVideo", 12, 1},
+        {"ClientFunc_WatchBuddyVideo", 12, 1}, // repeated: counts once
+        {"ClientFunc_WatchBuddyVideo", 13, 2},
+        {"ClientFunc_UnWatchBuddyVideo", 12, 1},
+    };
+    for (const Step& step : steps) {
+        TestMediaClient().PostInvoke(step.invoke, CallParameters({AMFVariant(step.watcher), AMFVariant(0)}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+        EXPECT_EQ(local->GetVideoWatcherCount(0), step.watchers) << step.invoke << " " << step.watcher;
+    }
+    // The last watcher leaves the meeting: camera 0 has nobody left.
+    TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(13)}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(local->GetVideoWatcherCount(0), 0);
+}
+
 TEST_F(MeetingMainDlgTest, SinkUnregistersWhileAnInvokeIsHandedOver)
 {
     OpenAndJoin();
     std::atomic<bool> entered{false};
-    TestMediaClient().Fire([&entered](IRtmpClientSink& sink) {
+    TestMediaClient().PostEvent([&entered](IRtmpClientSink& sink) {
         AMFVariant invoke = AMFVariant::MakeObject();
         invoke["invoke"]["functionName"] = "ClientFunc_Nothing";
         entered = true;
@@ -325,11 +510,14 @@ TEST_F(MeetingMainDlgTest, SinkUnregistersWhileAnInvokeIsHandedOver)
         std::this_thread::yield();
     // The UI thread has not run its loop since: the hand-over waits for it.
     m_dialog->UnregisterSink();
-    EXPECT_TRUE(TestMediaClient().Finished());
-    EXPECT_TRUE(TestMediaClient().HasCall("SetEventSink(null)"));
+    EXPECT_TRUE(TestMediaClient().WaitUntilDelivered(std::chrono::milliseconds(0)));
+    const std::vector<MediaCall> calls = TestMediaClient().Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().operation, "SetEventSink");
+    EXPECT_FALSE(calls.back().arguments[0u].AsBool());
     // Later events reach nobody.
-    TestMediaClient().Fire([](IRtmpClientSink& sink) { sink.OnSessionClosed(); });
-    ASSERT_TRUE(WaitUntil([] { return TestMediaClient().Finished(); }));
+    TestMediaClient().PostEvent([](IRtmpClientSink& sink) { sink.OnSessionClosed(); });
+    ASSERT_TRUE(WaitUntilClientDelivered());
     QCoreApplication::processEvents();
     EXPECT_TRUE(m_dialog->isVisible());
 }
@@ -354,7 +542,7 @@ TEST_F(MeetingMainDlgTest, BottomBarMutedMicrophoneKeepsTheLevelAtZero)
 {
     OpenAndJoin();
     CBottomDlg& bottom = *m_dialog->m_pBottomDlg;
-    TestMediaClient().Fire([](IRtmpClientSink& sink) { sink.OnAudioLevel(50); });
+    TestMediaClient().PostEvent([](IRtmpClientSink& sink) { sink.OnAudioLevel(50); });
     auto* level = bottom.GetControl<QProgressBar>(CBottomDlg::IDC_MIC_LEVEL);
     ASSERT_NE(level, nullptr);
     ASSERT_TRUE(WaitUntil([&] { return level->value() == 65; }));

@@ -2,11 +2,10 @@
 // share-host statuses, reply and wiring tables.
 
 #include "BottomBarText.h"
-#include "JoinRules.h"
+#include "CMeetingMainDlg.h"
 #include "LanguageTexts.h"
 #include "MeetingWiring.h"
 #include "ReplyTable.h"
-#include "RtmpClient.h"
 #include "ShareHostStatus.h"
 #include "StreamStatusNotice.h"
 #include "WindowTestSupport.h"
@@ -17,182 +16,11 @@
 
 namespace {
 
-AMFVariant List(std::initializer_list<AMFVariant> elements)
-{
-    AMFVariant list = AMFVariant::MakeArray();
-    for (const AMFVariant& element : elements)
-        list.PushToArray(element);
-    return list;
-}
-
-AMFVariant Server(const char* ip)
-{
-    AMFVariant server = AMFVariant::MakeObject();
-    server["ip"] = ip;
-    return server;
-}
-
 class MeetingRulesTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite() { EnsureWindowTestApplication(); }
 };
-
-TEST_F(MeetingRulesTest, PropertiesRepliesAreClassified)
-{
-    struct Case
-    {
-        const char* name;
-        AMFVariant result;
-        PropertiesReply expected;
-    };
-    AMFVariant map = AMFVariant::MakeObject();
-    map["m_LayoutMode"] = "2";
-    const Case cases[] = {
-        {"null", AMFVariant(), PropertiesReply::Missing},
-        {"number", AMFVariant(13.0), PropertiesReply::JoinError},
-        {"text holding a number", AMFVariant("13"), PropertiesReply::JoinError},
-        {"other text", AMFVariant("busy"), PropertiesReply::Missing},
-        {"map", map, PropertiesReply::Properties},
-        {"array", List({AMFVariant(1)}), PropertiesReply::Missing},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(JoinRules::ClassifyProperties(c.result), c.expected) << c.name;
-}
-
-TEST_F(MeetingRulesTest, JoinErrorCodesShowTheirTextOrTheirNumber)
-{
-    struct Case
-    {
-        int code;
-        const QString* text;
-    };
-    const Case cases[] = {
-        {9, &g_MRC_S2C_roomDel},          {10, &g_MRC_S2C_roomLocked},     {11, &g_MRC_S2C_meetingNotStart},
-        {12, &g_MRC_S2C_meetingIsEnd},    {13, &g_MRC_S2C_muchPeople},     {14, &g_MRC_S2C_PWDWrong},
-        {15, &g_MRC_S2C_meetingNotFound}, {22, &g_MRC_S2C_accountFreeze}, {23, &g_MRC_S2C_accountDelete},
-        {24, &g_MRC_S2C_muchPeople},
-    };
-    for (const Case& c : cases) {
-        EXPECT_FALSE(c.text->isEmpty()) << c.code;
-        EXPECT_EQ(JoinRules::JoinErrorText(c.code), *c.text) << c.code;
-    }
-    EXPECT_EQ(JoinRules::JoinErrorText(77), QStringLiteral("77"));
-    EXPECT_EQ(JoinRules::JoinErrorCode(AMFVariant("13")), 13);
-}
-
-TEST_F(MeetingRulesTest, PropertiesReadNumbersFromTextAndNonNumbersAsZero)
-{
-    AMFVariant result = AMFVariant::MakeObject();
-    result["m_LayoutMode"] = "2";
-    result["m_MaxOpenVideoNum"] = "six";
-    result["m_TimeEnd"] = "3600";
-    result["m_meetingid"] = "1001";
-    result["m_MeetingName"] = "Demo";
-    result["m_ProductType"] = 1;
-    const MeetingProperties p = JoinRules::ReadProperties(result);
-    EXPECT_EQ(p.layoutMode, 2);
-    EXPECT_EQ(p.maxOpenVideoNum, 0);
-    EXPECT_EQ(p.timeEnd, 3600);
-    EXPECT_EQ(p.meetingID, "1001");
-    EXPECT_EQ(p.meetingName, "Demo");
-    EXPECT_EQ(p.productType, 1);
-    EXPECT_EQ(p.saveChat, 0); // missing
-}
-
-TEST_F(MeetingRulesTest, ServerChoiceKeepsOneEntryOrTheWholeList)
-{
-    const AMFVariant servers = List({Server("10.0.0.1"), Server("10.0.0.2"), Server("10.0.0.3")});
-    struct Case
-    {
-        int index;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {0, {"10.0.0.1", "10.0.0.2", "10.0.0.3"}},
-        {2, {"10.0.0.2"}},
-        {3, {"10.0.0.3"}},
-        // Past the end: the whole list, as the automatic choice.
-        {4, {"10.0.0.1", "10.0.0.2", "10.0.0.3"}},
-        {-1, {"10.0.0.1", "10.0.0.2", "10.0.0.3"}},
-    };
-    for (const Case& c : cases) {
-        const AMFVariant chosen = JoinRules::ChooseServers(servers, c.index);
-        ASSERT_EQ(chosen.MapSize(), c.expected.size()) << c.index;
-        for (size_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_EQ(chosen[static_cast<unsigned>(i)]["ip"].AsString(), c.expected[i]) << c.index;
-    }
-    EXPECT_EQ(JoinRules::ChooseServers(AMFVariant::MakeArray(), 2).MapSize(), 0u);
-}
-
-TEST_F(MeetingRulesTest, ConnectInfoTakesThePortsOfMasterOrSlave)
-{
-    JoinServerConfig config;
-    config.enterPrise = "0";
-    config.mediaServerIP = "10.1.1.1";
-    config.mediaServerPort = "1935";
-    config.slaveMediaServerPort = "1936";
-    config.mediaServerInstName = "meeting";
-    config.meetingID = "1001";
-    AMFVariant param = AMFVariant::MakeObject();
-    param["m_NickName"] = "Ann";
-    const AMFVariant servers = List({Server("10.0.0.1")});
-
-    for (bool master : {true, false}) {
-        config.masterServer = master;
-        const AMFVariant info = JoinRules::BuildConnectInfo(config, servers, param);
-        const std::string port = master ? "1935" : "1936";
-        EXPECT_EQ(info["IsEnterPrise"].AsString(), "0");
-        EXPECT_EQ(info["IsMasterServer"].AsBool(), master);
-        EXPECT_EQ(info["slaveInfo"], servers);
-        EXPECT_EQ(info["serverip"].AsString(), "10.1.1.1");
-        EXPECT_EQ(info["serverTcpPort"].AsString(), port);
-        EXPECT_EQ(info["serverUdpPort"].AsString(), port);
-        EXPECT_EQ(info["masterServerTcpPort"].AsString(), "1935");
-        EXPECT_EQ(info["meetingName"].AsString(), "meeting");
-        EXPECT_EQ(info["meetingID"].AsString(), "1001");
-        EXPECT_EQ(info["meetingParam"]["m_NickName"].AsString(), "Ann");
-    }
-}
-
-TEST_F(MeetingRulesTest, ProxyKindsAndConnectionStatuses)
-{
-    EXPECT_EQ(JoinRules::ProxyKind(1), RTMP_PROXY_HTTP);
-    EXPECT_EQ(JoinRules::ProxyKind(2), RTMP_PROXY_SOCKS5);
-    for (int other : {-1, 0, 3})
-        EXPECT_EQ(JoinRules::ProxyKind(other), RTMP_PROXY_NONE) << other;
-
-    struct Case
-    {
-        const char* code;
-        AMFVariant application;
-        ConnectStep step;
-        QString message;
-    };
-    const Case cases[] = {
-        {"NetConnection.Connect.Success", AMFVariant(), ConnectStep::Connected, {}},
-        {"NetConnection.Connect.Rejected", AMFVariant(3), ConnectStep::Refused, g_MRC_S2C_muchPeople},
-        {"NetConnection.Connect.Rejected", AMFVariant("10"), ConnectStep::Refused, g_MRC_S2C_roomLocked},
-        {"NetConnection.Connect.Rejected", AMFVariant("go away"), ConnectStep::Refused, QStringLiteral("go away")},
-        {"NetConnection.Connect.Failed", AMFVariant(), ConnectStep::Failed, {}},
-        {"NetConnection.Connect.Closed", AMFVariant(), ConnectStep::Lost, {}},
-        {"", AMFVariant(), ConnectStep::Lost, {}},
-    };
-    for (const Case& c : cases) {
-        const ConnectOutcome outcome = JoinRules::ForConnectStatus(c.code, c.application);
-        EXPECT_EQ(outcome.step, c.step) << c.code;
-        EXPECT_EQ(outcome.message, c.message) << c.code;
-    }
-}
-
-TEST_F(MeetingRulesTest, ConnectedServerNoticeNeedsFourDottedParts)
-{
-    EXPECT_EQ(JoinRules::DottedQuadLastPart("192.168.1.17"), "17");
-    EXPECT_EQ(JoinRules::DottedQuadLastPart("127.0.0.1"), "1");
-    EXPECT_EQ(JoinRules::DottedQuadLastPart("media.example.org"), "");
-    EXPECT_EQ(JoinRules::DottedQuadLastPart("1.2.3.4.5"), "");
-    EXPECT_EQ(JoinRules::DottedQuadLastPart(""), "");
-}
 
 TEST_F(MeetingRulesTest, BottomBarLayoutFollowsAudioAndTextChat)
 {
@@ -314,6 +142,24 @@ TEST_F(MeetingRulesTest, ReplyTableRunsTheFirstMatchingRow)
     EXPECT_TRUE(DispatchReply<Receiver>(receiver, rows, "Quiet", true, AMFVariant()));
     EXPECT_FALSE(DispatchReply<Receiver>(receiver, rows, "get", true, AMFVariant()));
     EXPECT_EQ(receiver.log, (std::vector<std::string>{"A x", "failed"}));
+}
+
+TEST_F(MeetingRulesTest, InvokesReachTheirHandlersByExactName)
+{
+    struct Case
+    {
+        const char* name;
+        bool handled;
+    };
+    const Case cases[] = {
+        {"ClientFunc_EnablePresence", true}, {"ClientFunc_UserInList", true}, {"Remote_MsgList", true},
+        {"ClientFunc_DocsAll", true},        {"ClientFunc_UserOut", true},    {"ClientFunc_docsall", false},
+        {"ClientFunc_DocsAl", false},        {"", false},
+        // A row whose part of the window is not built yet.
+        {"ClientFunc_RING", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CMeetingMainDlg::HasInvokeHandler(c.name), c.handled) << c.name;
 }
 
 TEST_F(MeetingRulesTest, WiringTableHoldsTheFortyFourRowsInOrder)

@@ -5,6 +5,10 @@
 #include "CExchangeAreaDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CUserListDlg.h"
+#include "TestParticipant.h"
 #include "MeetingdProcess.h"
 #include "TinyproxyFixture.h"
 #include "WindowTestSupport.h"
@@ -74,6 +78,33 @@ TEST_F(MeetingWindowEndToEndTest, JoinsThroughTheSavedHttpProxy)
     theApp.m_strProxyPort = std::to_string(proxy.Port());
     JoinAndLeave();
     EXPECT_NE(proxy.Log().find("CONNECT"), std::string::npos) << proxy.Log();
+}
+
+TEST_F(MeetingWindowEndToEndTest, AdmittedUnderTheServersIdAndListsPeersAsTheyComeAndGo)
+{
+    auto dialog = std::make_unique<CMeetingMainDlg>();
+    dialog->Create(nullptr, false);
+    dialog->show();
+    CParticipantManager* table = CParticipantManager::GetInstance();
+    ASSERT_TRUE(WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() == 1; })) << "never admitted";
+    const uint32_t own = theApp.GetLocalUserID();
+    EXPECT_NE(own, 0u);
+    EXPECT_EQ(table->FindUser(0), nullptr) << "the entry of id 0 is gone";
+    EXPECT_EQ(dialog->m_pUserListDlg->GetRowParticipant(0), own);
+
+    const auto port = static_cast<uint16_t>(std::stoi(dialog->m_strMediaServerPort));
+    auto peer = std::make_unique<TestParticipant>(port, "1001", "Bob", 0);
+    ASSERT_TRUE(peer->ConnectAndJoin());
+    ASSERT_TRUE(WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() == 2; })) << "the peer never showed";
+    const CParticipant* bob = table->FindUser(peer->Id());
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ(bob->GetNickName(), QStringLiteral("Bob"));
+    EXPECT_EQ(dialog->m_pUserListDlg->GetParticipantCount(), 2);
+
+    peer.reset();
+    ASSERT_TRUE(WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() == 1; })) << "the leaver stayed";
+    EXPECT_EQ(table->GetUserCount(), 1);
+    EXPECT_EQ(dialog->m_pUserListDlg->GetParticipantCount(), 1);
 }
 
 } // namespace

@@ -1,0 +1,241 @@
+// The message bus, receive side: single items, batches, the replay at join
+// and the user-list answer of audit participants.
+
+#include "CBottomDlg.h"
+#include "CDataDlg.h"
+#include "CDocListDlg.h"
+#include "CMeetingApp.h"
+#include "BusItemTables.h"
+#include "CMeetingMainDlg.h"
+#include "RemoteMsgList.h"
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using D = CMeetingMainDlg;
+using Effect = void (D::*)(AMFVariant& item);
+
+// One slot per row of kBusPublishRows, in its order; a null slot is an item
+// whose effect's part of the window is not built yet.
+constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
+    std::array<Effect, kBusPublishRows.size()> effects{};
+    auto set = [&](std::string_view name, Effect effect) {
+        for (size_t i = 0; i < kBusPublishRows.size(); ++i) {
+            if (kBusPublishRows[i].name == name)
+                effects[i] = effect;
+        }
+    };
+    set("ZoomInfo", &D::OnZoomInfoItem);
+    set("LayoutMode", &D::OnLayoutModeItem);
+    set("ShowPage", &D::OnShowPageItem);
+    set("WordBroadCast", &D::OnNoEffectItem);
+    set("AutoSendProblemToActiveUser", &D::OnAutoSendItem);
+    set("ShowUserList", &D::OnShowUserListItem);
+    set("ShowMeetingPeopleCount", &D::OnShowPeopleCountItem);
+    set("StartLiveMeeting", &D::OnStartLiveMeetingItem);
+    set("StartRecording", &D::OnStartRecordingItem);
+    set("PublishAQ", &D::OnNoEffectItem);
+    set("gotoStep", &D::OnGotoStepItem);
+    return effects;
+}();
+
+// The same for kBusDeleteRows.
+constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
+    std::array<Effect, kBusDeleteRows.size()> effects{};
+    auto set = [&](std::string_view name, Effect effect) {
+        for (size_t i = 0; i < kBusDeleteRows.size(); ++i) {
+            if (kBusDeleteRows[i].name == name)
+                effects[i] = effect;
+        }
+    };
+    set("StartLiveMeeting", &D::OnStartLiveMeetingDeleted);
+    set("StartRecording", &D::OnStartRecordingDeleted);
+    set("PublishAQ", &D::OnNoEffectItem);
+    set("ShowUserList", &D::OnShowUserListDeleted);
+    set("ShowMeetingPeopleCount", &D::OnShowPeopleCountDeleted);
+    return effects;
+}();
+
+const AMFVariant& Parameter(const AMFVariant& invoke, unsigned index)
+{
+    return invoke["invoke"]["parameters"][index];
+}
+
+} // namespace
+
+bool CMeetingMainDlg::BusItemAllowed(const BusItemRow& row, const AMFVariant& item) const
+{
+    // Replayed items are trusted as the server kept them: their sender may
+    // no longer be chairman.
+    if (m_bReplayingBus)
+        return true;
+    return IsAllowedBusSender(row.sender, item["senderID"].AsUInt(), m_nChairmanID, item["associatedUserID"].AsUInt());
+}
+
+void CMeetingMainDlg::OnRemoteMsg(AMFVariant& item)
+{
+    const int index = FindBusPublishRow(item["name"].AsString());
+    if (index < 0)
+        return;
+    const Effect effect = kPublishEffects[static_cast<size_t>(index)];
+    if (effect && BusItemAllowed(kBusPublishRows[static_cast<size_t>(index)], item))
+        (this->*effect)(item);
+}
+
+void CMeetingMainDlg::OnRemoteMsgDeleted(AMFVariant& item)
+{
+    const int index = FindBusDeleteRow(item["name"].AsString());
+    if (index < 0)
+        return;
+    const Effect effect = kDeleteEffects[static_cast<size_t>(index)];
+    if (effect && BusItemAllowed(kBusDeleteRows[static_cast<size_t>(index)], item))
+        (this->*effect)(item);
+}
+
+void CMeetingMainDlg::OnRemotePubMsg(AMFVariant& invoke)
+{
+    OnRemoteMsg(invoke["invoke"]["parameters"][1u]);
+}
+
+void CMeetingMainDlg::OnRemoteDelMsg(AMFVariant& invoke)
+{
+    AMFVariant item = Parameter(invoke, 1);
+    OnRemoteMsgDeleted(item);
+}
+
+void CMeetingMainDlg::OnRemotePubMsgMulti(AMFVariant& invoke)
+{
+    const AMFVariant items = Parameter(invoke, 1);
+    for (size_t i = 0; i < items.MapSize(); ++i) {
+        AMFVariant item = items[static_cast<unsigned>(i)];
+        OnRemoteMsg(item);
+    }
+}
+
+void CMeetingMainDlg::OnRemoteDelMsgMulti(AMFVariant& invoke)
+{
+    const AMFVariant items = Parameter(invoke, 1);
+    for (size_t i = 0; i < items.MapSize(); ++i) {
+        AMFVariant item = items[static_cast<unsigned>(i)];
+        OnRemoteMsgDeleted(item);
+    }
+}
+
+void CMeetingMainDlg::OnRemoteMsgList(AMFVariant& invoke)
+{
+    std::vector<AMFVariant> items = OrderRemoteMsgList(Parameter(invoke, 1));
+    m_bReplayingBus = true;
+    for (AMFVariant& item : items)
+        OnRemoteMsg(item);
+    m_bReplayingBus = false;
+    // Background music and taking the chair come with their parts of the window.
+}
+
+void CMeetingMainDlg::OnRemoteGetUserList(AMFVariant& invoke)
+{
+    if (m_nAddressRole != 2)
+        return;
+    const AMFVariant users = Parameter(invoke, 1);
+    for (size_t i = 0; i < users.MapSize(); ++i)
+        AddUserFromBus(users[static_cast<unsigned>(i)]);
+}
+
+// --- effects ---
+
+void CMeetingMainDlg::OnNoEffectItem(AMFVariant&) {}
+
+void CMeetingMainDlg::OnZoomInfoItem(AMFVariant& item)
+{
+    AMFVariant arguments;
+    arguments[0u] = item["body"]["ZoomType"];
+    arguments[1u] = item["body"]["ZoomValue"];
+    if (m_pDataDlg)
+        m_pDataDlg->CallWhiteboard("OnZoomInfo", arguments);
+}
+
+void CMeetingMainDlg::OnLayoutModeItem(AMFVariant& item)
+{
+    m_nLayoutMode = item["body"].AsInt();
+    Layout();
+}
+
+void CMeetingMainDlg::OnShowPageItem(AMFVariant& item)
+{
+    if (!m_pDocListDlg)
+        return;
+    const int file = std::atoi(item["body"]["m_FileID"].AsString().c_str());
+    const int page = std::atoi(item["body"]["m_curPageNum"].AsString().c_str());
+    m_pDocListDlg->ShowPage(file, page, false);
+}
+
+void CMeetingMainDlg::OnAutoSendItem(AMFVariant& item)
+{
+    m_bAutoSendQuestion = item["body"].AsBool();
+}
+
+void CMeetingMainDlg::OnShowUserListItem(AMFVariant&)
+{
+    if (CRtmpClient* client = theApp.GetRtmpClient()) {
+        AMFVariant parameters;
+        parameters[0u] = AMFVariant();
+        parameters[1u] = 1;
+        client->Call("Remote_GetUserList", parameters);
+    }
+    m_bShowUserList = true;
+    Layout();
+}
+
+void CMeetingMainDlg::OnShowUserListDeleted(AMFVariant&)
+{
+    m_bShowUserList = false;
+    Layout();
+}
+
+void CMeetingMainDlg::OnShowPeopleCountItem(AMFVariant&)
+{
+    m_bShowPeopleCount = true;
+}
+
+void CMeetingMainDlg::OnShowPeopleCountDeleted(AMFVariant&)
+{
+    m_bShowPeopleCount = false;
+}
+
+void CMeetingMainDlg::OnStartLiveMeetingItem(AMFVariant& item)
+{
+    m_nLiveMeetingState = static_cast<int>(item["body"].AsUInt());
+    if (m_pBottomDlg)
+        m_pBottomDlg->SetLiveState(m_nLiveMeetingState);
+}
+
+void CMeetingMainDlg::OnStartLiveMeetingDeleted(AMFVariant&)
+{
+    m_nLiveMeetingState = 0;
+    if (m_pBottomDlg)
+        m_pBottomDlg->SetLiveState(0);
+}
+
+void CMeetingMainDlg::OnStartRecordingItem(AMFVariant& item)
+{
+    m_nRecordingState = static_cast<int>(item["body"].AsUInt());
+}
+
+void CMeetingMainDlg::OnStartRecordingDeleted(AMFVariant&)
+{
+    m_nRecordingState = 0;
+}
+
+void CMeetingMainDlg::OnGotoStepItem(AMFVariant& item)
+{
+    AMFVariant step = AMFVariant::MakeObject();
+    step["asyncStep"] = m_bReplayingBus;
+    step["dir"] = item["body"]["dir"];
+    step["idx"] = item["body"]["idx"];
+    AMFVariant arguments;
+    arguments[0u] = step;
+    if (m_pDataDlg)
+        m_pDataDlg->CallWhiteboard("gotoStep", arguments);
+}
