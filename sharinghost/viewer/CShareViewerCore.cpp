@@ -282,6 +282,33 @@ std::uint32_t CShareViewerCore::PixelRgb(int x, int y) const
         | ScaleTo8(v >> f.blueShift & f.blueMax, f.blueMax);
 }
 
+bool CShareViewerCore::CursorPicture(std::vector<std::uint32_t>* pixels, std::vector<std::uint8_t>* mask, int* width,
+                                     int* height, int* hotX, int* hotY) const
+{
+    const DecodedCursor& cursor = m_decoder.Cursor();
+    const PixelFormat& f = m_format;
+    const int bytesPerPixel = f.bitsPerPixel / 8;
+    const std::size_t count = std::size_t(cursor.width) * std::size_t(cursor.height);
+    if (!cursor.rich || count == 0 || bytesPerPixel <= 0 || cursor.pixels.size() < count * bytesPerPixel)
+        return false;
+    pixels->resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t v = 0;
+        for (int b = 0; b < bytesPerPixel; ++b) {
+            const int shift = f.bigEndian ? 8 * (bytesPerPixel - 1 - b) : 8 * b;
+            v |= std::uint32_t(cursor.pixels[i * bytesPerPixel + b]) << shift;
+        }
+        (*pixels)[i] = ScaleTo8(v >> f.redShift & f.redMax, f.redMax) << 16
+            | ScaleTo8(v >> f.greenShift & f.greenMax, f.greenMax) << 8 | ScaleTo8(v >> f.blueShift & f.blueMax, f.blueMax);
+    }
+    *mask = cursor.mask;
+    *width = cursor.width;
+    *height = cursor.height;
+    *hotX = cursor.hotX;
+    *hotY = cursor.hotY;
+    return true;
+}
+
 std::vector<std::uint32_t> CShareViewerCore::Picture() const
 {
     std::vector<std::uint32_t> picture(std::size_t(m_nWidth) * m_nHeight);

@@ -21,6 +21,8 @@
 #include "XvfbServer.h"
 
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -273,7 +275,7 @@ TEST_F(GatewayOnX, GtkVncTypesAndClicksIntoTheFocusedWindow)
     ChildProcess client;
     ASSERT_TRUE(client.Start("env",
                              {"DISPLAY=" + clientScreen.Name(), "/usr/bin/python3", TESSALY_GTKVNC_SCRIPT,
-                              std::to_string(port), std::to_string(clickX), std::to_string(clickY)},
+                              std::to_string(port), "input", std::to_string(clickX), std::to_string(clickY)},
                              folder.File("gtkvnc.log").string()));
 
     std::string typed;
@@ -312,5 +314,76 @@ TEST_F(GatewayOnX, GtkVncTypesAndClicksIntoTheFocusedWindow)
     EXPECT_TRUE(clicked) << "see " << folder.File("gtkvnc.log");
     EXPECT_EQ(buttonX, 150);
     EXPECT_EQ(buttonY, 120);
+    client.Stop();
+}
+
+TEST_F(GatewayOnX, GtkVncShowsTheSharedCursorThroughRichCursor)
+{
+    // A crosshair over the shared window: the host sends its shape, the viewer core keeps it.
+    const Cursor crosshair = XCreateFontCursor(m_window.Dpy(), XC_crosshair);
+    XDefineCursor(m_window.Dpy(), m_window.Id(), crosshair);
+    XWarpPointer(m_window.Dpy(), None, m_window.Id(), 0, 0, 0, 0, 100, 100);
+    m_window.Sync();
+    XFixesCursorImage* shared = XFixesGetCursorImage(m_window.Dpy());
+    ASSERT_NE(shared, nullptr);
+    GatewayCursor cursor;
+    ASSERT_TRUE(m_viewer->PumpUntil([&] {
+        return m_viewer->core.CursorPicture(&cursor.pixels, &cursor.mask, &cursor.width, &cursor.height,
+                                            &cursor.hotX, &cursor.hotY)
+            && cursor.width == shared->width && cursor.height == shared->height;
+    })) << "the crosshair did not reach the viewer core";
+    EXPECT_EQ(cursor.hotX, shared->xhot);
+    EXPECT_EQ(cursor.hotY, shared->yhot);
+    ASSERT_TRUE(m_gateway.Picture().SetCursor(cursor));
+
+    // gtk-vnc on an X server of its own shows the cursor it received over its picture.
+    XvfbServer clientScreen;
+    ASSERT_TRUE(clientScreen.Start(800, 600, 24));
+    const std::uint16_t port = m_gateway.Start();
+    ASSERT_NE(port, 0);
+    TempDir folder;
+    ASSERT_TRUE(folder.Valid());
+    ChildProcess client;
+    ASSERT_TRUE(client.Start("env",
+                             {"DISPLAY=" + clientScreen.Name(), "/usr/bin/python3", TESSALY_GTKVNC_SCRIPT,
+                              std::to_string(port), "stay"},
+                             folder.File("gtkvnc.log").string()));
+    Display* d = XOpenDisplay(clientScreen.Name().c_str());
+    ASSERT_NE(d, nullptr);
+    bool same = false;
+    int opaque = 0, mismatches = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!same && std::chrono::steady_clock::now() < deadline) {
+        XWarpPointer(d, None, DefaultRootWindow(d), 0, 0, 0, 0, 200, 150);
+        XSync(d, False);
+        if (XFixesCursorImage* shown = XFixesGetCursorImage(d)) {
+            if (shown->width == shared->width && shown->height == shared->height && shown->xhot == shared->xhot
+                && shown->yhot == shared->yhot) {
+                opaque = mismatches = 0;
+                for (int i = 0; i < shown->width * shown->height; ++i) {
+                    const unsigned long a = shared->pixels[i], b = shown->pixels[i];
+                    // The theme's soft edges have no RichCursor form (a mask is all or nothing).
+                    if ((a >> 24 & 0xFF) == 0) {
+                        mismatches += (b >> 24 & 0xFF) != 0;
+                        continue;
+                    }
+                    if ((a >> 24 & 0xFF) != 0xFF)
+                        continue;
+                    ++opaque;
+                    // 16 bits a pixel on the way: a few steps a component.
+                    for (int shift : {0, 8, 16})
+                        mismatches += std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 8;
+                    mismatches += (b >> 24 & 0xFF) != 0xFF;
+                }
+                same = opaque > 0 && mismatches == 0;
+            }
+            XFree(shown);
+        }
+        if (!same)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(same) << opaque << " opaque pixels, " << mismatches << " differ; see " << folder.File("gtkvnc.log");
+    XFree(shared);
+    XCloseDisplay(d);
     client.Stop();
 }

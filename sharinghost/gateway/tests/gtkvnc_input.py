@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-# A gtk-vnc client (Debian's gir1.2-gtk-vnc-2.0) that connects to the gateway,
-# types "a", Shift+"B", clicks button 1 at (x, y) and leaves.
-# Usage: gtkvnc_input.py PORT X Y
+# A gtk-vnc client (Debian's gir1.2-gtk-vnc-2.0) that connects to the gateway and
+# either types "a", Shift+"B", clicks button 1 at (x, y) and leaves, or stays
+# connected (showing the server's cursor) until it is stopped.
+# Usage: gtkvnc_input.py PORT input X Y | gtkvnc_input.py PORT stay
 import sys
 
 import gi
@@ -11,7 +12,8 @@ gi.require_version("Gdk", "3.0")
 gi.require_version("GtkVnc", "2.0")
 from gi.repository import Gdk, GLib, Gtk, GtkVnc  # noqa: E402
 
-port, x, y = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+port, mode = sys.argv[1], sys.argv[2]
+x, y = (int(sys.argv[3]), int(sys.argv[4])) if mode == "input" else (0, 0)
 result = {"code": 2}
 
 
@@ -29,7 +31,10 @@ def act():
 
 def initialised(_display):
     print("initialised", flush=True)
-    GLib.timeout_add(300, act)
+    if mode == "input":
+        GLib.timeout_add(300, act)
+    else:
+        result["code"] = 0
 
 
 def disconnected(_display):
@@ -45,7 +50,7 @@ window.show_all()
 display.connect("vnc-initialized", initialised)
 display.connect("vnc-disconnected", disconnected)
 display.open_host("127.0.0.1", port)
-GLib.timeout_add(30000, Gtk.main_quit)
+GLib.timeout_add(30000 if mode == "input" else 60000, Gtk.main_quit)
 Gtk.main()
 print("sent" if result["code"] == 0 else "not sent", flush=True)
 sys.exit(result["code"])
