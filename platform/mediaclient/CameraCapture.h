@@ -7,6 +7,7 @@
 
 #include "BitrateMeter.h"
 #include "FlvVideoEncoder.h"
+#include "VideoFilterGraph.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -16,6 +17,8 @@
 #include <thread>
 
 class CRtmpVideoDevice;
+class CaptionOverlay;
+class VideoAdjustment;
 class IMediaWindow;
 
 class CameraCapture
@@ -23,8 +26,20 @@ class CameraCapture
 public:
     // Called on the capture thread for every tag, the sequence header first.
     using TagSink = std::function<void(const FlvVideoTag&)>;
+    struct Camera {
+        int index = -1;     // the device's camera, -1 none
+        int sizeIndex = -1; // of kVideoSizes
+    };
+    // Asked before every picture, on the capture thread, so a change of
+    // camera or size applies to the running capture.
+    using CameraSource = std::function<Camera()>;
 
-    explicit CameraCapture(CRtmpVideoDevice& device);
+    // Without a source: the device's selected camera at its size.
+    // `adjustment` and `captions` (each may be null, else outlives the
+    // capture): the filters and colours, then the caption lines, applied to
+    // every picture before it is shown or encoded.
+    explicit CameraCapture(CRtmpVideoDevice& device, CameraSource source = {},
+                           const VideoAdjustment* adjustment = nullptr, CaptionOverlay* captions = nullptr);
     ~CameraCapture(); // Stop()
     CameraCapture(const CameraCapture&) = delete;
     CameraCapture& operator=(const CameraCapture&) = delete;
@@ -46,6 +61,10 @@ private:
     void Publish(const std::vector<uint8_t>& rgb, int width, int height, int fps, uint32_t timeMs);
 
     CRtmpVideoDevice& m_device;
+    CameraSource m_source;
+    const VideoAdjustment* m_adjustment;
+    CaptionOverlay* m_captions;
+    VideoFilterGraph m_filters; // the capture thread's
 
     std::mutex m_previewMutex;
     IMediaWindow* m_preview = nullptr;

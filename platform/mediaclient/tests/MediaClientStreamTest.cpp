@@ -1,12 +1,11 @@
 #include "MeetingServerThread.h"
-#include "RecordingSink.h"
-#include "RtmpMediaClient.h"
+#include "NginxRtmpFixture.h"
+#include "StreamMember.h"
 #include "TempDir.h"
-#include "TestParticipant.h"
 
+#include "AudioInput.h"
+#include "CRtmpAudioDevice.h"
 #include "CRtmpVideoDevice.h"
-#include "IMediaWindow.h"
-#include "TestPatternCamera.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,98 +26,7 @@
 // pattern and playing each other, ffmpeg and ffprobe at the other end.
 namespace {
 
-using Kind = SinkEvent::Kind;
 using namespace std::chrono_literals;
-
-// A window that keeps what the client hands it: the frame numbers read from
-// the counter strip, the last size, and the posted messages.
-class RecordingWindow final : public IMediaWindow {
-public:
-    void PresentVideoFrame(const uint32_t* pixels, int width, int height, int stride) override {
-        std::lock_guard lock(m_mutex);
-        numbers.push_back(TestPatternCamera::ReadFrameNumber(pixels, width, height, stride));
-        this->width = width;
-        this->height = height;
-        m_changed.notify_all();
-    }
-    void ClearVideo() override {
-        std::lock_guard lock(m_mutex);
-        ++clears;
-        m_changed.notify_all();
-    }
-    void PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-        std::lock_guard lock(m_mutex);
-        messages.push_back({message, wParam, lParam});
-        m_changed.notify_all();
-    }
-    template <typename Condition>
-    bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = 20s) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return condition(*this); });
-    }
-    size_t FrameCount() {
-        std::lock_guard lock(m_mutex);
-        return numbers.size();
-    }
-
-    struct Message {
-        uint32_t message;
-        uintptr_t wParam;
-        intptr_t lParam;
-    };
-    std::vector<int64_t> numbers;
-    int width = 0;
-    int height = 0;
-    int clears = 0;
-    std::vector<Message> messages;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-};
-
-// One client of the meeting, joined and admitted.
-struct Member {
-    explicit Member(uint16_t port) {
-        client.SetEventSink(&sink);
-        ConnectInfo info = AMFVariant::MakeObject();
-        info["serverip"] = "127.0.0.1";
-        info["serverTcpPort"] = std::to_string(port);
-        info["meetingID"] = "1001";
-        AMFVariant param = AMFVariant::MakeObject();
-        param["m_NickName"] = "member";
-        info["meetingParam"] = param;
-        client.Initialize();
-        client.Connect(AMFVariant(), info);
-    }
-    ~Member() {
-        client.Close(0);
-        client.SetEventSink(nullptr);
-    }
-    bool Join() {
-        const auto status = sink.WaitFor(Kind::ConnectStatus);
-        if (!status || status->name != "NetConnection.Connect.Success") return false;
-        client.Call("ServerFunc_EnablePresence", CallParameters({}));
-        const auto presence = sink.WaitFor(Kind::Invoke, "ClientFunc_EnablePresence");
-        if (!presence) return false;
-        id = presence->value["invoke"]["parameters"][1]["m_MeetBuddyID"].AsUInt();
-        return sink.WaitFor(Kind::Invoke, "Remote_MsgList").has_value();
-    }
-    std::string Camera(int index = 0) const { return "liveV" + std::to_string(id) + "-" + std::to_string(index); }
-    // The stream statuses in order, as "code user index".
-    std::vector<std::string> Statuses() const {
-        std::vector<std::string> out;
-        for (const auto& event : sink.Events())
-            if (event.kind == Kind::StreamStatus)
-                out.push_back(event.name + " " + std::to_string(event.value["user"].AsInt()) + " " +
-                              std::to_string(event.value["index"].AsInt()));
-        return out;
-    }
-
-    RecordingSink sink;
-    RtmpMediaClient client;
-    uint32_t id = 0;
-};
 
 bool InOrder(const std::vector<int64_t>& numbers) {
     for (size_t i = 1; i < numbers.size(); ++i)
@@ -283,4 +191,89 @@ TEST_F(MediaClientStreamTest, FfprobeReadsTheClientsCameraAndTheClientPlaysFfmpe
     EXPECT_EQ(video.width, 176);
     ASSERT_TRUE(viewer.sink.WaitFor(Kind::StreamStatus, "NetConnection.PlayVideo.Success"));
     ffmpeg.waitForFinished(60000);
+}
+
+TEST_F(MediaClientStreamTest, NginxRtmpRelaysOneClientToAnotherAndToFfprobe) {
+    NginxRtmpFixture nginx;
+    const uint16_t port = nginx.Start();
+    ASSERT_NE(port, 0) << "nginx with the RTMP module did not start";
+    AMFVariant live = AMFVariant::MakeObject();
+    live["app"] = "live";
+    ConnectInfo info = AMFVariant::MakeObject();
+    info["serverip"] = "127.0.0.1";
+    info["serverTcpPort"] = std::to_string(port);
+
+    RecordingSink publisherSink, viewerSink;
+    RtmpMediaClient publisher, viewer;
+    publisher.SetEventSink(&publisherSink);
+    viewer.SetEventSink(&viewerSink);
+    for (RtmpMediaClient* client : {&publisher, &viewer}) {
+        client->Initialize();
+        client->Connect(live, info);
+    }
+    ASSERT_EQ(publisherSink.WaitFor(Kind::ConnectStatus)->name, "NetConnection.Connect.Success");
+    ASSERT_EQ(viewerSink.WaitFor(Kind::ConnectStatus)->name, "NetConnection.Connect.Success");
+    publisher.GetVideoDevice()->SetFrameRate(15);
+    publisher.GetVideoDevice()->SetVideoSize(4);
+    publisher.GetAudioDevice()->SelectInput(AudioInput::kTestTone);
+    publisher.InitMedia(false, true, true, true, nullptr, 0, 1);
+    publisher.PublishVideo("liveV7-0", 0, 0);
+    publisher.PublishAudio("liveA7", 0);
+    ASSERT_TRUE(publisherSink.WaitFor(Kind::StreamStatus, "NetConnection.PublishVideo.Success"));
+
+    RecordingWindow video;
+    viewer.PlayVideo(7, "liveV7-0", &video, 0, 0, false);
+    ASSERT_TRUE(viewerSink.WaitFor(Kind::StreamStatus, "NetConnection.PlayVideo.Success"));
+    ASSERT_TRUE(video.WaitUntil([](RecordingWindow& w) { return w.numbers.size() >= 10; }));
+    {
+        const std::vector<int64_t> numbers = video.numbers;
+        EXPECT_TRUE(InOrder(numbers));
+        EXPECT_EQ(video.width, 640);
+    }
+
+    const QString base = QStringLiteral("rtmp://127.0.0.1:%1/live/").arg(port);
+    for (const auto& [name, codec] : {std::pair{"liveV7-0", "h264"}, std::pair{"liveA7", "speex"}}) {
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                       QStringLiteral("stream=codec_name"), QStringLiteral("-of"), QStringLiteral("json"),
+                       base + QString::fromLatin1(name)});
+        ASSERT_TRUE(ffprobe.waitForFinished(60000));
+        const QJsonArray streams =
+            QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+        ASSERT_FALSE(streams.isEmpty()) << name;
+        EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("codec_name")).toString().toStdString(), codec);
+    }
+    viewer.StopVideo(7, "liveV7-0", 0);
+    publisher.Close(0);
+    viewer.Close(0);
+    publisher.SetEventSink(nullptr);
+    viewer.SetEventSink(nullptr);
+}
+
+TEST(MediaClientCameras, SeveralCameraModeCapturesCameraIOfTheListAtItsOwnSize) {
+    RtmpMediaClient client;
+    client.Initialize();
+    // The test pattern's own size in several-camera mode: 160 x 120; the device's is 320 x 240.
+    client.ApplyVideoSettings(0, 30, 0, TestPatternCamera::kName, 0);
+    client.GetVideoDevice()->SetVideoSize(2);
+    client.InitMedia(true, true, true, true, nullptr, 0, 1);
+    AMFVariant cameras;
+    for (const char* name : {"No Such Camera", TestPatternCamera::kName}) {
+        AMFVariant camera = AMFVariant::MakeObject();
+        camera["DeviceName"] = name;
+        cameras.PushToArray(camera);
+    }
+    client.SetCameraList(cameras, 0);
+
+    RecordingWindow second, first, third;
+    client.StartLocalPreview(&second, 1, 0);
+    client.StartLocalPreview(&first, 0, 0);
+    client.StartLocalPreview(&third, 2, 0);
+    ASSERT_TRUE(second.WaitUntil([](RecordingWindow& w) { return w.numbers.size() >= 5; }));
+    EXPECT_EQ(second.width, 160);
+    EXPECT_EQ(second.height, 120);
+    EXPECT_EQ(first.FrameCount(), 0u) << "camera 0 of the list is not on this machine";
+    EXPECT_EQ(third.FrameCount(), 0u) << "the list has no camera 2";
+    for (int index : {0, 1, 2}) client.StopLocalPreview(0, index);
 }
