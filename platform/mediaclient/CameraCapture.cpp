@@ -83,7 +83,12 @@ void CameraCapture::Run()
         const Camera camera = m_source ? m_source() : Camera{m_device.GetCurrentCameraIndex(), m_device.GetVideoSize()};
         const int sizeIndex = camera.sizeIndex;
         const VideoSize size = IsVideoSizeIndex(sizeIndex) ? kVideoSizes[size_t(sizeIndex)] : kVideoSizes[0];
-        std::vector<uint8_t> rgb = m_device.RenderCamera(camera.index, sizeIndex, number);
+        std::vector<uint8_t> rgb;
+        const std::string path = m_device.GetCameraPath(camera.index);
+        if (path.empty())
+            rgb = m_device.RenderCamera(camera.index, sizeIndex, number);
+        else
+            GrabCamera(path, IsVideoSizeIndex(sizeIndex) ? sizeIndex : 0, fps, rgb);
         if (rgb.size() != size_t(size.width) * size_t(size.height) * 3) continue; // no picture from this camera
         if (m_adjustment != nullptr) m_filters.Apply(m_adjustment->Description(), rgb, size.width, size.height);
         if (m_captions != nullptr) m_captions->Blend(rgb, size.width, size.height);
@@ -102,6 +107,31 @@ void CameraCapture::Run()
         }
         Publish(rgb, size.width, size.height, fps, timeMs);
     }
+}
+
+bool CameraCapture::GrabCamera(const std::string& path, int sizeIndex, int fps, std::vector<uint8_t>& rgb)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (path != m_cameraPath || sizeIndex != m_cameraSize || fps != m_cameraFps) {
+        m_camera.Close();
+        m_cameraPath = path;
+        m_cameraSize = sizeIndex;
+        m_cameraFps = fps;
+        m_cameraRetry = now;
+    }
+    if (!m_camera.IsOpen()) {
+        // A camera that is gone or busy is tried again every two seconds.
+        if (now < m_cameraRetry) return false;
+        const VideoSize size = kVideoSizes[size_t(sizeIndex)];
+        if (!m_camera.Open(path, size.width, size.height, fps)) {
+            m_cameraRetry = now + std::chrono::seconds(2);
+            return false;
+        }
+    }
+    if (m_camera.Read(rgb)) return true;
+    m_camera.Close();
+    m_cameraRetry = now + std::chrono::seconds(2);
+    return false;
 }
 
 void CameraCapture::Publish(const std::vector<uint8_t>& rgb, int width, int height, int fps, uint32_t timeMs)

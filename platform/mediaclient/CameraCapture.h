@@ -7,9 +7,12 @@
 
 #include "BitrateMeter.h"
 #include "FlvVideoEncoder.h"
+#include "V4l2Capture.h"
 #include "VideoFilterGraph.h"
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -65,6 +68,13 @@ private:
     const VideoAdjustment* m_adjustment;
     CaptionOverlay* m_captions;
     VideoFilterGraph m_filters; // the capture thread's
+    // The capture thread's video4linux camera while one is captured.
+    V4l2Capture m_camera;
+    std::string m_cameraPath;
+    int m_cameraSize = -1;
+    int m_cameraFps = 0;
+    std::chrono::steady_clock::time_point m_cameraRetry{};
+    bool GrabCamera(const std::string& path, int sizeIndex, int fps, std::vector<uint8_t>& rgb);
 
     std::mutex m_previewMutex;
     IMediaWindow* m_preview = nullptr;

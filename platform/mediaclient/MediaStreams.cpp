@@ -2,6 +2,7 @@
 
 #include "AMFVariant.h"
 #include "CMediaDevices.h"
+#include "CaptionOverlay.h"
 #include "CRtmpVideoDevice.h"
 #include "IMediaWindow.h"
 #include "RtmpClient.h"
@@ -18,7 +19,7 @@ bool IsError(const AMFVariant& info) { return info["level"].AsString() == "error
 
 } // namespace
 
-MediaStreams::MediaStreams(Link link) : m_link(std::move(link)) {}
+MediaStreams::MediaStreams(Link link) : m_link(std::move(link)), m_captions(std::make_unique<CaptionOverlay>()) {}
 
 MediaStreams::~MediaStreams() { StopAll(); }
 
@@ -99,7 +100,7 @@ CameraCapture* MediaStreams::Capture(int cameraIndex)
         CMediaDevices* devices = m_link.devices();
         capture = std::make_unique<CameraCapture>(
             *devices->GetVideoDevice(), [this, cameraIndex] { return CameraFor(cameraIndex); }, &m_adjustment,
-            &m_captions);
+            m_captions.get());
     }
     return capture.get();
 }
@@ -123,8 +124,8 @@ void MediaStreams::SetColorAdjust(const AMFVariant& colorAdjust)
 
 void MediaStreams::SetCaptions(CMediaDevices& devices)
 {
-    m_captions.SetTop(devices.GetTopCaption());
-    m_captions.SetBottom(devices.GetBottomCaption());
+    m_captions->SetTop(devices.GetTopCaption());
+    m_captions->SetBottom(devices.GetBottomCaption());
 }
 
 void MediaStreams::SetCameraList(std::vector<std::string> names)

@@ -11,7 +11,6 @@
 
 #include "AudioPlayout.h"
 #include "CameraCapture.h"
-#include "CaptionOverlay.h"
 #include "EchoReference.h"
 #include "FlvVideoEncoder.h"
 #include "MicrophoneCapture.h"
@@ -28,6 +27,7 @@
 #include <vector>
 
 class AMFVariant;
+class CaptionOverlay;
 class CMediaDevices;
 class IMediaWindow;
 class IRtmpClientSink;
@@ -119,7 +119,7 @@ private:
     Link m_link;
 
     VideoAdjustment m_adjustment; // before the captures that read them
-    CaptionOverlay m_captions;
+    std::unique_ptr<CaptionOverlay> m_captions; // Qt inside: kept out of this header
 
     std::mutex m_mutex;
     std::map<Key, Stream> m_streams;

@@ -203,23 +203,26 @@ TEST_F(MediaClientStreamTest, NginxRtmpRelaysOneClientToAnotherAndToFfprobe) {
     info["serverip"] = "127.0.0.1";
     info["serverTcpPort"] = std::to_string(port);
 
-    RecordingSink publisherSink, viewerSink;
-    RtmpMediaClient publisher, viewer;
-    publisher.SetEventSink(&publisherSink);
-    viewer.SetEventSink(&viewerSink);
-    for (RtmpMediaClient* client : {&publisher, &viewer}) {
+    // nginx-rtmp gives every stream of a connection the same id, so each
+    // connection carries one stream there: camera, microphone and player
+    // are three clients.
+    RecordingSink cameraSink, microphoneSink, viewerSink;
+    RtmpMediaClient camera, microphone, viewer;
+    const std::pair<RtmpMediaClient*, RecordingSink*> clients[] = {
+        {&camera, &cameraSink}, {&microphone, &microphoneSink}, {&viewer, &viewerSink}};
+    for (const auto& [client, sink] : clients) {
+        client->SetEventSink(sink);
         client->Initialize();
         client->Connect(live, info);
+        ASSERT_EQ(sink->WaitFor(Kind::ConnectStatus)->name, "NetConnection.Connect.Success");
+        client->InitMedia(false, true, true, true, nullptr, 0, 1);
     }
-    ASSERT_EQ(publisherSink.WaitFor(Kind::ConnectStatus)->name, "NetConnection.Connect.Success");
-    ASSERT_EQ(viewerSink.WaitFor(Kind::ConnectStatus)->name, "NetConnection.Connect.Success");
-    publisher.GetVideoDevice()->SetFrameRate(15);
-    publisher.GetVideoDevice()->SetVideoSize(4);
-    publisher.GetAudioDevice()->SelectInput(AudioInput::kTestTone);
-    publisher.InitMedia(false, true, true, true, nullptr, 0, 1);
-    publisher.PublishVideo("liveV7-0", 0, 0);
-    publisher.PublishAudio("liveA7", 0);
-    ASSERT_TRUE(publisherSink.WaitFor(Kind::StreamStatus, "NetConnection.PublishVideo.Success"));
+    camera.GetVideoDevice()->SetFrameRate(15);
+    camera.GetVideoDevice()->SetVideoSize(4);
+    camera.PublishVideo("liveV7-0", 0, 0);
+    ASSERT_TRUE(cameraSink.WaitFor(Kind::StreamStatus, "NetConnection.PublishVideo.Success"));
+    microphone.GetAudioDevice()->SelectInput(AudioInput::kTestTone);
+    microphone.PublishAudio("liveA7", 0);
 
     RecordingWindow video;
     viewer.PlayVideo(7, "liveV7-0", &video, 0, 0, false);
@@ -245,10 +248,10 @@ TEST_F(MediaClientStreamTest, NginxRtmpRelaysOneClientToAnotherAndToFfprobe) {
         EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("codec_name")).toString().toStdString(), codec);
     }
     viewer.StopVideo(7, "liveV7-0", 0);
-    publisher.Close(0);
-    viewer.Close(0);
-    publisher.SetEventSink(nullptr);
-    viewer.SetEventSink(nullptr);
+    for (const auto& [client, sink] : clients) {
+        client->Close(0);
+        client->SetEventSink(nullptr);
+    }
 }
 
 TEST(MediaClientCameras, SeveralCameraModeCapturesCameraIOfTheListAtItsOwnSize) {
