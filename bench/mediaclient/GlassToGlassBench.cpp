@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "CRtmpVideoDevice.h"
+#include "BenchRow.h"
 #include "ChildProcess.h"
+#include "MeetingdPath.h"
 #include "IMediaWindow.h"
 #include "NginxRtmpFixture.h"
 #include "RtmpMediaClient.h"
@@ -127,8 +129,7 @@ std::vector<double> Latencies(uint16_t port, const std::string& app) {
 }
 
 void GlassToGlass(benchmark::State& state) {
-    const char* bin = std::getenv("TESSALY_BIN_DIR");
-    const std::string meetingdPath = std::string(bin != nullptr ? bin : "bin") + "/meetingd";
+    const std::string meetingdPath = MeetingdPath();
     for (auto _ : state) {
         TempDir dir("glass-meetingd-");
         ChildProcess meetingd;
@@ -158,4 +159,8 @@ void GlassToGlass(benchmark::State& state) {
 
 } // namespace
 
+TESSALY_BENCH_ROW("Glass to glass p99 ms via meetingd, 640x480 30 fps", "GlassToGlass/iterations:1", "",
+                  "meetingd_p99_ms", "ours/ref", "< 100");
+TESSALY_BENCH_ROW("Glass to glass p99 ms via nginx-rtmp, 640x480 30 fps", "GlassToGlass/iterations:1", "",
+                  "nginx_p99_ms", "ours/ref", "< 100");
 BENCHMARK(GlassToGlass)->Iterations(1)->Unit(benchmark::kSecond);

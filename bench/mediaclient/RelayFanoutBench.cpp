@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "BenchRow.h"
 #include "ChildProcess.h"
+#include "MeetingdPath.h"
 #include "NginxRtmpFixture.h"
 #include "RtmpClientConnection.h"
 #include "TempDir.h"
@@ -143,8 +145,7 @@ Figures Measure(uint16_t port, const std::string& app, const std::string& proces
 }
 
 void RelayFanout(benchmark::State& state) {
-    const char* bin = std::getenv("TESSALY_BIN_DIR");
-    const std::string meetingdPath = std::string(bin != nullptr ? bin : "bin") + "/meetingd";
+    const std::string meetingdPath = MeetingdPath();
     for (auto _ : state) {
         TempDir dir("fanout-meetingd-");
         ChildProcess meetingd;
@@ -177,4 +178,6 @@ void RelayFanout(benchmark::State& state) {
 
 } // namespace
 
+TESSALY_BENCH_ROW("meetingd CPU per extra viewer of 1 Mbit/s, x nginx-rtmp's", "RelayFanout/iterations:1", "",
+                  "per_viewer_ratio_vs_nginx", "ours/ref", "<= 2");
 BENCHMARK(RelayFanout)->Iterations(1)->Unit(benchmark::kSecond);

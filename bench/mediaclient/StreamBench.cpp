@@ -10,6 +10,7 @@ extern "C" {
 #include <chrono>
 #include <vector>
 
+#include "BenchRow.h"
 #include "FlvVideoDecoder.h"
 #include "FlvVideoEncoder.h"
 #include "TestPatternCamera.h"
@@ -156,4 +157,8 @@ void PublishAndPlay(benchmark::State& state) {
 
 } // namespace
 
+TESSALY_BENCH_ROW("CPU per 640x480 30 fps stream, publish and play, H.264, x FFmpeg alike",
+                  "PublishAndPlay/h264:1/iterations:300", "", "ratio_vs_ffmpeg", "ours/ref", "<= 1.3");
+TESSALY_BENCH_ROW("CPU per 640x480 30 fps stream, publish and play, FLV1, x FFmpeg alike",
+                  "PublishAndPlay/h264:0/iterations:300", "", "ratio_vs_ffmpeg", "ours/ref", "<= 1.3");
 BENCHMARK(PublishAndPlay)->Arg(1)->Arg(0)->ArgName("h264")->Iterations(300)->Unit(benchmark::kMillisecond);
