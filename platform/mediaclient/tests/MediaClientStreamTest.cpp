@@ -280,3 +280,61 @@ TEST(MediaClientCameras, SeveralCameraModeCapturesCameraIOfTheListAtItsOwnSize) 
     EXPECT_EQ(third.FrameCount(), 0u) << "the list has no camera 2";
     for (int index : {0, 1, 2}) client.StopLocalPreview(0, index);
 }
+
+namespace {
+// Keeps the last picture handed to it.
+class PictureWindow final : public IMediaWindow {
+public:
+    void PresentVideoFrame(const uint32_t* pixels, int width, int height, int stride) override {
+        std::lock_guard lock(m_mutex);
+        m_pixels.clear();
+        for (int y = 0; y < height; ++y)
+            m_pixels.insert(m_pixels.end(), pixels + size_t(y) * size_t(stride / 4), pixels + size_t(y) * size_t(stride / 4) + width);
+        ++m_count;
+        m_changed.notify_all();
+    }
+    void ClearVideo() override {}
+    void PostWindowMessage(uint32_t, uintptr_t, intptr_t) override {}
+    // The picture after `more` further ones arrived.
+    std::vector<uint32_t> Next(int more = 2) {
+        std::unique_lock lock(m_mutex);
+        const uint64_t target = m_count + uint64_t(more);
+        m_changed.wait_for(lock, 10s, [&] { return m_count >= target; });
+        return m_pixels;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<uint32_t> m_pixels;
+    uint64_t m_count = 0;
+};
+} // namespace
+
+TEST(MediaClientOwnPicture, FiltersAndCaptionsReachThePreview) {
+    RtmpMediaClient client;
+    client.Initialize();
+    client.GetVideoDevice()->SetFrameRate(30);
+    client.GetVideoDevice()->SetVideoSize(2); // 320 x 240
+    PictureWindow preview;
+    client.StartLocalPreview(&preview, 0, 0);
+    const std::vector<uint32_t> plain = preview.Next();
+    ASSERT_EQ(plain.size(), 320u * 240u);
+    EXPECT_EQ(plain[10 * 320 + 300] & 0xFFFFFF, 0u) << "the black bar";
+
+    client.EnableVideoFilter(2, 0); // negative
+    EXPECT_EQ(preview.Next(3)[10 * 320 + 300] & 0xFFFFFF, 0xFFFFFFu);
+    client.EnableVideoFilter(99, 0); // ignored
+    client.DisableVideoFilter(2, 0);
+    EXPECT_EQ(preview.Next(3)[10 * 320 + 300] & 0xFFFFFF, 0u);
+
+    // A red band over the top tenth (COLORREF 0x0000FF), nothing below it.
+    client.ShowTopCaption(3, false, false, false, false, 40, 0xFFFFFF, "DejaVu Sans", "", false, 0x0000FF, 10, 100);
+    std::vector<uint32_t> shown = preview.Next(3);
+    EXPECT_EQ(shown[5 * 320 + 300] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shown[40 * 320 + 300] & 0xFFFFFF, 0u);
+    client.HideTopCaption();
+    shown = preview.Next(3);
+    EXPECT_EQ(shown[5 * 320 + 300] & 0xFFFFFF, 0u) << "hiding restores the picture";
+    client.StopLocalPreview(0, 0);
+}
