@@ -157,16 +157,21 @@ TEST_F(MediaClientAudioTest, TheToneIsHeardThroughTheMeetingInBothAudioModes) {
         for (const SinkEvent& event : speaker.sink.Events())
             if (event.name == "OnAudioLevel") EXPECT_NEAR(event.value["level"].AsInt(), 59, 2);
 
-        // Muted speaker: what follows is silence.
+        // Muted speaker: what follows is silence (a frame mixed before the
+        // mute is written at once, so a moment covers it).
         listener.client.GetAudioDevice()->MuteSpeaker(true);
-        std::this_thread::sleep_for(100ms);
+        std::this_thread::sleep_for(300ms);
         const size_t mutedFrom = PlayedSamples(Home().Played());
         ASSERT_TRUE(WaitForPlayed(Home().Played(), mutedFrom, 500));
         EXPECT_EQ(Rms(ReadSamples(Home().Played(), mutedFrom)), 0);
         listener.client.GetAudioDevice()->MuteSpeaker(false);
 
-        // Off air: the levels stop.
+        // Off air: the levels stop. Levels already queued are delivered before
+        // the acknowledgement of a later InitMedia, which goes the same way.
         speaker.client.UnpublishAudio(Audio(speaker), 0);
+        const size_t acks = speaker.sink.Count(Kind::Other, "OnInitAck");
+        speaker.client.InitMedia(false, true, true, true, nullptr, mode, 1);
+        ASSERT_TRUE(speaker.sink.WaitForCount(acks + 1, Kind::Other, "OnInitAck"));
         const size_t levels = speaker.sink.Count(Kind::Other, "OnAudioLevel");
         std::this_thread::sleep_for(300ms);
         EXPECT_EQ(speaker.sink.Count(Kind::Other, "OnAudioLevel"), levels);
@@ -195,7 +200,9 @@ TEST_F(MediaClientAudioTest, AnAlsaMicrophoneIsCapturedAndAMutedOneSendsSilence)
 
     microphone.MuteMicrophone(true);
     ASSERT_TRUE(speaker.sink.WaitFor(Kind::Other, "OnAudioLevel"));
-    std::this_thread::sleep_for(400ms); // what was under way drains through the jitter buffer
+    // What was under way drains through the network and the jitter buffer
+    // (bounded to a quarter second), with room for a loaded machine.
+    std::this_thread::sleep_for(1500ms);
     const size_t mutedFrom = PlayedSamples(Home().Played());
     ASSERT_TRUE(WaitForPlayed(Home().Played(), mutedFrom, 500));
     EXPECT_LT(Rms(ReadSamples(Home().Played(), mutedFrom)), 50);
