@@ -10,6 +10,7 @@ extern "C" {
 #include <chrono>
 #include <vector>
 
+#include "BenchRow.h"
 #include "FlvVideoDecoder.h"
 #include "FlvVideoEncoder.h"
 #include "TestPatternCamera.h"
@@ -38,7 +39,9 @@ double Percentile(std::vector<double> values, double share) {
     return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
 }
 
-// FFmpeg alone: libx264 (same options) or FLV1 on YUV pictures, then its decoder.
+// FFmpeg alone, doing the same work alike: the RGB picture converted to YUV,
+// libx264 (same options) or FLV1, its decoder, and the picture converted to
+// 32-bit pixels for a window.
 class FfmpegReference {
 public:
     explicit FfmpegReference(bool h264) {
@@ -65,36 +68,44 @@ public:
         avcodec_open2(m_decoder, decoder, nullptr);
         m_packet = av_packet_alloc();
         m_decoded = av_frame_alloc();
-        SwsContext* scale = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB24, kWidth, kHeight, AV_PIX_FMT_YUV420P,
-                                           SWS_BILINEAR, nullptr, nullptr, nullptr);
-        for (const auto& rgb : Pictures()) {
-            AVFrame* frame = av_frame_alloc();
-            frame->format = AV_PIX_FMT_YUV420P;
-            frame->width = kWidth;
-            frame->height = kHeight;
-            av_frame_get_buffer(frame, 0);
-            const uint8_t* source[1] = {rgb.data()};
-            const int stride[1] = {kWidth * 3};
-            sws_scale(scale, source, stride, 0, kHeight, frame->data, frame->linesize);
-            m_frames.push_back(frame);
-        }
-        sws_freeContext(scale);
+        m_toYuv = sws_getContext(kWidth, kHeight, AV_PIX_FMT_RGB24, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr);
+        m_pictures = Pictures();
+        m_frame = av_frame_alloc();
+        m_frame->format = AV_PIX_FMT_YUV420P;
+        m_frame->width = kWidth;
+        m_frame->height = kHeight;
+        av_frame_get_buffer(m_frame, 0);
+        m_pixels.resize(size_t(kWidth) * kHeight);
     }
     ~FfmpegReference() {
-        for (AVFrame* frame : m_frames) av_frame_free(&frame);
+        av_frame_free(&m_frame);
+        sws_freeContext(m_toYuv);
+        sws_freeContext(m_toPixels);
         av_frame_free(&m_decoded);
         av_packet_free(&m_packet);
         avcodec_free_context(&m_encoder);
         avcodec_free_context(&m_decoder);
     }
     void Picture(int n, int64_t pts) {
-        AVFrame* frame = m_frames[size_t(n % kPictures)];
-        frame->pts = pts;
-        avcodec_send_frame(m_encoder, frame);
+        av_frame_make_writable(m_frame);
+        const uint8_t* source[1] = {m_pictures[size_t(n % kPictures)].data()};
+        const int stride[1] = {kWidth * 3};
+        sws_scale(m_toYuv, source, stride, 0, kHeight, m_frame->data, m_frame->linesize);
+        m_frame->pts = pts;
+        avcodec_send_frame(m_encoder, m_frame);
         while (avcodec_receive_packet(m_encoder, m_packet) == 0) {
             avcodec_send_packet(m_decoder, m_packet);
             av_packet_unref(m_packet);
-            while (avcodec_receive_frame(m_decoder, m_decoded) == 0) av_frame_unref(m_decoded);
+            while (avcodec_receive_frame(m_decoder, m_decoded) == 0) {
+                m_toPixels = sws_getCachedContext(m_toPixels, m_decoded->width, m_decoded->height,
+                                                  AVPixelFormat(m_decoded->format), kWidth, kHeight, AV_PIX_FMT_BGRA,
+                                                  SWS_BILINEAR, nullptr, nullptr, nullptr);
+                uint8_t* target[1] = {reinterpret_cast<uint8_t*>(m_pixels.data())};
+                const int targetStride[1] = {kWidth * 4};
+                sws_scale(m_toPixels, m_decoded->data, m_decoded->linesize, 0, m_decoded->height, target, targetStride);
+                av_frame_unref(m_decoded);
+            }
         }
     }
 
@@ -103,7 +114,11 @@ private:
     AVCodecContext* m_decoder = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_decoded = nullptr;
-    std::vector<AVFrame*> m_frames;
+    AVFrame* m_frame = nullptr;
+    SwsContext* m_toYuv = nullptr;
+    SwsContext* m_toPixels = nullptr;
+    std::vector<std::vector<uint8_t>> m_pictures;
+    std::vector<uint32_t> m_pixels;
 };
 
 void PublishAndPlay(benchmark::State& state) {
@@ -142,4 +157,8 @@ void PublishAndPlay(benchmark::State& state) {
 
 } // namespace
 
+TESSALY_BENCH_ROW("CPU per 640x480 30 fps stream, publish and play, H.264, x FFmpeg alike",
+                  "PublishAndPlay/h264:1/iterations:300", "", "ratio_vs_ffmpeg", "ours/ref", "<= 1.3");
+TESSALY_BENCH_ROW("CPU per 640x480 30 fps stream, publish and play, FLV1, x FFmpeg alike",
+                  "PublishAndPlay/h264:0/iterations:300", "", "ratio_vs_ffmpeg", "ours/ref", "<= 1.3");
 BENCHMARK(PublishAndPlay)->Arg(1)->Arg(0)->ArgName("h264")->Iterations(300)->Unit(benchmark::kMillisecond);

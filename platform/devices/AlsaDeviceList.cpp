@@ -45,5 +45,10 @@ std::vector<AlsaDevice> Devices(const char* direction)
 
 } // namespace
 
-std::vector<AlsaDevice> AlsaDeviceList::Inputs() { return Devices("Input"); }
+std::vector<AlsaDevice> AlsaDeviceList::Inputs()
+{
+    std::vector<AlsaDevice> inputs = Devices("Input");
+    inputs.push_back({kTestTone, "A steady 1 kHz tone"});
+    return inputs;
+}
 std::vector<AlsaDevice> AlsaDeviceList::Outputs() { return Devices("Output"); }

@@ -1,7 +1,8 @@
 #pragma once
 // ALSA's PCM devices of this machine, from snd_device_name_hint, split into
 // inputs and outputs. "null" is always offered both ways, so a machine
-// without a sound card still has one microphone and one speaker to choose.
+// without a sound card still has one microphone and one speaker to choose;
+// the inputs end with the generated "Test Tone" (AudioInput).
 
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ class AlsaDeviceList
 {
 public:
     static constexpr const char* kNullDevice = "null";
+    static constexpr const char* kTestTone = "Test Tone";
 
     static std::vector<AlsaDevice> Inputs();
     static std::vector<AlsaDevice> Outputs();

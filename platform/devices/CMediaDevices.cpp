@@ -54,7 +54,12 @@ bool CMediaDevices::OpenCameraControl(int protocol, int portNumber)
     return true;
 }
 
-bool CMediaDevices::MoveCamera(int code) { return m_cameraControl.MoveCamera(code); }
+bool CMediaDevices::MoveCamera(int code)
+{
+    // The test pattern turns as a camera on the port would.
+    m_video->MoveView(code);
+    return m_cameraControl.MoveCamera(code);
+}
 
 void CMediaDevices::CloseCameraControl()
 {

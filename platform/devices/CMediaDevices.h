@@ -50,6 +50,7 @@ public:
     virtual void GetCameraControl(unsigned* protocol, unsigned* portIndex) const;
     // Steers the camera on the open port: 1 up, 2 down, 3 left, 4 right,
     // 5 far, 6 near, 9 (and any other code) stop. False when nothing was sent.
+    // The test pattern's view follows the same moves.
     virtual bool MoveCamera(int code);
 
     virtual void SetTransportTcp(bool tcp);

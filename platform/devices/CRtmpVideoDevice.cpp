@@ -126,9 +126,33 @@ int CRtmpVideoDevice::GetCameraSizeValue(int cameraIndex) const
 
 std::vector<uint8_t> CRtmpVideoDevice::RenderFrame(uint64_t frameNumber) const
 {
+    return RenderCamera(GetCurrentCameraIndex(), GetVideoSize(), frameNumber);
+}
+
+std::vector<uint8_t> CRtmpVideoDevice::RenderCamera(int cameraIndex, int sizeIndex, uint64_t frameNumber) const
+{
+    TestPatternView view;
+    {
+        std::lock_guard lock(m_mutex);
+        if (cameraIndex < 0 || cameraIndex >= static_cast<int>(m_cameras.size()) || !IsVideoSizeIndex(sizeIndex) ||
+            !m_cameras[static_cast<size_t>(cameraIndex)].path.empty())
+            return {};
+        m_view.Step();
+        view = m_view;
+    }
+    const VideoSize size = kVideoSizes[static_cast<size_t>(sizeIndex)];
+    return TestPatternCamera::Frame(size.width, size.height, frameNumber, view);
+}
+
+int CRtmpVideoDevice::FindCamera(const std::string& name) const
+{
     std::lock_guard lock(m_mutex);
-    if (!m_cameras[static_cast<size_t>(m_current)].path.empty())
-        return {};
-    const VideoSize size = kVideoSizes[static_cast<size_t>(m_videoSize)];
-    return TestPatternCamera::Frame(size.width, size.height, frameNumber);
+    const auto found = std::find_if(m_cameras.begin(), m_cameras.end(), [&](const Camera& c) { return c.name == name; });
+    return found == m_cameras.end() ? -1 : static_cast<int>(found - m_cameras.begin());
+}
+
+void CRtmpVideoDevice::MoveView(int code)
+{
+    std::lock_guard lock(m_mutex);
+    m_view.Move(code);
 }

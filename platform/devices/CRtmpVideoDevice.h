@@ -4,6 +4,8 @@
 // order. The operations are virtual so a program that reaches this object
 // through libProxy.so calls the library's code. Any thread may call them.
 
+#include "TestPatternView.h"
+
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -55,6 +57,14 @@ public:
     // pattern draws frame `frameNumber`; a video4linux camera is captured by
     // the streaming side, so this gives an empty frame for it.
     virtual std::vector<uint8_t> RenderFrame(uint64_t frameNumber) const;
+    // The same for camera `cameraIndex` at size index `sizeIndex`; empty for
+    // a video4linux camera, an unknown camera or size.
+    virtual std::vector<uint8_t> RenderCamera(int cameraIndex, int sizeIndex, uint64_t frameNumber) const;
+    // The index of the camera of that exact name, -1 when none.
+    virtual int FindCamera(const std::string& name) const;
+    // Steers the test pattern's view (TestPatternView's codes); each
+    // rendered frame takes one step of the motion.
+    virtual void MoveView(int code);
 
 private:
     struct Camera {
@@ -69,4 +79,5 @@ private:
     int m_videoSize;
     int m_bitrate = 0;
     std::map<int, int> m_cameraSizes;
+    mutable TestPatternView m_view;
 };

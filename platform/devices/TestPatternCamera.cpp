@@ -1,5 +1,6 @@
 #include "TestPatternCamera.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -22,7 +23,7 @@ constexpr int kBlockStep = 4;
 
 } // namespace
 
-std::vector<uint8_t> TestPatternCamera::Frame(int width, int height, uint64_t frameNumber)
+std::vector<uint8_t> TestPatternCamera::Frame(int width, int height, uint64_t frameNumber, const TestPatternView& view)
 {
     if (width < 1 || height < 1 || width > 8192 || height > 8192)
         return {};
@@ -33,7 +34,12 @@ std::vector<uint8_t> TestPatternCamera::Frame(int width, int height, uint64_t fr
     const int blockY = (height - block) / 2;
     uint8_t* out = frame.data();
     const int stripTop = height - CounterHeight(height);
+    // The pattern's point a picture pixel shows, through the view.
+    const double zoom = view.Zoom();
+    const double left = view.CenterX() * width - width / (2 * zoom);
+    const double top = view.CenterY() * height - height / (2 * zoom);
     for (int y = 0; y < height; ++y) {
+        const int patternY = std::clamp(static_cast<int>(top + y / zoom), 0, height - 1);
         for (int x = 0; x < width; ++x) {
             if (y >= stripTop && width >= kCounterBits) {
                 const int bit = kCounterBits - 1 - x * kCounterBits / width;
@@ -43,8 +49,9 @@ std::vector<uint8_t> TestPatternCamera::Frame(int width, int height, uint64_t fr
                 *out++ = level;
                 continue;
             }
-            const bool inBlock = x >= blockX && x < blockX + block && y >= blockY && y < blockY + block;
-            const Rgb& c = inBlock ? kBlock : kBars[static_cast<std::size_t>(x) * kBars.size() / static_cast<std::size_t>(width)];
+            const int patternX = std::clamp(static_cast<int>(left + x / zoom), 0, width - 1);
+            const bool inBlock = patternX >= blockX && patternX < blockX + block && patternY >= blockY && patternY < blockY + block;
+            const Rgb& c = inBlock ? kBlock : kBars[static_cast<std::size_t>(patternX) * kBars.size() / static_cast<std::size_t>(width)];
             *out++ = c.r;
             *out++ = c.g;
             *out++ = c.b;

@@ -2,6 +2,8 @@
 // The built-in camera: colour bars with a block that walks one step per
 // frame, so a viewer sees motion and a test can predict every byte.
 
+#include "TestPatternView.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +15,8 @@ public:
     // An RGB24 frame (3 bytes a pixel, rows without padding). The same size
     // and frame number always give the same bytes. Sizes below 1 give an
     // empty frame.
-    static std::vector<uint8_t> Frame(int width, int height, uint64_t frameNumber);
+    // `view` zooms and pans the bars and the block; the counter strip stays put.
+    static std::vector<uint8_t> Frame(int width, int height, uint64_t frameNumber, const TestPatternView& view = {});
 
     // The bottom strip carries the frame number's low kCounterBits bits as
     // black (0) and white (1) cells, most significant first, big enough to

@@ -1,12 +1,22 @@
 #include "CameraCapture.h"
 
 #include "CRtmpVideoDevice.h"
+#include "CaptionOverlay.h"
 #include "IMediaWindow.h"
+#include "VideoAdjustment.h"
 #include "VideoSizeTable.h"
 
 #include <chrono>
 
-CameraCapture::CameraCapture(CRtmpVideoDevice& device) : m_device(device), m_thread([this] { Run(); }) {}
+CameraCapture::CameraCapture(CRtmpVideoDevice& device, CameraSource source, const VideoAdjustment* adjustment,
+                             CaptionOverlay* captions)
+    : m_device(device)
+    , m_source(std::move(source))
+    , m_adjustment(adjustment)
+    , m_captions(captions)
+    , m_thread([this] { Run(); })
+{
+}
 
 CameraCapture::~CameraCapture() { Stop(); }
 
@@ -70,10 +80,18 @@ void CameraCapture::Run()
         next += std::chrono::microseconds(1000000 / (fps > 0 ? fps : 1));
         // Behind by more than a frame (a slow machine): take the next picture now, skip none twice.
         if (Clock::now() > next) next = Clock::now();
-        const int sizeIndex = m_device.GetVideoSize();
+        const Camera camera = m_source ? m_source() : Camera{m_device.GetCurrentCameraIndex(), m_device.GetVideoSize()};
+        const int sizeIndex = camera.sizeIndex;
         const VideoSize size = IsVideoSizeIndex(sizeIndex) ? kVideoSizes[size_t(sizeIndex)] : kVideoSizes[0];
-        const std::vector<uint8_t> rgb = m_device.RenderFrame(number);
+        std::vector<uint8_t> rgb;
+        const std::string path = m_device.GetCameraPath(camera.index);
+        if (path.empty())
+            rgb = m_device.RenderCamera(camera.index, sizeIndex, number);
+        else
+            GrabCamera(path, IsVideoSizeIndex(sizeIndex) ? sizeIndex : 0, fps, rgb);
         if (rgb.size() != size_t(size.width) * size_t(size.height) * 3) continue; // no picture from this camera
+        if (m_adjustment != nullptr) m_filters.Apply(m_adjustment->Description(), rgb, size.width, size.height);
+        if (m_captions != nullptr) m_captions->Blend(rgb, size.width, size.height);
         const uint32_t timeMs = uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
         ++number;
         m_frames = number;
@@ -89,6 +107,31 @@ void CameraCapture::Run()
         }
         Publish(rgb, size.width, size.height, fps, timeMs);
     }
+}
+
+bool CameraCapture::GrabCamera(const std::string& path, int sizeIndex, int fps, std::vector<uint8_t>& rgb)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (path != m_cameraPath || sizeIndex != m_cameraSize || fps != m_cameraFps) {
+        m_camera.Close();
+        m_cameraPath = path;
+        m_cameraSize = sizeIndex;
+        m_cameraFps = fps;
+        m_cameraRetry = now;
+    }
+    if (!m_camera.IsOpen()) {
+        // A camera that is gone or busy is tried again every two seconds.
+        if (now < m_cameraRetry) return false;
+        const VideoSize size = kVideoSizes[size_t(sizeIndex)];
+        if (!m_camera.Open(path, size.width, size.height, fps)) {
+            m_cameraRetry = now + std::chrono::seconds(2);
+            return false;
+        }
+    }
+    if (m_camera.Read(rgb)) return true;
+    m_camera.Close();
+    m_cameraRetry = now + std::chrono::seconds(2);
+    return false;
 }
 
 void CameraCapture::Publish(const std::vector<uint8_t>& rgb, int width, int height, int fps, uint32_t timeMs)

@@ -7,8 +7,12 @@
 
 #include "BitrateMeter.h"
 #include "FlvVideoEncoder.h"
+#include "V4l2Capture.h"
+#include "VideoFilterGraph.h"
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -16,6 +20,8 @@
 #include <thread>
 
 class CRtmpVideoDevice;
+class CaptionOverlay;
+class VideoAdjustment;
 class IMediaWindow;
 
 class CameraCapture
@@ -23,8 +29,20 @@ class CameraCapture
 public:
     // Called on the capture thread for every tag, the sequence header first.
     using TagSink = std::function<void(const FlvVideoTag&)>;
+    struct Camera {
+        int index = -1;     // the device's camera, -1 none
+        int sizeIndex = -1; // of kVideoSizes
+    };
+    // Asked before every picture, on the capture thread, so a change of
+    // camera or size applies to the running capture.
+    using CameraSource = std::function<Camera()>;
 
-    explicit CameraCapture(CRtmpVideoDevice& device);
+    // Without a source: the device's selected camera at its size.
+    // `adjustment` and `captions` (each may be null, else outlives the
+    // capture): the filters and colours, then the caption lines, applied to
+    // every picture before it is shown or encoded.
+    explicit CameraCapture(CRtmpVideoDevice& device, CameraSource source = {},
+                           const VideoAdjustment* adjustment = nullptr, CaptionOverlay* captions = nullptr);
     ~CameraCapture(); // Stop()
     CameraCapture(const CameraCapture&) = delete;
     CameraCapture& operator=(const CameraCapture&) = delete;
@@ -46,6 +64,17 @@ private:
     void Publish(const std::vector<uint8_t>& rgb, int width, int height, int fps, uint32_t timeMs);
 
     CRtmpVideoDevice& m_device;
+    CameraSource m_source;
+    const VideoAdjustment* m_adjustment;
+    CaptionOverlay* m_captions;
+    VideoFilterGraph m_filters; // the capture thread's
+    // The capture thread's video4linux camera while one is captured.
+    V4l2Capture m_camera;
+    std::string m_cameraPath;
+    int m_cameraSize = -1;
+    int m_cameraFps = 0;
+    std::chrono::steady_clock::time_point m_cameraRetry{};
+    bool GrabCamera(const std::string& path, int sizeIndex, int fps, std::vector<uint8_t>& rgb);
 
     std::mutex m_previewMutex;
     IMediaWindow* m_preview = nullptr;

@@ -2,6 +2,8 @@
 
 #include "AMFVariant.h"
 #include "CMediaDevices.h"
+#include "CaptionOverlay.h"
+#include "CRtmpVideoDevice.h"
 #include "IMediaWindow.h"
 #include "RtmpClient.h"
 #include "VideoPlayer.h"
@@ -17,7 +19,7 @@ bool IsError(const AMFVariant& info) { return info["level"].AsString() == "error
 
 } // namespace
 
-MediaStreams::MediaStreams(Link link) : m_link(std::move(link)) {}
+MediaStreams::MediaStreams(Link link) : m_link(std::move(link)), m_captions(std::make_unique<CaptionOverlay>()) {}
 
 MediaStreams::~MediaStreams() { StopAll(); }
 
@@ -32,12 +34,17 @@ bool MediaStreams::IsUp()
     return m_connected;
 }
 
-void MediaStreams::InitMedia(bool, bool, bool videoOn, bool h264, IMediaWindow* mainWindow, int)
+void MediaStreams::InitMedia(bool multiCamera, bool, bool videoOn, bool h264, IMediaWindow* mainWindow, int audioMode)
 {
     {
         std::lock_guard lock(m_mutex);
         m_h264 = h264;
         m_videoOn = videoOn;
+        m_aac = audioMode == 1;
+    }
+    {
+        std::lock_guard lock(m_cameraMutex);
+        m_multiCamera = multiCamera;
     }
     {
         std::lock_guard lock(m_mainWindowMutex);
@@ -91,9 +98,40 @@ CameraCapture* MediaStreams::Capture(int cameraIndex)
     auto& capture = m_captures[cameraIndex];
     if (!capture) {
         CMediaDevices* devices = m_link.devices();
-        capture = std::make_unique<CameraCapture>(*devices->GetVideoDevice());
+        capture = std::make_unique<CameraCapture>(
+            *devices->GetVideoDevice(), [this, cameraIndex] { return CameraFor(cameraIndex); }, &m_adjustment,
+            m_captions.get());
     }
     return capture.get();
+}
+
+CameraCapture::Camera MediaStreams::CameraFor(int streamIndex)
+{
+    CRtmpVideoDevice& device = *m_link.devices()->GetVideoDevice();
+    std::lock_guard lock(m_cameraMutex);
+    if (!m_multiCamera) return {device.GetCurrentCameraIndex(), device.GetVideoSize()};
+    // A stream index without a camera in the list shows nothing.
+    if (streamIndex < 0 || size_t(streamIndex) >= m_cameraNames.size()) return {};
+    const int camera = device.FindCamera(m_cameraNames[size_t(streamIndex)]);
+    const int own = camera >= 0 ? device.GetCameraSizeValue(camera) : -1;
+    return {camera, own >= 0 ? own : device.GetVideoSize()};
+}
+
+void MediaStreams::SetColorAdjust(const AMFVariant& colorAdjust)
+{
+    m_adjustment.SetColorMap(VideoAdjustment::ColorMapOf(colorAdjust));
+}
+
+void MediaStreams::SetCaptions(CMediaDevices& devices)
+{
+    m_captions->SetTop(devices.GetTopCaption());
+    m_captions->SetBottom(devices.GetBottomCaption());
+}
+
+void MediaStreams::SetCameraList(std::vector<std::string> names)
+{
+    std::lock_guard lock(m_cameraMutex);
+    m_cameraNames = std::move(names);
 }
 
 void MediaStreams::StopIdleCaptures()
@@ -155,8 +193,37 @@ void MediaStreams::PublishAudio(const std::string& name)
 
 void MediaStreams::UnpublishAudio(const std::string&)
 {
+    std::unique_ptr<MicrophoneCapture> microphone;
+    {
+        std::lock_guard lock(m_mutex);
+        Remove({kPublisher, kAudioIndex});
+        microphone = std::move(m_microphone);
+    }
+    microphone.reset(); // no level or tag follows once this returns
+}
+
+void MediaStreams::StartMicrophone(uint32_t streamId)
+{
+    auto send = m_link.sendMessage;
+    auto deliver = m_link.deliver;
+    m_microphone = std::make_unique<MicrophoneCapture>(
+        *m_link.devices()->GetAudioDevice(), m_echo, m_aac ? FlvAudioEncoder::Codec::Aac : FlvAudioEncoder::Codec::Speex,
+        [send, streamId](const FlvAudioTag& tag) {
+            send(MakeRtmpMediaMessage(RTMP_AUDIO, streamId, tag.timeMs, tag.body));
+        },
+        [deliver](int level) { deliver([level](IRtmpClientSink& sink) { sink.OnAudioLevel(level); }); });
+}
+
+uint64_t MediaStreams::MicrophoneFrames()
+{
     std::lock_guard lock(m_mutex);
-    Remove({kPublisher, kAudioIndex});
+    return m_microphone ? m_microphone->FramesCaptured() : 0;
+}
+
+uint64_t MediaStreams::SpeakerFrames()
+{
+    std::lock_guard lock(m_mutex);
+    return m_playout ? m_playout->FramesPlayed() : 0;
 }
 
 void MediaStreams::PlayVideo(int userId, const std::string& name, IMediaWindow* window, int index)
@@ -213,12 +280,22 @@ void MediaStreams::PlayAudio(int userId, const std::string& name)
     stream.userId = userId;
     stream.index = kAudioIndex;
     Create(key, std::move(stream));
+    if (!m_playout) m_playout = std::make_unique<AudioPlayout>(*m_link.devices()->GetAudioDevice(), m_echo);
+    m_playout->Add(userId);
 }
 
 void MediaStreams::StopAudio(int userId, const std::string&)
 {
-    std::lock_guard lock(m_mutex);
-    Remove({userId, kAudioIndex});
+    std::unique_ptr<AudioPlayout> playout;
+    {
+        std::lock_guard lock(m_mutex);
+        Remove({userId, kAudioIndex});
+        if (m_playout) {
+            m_playout->Remove(userId);
+            if (m_playout->IsEmpty()) playout = std::move(m_playout);
+        }
+    }
+    playout.reset(); // the speaker is closed when nothing plays
 }
 
 void MediaStreams::StartLocalPreview(IMediaWindow* window, int cameraIndex)
@@ -304,9 +381,13 @@ void MediaStreams::OnConnected()
 void MediaStreams::OnDisconnected()
 {
     std::vector<std::unique_ptr<VideoPlayer>> players;
+    std::unique_ptr<MicrophoneCapture> microphone;
+    std::unique_ptr<AudioPlayout> playout;
     {
         std::lock_guard lock(m_mutex);
         m_connected = false;
+        microphone = std::move(m_microphone);
+        playout = std::move(m_playout);
         for (auto& [key, stream] : m_streams)
             if (stream.player) players.push_back(std::move(stream.player));
         m_streams.clear();
@@ -314,6 +395,8 @@ void MediaStreams::OnDisconnected()
         StopIdleCaptures();
     }
     for (auto& player : players) player->Stop();
+    microphone.reset();
+    playout.reset();
 }
 
 void MediaStreams::StopAll()
@@ -338,6 +421,8 @@ bool MediaStreams::OnMessage(const RtmpMessage& message)
         for (auto& [key, stream] : m_streams) {
             if (stream.id != message.streamId || stream.id == 0) continue;
             if (message.type == RTMP_VIDEO && stream.player) stream.player->Push(message.payload);
+            if (message.type == RTMP_AUDIO && stream.kind == Kind::PlayAudio && m_playout)
+                m_playout->Push(stream.userId, message.payload);
             break;
         }
         return true;
@@ -410,6 +495,11 @@ void MediaStreams::OnStatus(Stream& stream, const Key& key, const AMFVariant& in
         }
         break;
     case Kind::PublishAudio:
+        if (code == "NetStream.Publish.Start" && !stream.started) {
+            stream.started = true;
+            StartMicrophone(stream.id);
+        }
+        break;
     case Kind::PlayAudio:
         break;
     }

@@ -9,8 +9,12 @@
 // for itself. Nothing reaches a window once StopVideo, StopLocalPreview,
 // DetachWindow or StopAll has returned for it.
 
+#include "AudioPlayout.h"
 #include "CameraCapture.h"
+#include "EchoReference.h"
 #include "FlvVideoEncoder.h"
+#include "MicrophoneCapture.h"
+#include "VideoAdjustment.h"
 #include "RtmpCommand.h"
 #include "RtmpMessage.h"
 
@@ -20,8 +24,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class AMFVariant;
+class CaptionOverlay;
 class CMediaDevices;
 class IMediaWindow;
 class IRtmpClientSink;
@@ -61,6 +67,13 @@ public:
     int GetSendBitrate();
     int GetReceiveBitrate(int userId, int index);
     void DetachWindow(IMediaWindow* window);
+    // The own picture's filters (0-10) and colour map; see VideoAdjustment.
+    void EnableVideoFilter(int index, bool on) { m_adjustment.EnableFilter(index, on); }
+    void SetColorAdjust(const AMFVariant& colorAdjust);
+    // The caption lines as the devices hold them now, drawn into the own picture.
+    void SetCaptions(CMediaDevices& devices);
+    // Several-camera mode: stream index i captures the camera named names[i].
+    void SetCameraList(std::vector<std::string> names);
 
     // The connection is up (streams may be created) or gone (every stream
     // and play ends without statuses; previews go on).
@@ -68,6 +81,9 @@ public:
     void OnDisconnected();
     // Ends every stream and preview and forgets the windows.
     void StopAll();
+    // Frames the own microphone has captured while on air, and frames the speaker played.
+    uint64_t MicrophoneFrames();
+    uint64_t SpeakerFrames();
     // A message of the connection: true when it belonged to a stream.
     bool OnMessage(const RtmpMessage& message);
 
@@ -96,10 +112,14 @@ private:
     void PostRefresh(int userId, int index);
     CameraCapture* Capture(int cameraIndex); // m_mutex held
     void StopIdleCaptures();                 // m_mutex held
+    void StartMicrophone(uint32_t streamId); // m_mutex held
     void OnStatus(Stream& stream, const Key& key, const AMFVariant& info);
     bool IsUp();
 
     Link m_link;
+
+    VideoAdjustment m_adjustment; // before the captures that read them
+    std::unique_ptr<CaptionOverlay> m_captions; // Qt inside: kept out of this header
 
     std::mutex m_mutex;
     std::map<Key, Stream> m_streams;
@@ -109,6 +129,16 @@ private:
     bool m_connected = false;
     bool m_h264 = false;
     bool m_videoOn = true;
+    bool m_aac = false;
+    std::shared_ptr<EchoReference> m_echo = std::make_shared<EchoReference>();
+    std::unique_ptr<MicrophoneCapture> m_microphone; // while the own audio is on air
+    std::unique_ptr<AudioPlayout> m_playout;         // while any audio plays
+
+    // Asked by the capture threads, so apart from m_mutex (held while they are joined).
+    std::mutex m_cameraMutex;
+    bool m_multiCamera = false;
+    std::vector<std::string> m_cameraNames;
+    CameraCapture::Camera CameraFor(int streamIndex);
 
     std::mutex m_mainWindowMutex;
     IMediaWindow* m_mainWindow = nullptr;

@@ -184,6 +184,7 @@ void RtmpMediaClient::ShowTopCaption(int align, bool italic, bool bold, bool str
                                      bool transparent, uint32_t backColor, int height, int position) {
     GetMediaDevices()->ShowTopCaption(align, italic, bold, strike, underline, fontSize, fontColor, fontFace, text,
                                       transparent, backColor, height, position);
+    m_streams->SetCaptions(*GetMediaDevices());
 }
 
 void RtmpMediaClient::ShowBottomCaption(bool italic, bool bold, bool strike, bool underline, int fontSize,
@@ -192,11 +193,18 @@ void RtmpMediaClient::ShowBottomCaption(bool italic, bool bold, bool strike, boo
                                         int position) {
     GetMediaDevices()->ShowBottomCaption(italic, bold, strike, underline, fontSize, fontColor, fontFace, text,
                                          scrollMode, speed, transparent, backColor, height, position);
+    m_streams->SetCaptions(*GetMediaDevices());
 }
 
-void RtmpMediaClient::HideTopCaption() { GetMediaDevices()->HideTopCaption(); }
+void RtmpMediaClient::HideTopCaption() {
+    GetMediaDevices()->HideTopCaption();
+    m_streams->SetCaptions(*GetMediaDevices());
+}
 
-void RtmpMediaClient::HideBottomCaption() { GetMediaDevices()->HideBottomCaption(); }
+void RtmpMediaClient::HideBottomCaption() {
+    GetMediaDevices()->HideBottomCaption();
+    m_streams->SetCaptions(*GetMediaDevices());
+}
 
 bool RtmpMediaClient::Connect(const AMFVariant& connectObject, const ConnectInfo& info) {
     Job job;
@@ -452,6 +460,22 @@ int RtmpMediaClient::GetReceiveBitrate(int userId, int index) { return m_streams
 void RtmpMediaClient::DetachWindow(IMediaWindow* window) { m_streams->DetachWindow(window); }
 
 void RtmpMediaClient::MoveCamera(int code) { GetMediaDevices()->MoveCamera(code); }
+
+void RtmpMediaClient::EnableVideoFilter(int index, int) { m_streams->EnableVideoFilter(index, true); }
+
+void RtmpMediaClient::DisableVideoFilter(int index, int) { m_streams->EnableVideoFilter(index, false); }
+
+void RtmpMediaClient::SetColorAdjust(int, const AMFVariant& colorAdjust) { m_streams->SetColorAdjust(colorAdjust); }
+
+void RtmpMediaClient::SetCameraList(const AMFVariant& cameras, int) {
+    // Maps with "DeviceName" in index order (a plain name is taken as it is).
+    std::vector<std::string> names;
+    for (size_t i = 0; i < cameras.MapSize() && i < 64; ++i) {
+        const AMFVariant& camera = cameras[i];
+        names.push_back(camera.Type() == VT_Object ? camera["DeviceName"].AsString() : camera.AsString());
+    }
+    m_streams->SetCameraList(std::move(names));
+}
 
 MediaStreams::Link RtmpMediaClient::StreamLink() {
     MediaStreams::Link link;

@@ -76,6 +76,10 @@ public:
     int GetReceiveBitrate(int userId, int index) override;
     void DetachWindow(IMediaWindow* window) override;
     void MoveCamera(int code) override;
+    void SetCameraList(const AMFVariant& cameras, int reserved) override;
+    void EnableVideoFilter(int index, int reserved) override;
+    void DisableVideoFilter(int index, int reserved) override;
+    void SetColorAdjust(int reserved, const AMFVariant& colorAdjust) override;
 
 private:
     enum class JobKind { Connect, Close, Disconnect };

@@ -340,3 +340,53 @@ TEST_F(MediaDevicesTest, CaptionsAreReplacedWhenSentAgainAndHidden)
     EXPECT_EQ(bottom.fontFace, "宋体");
     EXPECT_FALSE(devices.GetTopCaption().shown);
 }
+
+namespace {
+// The colour at a pixel of an RGB24 frame, as 0xRRGGBB.
+uint32_t ColourAt(const std::vector<uint8_t>& rgb, int width, int x, int y)
+{
+    const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+    return uint32_t(rgb[at]) << 16 | uint32_t(rgb[at + 1]) << 8 | rgb[at + 2];
+}
+} // namespace
+
+TEST(TestPattern, MoveCameraZoomsAndPansThePatternButNotTheCounter)
+{
+    CMediaDevices devices{std::make_unique<CRtmpVideoDevice>(), std::make_unique<CRtmpAudioDevice>(
+                                                                    std::vector<AlsaDevice>{{"null", ""}},
+                                                                    std::vector<AlsaDevice>{{"null", ""}})};
+    CRtmpVideoDevice& video = *devices.GetVideoDevice();
+    video.SetVideoSize(2);
+    const int w = 320, h = 240, row = 10;
+    const uint64_t frame = 1000; // the block is never on row 10
+    const auto still = video.RenderFrame(frame);
+    EXPECT_EQ(still, TestPatternCamera::Frame(w, h, frame)) << "no move, no change";
+    EXPECT_EQ(ColourAt(still, w, 0, row), 0xBFBFBFu);     // white bar at the left edge
+    EXPECT_EQ(ColourAt(still, w, w - 1, row), 0x000000u); // black bar at the right
+
+    struct Step {
+        int code;
+        int frames;
+        uint32_t left, right; // colours at the row's ends afterwards
+    };
+    const Step steps[] = {
+        {6, 40, 0x00BF00, 0xBF00BF},  // near: zoomed 4x into the middle bars (green ... magenta)
+        {9, 10, 0x00BF00, 0xBF00BF},  // stop: stays
+        {4, 60, 0x0000BF, 0x000000},  // right: pans to the last bars (blue ... black)
+        {3, 100, 0xBFBFBF, 0xBFBF00}, // left: to the first ones (white ... yellow)
+        {5, 80, 0xBFBFBF, 0x000000},  // far: all the bars again
+    };
+    for (const Step& step : steps) {
+        devices.MoveCamera(step.code);
+        std::vector<uint8_t> rgb;
+        for (int i = 0; i < step.frames; ++i) rgb = video.RenderFrame(frame);
+        EXPECT_EQ(ColourAt(rgb, w, 0, row), step.left) << "code " << step.code;
+        EXPECT_EQ(ColourAt(rgb, w, w - 1, row), step.right) << "code " << step.code;
+        // The counter strip is where it was.
+        std::vector<uint32_t> pixels(size_t(w) * h);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+        EXPECT_EQ(TestPatternCamera::ReadFrameNumber(pixels.data(), w, h, w * 4), int64_t(frame));
+    }
+    EXPECT_EQ(video.RenderFrame(frame), still) << "zoomed all the way out shows the whole pattern";
+}

@@ -1,12 +1,11 @@
 #include "MeetingServerThread.h"
-#include "RecordingSink.h"
-#include "RtmpMediaClient.h"
+#include "NginxRtmpFixture.h"
+#include "StreamMember.h"
 #include "TempDir.h"
-#include "TestParticipant.h"
 
+#include "AudioInput.h"
+#include "CRtmpAudioDevice.h"
 #include "CRtmpVideoDevice.h"
-#include "IMediaWindow.h"
-#include "TestPatternCamera.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,98 +26,7 @@
 // pattern and playing each other, ffmpeg and ffprobe at the other end.
 namespace {
 
-using Kind = SinkEvent::Kind;
 using namespace std::chrono_literals;
-
-// A window that keeps what the client hands it: the frame numbers read from
-// the counter strip, the last size, and the posted messages.
-class RecordingWindow final : public IMediaWindow {
-public:
-    void PresentVideoFrame(const uint32_t* pixels, int width, int height, int stride) override {
-        std::lock_guard lock(m_mutex);
-        numbers.push_back(TestPatternCamera::ReadFrameNumber(pixels, width, height, stride));
-        this->width = width;
-        this->height = height;
-        m_changed.notify_all();
-    }
-    void ClearVideo() override {
-        std::lock_guard lock(m_mutex);
-        ++clears;
-        m_changed.notify_all();
-    }
-    void PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-        std::lock_guard lock(m_mutex);
-        messages.push_back({message, wParam, lParam});
-        m_changed.notify_all();
-    }
-    template <typename Condition>
-    bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = 20s) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return condition(*this); });
-    }
-    size_t FrameCount() {
-        std::lock_guard lock(m_mutex);
-        return numbers.size();
-    }
-
-    struct Message {
-        uint32_t message;
-        uintptr_t wParam;
-        intptr_t lParam;
-    };
-    std::vector<int64_t> numbers;
-    int width = 0;
-    int height = 0;
-    int clears = 0;
-    std::vector<Message> messages;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-};
-
-// One client of the meeting, joined and admitted.
-struct Member {
-    explicit Member(uint16_t port) {
-        client.SetEventSink(&sink);
-        ConnectInfo info = AMFVariant::MakeObject();
-        info["serverip"] = "127.0.0.1";
-        info["serverTcpPort"] = std::to_string(port);
-        info["meetingID"] = "1001";
-        AMFVariant param = AMFVariant::MakeObject();
-        param["m_NickName"] = "member";
-        info["meetingParam"] = param;
-        client.Initialize();
-        client.Connect(AMFVariant(), info);
-    }
-    ~Member() {
-        client.Close(0);
-        client.SetEventSink(nullptr);
-    }
-    bool Join() {
-        const auto status = sink.WaitFor(Kind::ConnectStatus);
-        if (!status || status->name != "NetConnection.Connect.Success") return false;
-        client.Call("ServerFunc_EnablePresence", CallParameters({}));
-        const auto presence = sink.WaitFor(Kind::Invoke, "ClientFunc_EnablePresence");
-        if (!presence) return false;
-        id = presence->value["invoke"]["parameters"][1]["m_MeetBuddyID"].AsUInt();
-        return sink.WaitFor(Kind::Invoke, "Remote_MsgList").has_value();
-    }
-    std::string Camera(int index = 0) const { return "liveV" + std::to_string(id) + "-" + std::to_string(index); }
-    // The stream statuses in order, as "code user index".
-    std::vector<std::string> Statuses() const {
-        std::vector<std::string> out;
-        for (const auto& event : sink.Events())
-            if (event.kind == Kind::StreamStatus)
-                out.push_back(event.name + " " + std::to_string(event.value["user"].AsInt()) + " " +
-                              std::to_string(event.value["index"].AsInt()));
-        return out;
-    }
-
-    RecordingSink sink;
-    RtmpMediaClient client;
-    uint32_t id = 0;
-};
 
 bool InOrder(const std::vector<int64_t>& numbers) {
     for (size_t i = 1; i < numbers.size(); ++i)
@@ -283,4 +191,150 @@ TEST_F(MediaClientStreamTest, FfprobeReadsTheClientsCameraAndTheClientPlaysFfmpe
     EXPECT_EQ(video.width, 176);
     ASSERT_TRUE(viewer.sink.WaitFor(Kind::StreamStatus, "NetConnection.PlayVideo.Success"));
     ffmpeg.waitForFinished(60000);
+}
+
+TEST_F(MediaClientStreamTest, NginxRtmpRelaysOneClientToAnotherAndToFfprobe) {
+    NginxRtmpFixture nginx;
+    const uint16_t port = nginx.Start();
+    ASSERT_NE(port, 0) << "nginx with the RTMP module did not start";
+    AMFVariant live = AMFVariant::MakeObject();
+    live["app"] = "live";
+    ConnectInfo info = AMFVariant::MakeObject();
+    info["serverip"] = "127.0.0.1";
+    info["serverTcpPort"] = std::to_string(port);
+
+    // nginx-rtmp gives every stream of a connection the same id, so each
+    // connection carries one stream there: camera, microphone and player
+    // are three clients.
+    RecordingSink cameraSink, microphoneSink, viewerSink;
+    RtmpMediaClient camera, microphone, viewer;
+    const std::pair<RtmpMediaClient*, RecordingSink*> clients[] = {
+        {&camera, &cameraSink}, {&microphone, &microphoneSink}, {&viewer, &viewerSink}};
+    for (const auto& [client, sink] : clients) {
+        client->SetEventSink(sink);
+        client->Initialize();
+        client->Connect(live, info);
+        ASSERT_EQ(sink->WaitFor(Kind::ConnectStatus)->name, "NetConnection.Connect.Success");
+        client->InitMedia(false, true, true, true, nullptr, 0, 1);
+    }
+    camera.GetVideoDevice()->SetFrameRate(15);
+    camera.GetVideoDevice()->SetVideoSize(4);
+    camera.PublishVideo("liveV7-0", 0, 0);
+    ASSERT_TRUE(cameraSink.WaitFor(Kind::StreamStatus, "NetConnection.PublishVideo.Success"));
+    microphone.GetAudioDevice()->SelectInput(AudioInput::kTestTone);
+    microphone.PublishAudio("liveA7", 0);
+
+    RecordingWindow video;
+    viewer.PlayVideo(7, "liveV7-0", &video, 0, 0, false);
+    ASSERT_TRUE(viewerSink.WaitFor(Kind::StreamStatus, "NetConnection.PlayVideo.Success"));
+    ASSERT_TRUE(video.WaitUntil([](RecordingWindow& w) { return w.numbers.size() >= 10; }));
+    {
+        const std::vector<int64_t> numbers = video.numbers;
+        EXPECT_TRUE(InOrder(numbers));
+        EXPECT_EQ(video.width, 640);
+    }
+
+    const QString base = QStringLiteral("rtmp://127.0.0.1:%1/live/").arg(port);
+    for (const auto& [name, codec] : {std::pair{"liveV7-0", "h264"}, std::pair{"liveA7", "speex"}}) {
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"),
+                      {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                       QStringLiteral("stream=codec_name"), QStringLiteral("-of"), QStringLiteral("json"),
+                       base + QString::fromLatin1(name)});
+        ASSERT_TRUE(ffprobe.waitForFinished(60000));
+        const QJsonArray streams =
+            QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object().value(QStringLiteral("streams")).toArray();
+        ASSERT_FALSE(streams.isEmpty()) << name;
+        EXPECT_EQ(streams.at(0).toObject().value(QStringLiteral("codec_name")).toString().toStdString(), codec);
+    }
+    viewer.StopVideo(7, "liveV7-0", 0);
+    for (const auto& [client, sink] : clients) {
+        client->Close(0);
+        client->SetEventSink(nullptr);
+    }
+}
+
+TEST(MediaClientCameras, SeveralCameraModeCapturesCameraIOfTheListAtItsOwnSize) {
+    RtmpMediaClient client;
+    client.Initialize();
+    // The test pattern's own size in several-camera mode: 160 x 120; the device's is 320 x 240.
+    client.ApplyVideoSettings(0, 30, 0, TestPatternCamera::kName, 0);
+    client.GetVideoDevice()->SetVideoSize(2);
+    client.InitMedia(true, true, true, true, nullptr, 0, 1);
+    AMFVariant cameras;
+    for (const char* name : {"No Such Camera", TestPatternCamera::kName}) {
+        AMFVariant camera = AMFVariant::MakeObject();
+        camera["DeviceName"] = name;
+        cameras.PushToArray(camera);
+    }
+    client.SetCameraList(cameras, 0);
+
+    RecordingWindow second, first, third;
+    client.StartLocalPreview(&second, 1, 0);
+    client.StartLocalPreview(&first, 0, 0);
+    client.StartLocalPreview(&third, 2, 0);
+    ASSERT_TRUE(second.WaitUntil([](RecordingWindow& w) { return w.numbers.size() >= 5; }));
+    EXPECT_EQ(second.width, 160);
+    EXPECT_EQ(second.height, 120);
+    EXPECT_EQ(first.FrameCount(), 0u) << "camera 0 of the list is not on this machine";
+    EXPECT_EQ(third.FrameCount(), 0u) << "the list has no camera 2";
+    for (int index : {0, 1, 2}) client.StopLocalPreview(0, index);
+}
+
+namespace {
+// Keeps the last picture handed to it.
+class PictureWindow final : public IMediaWindow {
+public:
+    void PresentVideoFrame(const uint32_t* pixels, int width, int height, int stride) override {
+        std::lock_guard lock(m_mutex);
+        m_pixels.clear();
+        for (int y = 0; y < height; ++y)
+            m_pixels.insert(m_pixels.end(), pixels + size_t(y) * size_t(stride / 4), pixels + size_t(y) * size_t(stride / 4) + width);
+        ++m_count;
+        m_changed.notify_all();
+    }
+    void ClearVideo() override {}
+    void PostWindowMessage(uint32_t, uintptr_t, intptr_t) override {}
+    // The picture after `more` further ones arrived.
+    std::vector<uint32_t> Next(int more = 2) {
+        std::unique_lock lock(m_mutex);
+        const uint64_t target = m_count + uint64_t(more);
+        m_changed.wait_for(lock, 10s, [&] { return m_count >= target; });
+        return m_pixels;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<uint32_t> m_pixels;
+    uint64_t m_count = 0;
+};
+} // namespace
+
+TEST(MediaClientOwnPicture, FiltersAndCaptionsReachThePreview) {
+    RtmpMediaClient client;
+    client.Initialize();
+    client.GetVideoDevice()->SetFrameRate(30);
+    client.GetVideoDevice()->SetVideoSize(2); // 320 x 240
+    PictureWindow preview;
+    client.StartLocalPreview(&preview, 0, 0);
+    const std::vector<uint32_t> plain = preview.Next();
+    ASSERT_EQ(plain.size(), 320u * 240u);
+    EXPECT_EQ(plain[10 * 320 + 300] & 0xFFFFFF, 0u) << "the black bar";
+
+    client.EnableVideoFilter(2, 0); // negative
+    EXPECT_EQ(preview.Next(3)[10 * 320 + 300] & 0xFFFFFF, 0xFFFFFFu);
+    client.EnableVideoFilter(99, 0); // ignored
+    client.DisableVideoFilter(2, 0);
+    EXPECT_EQ(preview.Next(3)[10 * 320 + 300] & 0xFFFFFF, 0u);
+
+    // A red band over the top tenth (COLORREF 0x0000FF), nothing below it.
+    client.ShowTopCaption(3, false, false, false, false, 40, 0xFFFFFF, "DejaVu Sans", "", false, 0x0000FF, 10, 100);
+    std::vector<uint32_t> shown = preview.Next(3);
+    EXPECT_EQ(shown[5 * 320 + 300] & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shown[40 * 320 + 300] & 0xFFFFFF, 0u);
+    client.HideTopCaption();
+    shown = preview.Next(3);
+    EXPECT_EQ(shown[5 * 320 + 300] & 0xFFFFFF, 0u) << "hiding restores the picture";
+    client.StopLocalPreview(0, 0);
 }

@@ -38,6 +38,12 @@ void RecordingSink::OnStreamStatus(uint32_t, const std::string& code, int userId
     Record({SinkEvent::Kind::StreamStatus, code, value, {}, {}});
 }
 
+void RecordingSink::OnAudioLevel(int level) {
+    AMFVariant value = AMFVariant::MakeObject();
+    value["level"] = level;
+    Record({SinkEvent::Kind::Other, "OnAudioLevel", value, {}, {}});
+}
+
 void RecordingSink::OnSessionClosed() { Record({SinkEvent::Kind::SessionClosed, "closed", {}, {}, {}}); }
 
 std::vector<SinkEvent> RecordingSink::Events() const {

@@ -41,7 +41,8 @@ public:
     void OnConnectStatus(AMFVariant* status, const std::string& serverAddress) override;
     void OnInvoke(AMFVariant* invoke) override;
     void OnStartHostStatus(const std::string&) override { Other("OnStartHostStatus"); }
-    void OnAudioLevel(int) override { Other("OnAudioLevel"); }
+    // Recorded as "OnAudioLevel" with {"level"}.
+    void OnAudioLevel(int level) override;
     void OnReservedValue(uint32_t) override { Other("OnReservedValue"); }
     void OnStreamStatus(uint32_t, const std::string& code, int userId, int index) override;
     void OnMediaDuration(int64_t) override { Other("OnMediaDuration"); }

@@ -1,0 +1,110 @@
+#pragma once
+// The parts of a stream test: a client of meeting 1001 joined and admitted,
+// and a window that records what the client hands it.
+
+#include "RecordingSink.h"
+#include "RtmpMediaClient.h"
+#include "TestParticipant.h"
+
+#include "IMediaWindow.h"
+#include "TestPatternCamera.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using Kind = SinkEvent::Kind;
+
+// A window that keeps what the client hands it: the frame numbers read from
+// the counter strip, the last size, and the posted messages.
+class RecordingWindow final : public IMediaWindow {
+public:
+    void PresentVideoFrame(const uint32_t* pixels, int width, int height, int stride) override {
+        std::lock_guard lock(m_mutex);
+        numbers.push_back(TestPatternCamera::ReadFrameNumber(pixels, width, height, stride));
+        this->width = width;
+        this->height = height;
+        m_changed.notify_all();
+    }
+    void ClearVideo() override {
+        std::lock_guard lock(m_mutex);
+        ++clears;
+        m_changed.notify_all();
+    }
+    void PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+        std::lock_guard lock(m_mutex);
+        messages.push_back({message, wParam, lParam});
+        m_changed.notify_all();
+    }
+    template <typename Condition>
+    bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return condition(*this); });
+    }
+    size_t FrameCount() {
+        std::lock_guard lock(m_mutex);
+        return numbers.size();
+    }
+
+    struct Message {
+        uint32_t message;
+        uintptr_t wParam;
+        intptr_t lParam;
+    };
+    std::vector<int64_t> numbers;
+    int width = 0;
+    int height = 0;
+    int clears = 0;
+    std::vector<Message> messages;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
+// One client of the meeting, joined and admitted.
+struct Member {
+    explicit Member(uint16_t port) {
+        client.SetEventSink(&sink);
+        ConnectInfo info = AMFVariant::MakeObject();
+        info["serverip"] = "127.0.0.1";
+        info["serverTcpPort"] = std::to_string(port);
+        info["meetingID"] = "1001";
+        AMFVariant param = AMFVariant::MakeObject();
+        param["m_NickName"] = "member";
+        info["meetingParam"] = param;
+        client.Initialize();
+        client.Connect(AMFVariant(), info);
+    }
+    ~Member() {
+        client.Close(0);
+        client.SetEventSink(nullptr);
+    }
+    bool Join() {
+        const auto status = sink.WaitFor(Kind::ConnectStatus);
+        if (!status || status->name != "NetConnection.Connect.Success") return false;
+        client.Call("ServerFunc_EnablePresence", CallParameters({}));
+        const auto presence = sink.WaitFor(Kind::Invoke, "ClientFunc_EnablePresence");
+        if (!presence) return false;
+        id = presence->value["invoke"]["parameters"][1]["m_MeetBuddyID"].AsUInt();
+        return sink.WaitFor(Kind::Invoke, "Remote_MsgList").has_value();
+    }
+    std::string Camera(int index = 0) const { return "liveV" + std::to_string(id) + "-" + std::to_string(index); }
+    // The stream statuses in order, as "code user index".
+    std::vector<std::string> Statuses() const {
+        std::vector<std::string> out;
+        for (const auto& event : sink.Events())
+            if (event.kind == Kind::StreamStatus)
+                out.push_back(event.name + " " + std::to_string(event.value["user"].AsInt()) + " " +
+                              std::to_string(event.value["index"].AsInt()));
+        return out;
+    }
+
+    RecordingSink sink;
+    RtmpMediaClient client;
+    uint32_t id = 0;
+};
+
