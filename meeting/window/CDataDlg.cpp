@@ -2,7 +2,7 @@
 
 #include "CMeetingApp.h"
 #include "CMeetingInforDlg.h"
-#include "CTabCtrlEx.h"
+#include "CDataTabCtrl.h"
 #include "CTrafficMgrDlg.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
@@ -66,7 +66,7 @@ constexpr int kTabFlashBitmap = 244;
 CDataDlg::CDataDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
 {
     SetControlFactory(IDC_DATA_TAB, [](const DialogControl&, QWidget* owner) -> QWidget* {
-        return new CTabCtrlEx(owner);
+        return new CDataTabCtrl(owner);
     });
 }
 
@@ -125,6 +125,16 @@ bool CDataDlg::OnInitDialog()
     ShowTabPage(0);
     Layout();
     return true;
+}
+
+bool CDataDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    // The data area's tabs close through their features, never by a click.
+    if (message == WM_TABEX_NOCLOSEBUTTON) {
+        result = 1;
+        return true;
+    }
+    return CDialogBase::OnMessage(message, wParam, lParam, result);
 }
 
 void CDataDlg::OnSize(int, int, int)

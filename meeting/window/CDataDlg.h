@@ -152,6 +152,7 @@ protected:
     bool OnInitDialog() override;
     void OnSize(int type, int cx, int cy) override;
     void OnTimer(int id) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     // Enter and Escape end nothing here: the area is no dialog of its own.
     // A control that takes those keys (a multi-line edit) still gets them.
     void OnOK() override {}

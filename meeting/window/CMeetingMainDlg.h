@@ -382,4 +382,5 @@ private:
     bool m_bWindowFilterInstalled = false;
     std::deque<std::function<void()>> m_deferred;
     int m_nLayoutText = 0;
+    bool m_bLayoutFullScreen = false;
 };

@@ -53,7 +53,7 @@ bool CTrafficMgrDlg::OnInitDialog()
     if (QWidget* label = GetDlgItem(IDC_TRAFFIC_LABEL))
         dsSkinWindow(label, 106, QStringLiteral("videostatic"), 0);
     if (auto* button = GetControl<QAbstractButton>(IDC_END_PROCESS)) {
-        dsSkinWindow(button, 103, QStringLiteral("general.text.button"), 1);
+        dsSkinWindow(button, 103, QString(), 1);
         connect(button, &QAbstractButton::clicked, this, [this] { OnEndProcesses(); });
     }
     if (list) {

@@ -14,7 +14,6 @@
 #include "MeetingClock.h"
 #include "ProcessScan.h"
 #include "RollCallResult.h"
-#include "ThreadMessage.h"
 #include "VoteCountdown.h"
 
 #include <algorithm>
@@ -148,12 +147,12 @@ void CMeetingMainDlg::OnProcessScanTick()
 
 void CMeetingMainDlg::EnqueuePreloadSlide(int slide, std::unique_ptr<std::string> reply)
 {
-    m_PreloadQueue.Enqueue(slide, std::move(reply), GetTickCount());
+    m_PreloadQueue.Enqueue(slide, std::move(reply), SlidePreloadQueue::GetTickCount());
 }
 
 void CMeetingMainDlg::OnPageQueueTick()
 {
-    for (const AMFVariant& page : m_PreloadQueue.TakeDue(GetTickCount())) {
+    for (const AMFVariant& page : m_PreloadQueue.TakeDue(SlidePreloadQueue::GetTickCount())) {
         if (CRtmpClient* client = theApp.GetRtmpClient()) {
             AMFVariant parameters;
             parameters[0u] = AMFVariant();

@@ -3,6 +3,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+std::atomic<uint32_t (*)()> g_tickSource{nullptr};
+
+} // namespace
+
+uint32_t SlidePreloadQueue::GetTickCount()
+{
+    if (const auto source = g_tickSource.load())
+        return source();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+void SlidePreloadQueue::SetTickCountSource(uint32_t (*source)())
+{
+    g_tickSource.store(source);
+}
+
 void SlidePreloadQueue::Enqueue(int slide, std::unique_ptr<std::string> reply, uint32_t now)
 {
     m_entries.push_back(Entry{slide, std::move(reply), now});

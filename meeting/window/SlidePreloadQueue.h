@@ -24,6 +24,12 @@ public:
     std::vector<AMFVariant> TakeDue(uint32_t now);
     size_t Size() const { return m_entries.size(); }
 
+    // The window's GetTickCount: milliseconds of a monotonic clock, which
+    // tests replace (null restores it). The program links no thread-message
+    // library for it, so it starts even where that library is missing.
+    static uint32_t GetTickCount();
+    static void SetTickCountSource(uint32_t (*source)());
+
 private:
     struct Entry
     {

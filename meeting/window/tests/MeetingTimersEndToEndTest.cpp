@@ -9,7 +9,7 @@
 #include "MeetingdProcess.h"
 #include "ProcessSnapshot.h"
 #include "TestParticipant.h"
-#include "ThreadMessage.h"
+#include "SlidePreloadQueue.h"
 #include "WindowTestSupport.h"
 
 #include <QFile>
@@ -31,8 +31,8 @@ extern char** environ;
 
 namespace {
 
-std::atomic<DWORD> g_tick{0};
-DWORD TestTick()
+std::atomic<uint32_t> g_tick{0};
+uint32_t TestTick()
 {
     return g_tick.load();
 }
@@ -72,7 +72,7 @@ protected:
             ::kill(pid, SIGKILL);
             ::waitpid(pid, nullptr, 0);
         }
-        SetTickCountSource(nullptr);
+        SlidePreloadQueue::SetTickCountSource(nullptr);
     }
 
     void Open()
@@ -158,7 +158,7 @@ TEST_F(MeetingTimersEndToEndTest, ConvertedSlideReachesASecondParticipant)
     ASSERT_EQ(theApp.BindMediaClient(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/libProxy.so")),
               MediaClientStatus::Ok);
     theApp.GetRtmpClient()->Initialize();
-    SetTickCountSource(&TestTick);
+    SlidePreloadQueue::SetTickCountSource(&TestTick);
     g_tick = 5000;
     Open();
     ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pUserListDlg->GetRowCount() == 1; })) << "never admitted";
