@@ -1,6 +1,14 @@
 #include "CDataDlg.h"
 
-#include <QLabel>
+#include "CMeetingApp.h"
+#include "CMeetingInforDlg.h"
+#include "CDataTabCtrl.h"
+#include "CTrafficMgrDlg.h"
+#include "LanguageTexts.h"
+#include "SkinKit.h"
+#include "WhiteboardPageReply.h"
+
+#include <QUrl>
 
 #include <array>
 
@@ -9,57 +17,513 @@ namespace {
 using K = DialogControlKind;
 
 constexpr std::array kControls = {
-    DialogControl{CDataDlg::IDC_MEETING_INFO, K::Static, 4, 4, 300, 200},
+    DialogControl{CDataDlg::IDC_DATA_TAB, K::Custom, 4, 4, 302, 202},
 };
 
 const DialogTemplate kTemplate{CDataDlg::IDD, 310, 210, "MS Shell Dlg", 9, kControls};
 
+// The tabs at the end of initialisation, in this order.
+struct InitialTab
+{
+    DataPage slot;
+    const QString* caption;
+};
+const std::array kInitialTabs = {
+    InitialTab{DataPage::Whiteboard, &g_MRC_WhiteBoard},
+    InitialTab{DataPage::AppShare, &g_MRC_APP_sharedApp},
+    InitialTab{DataPage::FileTransfer, &g_fileTransfer_tab_label},
+    InitialTab{DataPage::Vote, &g_Vote_Title},
+    InitialTab{DataPage::QA, &g_CM_Tab_askAndAnswer},
+    InitialTab{DataPage::MeetingInfo, &g_CM_label_meetinginfo},
+};
+
+// Captions a language switch sets again; the whiteboard keeps its document
+// name, the web page and the recordings their own.
+const std::array kLanguageTabs = {
+    InitialTab{DataPage::AppShare, &g_MRC_APP_sharedApp},
+    InitialTab{DataPage::FileTransfer, &g_fileTransfer_tab_label},
+    InitialTab{DataPage::Vote, &g_Vote_Title},
+    InitialTab{DataPage::QA, &g_CM_Tab_askAndAnswer},
+    InitialTab{DataPage::MeetingInfo, &g_CM_label_meetinginfo},
+    InitialTab{DataPage::Traffic, &g_Traffic_Manager},
+};
+
+// The pages re-read their texts in this order.
+constexpr std::array kLanguagePages = {
+    DataPage::AppShare, DataPage::FileTransfer, DataPage::Vote, DataPage::QA,
+    DataPage::Traffic,  DataPage::MeetingInfo,  DataPage::Vod,
+};
+
+// The page area below the tab strip, inside its border.
+constexpr int kTabStripHeight = 27;
+
+constexpr int kTabSelBitmap = 232;
+constexpr int kTabNormalBitmap = 233;
+constexpr int kTabFlashBitmap = 244;
+
 } // namespace
 
-CDataDlg::CDataDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CDataDlg::CDataDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+{
+    SetControlFactory(IDC_DATA_TAB, [](const DialogControl&, QWidget* owner) -> QWidget* {
+        return new CDataTabCtrl(owner);
+    });
+}
 
-CDataDlg::~CDataDlg() = default;
+CDataDlg::~CDataDlg()
+{
+    KillTimer(TIMER_QA_FLASH);
+    // Pages set from outside are borrowed: the area lends them its window only.
+    for (QWidget*& page : m_pages) {
+        if (page && page != m_pMeetingInfoDlg.get() && page != m_pTrafficDlg.get() && page->parentWidget() == this)
+            page->setParent(nullptr);
+        page = nullptr;
+    }
+}
+
+void CDataDlg::SetPage(DataPage slot, QWidget* page)
+{
+    if (!IsInitialized())
+        m_pages[static_cast<size_t>(slot)] = page;
+}
+
+CTabCtrlEx* CDataDlg::TabControl() const
+{
+    return GetControl<CTabCtrlEx>(IDC_DATA_TAB);
+}
 
 bool CDataDlg::OnInitDialog()
 {
-    if (auto* info = GetControl<QLabel>(IDC_MEETING_INFO)) {
-        info->setWordWrap(true);
-        info->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        info->setText(m_strMeetingInfoText);
+    dsSkinWindow(this, 102, QStringLiteral("specialchilddialog_title"), 0);
+    // The two pages of the meeting core; the others come from their issues.
+    m_pMeetingInfoDlg = std::make_unique<CMeetingInforDlg>();
+    m_pMeetingInfoDlg->Create(this);
+    m_pages[static_cast<size_t>(DataPage::MeetingInfo)] = m_pMeetingInfoDlg.get();
+    m_pTrafficDlg = std::make_unique<CTrafficMgrDlg>();
+    m_pTrafficDlg->Create(this);
+    m_pages[static_cast<size_t>(DataPage::Traffic)] = m_pTrafficDlg.get();
+    for (QWidget* page : m_pages) {
+        if (!page)
+            continue;
+        if (page->parentWidget() != this)
+            page->setParent(this);
+        page->hide();
     }
+    CTabCtrlEx* tabs = TabControl();
+    if (tabs) {
+        connect(tabs, &QTabBar::currentChanged, this, [this](int index) {
+            if (!m_bSelectingByCode)
+                OnTabSelChange(index);
+        });
+        tabs->SetSelBitmap(kTabSelBitmap).SetNormalBitmap(kTabNormalBitmap).SetFlashBitmap(kTabFlashBitmap);
+    }
+    for (const InitialTab& tab : kInitialTabs) {
+        if (QWidget* page = Page(tab.slot))
+            AddTab(page, *tab.caption);
+    }
+    SelectTab(0);
+    ShowTabPage(0);
+    Layout();
     return true;
 }
 
-void CDataDlg::OnSize(int, int cx, int cy)
+bool CDataDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
-    if (QWidget* info = GetDlgItem(IDC_MEETING_INFO))
-        info->setGeometry(8, 8, qMax(0, cx - 16), qMax(0, cy - 16));
+    // The data area's tabs close through their features, never by a click.
+    if (message == WM_TABEX_NOCLOSEBUTTON) {
+        result = 1;
+        return true;
+    }
+    return CDialogBase::OnMessage(message, wParam, lParam, result);
 }
 
-void CDataDlg::SetMeetingInfo(const std::string& meetingInfo, const std::string& speakerInfo,
-                              const std::string& scheduleInfo, const std::string& meetingName)
+void CDataDlg::OnSize(int, int, int)
 {
-    QStringList lines;
-    for (const std::string* text : {&meetingName, &meetingInfo, &speakerInfo, &scheduleInfo}) {
-        if (!text->empty())
-            lines.push_back(QString::fromStdString(*text));
-    }
-    m_strMeetingInfoText = lines.join(QLatin1Char('\n'));
-    if (auto* info = GetControl<QLabel>(IDC_MEETING_INFO))
-        info->setText(m_strMeetingInfoText);
+    Layout();
 }
+
+void CDataDlg::Layout()
+{
+    CTabCtrlEx* tabs = TabControl();
+    if (!tabs)
+        return;
+    m_Layout.RemoveAllWidgets();
+    m_Eva.Clear();
+    m_Layout.AddWidget("DataTab", tabs);
+    m_Eva.AddRow("EvaLayout, 4, 4, 2, 2");
+    m_Eva.AddRow(" zzz,X");
+    m_Eva.AddRow(" X,DataTab,");
+    m_Layout.SetLayout(m_Eva);
+    m_Layout.DoLayout(width(), height());
+    const QRect area = tabs->geometry().adjusted(1, kTabStripHeight, -1, -1);
+    for (QWidget* page : m_pages) {
+        if (!page)
+            continue;
+        page->setGeometry(area);
+        page->raise();
+    }
+    update();
+}
+
+// --- tab primitives ---
+
+int CDataDlg::FindTab(QWidget* page) const
+{
+    CTabCtrlEx* tabs = TabControl();
+    if (!tabs || !page)
+        return -1;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (TabPage(i) == page)
+            return i;
+    }
+    return -1;
+}
+
+QWidget* CDataDlg::TabPage(int index) const
+{
+    CTabCtrlEx* tabs = TabControl();
+    if (!tabs || index < 0 || index >= tabs->count())
+        return nullptr;
+    return static_cast<QWidget*>(tabs->tabData(index).value<void*>());
+}
+
+int CDataDlg::TabCount() const
+{
+    CTabCtrlEx* tabs = TabControl();
+    return tabs ? tabs->count() : 0;
+}
+
+int CDataDlg::CurrentTab() const
+{
+    CTabCtrlEx* tabs = TabControl();
+    return tabs ? tabs->currentIndex() : -1;
+}
+
+QString CDataDlg::TabCaption(int index) const
+{
+    CTabCtrlEx* tabs = TabControl();
+    return tabs ? tabs->tabText(index) : QString();
+}
+
+void CDataDlg::ShowTabPage(int index)
+{
+    CTabCtrlEx* tabs = TabControl();
+    if (!tabs)
+        return;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (QWidget* page = TabPage(i))
+            page->setVisible(i == index);
+    }
+}
+
+void CDataDlg::SelectTab(int index)
+{
+    CTabCtrlEx* tabs = TabControl();
+    if (!tabs || index < 0 || index >= tabs->count())
+        return;
+    m_bSelectingByCode = true;
+    tabs->setCurrentIndex(index);
+    m_bSelectingByCode = false;
+}
+
+int CDataDlg::AddTab(QWidget* page, const QString& caption)
+{
+    CTabCtrlEx* tabs = TabControl();
+    if (!tabs || !page)
+        return -1;
+    m_bSelectingByCode = true;
+    const int index = tabs->addTab(caption);
+    tabs->setTabData(index, QVariant::fromValue<void*>(page));
+    m_bSelectingByCode = false;
+    SelectTab(index);
+    ShowTabPage(index);
+    return index;
+}
+
+void CDataDlg::InsertTab(QWidget* page, const QString& caption, int index)
+{
+    CTabCtrlEx* tabs = TabControl();
+    if (!tabs || !page)
+        return;
+    // Inserting keeps the selected tab and the shown page.
+    QWidget* current = TabPage(tabs->currentIndex());
+    m_bSelectingByCode = true;
+    const int at = tabs->insertTab(index, caption);
+    tabs->setTabData(at, QVariant::fromValue<void*>(page));
+    if (current)
+        tabs->setCurrentIndex(FindTab(current));
+    m_bSelectingByCode = false;
+    page->hide();
+}
+
+void CDataDlg::RemoveTab(QWidget* page)
+{
+    const int index = FindTab(page);
+    CTabCtrlEx* tabs = TabControl();
+    if (index < 0 || !tabs)
+        return;
+    // A Q&A tab that goes while it flashes leaves no timer behind.
+    if (page == Page(DataPage::QA))
+        StopQAFlash();
+    m_bSelectingByCode = true;
+    tabs->DeleteTab(index);
+    m_bSelectingByCode = false;
+    page->hide();
+    SelectTab(0);
+    ShowTabPage(0);
+}
+
+void CDataDlg::SetTabTitle(QWidget* page, const QString& caption)
+{
+    const int index = FindTab(page);
+    if (index >= 0)
+        TabControl()->setTabText(index, caption);
+}
+
+void CDataDlg::OnTabSelChange(int index)
+{
+    if (index >= 0 && TabPage(index) == Page(DataPage::QA) && m_bQATabFlashing)
+        StopQAFlash();
+    ShowTabPage(index);
+    if (CTabCtrlEx* tabs = TabControl())
+        tabs->update();
+}
+
+void CDataDlg::StopQAFlash()
+{
+    if (!m_bQATabFlashing)
+        return;
+    KillTimer(TIMER_QA_FLASH);
+    m_bQATabFlashing = false;
+    const int index = FindTab(Page(DataPage::QA));
+    if (index >= 0)
+        TabControl()->SetTabFlash(index, 0);
+}
+
+void CDataDlg::OnTimer(int id)
+{
+    if (id == TIMER_QA_FLASH) {
+        const int index = FindTab(Page(DataPage::QA));
+        if (index < 0) {
+            KillTimer(TIMER_QA_FLASH);
+            m_bQATabFlashing = false;
+        } else {
+            TabControl()->SetTabFlash(index, 1);
+        }
+    }
+    CDialogBase::OnTimer(id);
+}
+
+// --- whiteboard ---
+// The whiteboard page, the sharing page, the files, votes, questions, web
+// page and recordings pages are built by their own issues; until a page is
+// in its slot, its forwarders have nothing to reach.
 
 void CDataDlg::CallWhiteboard(const std::string& name, const AMFVariant&)
 {
     m_strLastWhiteboardCall = name;
 }
 
-void CDataDlg::SetQuestionList(const AMFVariant&) {}
-void CDataDlg::AddQuestion(const AMFVariant&) {}
-void CDataDlg::AddAnswer(const AMFVariant&, const AMFVariant&) {}
+AMFVariant CDataDlg::GetWhiteboardPage()
+{
+    if (!Page(DataPage::Whiteboard))
+        return AMFVariant();
+    // The movie's reply to "GetCurPage"; the whiteboard page answers nothing yet.
+    return WhiteboardPageReply::Parse(std::string());
+}
+
+void CDataDlg::SetWhiteboardTabTitle(const QString& title)
+{
+    SetTabTitle(Page(DataPage::Whiteboard), title);
+}
+
+// --- application sharing ---
+
+void CDataDlg::StartAppShareViewing(const AMFVariant&)
+{
+    // The sharing page's own tab, never whatever page sits at index 1.
+    const int index = FindTab(Page(DataPage::AppShare));
+    if (index < 0)
+        return;
+    SelectTab(index);
+    ShowTabPage(index);
+}
+
+void CDataDlg::StopAppShareViewing()
+{
+    if (!Page(DataPage::AppShare))
+        return;
+    SelectTab(0);
+    ShowTabPage(0);
+}
+
+void CDataDlg::EnableAppShareButtons(bool) {}
+void CDataDlg::SetLocalShare(const std::string&, int) {}
+void CDataDlg::StopAppSharing() {}
+void CDataDlg::OnLocalShareStopped() {}
+unsigned CDataDlg::GetAppShareHostId() const { return 0; }
+void CDataDlg::OnControlStatusChanged(int) {}
+
+// --- chairman, files, votes ---
+
+void CDataDlg::SetChairman(bool chairman)
+{
+    m_bChairman = chairman;
+}
+
 void CDataDlg::AddFileToList(const AMFVariant&) {}
+void CDataDlg::RemoveFileFromList(const AMFVariant&) {}
+void CDataDlg::EnableFileUpload(bool) {}
+void CDataDlg::UpdateUploadProgress(int) {}
+void CDataDlg::OnUploadFinished(int, const AMFVariant&) {}
+void CDataDlg::UpdateDownloadProgress(int) {}
 void CDataDlg::SetVoteGrid(const AMFVariant&) {}
 void CDataDlg::ShowVote(const AMFVariant&) {}
+void CDataDlg::SetVoteRights(bool, bool) {}
+void CDataDlg::OnVoteDeleted(int) {}
+void CDataDlg::UpdateVoteCountdown(int, int, bool) {}
+
+// --- questions and answers ---
+
+void CDataDlg::AddQuestion(const AMFVariant&)
+{
+    const int index = FindTab(Page(DataPage::QA));
+    if (index < 0 || index == CurrentTab())
+        return;
+    SetTimer(TIMER_QA_FLASH, kQAFlashMs);
+    m_bQATabFlashing = true;
+}
+
+void CDataDlg::AddAnswer(const AMFVariant&, const AMFVariant&) {}
+void CDataDlg::SetQuestionList(const AMFVariant&) {}
+void CDataDlg::OnVoiceResponse(const AMFVariant&) {}
+void CDataDlg::OnAssignUser(const AMFVariant&) {}
+void CDataDlg::SetQARights(bool, bool) {}
+void CDataDlg::SetQuestionPublished(int, bool) {}
+void CDataDlg::ClearQA(int) {}
+
+// --- meeting information, traffic manager, recordings ---
+
+void CDataDlg::SetMeetingInfo(const std::string& meetingInfo, const std::string& speakerInfo,
+                              const std::string& scheduleInfo, const std::string& meetingName)
+{
+    if (m_pMeetingInfoDlg)
+        m_pMeetingInfoDlg->SetMeetingInfo(meetingInfo, speakerInfo, scheduleInfo, meetingName);
+}
+
+void CDataDlg::ClearTrafficProcesses()
+{
+    if (m_pTrafficDlg)
+        m_pTrafficDlg->ClearProcesses();
+}
+
+void CDataDlg::AddTrafficProcess(const std::string& name, uint32_t processId)
+{
+    if (m_pTrafficDlg)
+        m_pTrafficDlg->AddProcess(name, processId);
+}
+
+void CDataDlg::ShowTrafficTab()
+{
+    if (m_pTrafficDlg && FindTab(m_pTrafficDlg.get()) < 0)
+        AddTab(m_pTrafficDlg.get(), g_Traffic_Manager);
+}
+
+void CDataDlg::HideTrafficTab()
+{
+    RemoveTab(m_pTrafficDlg.get());
+}
+
 void CDataDlg::SetMeetingRecords(const AMFVariant&) {}
-void CDataDlg::SetWhiteboardTabTitle(const QString&) {}
-void CDataDlg::OnLocalShareStopped() {}
+void CDataDlg::PlayRecord(int) {}
+
+// --- shared web page ---
+
+void CDataDlg::ShowSharedWebPage(const QString& address, unsigned)
+{
+    QWidget* page = Page(DataPage::ShareIE);
+    if (!page)
+        return;
+    const QString scheme = QUrl(address).scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return;
+    // The page's own tab, wherever it sits: removed feature tabs move it.
+    if (FindTab(page) >= 0)
+        return;
+    AddTab(page, g_MRC_Tab_web);
+}
+
+void CDataDlg::CloseSharedWebPage()
+{
+    RemoveTab(Page(DataPage::ShareIE));
+}
+
+unsigned CDataDlg::GetWebPageSharerId() const
+{
+    return 0;
+}
+
+// --- bus items and features ---
+
+void CDataDlg::FollowTabSelection(int index)
+{
+    if (m_bChairman || theApp.m_nChairmanMode != 1)
+        return;
+    if (index < 0 || index >= TabCount())
+        return;
+    SelectTab(index);
+    ShowTabPage(index);
+}
+
+void CDataDlg::ReshowCurrentTab()
+{
+    ShowTabPage(CurrentTab());
+}
+
+void CDataDlg::ApplyLanguage()
+{
+    for (const InitialTab& tab : kLanguageTabs)
+        SetTabTitle(Page(tab.slot), *tab.caption);
+    for (DataPage slot : kLanguagePages) {
+        if (auto* dialog = qobject_cast<CDialogBase*>(Page(slot)))
+            dialog->ApplyLanguage();
+    }
+}
+
+void CDataDlg::ApplyVoteFeature()
+{
+    if (!theApp.m_bUseVote)
+        RemoveTab(Page(DataPage::Vote));
+}
+
+void CDataDlg::ApplyWhiteboardFeature()
+{
+    if (!theApp.m_bUseWhiteboard)
+        RemoveTab(Page(DataPage::Whiteboard));
+}
+
+void CDataDlg::ApplyFileTransferFeature()
+{
+    if (!theApp.m_bUseFileTransfer)
+        RemoveTab(Page(DataPage::FileTransfer));
+}
+
+void CDataDlg::ApplyQAFeature()
+{
+    if (!theApp.m_bUseQA)
+        RemoveTab(Page(DataPage::QA));
+}
+
+void CDataDlg::ApplyAppShareFeature()
+{
+    if (!theApp.m_bUseAppShare)
+        RemoveTab(Page(DataPage::AppShare));
+}
+
+void CDataDlg::AddVodTab()
+{
+    QWidget* page = Page(DataPage::Vod);
+    if (theApp.m_nProductType != 1 || !page || FindTab(page) >= 0)
+        return;
+    InsertTab(page, QString::fromUtf8("录播"), qMax(0, TabCount() - 1));
+}

@@ -144,6 +144,9 @@ bool CMeetingMainDlg::OnInitDialog()
     // 13. Title and size.
     setWindowTitle(g_Caption_MeetingDlg_Caption);
     setMinimumSize(kMinTrackWidth, kMinTrackHeight);
+    // 14. The process scan and the slide queue run for the window's life.
+    SetTimer(TIMER_PROCESS_SCAN, kProcessScanMs);
+    SetTimer(TIMER_PAGE_QUEUE, kPageQueueMs);
     // 15. Monitors.
     EnumerateMonitors();
     return true;

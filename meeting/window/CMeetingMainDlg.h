@@ -21,8 +21,10 @@
 #include "CSignal.h"
 #include "MainWindowLayout.h"
 #include "MeetingEnd.h"
+#include "RollCallResult.h"
 #include "RtmpClient.h"
 #include "ShareHostStatus.h"
+#include "SlidePreloadQueue.h"
 #include "StreamStatusNotice.h"
 
 #include <QColor>
@@ -242,6 +244,14 @@ public:
     // --- timers 2-7 (MeetingMainDlgTimers.cpp); each returns false on the
     // path that ends the meeting ---
     bool OnMeetingClockTick();
+    void VideoCycleStep();
+    void OnVoteCountdownTick();
+    void OnRollCallTick();
+    std::vector<RollCallRow> CollectRollCallRows() const;
+    void OnProcessScanTick();
+    void OnPageQueueTick();
+    // A converted slide's upload reply (WM_PPT_SLIDE_UPLOADED); the queue owns it.
+    void EnqueuePreloadSlide(int slide, std::unique_ptr<std::string> reply);
 
     // The heartbeat timer runs (for tests and diagnostics).
     bool IsHeartbeatRunning() const { return IsTimerRunning(TIMER_HEARTBEAT); }
@@ -303,6 +313,10 @@ public:
     int64_t m_nTimeBegin = 0;
     int64_t m_nTimeEnd = 0;
     int64_t m_nMeetingClock = 0;
+    int m_nVoteRemaining = 0;
+    SlidePreloadQueue m_PreloadQueue;
+    // The last roll call's result rows.
+    std::vector<RollCallRow> m_RollCallRows;
     std::string m_strMeetingName;
     std::string m_strScheduleInfo;
     std::string m_strSpeakerInfo;
@@ -368,4 +382,5 @@ private:
     bool m_bWindowFilterInstalled = false;
     std::deque<std::function<void()>> m_deferred;
     int m_nLayoutText = 0;
+    bool m_bLayoutFullScreen = false;
 };

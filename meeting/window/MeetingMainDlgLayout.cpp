@@ -65,7 +65,15 @@ void CMeetingMainDlg::Layout()
         text = m_nLayoutText;
     if (text == 0)
         return;
+    // The table, the registered windows and the bars' lists depend only on
+    // the text and the full-screen state: a resize with neither changed only
+    // places the windows again, with the same result as a rebuild.
+    if (text == m_nLayoutText && theApp.m_bFullScreen == m_bLayoutFullScreen) {
+        m_Layout.DoLayout(width(), height());
+        return;
+    }
     m_nLayoutText = text;
+    m_bLayoutFullScreen = theApp.m_bFullScreen;
 
     m_Layout.RemoveAllWidgets();
     m_Eva.Clear();

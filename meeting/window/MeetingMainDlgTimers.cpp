@@ -1,11 +1,20 @@
 // The window's timers. The heartbeat keeps the media server from dropping
-// the connection (it closes one that is silent for three periods).
+// the connection (it closes one that is silent for three periods); the rules
+// of the other ticks live in plain classes (MeetingClock, VoteCountdown,
+// RollCallResult, ProcessScan, SlidePreloadQueue).
 
 #include "CBottomDlg.h"
+#include "CDataDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CUserListDlg.h"
 #include "LanguageTexts.h"
 #include "MeetingClock.h"
+#include "ProcessScan.h"
+#include "RollCallResult.h"
+#include "VoteCountdown.h"
 
 #include <algorithm>
 #include <limits>
@@ -30,9 +39,24 @@ void CMeetingMainDlg::OnTimer(int id)
             client->Call("ServerFunc_Heart", parameters);
         }
         return;
+    case TIMER_VIDEO_CYCLE:
+        VideoCycleStep();
+        break;
     case TIMER_MEETING_CLOCK:
         if (!OnMeetingClockTick())
             return;
+        break;
+    case TIMER_VOTE_COUNTDOWN:
+        OnVoteCountdownTick();
+        break;
+    case TIMER_ROLL_CALL:
+        OnRollCallTick();
+        break;
+    case TIMER_PROCESS_SCAN:
+        OnProcessScanTick();
+        break;
+    case TIMER_PAGE_QUEUE:
+        OnPageQueueTick();
         break;
     default:
         break;
@@ -61,4 +85,86 @@ bool CMeetingMainDlg::OnMeetingClockTick()
     if (m_pBottomDlg)
         m_pBottomDlg->SetClockText(ClampToInt(tick.first), ClampToInt(tick.second));
     return true;
+}
+
+void CMeetingMainDlg::VideoCycleStep()
+{
+    // The walk over the cameras comes with the video cycle.
+}
+
+void CMeetingMainDlg::OnVoteCountdownTick()
+{
+    const VoteCountdownTick tick = VoteCountdown::Step(theApp.m_nVoteActive, m_nVoteRemaining);
+    if (tick.stop)
+        KillTimer(TIMER_VOTE_COUNTDOWN);
+    if (tick.show && m_pDataDlg)
+        m_pDataDlg->UpdateVoteCountdown(tick.remaining, 0, tick.ended);
+}
+
+std::vector<RollCallRow> CMeetingMainDlg::CollectRollCallRows() const
+{
+    std::vector<RollCallParticipant> participants;
+    if (m_pUserListDlg) {
+        CParticipantManager* manager = CParticipantManager::GetInstance();
+        const CParticipant* local = manager->GetLocalUser();
+        for (int row = 0; row < m_pUserListDlg->GetRowCount(); ++row) {
+            const uint32_t id = m_pUserListDlg->GetRowParticipant(row);
+            const CParticipant* participant = id ? manager->FindUser(id) : nullptr;
+            if (!participant) {
+                participants.push_back(RollCallParticipant{true});
+                continue;
+            }
+            participants.push_back(RollCallParticipant{false, participant->GetNickName(),
+                                                       participant->GetUserType(), participant == local,
+                                                       participant->GetRollCallAnswered(),
+                                                       manager->IsRelatedUser(participant->GetBuddyID())});
+        }
+    }
+    return RollCallResult::Rows(participants, theApp.m_nProductType);
+}
+
+void CMeetingMainDlg::OnRollCallTick()
+{
+    // The rows are shown once the roll-call result dialog exists.
+    m_RollCallRows = CollectRollCallRows();
+    KillTimer(TIMER_ROLL_CALL);
+    theApp.DelMsg("NamedMeetingUser", 0, theApp.GetLocalUserID(), AMFVariant(0));
+}
+
+void CMeetingMainDlg::OnProcessScanTick()
+{
+    if (!m_pDataDlg)
+        return;
+    const std::vector<WatchedProcess> rows = ProcessScan::Match(ProcessSnapshot::Take(), m_vecAppNames);
+    m_pDataDlg->ClearTrafficProcesses();
+    for (const WatchedProcess& row : rows)
+        m_pDataDlg->AddTrafficProcess(row.name, row.processId);
+    if (rows.empty())
+        m_pDataDlg->HideTrafficTab();
+    else
+        m_pDataDlg->ShowTrafficTab();
+}
+
+void CMeetingMainDlg::EnqueuePreloadSlide(int slide, std::unique_ptr<std::string> reply)
+{
+    m_PreloadQueue.Enqueue(slide, std::move(reply), SlidePreloadQueue::GetTickCount());
+}
+
+void CMeetingMainDlg::OnPageQueueTick()
+{
+    for (const AMFVariant& page : m_PreloadQueue.TakeDue(SlidePreloadQueue::GetTickCount())) {
+        if (CRtmpClient* client = theApp.GetRtmpClient()) {
+            AMFVariant parameters;
+            parameters[0u] = AMFVariant();
+            parameters[1u] = "ClientFunc_PreloadPage";
+            parameters[2u] = 0;
+            parameters[3u] = page;
+            client->Call("ServerFunc_CallClientFunc", parameters);
+        }
+        if (m_pDataDlg) {
+            AMFVariant arguments;
+            arguments[0u] = page;
+            m_pDataDlg->CallWhiteboard("PreloadPage", arguments);
+        }
+    }
 }

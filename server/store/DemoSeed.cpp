@@ -27,7 +27,9 @@ constexpr const char* kDemoChairPassword = "chair123";
 // Every tool on but auto-chair, telephone, H.323, shared web page and background music.
 constexpr const char* kDemoFeatures = "1111111111110011110000";
 
-constexpr const char* kDemoApps[] = {"qq.exe", "thunder.exe"};
+// Programs the traffic manager offers to end: two Windows names and two
+// Linux file-sharing programs.
+constexpr const char* kDemoApps[] = {"qq.exe", "thunder.exe", "qbittorrent", "transmission-gtk"};
 
 } // namespace
 

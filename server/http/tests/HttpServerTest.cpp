@@ -275,6 +275,10 @@ TEST_F(HttpServerTest, ServerListApplicationsRecordsAndRelatedUsers)
     const QJsonArray apps = Json(Call("System.GetAppInfo", SingleBody(kMeeting))).toArray();
     ASSERT_FALSE(apps.isEmpty());
     EXPECT_TRUE(apps[0].toObject().value("appname").isString());
+    QStringList names;
+    for (const QJsonValue& app : apps)
+        names.push_back(app.toObject().value("appname").toString());
+    EXPECT_EQ(names, QStringList({"qq.exe", "thunder.exe", "qbittorrent", "transmission-gtk"}));
 
     const QJsonArray records = Json(Call("Record.GetMeetingRecord", SingleBody(kMeeting))).toArray();
     ASSERT_EQ(records.size(), 1);

@@ -1,0 +1,1 @@
+#include "QAWndItem.h"

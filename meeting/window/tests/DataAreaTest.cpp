@@ -1,0 +1,411 @@
+// The data area's tabs with test pages in its slots, its traffic manager and
+// meeting information pages, and the reader of the whiteboard's current page.
+
+#include "CDataDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingInforDlg.h"
+#include "CQAWnd.h"
+#include "CQAWndDlg.h"
+#include "CTabCtrlEx.h"
+#include "CTrafficMgrDlg.h"
+#include "LanguageTexts.h"
+#include "WhiteboardPageReply.h"
+#include "WindowTestSupport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr std::array kAllSlots = {DataPage::Whiteboard, DataPage::FileTransfer, DataPage::Vote,
+                                  DataPage::AppShare,   DataPage::ShareIE,      DataPage::QA,
+                                  DataPage::Vod};
+
+class DataAreaTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { EnsureWindowTestApplication(); }
+
+    void SetUp() override
+    {
+        theApp.m_nProductType = 0;
+        theApp.m_nChairmanMode = 0;
+        theApp.m_bUseVote = theApp.m_bUseWhiteboard = theApp.m_bUseFileTransfer = true;
+        theApp.m_bUseQA = theApp.m_bUseAppShare = true;
+    }
+
+    // A data area with a test page in every slot of another issue.
+    void Open(bool withTestPages = true)
+    {
+        m_area = std::make_unique<CDataDlg>();
+        if (withTestPages) {
+            for (DataPage slot : kAllSlots) {
+                auto page = std::make_unique<QWidget>();
+                m_area->SetPage(slot, page.get());
+                m_testPages[static_cast<size_t>(slot)] = std::move(page);
+            }
+        }
+        m_area->Create(nullptr, false);
+        m_area->resize(640, 480);
+        m_area->show();
+    }
+
+    void TearDown() override
+    {
+        m_area.reset();
+        for (auto& page : m_testPages)
+            page.reset();
+    }
+
+    QWidget* P(DataPage slot) const { return m_area->Page(slot); }
+
+    std::vector<QWidget*> TabPages() const
+    {
+        std::vector<QWidget*> pages;
+        for (int i = 0; i < m_area->TabCount(); ++i)
+            pages.push_back(m_area->TabPage(i));
+        return pages;
+    }
+
+    // Exactly the current tab's page shows.
+    void ExpectShown(int index)
+    {
+        ASSERT_EQ(m_area->CurrentTab(), index);
+        for (int i = 0; i < m_area->TabCount(); ++i)
+            EXPECT_EQ(m_area->TabPage(i)->isVisible(), i == index) << "tab " << i;
+    }
+
+    std::array<std::unique_ptr<QWidget>, CDataDlg::kPageCount> m_testPages;
+    std::unique_ptr<CDataDlg> m_area;
+};
+
+TEST_F(DataAreaTest, TabsKeepThePartsOrderAndSlotsWithoutPagesGetNone)
+{
+    Open(false);
+    EXPECT_EQ(TabPages(), (std::vector<QWidget*>{m_area->MeetingInfoPage()}));
+    EXPECT_EQ(m_area->TabCaption(0), g_CM_label_meetinginfo);
+    // Forwarders without their page do nothing.
+    m_area->StartAppShareViewing(AMFVariant());
+    m_area->ShowSharedWebPage(QStringLiteral("http://example.org/"), 7);
+    m_area->AddVodTab();
+    EXPECT_EQ(m_area->TabCount(), 1);
+    EXPECT_TRUE(m_area->GetWhiteboardPage().Type() == VT_Null);
+
+    Open(true);
+    EXPECT_EQ(TabPages(), (std::vector<QWidget*>{P(DataPage::Whiteboard), P(DataPage::AppShare),
+                                                  P(DataPage::FileTransfer), P(DataPage::Vote), P(DataPage::QA),
+                                                  P(DataPage::MeetingInfo)}));
+    const QString captions[] = {g_MRC_WhiteBoard, g_MRC_APP_sharedApp, g_fileTransfer_tab_label,
+                                g_Vote_Title,     g_CM_Tab_askAndAnswer, g_CM_label_meetinginfo};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(m_area->TabCaption(i), captions[i]);
+    ExpectShown(0);
+}
+
+TEST_F(DataAreaTest, AddInsertAndRemoveMoveTheSelectionAsSpecified)
+{
+    Open();
+    QWidget extra;
+    const int added = m_area->AddTab(&extra, QStringLiteral("Extra"));
+    EXPECT_EQ(added, 6);
+    ExpectShown(6);
+    m_area->InsertTab(P(DataPage::ShareIE), QStringLiteral("Web"), 1);
+    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 1);
+    ExpectShown(7) ;
+    m_area->RemoveTab(&extra);
+    EXPECT_EQ(m_area->FindTab(&extra), -1);
+    ExpectShown(0);
+    m_area->RemoveTab(&extra); // no tab: nothing
+    m_area->RemoveTab(nullptr);
+    EXPECT_EQ(m_area->TabCount(), 7);
+    m_area->SetTabTitle(P(DataPage::ShareIE), QStringLiteral("Renamed"));
+    EXPECT_EQ(m_area->TabCaption(1), QStringLiteral("Renamed"));
+    m_area->SetWhiteboardTabTitle(QStringLiteral("deck.ppt"));
+    EXPECT_EQ(m_area->TabCaption(0), QStringLiteral("deck.ppt"));
+}
+
+TEST_F(DataAreaTest, FeaturesOffRemoveTabsAndSharingSelectsItsOwnTab)
+{
+    Open();
+    theApp.m_bUseWhiteboard = false;
+    theApp.m_bUseFileTransfer = false;
+    m_area->ApplyWhiteboardFeature();
+    m_area->ApplyFileTransferFeature();
+    m_area->ApplyVoteFeature();
+    EXPECT_EQ(TabPages(), (std::vector<QWidget*>{P(DataPage::AppShare), P(DataPage::Vote), P(DataPage::QA),
+                                                  P(DataPage::MeetingInfo)}));
+    // The sharing page's own tab, not whatever sits at index 1.
+    m_area->StartAppShareViewing(AMFVariant());
+    ExpectShown(0);
+    m_area->FollowTabSelection(2);
+    EXPECT_EQ(m_area->CurrentTab(), 0) << "the chairman follows nobody";
+    theApp.m_bUseAppShare = false;
+    m_area->ApplyAppShareFeature();
+    m_area->StartAppShareViewing(AMFVariant());
+    EXPECT_EQ(m_area->CurrentTab(), 0) << "no sharing tab: nothing changes";
+    EXPECT_EQ(m_area->TabPage(0), P(DataPage::Vote));
+}
+
+TEST_F(DataAreaTest, RecordingsTabLandsBeforeTheLastUnselected)
+{
+    Open();
+    m_area->AddVodTab();
+    EXPECT_EQ(m_area->FindTab(P(DataPage::Vod)), -1) << "only product type 1";
+    theApp.m_nProductType = 1;
+    m_area->AddVodTab();
+    EXPECT_EQ(m_area->FindTab(P(DataPage::Vod)), 5);
+    EXPECT_EQ(m_area->TabCaption(5), QString::fromUtf8("录播"));
+    EXPECT_EQ(m_area->FindTab(P(DataPage::MeetingInfo)), 6);
+    ExpectShown(0);
+}
+
+TEST_F(DataAreaTest, FollowingTheChairmansTabOnlyInChairmanControl)
+{
+    Open();
+    struct Case
+    {
+        bool chairman;
+        int mode;
+        int index;
+        int current;
+    };
+    const Case cases[] = {{true, 1, 3, 0}, {false, 0, 3, 0}, {false, 1, 3, 3}, {false, 1, 42, 3}, {false, 1, -1, 3}};
+    for (const Case& c : cases) {
+        m_area->SetChairman(c.chairman);
+        theApp.m_nChairmanMode = c.mode;
+        m_area->FollowTabSelection(c.index);
+        EXPECT_EQ(m_area->CurrentTab(), c.current) << c.chairman << c.mode << c.index;
+    }
+    P(DataPage::Vote)->hide();
+    m_area->ReshowCurrentTab();
+    ExpectShown(3);
+}
+
+TEST_F(DataAreaTest, QuestionTabFlashesUntilSelectedOrRemoved)
+{
+    Open();
+    CTabCtrlEx* tabs = m_area->TabControl();
+    const int qa = m_area->FindTab(P(DataPage::QA));
+    m_area->AddQuestion(AMFVariant());
+    EXPECT_TRUE(m_area->IsQATabFlashing());
+    EXPECT_TRUE(m_area->IsTimerRunning(CDataDlg::TIMER_QA_FLASH));
+    ASSERT_TRUE(WaitUntil([&] { return tabs->GetFlashRecord(qa) && tabs->GetFlashRecord(qa)->flashing; }, 5000));
+    // The user selects it: the flashing stops.
+    tabs->setCurrentIndex(qa);
+    EXPECT_FALSE(m_area->IsQATabFlashing());
+    EXPECT_FALSE(m_area->IsTimerRunning(CDataDlg::TIMER_QA_FLASH));
+    ExpectShown(qa);
+    // A question while the tab is current does not flash.
+    m_area->AddQuestion(AMFVariant());
+    EXPECT_FALSE(m_area->IsQATabFlashing());
+
+    // Removing the flashing tab stops its timer.
+    tabs->setCurrentIndex(0);
+    m_area->AddQuestion(AMFVariant());
+    ASSERT_TRUE(m_area->IsQATabFlashing());
+    theApp.m_bUseQA = false;
+    m_area->ApplyQAFeature();
+    EXPECT_FALSE(m_area->IsQATabFlashing());
+    EXPECT_FALSE(m_area->IsTimerRunning(CDataDlg::TIMER_QA_FLASH));
+}
+
+TEST_F(DataAreaTest, SharedWebPageOpensOnceForHttpAddressesOnly)
+{
+    Open();
+    m_area->ShowSharedWebPage(QStringLiteral("file:///etc/passwd"), 7);
+    m_area->ShowSharedWebPage(QStringLiteral("javascript:alert(1)"), 7);
+    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), -1);
+    m_area->ShowSharedWebPage(QStringLiteral("https://example.org/"), 7);
+    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 6);
+    EXPECT_EQ(m_area->TabCaption(6), g_MRC_Tab_web);
+    ExpectShown(6);
+    // With feature tabs removed the page sits below position 3: still one tab.
+    theApp.m_bUseWhiteboard = theApp.m_bUseAppShare = theApp.m_bUseFileTransfer = false;
+    m_area->ApplyWhiteboardFeature();
+    m_area->ApplyAppShareFeature();
+    m_area->ApplyFileTransferFeature();
+    ASSERT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 3);
+    m_area->ShowSharedWebPage(QStringLiteral("http://example.org/2"), 8);
+    EXPECT_EQ(m_area->TabCount(), 4);
+    m_area->CloseSharedWebPage();
+    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), -1);
+    ExpectShown(0);
+}
+
+TEST_F(DataAreaTest, EnterReachesAMultiLineEditAndNeitherKeyClosesTheArea)
+{
+    Open();
+    auto* edit = new QTextEdit(P(DataPage::Whiteboard));
+    edit->show();
+    edit->setFocus();
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? QStringLiteral("\r") : QString());
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("\n"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(m_area.get(), &enter);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(m_area.get(), &escape);
+    EXPECT_TRUE(m_area->isVisible());
+}
+
+TEST_F(DataAreaTest, TrafficTabComesWithRowsAndGoesWithout)
+{
+    Open();
+    m_area->ClearTrafficProcesses();
+    m_area->AddTrafficProcess("qq.exe", 41);
+    m_area->AddTrafficProcess("thunder.exe", 42);
+    m_area->ShowTrafficTab();
+    m_area->ShowTrafficTab();
+    CTrafficMgrDlg* traffic = m_area->TrafficPage();
+    EXPECT_EQ(m_area->FindTab(traffic), 6);
+    EXPECT_EQ(m_area->TabCaption(6), g_Traffic_Manager);
+    EXPECT_EQ(m_area->TabCount(), 7) << "one tab however often shown";
+    ExpectShown(6);
+    // Newest row on top.
+    ASSERT_EQ(traffic->RowCount(), 2);
+    EXPECT_EQ(traffic->RowName(0), QStringLiteral("thunder.exe"));
+    EXPECT_EQ(traffic->RowProcessId(0), 42u);
+    EXPECT_EQ(traffic->RowName(1), QStringLiteral("qq.exe"));
+    EXPECT_EQ(traffic->RowProcessId(1), 41u);
+    m_area->HideTrafficTab();
+    EXPECT_EQ(m_area->FindTab(traffic), -1);
+    ExpectShown(0);
+    m_area->ClearTrafficProcesses();
+    EXPECT_EQ(traffic->RowCount(), 0);
+    traffic->OnEndProcesses(); // an empty list ends nothing
+}
+
+TEST_F(DataAreaTest, TrafficEndSkipsRowsThatNoLongerNameTheirProcess)
+{
+    Open();
+    CTrafficMgrDlg* traffic = m_area->TrafficPage();
+    // Pid 1 and this program are never ended; a pid that runs another program neither.
+    EXPECT_FALSE(CTrafficMgrDlg::EndProcess(1, "systemd"));
+    EXPECT_FALSE(CTrafficMgrDlg::EndProcess(static_cast<uint32_t>(QCoreApplication::applicationPid()),
+                                            "meeting_window_tests"));
+    EXPECT_FALSE(CTrafficMgrDlg::EndProcess(0xFFFFFFF0u, "qq.exe"));
+    traffic->AddProcess("qq.exe", static_cast<uint32_t>(QCoreApplication::applicationPid()));
+    traffic->OnEndProcesses();
+    EXPECT_EQ(traffic->RowCount(), 1) << "rows stay until the next scan";
+}
+
+TEST_F(DataAreaTest, LanguageSwitchRelabelsTabsAndPages)
+{
+    Open();
+    m_area->ShowTrafficTab();
+    const QString saved[] = {g_Vote_Title, g_Traffic_Manager, g_Traffic_Title, g_CM_label_theme, g_CM_label_Speaker};
+    g_Vote_Title = QStringLiteral("Votes!");
+    g_Traffic_Manager = QStringLiteral("Traffic!");
+    g_Traffic_Title = QStringLiteral("Running:");
+    g_CM_label_theme = QStringLiteral("Subject");
+    g_CM_label_Speaker = QStringLiteral("Host");
+    m_area->SetMeetingInfo("info", "speaker", "agenda", "Name");
+    m_area->SetWhiteboardTabTitle(QStringLiteral("deck.ppt"));
+    m_area->ApplyLanguage();
+    EXPECT_EQ(m_area->TabCaption(m_area->FindTab(P(DataPage::Vote))), QStringLiteral("Votes!"));
+    EXPECT_EQ(m_area->TabCaption(m_area->FindTab(m_area->TrafficPage())), QStringLiteral("Traffic!"));
+    EXPECT_EQ(m_area->TabCaption(0), QStringLiteral("deck.ppt")) << "the whiteboard keeps its document name";
+    auto* label = m_area->TrafficPage()->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Running:"));
+    CMeetingInforDlg* info = m_area->MeetingInfoPage();
+    EXPECT_EQ(info->InfoBlock()->GetItemText(1), QStringLiteral("Subject : Name"));
+    EXPECT_EQ(info->SpeakerBlock()->GetItemText(0), QStringLiteral("Host"));
+    g_Vote_Title = saved[0];
+    g_Traffic_Manager = saved[1];
+    g_Traffic_Title = saved[2];
+    g_CM_label_theme = saved[3];
+    g_CM_label_Speaker = saved[4];
+}
+
+TEST_F(DataAreaTest, MeetingInformationBlocksWithTheirTextsAndPictures)
+{
+    Open();
+    CMeetingInforDlg* info = m_area->MeetingInfoPage();
+    EXPECT_EQ(info->InfoBlock(), nullptr) << "no blocks before the properties";
+    for (int id = 50005; id <= 50008; ++id)
+        EXPECT_FALSE(info->Picture(id).isNull()) << id;
+    struct Case
+    {
+        std::string meetingInfo, speaker, schedule, name;
+    };
+    const Case cases[] = {
+        {"A meeting to try the client with.", "Alice Arden", "Any time", "Demo meeting"},
+        {"季度回顾，请准时参加", "张伟 — 主讲", "周一 9:00", "会议 ①"},
+        {"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        Open();
+        info = m_area->MeetingInfoPage();
+        m_area->SetMeetingInfo(c.meetingInfo, c.speaker, c.schedule, c.name);
+        ASSERT_NE(info->InfoBlock(), nullptr);
+        EXPECT_EQ(info->InfoBlock()->GetItemText(0), g_CM_label_meetinginfor);
+        EXPECT_EQ(info->InfoBlock()->GetItemText(1), g_CM_label_theme + QStringLiteral(" : ") + QString::fromStdString(c.name));
+        EXPECT_EQ(info->InfoBlock()->GetItemText(2), QString::fromStdString(c.meetingInfo));
+        EXPECT_EQ(info->InfoBlock()->Line(1)->item.bold, 1);
+        EXPECT_EQ(info->SpeakerBlock()->GetItemText(0), g_CM_label_Speaker);
+        EXPECT_EQ(info->SpeakerBlock()->GetItemText(1), QString::fromStdString(c.speaker));
+        EXPECT_EQ(info->AgendaBlock()->GetItemText(0), g_CM_label_agenda);
+        EXPECT_EQ(info->AgendaBlock()->GetItemText(1), QString::fromStdString(c.schedule));
+        EXPECT_EQ(info->Container()->Entries(),
+                  (std::vector<CQAWnd*>{info->InfoBlock(), info->SpeakerBlock(), info->AgendaBlock()}));
+        EXPECT_EQ(info->InfoBlock()->Line(0)->item.picture, &info->Picture(50006));
+    }
+    // A second call changes only the titles and the theme line.
+    m_area->SetMeetingInfo("other", "other", "other", "Renamed");
+    EXPECT_EQ(info->InfoBlock()->GetItemText(1), g_CM_label_theme + QStringLiteral(" : Renamed"));
+    EXPECT_EQ(info->InfoBlock()->GetItemText(2), QString());
+    // The container fills the page inside its margins.
+    m_area->FollowTabSelection(-1);
+    m_area->ShowTabPage(m_area->FindTab(info));
+    info->resize(400, 300);
+    EXPECT_EQ(info->Container()->geometry(), QRect(4, 4, 392, 292));
+}
+
+TEST(WhiteboardPageReplyTest, PropertiesOfAnObjectRootAndNothingElse)
+{
+    struct Case
+    {
+        const char* name;
+        std::string xml;
+        const char* json;
+    };
+    const Case cases[] = {
+        {"page", "<object><property id=\"m_curPageNum\"><number>3</number></property>"
+                 "<property id=\"m_NewFileName\"><string>a.swf</string></property></object>",
+         "{\"m_NewFileName\":\"a.swf\",\"m_curPageNum\":3}"},
+        {"first value only", "<object><property id=\"a\"><true/><false/></property></object>", "{\"a\":true}"},
+        {"other elements skipped", "<object><item id=\"a\"><number>1</number></item>"
+                                   "<property id=\"b\"></property><property id=\"c\"><null/></property></object>",
+         "{\"c\":null}"},
+        {"root other than object", "<array><property id=\"a\"><number>1</number></property></array>", "null"},
+        {"not well-formed", "<object><property id=\"a\"><number>1</number></object>", "null"},
+        {"empty", "", "null"},
+        {"too deep", std::string(200, '<') , "null"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WhiteboardPageReply::Parse(c.xml).SerializeToJSON(), c.json) << c.name;
+
+    std::string deep = "<object><property id=\"a\">";
+    for (int i = 0; i < 100; ++i)
+        deep += "<array><property id=\"0\">";
+    deep += "<null/>";
+    for (int i = 0; i < 100; ++i)
+        deep += "</property></array>";
+    deep += "</property></object>";
+    EXPECT_TRUE(WhiteboardPageReply::Parse(deep).Type() == VT_Null) << "deeper than the Flash reader allows";
+    std::string big = "<object><property id=\"a\"><string>" + std::string(WhiteboardPageReply::kMaxBytes, 'x') +
+                      "</string></property></object>";
+    EXPECT_TRUE(WhiteboardPageReply::Parse(big).Type() == VT_Null) << "larger than a page record can be";
+}
+
+} // namespace
