@@ -227,8 +227,16 @@ bool CVideoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 
 void CVideoDlg::OnVideoContextMenu()
 {
-    if (!m_menuVideo)
+    if (!PrepareVideoMenu())
         return;
+    const QPoint at = QCursor::pos();
+    dsTrackPopupMenu(m_menuVideo, TPM_RIGHTBUTTON, at.x(), at.y(), this);
+}
+
+bool CVideoDlg::PrepareVideoMenu()
+{
+    if (!m_menuVideo)
+        return false;
     const VideoMenuState state =
         VideoMenuRules::Compute(VideoMeetingState::MenuInput(m_nUserID, m_nVideoIndex, m_bLocal, m_bAllowVideoControl));
     QAction* allow = FindAction(m_menuVideo, ID_ALLOW_CONTROL);
@@ -242,8 +250,7 @@ void CVideoDlg::OnVideoContextMenu()
     ApplyItem(sync, state.syncVideo);
     // The settings item carries no check mark of its own.
     settings->setCheckable(false);
-    const QPoint at = QCursor::pos();
-    dsTrackPopupMenu(m_menuVideo, TPM_RIGHTBUTTON, at.x(), at.y(), this);
+    return true;
 }
 
 void CVideoDlg::OnAllowCameraControl()

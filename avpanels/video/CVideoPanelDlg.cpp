@@ -57,6 +57,8 @@ bool CVideoPanelDlg::OnInitDialog()
     dsSkinWindow(GetDlgItem(IDC_MAXIMIZE), SKIN_BUTTON, QStringLiteral("flat.button"), 1);
     dsSkinWindow(GetDlgItem(IDC_ASPECT), SKIN_BUTTON, QStringLiteral("flat.button"), 1);
     dsSkinWindow(GetDlgItem(IDC_INFO), SKIN_STATIC, QStringLiteral("static.general"), 1);
+    // The title reads light on the dark panel too.
+    dsSkinWindow(GetDlgItem(IDC_TITLE), SKIN_STATIC, QStringLiteral("static.general"), 1);
     GetDlgItem(IDC_ASPECT)->hide();
     connect(GetControl<QAbstractButton>(IDC_MAXIMIZE), &QAbstractButton::clicked, this,
             [this] { OnMaximizeButton(); });
