@@ -304,7 +304,14 @@ void CVideoDlg::changeEvent(QEvent* event)
     if (isActiveWindow()) {
         m_bActiveFullScreen = true;
     } else if (m_bActiveFullScreen) {
-        // A detached video returns as soon as it loses activation.
-        ToggleFullScreen(m_nUserID, m_nVideoIndex);
+        // A detached video returns as soon as it loses activation, once the
+        // activation change is over (the panel reparents the window).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_bFullScreen && m_bActiveFullScreen && isWindow() && !isActiveWindow())
+                    ToggleFullScreen(m_nUserID, m_nVideoIndex);
+            },
+            Qt::QueuedConnection);
     }
 }

@@ -608,11 +608,41 @@ TEST(VideoSkinImages, NamesWithAndWithoutHashAreOneImage)
                              "button.cameranear.01"}) {
         const QString plain = QString::fromLatin1(name);
         const QPixmap bare = dsGetImage(plain);
-        const QPixmap hashed = dsGetImage(QStringLiteral("#") + plain);
+        const QString hashedName = QLatin1Char('#') + plain;
+        const QPixmap hashed = dsGetImage(hashedName);
         ASSERT_FALSE(bare.isNull()) << name;
         EXPECT_EQ(bare.toImage(), hashed.toImage()) << name;
     }
     EXPECT_FALSE(dsGetImage(QStringLiteral("button.videozoomout.03")).isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VideoPanelTest, DetachedPanelAndVideoReturnWhenAnotherWindowIsActivated)
+{
+    m_panel->AddVideo(20, 0);
+    m_panel->OnMaximizeButton();
+    ASSERT_TRUE(m_panel->isWindow());
+    if (!WaitUntil([&] { return m_panel->isActiveWindow(); }, 3000))
+        GTEST_SKIP() << "this platform does not activate windows";
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(WaitUntil([&] { return !m_panel->IsFullScreen(); }, 5000));
+    EXPECT_EQ(m_panel->parentWidget(), m_host.get());
+    EXPECT_EQ(m_listener->restored, 1);
+
+    // A video detached to full screen comes back the same way.
+    CVideoDlg* window = Window(20);
+    ToolbarButton(window, CVideoToolbarDlg::IDC_FULL_SCREEN)->click();
+    ASSERT_TRUE(window->isWindow());
+    ASSERT_TRUE(WaitUntil([&] { return window->isActiveWindow(); }, 3000));
+    other.activateWindow();
+    EXPECT_TRUE(WaitUntil([&] { return !window->IsFullScreen(); }, 5000));
+    EXPECT_EQ(window->parentWidget(), m_panel);
 }
 
 } // namespace
