@@ -1,11 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchRow.h"
+
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
 #include "IMediaWindow.h"
 #include "SkinKit.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 
 #include <algorithm>
@@ -39,6 +42,19 @@ double ThreadCpuSeconds()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
+
+// Counts the paints of one picture window, to show the rounds really paint.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 QImage Frame(int seed)
 {
@@ -82,16 +98,23 @@ void PaintTiles(benchmark::State& state)
     std::vector<QImage> frames;
     for (int i = 0; i < count; ++i)
         frames.push_back(Frame(i));
-    uint64_t presented = 0;
-    const double cpuStart = ThreadCpuSeconds();
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
+    auto round = [&] {
         for (int i = 0; i < count; ++i)
             panel.windows[static_cast<size_t>(i)]->PresentVideoFrame(
                 reinterpret_cast<const uint32_t*>(frames[static_cast<size_t>(i)].constBits()), 320, 240, 320 * 4);
         QApplication::processEvents(); // the bridges take their frames and ask for a paint
         QApplication::processEvents(); // the paint
-    }
+    };
+    PaintCounter counter;
+    panel.dialog->GetVideoAt(count - 1)->Picture().installEventFilter(&counter);
+    // The first paints build the backing store and the caches; not measured.
+    for (int i = 0; i < 5; ++i)
+        round();
+    uint64_t presented = 0;
+    const double cpuStart = ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        round();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpuSeconds = ThreadCpuSeconds() - cpuStart;
     for (int i = 0; i < count; ++i)
@@ -102,8 +125,9 @@ void PaintTiles(benchmark::State& state)
     state.counters["ui_share_30fps_pct"] = 100.0 * 30.0 * seconds / rounds;
     state.counters["ui_cpu_share_30fps_pct"] = 100.0 * 30.0 * cpuSeconds / rounds;
     state.counters["frames"] = double(presented);
+    state.counters["paints_of_last_tile"] = double(counter.paints);
 }
-BENCHMARK(PaintTiles)->Arg(1)->Arg(4)->Arg(9)->Arg(16)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+BENCHMARK(PaintTiles)->Arg(1)->Arg(4)->Arg(9)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The reference: copying the same N frames once.
 void CopyTiles(benchmark::State& state)
@@ -122,7 +146,7 @@ void CopyTiles(benchmark::State& state)
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(CopyTiles)->Arg(1)->Arg(4)->Arg(9)->Arg(16)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->UseRealTime();
+BENCHMARK(CopyTiles)->Arg(1)->Arg(4)->Arg(9)->Arg(16)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // RecalcLayout alone, with 16 windows, in the grid and in main-video mode.
 void RecalcLayout16(benchmark::State& state)
@@ -133,7 +157,7 @@ void RecalcLayout16(benchmark::State& state)
     for (auto _ : state)
         panel.dialog->RecalcLayout();
 }
-BENCHMARK(RecalcLayout16)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->UseRealTime();
+BENCHMARK(RecalcLayout16)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // A resize event of the panel with 16 windows: its relayout and every
 // window's own relayout that follows from the moves.
@@ -146,6 +170,21 @@ void ResizeEvent16(benchmark::State& state)
         panel.dialog->resize(wide ? 1320 : 1300, wide ? 1080 : 1060);
     }
 }
-BENCHMARK(ResizeEvent16)->Unit(benchmark::kMicrosecond)->MinTime(0.3)->UseRealTime();
+BENCHMARK(ResizeEvent16)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+TESSALY_BENCH_ROW("Video tiles, 9 of 320x240 at 30 fps, UI-thread CPU share (%)", "PaintTiles/9/real_time", "",
+                  "ui_cpu_share_30fps_pct", "ours/ref", "< 20");
+TESSALY_BENCH_ROW("Video tiles, 1, paint against copying the frame", "PaintTiles/1/real_time",
+                  "CopyTiles/1/real_time", "cpu_time", "ours/ref", "");
+TESSALY_BENCH_ROW("Video tiles, 4, paint against copying the frames", "PaintTiles/4/real_time",
+                  "CopyTiles/4/real_time", "cpu_time", "ours/ref", "");
+TESSALY_BENCH_ROW("Video tiles, 9, paint against copying the frames", "PaintTiles/9/real_time",
+                  "CopyTiles/9/real_time", "cpu_time", "ours/ref", "");
+TESSALY_BENCH_ROW("Video tiles, 16, paint against copying the frames", "PaintTiles/16/real_time",
+                  "CopyTiles/16/real_time", "cpu_time", "ours/ref", "");
+TESSALY_BENCH_ROW("Video panel relayout, 16 windows, per call (us)", "RecalcLayout16/0/real_time", "", "real_time",
+                  "ours/ref", "< 1000");
+TESSALY_BENCH_ROW("Video panel resize event, 16 windows (us)", "ResizeEvent16/real_time", "", "real_time", "ours/ref",
+                  "< 1000");
 
 } // namespace
