@@ -17,12 +17,12 @@ using K = DialogControlKind;
 using D = CCameraBarDlg;
 
 constexpr std::array kControls = {
-    DialogControl{D::IDC_UP, K::PushButton, 7, 1, 12, 12},
-    DialogControl{D::IDC_DOWN, K::PushButton, 21, 1, 12, 12},
-    DialogControl{D::IDC_LEFT, K::PushButton, 35, 1, 12, 12},
-    DialogControl{D::IDC_RIGHT, K::PushButton, 49, 1, 12, 12},
-    DialogControl{D::IDC_FAR, K::PushButton, 63, 1, 12, 12},
-    DialogControl{D::IDC_NEAR, K::PushButton, 77, 1, 12, 12},
+    DialogControl{D::IDC_UP, K::PushButton, 7, 1, 12, 11},
+    DialogControl{D::IDC_DOWN, K::PushButton, 21, 1, 12, 11},
+    DialogControl{D::IDC_LEFT, K::PushButton, 35, 1, 12, 11},
+    DialogControl{D::IDC_RIGHT, K::PushButton, 49, 1, 12, 11},
+    DialogControl{D::IDC_FAR, K::PushButton, 63, 1, 12, 11},
+    DialogControl{D::IDC_NEAR, K::PushButton, 77, 1, 12, 11},
 };
 
 const DialogTemplate kTemplate{D::IDD, 180, 14, "MS Shell Dlg", 9, kControls};

@@ -227,8 +227,16 @@ bool CVideoDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 
 void CVideoDlg::OnVideoContextMenu()
 {
-    if (!m_menuVideo)
+    if (!PrepareVideoMenu())
         return;
+    const QPoint at = QCursor::pos();
+    dsTrackPopupMenu(m_menuVideo, TPM_RIGHTBUTTON, at.x(), at.y(), this);
+}
+
+bool CVideoDlg::PrepareVideoMenu()
+{
+    if (!m_menuVideo)
+        return false;
     const VideoMenuState state =
         VideoMenuRules::Compute(VideoMeetingState::MenuInput(m_nUserID, m_nVideoIndex, m_bLocal, m_bAllowVideoControl));
     QAction* allow = FindAction(m_menuVideo, ID_ALLOW_CONTROL);
@@ -242,8 +250,7 @@ void CVideoDlg::OnVideoContextMenu()
     ApplyItem(sync, state.syncVideo);
     // The settings item carries no check mark of its own.
     settings->setCheckable(false);
-    const QPoint at = QCursor::pos();
-    dsTrackPopupMenu(m_menuVideo, TPM_RIGHTBUTTON, at.x(), at.y(), this);
+    return true;
 }
 
 void CVideoDlg::OnAllowCameraControl()
@@ -297,7 +304,14 @@ void CVideoDlg::changeEvent(QEvent* event)
     if (isActiveWindow()) {
         m_bActiveFullScreen = true;
     } else if (m_bActiveFullScreen) {
-        // A detached video returns as soon as it loses activation.
-        ToggleFullScreen(m_nUserID, m_nVideoIndex);
+        // A detached video returns as soon as it loses activation, once the
+        // activation change is over (the panel reparents the window).
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_bFullScreen && m_bActiveFullScreen && isWindow() && !isActiveWindow())
+                    ToggleFullScreen(m_nUserID, m_nVideoIndex);
+            },
+            Qt::QueuedConnection);
     }
 }

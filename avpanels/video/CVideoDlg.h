@@ -49,6 +49,8 @@ public:
 
     // Menu 161 at the cursor, and its commands.
     void OnVideoContextMenu();
+    // Texts and states of menu 161 for the moment it opens.
+    bool PrepareVideoMenu();
     void OnAllowCameraControl();
     void OnRemoteVideoSettings();
     void OnSyncVideo();

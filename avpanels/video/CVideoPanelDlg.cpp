@@ -57,6 +57,8 @@ bool CVideoPanelDlg::OnInitDialog()
     dsSkinWindow(GetDlgItem(IDC_MAXIMIZE), SKIN_BUTTON, QStringLiteral("flat.button"), 1);
     dsSkinWindow(GetDlgItem(IDC_ASPECT), SKIN_BUTTON, QStringLiteral("flat.button"), 1);
     dsSkinWindow(GetDlgItem(IDC_INFO), SKIN_STATIC, QStringLiteral("static.general"), 1);
+    // The title reads light on the dark panel too.
+    dsSkinWindow(GetDlgItem(IDC_TITLE), SKIN_STATIC, QStringLiteral("static.general"), 1);
     GetDlgItem(IDC_ASPECT)->hide();
     connect(GetControl<QAbstractButton>(IDC_MAXIMIZE), &QAbstractButton::clicked, this,
             [this] { OnMaximizeButton(); });
@@ -340,10 +342,20 @@ void CVideoPanelDlg::changeEvent(QEvent* event)
     CDialogBase::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !m_bFullScreen || theApp.m_bFullScreen || !isWindow())
         return;
-    if (isActiveWindow())
+    if (isActiveWindow()) {
         m_bActiveDetached = true;
-    else if (m_bActiveDetached)
-        OnMaximizeButton(); // a detached panel returns as soon as it loses activation
+    } else if (m_bActiveDetached) {
+        // A detached panel returns as soon as it loses activation; not from
+        // inside the activation change itself, which reparenting would pull
+        // the window from under.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_bFullScreen && m_bActiveDetached && isWindow() && !isActiveWindow())
+                    OnMaximizeButton();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void CVideoPanelDlg::keyPressEvent(QKeyEvent* event)

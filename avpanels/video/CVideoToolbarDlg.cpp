@@ -65,9 +65,12 @@ CVideoToolbarDlg::~CVideoToolbarDlg() = default;
 
 bool CVideoToolbarDlg::OnInitDialog()
 {
-    dsSkinWindow(this, SKIN_CHILD_DIALOG, QStringLiteral("borderchilddialog"), 1);
-    dsSkinWindow(GetDlgItem(IDC_USER_NAME), SKIN_STATIC, QStringLiteral("videostatic"), 1);
-    dsSkinWindow(GetDlgItem(IDC_BITRATE), SKIN_STATIC, QStringLiteral("videostatic"), 1);
+    // The skin draws the video buttons as light strokes for the dark video
+    // surround, so the bar takes the video panel's dark sheet.
+    dsSkinWindow(this, SKIN_CHILD_DIALOG, QStringLiteral("videochilddialog"), 1);
+    // Light text on the dark bar ("videostatic" keeps the default dark text).
+    dsSkinWindow(GetDlgItem(IDC_USER_NAME), SKIN_STATIC, QStringLiteral("static.general"), 1);
+    dsSkinWindow(GetDlgItem(IDC_BITRATE), SKIN_STATIC, QStringLiteral("static.general"), 1);
     for (const ImageButton& button : kImageButtons) {
         dsSkinWindow(GetDlgItem(button.id), SKIN_BUTTON, QStringLiteral("general.image.button"), 1);
         dsSetDrawItemValue(GetDlgItem(button.id), QStringLiteral("button.image"), QString::fromLatin1(button.image));

@@ -53,7 +53,8 @@ std::vector<std::string> VideoToolbarRules::LayoutRows(bool local, int productTy
         columns += ",20";
         widgets += ",CloseBtn";
     }
-    return {"EvaLayout, 2,2, 8, 8", columns, widgets};
+    // No top or bottom margin: the window gives its bar 21 pixels for a 20-pixel row.
+    return {"EvaLayout, 2,0, 8, 8", columns, widgets};
 }
 
 QString VideoToolbarRules::BitrateLabel(const QString& nickName, int kbps)

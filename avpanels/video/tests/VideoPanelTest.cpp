@@ -573,3 +573,76 @@ TEST_F(VideoPanelTest, LanguageSwitchKeepsStatesAndRereadsTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VideoPanelTest, StillPictureFillsItsFittedRectangleAndBlackElsewhere)
+{
+    const QString path = qEnvironmentVariable("TESSALY_HOME") + QStringLiteral("/still.png");
+    QImage picture(400, 300, QImage::Format_RGB32); // 4:3
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(path));
+    m_panel->AddVideo(20, 0);
+    CVideoDlg* window = Window(20);
+    window->resize(400, 180 + 21); // a 16:9-ish picture window of 400 x 180
+    window->SetPicture(path);
+    CMyVideoDlg& view = window->Picture();
+    ASSERT_EQ(view.size(), QSize(400, 180));
+    const QImage shown = view.grab().toImage();
+    EXPECT_EQ(view.PictureRect(), QRect(80, 0, 240, 180));
+    EXPECT_EQ(QColor(shown.pixel(200, 90)), QColor(Qt::green));
+    EXPECT_EQ(QColor(shown.pixel(10, 90)), QColor(Qt::black));
+    EXPECT_EQ(QColor(shown.pixel(390, 90)), QColor(Qt::black));
+    // Back to live video: no picture rectangle.
+    window->SetPicture(QString());
+    view.grab();
+    EXPECT_TRUE(view.PictureRect().isEmpty());
+}
+
+TEST(VideoSkinImages, NamesWithAndWithoutHashAreOneImage)
+{
+    EnsurePanelTestApplication();
+    for (const char* name : {"button.videoadjust.03", "button.videozoomin.03", "button.videofull.03",
+                             "button.videoclose.03", "button.cameraup.01", "button.cameradown.01",
+                             "button.cameraleft.01", "button.cameraright.01", "button.camerafar.01",
+                             "button.cameranear.01"}) {
+        const QString plain = QString::fromLatin1(name);
+        const QPixmap bare = dsGetImage(plain);
+        const QString hashedName = QLatin1Char('#') + plain;
+        const QPixmap hashed = dsGetImage(hashedName);
+        ASSERT_FALSE(bare.isNull()) << name;
+        EXPECT_EQ(bare.toImage(), hashed.toImage()) << name;
+    }
+    EXPECT_FALSE(dsGetImage(QStringLiteral("button.videozoomout.03")).isNull());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VideoPanelTest, DetachedPanelAndVideoReturnWhenAnotherWindowIsActivated)
+{
+    m_panel->AddVideo(20, 0);
+    m_panel->OnMaximizeButton();
+    ASSERT_TRUE(m_panel->isWindow());
+    if (!WaitUntil([&] { return m_panel->isActiveWindow(); }, 3000))
+        GTEST_SKIP() << "this platform does not activate windows";
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(WaitUntil([&] { return !m_panel->IsFullScreen(); }, 5000));
+    EXPECT_EQ(m_panel->parentWidget(), m_host.get());
+    EXPECT_EQ(m_listener->restored, 1);
+
+    // A video detached to full screen comes back the same way.
+    CVideoDlg* window = Window(20);
+    ToolbarButton(window, CVideoToolbarDlg::IDC_FULL_SCREEN)->click();
+    ASSERT_TRUE(window->isWindow());
+    ASSERT_TRUE(WaitUntil([&] { return window->isActiveWindow(); }, 3000));
+    other.activateWindow();
+    EXPECT_TRUE(WaitUntil([&] { return !window->IsFullScreen(); }, 5000));
+    EXPECT_EQ(window->parentWidget(), m_panel);
+}
+
+} // namespace

@@ -126,7 +126,7 @@ TEST(VideoToolbarRules, LayoutText)
     for (const Case& c : cases) {
         const std::vector<std::string> rows = VideoToolbarRules::LayoutRows(c.local, c.productType, c.live, 77);
         ASSERT_EQ(rows.size(), 3u);
-        EXPECT_EQ(rows[0], "EvaLayout, 2,2, 8, 8");
+        EXPECT_EQ(rows[0], "EvaLayout, 2,0, 8, 8");
         EXPECT_EQ(rows[1], c.columns);
         EXPECT_EQ(rows[2], c.widgets);
     }
