@@ -1,6 +1,7 @@
 #include "MeetingdProcess.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTcpServer>
 
 #include <utility>
@@ -52,7 +53,10 @@ bool MeetingdProcess::StartOnFreePorts(QString* output)
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray text;
-    for (int i = 0; i < 100 && !text.contains("web service on") && m_process.state() == QProcess::Running; ++i) {
+    // Seeding a new database hashes passwords: seconds on a loaded machine,
+    // far more in an instrumented build, so the wait is generous.
+    QDeadlineTimer deadline(90000);
+    while (!deadline.hasExpired() && !text.contains("web service on") && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(200);
         text += m_process.readAll();
     }

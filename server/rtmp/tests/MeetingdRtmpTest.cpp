@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -33,7 +34,10 @@ class MeetingdRtmpTest : public ::testing::Test {
     // The port the system picked is announced on stderr.
     const QRegularExpression announced(QStringLiteral("rtmp://127\\.0\\.0\\.1:(\\d+)"));
     QString log;
-    for (int i = 0; i < 100 && m_port == 0; ++i) {
+    // Seeding the new database takes seconds on a loaded machine, far more
+    // in an instrumented build.
+    QDeadlineTimer deadline(90000);
+    while (m_port == 0 && !deadline.hasExpired() && m_meetingd.state() == QProcess::Running) {
       m_meetingd.waitForReadyRead(100);
       log += QString::fromLocal8Bit(m_meetingd.readAllStandardError());
       const auto match = announced.match(log);
