@@ -159,6 +159,8 @@ void CScreenRecorder::StopCapture()
         m_bCapturing = false;
     }
     m_writeEvent.notify_all();
+    // Two threads joining one std::thread at once is undefined (it hung a stop for good).
+    std::lock_guard join(m_captureJoinLock);
     if (m_captureThread.joinable() && m_captureThread.get_id() != std::this_thread::get_id())
         m_captureThread.join();
 }

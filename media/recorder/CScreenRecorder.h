@@ -91,6 +91,8 @@ protected:
     size_t m_nFrameBytes = 0;
     bool m_bScreenMode = false;
     std::thread m_captureThread;
+    // The caller's stop and the writer's own end both stop the capture: one joins, the other waits.
+    std::mutex m_captureJoinLock;
     std::atomic<bool> m_bCapturing {false};
     std::mutex m_captureLock; // one capture at a time (clock thread or test tick)
     std::thread m_hThread;

@@ -209,12 +209,8 @@ void CHookCapture::GrabCandidates()
         GrabRect(run);
 }
 
-void CHookCapture::OnUpdate()
+void CHookCapture::DetectFocusMove()
 {
-    PassDisplayChange();
-    if (!m_bFullRefreshPending)
-        PollGrid();
-
     Window focus = m_pWindows->FocusWindow();
     ScreenRect rect;
     // The focus window is a top-level one: one request gives its state and place.
@@ -230,6 +226,18 @@ void CHookCapture::OnUpdate()
         // way arrive as well.
         m_candidates = m_candidates.Union(moved);
     }
+}
+
+void CHookCapture::OnUpdate()
+{
+    PassDisplayChange();
+    if (!m_bFullRefreshPending)
+        PollGrid();
+
+    // A moved window shows as damage or as changed samples; on a cycle with neither the
+    // focus window has not moved, so a still screen costs no window queries.
+    if (!m_candidates.IsEmpty())
+        DetectFocusMove();
 
     GrabCandidates();
     if (!m_accumulatorA.Copied().IsEmpty()) {

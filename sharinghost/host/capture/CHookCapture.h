@@ -40,6 +40,7 @@ private:
     void OnUpdate();
     void OnFullRefresh();
     void PollGrid();
+    void DetectFocusMove();
     void GrabCandidates();
 
     XShmGrabber m_grabber;

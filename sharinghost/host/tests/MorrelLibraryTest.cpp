@@ -48,7 +48,7 @@ std::vector<std::uint32_t> ScreenPixels(const std::string& display, int* width, 
 
 } // namespace
 
-TEST(MorrelLibrary, ExportsTheHostAndSharesTheXDisplay)
+TEST(MorrelLibrary, ExportsTheHostAndSharesTheXDisplayWithBothBackEnds)
 {
     // The library shares the display named by $DISPLAY: a private Xvfb with two windows.
     XvfbServer server;
@@ -60,12 +60,12 @@ TEST(MorrelLibrary, ExportsTheHostAndSharesTheXDisplay)
     a.Fill(10, 10, 50, 40, 0xFF00FF);
     a.Sync();
     b.Sync();
-    int width = 0, height = 0;
-    const std::vector<std::uint32_t> screen = ScreenPixels(server.Name(), &width, &height);
-    ASSERT_EQ(width, 640);
-
     EnsureThreadQueue();
+    // The first load shares through XDamage, the second through the damage ring (the mirror-driver flag).
     for (int round = 0; round < 2; ++round) {
+        int width = 0, height = 0;
+        const std::vector<std::uint32_t> screen = ScreenPixels(server.Name(), &width, &height);
+        ASSERT_EQ(width, 640);
         void* library = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         using CreateHostFunction = IShareHost* (*)();
@@ -80,7 +80,7 @@ TEST(MorrelLibrary, ExportsTheHostAndSharesTheXDisplay)
         EXPECT_EQ(*transfer, nullptr);
 
         host->SetShareTarget(0, 0, 0, 0);
-        ASSERT_EQ(host->Start(0), 1);
+        ASSERT_EQ(host->Start(round), 1);
         EXPECT_NE(*transfer, nullptr);
         // Kept until the library has stopped the share: host threads call it until then.
         auto viewer = std::make_unique<ConnectedViewer>(host, 1);
@@ -95,6 +95,12 @@ TEST(MorrelLibrary, ExportsTheHostAndSharesTheXDisplay)
         EXPECT_EQ(viewer->core.FullScreenFlags(), 1);
         // Flat colours travel without JPEG, so the picture is the screen in the wire's 16 bits.
         EXPECT_EQ(ViewerHarness::Mismatches(viewer->core, screen), 0);
+        // Then the changes, at the capture's pace.
+        b.Fill(30, 30, 80, 60, round == 0 ? 0x30C030 : 0xC03030);
+        b.Sync();
+        const std::vector<std::uint32_t> changed = ScreenPixels(server.Name(), &width, &height);
+        EXPECT_TRUE(viewer->PumpUntil([&] { return ViewerHarness::Mismatches(viewer->core, changed) == 0; }))
+            << ViewerHarness::Mismatches(viewer->core, changed) << " pixels differ";
         EXPECT_EQ(host->RemoveViewer(1), 1);
         // Unloading stops the running share.
         EXPECT_EQ(dlclose(library), 0);

@@ -239,7 +239,13 @@ TEST_F(CaptureOnX, MovingTheFocusWindowGivesOneCopy)
     Cycle(*capture);
     const int copiesBefore = m_viewer.copies;
     window.Move(120, 110);
-    Cycle(*capture);
+    // The move is looked for once its damage has arrived, which may take a cycle or two.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (m_viewer.copies == copiesBefore && std::chrono::steady_clock::now() < deadline) {
+        Cycle(*capture);
+        if (m_viewer.copies == copiesBefore)
+            std::this_thread::sleep_for(10ms);
+    }
     EXPECT_GT(m_viewer.copies, copiesBefore);
     EXPECT_EQ(m_viewer.lastDx, 20);
     EXPECT_EQ(m_viewer.lastDy, 10);
