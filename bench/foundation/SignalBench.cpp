@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,12 +39,32 @@ void BM_SignalEmit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The same after a second thread has raised the signal: the lock is then an
+// ordinary recursive mutex in a process with threads (where glibc's mutex
+// takes its atomic path), the cost every emission had before the bias.
+void BM_SignalEmitShared(benchmark::State& state) {
+    SlotCounter counter;
+    CSignal1<int> signal;
+    signal.Connect(&counter, &SlotCounter::OnSlot);
+    signal.Emit(1);
+    std::thread([&] { signal.Emit(1); }).join();
+    int value = 1;
+    for (auto _ : state) {
+        signal.Emit(value);
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 TESSALY_BENCH_ONE_CORE();
 TESSALY_BENCH_ROW("Signal emission, 1 slot", "BM_SignalEmit/1", "BM_VirtualCall/1", "cpu_time", "ours/ref", "<= 3");
+TESSALY_BENCH_ROW("Signal emission, 1 slot, raised by two threads", "BM_SignalEmitShared", "BM_VirtualCall/1",
+                  "cpu_time", "ours/ref", "");
 TESSALY_BENCH_ROW("Signal emission, 8 slots", "BM_SignalEmit/8", "BM_VirtualCall/8", "cpu_time", "ours/ref", "<= 3");
 TESSALY_BENCH_ROW("Signal emission, 64 slots", "BM_SignalEmit/64", "BM_VirtualCall/64", "cpu_time", "ours/ref", "<= 3");
 
 BENCHMARK(BM_VirtualCall)->Arg(1)->Arg(8)->Arg(64);
 BENCHMARK(BM_SignalEmit)->Arg(1)->Arg(8)->Arg(64);
+BENCHMARK(BM_SignalEmitShared);

@@ -1,6 +1,7 @@
 #include "BenchRow.h"
 #include "CTightDecoder.h"
 #include "CTightEncoder.h"
+#include "DesktopScreen.h"
 #include "SyntheticScreen.h"
 #include "TightTuning.h"
 
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace {
@@ -30,6 +32,16 @@ const std::vector<std::uint8_t>& Frame(SyntheticScreen::Kind kind)
     return frames[static_cast<int>(kind)];
 }
 
+// Realistic frames painted by Qt (text in DejaVu at 96 dpi).
+const std::vector<std::uint8_t>& Desktop(DesktopScreen::Kind kind)
+{
+    static std::map<DesktopScreen::Kind, std::vector<std::uint8_t>> frames;
+    auto it = frames.find(kind);
+    if (it == frames.end())
+        it = frames.emplace(kind, SyntheticScreen::ToFormat(DesktopScreen::Make(kind, kWidth, kHeight), kScreen32)).first;
+    return it->second;
+}
+
 struct Encoded {
     CodecRect rect;
     std::vector<std::uint8_t> bytes;
@@ -45,9 +57,8 @@ void Prepare(CTightEncoder& encoder, int quality)
 }
 
 // Whole frames through the Tight encoder, one core, streams kept as a viewer session keeps them.
-void TightEncode(benchmark::State& state, SyntheticScreen::Kind kind, int quality)
+void TightEncodeFrame(benchmark::State& state, const std::vector<std::uint8_t>& frame, int quality)
 {
-    const std::vector<std::uint8_t>& frame = Frame(kind);
     CTightEncoder encoder;
     Prepare(encoder, quality);
     const CodecRect whole {0, 0, kWidth, kHeight};
@@ -71,6 +82,16 @@ void TightEncode(benchmark::State& state, SyntheticScreen::Kind kind, int qualit
                                                   benchmark::Counter::kIsRate);
     state.counters["bytes"] = static_cast<double>(bytes);
     state.counters["results"] = static_cast<double>(results);
+}
+
+void TightEncode(benchmark::State& state, SyntheticScreen::Kind kind, int quality)
+{
+    TightEncodeFrame(state, Frame(kind), quality);
+}
+
+void TightEncodeDesktop(benchmark::State& state, DesktopScreen::Kind kind, int quality)
+{
+    TightEncodeFrame(state, Desktop(kind), quality);
 }
 
 // The floor for photos: libjpeg-turbo on the same frame at the same quality and 4:2:0.
@@ -119,9 +140,8 @@ void JpegLimitStrips(benchmark::State& state)
 }
 
 // The floor for text: zlib deflating the raw pixels at the Full-colour level.
-void DeflateLimit(benchmark::State& state)
+void DeflateFrame(benchmark::State& state, const std::vector<std::uint8_t>& frame)
 {
-    const std::vector<std::uint8_t>& frame = Frame(SyntheticScreen::Kind::Text);
     std::vector<std::uint8_t> out(compressBound(frame.size()));
     const int level = kTightTuning[kCompressLevel].fullColourZlibLevel;
     for (auto _ : state) {
@@ -137,6 +157,51 @@ void DeflateLimit(benchmark::State& state)
     }
     state.counters["MPix/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
                                                   benchmark::Counter::kIsRate);
+}
+
+void DeflateLimit(benchmark::State& state)
+{
+    DeflateFrame(state, Frame(SyntheticScreen::Kind::Text));
+}
+
+void DeflateDesktop(benchmark::State& state, DesktopScreen::Kind kind)
+{
+    DeflateFrame(state, Desktop(kind));
+}
+
+// Scrolling the editor by three lines: the moved lines as one CopyRect and
+// the lines that came into view, against encoding the scrolled frame whole.
+void TightScroll(benchmark::State& state, bool copy)
+{
+    const std::vector<std::uint8_t>& frame = Desktop(DesktopScreen::Kind::EditorScrolled);
+    CTightEncoder encoder;
+    Prepare(encoder, -1);
+    const int line = DesktopScreen::EditorLineHeight();
+    const int shift = DesktopScreen::kScrollLines * line;
+    const int top = DesktopScreen::EditorTextTop();
+    const int bottom = kHeight - 22;
+    const CodecRect moved {0, static_cast<std::uint16_t>(top), kWidth, static_cast<std::uint16_t>(bottom - top - shift)};
+    const CodecRect fresh {0, static_cast<std::uint16_t>(bottom - shift - line), kWidth,
+                           static_cast<std::uint16_t>(shift + line)};
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = 0;
+        CodecRect rect {};
+        const std::uint8_t* data = nullptr;
+        int length = 0;
+        if (copy) {
+            encoder.PutCopy(CodecPoint {0, -shift}, moved);
+            while (encoder.GetResult(&rect, &data, &length) == 0)
+                bytes += static_cast<std::size_t>(length);
+            encoder.PutRect(frame.data(), fresh);
+        } else {
+            encoder.PutRect(frame.data(), CodecRect {0, 0, kWidth, kHeight});
+        }
+        while (encoder.GetResult(&rect, &data, &length) == 0)
+            bytes += static_cast<std::size_t>(length);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 // Our decoder on one frame's results, from fresh streams each time.
@@ -170,10 +235,42 @@ TESSALY_BENCH_ROW("Tight, photo-like frame, quality 5, time", "TightEncode/photo
                   "cpu_time", "ours/ref", "<= 1.15");
 TESSALY_BENCH_ROW("Tight, photo-like frame, quality 5, whole-frame JPEG", "TightEncode/photo_quality5", "JpegLimit",
                   "cpu_time", "ours/ref", "");
-TESSALY_BENCH_ROW("Tight, text-like frame, time", "TightEncode/text_default", "DeflateLimit", "cpu_time", "ours/ref",
-                  "< 1");
-TESSALY_BENCH_ROW("Tight, text-like frame, size", "TightEncode/text_default", "DeflateLimit", "bytes", "ref/ours",
+TESSALY_BENCH_ROW("Tight, synthetic text frame, time", "TightEncode/text_default", "DeflateLimit", "cpu_time",
+                  "ours/ref", "< 1");
+TESSALY_BENCH_ROW("Tight, synthetic text frame, size", "TightEncode/text_default", "DeflateLimit", "bytes", "ref/ours",
                   ">= 3");
+TESSALY_BENCH_ROW("Tight, editor, time", "TightEncodeDesktop/editor", "DeflateDesktop/editor", "cpu_time", "ours/ref",
+                  "< 1");
+TESSALY_BENCH_ROW("Tight, editor, size", "TightEncodeDesktop/editor", "DeflateDesktop/editor", "bytes", "ref/ours",
+                  ">= 3");
+TESSALY_BENCH_ROW("Tight, terminal, time", "TightEncodeDesktop/terminal", "DeflateDesktop/terminal", "cpu_time",
+                  "ours/ref", "< 1");
+TESSALY_BENCH_ROW("Tight, terminal, size", "TightEncodeDesktop/terminal", "DeflateDesktop/terminal", "bytes",
+                  "ref/ours", ">= 3");
+TESSALY_BENCH_ROW("Tight, web page, time", "TightEncodeDesktop/webpage", "DeflateDesktop/webpage", "cpu_time",
+                  "ours/ref", "< 1");
+TESSALY_BENCH_ROW("Tight, web page, size", "TightEncodeDesktop/webpage", "DeflateDesktop/webpage", "bytes",
+                  "ref/ours", ">= 3");
+TESSALY_BENCH_ROW("Tight, spreadsheet, time", "TightEncodeDesktop/spreadsheet", "DeflateDesktop/spreadsheet",
+                  "cpu_time", "ours/ref", "< 1");
+TESSALY_BENCH_ROW("Tight, spreadsheet, size", "TightEncodeDesktop/spreadsheet", "DeflateDesktop/spreadsheet", "bytes",
+                  "ref/ours", ">= 3");
+TESSALY_BENCH_ROW("Tight, editor scrolled 3 lines: CopyRect and new lines, time", "TightScroll/copy",
+                  "TightScroll/whole", "cpu_time", "ours/ref", "");
+TESSALY_BENCH_ROW("Tight, editor scrolled 3 lines: CopyRect and new lines, size", "TightScroll/copy",
+                  "TightScroll/whole", "bytes", "ref/ours", "");
+using Desk = DesktopScreen::Kind;
+BENCHMARK_CAPTURE(TightEncodeDesktop, editor, Desk::Editor, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightEncodeDesktop, terminal, Desk::Terminal, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightEncodeDesktop, webpage, Desk::WebPage, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightEncodeDesktop, spreadsheet, Desk::Spreadsheet, -1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightEncodeDesktop, webpage_quality5, Desk::WebPage, kQualityLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DeflateDesktop, editor, Desk::Editor)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DeflateDesktop, terminal, Desk::Terminal)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DeflateDesktop, webpage, Desk::WebPage)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(DeflateDesktop, spreadsheet, Desk::Spreadsheet)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightScroll, copy, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TightScroll, whole, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TightEncode, text_default, Kind::Text, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TightEncode, mixed_default, Kind::Mixed, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TightEncode, photo_default, Kind::Photo, -1)->Unit(benchmark::kMillisecond);

@@ -1,14 +1,23 @@
 #include <benchmark/benchmark.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "BenchRow.h"
+#include "EchoProcess.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
 #include "TestParticipant.h"
@@ -88,15 +97,96 @@ void RelayRoundTrip(benchmark::State& state) {
   state.counters["p50_ms"] = Percentile(samples, 0.50);
   state.counters["p99_ms"] = Percentile(samples, 0.99);
 }
+// The same clients and rhythm against a plain TCP echo server: what the
+// machine's load alone costs a round trip right now. A sample is 8 bytes
+// (the send time) there and back.
+void EchoRoundTrip(benchmark::State& state) {
+  const size_t clients = size_t(state.range(0));
+  const bool together = state.range(1) != 0;
+  const auto period = std::chrono::milliseconds(100);
+  const auto duration = std::chrono::seconds(5);
+  EchoProcess echo;
+  const uint16_t port = echo.Start();
+  if (port == 0) return state.SkipWithError("echo server did not start");
+  std::vector<int> sockets;
+  for (size_t i = 0; i < clients; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      if (fd >= 0) close(fd);
+      break;
+    }
+    sockets.push_back(fd);
+  }
+  if (sockets.size() != clients) {
+    for (int fd : sockets) close(fd);
+    return state.SkipWithError("a client could not connect");
+  }
+  std::vector<double> samples;
+  std::mutex samplesMutex;
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    const auto start = Clock::now();
+    for (size_t i = 0; i < sockets.size(); ++i) {
+      threads.emplace_back([&, i, fd = sockets[i]] {
+        std::vector<double> own;
+        const auto end = start + duration;
+        Clock::time_point next = start;
+        if (!together) next += std::chrono::duration_cast<Clock::duration>(period * i / sockets.size());
+        char reply[8];
+        size_t got = 0;
+        while (Clock::now() < end) {
+          if (Clock::now() >= next) {
+            const double sent = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+            if (write(fd, &sent, sizeof sent) != sizeof sent) return;
+            next += period;
+          }
+          const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+          pollfd readable{fd, POLLIN, 0};
+          if (poll(&readable, 1, int(std::max<long>(wait, 1))) <= 0) continue;
+          const ssize_t n = read(fd, reply + got, sizeof reply - got);
+          if (n <= 0) return;
+          got += size_t(n);
+          if (got < sizeof reply) continue;
+          got = 0;
+          double sent = 0;
+          std::memcpy(&sent, reply, sizeof sent);
+          const double now = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+          own.push_back(now - sent);
+        }
+        std::lock_guard<std::mutex> lock(samplesMutex);
+        samples.insert(samples.end(), own.begin(), own.end());
+      });
+    }
+    for (auto& thread : threads) thread.join();
+  }
+  for (int fd : sockets) close(fd);
+  state.counters["samples"] = double(samples.size());
+  state.counters["p50_ms"] = Percentile(samples, 0.50);
+  state.counters["p99_ms"] = Percentile(samples, 0.99);
+}
+BENCHMARK(EchoRoundTrip)->Args({100, 0})->Args({100, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 TESSALY_BENCH_ROW("Relay p99 ms, 100 clients at 10 calls/s, spread", "RelayRoundTrip/100/0/iterations:1/real_time",
                   "", "p99_ms", "ours/ref", "< 5");
 TESSALY_BENCH_ROW("Relay p99 ms, 100 clients at 10 calls/s, same instant",
                   "RelayRoundTrip/100/1/iterations:1/real_time", "", "p99_ms", "ours/ref", "< 5");
+TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 100 clients, spread",
+                  "RelayRoundTrip/100/0/iterations:1/real_time", "EchoRoundTrip/100/0/iterations:1/real_time", "p99_ms",
+                  "ours/ref", "");
+TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 100 clients, same instant",
+                  "RelayRoundTrip/100/1/iterations:1/real_time", "EchoRoundTrip/100/1/iterations:1/real_time", "p99_ms",
+                  "ours/ref", "");
 TESSALY_BENCH_ROW("Relay p99 ms, 300 clients at 10 calls/s, spread", "RelayRoundTrip/300/0/iterations:1/real_time",
                   "", "p99_ms", "ours/ref", "");
 TESSALY_BENCH_ROW("Relay p99 ms, 300 clients at 10 calls/s, same instant",
                   "RelayRoundTrip/300/1/iterations:1/real_time", "", "p99_ms", "ours/ref", "");
-BENCHMARK(RelayRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RelayRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 500th participant: from connect to the full participant list and bus
 // replay; and the server's resident memory per participant.
@@ -137,6 +227,6 @@ void JoinOfTheLast(benchmark::State& state) {
   state.counters["list_entries"] = double(listSize);
   state.counters["replayed_items"] = double(replaySize);
 }
-BENCHMARK(JoinOfTheLast)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(JoinOfTheLast)->Arg(500)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "CLockPolicy.h"
 
-CLockPolicy::CLockPolicy() : m_section(std::make_unique<std::recursive_mutex>()) {}
+CLockPolicy::CLockPolicy() : m_section(std::make_unique<CRecursiveSection>()) {}
 
 CLockPolicy::~CLockPolicy() = default;
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "CRecursiveSection.h"
+
 #include <memory>
-#include <mutex>
 
 // The lock every signal and every receiver carries: one recursive section, so
 // that the thread holding it may take it again (a slot that raises the signal
@@ -19,5 +20,5 @@ public:
 protected:
     // On the heap so that a signal destroyed by one of its own slots can hand
     // the section, still held by the running emission, to that emission.
-    std::unique_ptr<std::recursive_mutex> m_section;
+    std::unique_ptr<CRecursiveSection> m_section;
 };

@@ -46,9 +46,9 @@ public:
                 frame->destroyed = true;
                 outermost = frame;
             }
-            std::recursive_mutex* section = m_section.get();
-            outermost->list = std::move(m_list);
-            outermost->section = std::move(m_section);
+            CRecursiveSection* section = m_section.get();
+            outermost->list = m_list.release();
+            outermost->section = m_section.release();
             section->unlock();
             return;
         }
@@ -67,8 +67,8 @@ public:
         if (!object) return;
         CScopedLock lock(this);
         CSignalReceiver* receiver = object;
-        m_list->items.push_back(std::make_unique<CSlotConnection<Owner, decltype(slot), Args...>>(
-            static_cast<Owner*>(object), receiver, slot));
+        m_list->items.push_back(Item(std::make_unique<CSlotConnection<Owner, decltype(slot), Args...>>(
+            static_cast<Owner*>(object), receiver, slot)));
         receiver->SignalConnect(this);
     }
 
@@ -78,9 +78,12 @@ public:
         // The count is read again after every slot: a connection added by a
         // slot is called in this emission too.
         for (size_t i = 0; i < list.items.size(); ++i) {
-            Connection* connection = list.items[i].get();
-            if (!connection) continue;  // removed during this emission
-            connection->Emit(args...);
+            const CSlotCall<Args...>& call = list.items[i].call;
+            const auto invoke = call.invoke;
+            if (!invoke) continue;  // removed during this emission
+            // The slot's bytes are read before the slot runs, so a slot that
+            // connects (and so may move the items) does not disturb its call.
+            invoke(call.object, call.slot, args...);
             if (emission.frame.destroyed) return;
         }
     }
@@ -92,29 +95,29 @@ public:
         if (!receiver) return;
         CScopedLock lock(this);
         auto& items = m_list->items;
-        auto first = std::find_if(items.begin(), items.end(), [&](const auto& c) { return c && c->GetReceiver() == receiver; });
+        auto first = std::find_if(items.begin(), items.end(), [&](const Item& c) { return c.Receiver() == receiver; });
         if (first == items.end()) return;
         Remove(*first);
         Settle();
-        const bool more = std::any_of(items.begin(), items.end(), [&](const auto& c) { return c && c->GetReceiver() == receiver; });
+        const bool more = std::any_of(items.begin(), items.end(), [&](const Item& c) { return c.Receiver() == receiver; });
         if (!more) receiver->SignalDisconnect(this);
     }
 
     // Removes every connection, telling each receiver; run by the destructor.
     void DisconnectAll() {
         CScopedLock lock(this);
-        for (auto& connection : m_list->items) {
-            if (!connection) continue;
-            if (CSignalReceiver* receiver = connection->GetReceiver()) receiver->SignalDisconnect(this);
-            Remove(connection);
+        for (Item& item : m_list->items) {
+            if (!item.connection) continue;
+            if (CSignalReceiver* receiver = item.Receiver()) receiver->SignalDisconnect(this);
+            Remove(item);
         }
         Settle();
     }
 
     void SlotDisconnect(CSignalReceiver* receiver) override {
         CScopedLock lock(this);
-        for (auto& connection : m_list->items)
-            if (connection && connection->GetReceiver() == receiver) Remove(connection);
+        for (Item& item : m_list->items)
+            if (item.connection && item.Receiver() == receiver) Remove(item);
         Settle();
     }
 
@@ -123,9 +126,9 @@ public:
         auto& items = m_list->items;
         const size_t count = items.size();
         for (size_t i = 0; i < count; ++i) {
-            if (!items[i] || items[i]->GetReceiver() != oldReceiver) continue;
-            if (auto copy = items[i]->Duplicate(newReceiver)) {
-                items.push_back(std::move(copy));
+            if (!items[i].connection || items[i].Receiver() != oldReceiver) continue;
+            if (auto copy = items[i].connection->Duplicate(newReceiver)) {
+                items.push_back(Item(std::move(copy)));
                 // Told, unlike the old design, so that its destruction
                 // removes the copy too.
                 newReceiver->SignalConnect(this);
@@ -136,7 +139,7 @@ public:
     // Live connections (for tests and diagnostics).
     size_t ConnectionCount() {
         CScopedLock lock(this);
-        return static_cast<size_t>(std::count_if(m_list->items.begin(), m_list->items.end(), [](const auto& c) { return c != nullptr; }));
+        return static_cast<size_t>(std::count_if(m_list->items.begin(), m_list->items.end(), [](const Item& c) { return c.connection != nullptr; }));
     }
 
 private:
@@ -147,12 +150,22 @@ private:
     struct Frame {
         Frame* outer = nullptr;
         bool destroyed = false;
-        std::unique_ptr<List> list;                    // adopted from a destroyed signal
-        std::unique_ptr<std::recursive_mutex> section; // likewise
+        // Adopted from a destroyed signal by the outermost emission, which
+        // deletes them (raw, so that an emission's end costs nothing more).
+        List* list = nullptr;
+        CRecursiveSection* section = nullptr;
+    };
+
+    // A connection and, beside it, how to call it.
+    struct Item {
+        explicit Item(std::unique_ptr<Connection> c) : call(c->GetCall()), connection(std::move(c)) {}
+        CSignalReceiver* Receiver() const { return connection ? connection->GetReceiver() : nullptr; }
+        CSlotCall<Args...> call;
+        std::unique_ptr<Connection> connection;  // null: removed while emitting
     };
 
     struct List {
-        std::vector<std::unique_ptr<Connection>> items;  // null: removed while emitting
+        std::vector<Item> items;
         std::vector<std::unique_ptr<Connection>> retired;
         Frame* frames = nullptr;
         bool holes = false;
@@ -167,14 +180,19 @@ private:
         }
         ~Emission() {
             list->frames = frame.outer;
-            if (!list->frames && !frame.destroyed) Settle(*list);
+            if (!frame.destroyed) [[likely]] {
+                if (!frame.outer) Settle(*list);
+                section->unlock();
+                return;
+            }
             section->unlock();
-            // A destroyed signal's list and section die with `frame` now.
+            delete frame.list;
+            delete frame.section;
         }
         Emission(const Emission&) = delete;
         Emission& operator=(const Emission&) = delete;
 
-        std::recursive_mutex* section;
+        CRecursiveSection* section;
         List* list;
         Frame frame;
     };
@@ -182,8 +200,9 @@ private:
     // A removed connection leaves a hole and is freed by Settle: at once
     // outside emissions, after the outermost one otherwise (its slot may be
     // the caller, and the loop must not see the list shift).
-    void Remove(std::unique_ptr<Connection>& connection) {
-        m_list->retired.push_back(std::move(connection));
+    void Remove(Item& item) {
+        item.call = {};
+        m_list->retired.push_back(std::move(item.connection));
         m_list->holes = true;
     }
 
@@ -192,9 +211,9 @@ private:
     }
 
     static void Settle(List& list) {
-        if (!list.holes) return;
+        if (!list.holes) [[likely]] return;
         auto& items = list.items;
-        items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+        items.erase(std::remove_if(items.begin(), items.end(), [](const Item& c) { return !c.connection; }), items.end());
         list.retired.clear();
         list.holes = false;
     }

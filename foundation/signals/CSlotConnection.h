@@ -2,8 +2,20 @@
 
 #include "CSignalReceiver.h"
 
+#include <cstring>
 #include <memory>
 #include <utility>
+
+// What an emission needs to call one slot, kept by value in the signal's list
+// so that a call costs no more loads than a virtual call: the object, the
+// member function's bytes and a function that knows their types.
+template <typename... Args>
+struct CSlotCall {
+    using Member = void (CSignalReceiver::*)();
+    void (*invoke)(void* object, const unsigned char* slot, Args... args) = nullptr;
+    void* object = nullptr;
+    alignas(Member) unsigned char slot[sizeof(Member)] = {};
+};
 
 // One connection of a signal with the argument list Args: a receiving object
 // and one of its member functions.
@@ -11,6 +23,8 @@ template <typename... Args>
 class CSlotConnectionBase {
 public:
     virtual ~CSlotConnectionBase() = default;
+    // The same call as Emit, for the signal's list.
+    virtual CSlotCall<Args...> GetCall() const = 0;
     // The receiving object's CSignalReceiver part: its identity everywhere.
     virtual CSignalReceiver* GetReceiver() const = 0;
     // Calls the slot with the connection's own copies of the arguments. Uses
@@ -34,6 +48,14 @@ public:
 
     void Emit(Args... args) override { (m_object->*m_slot)(std::move(args)...); }
 
+    CSlotCall<Args...> GetCall() const override {
+        static_assert(sizeof(Slot) == sizeof(typename CSlotCall<Args...>::Member), "member function pointers differ in size");
+        CSlotCall<Args...> call;
+        call.invoke = &Invoke;
+        call.object = m_object;
+        std::memcpy(call.slot, &m_slot, sizeof(Slot));
+        return call;
+    }
     std::unique_ptr<CSlotConnectionBase<Args...>> Clone() const override {
         return std::make_unique<CSlotConnection>(m_object, m_receiver, m_slot);
     }
@@ -45,6 +67,12 @@ public:
     }
 
 private:
+    static void Invoke(void* object, const unsigned char* bytes, Args... args) {
+        Slot slot;
+        std::memcpy(&slot, bytes, sizeof(Slot));
+        (static_cast<Owner*>(object)->*slot)(std::move(args)...);
+    }
+
     Owner* m_object;
     CSignalReceiver* m_receiver;
     Slot m_slot;

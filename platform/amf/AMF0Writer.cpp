@@ -4,22 +4,50 @@
 #include "ArrayIndexKey.h"
 #include "AMFVariant.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
+
+AMF0Writer::AMF0Writer(std::string& out, Mode mode)
+    : m_out(out), m_mode(mode), m_p(out.data() + out.size()), m_end(m_p) {}
+
+AMF0Writer::~AMF0Writer() { m_out.resize(static_cast<size_t>(m_p - m_out.data())); }
+
+void AMF0Writer::Grow(size_t n) {
+    const size_t used = static_cast<size_t>(m_p - m_out.data());
+    // Half again what is written so far (at least 256 bytes): few steps for
+    // a long message, little zero-filling for a short one.
+    m_out.resize(used + n + std::max<size_t>(used / 2, 256));
+    m_p = m_out.data() + used;
+    m_end = m_out.data() + m_out.size();
+}
+
+void AMF0Writer::WriteBytes(const char* data, size_t n) {
+    if (n == 0) return;
+    std::memcpy(Room(n), data, n);
+    m_p += n;
+}
 
 void AMF0Writer::WriteU16(uint16_t v) {
-    WriteU8(static_cast<uint8_t>(v >> 8));
-    WriteU8(static_cast<uint8_t>(v));
+    char* p = Room(2);
+    p[0] = static_cast<char>(v >> 8);
+    p[1] = static_cast<char>(v);
+    m_p += 2;
 }
 
 void AMF0Writer::WriteU32(uint32_t v) {
-    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    m_out.append(bytes, 4);
+    char* p = Room(4);
+    p[0] = static_cast<char>(v >> 24);
+    p[1] = static_cast<char>(v >> 16);
+    p[2] = static_cast<char>(v >> 8);
+    p[3] = static_cast<char>(v);
+    m_p += 4;
 }
 
 void AMF0Writer::WriteU64(uint64_t v) {
-    char bytes[8];
-    for (int i = 7; i >= 0; --i, v >>= 8) bytes[i] = static_cast<char>(v);
-    m_out.append(bytes, 8);
+    char* p = Room(8);
+    for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<char>(v);
+    m_p += 8;
 }
 
 void AMF0Writer::WriteDouble(double v) { WriteU64(std::bit_cast<uint64_t>(v)); }
@@ -28,7 +56,7 @@ void AMF0Writer::WriteKey(std::string_view key) {
     // AMF0 keys carry a 16-bit length; longer keys are cut (documented).
     if (key.size() > 0xFFFF) key = key.substr(0, 0xFFFF);
     WriteU16(static_cast<uint16_t>(key.size()));
-    m_out.append(key.data(), key.size());
+    WriteBytes(key.data(), key.size());
 }
 
 void AMF0Writer::WriteText(const std::string& text) {
@@ -39,7 +67,7 @@ void AMF0Writer::WriteText(const std::string& text) {
         WriteU8(AMF0Marker::kLongString);
         WriteU32(static_cast<uint32_t>(text.size()));
     }
-    m_out.append(text.data(), text.size() <= 0xFFFFFFFFu ? text.size() : 0xFFFFFFFFu);
+    WriteBytes(text.data(), text.size() <= 0xFFFFFFFFu ? text.size() : 0xFFFFFFFFu);
 }
 
 void AMF0Writer::WriteMembersAndEnd(const AMFVariant& object) {

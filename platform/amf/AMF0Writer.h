@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,13 +14,28 @@ class AMF0Writer {
 public:
     enum class Mode { Standard, Typed };
 
-    AMF0Writer(std::string& out, Mode mode) : m_out(out), m_mode(mode) {}
+    // Appends to `out`; `out` holds exactly the bytes written once the writer
+    // is gone (until then it may be longer).
+    AMF0Writer(std::string& out, Mode mode);
+    ~AMF0Writer();
+    AMF0Writer(const AMF0Writer&) = delete;
+    AMF0Writer& operator=(const AMF0Writer&) = delete;
 
     // Appends one value.
     void Write(const AMFVariant& value);
 
 private:
-    void WriteU8(uint8_t v) { m_out.push_back(static_cast<char>(v)); }
+    // Room for n more bytes at m_p: the string grows in steps, not per byte.
+    char* Room(size_t n) {
+        if (static_cast<size_t>(m_end - m_p) < n) Grow(n);
+        return m_p;
+    }
+    void Grow(size_t n);
+    void WriteBytes(const char* data, size_t n);
+    void WriteU8(uint8_t v) {
+        *Room(1) = static_cast<char>(v);
+        ++m_p;
+    }
     void WriteU16(uint16_t v);
     void WriteU32(uint32_t v);
     void WriteU64(uint64_t v);
@@ -31,4 +47,6 @@ private:
 
     std::string& m_out;
     Mode m_mode;
+    char* m_p;    // next byte to write, inside m_out
+    char* m_end;  // end of m_out's current length
 };

@@ -74,6 +74,19 @@ bool RoundTrip::Send(const CodecRect& rect)
     m_lastResults.clear();
     if (m_encoder->PutRect(m_screen.data(), rect) != 0)
         return false;
+    return Collect();
+}
+
+bool RoundTrip::SendCopy(const CodecPoint& delta, const CodecRect& rect)
+{
+    m_lastResults.clear();
+    if (m_encoder->PutCopy(delta, rect) != 0)
+        return false;
+    return Collect();
+}
+
+bool RoundTrip::Collect()
+{
     CodecRect out {};
     const std::uint8_t* data = nullptr;
     int length = 0;

@@ -35,6 +35,8 @@ public:
 
     // Encodes and decodes one rectangle; false when a result fails to decode.
     bool Send(const CodecRect& rect);
+    // The same for a CopyRect of the rectangle from `delta` pixels away.
+    bool SendCopy(const CodecPoint& delta, const CodecRect& rect);
     std::vector<EncodedResult>& LastResults() { return m_lastResults; }
     std::map<Way, int>& Ways() { return m_ways; }
 
@@ -47,6 +49,8 @@ public:
     bool SetupOk() const { return m_bSetupOk; }
 
 private:
+    bool Collect();
+
     PixelFormat m_local;
     int m_nWidth;
     int m_nHeight;
