@@ -155,7 +155,17 @@ void CMeetingMainDlg::OnUserInList(AMFVariant& invoke)
         }
         AddParticipant(entry);
     }
-    // The auto-chair batch comes with the chairmanship.
+    // Alone in a meeting with the automatic chair: the chair mode (and, in
+    // product type 0, the layout) is published for everybody who comes later.
+    if (theApp.m_bAutoChairman && m_pUserListDlg && m_pUserListDlg->GetRowCount() == 1) {
+        // Taking the chair mode locally comes with the chairmanship.
+        AMFVariant items = AMFVariant::MakeArray();
+        items.PushToArray(theApp.BuildRemoteMsg("ChairmanMode", 0, 0, AMFVariant(true), "ChairmanMode", "ChairmanChange", 0));
+        if (theApp.m_nProductType == 0)
+            items.PushToArray(
+                theApp.BuildRemoteMsg("LayoutMode", 0, 0, AMFVariant(m_nLayoutMode), "LayoutMode", "ChairmanMode", 0));
+        theApp.PubMsgMulti(items);
+    }
 }
 
 void CMeetingMainDlg::OnUserIn(AMFVariant& invoke)
