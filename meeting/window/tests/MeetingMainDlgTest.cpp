@@ -686,6 +686,38 @@ TEST_F(MeetingMainDlgTest, FailedConnectionBehindAProxyAsksAndRetriesOnOk)
     EXPECT_EQ(m_dialog->End(), MeetingEnd::Left);
 }
 
+TEST_F(MeetingMainDlgTest, HostileInvokesNeitherCrashNorAddParticipantZero)
+{
+    OpenAndJoin();
+    MessageBoxRecorder boxes;
+    Admit({Peer(12, "Bob", 0)});
+    AMFVariant big = AMFVariant::MakeArray();
+    for (int i = 0; i < 20000; ++i)
+        big.PushToArray(i % 2 == 0 ? AMFVariant(i) : AMFVariant("x"));
+    AMFVariant zeroMap = AMFVariant::MakeObject();
+    zeroMap["m_MeetBuddyID"] = "0";
+    zeroMap["m_EnablePresence"] = "yes";
+    zeroMap["id"] = AMFVariant::MakeArray();
+    const AMFVariant payloads[] = {AMFVariant(), AMFVariant("text"), AMFVariant(-1), AMFVariant(4294967295.0), big,
+                                   zeroMap, AMFVariant::MakeObject()};
+    const char* names[] = {"ClientFunc_UserIn", "ClientFunc_UserInList", "Remote_MsgList", "Remote_PubMsg",
+                           "Remote_DelMsg", "Remote_PubMsgMulti", "Remote_DelMsgMulti", "Remote_GetUserList",
+                           "ClientFunc_ClientProperty", "ClientFunc_UserOut", "ClientFunc_WatchBuddyVideo",
+                           "ClientFunc_UnWatchBuddyVideo", "ClientFunc_DocsAll"};
+    m_dialog->m_nAddressRole = 2; // the audit participant takes users from the bus too
+    for (const char* name : names) {
+        for (const AMFVariant& payload : payloads)
+            TestMediaClient().PostInvoke(name, CallParameters({payload, payload}));
+        // Without parameters or without the invoke map at all.
+        TestMediaClient().PostInvoke(name, AMFVariant());
+        ASSERT_TRUE(WaitUntilClientDelivered()) << name;
+        const CParticipant* zero = CParticipantManager::GetInstance()->FindUser(0);
+        EXPECT_TRUE(zero == nullptr || zero->IsLocal()) << name;
+    }
+    EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(0), nullptr);
+    EXPECT_NE(CParticipantManager::GetInstance()->FindUser(11), nullptr);
+}
+
 TEST_F(MeetingMainDlgTest, PresenceWithoutAnIdShowsItsBoxAfterTheHandOver)
 {
     OpenAndJoin();
