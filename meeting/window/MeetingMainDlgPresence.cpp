@@ -190,6 +190,12 @@ void CMeetingMainDlg::AddParticipant(AMFVariant participant)
     qCInfo(lcMeetingPresence).noquote() << "joined:" << id << record->GetNickName();
     participant["id"] = id;
     ApplyClientProperty(participant);
+    // The holder of the control right tells its whiteboard of the newcomer.
+    if (m_nControlHolderID != 0 && m_nControlHolderID == LocalUserID() && m_pDataDlg) {
+        AMFVariant arguments;
+        arguments[0u] = id;
+        m_pDataDlg->CallWhiteboard("OnUserIn", arguments);
+    }
 }
 
 void CMeetingMainDlg::OnClientProperty(AMFVariant& invoke)
@@ -241,6 +247,14 @@ void CMeetingMainDlg::OnUserOut(AMFVariant& invoke)
         for (int i = 0; i < cameras; ++i)
             client->StopVideo(static_cast<int>(id), GetVideoStreamName(static_cast<int>(id), i), i);
         client->StopAudio(static_cast<int>(id), GetAudioStreamName(static_cast<int>(id)));
+    }
+    // The leaver's pending requests go locally, as its own withdrawal would.
+    for (const char* request : {"RequestSpeak", "RequestControl", "RequestOperate"}) {
+        AMFVariant item = AMFVariant::MakeObject();
+        item["name"] = request;
+        item["associatedUserID"] = id;
+        item["senderID"] = id;
+        OnRemoteMsgDeleted(item);
     }
     if (m_pUserListDlg)
         m_pUserListDlg->RemoveUserRows(id);

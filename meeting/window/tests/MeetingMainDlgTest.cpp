@@ -718,6 +718,70 @@ TEST_F(MeetingMainDlgTest, HostileInvokesNeitherCrashNorAddParticipantZero)
     EXPECT_NE(CParticipantManager::GetInstance()->FindUser(11), nullptr);
 }
 
+TEST_F(MeetingMainDlgTest, ServerTimeGivesElapsedAndRemainingSecondsOrEndsTheMeeting)
+{
+    struct Case
+    {
+        int begin;
+        int end;
+        uint32_t now;
+        bool fromMessenger;
+        int elapsed;
+        int remaining;
+        bool ends;
+    };
+    const Case cases[] = {
+        {900, 0, 1000, false, 100, 2147483647, false},  // no end time
+        {900, 1600, 1000, false, 100, 600, false},
+        {1200, 1600, 1000, false, -200, 600, false},     // not begun yet
+        {900, 1000, 1000, false, 100, 0, false},         // the last second
+        {500, 900, 1000, false, 500, -100, true},        // over
+        {500, 900, 1000, true, 500, -100, false},        // over, but the messenger's meeting runs on
+    };
+    for (const Case& c : cases) {
+        OpenAndJoin();
+        theApp.m_bFromIM = c.fromMessenger;
+        MessageBoxRecorder boxes;
+        m_dialog->m_nTimeBegin = c.begin;
+        m_dialog->m_nTimeEnd = c.end;
+        TestMediaClient().ClearCalls();
+        const std::string label = std::to_string(c.begin) + "-" + std::to_string(c.end);
+        EXPECT_EQ(m_dialog->ApplyServerTime(c.now), !c.ends) << label;
+        EXPECT_EQ(m_dialog->m_nTimeBegin, c.elapsed) << label;
+        EXPECT_EQ(m_dialog->m_nTimeEnd, c.remaining) << label;
+        EXPECT_EQ(m_dialog->m_nMeetingClock, static_cast<int>(c.now)) << label;
+        if (c.ends) {
+            EXPECT_TRUE(HasOperation("Disconnect")) << label;
+            ASSERT_TRUE(WaitUntil([&] { return boxes.Boxes().size() == 1; })) << label;
+            EXPECT_TRUE(boxes.Boxes().front().endsWith(g_MRC_meetingTimeOut)) << label;
+            EXPECT_FALSE(m_dialog->isVisible()) << label;
+        } else {
+            EXPECT_FALSE(HasOperation("Disconnect")) << label;
+            EXPECT_TRUE(boxes.Boxes().isEmpty()) << label;
+        }
+        m_dialog.reset();
+        WaitUntilClientDelivered();
+        ResetTestMediaClient();
+    }
+    theApp.m_bFromIM = false;
+}
+
+TEST_F(MeetingMainDlgTest, OnlyAnAuditParticipantTakesTheServersUserList)
+{
+    OpenAndJoin();
+    Admit({});
+    AMFVariant users = AMFVariant::MakeArray();
+    users.PushToArray(Peer(12, "Bob", 0, false)); // the bus's records say nothing of presence
+    users.PushToArray(Peer(11, "Ann again", 45));  // the local participant is listed already
+    for (int role : {0, 1, 2}) {
+        m_dialog->m_nAddressRole = role;
+        TestMediaClient().PostInvoke("Remote_GetUserList", CallParameters({users}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+        EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(12) != nullptr, role == 2) << role;
+        EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), role == 2 ? 2 : 1) << role;
+    }
+}
+
 TEST_F(MeetingMainDlgTest, PresenceWithoutAnIdShowsItsBoxAfterTheHandOver)
 {
     OpenAndJoin();
