@@ -38,6 +38,14 @@ AMFVariant Invoke(const std::string& name, const AMFVariant& parameters)
 
 } // namespace
 
+// Leak checks stay off: web-service requests a handler starts finish on
+// worker threads after the input, and Qt keeps font caches for the process;
+// neither is a per-input leak. The RSS limit still bounds growth.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -68,10 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const AMFVariant& value : values)
         parameters.PushToArray(value);
     const AMFVariant invoke = Invoke(name, parameters);
-    const AMFVariant sent = invoke;
+    // Compared as bytes: a NaN never equals itself.
+    const std::string sent = invoke.Serialize();
     g_window->HandleServerInvoke(invoke);
     // The handler works on its copy.
-    if (!(invoke == sent))
+    if (invoke.Serialize() != sent)
         __builtin_trap();
     // Boxes and other work the handlers left for after the hand-over.
     QCoreApplication::processEvents();
