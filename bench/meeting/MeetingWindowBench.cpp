@@ -5,6 +5,7 @@
 // 200 ms; the copy shows how much of it the values alone cost.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/meeting_window_bench
 
+#include "BenchRow.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipantManager.h"
@@ -167,7 +168,14 @@ void BM_CopyReplay(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_TakeUserList)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_CopyUserList)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_TakeReplay)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_CopyReplay)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_TakeUserList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyUserList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TakeReplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyReplay)->Unit(benchmark::kMillisecond);
+
+TESSALY_BENCH_ROW("Window takes a 1,000-participant list, ms", "BM_TakeUserList", "", "real_time", "ours/ref", "< 200");
+TESSALY_BENCH_ROW("Window takes a 1,000-participant list, against its copy", "BM_TakeUserList", "BM_CopyUserList",
+                  "real_time", "ours/ref", "");
+TESSALY_BENCH_ROW("Window takes a 4,096-item bus replay, ms", "BM_TakeReplay", "", "real_time", "ours/ref", "< 200");
+TESSALY_BENCH_ROW("Window takes a 4,096-item bus replay, against its copy", "BM_TakeReplay", "BM_CopyReplay",
+                  "real_time", "ours/ref", "");
