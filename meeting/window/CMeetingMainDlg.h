@@ -178,6 +178,13 @@ public:
     void OnStartRecordingItem(AMFVariant& item);
     void OnStartRecordingDeleted(AMFVariant& item);
     void OnGotoStepItem(AMFVariant& item);
+    void OnPlayBkMusicItem(AMFVariant& item);
+    // The whiteboard plays or stops the background music and the top bar
+    // shows it; the chairman publishes the new state.
+    void PlayBackgroundMusic(bool on);
+    // Sees every bus item the window dispatches (published or deleted) and
+    // whether it had an effect; for the test host and diagnostics.
+    std::function<void(const AMFVariant& item, bool published, bool applied)> m_onBusItem;
     static std::string GetAudioStreamName(int userId);
     static std::string GetVideoStreamName(int userId, int cameraIndex);
     // Whether an invoke of that name reaches a handler of the window.
@@ -303,6 +310,7 @@ public:
     bool m_bFollowVideo = false;
     int m_nLiveMeetingState = 0;
     int m_nRecordingState = 0;
+    bool m_bBkMusicOn = false;
     unsigned m_nChairmanID = 0;
     unsigned m_nControlHolderID = 0;
     unsigned m_nLiveUserID = 0;

@@ -30,6 +30,26 @@ public:
     int64_t MediaDuration() const { return m_nMediaDuration; }
     int64_t MediaPosition() const { return m_nMediaPosition; }
 
+    // What the bar shows of the meeting's state. Kept here until the bar's
+    // menus and buttons exist to show it.
+    void SetLayoutModeCheck(int mode) { m_nLayoutMode = mode; }
+    void SetAutoSendQuestionsCheck(bool on) { m_bAutoSendQuestions = on; }
+    void SetWebUserDisplayChecks(bool userList, bool peopleCount)
+    {
+        m_bShowWebUserList = userList;
+        m_bShowWebPeopleCount = peopleCount;
+    }
+    void SetLiveState(int state) { m_nLiveState = state; }
+    void SetServerRecordState(int state) { m_nServerRecordState = state; }
+    void SetBackgroundMusicState(bool playing) { m_bBkMusicPlaying = playing; }
+    int LayoutModeCheck() const { return m_nLayoutMode; }
+    bool AutoSendQuestionsCheck() const { return m_bAutoSendQuestions; }
+    bool WebUserListCheck() const { return m_bShowWebUserList; }
+    bool WebPeopleCountCheck() const { return m_bShowWebPeopleCount; }
+    int LiveState() const { return m_nLiveState; }
+    int ServerRecordState() const { return m_nServerRecordState; }
+    bool BackgroundMusicPlaying() const { return m_bBkMusicPlaying; }
+
     // Signals, in the order the meeting window connects them.
     CSignal0 m_sigInvite;
     CSignal0 m_sigLocalRecord;
@@ -65,4 +85,11 @@ private:
     bool m_bToolsEnabled = true;
     int64_t m_nMediaDuration = 0;
     int64_t m_nMediaPosition = 0;
+    int m_nLayoutMode = 0;
+    bool m_bAutoSendQuestions = false;
+    bool m_bShowWebUserList = false;
+    bool m_bShowWebPeopleCount = false;
+    int m_nLiveState = 0;
+    int m_nServerRecordState = 0;
+    bool m_bBkMusicPlaying = false;
 };

@@ -7,6 +7,11 @@
 #include "CMeetingApp.h"
 #include "BusItemTables.h"
 #include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CTopDlg.h"
+#include "LanguageTexts.h"
+#include "MessageBox.h"
 #include "RemoteMsgList.h"
 
 #include <array>
@@ -39,6 +44,7 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("StartRecording", &D::OnStartRecordingItem);
     set("PublishAQ", &D::OnNoEffectItem);
     set("gotoStep", &D::OnGotoStepItem);
+    set("playBKMusic", &D::OnPlayBkMusicItem);
     return effects;
 }();
 
@@ -78,21 +84,29 @@ bool CMeetingMainDlg::BusItemAllowed(const BusItemRow& row, const AMFVariant& it
 void CMeetingMainDlg::OnRemoteMsg(AMFVariant& item)
 {
     const int index = FindBusPublishRow(item["name"].AsString());
-    if (index < 0)
-        return;
-    const Effect effect = kPublishEffects[static_cast<size_t>(index)];
-    if (effect && BusItemAllowed(kBusPublishRows[static_cast<size_t>(index)], item))
-        (this->*effect)(item);
+    bool applied = false;
+    if (index >= 0) {
+        const Effect effect = kPublishEffects[static_cast<size_t>(index)];
+        applied = effect && BusItemAllowed(kBusPublishRows[static_cast<size_t>(index)], item);
+        if (applied)
+            (this->*effect)(item);
+    }
+    if (m_onBusItem)
+        m_onBusItem(item, true, applied);
 }
 
 void CMeetingMainDlg::OnRemoteMsgDeleted(AMFVariant& item)
 {
     const int index = FindBusDeleteRow(item["name"].AsString());
-    if (index < 0)
-        return;
-    const Effect effect = kDeleteEffects[static_cast<size_t>(index)];
-    if (effect && BusItemAllowed(kBusDeleteRows[static_cast<size_t>(index)], item))
-        (this->*effect)(item);
+    bool applied = false;
+    if (index >= 0) {
+        const Effect effect = kDeleteEffects[static_cast<size_t>(index)];
+        applied = effect && BusItemAllowed(kBusDeleteRows[static_cast<size_t>(index)], item);
+        if (applied)
+            (this->*effect)(item);
+    }
+    if (m_onBusItem)
+        m_onBusItem(item, false, applied);
 }
 
 void CMeetingMainDlg::OnRemotePubMsg(AMFVariant& invoke)
@@ -131,7 +145,19 @@ void CMeetingMainDlg::OnRemoteMsgList(AMFVariant& invoke)
     for (AMFVariant& item : items)
         OnRemoteMsg(item);
     m_bReplayingBus = false;
-    // Background music and taking the chair come with their parts of the window.
+    // Alone in the meeting: the music starts, and the item tells later joiners.
+    if (CParticipantManager::GetInstance()->GetUserCount() == 1 && !m_bBkMusicOn && theApp.m_bUseBkMusic) {
+        m_bBkMusicOn = true;
+        if (m_pDataDlg) {
+            AMFVariant arguments;
+            arguments[0u] = true;
+            m_pDataDlg->CallWhiteboard("playBKMusic", arguments);
+        }
+        if (m_pTopDlg)
+            m_pTopDlg->SetBackgroundMusicState(true);
+        theApp.PubMsg("playBKMusic", 0, 0, AMFVariant(true), "playBKMusic");
+    }
+    // Joining to take the chair (address role 1) comes with the chair hand-over.
 }
 
 void CMeetingMainDlg::OnRemoteGetUserList(AMFVariant& invoke)
@@ -159,6 +185,8 @@ void CMeetingMainDlg::OnZoomInfoItem(AMFVariant& item)
 void CMeetingMainDlg::OnLayoutModeItem(AMFVariant& item)
 {
     m_nLayoutMode = item["body"].AsInt();
+    if (m_pTopDlg && m_nLayoutMode != 3 && m_nLayoutMode != 4)
+        m_pTopDlg->SetLayoutModeCheck(m_nLayoutMode);
     Layout();
 }
 
@@ -174,6 +202,8 @@ void CMeetingMainDlg::OnShowPageItem(AMFVariant& item)
 void CMeetingMainDlg::OnAutoSendItem(AMFVariant& item)
 {
     m_bAutoSendQuestion = item["body"].AsBool();
+    if (m_pTopDlg)
+        m_pTopDlg->SetAutoSendQuestionsCheck(m_bAutoSendQuestion);
 }
 
 void CMeetingMainDlg::OnShowUserListItem(AMFVariant&)
@@ -185,28 +215,38 @@ void CMeetingMainDlg::OnShowUserListItem(AMFVariant&)
         client->Call("Remote_GetUserList", parameters);
     }
     m_bShowUserList = true;
+    if (m_pTopDlg)
+        m_pTopDlg->SetWebUserDisplayChecks(m_bShowUserList, m_bShowPeopleCount);
     Layout();
 }
 
 void CMeetingMainDlg::OnShowUserListDeleted(AMFVariant&)
 {
     m_bShowUserList = false;
+    if (m_pTopDlg)
+        m_pTopDlg->SetWebUserDisplayChecks(m_bShowUserList, m_bShowPeopleCount);
     Layout();
 }
 
 void CMeetingMainDlg::OnShowPeopleCountItem(AMFVariant&)
 {
     m_bShowPeopleCount = true;
+    if (m_pTopDlg)
+        m_pTopDlg->SetWebUserDisplayChecks(m_bShowUserList, m_bShowPeopleCount);
 }
 
 void CMeetingMainDlg::OnShowPeopleCountDeleted(AMFVariant&)
 {
     m_bShowPeopleCount = false;
+    if (m_pTopDlg)
+        m_pTopDlg->SetWebUserDisplayChecks(m_bShowUserList, m_bShowPeopleCount);
 }
 
 void CMeetingMainDlg::OnStartLiveMeetingItem(AMFVariant& item)
 {
     m_nLiveMeetingState = static_cast<int>(item["body"].AsUInt());
+    if (m_pTopDlg)
+        m_pTopDlg->SetLiveState(m_nLiveMeetingState);
     if (m_pBottomDlg)
         m_pBottomDlg->SetLiveState(m_nLiveMeetingState);
 }
@@ -214,18 +254,26 @@ void CMeetingMainDlg::OnStartLiveMeetingItem(AMFVariant& item)
 void CMeetingMainDlg::OnStartLiveMeetingDeleted(AMFVariant&)
 {
     m_nLiveMeetingState = 0;
+    if (m_pTopDlg)
+        m_pTopDlg->SetLiveState(0);
     if (m_pBottomDlg)
         m_pBottomDlg->SetLiveState(0);
+    // Shown after the hand-over: the client's thread keeps delivering.
+    Defer([this] { MessageBox(this, g_Allert_MeetingEnd, QString(), MB_OK); });
 }
 
 void CMeetingMainDlg::OnStartRecordingItem(AMFVariant& item)
 {
     m_nRecordingState = static_cast<int>(item["body"].AsUInt());
+    if (m_pTopDlg)
+        m_pTopDlg->SetServerRecordState(m_nRecordingState);
 }
 
 void CMeetingMainDlg::OnStartRecordingDeleted(AMFVariant&)
 {
     m_nRecordingState = 0;
+    if (m_pTopDlg)
+        m_pTopDlg->SetServerRecordState(0);
 }
 
 void CMeetingMainDlg::OnGotoStepItem(AMFVariant& item)
@@ -238,4 +286,28 @@ void CMeetingMainDlg::OnGotoStepItem(AMFVariant& item)
     arguments[0u] = step;
     if (m_pDataDlg)
         m_pDataDlg->CallWhiteboard("gotoStep", arguments);
+}
+
+void CMeetingMainDlg::OnPlayBkMusicItem(AMFVariant& item)
+{
+    // Played here without publishing again: the chairman's own item comes
+    // back to it, and a new publish would bounce between client and server.
+    m_bBkMusicOn = item["body"].AsBool();
+    if (m_pDataDlg) {
+        AMFVariant arguments;
+        arguments[0u] = m_bBkMusicOn;
+        m_pDataDlg->CallWhiteboard("playBKMusic", arguments);
+    }
+    if (m_pTopDlg)
+        m_pTopDlg->SetBackgroundMusicState(m_bBkMusicOn);
+}
+
+void CMeetingMainDlg::PlayBackgroundMusic(bool on)
+{
+    AMFVariant item = AMFVariant::MakeObject();
+    item["body"] = on;
+    OnPlayBkMusicItem(item);
+    const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+    if (local && local->IsChairman())
+        theApp.PubMsg("playBKMusic", 0, 0, AMFVariant(on), "playBKMusic");
 }

@@ -154,7 +154,17 @@ void CMeetingMainDlg::OnUserInList(AMFVariant& invoke)
         }
         AddParticipant(entry);
     }
-    // The auto-chair batch comes with the chairmanship.
+    // Alone in a meeting with the automatic chair: the chair mode (and, in
+    // product type 0, the layout) is published for everybody who comes later.
+    if (theApp.m_bAutoChairman && m_pUserListDlg && m_pUserListDlg->GetRowCount() == 1) {
+        // Taking the chair mode locally comes with the chairmanship.
+        AMFVariant items = AMFVariant::MakeArray();
+        items.PushToArray(theApp.BuildRemoteMsg("ChairmanMode", 0, 0, AMFVariant(true), "ChairmanMode", "ChairmanChange", 0));
+        if (theApp.m_nProductType == 0)
+            items.PushToArray(
+                theApp.BuildRemoteMsg("LayoutMode", 0, 0, AMFVariant(m_nLayoutMode), "LayoutMode", "ChairmanMode", 0));
+        theApp.PubMsgMulti(items);
+    }
 }
 
 void CMeetingMainDlg::OnUserIn(AMFVariant& invoke)
@@ -179,6 +189,12 @@ void CMeetingMainDlg::AddParticipant(AMFVariant participant)
     qCInfo(lcMeetingPresence).noquote() << "joined:" << id << record->GetNickName();
     participant["id"] = id;
     ApplyClientProperty(participant);
+    // The holder of the control right tells its whiteboard of the newcomer.
+    if (m_nControlHolderID != 0 && m_nControlHolderID == LocalUserID() && m_pDataDlg) {
+        AMFVariant arguments;
+        arguments[0u] = id;
+        m_pDataDlg->CallWhiteboard("OnUserIn", arguments);
+    }
 }
 
 void CMeetingMainDlg::OnClientProperty(AMFVariant& invoke)
@@ -230,6 +246,14 @@ void CMeetingMainDlg::OnUserOut(AMFVariant& invoke)
         for (int i = 0; i < cameras; ++i)
             client->StopVideo(static_cast<int>(id), GetVideoStreamName(static_cast<int>(id), i), i);
         client->StopAudio(static_cast<int>(id), GetAudioStreamName(static_cast<int>(id)));
+    }
+    // The leaver's pending requests go locally, as its own withdrawal would.
+    for (const char* request : {"RequestSpeak", "RequestControl", "RequestOperate"}) {
+        AMFVariant item = AMFVariant::MakeObject();
+        item["name"] = request;
+        item["associatedUserID"] = id;
+        item["senderID"] = id;
+        OnRemoteMsgDeleted(item);
     }
     if (m_pUserListDlg)
         m_pUserListDlg->RemoveUserRows(id);

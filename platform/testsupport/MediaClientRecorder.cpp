@@ -284,3 +284,66 @@ void MediaClientRecorder::HideBottomCaption()
 {
     Record("HideBottomCaption", {});
 }
+
+void MediaClientRecorder::InitMedia(bool multiCamera, bool audioOn, bool videoOn, bool h264, IMediaWindow* mainWindow,
+                                    int audioMode, int reserved)
+{
+    Record("InitMedia", {multiCamera, audioOn, videoOn, h264, mainWindow != nullptr, audioMode, reserved});
+}
+
+void MediaClientRecorder::PublishVideo(const std::string& streamName, int index, int reserved)
+{
+    Record("PublishVideo", {streamName, index, reserved});
+}
+
+void MediaClientRecorder::UnpublishVideo(const std::string& streamName, int index, int reserved)
+{
+    Record("UnpublishVideo", {streamName, index, reserved});
+}
+
+void MediaClientRecorder::PublishAudio(const std::string& streamName, int reserved)
+{
+    Record("PublishAudio", {streamName, reserved});
+}
+
+void MediaClientRecorder::UnpublishAudio(const std::string& streamName, int reserved)
+{
+    Record("UnpublishAudio", {streamName, reserved});
+}
+
+void MediaClientRecorder::PlayVideo(int userId, const std::string& streamName, IMediaWindow* window, int index,
+                                    int reserved, bool oriented)
+{
+    Record("PlayVideo", {userId, streamName, window != nullptr, index, reserved, oriented});
+}
+
+void MediaClientRecorder::StopVideo(int userId, const std::string& streamName, int index)
+{
+    Record("StopVideo", {userId, streamName, index});
+}
+
+void MediaClientRecorder::PlayAudio(int userId, const std::string& streamName, const std::string& extra,
+                                    bool telephone)
+{
+    Record("PlayAudio", {userId, streamName, extra, telephone});
+}
+
+void MediaClientRecorder::StopAudio(int userId, const std::string& streamName)
+{
+    Record("StopAudio", {userId, streamName});
+}
+
+void MediaClientRecorder::StartLocalPreview(IMediaWindow* window, int cameraIndex, int reserved)
+{
+    Record("StartLocalPreview", {window != nullptr, cameraIndex, reserved});
+}
+
+void MediaClientRecorder::StopLocalPreview(int userId, int cameraIndex)
+{
+    Record("StopLocalPreview", {userId, cameraIndex});
+}
+
+void MediaClientRecorder::SetVideoOrientation(int userId, int index, int orientation)
+{
+    Record("SetVideoOrientation", {userId, index, orientation});
+}

@@ -94,6 +94,21 @@ public:
     void SetTransportTcp(bool tcp) override;
     void HideTopCaption() override;
     void HideBottomCaption() override;
+    // Streams: recorded with their arguments (a window as whether one was given).
+    void InitMedia(bool multiCamera, bool audioOn, bool videoOn, bool h264, IMediaWindow* mainWindow, int audioMode,
+                   int reserved) override;
+    void PublishVideo(const std::string& streamName, int index, int reserved = 0) override;
+    void UnpublishVideo(const std::string& streamName, int index, int reserved = 0) override;
+    void PublishAudio(const std::string& streamName, int reserved) override;
+    void UnpublishAudio(const std::string& streamName, int reserved) override;
+    void PlayVideo(int userId, const std::string& streamName, IMediaWindow* window, int index, int reserved,
+                   bool oriented) override;
+    void StopVideo(int userId, const std::string& streamName, int index) override;
+    void PlayAudio(int userId, const std::string& streamName, const std::string& extra, bool telephone) override;
+    void StopAudio(int userId, const std::string& streamName) override;
+    void StartLocalPreview(IMediaWindow* window, int cameraIndex, int reserved) override;
+    void StopLocalPreview(int userId, int cameraIndex) override;
+    void SetVideoOrientation(int userId, int index, int orientation) override;
 
 private:
     void Record(std::string operation, std::initializer_list<AMFVariant> arguments);

@@ -4,6 +4,8 @@
 #include "MeetingCatalog.h"
 #include "ServerDatabase.h"
 
+#include <QDateTime>
+
 namespace {
 
 struct DemoAccount {
@@ -42,9 +44,10 @@ bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmp
     bool ok = meetings.AddMeeting(kDemoMeetingId, kDemoMeetingNumber, QStringLiteral("Demo meeting"), kDemoSerial,
                   QLatin1String(kDemoChairPassword), QLatin1String(kDemoFeatures))
         > 0;
-    ok = ok && database.Exec(QStringLiteral("UPDATE meetings SET meeting_info = ?, speaker_info = ?, schedule_info = ?, video_codec = 1 WHERE id = ?"),
+    // The demo meeting begins when it is seeded, so its elapsed time reads in minutes.
+    ok = ok && database.Exec(QStringLiteral("UPDATE meetings SET meeting_info = ?, speaker_info = ?, schedule_info = ?, video_codec = 1, time_begin = ? WHERE id = ?"),
                   {QStringLiteral("A meeting to try the client with."), QStringLiteral("Alice Arden"),
-                      QStringLiteral("Any time"), kDemoMeetingId});
+                      QStringLiteral("Any time"), QDateTime::currentSecsSinceEpoch(), kDemoMeetingId});
     qint64 firstAccount = 0;
     for (const DemoAccount& account : kDemoAccounts) {
         const qint64 id = accounts.AddAccount(QLatin1String(account.userName), QLatin1String(account.password),

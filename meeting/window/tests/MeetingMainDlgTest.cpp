@@ -17,7 +17,9 @@
 #include "MeetingdProcess.h"
 #include "WindowTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -71,6 +74,9 @@ protected:
         theApp.m_varSlaveInfo = AMFVariant();
         theApp.m_nNetType = 0;
         theApp.m_nProductType = 0;
+        theApp.m_bAutoChairman = false;
+        theApp.m_bUseBkMusic = false;
+        theApp.m_bMultiStream = false;
         theApp.m_strMeetingAddress =
             QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(s_meetingd->HttpPort());
     }
@@ -417,11 +423,13 @@ TEST_F(MeetingMainDlgTest, ReplayAppliesItemsInSequenceOrder)
     EXPECT_EQ(m_dialog->m_nLiveMeetingState, 1);
     EXPECT_FALSE(m_dialog->m_bReplayingBus);
 
+    MessageBoxRecorder boxes; // the end of the live broadcast is told
     AMFVariant deleted = item("StartLiveMeeting", AMFVariant(), 10);
     TestMediaClient().PostInvoke("Remote_DelMsgMulti", CallParameters({AMFVariant::MakeArray()})); // empty batch
     TestMediaClient().PostInvoke("Remote_DelMsg", CallParameters({deleted}));
     ASSERT_TRUE(WaitUntilClientDelivered());
     EXPECT_EQ(m_dialog->m_nLiveMeetingState, 0);
+    EXPECT_TRUE(WaitUntil([&] { return boxes.Boxes().size() == 1; }));
 }
 
 TEST_F(MeetingMainDlgTest, LiveItemFromASenderItsRuleRefusesDoesNothing)
@@ -442,6 +450,336 @@ TEST_F(MeetingMainDlgTest, LiveItemFromASenderItsRuleRefusesDoesNothing)
     TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({layout(7, 0)}));
     ASSERT_TRUE(WaitUntilClientDelivered());
     EXPECT_EQ(m_dialog->m_nLayoutMode, 0);
+}
+
+// Admits the window as 11 with `others` in the list; waits until applied.
+void Admit(const std::vector<AMFVariant>& others)
+{
+    AMFVariant presence = AMFVariant::MakeObject();
+    presence["m_MeetBuddyID"] = 11;
+    presence["m_CurrentTS"] = 1000;
+    AMFVariant list = AMFVariant::MakeArray();
+    for (const AMFVariant& other : others)
+        list.PushToArray(other);
+    TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
+    TestMediaClient().PostInvoke("ClientFunc_UserInList", CallParameters({list}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+}
+
+TEST_F(MeetingMainDlgTest, AloneWithTheAutomaticChairPublishesTheChairModeBatch)
+{
+    struct Case
+    {
+        bool autoChair;
+        int productType;
+        bool withPeer;
+        std::vector<std::string> published; // names in the batch; empty: no batch
+    };
+    const Case cases[] = {
+        {true, 0, false, {"ChairmanMode", "LayoutMode"}},
+        {true, 1, false, {"ChairmanMode"}},
+        {true, 0, true, {}},
+        {false, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        OpenAndJoin();
+        // After the join: the properties' feature string set them.
+        theApp.m_bAutoChairman = c.autoChair;
+        theApp.m_nProductType = c.productType;
+        m_dialog->m_nLayoutMode = 2;
+        std::vector<AMFVariant> others = {Peer(14, "Ann elsewhere", 45)}; // sent away, not listed
+        if (c.withPeer)
+            others.push_back(Peer(12, "Bob", 0));
+        Admit(others);
+        const std::string label = "auto " + std::to_string(c.autoChair) + " product " + std::to_string(c.productType)
+            + " peer " + std::to_string(c.withPeer);
+        EXPECT_EQ(TestMediaClient().ServerCalls("ServerFunc_CallClientFunc").size(), 1u) << label;
+        const std::vector<MediaCall> batches = TestMediaClient().ServerCalls("Remote_PubMsgMulti");
+        if (c.published.empty()) {
+            EXPECT_TRUE(batches.empty()) << label;
+        } else {
+            ASSERT_EQ(batches.size(), 1u) << label;
+            const AMFVariant items = batches[0].Parameters()[1u];
+            ASSERT_EQ(items.MapSize(), c.published.size()) << label;
+            for (size_t i = 0; i < c.published.size(); ++i)
+                EXPECT_EQ(items[static_cast<unsigned>(i)]["name"].AsString(), c.published[i]) << label;
+            EXPECT_EQ(items[0u]["body"].AsBool(), true);
+            EXPECT_EQ(items[0u]["associatedMsgID"].AsString(), "ChairmanChange");
+            if (c.published.size() == 2) {
+                EXPECT_EQ(items[1u]["body"].AsInt(), 2);
+                EXPECT_EQ(items[1u]["associatedMsgID"].AsString(), "ChairmanMode");
+            }
+        }
+        m_dialog.reset();
+        WaitUntilClientDelivered();
+        ResetTestMediaClient();
+    }
+}
+
+TEST_F(MeetingMainDlgTest, AloneAfterTheReplayTheBackgroundMusicStartsAndIsPublishedOnce)
+{
+    OpenAndJoin();
+    theApp.m_bUseBkMusic = true;
+    Admit({});
+    TestMediaClient().PostInvoke("Remote_MsgList", CallParameters({AMFVariant::MakeObject()}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_TRUE(m_dialog->m_bBkMusicOn);
+    EXPECT_TRUE(m_dialog->m_pTopDlg->BackgroundMusicPlaying());
+    std::vector<MediaCall> published = TestMediaClient().ServerCalls("Remote_PubMsg");
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0].Parameters()[1u]["name"].AsString(), "playBKMusic");
+    EXPECT_EQ(published[0].Parameters()[1u]["body"].AsBool(), true);
+
+    // The server sends the item back to its publisher, as the chairman too:
+    // it plays or stops the music and publishes nothing more.
+    CParticipantManager::GetInstance()->GetLocalUser()->SetUserType(CParticipant::kChairman);
+    AMFVariant echo = published[0].Parameters()[1u];
+    echo["body"] = false;
+    TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({echo}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_FALSE(m_dialog->m_bBkMusicOn);
+    EXPECT_FALSE(m_dialog->m_pTopDlg->BackgroundMusicPlaying());
+    EXPECT_EQ(TestMediaClient().ServerCalls("Remote_PubMsg").size(), 1u);
+
+    // A second replay finds the music set by the item: nothing more is sent.
+    m_dialog->m_bBkMusicOn = true;
+    TestMediaClient().PostInvoke("Remote_MsgList", CallParameters({AMFVariant::MakeObject()}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(TestMediaClient().ServerCalls("Remote_PubMsg").size(), 1u);
+}
+
+TEST_F(MeetingMainDlgTest, NotAloneTheReplayLeavesTheMusicOff)
+{
+    OpenAndJoin();
+    theApp.m_bUseBkMusic = true;
+    Admit({Peer(12, "Bob", 0)});
+    TestMediaClient().PostInvoke("Remote_MsgList", CallParameters({AMFVariant::MakeObject()}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_FALSE(m_dialog->m_bBkMusicOn);
+    EXPECT_TRUE(TestMediaClient().ServerCalls("Remote_PubMsg").empty());
+}
+
+TEST_F(MeetingMainDlgTest, BusItemsShowTheirStateInTheBars)
+{
+    OpenAndJoin();
+    MessageBoxRecorder boxes;
+    auto item = [](const char* name, const AMFVariant& body) {
+        AMFVariant record = AMFVariant::MakeObject();
+        record["name"] = name;
+        record["senderID"] = 5;
+        record["body"] = body;
+        return record;
+    };
+    CTopDlg& top = *m_dialog->m_pTopDlg;
+    auto publish = [&](const char* name, const AMFVariant& body) {
+        TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({item(name, body)}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+    };
+    auto remove = [&](const char* name) {
+        TestMediaClient().PostInvoke("Remote_DelMsg", CallParameters({item(name, AMFVariant())}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+    };
+
+    publish("LayoutMode", AMFVariant(2));
+    EXPECT_EQ(top.LayoutModeCheck(), 2);
+    publish("LayoutMode", AMFVariant(3)); // modes 3 and 4 have no mark in the bar
+    EXPECT_EQ(m_dialog->m_nLayoutMode, 3);
+    EXPECT_EQ(top.LayoutModeCheck(), 2);
+
+    publish("AutoSendProblemToActiveUser", AMFVariant(true));
+    EXPECT_TRUE(top.AutoSendQuestionsCheck());
+
+    publish("ShowMeetingPeopleCount", AMFVariant(true));
+    EXPECT_TRUE(top.WebPeopleCountCheck());
+    EXPECT_FALSE(top.WebUserListCheck());
+    publish("ShowUserList", AMFVariant(true));
+    EXPECT_TRUE(top.WebUserListCheck());
+    ASSERT_EQ(TestMediaClient().ServerCalls("Remote_GetUserList").size(), 1u);
+    EXPECT_EQ(TestMediaClient().ServerCalls("Remote_GetUserList")[0].Parameters()[1u].AsInt(), 1);
+    remove("ShowUserList");
+    EXPECT_FALSE(top.WebUserListCheck());
+    EXPECT_TRUE(top.WebPeopleCountCheck());
+
+    publish("StartRecording", AMFVariant(1));
+    EXPECT_EQ(top.ServerRecordState(), 1);
+    remove("StartRecording");
+    EXPECT_EQ(top.ServerRecordState(), 0);
+
+    publish("StartLiveMeeting", AMFVariant(2));
+    EXPECT_EQ(top.LiveState(), 2);
+    EXPECT_EQ(m_dialog->m_nLiveMeetingState, 2);
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+    remove("StartLiveMeeting");
+    EXPECT_EQ(top.LiveState(), 0);
+    EXPECT_EQ(m_dialog->m_nLiveMeetingState, 0);
+    // The end of the live broadcast is told after the hand-over returned.
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().isEmpty(); }));
+    EXPECT_TRUE(boxes.Boxes().front().endsWith(QLatin1Char('|') + g_Allert_MeetingEnd)) << boxes.Boxes().front().toStdString();
+}
+
+TEST_F(MeetingMainDlgTest, LeaverWithThreeCamerasStopsEveryStream)
+{
+    OpenAndJoin();
+    theApp.m_bMultiStream = true;
+    AMFVariant bob = Peer(12, "Bob", 0);
+    AMFVariant cameras = AMFVariant::MakeArray();
+    for (const char* camera : {"Front", "Side", "Document"}) {
+        AMFVariant entry = AMFVariant::MakeObject();
+        entry["DeviceName"] = camera;
+        cameras.PushToArray(entry);
+    }
+    bob["m_CamList"] = cameras;
+    Admit({bob});
+    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 4) << "a main row and two camera rows";
+    TestMediaClient().ClearCalls();
+
+    TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(12)}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    const std::vector<std::string> expected = {"StopVideo", "StopVideo", "StopVideo", "StopAudio"};
+    EXPECT_EQ(TestMediaClient().Operations(), expected);
+    const std::vector<MediaCall> calls = TestMediaClient().Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[2].arguments[1u].AsString(), "liveV12-2");
+    EXPECT_EQ(calls[3].arguments[1u].AsString(), "liveA12");
+    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 1);
+}
+
+TEST_F(MeetingMainDlgTest, PresenceInitialisesTheMediaAfterTheWhiteboard)
+{
+    OpenAndJoin();
+    theApp.m_bUseWhiteboard = true;
+    TestMediaClient().ClearCalls();
+    Admit({});
+    const std::vector<std::string> calls = TestMediaClient().Operations();
+    const auto sharps = std::find(calls.begin(), calls.end(), "Call ServerFunc_WBRequestSharps");
+    const auto media = std::find(calls.begin(), calls.end(), "InitMedia");
+    ASSERT_NE(sharps, calls.end()) << Calls();
+    ASSERT_NE(media, calls.end()) << Calls();
+    EXPECT_LT(sharps, media);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "InitMedia"), 1);
+}
+
+TEST_F(MeetingMainDlgTest, FailedConnectionBehindAProxyAsksAndRetriesOnOk)
+{
+    TestMediaClient().SetDesktopProxy(true, "127.0.0.1", "3128");
+    OpenAndJoin();
+    // The network-settings dialog is confirmed as soon as it shows.
+    QTimer confirm;
+    int asked = 0;
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CDialogBase*>(QApplication::activeModalWidget())) {
+            ++asked;
+            dialog->EndDialog(IDOK);
+        }
+    });
+    confirm.start(20);
+    MessageBoxRecorder boxes;
+    FireStatus("NetConnection.Connect.Failed");
+    // The properties are asked again and the join connects a second time.
+    ASSERT_TRUE(WaitUntil([] {
+        const std::vector<std::string> calls = TestMediaClient().Operations();
+        return std::count(calls.begin(), calls.end(), "Connect") == 2;
+    })) << Calls();
+    ASSERT_TRUE(WaitUntil([&] { return asked == 1; }));
+    EXPECT_TRUE(boxes.Boxes().isEmpty()) << boxes.Boxes().join(QLatin1Char(';')).toStdString();
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->End(), MeetingEnd::Left);
+}
+
+TEST_F(MeetingMainDlgTest, HostileInvokesNeitherCrashNorAddParticipantZero)
+{
+    OpenAndJoin();
+    MessageBoxRecorder boxes;
+    Admit({Peer(12, "Bob", 0)});
+    AMFVariant big = AMFVariant::MakeArray();
+    for (int i = 0; i < 20000; ++i)
+        big.PushToArray(i % 2 == 0 ? AMFVariant(i) : AMFVariant("x"));
+    AMFVariant zeroMap = AMFVariant::MakeObject();
+    zeroMap["m_MeetBuddyID"] = "0";
+    zeroMap["m_EnablePresence"] = "yes";
+    zeroMap["id"] = AMFVariant::MakeArray();
+    const AMFVariant payloads[] = {AMFVariant(), AMFVariant("text"), AMFVariant(-1), AMFVariant(4294967295.0), big,
+                                   zeroMap, AMFVariant::MakeObject()};
+    const char* names[] = {"ClientFunc_UserIn", "ClientFunc_UserInList", "Remote_MsgList", "Remote_PubMsg",
+                           "Remote_DelMsg", "Remote_PubMsgMulti", "Remote_DelMsgMulti", "Remote_GetUserList",
+                           "ClientFunc_ClientProperty", "ClientFunc_UserOut", "ClientFunc_WatchBuddyVideo",
+                           "ClientFunc_UnWatchBuddyVideo", "ClientFunc_DocsAll"};
+    m_dialog->m_nAddressRole = 2; // the audit participant takes users from the bus too
+    for (const char* name : names) {
+        for (const AMFVariant& payload : payloads)
+            TestMediaClient().PostInvoke(name, CallParameters({payload, payload}));
+        // Without parameters or without the invoke map at all.
+        TestMediaClient().PostInvoke(name, AMFVariant());
+        ASSERT_TRUE(WaitUntilClientDelivered()) << name;
+        const CParticipant* zero = CParticipantManager::GetInstance()->FindUser(0);
+        EXPECT_TRUE(zero == nullptr || zero->IsLocal()) << name;
+    }
+    EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(0), nullptr);
+    EXPECT_NE(CParticipantManager::GetInstance()->FindUser(11), nullptr);
+}
+
+TEST_F(MeetingMainDlgTest, ServerTimeGivesElapsedAndRemainingSecondsOrEndsTheMeeting)
+{
+    struct Case
+    {
+        int begin;
+        int end;
+        uint32_t now;
+        bool fromMessenger;
+        int elapsed;
+        int remaining;
+        bool ends;
+    };
+    const Case cases[] = {
+        {900, 0, 1000, false, 100, 2147483647, false},  // no end time
+        {900, 1600, 1000, false, 100, 600, false},
+        {1200, 1600, 1000, false, -200, 600, false},     // not begun yet
+        {900, 1000, 1000, false, 100, 0, false},         // the last second
+        {500, 900, 1000, false, 500, -100, true},        // over
+        {500, 900, 1000, true, 500, -100, false},        // over, but the messenger's meeting runs on
+    };
+    for (const Case& c : cases) {
+        OpenAndJoin();
+        theApp.m_bFromIM = c.fromMessenger;
+        MessageBoxRecorder boxes;
+        m_dialog->m_nTimeBegin = c.begin;
+        m_dialog->m_nTimeEnd = c.end;
+        TestMediaClient().ClearCalls();
+        const std::string label = std::to_string(c.begin) + "-" + std::to_string(c.end);
+        EXPECT_EQ(m_dialog->ApplyServerTime(c.now), !c.ends) << label;
+        EXPECT_EQ(m_dialog->m_nTimeBegin, c.elapsed) << label;
+        EXPECT_EQ(m_dialog->m_nTimeEnd, c.remaining) << label;
+        EXPECT_EQ(m_dialog->m_nMeetingClock, static_cast<int>(c.now)) << label;
+        if (c.ends) {
+            EXPECT_TRUE(HasOperation("Disconnect")) << label;
+            ASSERT_TRUE(WaitUntil([&] { return boxes.Boxes().size() == 1; })) << label;
+            EXPECT_TRUE(boxes.Boxes().front().endsWith(g_MRC_meetingTimeOut)) << label;
+            EXPECT_FALSE(m_dialog->isVisible()) << label;
+        } else {
+            EXPECT_FALSE(HasOperation("Disconnect")) << label;
+            EXPECT_TRUE(boxes.Boxes().isEmpty()) << label;
+        }
+        m_dialog.reset();
+        WaitUntilClientDelivered();
+        ResetTestMediaClient();
+    }
+    theApp.m_bFromIM = false;
+}
+
+TEST_F(MeetingMainDlgTest, OnlyAnAuditParticipantTakesTheServersUserList)
+{
+    OpenAndJoin();
+    Admit({});
+    AMFVariant users = AMFVariant::MakeArray();
+    users.PushToArray(Peer(12, "Bob", 0, false)); // the bus's records say nothing of presence
+    users.PushToArray(Peer(11, "Ann again", 45));  // the local participant is listed already
+    for (int role : {0, 1, 2}) {
+        m_dialog->m_nAddressRole = role;
+        TestMediaClient().PostInvoke("Remote_GetUserList", CallParameters({users}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+        EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(12) != nullptr, role == 2) << role;
+        EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), role == 2 ? 2 : 1) << role;
+    }
 }
 
 TEST_F(MeetingMainDlgTest, PresenceWithoutAnIdShowsItsBoxAfterTheHandOver)

@@ -7,12 +7,15 @@
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
+#include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "TestParticipant.h"
 #include "MeetingdProcess.h"
 #include "TinyproxyFixture.h"
 #include "WindowTestSupport.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,51 @@ protected:
         EXPECT_EQ(yes.Boxes().size(), 1);
     }
 
+    // Opens the window and waits until the server has admitted it.
+    std::unique_ptr<CMeetingMainDlg> OpenAdmitted()
+    {
+        auto dialog = std::make_unique<CMeetingMainDlg>();
+        dialog->Create(nullptr, false);
+        dialog->show();
+        if (!WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() >= 1; }))
+            ADD_FAILURE() << "never admitted";
+        return dialog;
+    }
+
+    uint16_t RtmpPort(const CMeetingMainDlg& dialog) const
+    {
+        return static_cast<uint16_t>(std::stoi(dialog.m_strMediaServerPort));
+    }
+
+    // meetingd's media port, as a window learns it from the configuration.
+    uint16_t ProbeRtmpPort()
+    {
+        auto probe = OpenAdmitted();
+        const uint16_t port = RtmpPort(*probe);
+        MessageBoxRecorder yes(IDYES);
+        probe->Exit();
+        if (!WaitUntil([&] { return !probe->isVisible(); }))
+            ADD_FAILURE() << "the probe never left";
+        return port;
+    }
+
+    // The meeting's feature string in meetingd's database, read at each join.
+    void SetFeatures(const QString& features)
+    {
+        const QString connection = QStringLiteral("features");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("meetingd.db")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            query.prepare(QStringLiteral("UPDATE meetings SET useage = ? WHERE id = 1001"));
+            query.addBindValue(features);
+            ASSERT_TRUE(query.exec());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<MeetingdProcess> m_meetingd;
 };
@@ -105,6 +153,67 @@ TEST_F(MeetingWindowEndToEndTest, AdmittedUnderTheServersIdAndListsPeersAsTheyCo
     ASSERT_TRUE(WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() == 1; })) << "the leaver stayed";
     EXPECT_EQ(table->GetUserCount(), 1);
     EXPECT_EQ(dialog->m_pUserListDlg->GetParticipantCount(), 1);
+}
+
+TEST_F(MeetingWindowEndToEndTest, ItemsPublishedBeforeTheJoinReplayInOrder)
+{
+    // A peer sets the layout twice and starts the recording before the window comes.
+    TestParticipant first(ProbeRtmpPort(), "1001", "Bob", 0);
+    ASSERT_TRUE(first.ConnectAndJoin());
+    auto publish = [&](const char* name, const AMFVariant& body) {
+        AMFVariant item = AMFVariant::MakeObject();
+        item["name"] = name;
+        item["id"] = name;
+        item["toID"] = 0;
+        item["senderID"] = first.Id();
+        item["body"] = body;
+        ASSERT_TRUE(first.Call("Remote_PubMsg", CallParameters({item})));
+        RtmpCommand echo;
+        ASSERT_TRUE(first.WaitFor("Remote_PubMsg", echo));
+    };
+    publish("LayoutMode", AMFVariant(0));
+    publish("StartRecording", AMFVariant(1));
+    publish("LayoutMode", AMFVariant(2)); // replaces the first, later in the sequence
+
+    auto dialog = OpenAdmitted();
+    ASSERT_TRUE(WaitUntil([&] { return dialog->m_nRecordingState == 1; })) << "the replay never came";
+    EXPECT_EQ(dialog->m_nLayoutMode, 2);
+    EXPECT_EQ(dialog->m_pTopDlg->LayoutModeCheck(), 2);
+    EXPECT_EQ(dialog->m_pTopDlg->ServerRecordState(), 1);
+    EXPECT_EQ(dialog->m_pUserListDlg->GetRowCount(), 2);
+}
+
+TEST_F(MeetingWindowEndToEndTest, SameAccountSendsTheEarlierConnectionAwayAndAloneTakesTheChairMode)
+{
+    const uint16_t port = ProbeRtmpPort();
+    // Auto-chair (position 12) on, the rest as the demo has it.
+    SetFeatures(QStringLiteral("1111111111111011110000"));
+    // The window's own account (45 in the address) is already in the meeting.
+    TestParticipant earlier(port, "1001", "Ann elsewhere", 45);
+    ASSERT_TRUE(earlier.ConnectAndJoin());
+
+    auto dialog = OpenAdmitted();
+    RtmpCommand kick;
+    ASSERT_TRUE(earlier.WaitFor("ClientFunc_ChairmanKickOut", kick, 20000)) << "never sent away";
+    ASSERT_GE(kick.arguments.size(), 2u);
+    EXPECT_EQ(kick.arguments[0].AsUInt(), theApp.GetLocalUserID());
+    EXPECT_EQ(kick.arguments[1].AsInt(), 2);
+    EXPECT_EQ(dialog->m_pUserListDlg->GetRowCount(), 1) << "the earlier connection is not listed";
+    RtmpCommand batch;
+    ASSERT_TRUE(earlier.WaitFor("Remote_PubMsgMulti", batch, 20000)) << "no chair-mode batch";
+
+    // Alone in the list: the chair mode and layout are kept for later joiners.
+    TestParticipant later(port, "1001", "Cy", 0);
+    ASSERT_TRUE(later.ConnectAndJoin());
+    bool chairMode = false;
+    bool layout = false;
+    const AMFVariant& replay = later.MsgList();
+    for (const auto& [key, item] : replay) {
+        chairMode = chairMode || item["name"].AsString() == "ChairmanMode";
+        layout = layout || item["name"].AsString() == "LayoutMode";
+    }
+    EXPECT_TRUE(chairMode) << replay.SerializeToJSON();
+    EXPECT_TRUE(layout) << replay.SerializeToJSON();
 }
 
 } // namespace

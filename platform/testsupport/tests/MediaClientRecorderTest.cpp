@@ -90,6 +90,25 @@ TEST(MediaClientRecorder, RecordsOperationsInOrderWithTheirArguments)
     EXPECT_TRUE(client.Calls().empty());
 }
 
+TEST(MediaClientRecorder, RecordsStreamOperations)
+{
+    MediaClientRecorder client;
+    client.InitMedia(true, true, false, true, nullptr, 1, 1);
+    client.PublishVideo("liveV7-0", 0);
+    client.PlayVideo(9, "liveV9-1", nullptr, 1, 0, true);
+    client.StopVideo(9, "liveV9-1", 1);
+    client.StopAudio(9, "liveA9");
+    client.UnpublishVideo("liveV7-0", 0);
+    EXPECT_EQ(client.Operations(), (std::vector<std::string>{"InitMedia", "PublishVideo", "PlayVideo", "StopVideo",
+                                                             "StopAudio", "UnpublishVideo"}));
+    const std::vector<MediaCall> calls = client.Calls();
+    EXPECT_EQ(calls[0].arguments[3u], true);
+    EXPECT_EQ(calls[1].arguments[0u], "liveV7-0");
+    EXPECT_EQ(calls[2].arguments[0u], 9);
+    EXPECT_EQ(calls[2].arguments[5u], true);
+    EXPECT_EQ(calls[4].arguments[1u], "liveA9");
+}
+
 TEST(MediaClientRecorder, DeliversEventsInOrderOnItsOwnThread)
 {
     MediaClientRecorder client;

@@ -5,6 +5,8 @@
 #include "PasswordHash.h"
 #include "ServerDatabase.h"
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,6 +75,16 @@ TEST_F(SeededStoreTest, ChairPasswordIsCheckedByItsDigestWithoutKeepingIt)
     EXPECT_FALSE(meetings.CheckChairDigest(999999, digest));
     const QString stored = m_database.Scalar(QStringLiteral("SELECT chair_hash FROM meetings WHERE id = ?"), {m_login.meetingId}).toString();
     EXPECT_FALSE(stored.contains(digest));
+}
+
+TEST_F(SeededStoreTest, DemoMeetingBeginsWhenSeeded)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    int error = 0;
+    const QJsonObject properties = MeetingCatalog(m_database).Properties(m_login.meetingId, &error);
+    const qint64 begin = properties.value(QStringLiteral("m_TimeBegin")).toVariant().toLongLong();
+    EXPECT_LE(begin, now);
+    EXPECT_GT(begin, now - 60) << "elapsed time would read in decades";
 }
 
 } // namespace

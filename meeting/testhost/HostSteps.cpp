@@ -1,0 +1,102 @@
+#include "HostSteps.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <array>
+
+namespace {
+
+struct StepName
+{
+    const char* name;
+    HostStep::Kind kind;
+};
+
+constexpr std::array kStepNames = {
+    StepName{"press", HostStep::Kind::Press},        StepName{"fill", HostStep::Kind::Fill},
+    StepName{"menu", HostStep::Kind::Menu},          StepName{"sysmenu", HostStep::Kind::SysMenu},
+    StepName{"end-dialog", HostStep::Kind::EndDialog}, StepName{"answer-boxes", HostStep::Kind::AnswerBoxes},
+    StepName{"wait", HostStep::Kind::Wait},          StepName{"state", HostStep::Kind::State},
+    StepName{"exit", HostStep::Kind::Exit},          StepName{"leave", HostStep::Kind::Leave},
+};
+
+// Control ids, commands and results are whole numbers in int's range.
+bool ReadInt(const QJsonObject& object, const char* key, int* out)
+{
+    const QJsonValue value = object.value(QLatin1String(key));
+    const double number = value.toDouble(-1.0);
+    if (!value.isDouble() || number != static_cast<double>(static_cast<long long>(number)) || number < 0
+        || number > 2147483647.0)
+        return false;
+    *out = static_cast<int>(number);
+    return true;
+}
+
+} // namespace
+
+bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
+    if (!document.isObject()) {
+        *error = QStringLiteral("not a JSON object: ") + parseError.errorString();
+        return false;
+    }
+    const QJsonObject object = document.object();
+    const QString name = object.value(QLatin1String("step")).toString();
+    bool known = false;
+    for (const StepName& entry : kStepNames) {
+        if (name == QLatin1String(entry.name)) {
+            step->kind = entry.kind;
+            known = true;
+        }
+    }
+    if (!known) {
+        *error = QStringLiteral("unknown step: ") + name;
+        return false;
+    }
+    step->panel = object.value(QLatin1String("panel")).toString(QStringLiteral("main"));
+    step->text = object.value(QLatin1String("text")).toString();
+    step->key = object.value(QLatin1String("key")).toString();
+    step->value = object.value(QLatin1String("value"));
+    if (object.contains(QLatin1String("timeoutMs")) && !ReadInt(object, "timeoutMs", &step->timeoutMs)) {
+        *error = QStringLiteral("timeoutMs is not a count of milliseconds");
+        return false;
+    }
+    using Kind = HostStep::Kind;
+    switch (step->kind) {
+    case Kind::Press:
+    case Kind::Fill:
+        if (!ReadInt(object, "id", &step->id)) {
+            *error = QStringLiteral("a control id is needed");
+            return false;
+        }
+        break;
+    case Kind::Menu:
+    case Kind::SysMenu:
+        if (!ReadInt(object, "command", &step->id)) {
+            *error = QStringLiteral("a command is needed");
+            return false;
+        }
+        break;
+    case Kind::EndDialog:
+    case Kind::AnswerBoxes:
+        if (!ReadInt(object, "result", &step->id)) {
+            *error = QStringLiteral("a result is needed");
+            return false;
+        }
+        break;
+    case Kind::Wait:
+        if (step->key.isEmpty() || step->value.isUndefined()) {
+            *error = QStringLiteral("wait needs a key and a value");
+            return false;
+        }
+        break;
+    case Kind::State:
+    case Kind::Exit:
+    case Kind::Leave:
+        break;
+    }
+    return true;
+}

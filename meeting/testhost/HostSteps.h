@@ -1,0 +1,33 @@
+#pragma once
+// The steps the test host takes from standard input, one JSON object a line:
+//   {"step": "press", "panel": "top", "id": 1070}        click a button
+//   {"step": "fill", "panel": "dialog", "id": 1001, "text": "..."}  set an edit's text
+//   {"step": "menu", "panel": "top", "command": 32995}   WM_COMMAND to a panel
+//   {"step": "sysmenu", "command": 16}                   WM_SYSCOMMAND to the window
+//   {"step": "end-dialog", "result": 1}                  end the modal dialog
+//   {"step": "answer-boxes", "result": 6}                how message boxes are answered
+//   {"step": "wait", "key": "rows", "value": 3, "timeoutMs": 20000}
+//   {"step": "state"}                                    report the state now
+//   {"step": "exit"}                                     the leave confirmation
+//   {"step": "leave"}                                    leave without asking
+// Panels: "main", "top", "bottom", "userlist", "data", "doclist",
+// "exchange", "video", and "dialog" (the modal dialog on top).
+
+#include <QJsonObject>
+#include <QString>
+
+struct HostStep
+{
+    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave };
+
+    Kind kind = Kind::State;
+    QString panel;
+    int id = 0;       // control id, command or dialog result
+    QString text;
+    QString key;      // for wait: a key of the state report
+    QJsonValue value; // for wait: the value it must reach
+    int timeoutMs = 20000;
+};
+
+// One line of input; false with *error set for a line that is no step.
+bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error);

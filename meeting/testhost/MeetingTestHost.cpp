@@ -1,0 +1,299 @@
+#include "MeetingTestHost.h"
+
+#include "CBottomDlg.h"
+#include "CDataDlg.h"
+#include "CDocListDlg.h"
+#include "CExchangeAreaDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "CVideoPanelDlg.h"
+#include "MessageBox.h"
+#include "SkinKit.h"
+#include "SystemMenu.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSocketNotifier>
+#include <QTextEdit>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+// Often enough for tests that wait on each other, rarely enough to stay idle.
+constexpr int kPollMs = 40;
+
+} // namespace
+
+MeetingTestHost::MeetingTestHost(CMeetingMainDlg& window, int inputFd)
+    : m_window(window), m_inputFd(inputFd), m_boxAnswer(IDOK)
+{
+    m_input = new QSocketNotifier(inputFd, QSocketNotifier::Read, this);
+    connect(m_input, &QSocketNotifier::activated, this, [this] { OnInput(); });
+    SetMessageBoxHandler([this](QWidget*, const QString& text, const QString& caption, unsigned) {
+        Emit({{QStringLiteral("event"), QStringLiteral("messagebox")},
+              {QStringLiteral("caption"), caption},
+              {QStringLiteral("text"), text},
+              {QStringLiteral("answer"), m_boxAnswer}});
+        return m_boxAnswer;
+    });
+    m_window.m_onBusItem = [this](const AMFVariant& item, bool published, bool applied) {
+        Emit({{QStringLiteral("event"), QStringLiteral("bus")},
+              {QStringLiteral("name"), QString::fromStdString(item["name"].AsString())},
+              {QStringLiteral("side"), published ? QStringLiteral("publish") : QStringLiteral("delete")},
+              {QStringLiteral("applied"), applied},
+              {QStringLiteral("sender"), static_cast<double>(item["senderID"].AsUInt())},
+              {QStringLiteral("replay"), m_window.m_bReplayingBus}});
+    };
+    connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
+    m_poll.start(kPollMs);
+}
+
+MeetingTestHost::~MeetingTestHost()
+{
+    m_window.m_onBusItem = nullptr;
+    SetMessageBoxHandler({});
+}
+
+void MeetingTestHost::Emit(QJsonObject event)
+{
+    const QByteArray line = QJsonDocument(event).toJson(QJsonDocument::Compact) + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+QJsonArray MeetingTestHost::Roster() const
+{
+    QJsonArray roster;
+    const CUserListDlg* list = m_window.m_pUserListDlg.get();
+    if (!list)
+        return roster;
+    CParticipantManager* table = CParticipantManager::GetInstance();
+    for (int row = 0; row < list->GetRowCount(); ++row) {
+        const uint32_t id = list->GetRowParticipant(row);
+        const CParticipant* participant = id != 0 ? table->FindUser(id) : nullptr;
+        if (!participant)
+            continue;
+        roster.append(QJsonObject{{QStringLiteral("id"), static_cast<double>(id)},
+                                  {QStringLiteral("name"), participant->GetNickName()},
+                                  {QStringLiteral("local"), participant->IsLocal()}});
+    }
+    return roster;
+}
+
+QJsonObject MeetingTestHost::State() const
+{
+    QJsonObject state;
+    state[QStringLiteral("id")] = static_cast<double>(theApp.GetLocalUserID());
+    state[QStringLiteral("connected")] = m_window.IsHeartbeatRunning();
+    state[QStringLiteral("mediaPort")] = QString::fromStdString(m_window.m_strMediaServerPort);
+    state[QStringLiteral("visible")] = m_window.isVisible();
+    state[QStringLiteral("rows")] = m_window.m_pUserListDlg ? m_window.m_pUserListDlg->GetRowCount() : 0;
+    state[QStringLiteral("participants")] = m_window.m_pUserListDlg ? m_window.m_pUserListDlg->GetParticipantCount() : 0;
+    state[QStringLiteral("layoutMode")] = m_window.m_nLayoutMode;
+    state[QStringLiteral("recordingState")] = m_window.m_nRecordingState;
+    state[QStringLiteral("liveState")] = m_window.m_nLiveMeetingState;
+    state[QStringLiteral("bkMusic")] = m_window.m_bBkMusicOn;
+    state[QStringLiteral("showUserList")] = m_window.m_bShowUserList;
+    state[QStringLiteral("showPeopleCount")] = m_window.m_bShowPeopleCount;
+    state[QStringLiteral("autoSendQuestion")] = m_window.m_bAutoSendQuestion;
+    state[QStringLiteral("chairmanID")] = static_cast<double>(m_window.m_nChairmanID);
+    if (m_window.m_pTopDlg)
+        state[QStringLiteral("toolsEnabled")] = m_window.m_pTopDlg->ToolsEnabled();
+    if (m_window.m_pBottomDlg)
+        state[QStringLiteral("status")] = m_window.m_pBottomDlg->StatusText();
+    if (m_window.m_pDocListDlg)
+        state[QStringLiteral("documents")] = static_cast<int>(m_window.m_pDocListDlg->Documents().size());
+    return state;
+}
+
+void MeetingTestHost::OnInput()
+{
+    char chunk[4096];
+    const ssize_t got = ::read(m_inputFd, chunk, sizeof chunk);
+    if (got <= 0) {
+        // The driver has gone: leave rather than linger in the meeting.
+        m_input->setEnabled(false);
+        HostStep leave;
+        leave.kind = HostStep::Kind::Leave;
+        m_steps.push_back(leave);
+        RunSteps();
+        return;
+    }
+    m_buffer.append(chunk, static_cast<int>(got));
+    for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
+        const QByteArray line = m_buffer.left(end).trimmed();
+        m_buffer.remove(0, end + 1);
+        if (line.isEmpty())
+            continue;
+        HostStep step;
+        QString error;
+        if (!ParseHostStep(line, &step, &error)) {
+            Emit({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), error}});
+            continue;
+        }
+        m_steps.push_back(step);
+    }
+    RunSteps();
+}
+
+void MeetingTestHost::Poll()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != m_lastModal && modal != &m_window) {
+        const auto* dialog = qobject_cast<CDialogBase*>(modal);
+        Emit({{QStringLiteral("event"), QStringLiteral("dialog")},
+              {QStringLiteral("template"), dialog ? dialog->TemplateId() : 0}});
+    }
+    m_lastModal = modal;
+    const QJsonArray roster = Roster();
+    if (roster != m_lastRoster) {
+        m_lastRoster = roster;
+        Emit({{QStringLiteral("event"), QStringLiteral("roster")}, {QStringLiteral("participants"), roster}});
+    }
+    QJsonObject state = State();
+    if (state != m_lastState) {
+        m_lastState = state;
+        state[QStringLiteral("event")] = QStringLiteral("state");
+        Emit(state);
+    }
+    RunSteps();
+}
+
+void MeetingTestHost::RunSteps()
+{
+    while (!m_steps.empty()) {
+        // Taken off first: a step may open a modal dialog, whose loop polls
+        // and runs the next steps (the one that ends the dialog).
+        const HostStep step = m_steps.front();
+        m_steps.pop_front();
+        if (!RunStep(step)) {
+            m_steps.push_front(step);
+            return;
+        }
+    }
+}
+
+QWidget* MeetingTestHost::Panel(const QString& name) const
+{
+    if (name == QLatin1String("main"))
+        return &m_window;
+    if (name == QLatin1String("dialog"))
+        return QApplication::activeModalWidget();
+    const struct
+    {
+        const char* name;
+        QWidget* panel;
+    } panels[] = {
+        {"top", m_window.m_pTopDlg.get()},
+        {"bottom", m_window.m_pBottomDlg.get()},
+        {"userlist", m_window.m_pUserListDlg.get()},
+        {"data", m_window.m_pDataDlg.get()},
+        {"doclist", m_window.m_pDocListDlg.get()},
+        {"exchange", m_window.m_pExchangeAreaDlg.get()},
+        {"video", m_window.m_pVideoPanelDlg.get()},
+    };
+    for (const auto& entry : panels) {
+        if (name == QLatin1String(entry.name))
+            return entry.panel;
+    }
+    return nullptr;
+}
+
+bool MeetingTestHost::RunStep(const HostStep& step)
+{
+    using Kind = HostStep::Kind;
+    auto fail = [](const QString& message) {
+        Emit({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+        return true;
+    };
+    auto done = [](const char* name) {
+        Emit({{QStringLiteral("event"), QStringLiteral("done")}, {QStringLiteral("step"), QLatin1String(name)}});
+        return true;
+    };
+    QWidget* panel = Panel(step.panel);
+    switch (step.kind) {
+    case Kind::Press:
+    case Kind::Fill: {
+        if (!panel)
+            return fail(QStringLiteral("no panel ") + step.panel);
+        QWidget* control = GetDlgItem(panel, step.id);
+        if (!control)
+            return fail(QStringLiteral("no control %1 in %2").arg(step.id).arg(step.panel));
+        if (step.kind == Kind::Press) {
+            auto* button = qobject_cast<QAbstractButton*>(control);
+            if (!button)
+                return fail(QStringLiteral("control %1 is no button").arg(step.id));
+            done("press");
+            button->click();
+            return true;
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->setText(step.text);
+        else if (auto* text = qobject_cast<QTextEdit*>(control))
+            text->setPlainText(step.text);
+        else if (auto* plain = qobject_cast<QPlainTextEdit*>(control))
+            plain->setPlainText(step.text);
+        else if (auto* combo = qobject_cast<QComboBox*>(control))
+            combo->setCurrentText(step.text);
+        else
+            return fail(QStringLiteral("control %1 is no edit").arg(step.id));
+        return done("fill");
+    }
+    case Kind::Menu:
+        if (!panel)
+            return fail(QStringLiteral("no panel ") + step.panel);
+        SendMessage(panel, WM_COMMAND, static_cast<WPARAM>(step.id), 0);
+        return done("menu");
+    case Kind::SysMenu:
+        SendMessage(&m_window, WM_SYSCOMMAND, static_cast<WPARAM>(step.id), 0);
+        return done("sysmenu");
+    case Kind::EndDialog: {
+        auto* dialog = qobject_cast<CDialogBase*>(QApplication::activeModalWidget());
+        if (!dialog || dialog == &m_window)
+            return fail(QStringLiteral("no modal dialog"));
+        dialog->EndDialog(step.id);
+        return done("end-dialog");
+    }
+    case Kind::AnswerBoxes:
+        m_boxAnswer = step.id;
+        return done("answer-boxes");
+    case Kind::Wait: {
+        if (!m_waitDeadline)
+            m_waitDeadline = QDeadlineTimer(step.timeoutMs);
+        const bool reached = State().value(step.key) == step.value;
+        if (!reached && !m_waitDeadline->hasExpired())
+            return false;
+        m_waitDeadline.reset();
+        Emit({{QStringLiteral("event"), QStringLiteral("waited")},
+              {QStringLiteral("key"), step.key},
+              {QStringLiteral("ok"), reached}});
+        return true;
+    }
+    case Kind::State: {
+        QJsonObject state = State();
+        state[QStringLiteral("event")] = QStringLiteral("state");
+        state[QStringLiteral("roster")] = Roster();
+        Emit(state);
+        return true;
+    }
+    case Kind::Exit:
+        done("exit");
+        m_window.Exit();
+        return true;
+    case Kind::Leave:
+        done("leave");
+        m_window.LeaveConfirmed();
+        return true;
+    }
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Drives one meeting window from steps on a file descriptor (standard input)
+// and reports on standard output, one JSON object a line:
+//   {"event": "state", ...}       whenever the reported state changes
+//   {"event": "roster", "participants": [{"id", "name", "local"}]}  on each change
+//   {"event": "bus", "name", "side": "publish"|"delete", "applied", "sender", "replay"}
+//   {"event": "messagebox", "caption", "text", "answer"}
+//   {"event": "dialog", "template"}  a modal dialog opened
+//   {"event": "waited", "key", "ok"} / {"event": "done", "step"} / {"event": "error", "message"}
+// Steps: HostSteps.h.
+
+#include "HostSteps.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+#include <optional>
+
+class CMeetingMainDlg;
+class QSocketNotifier;
+
+class MeetingTestHost : public QObject
+{
+public:
+    MeetingTestHost(CMeetingMainDlg& window, int inputFd);
+    ~MeetingTestHost() override;
+
+    // What the state report holds now.
+    QJsonObject State() const;
+    QJsonArray Roster() const;
+    static void Emit(QJsonObject event);
+
+private:
+    void OnInput();
+    void Poll();
+    void RunSteps();
+    // False while the step waits.
+    bool RunStep(const HostStep& step);
+    QWidget* Panel(const QString& name) const;
+
+    CMeetingMainDlg& m_window;
+    QSocketNotifier* m_input = nullptr;
+    int m_inputFd;
+    QByteArray m_buffer;
+    std::deque<HostStep> m_steps;
+    std::optional<QDeadlineTimer> m_waitDeadline;
+    QTimer m_poll;
+    QJsonObject m_lastState;
+    QJsonArray m_lastRoster;
+    QWidget* m_lastModal = nullptr;
+    int m_boxAnswer;
+};

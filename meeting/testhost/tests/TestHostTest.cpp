@@ -1,0 +1,251 @@
+// Three test hosts meet in meetingd's demo meeting; a test peer asks the
+// server for the user list; hosts leave by SIGTERM, by a step and when their
+// input ends.
+
+#include "MeetingdProcess.h"
+#include "TestParticipant.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QCoreApplication* App()
+{
+    static int argc = 1;
+    static char name[] = "meeting_testhost_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return app;
+}
+
+bool WaitUntil(const std::function<bool()>& done, int limitMs = 30000)
+{
+    QDeadlineTimer deadline(limitMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// One tessaly_testhost process and the events it wrote.
+class Host
+{
+public:
+    Host(const QString& address, const QString& home)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TESSALY_HOME"), home);
+        m_process.setProcessEnvironment(environment);
+        m_process.setReadChannel(QProcess::StandardOutput);
+        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { Read(); });
+        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessaly_testhost"), {address});
+    }
+
+    ~Host()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    void Send(const char* step)
+    {
+        m_process.write(step);
+        m_process.write("\n");
+    }
+
+    // The latest event of that kind; an empty object before the first.
+    QJsonObject Last(const QString& kind) const
+    {
+        for (auto it = m_events.rbegin(); it != m_events.rend(); ++it) {
+            if (it->value(QStringLiteral("event")).toString() == kind)
+                return *it;
+        }
+        return {};
+    }
+
+    bool Has(const std::function<bool(const QJsonObject&)>& match) const
+    {
+        for (const QJsonObject& event : m_events) {
+            if (match(event))
+                return true;
+        }
+        return false;
+    }
+
+    QStringList RosterNames() const
+    {
+        QStringList names;
+        for (const QJsonValue& entry : Last(QStringLiteral("roster")).value(QStringLiteral("participants")).toArray())
+            names << entry.toObject().value(QStringLiteral("name")).toString();
+        names.sort();
+        return names;
+    }
+
+    QString Transcript()
+    {
+        QString text;
+        for (const QJsonObject& event : m_events)
+            text += QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
+        return text + QString::fromUtf8(m_process.readAllStandardError());
+    }
+
+    QProcess& Process() { return m_process; }
+
+private:
+    void Read()
+    {
+        m_buffer += m_process.readAllStandardOutput();
+        for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
+            const QJsonDocument document = QJsonDocument::fromJson(m_buffer.left(end));
+            m_buffer.remove(0, end + 1);
+            if (document.isObject())
+                m_events.push_back(document.object());
+        }
+    }
+
+    QProcess m_process;
+    QByteArray m_buffer;
+    std::vector<QJsonObject> m_events;
+};
+
+class TestHostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        App();
+        ASSERT_TRUE(m_dir.isValid());
+        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
+        QString output;
+        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
+    }
+
+    std::unique_ptr<Host> StartHost(const char* name, int account)
+    {
+        const QString address = QStringLiteral("ivra://127.0.0.1:%1/1001/%2/0/0/%3/1/52013/")
+                                    .arg(m_meetingd->HttpPort())
+                                    .arg(QLatin1String(name))
+                                    .arg(account);
+        const QString home = m_dir.filePath(QLatin1String(name));
+        return std::make_unique<Host>(address, home);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MeetingdProcess> m_meetingd;
+};
+
+TEST_F(TestHostTest, ThreeHostsMeetSeeAPeerAndEachOtherLeave)
+{
+    std::unique_ptr<Host> hosts[] = {StartHost("Ann", 61), StartHost("Bea", 62), StartHost("Cy", 63)};
+    const QStringList three = {QStringLiteral("Ann"), QStringLiteral("Bea"), QStringLiteral("Cy")};
+    for (auto& host : hosts)
+        ASSERT_TRUE(WaitUntil([&] { return host->RosterNames() == three; })) << host->Transcript().toStdString();
+
+    // A peer asks the server for everybody, and the hosts list it while it stays.
+    const auto port = static_cast<uint16_t>(hosts[0]->Last(QStringLiteral("state")).value(QStringLiteral("mediaPort")).toString().toUInt());
+    ASSERT_NE(port, 0);
+    {
+        TestParticipant peer(port, "1001", "Dee", 0);
+        ASSERT_TRUE(peer.ConnectAndJoin());
+        ASSERT_TRUE(peer.Call("Remote_GetUserList", CallParameters({AMFVariant(1)})));
+        RtmpCommand answer;
+        ASSERT_TRUE(peer.WaitFor("Remote_GetUserList", answer));
+        ASSERT_FALSE(answer.arguments.empty());
+        QStringList listed;
+        for (size_t i = 0; i < answer.arguments[0].MapSize(); ++i)
+            listed << QString::fromStdString(answer.arguments[0][static_cast<unsigned>(i)]["m_NickName"].AsString());
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{QStringLiteral("Ann"), QStringLiteral("Bea"), QStringLiteral("Cy"), QStringLiteral("Dee")}));
+        for (auto& host : hosts)
+            ASSERT_TRUE(WaitUntil([&] { return host->RosterNames().size() == 4; })) << host->Transcript().toStdString();
+    }
+    for (auto& host : hosts)
+        ASSERT_TRUE(WaitUntil([&] { return host->RosterNames() == three; })) << host->Transcript().toStdString();
+
+    // Steps: a refused leave confirmation keeps the host in; a bad line is reported.
+    hosts[0]->Send(R"({"step": "answer-boxes", "result": 7})");
+    hosts[0]->Send(R"({"step": "press", "panel": "top", "id": 1070})");
+    hosts[0]->Send("not a step");
+    hosts[0]->Send(R"({"step": "wait", "key": "rows", "value": 3, "timeoutMs": 20000})");
+    ASSERT_TRUE(WaitUntil([&] { return !hosts[0]->Last(QStringLiteral("waited")).isEmpty(); }))
+        << hosts[0]->Transcript().toStdString();
+    EXPECT_TRUE(hosts[0]->Last(QStringLiteral("waited")).value(QStringLiteral("ok")).toBool());
+    EXPECT_FALSE(hosts[0]->Last(QStringLiteral("messagebox")).isEmpty()) << "the exit asked";
+    EXPECT_FALSE(hosts[0]->Last(QStringLiteral("error")).isEmpty()) << "the bad line was reported";
+    EXPECT_EQ(hosts[0]->Process().state(), QProcess::Running);
+
+    // SIGTERM leaves as a confirmed exit does; the others see it go.
+    hosts[2]->Process().terminate();
+    ASSERT_TRUE(hosts[2]->Process().waitForFinished(30000));
+    EXPECT_EQ(hosts[2]->Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hosts[2]->Process().exitCode(), 0) << hosts[2]->Transcript().toStdString();
+    const QStringList two = {QStringLiteral("Ann"), QStringLiteral("Bea")};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(WaitUntil([&] { return hosts[i]->RosterNames() == two; })) << hosts[i]->Transcript().toStdString();
+
+    // A leave step, and the end of the input, each leave cleanly.
+    hosts[0]->Send(R"({"step": "leave"})");
+    hosts[1]->Process().closeWriteChannel();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(hosts[i]->Process().waitForFinished(30000)) << hosts[i]->Transcript().toStdString();
+        EXPECT_EQ(hosts[i]->Process().exitCode(), 0) << hosts[i]->Transcript().toStdString();
+        EXPECT_FALSE(hosts[i]->Last(QStringLiteral("ended")).isEmpty());
+    }
+}
+
+TEST_F(TestHostTest, BusItemsAndTheReplayAreReported)
+{
+    auto ann = StartHost("Ann", 61);
+    ASSERT_TRUE(WaitUntil([&] { return ann->RosterNames() == QStringList{QStringLiteral("Ann")}; }))
+        << ann->Transcript().toStdString();
+    const auto port = static_cast<uint16_t>(ann->Last(QStringLiteral("state")).value(QStringLiteral("mediaPort")).toString().toUInt());
+    TestParticipant peer(port, "1001", "Dee", 0);
+    ASSERT_TRUE(peer.ConnectAndJoin());
+    AMFVariant item = AMFVariant::MakeObject();
+    item["name"] = "StartRecording";
+    item["id"] = "StartRecording";
+    item["toID"] = 0;
+    item["body"] = 1;
+    ASSERT_TRUE(peer.Call("Remote_PubMsg", CallParameters({item})));
+    ASSERT_TRUE(WaitUntil([&] { return ann->Last(QStringLiteral("state")).value(QStringLiteral("recordingState")).toInt() == 1; }))
+        << ann->Transcript().toStdString();
+    EXPECT_TRUE(ann->Has([](const QJsonObject& event) {
+        return event.value(QStringLiteral("event")).toString() == QLatin1String("bus")
+            && event.value(QStringLiteral("name")).toString() == QLatin1String("StartRecording")
+            && event.value(QStringLiteral("applied")).toBool() && !event.value(QStringLiteral("replay")).toBool();
+    }));
+
+    // A later host rebuilds the state from the replay.
+    auto bea = StartHost("Bea", 62);
+    ASSERT_TRUE(WaitUntil([&] { return bea->Last(QStringLiteral("state")).value(QStringLiteral("recordingState")).toInt() == 1; }))
+        << bea->Transcript().toStdString();
+    EXPECT_TRUE(bea->Has([](const QJsonObject& event) {
+        return event.value(QStringLiteral("event")).toString() == QLatin1String("bus")
+            && event.value(QStringLiteral("replay")).toBool();
+    }));
+    for (Host* host : {ann.get(), bea.get()}) {
+        host->Send(R"({"step": "leave"})");
+        ASSERT_TRUE(host->Process().waitForFinished(30000));
+        EXPECT_EQ(host->Process().exitCode(), 0) << host->Transcript().toStdString();
+    }
+}
+
+} // namespace
