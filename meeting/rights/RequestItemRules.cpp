@@ -17,6 +17,11 @@ bool IsLiveBusItemAllowed(const AMFVariant& item, bool deleted, uint32_t chairma
     context.id = id;
     context.onlyParticipant = true;
     context.selfClaimAllowed = true;
+    // A grant counts as one from or for the chairman; any other "force" is
+    // judged as the owner's own request (ReadRequestItem reads it so).
+    const AMFVariant& body = item["body"];
+    context.force = body.Type() == VT_Object && body["force"].AsBool() &&
+                    IsForcedGrantAllowed(context.senderID, chairmanID, context.associatedUserID);
     return deleted ? MayDeleteBusItem(name, context) : MayPublishBusItem(name, context);
 }
 

@@ -15,7 +15,8 @@ namespace {
 constexpr std::array kControls = {
     // Masked, and auto-scrolling for long passwords.
     DialogControl{CChairManDlg::IDC_PASSWORD, DialogControlKind::Edit, 123, 35, 98, 13, "", DCS_PASSWORD},
-    DialogControl{CChairManDlg::IDC_PROMPT, DialogControlKind::Static, 29, 35, 61, 17, ""},
+    // Above the edit and as wide as the form: the Japanese prompt needs twice the template's 61 units.
+    DialogControl{CChairManDlg::IDC_PROMPT, DialogControlKind::Static, 29, 18, 192, 12, ""},
     DialogControl{CChairManDlg::IDC_SUBMIT, DialogControlKind::PushButton, 103, 77, 50, 14, "", DCS_DEFAULT},
     DialogControl{CChairManDlg::IDC_CANCEL, DialogControlKind::PushButton, 171, 77, 50, 14, ""},
 };

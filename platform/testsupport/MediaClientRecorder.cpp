@@ -270,6 +270,26 @@ void MediaClientRecorder::CloseCameraControl()
     Record("CloseCameraControl", {});
 }
 
+void MediaClientRecorder::PublishAudio(const std::string& streamName, int reserved)
+{
+    Record("PublishAudio", {streamName, reserved});
+}
+
+void MediaClientRecorder::UnpublishAudio(const std::string& streamName, int reserved)
+{
+    Record("UnpublishAudio", {streamName, reserved});
+}
+
+void MediaClientRecorder::PlayAudio(int userId, const std::string& streamName, const std::string& extra, bool telephone)
+{
+    Record("PlayAudio", {userId, streamName, extra, telephone});
+}
+
+void MediaClientRecorder::StopAudio(int userId, const std::string& streamName)
+{
+    Record("StopAudio", {userId, streamName});
+}
+
 void MediaClientRecorder::SetTransportTcp(bool tcp)
 {
     Record("SetTransportTcp", {tcp});

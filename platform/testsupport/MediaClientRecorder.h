@@ -94,6 +94,11 @@ public:
     void SetTransportTcp(bool tcp) override;
     void HideTopCaption() override;
     void HideBottomCaption() override;
+    // The floor's audio: publishing the own stream, playing the speakers'.
+    void PublishAudio(const std::string& streamName, int reserved) override;
+    void UnpublishAudio(const std::string& streamName, int reserved) override;
+    void PlayAudio(int userId, const std::string& streamName, const std::string& extra, bool telephone) override;
+    void StopAudio(int userId, const std::string& streamName) override;
 
 private:
     void Record(std::string operation, std::initializer_list<AMFVariant> arguments);

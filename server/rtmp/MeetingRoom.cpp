@@ -285,13 +285,18 @@ void MeetingRoom::OnCallClientFunc2(MeetingParticipant& sender, const RtmpComman
 }
 
 void MeetingRoom::DropChairQuietly() {
-  AMFVariant record = AMFVariant::MakeObject();
-  record["name"] = "ChairmanChange";
-  record["id"] = "ChairmanChange";
-  std::vector<AMFVariant> dropped;
-  std::string error;
-  if (m_bus.Items().count("ChairmanChange") && m_bus.Delete(record, 0, dropped, error))
-    for (const auto& item : dropped) m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(item));
+  // The chair and what the clients clear with it when it empties, whatever
+  // associatedMsgID the items carried: nobody could unlock the room after.
+  for (const char* name : {"ChairmanChange", "LockRoom", "ChairmanMode", "SyncVideoMode"}) {
+    if (!m_bus.Items().count(name)) continue;
+    AMFVariant record = AMFVariant::MakeObject();
+    record["name"] = name;
+    record["id"] = name;
+    std::vector<AMFVariant> dropped;
+    std::string error;
+    if (m_bus.Delete(record, 0, dropped, error))
+      for (const auto& item : dropped) m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(item));
+  }
   m_authority.ClearChair();
 }
 

@@ -57,6 +57,8 @@ TEST(RequestItemRulesTest, LiveItemsFollowTheSharedRules)
         << "the server checked the grant";
     EXPECT_FALSE(IsLiveBusItemAllowed(Item("ChairmanChange", 6, 7, false, "ChairmanChange"), false, 5));
     EXPECT_TRUE(IsLiveBusItemAllowed(Item("RequestSpeak", 6, 6, true), false, 5)) << "read as unforced later";
+    EXPECT_TRUE(IsLiveBusItemAllowed(Item("RequestSpeak", 5, 7, true), false, 5)) << "the chairman's grant";
+    EXPECT_FALSE(IsLiveBusItemAllowed(Item("RequestSpeak", 6, 7, true), false, 5)) << "a third party's grant";
     EXPECT_FALSE(IsLiveBusItemAllowed(Item("RequestSpeak", 6, 7, false), false, 5));
     EXPECT_TRUE(IsLiveBusItemAllowed(Item("RequestSpeak", 5, 7, false), true, 5)) << "the chairman drops a speaker";
 }

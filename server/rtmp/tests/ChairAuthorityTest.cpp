@@ -153,8 +153,7 @@ TEST_F(ChairAuthorityTest, TheChairmansLeaveOpensTheRoomAndLateJoinersSeeNoChair
   ASSERT_TRUE(Publish(*ann, Item("ChairmanChange", ann->Id())));
   AMFVariant mode = Item("ChairmanMode");
   mode["associatedMsgID"] = "ChairmanChange";
-  AMFVariant lock = Item("LockRoom");
-  lock["associatedMsgID"] = "ChairmanChange";
+  AMFVariant lock = Item("LockRoom");  // without associatedMsgID: it goes with the chair all the same
   ASSERT_TRUE(Publish(*ann, mode));
   ASSERT_TRUE(Publish(*ann, lock));
   ASSERT_TRUE(Publish(*ann, Item("AllowRecord")));
