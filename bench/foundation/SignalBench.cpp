@@ -2,6 +2,7 @@
 // work: the goal is under three times. Both call into another file, so each
 // is a real call.
 #include "BenchReceivers.h"
+#include "BenchRow.h"
 #include "CSignal.h"
 
 #include <benchmark/benchmark.h>
@@ -38,6 +39,11 @@ void BM_SignalEmit(benchmark::State& state) {
 }
 
 }  // namespace
+
+TESSALY_BENCH_ONE_CORE();
+TESSALY_BENCH_ROW("Signal emission, 1 slot", "BM_SignalEmit/1", "BM_VirtualCall/1", "cpu_time", "ours/ref", "<= 3");
+TESSALY_BENCH_ROW("Signal emission, 8 slots", "BM_SignalEmit/8", "BM_VirtualCall/8", "cpu_time", "ours/ref", "<= 3");
+TESSALY_BENCH_ROW("Signal emission, 64 slots", "BM_SignalEmit/64", "BM_VirtualCall/64", "cpu_time", "ours/ref", "<= 3");
 
 BENCHMARK(BM_VirtualCall)->Arg(1)->Arg(8)->Arg(64);
 BENCHMARK(BM_SignalEmit)->Arg(1)->Arg(8)->Arg(64);

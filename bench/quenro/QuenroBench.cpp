@@ -1,3 +1,4 @@
+#include "BenchRow.h"
 #include "CTightDecoder.h"
 #include "CTightEncoder.h"
 #include "SyntheticScreen.h"
@@ -164,6 +165,15 @@ void Decode(benchmark::State& state, SyntheticScreen::Kind kind, int quality)
 }
 
 using Kind = SyntheticScreen::Kind;
+TESSALY_BENCH_ONE_CORE();
+TESSALY_BENCH_ROW("Tight, photo-like frame, quality 5, time", "TightEncode/photo_quality5", "JpegLimitStrips",
+                  "cpu_time", "ours/ref", "<= 1.15");
+TESSALY_BENCH_ROW("Tight, photo-like frame, quality 5, whole-frame JPEG", "TightEncode/photo_quality5", "JpegLimit",
+                  "cpu_time", "ours/ref", "");
+TESSALY_BENCH_ROW("Tight, text-like frame, time", "TightEncode/text_default", "DeflateLimit", "cpu_time", "ours/ref",
+                  "< 1");
+TESSALY_BENCH_ROW("Tight, text-like frame, size", "TightEncode/text_default", "DeflateLimit", "bytes", "ref/ours",
+                  ">= 3");
 BENCHMARK_CAPTURE(TightEncode, text_default, Kind::Text, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TightEncode, mixed_default, Kind::Mixed, -1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TightEncode, photo_default, Kind::Photo, -1)->Unit(benchmark::kMillisecond);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchRow.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
 #include "TestParticipant.h"
@@ -37,10 +38,12 @@ std::vector<std::unique_ptr<TestParticipant>> JoinMany(uint16_t port, size_t cou
   return participants;
 }
 
-// 100 participants each relay 10 calls a second to themselves through the
-// server; a sample is one call's round trip.
+// Participants each relay 10 calls a second to themselves through the server;
+// a sample is one call's round trip. Second argument 1: every client calls in
+// the same instant of each period instead of spreading over it.
 void RelayRoundTrip(benchmark::State& state) {
   const size_t clients = size_t(state.range(0));
+  const bool together = state.range(1) != 0;
   const auto period = std::chrono::milliseconds(100);
   const auto duration = std::chrono::seconds(5);
   TempDir dir("meetingd-bench-");
@@ -60,7 +63,8 @@ void RelayRoundTrip(benchmark::State& state) {
         const auto end = start + duration;
         // Independent clients do not call in lock step: each starts at its own
         // point of the period, so the server sees a steady 10 calls/s each.
-        auto next = start + period * i / participants.size();
+        Clock::time_point next = start;
+        if (!together) next += std::chrono::duration_cast<Clock::duration>(period * i / participants.size());
         while (Clock::now() < end) {
           if (Clock::now() >= next) {
             const double sent = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
@@ -84,7 +88,15 @@ void RelayRoundTrip(benchmark::State& state) {
   state.counters["p50_ms"] = Percentile(samples, 0.50);
   state.counters["p99_ms"] = Percentile(samples, 0.99);
 }
-BENCHMARK(RelayRoundTrip)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+TESSALY_BENCH_ROW("Relay p99 ms, 100 clients at 10 calls/s, spread", "RelayRoundTrip/100/0/iterations:1/real_time",
+                  "", "p99_ms", "ours/ref", "< 5");
+TESSALY_BENCH_ROW("Relay p99 ms, 100 clients at 10 calls/s, same instant",
+                  "RelayRoundTrip/100/1/iterations:1/real_time", "", "p99_ms", "ours/ref", "< 5");
+TESSALY_BENCH_ROW("Relay p99 ms, 300 clients at 10 calls/s, spread", "RelayRoundTrip/300/0/iterations:1/real_time",
+                  "", "p99_ms", "ours/ref", "");
+TESSALY_BENCH_ROW("Relay p99 ms, 300 clients at 10 calls/s, same instant",
+                  "RelayRoundTrip/300/1/iterations:1/real_time", "", "p99_ms", "ours/ref", "");
+BENCHMARK(RelayRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 500th participant: from connect to the full participant list and bus
 // replay; and the server's resident memory per participant.

@@ -24,11 +24,13 @@
 #include "CRequestQueues.h"
 #include "IRequestListener.h"
 #include "CSignal.h"
+#include "MainWindowLayout.h"
 #include "MeetingEnd.h"
 #include "RtmpClient.h"
 #include "ShareHostStatus.h"
 #include "StreamStatusNotice.h"
 
+#include <QColor>
 #include <QString>
 
 #include <atomic>
@@ -46,6 +48,7 @@ class CDataDlg;
 class CDocListDlg;
 class CExchangeAreaDlg;
 class CParticipant;
+class QPainter;
 struct BusItemRow;
 struct BusRecordSpec;
 class CSplitterBar;
@@ -71,7 +74,14 @@ public:
     static constexpr int kMinTrackHeight = 600;
     static constexpr int TIMER_HEARTBEAT = 1;
     static constexpr int kHeartbeatMs = 15000;
+    static constexpr int TIMER_VIDEO_CYCLE = 2;
     static constexpr int TIMER_MEETING_CLOCK = 3;
+    static constexpr int TIMER_VOTE_COUNTDOWN = 4;
+    static constexpr int TIMER_ROLL_CALL = 5;
+    static constexpr int TIMER_PROCESS_SCAN = 6;
+    static constexpr int kProcessScanMs = 5000;
+    static constexpr int TIMER_PAGE_QUEUE = 7;
+    static constexpr int kPageQueueMs = 500;
     // Largest number of monitors kept.
     static constexpr int kMaxMonitors = 100;
 
@@ -257,6 +267,14 @@ public:
     void OnDownloadProgressSignal(int id, int bytes);
 
     void Layout();
+    // The state the layout's choice reads, and the window a text names.
+    MainLayoutState LayoutState() const;
+    QWidget* LayoutWindow(LayoutPanel panel) const;
+    // The text the last layout used (1-11), 0 before the first.
+    int LayoutText() const { return m_nLayoutText; }
+    // The dialog's own background is the skin's "dialog.bk".
+    QColor OnCtlColor(int colourType, const QColor& defaultColour) const;
+    void OnEraseBkgnd(QPainter& painter);
 
     // --- IRtmpClientSink (the media client's thread) ---
     void OnConnectStatus(AMFVariant* status, const std::string& serverAddress) override;
@@ -291,6 +309,10 @@ public:
     void HandleInitAck();
     void RunShareHostAction(const ShareHostAction& action);
     std::optional<StreamParticipant> FindStreamParticipant(int userId) const;
+
+    // --- timers 2-7 (MeetingMainDlgTimers.cpp); each returns false on the
+    // path that ends the meeting ---
+    bool OnMeetingClockTick();
 
     // The heartbeat timer runs (for tests and diagnostics).
     bool IsHeartbeatRunning() const { return IsTimerRunning(TIMER_HEARTBEAT); }
@@ -349,9 +371,9 @@ public:
     int m_nMaxSpeakerNum = 0;
     int m_nVideoCodecType = 0;
     int m_nVideoSize = 0;
-    int m_nTimeBegin = 0;
-    int m_nTimeEnd = 0;
-    int m_nMeetingClock = 0;
+    int64_t m_nTimeBegin = 0;
+    int64_t m_nTimeEnd = 0;
+    int64_t m_nMeetingClock = 0;
     std::string m_strMeetingName;
     std::string m_strScheduleInfo;
     std::string m_strSpeakerInfo;
@@ -395,6 +417,7 @@ protected:
     void OnCancel() override { Exit(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     friend struct MeetingWiring;
@@ -424,4 +447,5 @@ private:
     bool m_bLeaving = false;
     bool m_bWindowFilterInstalled = false;
     std::deque<std::function<void()>> m_deferred;
+    int m_nLayoutText = 0;
 };

@@ -115,8 +115,8 @@ void CMeetingMainDlg::OnGetMeetingPropReply(const AMFVariant& result)
     m_RequestQueues.SetMaxSpeakerNum(m_nMaxSpeakerNum);
     m_nVideoCodecType = properties.m_nVideoCodecType;
     m_nVideoSize = properties.m_nVideoSize;
-    m_nTimeBegin = static_cast<int>(properties.m_nTimeBegin);
-    m_nTimeEnd = static_cast<int>(properties.m_nTimeEnd);
+    m_nTimeBegin = properties.m_nTimeBegin;
+    m_nTimeEnd = properties.m_nTimeEnd;
     m_nModifySetting = properties.m_nModifySetting;
     m_strMeetingID = properties.m_strMeetingID;
     theApp.SetMeetingID(m_strMeetingID);

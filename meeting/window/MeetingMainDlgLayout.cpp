@@ -1,6 +1,5 @@
-// The window's layout and the chat area. Until the layout rules choose among
-// the window's texts, the window always uses the data-and-video text with the
-// chat area in the left column.
+// The window's layout and the chat area. MainWindowLayout holds the texts,
+// the choice and the bar assignments; this file applies them to the windows.
 
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
@@ -12,58 +11,87 @@
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CVideoPanelDlg.h"
+#include "ChatColumnSplit.h"
+#include "Colorref.h"
+#include "MainWindowLayout.h"
+#include "SkinKit.h"
 
-#include <array>
+#include <QPainter>
 
-namespace {
+// The skin's colour type of the dialog itself.
+static constexpr int kCtlColorDialog = 4;
 
-// Data and video, chat area in the left column.
-constexpr std::array kDataVideoChatLeft = {
-    "EvaLayout,0,0,0,0",
-    " zzz,275,2,X,2,275,",
-    " 33,\tTopDlg,-,-,-,-,",
-    " X,\tUserListDlg,UserDocDataSplitter,DataDlg,DataVideoPanelSplitter,VideoPanelDlg,",
-    " 2,\tUserDocSplitter,+,+,+,+,",
-    " X,\tDocListDlg,+,+,+,+,",
-    " 2,\tDocPanelSplitter,+,+,+,+,",
-    " X,\tExchangeAreaDlg,+,+,+,+,",
-    " 30, BottomDlg,-,-,-,-,",
-};
+MainLayoutState CMeetingMainDlg::LayoutState() const
+{
+    MainLayoutState state;
+    state.addressRole = m_nAddressRole;
+    state.showUserList = m_bShowUserList;
+    state.fullScreen = theApp.m_bFullScreen;
+    state.useVideo = theApp.m_bUseVideo;
+    state.useDocList = theApp.m_bUseDocList;
+    state.layoutMode = m_nLayoutMode;
+    state.showChatArea = theApp.m_bShowChatArea;
+    state.chatPlacement = m_nChatAreaPlacement;
+    return state;
+}
 
-} // namespace
+QWidget* CMeetingMainDlg::LayoutWindow(LayoutPanel panel) const
+{
+    switch (panel) {
+    case LayoutPanel::TopDlg: return m_pTopDlg.get();
+    case LayoutPanel::BottomDlg: return m_pBottomDlg.get();
+    case LayoutPanel::UserListDlg: return m_pUserListDlg.get();
+    case LayoutPanel::DocListDlg: return m_pDocListDlg.get();
+    case LayoutPanel::VideoPanelDlg: return m_pVideoPanelDlg.get();
+    case LayoutPanel::ExchangeAreaDlg: return m_pExchangeAreaDlg.get();
+    case LayoutPanel::DataDlg: return m_pDataDlg.get();
+    case LayoutPanel::DataTextSplitter: return m_wndSplitDataText;
+    case LayoutPanel::UserDocDataSplitter: return m_wndSplitUserDocData;
+    case LayoutPanel::DataVideoPanelSplitter: return m_wndSplitDataVideo;
+    case LayoutPanel::DocPanelSplitter: return m_wndSplitDocPanel;
+    case LayoutPanel::UserDocSplitter: return m_wndSplitUserDoc;
+    }
+    return nullptr;
+}
 
 void CMeetingMainDlg::Layout()
 {
     if (!m_pTopDlg || !m_pLocalUser)
         return;
+    // A layout mode or placement no text knows (a bus item may carry one)
+    // keeps the last arrangement rather than blanking the window.
+    int text = MainWindowLayout::ChooseText(LayoutState());
+    if (text == 0)
+        text = m_nLayoutText;
+    if (text == 0)
+        return;
+    m_nLayoutText = text;
+
     m_Layout.RemoveAllWidgets();
     m_Eva.Clear();
-    m_Layout.AddWidget("TopDlg", m_pTopDlg.get());
-    m_Layout.AddWidget("BottomDlg", m_pBottomDlg.get());
-    m_Layout.AddWidget("UserListDlg", m_pUserListDlg.get());
-    m_Layout.AddWidget("DocListDlg", m_pDocListDlg.get());
-    if (!theApp.m_bFullScreen)
-        m_Layout.AddWidget("VideoPanelDlg", m_pVideoPanelDlg.get());
-    m_Layout.AddWidget("ExchangeAreaDlg", m_pExchangeAreaDlg.get());
-    m_Layout.AddWidget("DataDlg", m_pDataDlg.get());
-    m_Layout.AddWidget("DataTextSplitter", m_wndSplitDataText);
-    m_Layout.AddWidget("UserDocDataSplitter", m_wndSplitUserDocData);
-    m_Layout.AddWidget("DataVideoPanelSplitter", m_wndSplitDataVideo);
-    m_Layout.AddWidget("DocPanelSplitter", m_wndSplitDocPanel);
-    m_Layout.AddWidget("UserDocSplitter", m_wndSplitUserDoc);
-
-    for (const char* row : kDataVideoChatLeft)
+    for (int i = 0; i <= static_cast<int>(LayoutPanel::UserDocSplitter); ++i) {
+        const auto panel = static_cast<LayoutPanel>(i);
+        // In full screen the video panel lives outside the window's grid.
+        if (panel == LayoutPanel::VideoPanelDlg && theApp.m_bFullScreen)
+            continue;
+        m_Layout.AddWidget(MainWindowLayout::PanelName(panel), LayoutWindow(panel));
+    }
+    for (const char* row : MainWindowLayout::TextRows(text))
         m_Eva.AddRow(row);
-    m_wndSplitUserDocData->SetWindowsBefore({m_pUserListDlg.get(), m_wndSplitUserDoc, m_pDocListDlg.get(),
-                                             m_wndSplitDocPanel, m_pExchangeAreaDlg.get()});
-    m_wndSplitUserDocData->SetWindowsAfter({m_pDataDlg.get()});
-    m_wndSplitDataVideo->SetWindowsBefore({m_pDataDlg.get()});
-    m_wndSplitDataVideo->SetWindowsAfter({m_pVideoPanelDlg.get()});
-    m_wndSplitUserDoc->SetWindowsBefore({m_pUserListDlg.get()});
-    m_wndSplitUserDoc->SetWindowsAfter({m_pDocListDlg.get()});
-    m_wndSplitDocPanel->SetWindowsBefore({m_pDocListDlg.get()});
-    m_wndSplitDocPanel->SetWindowsAfter({m_pExchangeAreaDlg.get()});
-
+    for (LayoutPanel bar : MainWindowLayout::kBars) {
+        const SplitterSides sides = MainWindowLayout::Splitter(text, bar);
+        auto* splitter = static_cast<CSplitterBar*>(LayoutWindow(bar));
+        if (!sides.assigned || !splitter)
+            continue;
+        std::vector<QWidget*> before;
+        std::vector<QWidget*> after;
+        for (LayoutPanel panel : sides.before)
+            before.push_back(LayoutWindow(panel));
+        for (LayoutPanel panel : sides.after)
+            after.push_back(LayoutWindow(panel));
+        splitter->SetWindowsBefore(before);
+        splitter->SetWindowsAfter(after);
+    }
     m_Layout.SetLayout(m_Eva);
     m_Layout.DoLayout(width(), height());
 }
@@ -82,44 +110,46 @@ void CMeetingMainDlg::ToggleChatArea()
         Layout();
         return;
     }
-    if (!m_pUserListDlg || !m_pExchangeAreaDlg)
+    if (!m_pUserListDlg || !m_pExchangeAreaDlg || !m_wndSplitUserDocData || !m_wndSplitUserDoc)
         return;
-    // Re-split the left column in place: equal parts around the bars.
+    // Placement 0 re-splits the left column in place; the next Layout brings
+    // the table and the bars' lists back into line.
     const QRect list = m_pUserListDlg->geometry();
-    const int x = list.x();
-    const int y = list.y();
-    const int w = list.width();
-    const int column = m_wndSplitUserDocData->height();
-    const int bar = m_wndSplitUserDoc->height();
-    const bool docs = theApp.m_bUseDocList;
-    if (theApp.m_bShowChatArea) {
-        if (docs) {
-            const int h = (column - 2 * bar) / 3;
-            m_pUserListDlg->setGeometry(x, y, w, h);
-            m_wndSplitUserDoc->setGeometry(x, y + h, w, bar);
-            m_pDocListDlg->setGeometry(x, y + h + bar, w, h);
-            m_wndSplitDocPanel->setGeometry(x, y + 2 * h + bar, w, bar);
-            m_pExchangeAreaDlg->setGeometry(x, y + 2 * h + 2 * bar, w, h);
-        } else {
-            const int h = (column - bar) / 2;
-            m_pUserListDlg->setGeometry(x, y, w, h);
-            m_wndSplitDocPanel->setGeometry(x, y + h, w, bar);
-            m_pExchangeAreaDlg->setGeometry(x, y + h + bar, w, h);
-        }
-        m_wndSplitDocPanel->show();
-        m_pExchangeAreaDlg->show();
-    } else {
-        if (docs) {
-            const int h = (column - bar) / 2;
-            m_pUserListDlg->setGeometry(x, y, w, h);
-            m_wndSplitUserDoc->setGeometry(x, y + h, w, bar);
-            m_pDocListDlg->setGeometry(x, y + h + bar, w, h);
-        } else {
-            m_pUserListDlg->setGeometry(x, y, w, column);
-        }
-        m_wndSplitDocPanel->hide();
-        m_pExchangeAreaDlg->hide();
-    }
+    const ChatColumnRects rects =
+        ChatColumnSplit::Compute(list.x(), list.y(), list.width(), m_wndSplitUserDocData->height(),
+                                 m_wndSplitUserDoc->height(), theApp.m_bShowChatArea, theApp.m_bUseDocList);
+    m_pUserListDlg->setGeometry(rects.userList);
+    if (rects.userDocBar)
+        m_wndSplitUserDoc->setGeometry(*rects.userDocBar);
+    if (rects.docList && m_pDocListDlg)
+        m_pDocListDlg->setGeometry(*rects.docList);
+    if (rects.docPanelBar && m_wndSplitDocPanel)
+        m_wndSplitDocPanel->setGeometry(*rects.docPanelBar);
+    if (rects.chatArea)
+        m_pExchangeAreaDlg->setGeometry(*rects.chatArea);
+    if (m_wndSplitDocPanel)
+        m_wndSplitDocPanel->setVisible(theApp.m_bShowChatArea);
+    m_pExchangeAreaDlg->setVisible(theApp.m_bShowChatArea);
+    update();
+}
+
+QColor CMeetingMainDlg::OnCtlColor(int colourType, const QColor& defaultColour) const
+{
+    if (colourType == kCtlColorDialog)
+        return ColorrefToQColor(dsGetColor(QStringLiteral("dialog.bk")));
+    return defaultColour;
+}
+
+void CMeetingMainDlg::OnEraseBkgnd(QPainter& painter)
+{
+    painter.fillRect(rect(), OnCtlColor(kCtlColorDialog, palette().color(QPalette::Window)));
+}
+
+void CMeetingMainDlg::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    OnEraseBkgnd(painter);
+    CDialogBase::paintEvent(event);
 }
 
 void CMeetingMainDlg::ShowLocalNotice(QString text)

@@ -12,6 +12,7 @@
 #include "CUserListDlg.h"
 #include "CWebServiceClient.h"
 #include "LanguageTexts.h"
+#include "MeetingClock.h"
 #include "PresenceMarks.h"
 
 #include <QLoggingCategory>
@@ -24,8 +25,6 @@ Q_LOGGING_CATEGORY(lcMeetingPresence, "tessaly.meeting.presence")
 namespace {
 
 constexpr int DESKTOP_STREAM_INDEX = 10000;
-// The meeting has no end time.
-constexpr int kNoEnd = std::numeric_limits<int>::max();
 
 const AMFVariant& Parameter(const AMFVariant& invoke, unsigned index)
 {
@@ -121,11 +120,11 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
 
 bool CMeetingMainDlg::ApplyServerTime(uint32_t serverTime)
 {
-    const int64_t now = serverTime;
-    m_nTimeBegin = static_cast<int>(now - m_nTimeBegin);
-    m_nTimeEnd = m_nTimeEnd == 0 ? kNoEnd : static_cast<int>(m_nTimeEnd - now);
-    m_nMeetingClock = static_cast<int>(now);
-    if (!theApp.m_bFromIM && m_nTimeEnd < 0) {
+    const MeetingClock::State clock = MeetingClock::FromServerTime(m_nTimeBegin, m_nTimeEnd, serverTime);
+    m_nTimeBegin = clock.timeBegin;
+    m_nTimeEnd = clock.timeEnd;
+    m_nMeetingClock = clock.meetingClock;
+    if (!theApp.m_bFromIM && MeetingClock::IsOver(clock)) {
         KillTimer(TIMER_MEETING_CLOCK);
         if (CRtmpClient* client = theApp.GetRtmpClient())
             client->Disconnect();

@@ -95,11 +95,11 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kData, &A::m_sigWhiteboardDocument, nullptr>(37, "data area"),
     Row<kData, &A::m_sigUploadDocument, nullptr>(38, "data area"),
     Row<kData, &A::m_sigOperateRequest, nullptr>(39, "data area"),
-    Row<kVideo, &V::m_sigRelayout, &D::OnVideoPanelLayoutChanged>(40, "video panel"),
-    Row<kVideo, &V::m_sigLiveUser, nullptr>(41, "video panel"),
-    Row<kVideo, &V::m_sigVideoClosed, nullptr>(42, "video panel"),
+    Row<kVideo, &V::m_sigRestored, &D::OnVideoPanelLayoutChanged>(40, "video panel"),
+    Row<kVideo, &V::m_sigLiveChange, nullptr>(41, "video panel"),
+    Row<kVideo, &V::m_sigCloseVideo, nullptr>(42, "video panel"),
     Row<kVideo, &V::m_sigVideoSettings, nullptr>(43, "video panel"),
-    Row<kVideo, &V::m_sigSettings, nullptr>(44, "video panel"),
+    Row<kVideo, &V::m_sigLocalSettings, nullptr>(44, "video panel"),
 };
 
 // The rows the window leaves before its panels are deleted, in this order;

@@ -1,9 +1,10 @@
-#include "CSyntheticBackend.h"
 #include "ICaptureBackend.h"
+#include "X11CaptureBackend.h"
 
-// Until the X11 capture joins, libMorrel.so shares a test pattern.
+// The host shares the X display named by $DISPLAY; tests choose another back-end
+// with CCaptureController::SetBackend.
 ICaptureBackend& DefaultCaptureBackend()
 {
-    static CSyntheticBackend* backend = new CSyntheticBackend(GradientFrame(640, 480));
+    static X11CaptureBackend* backend = new X11CaptureBackend();
     return *backend;
 }

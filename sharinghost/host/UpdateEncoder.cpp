@@ -171,7 +171,9 @@ int UpdateEncoderBegin(UpdateEncoder* record, const UpdateInfo* info, const Pixe
     }
     // A count the 16-bit field cannot hold travels as an open count.
     record->count = count >= kOpenCount ? kOpenCount : int(count);
-    if (!record->changed.empty()
+    // The cursor needs the local format as much as the rectangles do: a first update
+    // that carries only the cursor (a still, black screen) must not fail the share.
+    if ((!record->changed.empty() || record->cursorPending)
         && Quenro_EncoderSetLocalFormat(record->encoder, &local, info->screenWidth, info->screenHeight) != 0) {
         EndUpdate(record);
         return -1;

@@ -144,6 +144,31 @@ TEST_F(UpdateEncoderTest, FullRefreshResendsThePixelFormat)
     EXPECT_EQ(Shape(Run(Info({}), true)), "PU") << "a full refresh with nothing changed";
 }
 
+TEST_F(UpdateEncoderTest, AFirstUpdateWithOnlyTheCursorGoesThrough)
+{
+    // A still, black screen: the first full update compares equal and carries only the cursor.
+    std::vector<unsigned char> mask(2 * 16, 0xFF);
+    std::vector<unsigned char> colour(16 * 16 * 4, 0x80);
+    UpdateInfo info = Info({});
+    info.cursorShapeChanged = true;
+    info.cursorWidth = 16;
+    info.cursorHeight = 16;
+    info.hotSpotX = 3;
+    info.hotSpotY = 4;
+    info.cursorMask = mask.data();
+    info.cursorColour = colour.data();
+    info.cursorX = 40;
+    info.cursorY = 50;
+    const auto messages = Run(info, true);
+    ASSERT_EQ(Shape(messages), "PUR");
+    EXPECT_EQ(messages[2].encoding(), -239) << "the shape as a rich cursor";
+    UpdateInfo moved = Info({});
+    moved.cursorMoved = true;
+    moved.cursorX = 41;
+    ASSERT_EQ(Shape(Run(moved, false)), "UR");
+    EXPECT_EQ(m_viewer->Core().UpdatesCompleted(), 2);
+}
+
 TEST_F(UpdateEncoderTest, TwoHundredFiftySixColoursSwitchTheFormatAndLevels)
 {
     Run(Info({{0, 0, 16, 16}}), true);

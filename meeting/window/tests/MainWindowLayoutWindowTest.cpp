@@ -1,0 +1,243 @@
+// The meeting window's layout and clock on a real window joined to meetingd's
+// web service, offscreen at 1280 x 800.
+
+#include "CBottomDlg.h"
+#include "CDataDlg.h"
+#include "CDocListDlg.h"
+#include "CExchangeAreaDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CSplitterBar.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "CVideoPanelDlg.h"
+#include "LanguageTexts.h"
+#include "MeetingdProcess.h"
+#include "WindowTestSupport.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QRect& r, std::ostream* os)
+{
+    *os << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
+}
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
+
+#include <memory>
+
+namespace {
+
+class MainWindowLayoutWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureWindowTestApplication();
+        s_dir = new QTemporaryDir();
+        s_meetingd = new MeetingdProcess(s_dir->filePath(QStringLiteral("meetingd.db")));
+        QString output;
+        s_started = s_meetingd->Start(&output);
+        s_output = output.toStdString();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_meetingd;
+        delete s_dir;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_started) << s_output;
+        ResetTestMediaClient();
+        theApp.m_varSlaveInfo = AMFVariant();
+        theApp.m_nProductType = 0;
+        theApp.m_bFullScreen = false;
+        theApp.m_bUseVideo = true;
+        theApp.m_bUseDocList = true;
+        theApp.m_bShowChatArea = true;
+        theApp.m_strMeetingAddress =
+            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(s_meetingd->HttpPort());
+        m_dialog = std::make_unique<CMeetingMainDlg>();
+        m_dialog->Create(nullptr, false);
+        m_dialog->resize(1280, 800);
+        m_dialog->show();
+        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); }));
+        // The properties reply sets the meeting's own layout mode; the test sets its own.
+        ASSERT_TRUE(WaitUntil([this] { return m_dialog->m_bMeetingPropReceived; }));
+    }
+
+    void TearDown() override
+    {
+        m_dialog.reset();
+        WaitUntilClientDelivered();
+        theApp.m_bShowChatArea = true;
+    }
+
+    void Apply(int role, bool userList, int mode, bool chat, int placement)
+    {
+        m_dialog->m_nAddressRole = role;
+        m_dialog->m_bShowUserList = userList;
+        m_dialog->m_nLayoutMode = mode;
+        theApp.m_bShowChatArea = chat;
+        m_dialog->m_nChatAreaPlacement = placement;
+        m_dialog->Layout();
+    }
+
+    static QString ClockText(CMeetingMainDlg& d, int id)
+    {
+        auto* button = d.m_pBottomDlg->GetControl<QAbstractButton>(id);
+        return button ? button->text() : QString();
+    }
+
+    static QRect Geometry(QWidget* widget) { return widget->isVisible() ? widget->geometry() : QRect(); }
+
+    static QTemporaryDir* s_dir;
+    static MeetingdProcess* s_meetingd;
+    static bool s_started;
+    static std::string s_output;
+    std::unique_ptr<CMeetingMainDlg> m_dialog;
+};
+
+QTemporaryDir* MainWindowLayoutWindowTest::s_dir = nullptr;
+MeetingdProcess* MainWindowLayoutWindowTest::s_meetingd = nullptr;
+bool MainWindowLayoutWindowTest::s_started = false;
+std::string MainWindowLayoutWindowTest::s_output;
+
+TEST_F(MainWindowLayoutWindowTest, PanelsTakeTheirPlacesForEachText)
+{
+    ASSERT_EQ(m_dialog->size(), QSize(1280, 800));
+    CMeetingMainDlg& d = *m_dialog;
+    struct Case
+    {
+        int role;
+        bool userList;
+        int mode;
+        bool chat;
+        int placement;
+        int text;
+        QRect top, userList_, docList, data, video, chatArea, bottom;
+    };
+    // Columns 275, 2, X, 2, 275 of 1280 give X = 726. The rows 33 and 30
+    // leave 737, which the engine shares out among the X rows truncated.
+    const Case cases[] = {
+        {2, true, 1, false, 0, 1, QRect(0, 0, 1280, 33), QRect(0, 33, 275, 736), QRect(), QRect(277, 33, 726, 736),
+         QRect(1005, 33, 275, 368), QRect(1005, 401, 275, 368), QRect(0, 769, 1280, 30)},
+        {0, false, 0, false, 0, 3, QRect(0, 0, 1280, 33), QRect(0, 33, 275, 367), QRect(0, 402, 275, 367),
+         QRect(277, 33, 1003, 736), QRect(), QRect(), QRect(0, 769, 1280, 30)},
+        {0, false, 1, false, 0, 9, QRect(0, 0, 1280, 33), QRect(0, 33, 275, 367), QRect(0, 402, 275, 367),
+         QRect(277, 33, 726, 736), QRect(1005, 33, 275, 736), QRect(), QRect(0, 769, 1280, 30)},
+        // Four X rows of 182 around the bars.
+        {0, false, 1, true, 1, 11, QRect(0, 0, 1280, 33), QRect(0, 33, 275, 366), QRect(0, 401, 275, 366),
+         QRect(277, 33, 726, 550), QRect(1005, 33, 275, 734), QRect(277, 585, 726, 182), QRect(0, 767, 1280, 30)},
+    };
+    for (const Case& c : cases) {
+        Apply(c.role, c.userList, c.mode, c.chat, c.placement);
+        EXPECT_EQ(d.LayoutText(), c.text);
+        EXPECT_EQ(d.size(), QSize(1280, 800));
+        EXPECT_EQ(Geometry(d.m_pTopDlg.get()), c.top) << c.text;
+        EXPECT_EQ(Geometry(d.m_pUserListDlg.get()), c.userList_) << c.text;
+        EXPECT_EQ(Geometry(d.m_pDocListDlg.get()), c.docList) << c.text;
+        EXPECT_EQ(Geometry(d.m_pDataDlg.get()), c.data) << c.text;
+        EXPECT_EQ(Geometry(d.m_pVideoPanelDlg.get()), c.video) << c.text;
+        EXPECT_EQ(Geometry(d.m_pExchangeAreaDlg.get()), c.chatArea) << c.text;
+        EXPECT_EQ(Geometry(d.m_pBottomDlg.get()), c.bottom) << c.text;
+    }
+}
+
+TEST_F(MainWindowLayoutWindowTest, UnknownModeOrPlacementKeepsTheLastArrangement)
+{
+    CMeetingMainDlg& d = *m_dialog;
+    Apply(0, false, 1, true, 1);
+    ASSERT_EQ(d.LayoutText(), 11);
+    const QRect data = d.m_pDataDlg->geometry();
+    const QRect chat = d.m_pExchangeAreaDlg->geometry();
+    for (auto [mode, placement] : {std::pair{5, 1}, std::pair{1, 7}, std::pair{-2, 0}}) {
+        Apply(0, false, mode, true, placement);
+        EXPECT_EQ(d.LayoutText(), 11) << mode << " " << placement;
+        EXPECT_TRUE(d.m_pDataDlg->isVisible());
+        EXPECT_EQ(d.m_pDataDlg->geometry(), data);
+        EXPECT_EQ(d.m_pExchangeAreaDlg->geometry(), chat);
+        // A resize lays out again with the same text.
+        d.resize(1300, 800);
+        EXPECT_EQ(d.LayoutText(), 11);
+        d.resize(1280, 800);
+    }
+}
+
+TEST_F(MainWindowLayoutWindowTest, FullScreenLeavesTheVideoPanelAlone)
+{
+    CMeetingMainDlg& d = *m_dialog;
+    Apply(0, false, 2, false, 0);
+    ASSERT_EQ(d.LayoutText(), 6);
+    const QRect video = d.m_pVideoPanelDlg->geometry();
+    theApp.m_bFullScreen = true;
+    d.Layout();
+    theApp.m_bFullScreen = false;
+    EXPECT_EQ(d.LayoutText(), 3);
+    EXPECT_EQ(d.m_pVideoPanelDlg->geometry(), video);
+    EXPECT_TRUE(d.m_pDataDlg->isVisible());
+}
+
+TEST_F(MainWindowLayoutWindowTest, ChatToggleInTheLeftColumnSplitsInPlace)
+{
+    CMeetingMainDlg& d = *m_dialog;
+    Apply(0, false, 1, true, 0);
+    ASSERT_EQ(d.LayoutText(), 10);
+    const int column = d.m_wndSplitUserDocData->height();
+    d.ToggleChatArea();
+    EXPECT_FALSE(theApp.m_bShowChatArea);
+    EXPECT_EQ(d.LayoutText(), 10) << "the toggle does not lay out again";
+    EXPECT_FALSE(d.m_pExchangeAreaDlg->isVisible());
+    EXPECT_EQ(d.m_pUserListDlg->height(), (column - 2) / 2);
+    d.ToggleChatArea();
+    EXPECT_TRUE(d.m_pExchangeAreaDlg->isVisible());
+    EXPECT_EQ(d.m_pExchangeAreaDlg->height(), (column - 4) / 3);
+    // Placement 1 lays out again; showing through the placement always does.
+    d.SetChatAreaPlacement(1);
+    EXPECT_EQ(d.LayoutText(), 11);
+    d.ToggleChatArea();
+    EXPECT_EQ(d.LayoutText(), 9);
+    d.SetChatAreaPlacement(0);
+    EXPECT_EQ(d.LayoutText(), 10);
+}
+
+TEST_F(MainWindowLayoutWindowTest, ClockShowsOnTheBottomBarAndEndsTheMeetingAfterMinusOne)
+{
+    CMeetingMainDlg& d = *m_dialog;
+    MessageBoxRecorder boxes;
+    d.m_nTimeBegin = 100;
+    d.m_nTimeEnd = 1;
+    d.m_nMeetingClock = (int64_t{1} << 31) + 5;
+    EXPECT_TRUE(d.OnMeetingClockTick());
+    EXPECT_EQ(d.m_nTimeEnd, 0);
+    EXPECT_EQ(d.m_nMeetingClock, (int64_t{1} << 31) + 6);
+    EXPECT_TRUE(d.OnMeetingClockTick());
+    EXPECT_EQ(d.m_nTimeEnd, -1);
+    EXPECT_TRUE(boxes.Boxes().isEmpty());
+    EXPECT_FALSE(d.OnMeetingClockTick());
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(d.IsTimerRunning(CMeetingMainDlg::TIMER_MEETING_CLOCK));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().isEmpty(); }));
+    EXPECT_TRUE(boxes.Boxes().front().endsWith(g_MRC_meetingTimeOut));
+    EXPECT_TRUE(HasOperation("Disconnect"));
+}
+
+TEST_F(MainWindowLayoutWindowTest, ClockWithoutEndTimeShowsElapsedAndRemaining)
+{
+    CMeetingMainDlg& d = *m_dialog;
+    d.m_nTimeBegin = 60;
+    d.m_nTimeEnd = 2147483647;
+    EXPECT_TRUE(d.OnMeetingClockTick());
+    EXPECT_EQ(d.m_nTimeEnd, 2147483646);
+    EXPECT_TRUE(ClockText(d, CBottomDlg::IDC_START_TIME).endsWith(QStringLiteral("0:01:01")));
+    EXPECT_TRUE(ClockText(d, CBottomDlg::IDC_END_TIME).contains(QStringLiteral("596523")))
+        << ClockText(d, CBottomDlg::IDC_END_TIME).toStdString();
+}
+
+} // namespace
