@@ -21,9 +21,6 @@
 namespace {
 Q_LOGGING_CATEGORY(lcChair, "tessaly.chair")
 
-// Timer 2 runs the video rotation.
-constexpr int kVideoCycleTimer = 2;
-
 CParticipant* FindUser(uint32_t id)
 {
     return id == 0 ? nullptr : CParticipantManager::GetInstance()->FindUser(id);
@@ -235,7 +232,7 @@ void CMeetingMainDlg::StopVideoCycle()
     if (m_pTopDlg)
         m_pTopDlg->OnVideoCycleStopped();
     m_bVideoCycle = false;
-    KillTimer(kVideoCycleTimer);
+    KillTimer(TIMER_VIDEO_CYCLE);
 }
 
 void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
