@@ -24,6 +24,11 @@ public:
     // Appends `text` as a notice line to the public pane; nothing is sent.
     // The first argument is not used (the sender's name of older callers).
     void ShowNotice(const QString& unused, const QString& text);
+    // The public input and every private pane's input follow their rights.
+    void EnablePublicChat(bool enable) { m_bPublicChatEnabled = enable; }
+    bool PublicChatEnabled() const { return m_bPublicChatEnabled; }
+    void EnablePrivateChat(bool enable) { m_bPrivateChatEnabled = enable; }
+    bool PrivateChatEnabled() const { return m_bPrivateChatEnabled; }
 
     // The notice lines shown so far, oldest first.
     const QStringList& Notices() const { return m_notices; }
@@ -36,4 +41,6 @@ private:
     QTextEdit* PublicPane() const;
 
     QStringList m_notices;
+    bool m_bPublicChatEnabled = true;
+    bool m_bPrivateChatEnabled = true;
 };

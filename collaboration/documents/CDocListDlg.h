@@ -40,6 +40,9 @@ public:
     void ShowPage(int fileId, int page, bool silent);
     // Raises the page-selected signal for the current row again.
     void ReselectCurrent();
+    // Every document row stores the local participant's control status.
+    void SetControlStatus(int status) { m_nControlStatus = status; }
+    int ControlStatus() const { return m_nControlStatus; }
     // The current row's record (null before a page was shown).
     AMFVariant CurrentDocument() const;
 
@@ -64,4 +67,5 @@ private:
 
     std::vector<AMFVariant> m_documents;
     int m_nCurrent = -1;
+    int m_nControlStatus = 0;
 };

@@ -148,6 +148,12 @@ WebServiceSession::Options CWebServiceClient::CurrentOptions()
     return options;
 }
 
+std::string CWebServiceClient::SessionToken()
+{
+    std::lock_guard lock(m_mutex);
+    return m_sessionToken;
+}
+
 HRESULT CWebServiceClient::PostGetJson(const std::string& address)
 {
     return PostTask(CRefPtr<CWorkerTask>(new GetJsonTask(this, address)));
@@ -156,6 +162,10 @@ HRESULT CWebServiceClient::PostGetJson(const std::string& address)
 void CWebServiceClient::DoCall(std::unique_ptr<AMFVariant> request, const std::string& baseAddress, bool arrayForm)
 {
     auto result = m_session->Call(baseAddress, *request, arrayForm, CurrentOptions());
+    if (std::string token = m_session->SessionToken(); !token.empty()) {
+        std::lock_guard lock(m_mutex);
+        m_sessionToken = std::move(token);
+    }
     Deliver(WM_WEBSERVICE_REPLY, std::move(request), std::move(result));
 }
 

@@ -71,6 +71,9 @@ public:
     // A plain GET of address whose reply holds a JSON object (possibly inside
     // a script statement).
     HRESULT PostGetJson(const std::string& address);
+    // The web server's session token after the last reply; the media
+    // client's connect object carries it, so the server links the two.
+    std::string SessionToken();
 
 protected:
     bool OnThreadStart() override;
@@ -92,6 +95,7 @@ private:
     std::string m_baseUrl2;
     WebProxySettings m_proxy;
     long m_timeoutMs;
+    std::string m_sessionToken;
 
     std::unique_ptr<WebServiceSession> m_session; // made and used on the worker thread
 };

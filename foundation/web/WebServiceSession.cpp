@@ -2,6 +2,8 @@
 
 #include "JsonConversion.h"
 
+#include <string_view>
+
 namespace {
 
 void SetSuccess(AMFVariant& result, AMFVariant&& converted)
@@ -63,6 +65,34 @@ bool WebServiceSession::Perform(const std::string& address, const Options& optio
     curl_easy_setopt(handle, CURLOPT_COOKIEFILE, "");
     // An error page is no reply, whatever text it holds.
     return curl_easy_perform(handle) == CURLE_OK && HasSuccessStatus(handle);
+}
+
+std::string WebServiceSession::SessionToken() const
+{
+    if (!Valid())
+        return {};
+    struct curl_slist* cookies = nullptr;
+    if (curl_easy_getinfo(m_handle.get(), CURLINFO_COOKIELIST, &cookies) != CURLE_OK)
+        return {};
+    // Netscape cookie lines: domain, subdomains, path, secure, expiry, name, value.
+    std::string token;
+    for (struct curl_slist* line = cookies; line; line = line->next) {
+        std::string fields[7];
+        size_t count = 0;
+        std::string_view text(line->data);
+        size_t start = 0;
+        while (count < 7) {
+            const size_t tab = text.find('\t', start);
+            fields[count++] = std::string(text.substr(start, tab == std::string_view::npos ? text.npos : tab - start));
+            if (tab == std::string_view::npos)
+                break;
+            start = tab + 1;
+        }
+        if (count == 7 && fields[5] == "TESSALYSESSION")
+            token = fields[6];
+    }
+    curl_slist_free_all(cookies);
+    return token;
 }
 
 std::unique_ptr<AMFVariant> WebServiceSession::Call(const std::string& baseAddress, const AMFVariant& request,

@@ -37,6 +37,10 @@ public:
     // statement. Same result record.
     std::unique_ptr<AMFVariant> GetJson(const std::string& address, const Options& options);
 
+    // The web server's session token ("TESSALYSESSION" cookie) as the handle
+    // holds it after the last exchange; empty before the server gave one.
+    std::string SessionToken() const;
+
     // A result record with `success` false, as every failure gives.
     static std::unique_ptr<AMFVariant> FailedResult();
 

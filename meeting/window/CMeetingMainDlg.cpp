@@ -1,4 +1,5 @@
 #include "CMeetingMainDlg.h"
+#include "CRightsManager.h"
 
 #include "CAboutDlg.h"
 #include "CBottomDlg.h"
@@ -96,6 +97,7 @@ CMeetingMainDlg::~CMeetingMainDlg()
     // The meeting's singletons go with the window.
     m_pLocalUser = nullptr;
     CParticipantManager::DestroyInstance();
+    CRightsManager::DestroyInstance();
 }
 
 bool CMeetingMainDlg::OnInitDialog()

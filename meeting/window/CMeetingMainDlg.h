@@ -9,6 +9,9 @@
 //   MeetingMainDlgWiring.cpp   the panels' signals and the transfer signals
 //   MeetingMainDlgLayout.cpp   window layout and the chat area
 //   MeetingMainDlgTimers.cpp   the window's timers
+//   MeetingMainDlgChair.cpp    chairmanship, meeting modes and the room lock
+//   MeetingMainDlgFloor.cpp    floor, control and operate requests
+//   MeetingMainDlgRights.cpp   the right updaters
 //
 // Threads: everything runs on the UI thread. The sink's operations are called
 // on the media client's thread and only hand their event over (see
@@ -18,6 +21,8 @@
 #include "CDialogBase.h"
 #include "CEva.h"
 #include "CEvaLayout.h"
+#include "CRequestQueues.h"
+#include "IRequestListener.h"
 #include "CSignal.h"
 #include "MainWindowLayout.h"
 #include "MeetingEnd.h"
@@ -47,12 +52,13 @@ class CExchangeAreaDlg;
 class CParticipant;
 class QPainter;
 struct BusItemRow;
+struct BusRecordSpec;
 class CSplitterBar;
 class CTopDlg;
 class CUserListDlg;
 class CVideoPanelDlg;
 
-class CMeetingMainDlg : public CDialogBase, public IRtmpClientSink, public CSignalReceiver
+class CMeetingMainDlg : public CDialogBase, public IRtmpClientSink, public CSignalReceiver, public IRequestListener
 {
     Q_OBJECT
 public:
@@ -189,6 +195,71 @@ public:
     static std::string GetVideoStreamName(int userId, int cameraIndex);
     // Whether an invoke of that name reaches a handler of the window.
     static bool HasInvokeHandler(std::string_view name);
+
+    // --- chairmanship, modes and the room lock (MeetingMainDlgChair.cpp) ---
+    void OnChairmanChange(unsigned newChairmanID);
+    void HandOverChair(unsigned userID);
+    void OnChairmanModeCommand(bool on);
+    void SetChairmanMode(int mode);
+    void SetLockRoom(bool locked);
+    void StopVideoCycle();
+    // Synchronised video at its least: the two flags, copied to the application.
+    void SetSyncVideoMode(bool mode, bool automatic);
+    // Following of layout and of video off, with the top bar's check marks.
+    void StopFollowing();
+    // The apply-chairman command's web call: the password's MD5 digest as
+    // lower-case hex; the typed text is cleared once hashed.
+    void RequestChairman(QString& password);
+    bool IsLocalChairman() const;
+    void OnChairmanChangeItem(AMFVariant& item);
+    void OnChairmanModeItem(AMFVariant& item);
+    void OnChairmanModeDeleted(AMFVariant& item);
+    void OnLockRoomItem(AMFVariant& item);
+    void OnLockRoomDeleted(AMFVariant& item);
+    void OnRightItem(AMFVariant& item);
+    void SendBusRecord(const BusRecordSpec& spec, bool deleted);
+
+    // --- floor, control and operate requests (MeetingMainDlgFloor.cpp) ---
+    void GrantSpeak(unsigned userID, int status);
+    void OnRequestControl(unsigned userID, int status);
+    void OnRequestOperate(unsigned userID, int status);
+    void ProcessSpeakQueue();
+    void ProcessControlQueue();
+    void ProcessOperateQueue();
+    void SendSpeakRequest();
+    void SendControlRequest();
+    void SendOperateRequest();
+    void DropOldestSpeaker();
+    void RevokeControl();
+    void OnAppShareAnnounced(const AMFVariant& body);
+    void OnAppShareWithdrawn();
+    void OnRequestSpeakItem(AMFVariant& item);
+    void OnRequestSpeakDeleted(AMFVariant& item);
+    void OnRequestControlItem(AMFVariant& item);
+    void OnRequestControlDeleted(AMFVariant& item);
+    void OnRequestOperateItem(AMFVariant& item);
+    void OnRequestOperateDeleted(AMFVariant& item);
+    void OnStartAppShareItem(AMFVariant& item);
+    void OnStartAppShareDeleted(AMFVariant& item);
+    // IRequestListener: the machines' transitions turned into media and panels.
+    void OnFloorChanged(uint32_t userId, int oldStatus, int newStatus) override;
+    void OnControlChanged(uint32_t userId, int oldStatus, int newStatus) override;
+    void OnOperateChanged(uint32_t userId, int oldStatus, int newStatus) override;
+    void OnSpeakerCountChanged(int count) override;
+
+    // --- the right updaters (MeetingMainDlgRights.cpp) ---
+    void ApplyAllRights();
+    void UpdateUpLoadDocRight();
+    void UpdatePublicChatRight();
+    void UpdatePrivateChatRight();
+    void UpdateRecordRight();
+    void UpdateRotationRight();
+    void UpdateVoteRights();
+    void UpdateQuestionRights();
+    void UpdateWordCastRight();
+    void UpdateBroadCastRight();
+    void UpdatePrizeRight();
+    void UpdateOpenAudioRight();
 
     // --- handlers of the panels' signals ---
     void ShowLocalNotice(QString text);
@@ -339,6 +410,15 @@ public:
     bool m_bAppShareActive = false;
     int m_nShareType = 0;
     int m_nChatAreaPlacement = 0;
+    // Chair and requests: 1 chairman control, 0 free mode.
+    int m_nChairmanMode = 0;
+    bool m_bVideoCycle = false;
+    bool m_bUploadingDoc = false;
+    bool m_bSharingWeb = false;
+    // Cleared the first time the local participant becomes chairman (process-wide).
+    static bool s_bFirstChairmanship;
+    // The floor, control and operate lists and their rules.
+    CRequestQueues m_RequestQueues{this};
 
     // The local participant, owned by the participant table (null until
     // initialisation); its id is 0 until the presence.

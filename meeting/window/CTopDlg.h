@@ -49,6 +49,43 @@ public:
     int LiveState() const { return m_nLiveState; }
     int ServerRecordState() const { return m_nServerRecordState; }
     bool BackgroundMusicPlaying() const { return m_bBkMusicPlaying; }
+    // Chair, floor, control and rights state the meeting window hands over;
+    // stored until the top bar's own issue gives each its look.
+    void SetChairman(bool chairman) { m_bChairman = chairman; }
+    bool IsChairman() const { return m_bChairman; }
+    // 0 request button, 1 speaking, 2 waiting.
+    void SetSpeakState(int state) { m_nSpeakState = state; }
+    int SpeakState() const { return m_nSpeakState; }
+    // 0 normal, 1 holding, 2 waiting.
+    void SetControlState(int state) { m_nControlState = state; }
+    int ControlState() const { return m_nControlState; }
+    // Radio items 32838 (chairman control, mode 1) and 33024 (free mode, 0).
+    void SetChairmanModeCheck(int mode) { m_nChairmanModeCheck = mode; }
+    int ChairmanModeCheck() const { return m_nChairmanModeCheck; }
+    void SetLockRoomCheck(bool locked) { m_bLockRoomCheck = locked; }
+    bool LockRoomCheck() const { return m_bLockRoomCheck; }
+    void EnableLayoutButton(bool enable) { m_bLayoutButton = enable; }
+    bool LayoutButtonEnabled() const { return m_bLayoutButton; }
+    void EnableVideoCycleItem(bool enable) { m_bVideoCycleItem = enable; }
+    bool VideoCycleItemEnabled() const { return m_bVideoCycleItem; }
+    // The rotation command shows its start text again.
+    void OnVideoCycleStopped() { m_bVideoCycleRunning = false; }
+    bool VideoCycleShownRunning() const { return m_bVideoCycleRunning; }
+    void SetVideoCycleShownRunning(bool running) { m_bVideoCycleRunning = running; }
+    void EnableSpeakButton(bool enable) { m_bSpeakButton = enable; }
+    bool SpeakButtonEnabled() const { return m_bSpeakButton; }
+    void EnableWordCastItem(bool enable) { m_bWordCastItem = enable; }
+    bool WordCastItemEnabled() const { return m_bWordCastItem; }
+    void EnableBroadcastItem(bool enable) { m_bBroadcastItem = enable; }
+    bool BroadcastItemEnabled() const { return m_bBroadcastItem; }
+    void EnablePrizeItem(bool enable) { m_bPrizeItem = enable; }
+    bool PrizeItemEnabled() const { return m_bPrizeItem; }
+    void SetRecordRight(bool allowed) { m_bRecordRight = allowed; }
+    bool RecordRight() const { return m_bRecordRight; }
+    // Following of layout and of video off: the two check marks cleared.
+    void ClearFollowChecks() { m_bFollowLayoutCheck = m_bFollowVideoCheck = false; }
+    bool FollowLayoutCheck() const { return m_bFollowLayoutCheck; }
+    bool FollowVideoCheck() const { return m_bFollowVideoCheck; }
 
     // Signals, in the order the meeting window connects them.
     CSignal0 m_sigInvite;
@@ -92,4 +129,19 @@ private:
     int m_nLiveState = 0;
     int m_nServerRecordState = 0;
     bool m_bBkMusicPlaying = false;
+    bool m_bChairman = false;
+    int m_nSpeakState = 0;
+    int m_nControlState = 0;
+    int m_nChairmanModeCheck = 0;
+    bool m_bLockRoomCheck = false;
+    bool m_bLayoutButton = true;
+    bool m_bVideoCycleItem = true;
+    bool m_bVideoCycleRunning = false;
+    bool m_bSpeakButton = true;
+    bool m_bWordCastItem = true;
+    bool m_bBroadcastItem = true;
+    bool m_bPrizeItem = true;
+    bool m_bRecordRight = false;
+    bool m_bFollowLayoutCheck = false;
+    bool m_bFollowVideoCheck = false;
 };

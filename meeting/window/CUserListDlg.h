@@ -40,6 +40,10 @@ public:
     // The participant's meeting user id of a main row; 0 for a camera row or none.
     uint32_t GetRowParticipant(int row) const;
     void SetSpeakerCount(int count) { m_nSpeakerCount = count; }
+    int GetSpeakerCount() const { return m_nSpeakerCount; }
+    // The private-chat command follows this right.
+    void SetPrivateChatAllowed(bool allowed) { m_bPrivateChatAllowed = allowed; }
+    bool PrivateChatAllowed() const { return m_bPrivateChatAllowed; }
     int GetParticipantCount() const { return m_nParticipantCount; }
     QString CountLabel() const;
 
@@ -63,4 +67,5 @@ private:
     std::vector<std::unique_ptr<CListItemData>> m_records;
     int m_nParticipantCount = 0;
     int m_nSpeakerCount = 0;
+    bool m_bPrivateChatAllowed = true;
 };

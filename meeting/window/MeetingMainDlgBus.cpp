@@ -12,13 +12,19 @@
 #include "CTopDlg.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
+#include "BusSenderRules.h"
 #include "RemoteMsgList.h"
+#include "RequestItemRules.h"
+
+#include <QLoggingCategory>
 
 #include <array>
 #include <cstdlib>
 #include <vector>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcMeetingBus, "tessaly.meeting.bus")
 
 using D = CMeetingMainDlg;
 using Effect = void (D::*)(AMFVariant& item);
@@ -45,6 +51,18 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("PublishAQ", &D::OnNoEffectItem);
     set("gotoStep", &D::OnGotoStepItem);
     set("playBKMusic", &D::OnPlayBkMusicItem);
+    // Chair, modes, lock, rights and requests.
+    set("ChairmanChange", &D::OnChairmanChangeItem);
+    set("ChairmanMode", &D::OnChairmanModeItem);
+    set("LockRoom", &D::OnLockRoomItem);
+    for (const BusRuleRow& rule : kBusRuleRows) {
+        if (rule.name.starts_with("Allow"))
+            set(rule.name, &D::OnRightItem);
+    }
+    set("RequestSpeak", &D::OnRequestSpeakItem);
+    set("RequestControl", &D::OnRequestControlItem);
+    set("RequestOperate", &D::OnRequestOperateItem);
+    set("StartAppShare", &D::OnStartAppShareItem);
     return effects;
 }();
 
@@ -62,6 +80,12 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("PublishAQ", &D::OnNoEffectItem);
     set("ShowUserList", &D::OnShowUserListDeleted);
     set("ShowMeetingPeopleCount", &D::OnShowPeopleCountDeleted);
+    set("ChairmanMode", &D::OnChairmanModeDeleted);
+    set("LockRoom", &D::OnLockRoomDeleted);
+    set("RequestSpeak", &D::OnRequestSpeakDeleted);
+    set("RequestControl", &D::OnRequestControlDeleted);
+    set("RequestOperate", &D::OnRequestOperateDeleted);
+    set("StartAppShare", &D::OnStartAppShareDeleted);
     return effects;
 }();
 
@@ -78,7 +102,13 @@ bool CMeetingMainDlg::BusItemAllowed(const BusItemRow& row, const AMFVariant& it
     // no longer be chairman.
     if (m_bReplayingBus)
         return true;
-    return IsAllowedBusSender(row.sender, item["senderID"].AsUInt(), m_nChairmanID, item["associatedUserID"].AsUInt());
+    // The shared sender rules meetingd enforces; the row says which side.
+    const bool deleted = &row >= kBusDeleteRows.data() && &row < kBusDeleteRows.data() + kBusDeleteRows.size();
+    if (IsLiveBusItemAllowed(item, deleted, m_nChairmanID))
+        return true;
+    qCDebug(lcMeetingBus).noquote() << "live item refused:" << QString::fromStdString(item["name"].AsString())
+                                    << "from" << item["senderID"].AsUInt();
+    return false;
 }
 
 void CMeetingMainDlg::OnRemoteMsg(AMFVariant& item)
@@ -157,7 +187,9 @@ void CMeetingMainDlg::OnRemoteMsgList(AMFVariant& invoke)
             m_pTopDlg->SetBackgroundMusicState(true);
         theApp.PubMsg("playBKMusic", 0, 0, AMFVariant(true), "playBKMusic");
     }
-    // Joining to take the chair (address role 1) comes with the chair hand-over.
+    // Launched with the chairman's role: take the chair once the replay is applied.
+    if (m_nAddressRole == 1 && LocalUserID() != 0)
+        HandOverChair(LocalUserID());
 }
 
 void CMeetingMainDlg::OnRemoteGetUserList(AMFVariant& invoke)

@@ -8,6 +8,8 @@
 #include "CHttpTransfer.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CWebServiceClient.h"
+#include "CRightsManager.h"
 #include "CNetworkSettingDlg.h"
 #include "FeatureString.h"
 #include "ConnectInfoBuilder.h"
@@ -110,6 +112,7 @@ void CMeetingMainDlg::OnGetMeetingPropReply(const AMFVariant& result)
     m_nLayoutMode = properties.m_nLayoutMode;
     m_nMaxOpenVideoNum = properties.m_nMaxOpenVideoNum;
     m_nMaxSpeakerNum = properties.m_nMaxSpeakerNum;
+    m_RequestQueues.SetMaxSpeakerNum(m_nMaxSpeakerNum);
     m_nVideoCodecType = properties.m_nVideoCodecType;
     m_nVideoSize = properties.m_nVideoSize;
     m_nTimeBegin = properties.m_nTimeBegin;
@@ -153,6 +156,20 @@ void CMeetingMainDlg::ApplyFeatureString()
         theApp.m_bSyncVideoMode = true;
         theApp.m_bSyncVideoAuto = true;
     }
+    // The rights of switched-off features, in the applier's order.
+    CRightsManager* rights = CRightsManager::GetInstance();
+    if (!theApp.m_bUseAudio)
+        rights->RemoveOpenAudio();
+    if (!theApp.m_bUseVideo)
+        rights->RemoveRotation();
+    if (!theApp.m_bUseRecord)
+        rights->RemoveRecord();
+    if (!theApp.m_bUseVideoCycle)
+        rights->RemoveRotation();
+    if (!theApp.m_bUseVote)
+        rights->RemoveVoteRights();
+    if (!theApp.m_bUseQA)
+        rights->RemoveQuestionRights();
     // The appliers of the panels that exist so far, in their order.
     if (m_pBottomDlg)
         m_pBottomDlg->RecalcLayout();
@@ -211,7 +228,12 @@ void CMeetingMainDlg::ConnectToMediaServer(const AMFVariant& serverList)
     if (proxy.InUse())
         client->SetProxy(proxy.kind, proxy.host, proxy.port, proxy.user, proxy.password);
     qCDebug(lcMeetingJoin).noquote() << QString::fromStdString(info.SerializeToJSON());
-    client->Connect(AMFVariant(), info);
+    // The web session goes along (never into the log): meetingd links this
+    // connection to it, so a chair the web service granted can be taken.
+    AMFVariant connectInfo = info;
+    if (const std::string session = CWebServiceClient::GetInstance()->SessionToken(); !session.empty())
+        connectInfo["session"] = session;
+    client->Connect(AMFVariant(), connectInfo);
     if (m_pBottomDlg)
         m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginInfo);
 }

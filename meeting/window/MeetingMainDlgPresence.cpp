@@ -7,6 +7,7 @@
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
+#include "CRightsManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CWebServiceClient.h"
@@ -73,6 +74,8 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
     qCInfo(lcMeetingPresence).noquote() << "admitted as" << id;
     if (IsLocalUserAudit() && m_pTopDlg)
         m_pTopDlg->EnableTools(false);
+    CRightsManager::GetInstance()->RemoveByProductType(theApp.m_nProductType);
+    ApplyAllRights();
 
     const int meeting = MeetingNumber(m_strMeetingID);
     if (theApp.m_bUseQA)
@@ -247,14 +250,10 @@ void CMeetingMainDlg::OnUserOut(AMFVariant& invoke)
             client->StopVideo(static_cast<int>(id), GetVideoStreamName(static_cast<int>(id), i), i);
         client->StopAudio(static_cast<int>(id), GetAudioStreamName(static_cast<int>(id)));
     }
-    // The leaver's pending requests go locally, as its own withdrawal would.
-    for (const char* request : {"RequestSpeak", "RequestControl", "RequestOperate"}) {
-        AMFVariant item = AMFVariant::MakeObject();
-        item["name"] = request;
-        item["associatedUserID"] = id;
-        item["senderID"] = id;
-        OnRemoteMsgDeleted(item);
-    }
+    // The leaver's requests go as if deleted; a leaving chairman empties the chair.
+    m_RequestQueues.OnParticipantLeft(id);
+    if (id == m_nChairmanID)
+        OnChairmanChange(0);
     if (m_pUserListDlg)
         m_pUserListDlg->RemoveUserRows(id);
     qCInfo(lcMeetingPresence).noquote() << "left:" << id << leaver->GetNickName();

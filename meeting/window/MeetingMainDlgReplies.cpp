@@ -217,9 +217,14 @@ void CMeetingMainDlg::OnGetUserRelatedInfoReply(const AMFVariant& result)
     CParticipantManager::GetInstance()->SetRelatedUsers(result);
 }
 
-void CMeetingMainDlg::OnRequestChairmanReply(const AMFVariant&)
+void CMeetingMainDlg::OnRequestChairmanReply(const AMFVariant& result)
 {
-    // Applying for the chair comes with the chairmanship.
+    // 1: meetingd granted this session the chair, taken with a self-claim.
+    if (result.AsInt() == 1) {
+        HandOverChair(LocalUserID());
+        return;
+    }
+    MessageBox(this, g_CF_applyChairmanFailed_PwdWrong, QString(), MB_OK);
 }
 
 void CMeetingMainDlg::OnRequestChairmanFailed()

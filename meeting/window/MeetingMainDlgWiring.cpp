@@ -188,11 +188,6 @@ void CMeetingMainDlg::OnDownloadProgressSignal(int id, int bytes)
 
 // --- simple handlers of the table ---
 
-void CMeetingMainDlg::SetRoomLocked(bool locked)
-{
-    m_bRoomLocked = locked;
-}
-
 void CMeetingMainDlg::SetAutoSendQuestions(bool on)
 {
     m_bAutoSendQuestion = on;

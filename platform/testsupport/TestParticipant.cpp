@@ -20,6 +20,7 @@ bool TestParticipant::Connect(RtmpCommand* reply) {
   info["meetingParam"]["m_NickName"] = m_nickname;
   info["meetingParam"]["m_UserType"] = 0;
   info["meetingParam"]["m_BuddyID"] = m_accountId;
+  if (!m_webSession.empty()) info["session"] = m_webSession;
   RtmpCommand answer;
   if (!m_connection.Connect(object, {info}, answer, 5000)) return false;
   if (reply) *reply = answer;

@@ -31,6 +31,8 @@ class TestParticipant {
   // True when the server closed the connection within the time.
   bool IsDropped(int timeoutMs);
 
+  // The web-service session the connect information names (chair grants).
+  void SetWebSession(std::string session) { m_webSession = std::move(session); }
   uint32_t Id() const { return m_id; }
   const AMFVariant& UserList() const { return m_userList; }
   const AMFVariant& MsgList() const { return m_msgList; }
@@ -41,6 +43,7 @@ class TestParticipant {
   std::string m_meetingId;
   std::string m_nickname;
   uint32_t m_accountId;
+  std::string m_webSession;
   RtmpClientConnection m_connection;
   std::deque<RtmpCommand> m_backlog;
   uint32_t m_id = 0;

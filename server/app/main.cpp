@@ -2,6 +2,7 @@
 // uploads, downloads and web content over HTTP, and the media application over
 // RTMP, from one SQLite database.
 
+#include "ChairGrants.h"
 #include "DemoSeed.h"
 #include "MeetingHttpServer.h"
 #include "MeetingRtmpServer.h"
@@ -104,6 +105,9 @@ int main(int argc, char* argv[])
             << "  meeting " << demo.meetingId << ", chairman password \"" << demo.chairPassword << "\"" << Qt::endl;
     }
 
+    // The web service grants the chair, the media application takes it.
+    ChairGrants chairGrants(&database);
+    options.chairGrants = &chairGrants;
     MeetingHttpServer http(database, options);
     const quint16 httpPort = http.Listen();
     if (httpPort == 0) {
@@ -114,6 +118,7 @@ int main(int argc, char* argv[])
 
     MeetingRtmpServer::Settings rtmpSettings;
     rtmpSettings.media.openMedia = options.openMedia;
+    rtmpSettings.room.chairGrants = &chairGrants;
     MeetingRtmpServer rtmp(rtmpSettings);
     if (!rtmp.Start(options.listenAddress, options.rtmpPort, options.databasePath, &error)) {
         err << "meetingd: cannot start the media application on " << options.listenAddress.toString() << ":"

@@ -59,16 +59,22 @@ quint16 MeetingHttpServer::Listen()
 
 QHttpServerResponse MeetingHttpServer::OnWebService(const QString& call, const QHttpServerRequest& request)
 {
-    const qint64 account = m_sessions.AccountOf(SessionTable::TokenFromCookieHeader(request.value("Cookie")));
-    const MethodResult result = m_gateway.Call(call, request.body(), account);
+    QByteArray token = SessionTable::TokenFromCookieHeader(request.value("Cookie"));
+    // Every web client gets a session at its first call, so that its media
+    // connection can name it (the chair grant follows the session).
+    const bool newSession = !m_sessions.Has(token);
+    if (newSession)
+        token = m_sessions.Open(0);
+    const qint64 account = m_sessions.AccountOf(token);
+    const MethodResult result = m_gateway.Call(call, request.body(), account, token);
     const QByteArray body = WebServiceGateway::ReplyBody(result);
     if (result.IsError())
         return TextResponse(body, result.httpStatus);
     QHttpServerResponse response("application/json", body);
-    if (result.loginAccount != 0) {
-        const QByteArray token = m_sessions.Open(result.loginAccount);
+    if (result.loginAccount != 0)
+        token = m_sessions.Open(result.loginAccount);
+    if (newSession || result.loginAccount != 0)
         response.addHeader("Set-Cookie", QByteArray(SessionTable::kCookieName) + '=' + token + "; Path=/; HttpOnly; SameSite=Strict");
-    }
     return response;
 }
 

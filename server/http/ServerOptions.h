@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QString>
 
+class ChairGrants;
+
 // What meetingd was started with; shared by the web service and the media application.
 struct ServerOptions {
     QHostAddress listenAddress = QHostAddress(QHostAddress::LocalHost);
@@ -17,4 +19,6 @@ struct ServerOptions {
     qint64 maxUploadBytes = 52428800 + 1024 * 1024;
     // Standard RTMP tools (ffmpeg, ffplay) may publish and play in any meeting.
     bool openMedia = false;
+    // Chair password grants, shared with the media application; null grants nothing.
+    ChairGrants* chairGrants = nullptr;
 };

@@ -11,8 +11,10 @@ public:
     static constexpr char kCookieName[] = "TESSALYSESSION";
     static constexpr int kMaxSessions = 10000;
 
-    // A new token for the account.
+    // A new token for the account (0 for a guest).
     QByteArray Open(qint64 accountId);
+    // Whether the token names an open session (a guest's, account 0, too).
+    bool Has(const QByteArray& token) const { return !token.isEmpty() && m_sessions.contains(token); }
     // Account of a token, 0 when unknown.
     qint64 AccountOf(const QByteArray& token) const;
     // The token carried in a Cookie header, empty when none.

@@ -69,13 +69,15 @@ WebServiceGateway::WebServiceGateway(ServerDatabase& database, const ServerOptio
 {
 }
 
-MethodResult WebServiceGateway::Call(const QString& call, const QByteArray& body, qint64 sessionAccount)
+MethodResult WebServiceGateway::Call(const QString& call, const QByteArray& body, qint64 sessionAccount,
+    const QByteArray& sessionToken)
 {
     const Handler handler = FindHandler(call);
     if (handler == nullptr)
         return MethodResult::Error(404, QStringLiteral("unknown service or method"));
     MethodCall methodCall;
     methodCall.sessionAccount = sessionAccount;
+    methodCall.sessionToken = sessionToken;
     QString error;
     if (!RequestBody::Parse(body, &methodCall.arguments, &error))
         return MethodResult::Error(400, error);

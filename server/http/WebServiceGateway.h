@@ -13,7 +13,8 @@ public:
     WebServiceGateway(ServerDatabase& database, const ServerOptions& options);
 
     // `call` is the path piece "Service.Method".
-    MethodResult Call(const QString& call, const QByteArray& body, qint64 sessionAccount);
+    MethodResult Call(const QString& call, const QByteArray& body, qint64 sessionAccount,
+        const QByteArray& sessionToken = {});
     // The reply body of a result: its JSON text, or the error text.
     static QByteArray ReplyBody(const MethodResult& result);
 

@@ -1,5 +1,7 @@
 #include "WebServiceMethods.h"
 
+#include "ChairGrants.h"
+
 #include "JsonField.h"
 #include "ServerDatabase.h"
 #include "UploadService.h"
@@ -173,7 +175,12 @@ MethodResult WebServiceMethods::RequestChairman(const MethodCall& call)
     const QString digest = request.value(QStringLiteral("pwd")).toString();
     if (meetingId == 0 || digest.isEmpty())
         return BadArguments();
-    return MethodResult::Value(m_meetings.CheckChairDigest(meetingId, digest) ? kChairGranted : kChairRefused);
+    if (!m_meetings.CheckChairDigest(meetingId, digest))
+        return MethodResult::Value(kChairRefused);
+    // The next self-claim of the chair from this session's media connection may take it.
+    if (m_options.chairGrants)
+        m_options.chairGrants->Grant(std::to_string(meetingId), call.sessionToken.toStdString());
+    return MethodResult::Value(kChairGranted);
 }
 
 MethodResult WebServiceMethods::AddTimeDate(const MethodCall& call)

@@ -18,6 +18,8 @@ class ServerDatabase;
 struct MethodCall {
     QJsonArray arguments;
     qint64 sessionAccount = 0;
+    // The caller's session token (a guest's too): links chair grants to its media connection.
+    QByteArray sessionToken;
 
     // Argument i; a single argument that is an array is taken as the list.
     QJsonValue Arg(int i) const;

@@ -14,6 +14,7 @@ struct MeetingParticipant {
   RtmpServerConnection* connection = nullptr;
   AMFVariant meetingParam;  // as the client described itself, with the server's keys over it
   bool admitted = false;
+  std::string webSession;   // the web-service session linked at connect (chair grants)
   uint32_t callerId = 0;    // gateway participants: who placed the call
   std::string callAddress;  // gateway participants: the number or H.323 address
   int callKind = -1;        // gateway participants: row of the call table

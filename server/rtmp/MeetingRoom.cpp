@@ -107,8 +107,15 @@ const CallKind* CallKindOf(const std::string& name, bool make) {
 }  // namespace
 
 MeetingRoom::MeetingRoom(std::string meetingId, const Settings& settings, MeetingStore& store, QObject* parent)
-    : QObject(parent), m_meetingId(std::move(meetingId)), m_settings(settings), m_store(store), m_bus(settings.bus) {
+    : QObject(parent),
+      m_meetingId(std::move(meetingId)),
+      m_settings(settings),
+      m_store(store),
+      m_bus(settings.bus),
+      m_authority(m_meetingId, settings.chairGrants) {
   m_store.LoadBus(m_meetingId, m_bus);
+  // A kept chair names a participant of an earlier run, whose id may come back to somebody else.
+  DropChairQuietly();
   m_whiteboardPages = m_store.LoadWhiteboardPages(m_meetingId);
 }
 
@@ -139,10 +146,12 @@ size_t MeetingRoom::AdmittedCount() const {
   return count;
 }
 
-void MeetingRoom::AddConnection(RtmpServerConnection& connection, uint32_t userId, const AMFVariant& meetingParam) {
+void MeetingRoom::AddConnection(RtmpServerConnection& connection, uint32_t userId, const AMFVariant& meetingParam,
+                                const std::string& webSession) {
   MeetingParticipant& p = m_participants[userId];
   p.id = userId;
   p.connection = &connection;
+  p.webSession = webSession;
   p.meetingParam = meetingParam.Type() == VT_Object && EncodedSize(meetingParam) <= m_settings.maxParamBytes
                        ? meetingParam
                        : AMFVariant::MakeObject();
@@ -168,6 +177,7 @@ void MeetingRoom::Leave(MeetingParticipant& participant) {
   const bool admitted = participant.admitted;
   m_participants.erase(id);
   for (const auto& itemId : m_bus.DropAbout(id, kLeaverItems)) m_store.DeleteBusItem(m_meetingId, itemId);
+  if (id == m_authority.ChairmanId()) DropChairQuietly();
   if (!admitted) return;
   const AMFVariant parameters = MakeCallParameters({id});
   Broadcast(Invoke("ClientFunc_UserOut", parameters), 0);
@@ -274,10 +284,41 @@ void MeetingRoom::OnCallClientFunc2(MeetingParticipant& sender, const RtmpComman
   Relay(sender, command, 3);
 }
 
+void MeetingRoom::DropChairQuietly() {
+  // The chair and what the clients clear with it when it empties, whatever
+  // associatedMsgID the items carried: nobody could unlock the room after.
+  for (const char* name : {"ChairmanChange", "LockRoom", "ChairmanMode", "SyncVideoMode"}) {
+    if (!m_bus.Items().count(name)) continue;
+    AMFVariant record = AMFVariant::MakeObject();
+    record["name"] = name;
+    record["id"] = name;
+    std::vector<AMFVariant> dropped;
+    std::string error;
+    if (m_bus.Delete(record, 0, dropped, error))
+      for (const auto& item : dropped) m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(item));
+  }
+  m_authority.ClearChair();
+}
+
+BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& sender) const {
+  BusAuthority::Sender who;
+  who.id = sender.id;
+  who.webSession = sender.webSession;
+  who.onlyParticipant = AdmittedCount() == 1;
+  return who;
+}
+
 void MeetingRoom::PublishItems(MeetingParticipant& sender, const AMFVariant& items, bool multi) {
   const uint64_t now = Now();
   AMFVariant forwarded = AMFVariant::MakeArray();
   const size_t count = multi ? (items.IsArray() ? items.MapSize() : 0) : 1;
+  std::vector<AMFVariant> judged;
+  for (size_t i = 0; i < count; ++i) judged.push_back(multi ? items[i] : items);
+  if (std::string why; !m_authority.AcceptPublish(judged, AuthoritySender(sender), m_bus, why)) {
+    // Neither kept nor forwarded: a batch holding a refused item is dropped whole.
+    qDebug("meeting %s: bus publish refused: %s", m_meetingId.c_str(), why.c_str());
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
     const AMFVariant& item = multi ? items[i] : items;
     AMFVariant stored;
@@ -299,6 +340,12 @@ void MeetingRoom::PublishItems(MeetingParticipant& sender, const AMFVariant& ite
 void MeetingRoom::DeleteItems(MeetingParticipant& sender, const AMFVariant& items, bool multi) {
   AMFVariant forwarded = AMFVariant::MakeArray();
   const size_t count = multi ? (items.IsArray() ? items.MapSize() : 0) : 1;
+  std::vector<AMFVariant> judged;
+  for (size_t i = 0; i < count; ++i) judged.push_back(multi ? items[i] : items);
+  if (std::string why; !m_authority.AcceptDelete(judged, AuthoritySender(sender), m_bus, why)) {
+    qDebug("meeting %s: bus delete refused: %s", m_meetingId.c_str(), why.c_str());
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
     std::vector<AMFVariant> records;
     std::string error;

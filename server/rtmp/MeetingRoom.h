@@ -9,10 +9,12 @@
 #include <string>
 
 #include "AMFVariant.h"
+#include "BusAuthority.h"
 #include "MeetingBus.h"
 #include "MeetingParticipant.h"
 #include "RtmpCommand.h"
 
+class ChairGrants;
 class MeetingStore;
 class RtmpServerConnection;
 
@@ -31,6 +33,8 @@ class MeetingRoom : public QObject {
     size_t maxRelayBytes = 256 * 1024;
     size_t maxShapeChanges = 20000;
     int callAnswerDelayMs = 1000;
+    // Chair password grants from the web service; null: meetings without chair password.
+    ChairGrants* chairGrants = nullptr;
   };
 
   MeetingRoom(std::string meetingId, const Settings& settings, MeetingStore& store, QObject* parent = nullptr);
@@ -39,7 +43,9 @@ class MeetingRoom : public QObject {
   const std::string& MeetingId() const { return m_meetingId; }
   // Why a new connection may not join (RTMP "application" code: 3 full, 10 locked), or 0.
   int RefusalCode() const;
-  void AddConnection(RtmpServerConnection& connection, uint32_t userId, const AMFVariant& meetingParam);
+  // `webSession` is the web-service session the connect information names.
+  void AddConnection(RtmpServerConnection& connection, uint32_t userId, const AMFVariant& meetingParam,
+                     const std::string& webSession = {});
   // Tells the others when the participant was admitted.
   void RemoveConnection(uint32_t userId);
   // False when the name is not one of the room's commands.
@@ -51,6 +57,8 @@ class MeetingRoom : public QObject {
   // Connected and past presence; only such participants publish and play.
   bool IsAdmitted(uint32_t userId) const;
   const MeetingBus& Bus() const { return m_bus; }
+  // The chairman by the last accepted "ChairmanChange"; 0 for none.
+  uint32_t ChairmanId() const { return m_authority.ChairmanId(); }
 
   // Meeting user ids are unique across the server; gateway participants take theirs here.
   void SetIdAllocator(std::function<uint32_t()> allocator) { m_allocateId = std::move(allocator); }
@@ -92,11 +100,16 @@ class MeetingRoom : public QObject {
   void DeleteItems(MeetingParticipant& sender, const AMFVariant& items, bool multi);
   std::pair<int64_t, int64_t> CurrentPage() const;
   MeetingParticipant* Find(uint32_t id);
+  // Drops the chair and the items that hang on it without telling anybody:
+  // every client clears them itself when the chairman leaves.
+  void DropChairQuietly();
+  BusAuthority::Sender AuthoritySender(const MeetingParticipant& sender) const;
 
   std::string m_meetingId;
   Settings m_settings;
   MeetingStore& m_store;
   MeetingBus m_bus;
+  BusAuthority m_authority;
   std::map<uint32_t, MeetingParticipant> m_participants;
   uint32_t m_whiteboardPages = 1;
   size_t m_shapeChanges = 0;

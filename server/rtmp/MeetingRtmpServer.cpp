@@ -8,6 +8,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMaxMeetingId = 64;
+constexpr size_t kMaxWebSession = 128;
 
 // A meeting id names a room and a database key: plain characters only.
 bool IsValidMeetingId(const std::string& id) {
@@ -145,7 +146,11 @@ void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
   peer.room = &room;
   peer.userId = m_nextUserId++;
   const AMFVariant& connectInfo = command.arguments.empty() ? AMFVariant::Null() : command.arguments[0];
-  room.AddConnection(connection, peer.userId, connectInfo["meetingParam"]);
+  // The web session the client's web-service calls run in links this
+  // connection to the chair password the web service checked.
+  std::string webSession = connectInfo["session"].AsString();
+  if (webSession.size() > kMaxWebSession) webSession.clear();
+  room.AddConnection(connection, peer.userId, connectInfo["meetingParam"], webSession);
   AMFVariant info = MakeRtmpStatus("status", "NetConnection.Connect.Success", "Connection succeeded.");
   info["objectEncoding"] = 0.0;
   connection.AnswerConnect(command.transactionId, true, info);

@@ -1,3 +1,4 @@
+#include "ChairGrants.h"
 #include "DemoSeed.h"
 #include "MD5.h"
 #include "MeetingHttpServer.h"
@@ -96,6 +97,7 @@ protected:
         m_options.dataDir = m_dir.filePath("data");
         m_options.webDir = m_dir.filePath("web");
         m_options.maxUploadBytes = 256 * 1024;
+        m_options.chairGrants = &m_grants;
         QDir().mkpath(m_options.webDir);
         QFile page(m_options.webDir + "/index.html");
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
@@ -178,6 +180,7 @@ protected:
     ServerDatabase m_database;
     DemoLogin m_demo;
     ServerOptions m_options;
+    ChairGrants m_grants;
     std::unique_ptr<MeetingHttpServer> m_server;
     quint16 m_port = 0;
     QNetworkAccessManager m_network;
@@ -190,7 +193,11 @@ TEST_F(HttpServerTest, LoginAnswersLoginUserAndOpensASession)
     const Reply refused = Call("LoginMeeting.UserLogin", ArrayBody({m_demo.userName, "wrong", "www"}));
     EXPECT_EQ(refused.status, 200);
     EXPECT_EQ(Json(refused), QJsonValue(false));
-    EXPECT_TRUE(refused.setCookie.isEmpty());
+    // Every web client gets a session at its first call; a guest's lists no meetings.
+    const QByteArray guest = refused.setCookie.split(';').value(0);
+    EXPECT_TRUE(guest.startsWith("TESSALYSESSION="));
+    EXPECT_EQ(Call("Meeting.GetMeetingGrid", ArrayBody({QJsonObject(), QJsonObject{{"PageIndex", 1}, {"PageItemCount", 10}}}), guest).status / 100, 4);
+    EXPECT_TRUE(Call("Config.getversion", ArrayBody({20131204, 1}), guest).setCookie.isEmpty()) << "a known session keeps its cookie";
 
     const Reply accepted = Call("LoginMeeting.UserLogin", ArrayBody({m_demo.userName, m_demo.password, "www"}));
     const QJsonObject user = Json(accepted).toObject();
@@ -307,6 +314,21 @@ TEST_F(HttpServerTest, ChairmanRequestChecksTheDigestTheClientSends)
     EXPECT_EQ(Json(Call("Meeting.RequestChairman", SingleBody(QJsonObject{{"MeetingID", kMeeting}, {"pwd", digest}}))), QJsonValue(1));
     EXPECT_EQ(Json(Call("Meeting.RequestChairman", SingleBody(QJsonObject{{"MeetingID", kMeeting}, {"pwd", m_demo.chairPassword}}))), QJsonValue(0));
     EXPECT_EQ(Json(Call("Meeting.RequestChairman", SingleBody(QJsonObject{{"MeetingID", 424242}, {"pwd", digest}}))), QJsonValue(0));
+}
+
+TEST_F(HttpServerTest, AGrantedChairRequestGrantsTheCallersSessionOnly)
+{
+    const QString digest = QString::fromStdString(MD5HexDigest(m_demo.chairPassword.toStdString()));
+    const Reply first = Call("Config.getversion", ArrayBody({20131204, 1}));
+    const QByteArray cookie = first.setCookie.split(';').value(0);
+    const std::string token = cookie.mid(cookie.indexOf('=') + 1).toStdString();
+    ASSERT_FALSE(token.empty());
+    const std::string meeting = std::to_string(kMeeting);
+    EXPECT_EQ(Json(Call("Meeting.RequestChairman", SingleBody(QJsonObject{{"MeetingID", kMeeting}, {"pwd", "0123"}}), cookie)), QJsonValue(0));
+    EXPECT_FALSE(m_grants.Has(meeting, token)) << "a wrong password grants nothing";
+    EXPECT_EQ(Json(Call("Meeting.RequestChairman", SingleBody(QJsonObject{{"MeetingID", kMeeting}, {"pwd", digest}}), cookie)), QJsonValue(1));
+    EXPECT_TRUE(m_grants.Take(meeting, token));
+    EXPECT_FALSE(m_grants.Take(meeting, token)) << "once";
 }
 
 TEST_F(HttpServerTest, LiveAndLoginReportsAreStored)

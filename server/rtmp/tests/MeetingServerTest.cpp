@@ -141,15 +141,18 @@ TEST_F(MeetingServerTest, ServerInvokesCannotBeRelayed) {
 TEST_F(MeetingServerTest, BusItemsAreStampedForwardedAndReplayedInOrder) {
   auto a = Joined("Ann");
   auto b = Joined("Bob");
-  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({BusItem("LayoutMode", "", 4242)})));
-  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({BusItem("RequestSpeak", "RequestSpeak7")})));
+  const std::string request = "RequestSpeak" + std::to_string(a->Id());
+  AMFVariant speak = BusItem("RequestSpeak", request.c_str());
+  speak["associatedUserID"] = a->Id();
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({BusItem("ShowPage", "", 4242)})));
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({speak})));
   AMFVariant batch = AMFVariant::MakeArray();
-  batch.PushToArray(BusItem("ChairmanChange"));
-  AMFVariant mode = BusItem("ChairmanMode");
-  mode["associatedMsgID"] = "ChairmanChange";
-  batch.PushToArray(mode);
+  batch.PushToArray(BusItem("StartAppShare"));
+  AMFVariant web = BusItem("ShareIE");
+  web["associatedMsgID"] = "StartAppShare";
+  batch.PushToArray(web);
   ASSERT_TRUE(a->Call("Remote_PubMsgMulti", CallParameters({batch})));
-  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({BusItem("LayoutMode")})));  // replaces, moves last
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({BusItem("ShowPage")})));  // replaces, moves last
 
   RtmpCommand published;
   ASSERT_TRUE(b->WaitFor("Remote_PubMsg", published));
@@ -161,25 +164,25 @@ TEST_F(MeetingServerTest, BusItemsAreStampedForwardedAndReplayedInOrder) {
   ASSERT_TRUE(b->WaitFor("Remote_PubMsgMulti", multi));
   EXPECT_EQ(multi.arguments[0].MapSize(), 2u);
 
-  ASSERT_TRUE(a->Call("Remote_DelMsg", CallParameters({BusItem("RequestSpeak", "RequestSpeak7")})));
+  ASSERT_TRUE(a->Call("Remote_DelMsg", CallParameters({speak})));
   RtmpCommand deleted;
   ASSERT_TRUE(b->WaitFor("Remote_DelMsg", deleted));
-  EXPECT_EQ(deleted.arguments[0]["id"].AsString(), "RequestSpeak7");
+  EXPECT_EQ(deleted.arguments[0]["id"].AsString(), request);
 
   auto late = Joined("Late");
   const AMFVariant& replay = late->MsgList();
   ASSERT_EQ(replay.MapSize(), 3u);
-  EXPECT_FALSE(replay.HasKey("RequestSpeak7"));
-  EXPECT_LT(replay["ChairmanChange"]["seq"].AsUInt(), replay["ChairmanMode"]["seq"].AsUInt());
-  EXPECT_LT(replay["ChairmanMode"]["seq"].AsUInt(), replay["LayoutMode"]["seq"].AsUInt());
-  EXPECT_EQ(replay["LayoutMode"]["senderID"].AsUInt(), a->Id());
+  EXPECT_FALSE(replay.HasKey(request));
+  EXPECT_LT(replay["StartAppShare"]["seq"].AsUInt(), replay["ShareIE"]["seq"].AsUInt());
+  EXPECT_LT(replay["ShareIE"]["seq"].AsUInt(), replay["ShowPage"]["seq"].AsUInt());
+  EXPECT_EQ(replay["ShowPage"]["senderID"].AsUInt(), a->Id());
 
   // Deleting an item takes the items that depend on it along.
-  ASSERT_TRUE(a->Call("Remote_DelMsg", CallParameters({BusItem("ChairmanChange")})));
+  ASSERT_TRUE(a->Call("Remote_DelMsg", CallParameters({BusItem("StartAppShare")})));
   RtmpCommand cascade;
   ASSERT_TRUE(late->WaitFor("Remote_DelMsgMulti", cascade));
   ASSERT_EQ(cascade.arguments[0].MapSize(), 2u);
-  EXPECT_EQ(cascade.arguments[0][1u]["id"].AsString(), "ChairmanMode");
+  EXPECT_EQ(cascade.arguments[0][1u]["id"].AsString(), "ShareIE");
 }
 
 TEST_F(MeetingServerTest, MalformedBusItemsAreRefused) {
@@ -343,6 +346,11 @@ TEST_F(MeetingServerTest, BusSurvivesARestart) {
 
 TEST_F(MeetingServerTest, LockedRoomRefusesNewcomersWithCode10) {
   auto a = Joined("Ann");
+  // The lock is the chairman's; a meeting without chair password lets Ann take the empty chair.
+  AMFVariant chair = BusItem("ChairmanChange");
+  chair["associatedUserID"] = a->Id();
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({chair})));
+  ASSERT_TRUE(a->Receives("Remote_PubMsg", 5000));
   ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({BusItem("LockRoom")})));
   ASSERT_TRUE(a->Receives("Remote_PubMsg", 5000));
   TestParticipant refused(m_server->Port(), "42", "Eve");

@@ -1,0 +1,297 @@
+// Chairmanship: who holds the chair and how it passes, the two meeting modes,
+// the room lock, and the chair's bus items.
+
+#include "CBottomDlg.h"
+#include "CDataDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CRightsManager.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "ChairBatch.h"
+#include "LanguageTexts.h"
+#include "MD5.h"
+
+#include <QLoggingCategory>
+
+#include <cstdlib>
+
+namespace {
+Q_LOGGING_CATEGORY(lcChair, "tessaly.chair")
+
+CParticipant* FindUser(uint32_t id)
+{
+    return id == 0 ? nullptr : CParticipantManager::GetInstance()->FindUser(id);
+}
+} // namespace
+
+bool CMeetingMainDlg::s_bFirstChairmanship = true;
+
+bool CMeetingMainDlg::IsLocalChairman() const
+{
+    const uint32_t local = LocalUserID();
+    return local != 0 && m_nChairmanID == local;
+}
+
+void CMeetingMainDlg::SendBusRecord(const BusRecordSpec& spec, bool deleted)
+{
+    if (deleted)
+        theApp.DelMsg(spec.name, spec.toID, spec.associatedUserID, spec.body, spec.id, spec.associatedMsgID);
+    else
+        theApp.PubMsg(spec.name, spec.toID, spec.associatedUserID, spec.body, spec.id, spec.associatedMsgID);
+}
+
+void CMeetingMainDlg::OnChairmanChangeItem(AMFVariant& item)
+{
+    if (theApp.m_nProductType == 1 && m_bReplayingBus && m_nAddressRole == 1) {
+        // A live meeting has its chairman already: say so once the replay's hand-over returns, then end.
+        m_nAddressRole = 0;
+        Defer([this] {
+            MessageBox(this, g_TOOLTIP_LoginTipInfo, g_Caption_MeetingDlg_Prompt, MB_OK);
+            EndMeeting(MeetingEnd::Left);
+        });
+        return;
+    }
+    AddUserFromBus(item["body"]);
+    OnChairmanChange(item["associatedUserID"].AsUInt());
+}
+
+void CMeetingMainDlg::OnChairmanChange(unsigned newChairmanID)
+{
+    if (newChairmanID == m_nChairmanID)
+        return;
+    const uint32_t local = LocalUserID();
+    const uint32_t old = m_nChairmanID;
+    if (CParticipant* former = FindUser(old)) {
+        former->SetUserType(0);
+        if (m_pUserListDlg)
+            m_pUserListDlg->UpdateUser(old, 0);
+    }
+    if (CParticipant* chairman = FindUser(newChairmanID)) {
+        chairman->SetUserType(1);
+        if (m_pUserListDlg)
+            m_pUserListDlg->UpdateUser(newChairmanID, 0);
+    }
+    // The records say who chairs from here on; the updaters below read them.
+    m_nChairmanID = newChairmanID;
+    if (old != 0 && old == local) {
+        if (m_bSyncVideoMode)
+            StopVideoCycle();
+        if (m_pTopDlg)
+            m_pTopDlg->SetChairman(false);
+        if (m_pDataDlg)
+            m_pDataDlg->SetChairman(false);
+        ApplyAllRights();
+        // The dial pad stays hidden while it is not the chairman's.
+    } else if (newChairmanID != 0 && newChairmanID == local) {
+        if (m_pTopDlg)
+            m_pTopDlg->SetChairman(true);
+        if (m_pDataDlg)
+            m_pDataDlg->SetChairman(true);
+        if (s_bFirstChairmanship) {
+            theApp.CallWebService(0, "Meeting", "GetUserRelatedInfo",
+                                  AMFVariant(static_cast<int64_t>(std::strtoll(m_strSerial.c_str(), nullptr, 10))));
+            s_bFirstChairmanship = false;
+        }
+        ApplyAllRights();
+    }
+    if (newChairmanID == 0) {
+        SetLockRoom(false);
+        SetChairmanMode(0);
+        if (theApp.m_nProductType == 0)
+            SetSyncVideoMode(false, false);
+        else
+            StopFollowing();
+    }
+}
+
+void CMeetingMainDlg::HandOverChair(unsigned userID)
+{
+    CParticipant* user = FindUser(userID);
+    if (!user)
+        return;
+    HandOverInput input;
+    input.userId = userID;
+    input.userInfo = UserSummary(*user);
+    input.controlStatus = user->GetControlStatus();
+    input.floorStatus = user->GetPublishedAudio();
+    input.controlHolder = m_RequestQueues.ControlHolder();
+    input.syncVideoMode = m_bSyncVideoMode;
+    input.syncVideoAuto = m_bSyncVideoAuto;
+    const HandOverPlan plan = PlanHandOver(input);
+    for (const BusRecordSpec& spec : plan.deletesFirst)
+        SendBusRecord(spec, true);
+    if (plan.dropOldestSpeaker)
+        DropOldestSpeaker();
+    AMFVariant batch = AMFVariant::MakeArray();
+    for (const BusRecordSpec& spec : plan.batch)
+        batch.PushToArray(theApp.BuildRemoteMsg(spec.name, spec.toID, spec.associatedUserID, spec.body, spec.id,
+                                                spec.associatedMsgID));
+    theApp.PubMsgMulti(batch);
+}
+
+void CMeetingMainDlg::OnChairmanModeCommand(bool on)
+{
+    m_nChairmanMode = on ? 1 : 0;
+    if (on) {
+        AMFVariant batch = AMFVariant::MakeArray();
+        for (const BusRecordSpec& spec : ChairmanModeBatch(theApp.m_nProductType, m_nLayoutMode))
+            batch.PushToArray(theApp.BuildRemoteMsg(spec.name, spec.toID, spec.associatedUserID, spec.body, spec.id,
+                                                    spec.associatedMsgID));
+        theApp.PubMsgMulti(batch);
+    } else {
+        SendBusRecord(ChairmanModeDelete(), true);
+        m_RequestQueues.SetChairmanMode(0);
+        ProcessSpeakQueue();
+        ProcessControlQueue();
+        ProcessOperateQueue();
+    }
+    const QString& text = on ? g_MRC_changeConferenceMode_Contrl : g_MRC_changeConferenceMode_Free;
+    if (m_pBottomDlg)
+        m_pBottomDlg->SetStatusText(text);
+    ShowLocalNotice(text);
+    theApp.m_nChairmanMode = m_nChairmanMode;
+}
+
+void CMeetingMainDlg::OnChairmanModeItem(AMFVariant&)
+{
+    if (!IsLocalChairman() && m_bVideoCycle)
+        StopVideoCycle();
+    SetChairmanMode(1);
+}
+
+void CMeetingMainDlg::OnChairmanModeDeleted(AMFVariant&)
+{
+    SetChairmanMode(0);
+}
+
+void CMeetingMainDlg::SetChairmanMode(int mode)
+{
+    m_nChairmanMode = mode;
+    m_RequestQueues.SetChairmanMode(mode);
+    if (mode == 0) {
+        ShowLocalNotice(g_MRC_changeConferenceMode_Free);
+        if (m_pBottomDlg)
+            m_pBottomDlg->SetStatusText(g_MRC_changeConferenceMode_Free);
+        if (m_pTopDlg)
+            m_pTopDlg->SetChairmanModeCheck(0);
+        ProcessSpeakQueue();
+        ProcessControlQueue();
+        ProcessOperateQueue();
+        UpdateRotationRight();
+        if (m_pTopDlg)
+            m_pTopDlg->EnableLayoutButton(true);
+    } else if (mode == 1) {
+        ShowLocalNotice(g_MRC_changeConferenceMode_Contrl);
+        if (m_pBottomDlg)
+            m_pBottomDlg->SetStatusText(g_MRC_changeConferenceMode_Contrl);
+        if (m_pTopDlg) {
+            m_pTopDlg->SetChairmanModeCheck(1);
+            m_pTopDlg->EnableVideoCycleItem(false);
+            m_pTopDlg->EnableLayoutButton(IsLocalChairman());
+        }
+    }
+    theApp.m_nChairmanMode = mode;
+}
+
+void CMeetingMainDlg::SetRoomLocked(bool locked)
+{
+    // The top bar's lock command: the chair's item, applied when it comes back.
+    if (!IsLocalChairman())
+        return;
+    SendBusRecord(LockRoomRecord(locked), !locked);
+}
+
+void CMeetingMainDlg::OnLockRoomItem(AMFVariant&)
+{
+    SetLockRoom(true);
+}
+
+void CMeetingMainDlg::OnLockRoomDeleted(AMFVariant&)
+{
+    SetLockRoom(false);
+}
+
+void CMeetingMainDlg::SetLockRoom(bool locked)
+{
+    m_bRoomLocked = locked;
+    const QString& text = locked ? g_CF_meetingStatus_lock : g_CF_meetingStatus_open;
+    if (m_pBottomDlg)
+        m_pBottomDlg->SetStatusText(text);
+    ShowLocalNotice(text);
+    if (m_pTopDlg)
+        m_pTopDlg->SetLockRoomCheck(locked);
+}
+
+void CMeetingMainDlg::StopVideoCycle()
+{
+    if (!m_bVideoCycle)
+        return;
+    if (m_pTopDlg)
+        m_pTopDlg->OnVideoCycleStopped();
+    m_bVideoCycle = false;
+    KillTimer(TIMER_VIDEO_CYCLE);
+}
+
+void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
+{
+    m_bSyncVideoMode = mode;
+    m_bSyncVideoAuto = automatic;
+    theApp.m_bSyncVideoMode = mode;
+    theApp.m_bSyncVideoAuto = automatic;
+}
+
+void CMeetingMainDlg::StopFollowing()
+{
+    m_bFollowLayout = false;
+    m_bFollowVideo = false;
+    if (m_pTopDlg)
+        m_pTopDlg->ClearFollowChecks();
+}
+
+void CMeetingMainDlg::OnRightItem(AMFVariant& item)
+{
+    const std::string key = item["name"].AsString();
+    CRightsManager::GetInstance()->UpdateRight(key, item["body"]);
+    // Paired rights share one updater.
+    using Updater = void (CMeetingMainDlg::*)();
+    struct Row
+    {
+        const char* key;
+        Updater updater;
+    };
+    static constexpr Row kUpdaters[] = {
+        {"AllowUpLoadDoc", &CMeetingMainDlg::UpdateUpLoadDocRight},
+        {"AllowOpenAudio", &CMeetingMainDlg::UpdateOpenAudioRight},
+        {"AllowPublicChat", &CMeetingMainDlg::UpdatePublicChatRight},
+        {"AllowPriavteChat", &CMeetingMainDlg::UpdatePrivateChatRight},
+        {"AllowRecord", &CMeetingMainDlg::UpdateRecordRight},
+        {"AllowRotation", &CMeetingMainDlg::UpdateRotationRight},
+        {"AllowOperateVote", &CMeetingMainDlg::UpdateVoteRights},
+        {"AllowViewVote", &CMeetingMainDlg::UpdateVoteRights},
+        {"AllowAnswer", &CMeetingMainDlg::UpdateQuestionRights},
+        {"AllowOperateQuestion", &CMeetingMainDlg::UpdateQuestionRights},
+        {"AllowWordCast", &CMeetingMainDlg::UpdateWordCastRight},
+        {"AllowBroadCast", &CMeetingMainDlg::UpdateBroadCastRight},
+        {"AllowOperatePrize", &CMeetingMainDlg::UpdatePrizeRight},
+    };
+    for (const Row& row : kUpdaters) {
+        if (key == row.key) {
+            (this->*row.updater)();
+            return;
+        }
+    }
+}
+
+void CMeetingMainDlg::RequestChairman(QString& password)
+{
+    AMFVariant parameters = AMFVariant::MakeObject();
+    parameters["MeetingID"] = static_cast<int64_t>(std::strtoll(m_strMeetingID.c_str(), nullptr, 10));
+    parameters["pwd"] = MD5HexDigest(password.toStdString());
+    // The typed text is not kept once its digest is made; the digest is never logged.
+    password.fill(QChar(u'\0'));
+    password.clear();
+    theApp.CallWebService(0, "Meeting", "RequestChairman", parameters);
+}

@@ -1,0 +1,278 @@
+// Floor, control and operate requests: the bus items in, the request
+// machines' transitions out to media, bars, lists and the whiteboard, and the
+// sharing announcement.
+
+#include "CDataDlg.h"
+#include "CDocListDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "ChairBatch.h"
+#include "LanguageTexts.h"
+#include "RequestItemRules.h"
+
+#include <QLoggingCategory>
+
+#include <cstdlib>
+
+namespace {
+Q_LOGGING_CATEGORY(lcFloor, "tessaly.floor")
+
+CParticipant* FindUser(uint32_t id)
+{
+    return CParticipantManager::GetInstance()->FindUser(id);
+}
+} // namespace
+
+// --- bus items ---
+
+void CMeetingMainDlg::OnRequestSpeakItem(AMFVariant& item)
+{
+    AddUserFromBus(item["body"]["userInfo"]);
+    const RequestItem request = ReadRequestItem(item, m_bReplayingBus, m_nChairmanID);
+    m_RequestQueues.OnSpeakPublished(request.userId, request.force);
+}
+
+void CMeetingMainDlg::OnRequestSpeakDeleted(AMFVariant& item)
+{
+    m_RequestQueues.OnSpeakDeleted(item["associatedUserID"].AsUInt());
+}
+
+void CMeetingMainDlg::OnRequestControlItem(AMFVariant& item)
+{
+    AddUserFromBus(item["body"]["userInfo"]);
+    const RequestItem request = ReadRequestItem(item, m_bReplayingBus, m_nChairmanID);
+    m_RequestQueues.OnControlPublished(request.userId, request.force, request.status);
+}
+
+void CMeetingMainDlg::OnRequestControlDeleted(AMFVariant& item)
+{
+    m_RequestQueues.OnControlDeleted(item["associatedUserID"].AsUInt());
+}
+
+void CMeetingMainDlg::OnRequestOperateItem(AMFVariant& item)
+{
+    AddUserFromBus(item["body"]["userInfo"]);
+    const RequestItem request = ReadRequestItem(item, m_bReplayingBus, m_nChairmanID);
+    m_RequestQueues.OnOperatePublished(request.userId, request.force, request.status);
+}
+
+void CMeetingMainDlg::OnRequestOperateDeleted(AMFVariant& item)
+{
+    m_RequestQueues.OnOperateDeleted(item["associatedUserID"].AsUInt());
+}
+
+void CMeetingMainDlg::OnStartAppShareItem(AMFVariant& item)
+{
+    const int port = std::atoi(m_strVNCPort.c_str());
+    if (!IsAcceptableAppShare(item, m_strVNCServerIP, port, m_bReplayingBus, m_nControlHolderID, m_nChairmanID)) {
+        qCDebug(lcFloor) << "share announcement ignored";
+        return;
+    }
+    OnAppShareAnnounced(item["body"]);
+}
+
+void CMeetingMainDlg::OnStartAppShareDeleted(AMFVariant&)
+{
+    OnAppShareWithdrawn();
+}
+
+// --- the machines' operations under the window's names ---
+
+void CMeetingMainDlg::GrantSpeak(unsigned userID, int status)
+{
+    m_RequestQueues.GrantSpeak(userID, status);
+}
+
+void CMeetingMainDlg::OnRequestControl(unsigned userID, int status)
+{
+    m_RequestQueues.OnRequestControl(userID, status);
+}
+
+void CMeetingMainDlg::OnRequestOperate(unsigned userID, int status)
+{
+    m_RequestQueues.OnRequestOperate(userID, status);
+}
+
+void CMeetingMainDlg::ProcessSpeakQueue()
+{
+    m_RequestQueues.ProcessSpeakQueue();
+}
+
+void CMeetingMainDlg::ProcessControlQueue()
+{
+    m_RequestQueues.ProcessControlQueue();
+}
+
+void CMeetingMainDlg::ProcessOperateQueue()
+{
+    m_RequestQueues.ProcessOperateQueue();
+}
+
+// --- transitions ---
+
+void CMeetingMainDlg::OnFloorChanged(uint32_t userId, int oldStatus, int newStatus)
+{
+    CParticipant* user = FindUser(userId);
+    const std::string stream = GetAudioStreamName(static_cast<int>(userId));
+    CRtmpClient* client = theApp.GetRtmpClient();
+    if (userId == LocalUserID()) {
+        if (m_pTopDlg)
+            m_pTopDlg->SetSpeakState(newStatus);
+        if (oldStatus != 1 && newStatus == 1) {
+            if (client)
+                client->PublishAudio(stream, 0);
+            ShowLocalNotice(g_MAV_startPublisheAudio);
+        } else if (oldStatus == 1 && newStatus != 1) {
+            if (client)
+                client->UnpublishAudio(stream, 0);
+            ShowLocalNotice(g_MAV_stopPublisheAudio);
+        }
+    } else if (oldStatus != 1 && newStatus == 1) {
+        const bool telephone = user && user->GetRuntimeType() == 3;
+        if (client)
+            client->PlayAudio(static_cast<int>(userId), stream, std::string(), telephone);
+    } else if (oldStatus == 1 && newStatus != 1) {
+        if (client)
+            client->StopAudio(static_cast<int>(userId), stream);
+    }
+    if (m_pUserListDlg)
+        m_pUserListDlg->UpdateUser(userId, 0);
+}
+
+void CMeetingMainDlg::OnSpeakerCountChanged(int count)
+{
+    if (m_pUserListDlg)
+        m_pUserListDlg->SetSpeakerCount(count);
+}
+
+void CMeetingMainDlg::OnControlChanged(uint32_t userId, int oldStatus, int newStatus)
+{
+    m_nControlHolderID = m_RequestQueues.ControlHolder();
+    if (m_pUserListDlg)
+        m_pUserListDlg->UpdateUser(userId, 0);
+    if (userId != LocalUserID())
+        return;
+    if (m_pDocListDlg)
+        m_pDocListDlg->SetControlStatus(newStatus);
+    if (m_pTopDlg)
+        m_pTopDlg->SetControlState(newStatus);
+    if (m_pDataDlg)
+        m_pDataDlg->OnControlStatusChanged(newStatus);
+    if (oldStatus == 1 && newStatus != 1) {
+        // The shared page closes before the whiteboard hears of the lost right.
+        if (m_bSharingWeb) {
+            theApp.DelMsg("ShareIE", 0, LocalUserID(), AMFVariant(0));
+            if (m_pDataDlg)
+                m_pDataDlg->CloseSharedWebPage();
+            m_bSharingWeb = false;
+        }
+        if (m_pDataDlg)
+            m_pDataDlg->StopAppSharing();
+    }
+    if (m_pDataDlg) {
+        AMFVariant arguments;
+        arguments[0u] = static_cast<uint32_t>(newStatus);
+        m_pDataDlg->CallWhiteboard("ControlStatusChange", arguments);
+    }
+    if (newStatus == 1 || IsLocalChairman()) {
+        AMFVariant parameters = AMFVariant::MakeObject();
+        parameters["MeetingID"] = m_strMeetingID;
+        parameters["Flag"] = 0;
+        theApp.CallWebService(0, "Vote", "GetVoteGridObj", parameters);
+    }
+    ApplyAllRights();
+}
+
+void CMeetingMainDlg::OnOperateChanged(uint32_t userId, int, int newStatus)
+{
+    if (m_pUserListDlg)
+        m_pUserListDlg->UpdateUser(userId, 0);
+    if (userId == LocalUserID() && m_pDataDlg) {
+        AMFVariant arguments;
+        arguments[0u] = static_cast<uint32_t>(newStatus);
+        m_pDataDlg->CallWhiteboard("OperateStatusChange", arguments);
+    }
+}
+
+// --- the local participant's requests and the chairman's commands ---
+
+void CMeetingMainDlg::SendSpeakRequest()
+{
+    CParticipant* local = m_pLocalUser;
+    if (!local || LocalUserID() == 0)
+        return;
+    const uint32_t id = LocalUserID();
+    if (local->GetPublishedAudio() != 0) {
+        SendBusRecord(RequestRecord("RequestSpeak", id, AMFVariant(false)), true);
+        return;
+    }
+    DropOldestSpeaker();
+    SendBusRecord(RequestRecord("RequestSpeak", id, RequestBody(false, IsLocalChairman(), UserSummary(*local))),
+                  false);
+}
+
+void CMeetingMainDlg::SendControlRequest()
+{
+    CParticipant* local = m_pLocalUser;
+    if (!local || LocalUserID() == 0)
+        return;
+    const uint32_t id = LocalUserID();
+    if (local->GetControlStatus() == 0) {
+        RevokeControl();
+        SendBusRecord(RequestRecord("RequestControl", id, RequestBody(true, IsLocalChairman(), UserSummary(*local))),
+                      false);
+    } else {
+        SendBusRecord(RequestRecord("RequestControl", id, AMFVariant(false)), true);
+    }
+}
+
+void CMeetingMainDlg::SendOperateRequest()
+{
+    CParticipant* local = m_pLocalUser;
+    if (!local || LocalUserID() == 0)
+        return;
+    const uint32_t id = LocalUserID();
+    if (local->GetOperateStatus() == 0) {
+        local->SetOperateStatus(2);
+        SendBusRecord(RequestRecord("RequestOperate", id, RequestBody(true, IsLocalChairman(), UserSummary(*local))),
+                      false);
+    } else {
+        SendBusRecord(RequestRecord("RequestOperate", id, AMFVariant(false)), true);
+    }
+}
+
+void CMeetingMainDlg::DropOldestSpeaker()
+{
+    if (!m_pLocalUser || !m_pLocalUser->IsChairman())
+        return;
+    if (const uint32_t oldest = m_RequestQueues.OldestSpeakerOverLimit())
+        SendBusRecord(RequestRecord("RequestSpeak", oldest, AMFVariant(true)), true);
+}
+
+void CMeetingMainDlg::RevokeControl()
+{
+    if (!m_pLocalUser || !m_pLocalUser->IsChairman())
+        return;
+    if (const uint32_t holder = m_RequestQueues.ControlHolder())
+        SendBusRecord(RequestRecord("RequestControl", holder, AMFVariant(0)), true);
+}
+
+// --- the sharing announcement ---
+
+void CMeetingMainDlg::OnAppShareAnnounced(const AMFVariant& body)
+{
+    m_bAppShareActive = true;
+    if (m_pDataDlg)
+        m_pDataDlg->StartAppShareViewing(body);
+}
+
+void CMeetingMainDlg::OnAppShareWithdrawn()
+{
+    m_bAppShareActive = false;
+    if (m_pDataDlg)
+        m_pDataDlg->StopAppShareViewing();
+}

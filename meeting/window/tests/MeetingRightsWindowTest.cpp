@@ -1,0 +1,273 @@
+// The window's chair, floor and rights paths with the recording media client:
+// what reaches the media client and the panels for bus items, live and forged.
+
+#include "CDataDlg.h"
+#include "CExchangeAreaDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CRightsManager.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "MeetingdProcess.h"
+#include "TestParticipant.h"
+#include "WindowTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kAnn = 7; // the local participant
+constexpr uint32_t kBob = 8;
+constexpr uint32_t kCarl = 9;
+
+AMFVariant Item(const std::string& name, uint32_t sender, uint32_t subject = 0, const AMFVariant& body = AMFVariant(0),
+                const std::string& id = {})
+{
+    AMFVariant item = AMFVariant::MakeObject();
+    item["name"] = name;
+    item["id"] = id.empty() ? name : id;
+    item["senderID"] = sender;
+    item["associatedUserID"] = subject;
+    item["body"] = body;
+    return item;
+}
+
+AMFVariant Request(const std::string& name, uint32_t sender, uint32_t subject, bool force)
+{
+    AMFVariant body = AMFVariant::MakeObject();
+    body["force"] = force;
+    body["status"] = 1;
+    return Item(name, sender, subject, body, name + std::to_string(subject));
+}
+
+class MeetingRightsWindowTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureWindowTestApplication();
+        s_dir = new QTemporaryDir();
+        s_meetingd = new MeetingdProcess(s_dir->filePath(QStringLiteral("meetingd.db")));
+        s_started = s_meetingd->Start(nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_meetingd;
+        delete s_dir;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_started);
+        ResetTestMediaClient();
+        theApp.m_varSlaveInfo = AMFVariant();
+        theApp.m_nNetType = 0;
+        theApp.m_nProductType = 0;
+        theApp.m_strMeetingAddress =
+            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(s_meetingd->HttpPort());
+        m_dialog = std::make_unique<CMeetingMainDlg>();
+        m_dialog->Create(nullptr, false);
+        m_dialog->show();
+        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); }));
+        CParticipantManager* table = CParticipantManager::GetInstance();
+        m_dialog->m_pLocalUser = table->SetLocalUserID(kAnn);
+        for (uint32_t id : {kBob, kCarl}) {
+            auto user = std::make_unique<CParticipant>();
+            user->SetMeetBuddyID(id);
+            table->AddUser(std::move(user), false);
+        }
+        m_dialog->m_nMaxSpeakerNum = 2;
+        m_dialog->m_RequestQueues.SetMaxSpeakerNum(2);
+        ResetTestMediaClient();
+    }
+
+    void TearDown() override
+    {
+        m_dialog.reset();
+        WaitUntilClientDelivered();
+    }
+
+    void Publish(const AMFVariant& item)
+    {
+        TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({item}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+    }
+    void Delete(const AMFVariant& item)
+    {
+        TestMediaClient().PostInvoke("Remote_DelMsg", CallParameters({item}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+    }
+    CParticipant* User(uint32_t id) { return CParticipantManager::GetInstance()->FindUser(id); }
+    std::vector<MediaCall> Audio(const std::string& operation)
+    {
+        std::vector<MediaCall> calls;
+        for (const MediaCall& call : TestMediaClient().Calls())
+            if (call.operation == operation)
+                calls.push_back(call);
+        return calls;
+    }
+
+    static QTemporaryDir* s_dir;
+    static MeetingdProcess* s_meetingd;
+    static bool s_started;
+    std::unique_ptr<CMeetingMainDlg> m_dialog;
+};
+
+QTemporaryDir* MeetingRightsWindowTest::s_dir = nullptr;
+MeetingdProcess* MeetingRightsWindowTest::s_meetingd = nullptr;
+bool MeetingRightsWindowTest::s_started = false;
+
+TEST_F(MeetingRightsWindowTest, TheFloorPublishesTheOwnAudioAndPlaysTheOthers)
+{
+    Publish(Request("RequestSpeak", kBob, kBob, false));
+    Publish(Request("RequestSpeak", kAnn, kAnn, false));
+    Publish(Request("RequestSpeak", kCarl, kCarl, false));
+    ASSERT_EQ(Audio("PlayAudio").size(), 1u);
+    EXPECT_EQ(Audio("PlayAudio")[0].arguments[0u].AsInt(), int(kBob));
+    EXPECT_EQ(Audio("PlayAudio")[0].arguments[1u].AsString(), "liveA8");
+    ASSERT_EQ(Audio("PublishAudio").size(), 1u);
+    EXPECT_EQ(Audio("PublishAudio")[0].arguments[0u].AsString(), "liveA7");
+    EXPECT_EQ(m_dialog->m_pTopDlg->SpeakState(), 1);
+    EXPECT_EQ(User(kCarl)->GetPublishedAudio(), 2) << "two speakers at most";
+
+    Delete(Request("RequestSpeak", kBob, kBob, false));
+    ASSERT_EQ(Audio("StopAudio").size(), 1u);
+    EXPECT_EQ(Audio("StopAudio")[0].arguments[1u].AsString(), "liveA8");
+    ASSERT_EQ(Audio("PlayAudio").size(), 2u) << "Carl moves up and is heard";
+    EXPECT_EQ(Audio("PlayAudio")[1].arguments[1u].AsString(), "liveA9");
+    Delete(Request("RequestSpeak", kAnn, kAnn, false));
+    EXPECT_EQ(Audio("UnpublishAudio").size(), 1u);
+    EXPECT_EQ(m_dialog->m_pTopDlg->SpeakState(), 0);
+}
+
+TEST_F(MeetingRightsWindowTest, ChairModeAndLockFollowTheChairAndClearWhenTheChairmanLeaves)
+{
+    Publish(Item("ChairmanChange", kBob, kBob));
+    EXPECT_EQ(m_dialog->m_nChairmanID, kBob);
+    EXPECT_EQ(User(kBob)->GetUserType(), 1);
+    Publish(Item("ChairmanChange", kBob, kBob)); // the same id again: nothing
+    EXPECT_EQ(User(kBob)->GetUserType(), 1);
+
+    Publish(Item("LockRoom", kCarl)); // forged
+    EXPECT_FALSE(m_dialog->m_bRoomLocked);
+    Publish(Item("LockRoom", kBob));
+    Publish(Item("ChairmanMode", kBob, 0, AMFVariant(true)));
+    EXPECT_TRUE(m_dialog->m_bRoomLocked);
+    EXPECT_EQ(m_dialog->m_nChairmanMode, 1);
+    EXPECT_EQ(theApp.m_nChairmanMode, 1);
+    EXPECT_EQ(m_dialog->m_pTopDlg->ChairmanModeCheck(), 1);
+
+    // Under chairman control a request waits; a forged grant counts as a request.
+    Publish(Request("RequestSpeak", kCarl, kCarl, true));
+    EXPECT_EQ(User(kCarl)->GetPublishedAudio(), 2);
+    Publish(Request("RequestSpeak", kBob, kCarl, true));
+    EXPECT_EQ(User(kCarl)->GetPublishedAudio(), 1) << "the chairman's grant";
+
+    Publish(Request("RequestSpeak", kAnn, kAnn, false));
+    EXPECT_EQ(User(kAnn)->GetPublishedAudio(), 2);
+    TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({kBob}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(m_dialog->m_nChairmanID, 0u);
+    EXPECT_FALSE(m_dialog->m_bRoomLocked);
+    EXPECT_EQ(m_dialog->m_nChairmanMode, 0);
+    EXPECT_EQ(User(kAnn)->GetPublishedAudio(), 1) << "free mode grants the waiting request";
+}
+
+TEST_F(MeetingRightsWindowTest, HandOverSendsTheHoldersDeleteThenOneBatch)
+{
+    Publish(Item("ChairmanChange", kAnn, kAnn));
+    ASSERT_TRUE(User(kAnn)->IsChairman());
+    m_dialog->m_nChairmanMode = 1;
+    m_dialog->m_RequestQueues.SetChairmanMode(1);
+    Publish(Request("RequestControl", kAnn, kCarl, true));
+    Publish(Request("RequestControl", kBob, kBob, false));
+    Publish(Request("RequestSpeak", kBob, kBob, false));
+    ASSERT_EQ(m_dialog->m_nControlHolderID, kCarl);
+    ASSERT_EQ(User(kBob)->GetControlStatus(), 2);
+    ResetTestMediaClient();
+    m_dialog->HandOverChair(kBob);
+    const std::vector<MediaCall> deletes = TestMediaClient().ServerCalls("Remote_DelMsg");
+    ASSERT_EQ(deletes.size(), 1u);
+    EXPECT_EQ(deletes[0].Parameters()[1u]["id"].AsString(), "RequestControl9");
+    const std::vector<MediaCall> batches = TestMediaClient().ServerCalls("Remote_PubMsgMulti");
+    ASSERT_EQ(batches.size(), 1u);
+    const AMFVariant& batch = batches[0].Parameters()[1u];
+    ASSERT_EQ(batch.MapSize(), 3u);
+    EXPECT_EQ(batch[0u]["name"].AsString(), "ChairmanChange");
+    EXPECT_EQ(batch[1u]["id"].AsString(), "RequestControl8");
+    EXPECT_EQ(batch[2u]["id"].AsString(), "RequestSpeak8");
+    m_dialog->HandOverChair(4242);
+    EXPECT_EQ(TestMediaClient().ServerCalls("Remote_PubMsgMulti").size(), 1u) << "nobody to hand to";
+}
+
+TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
+{
+    m_dialog->ApplyAllRights();
+    CTopDlg& top = *m_dialog->m_pTopDlg;
+    EXPECT_TRUE(top.SpeakButtonEnabled());
+    EXPECT_FALSE(top.RecordRight());
+    EXPECT_FALSE(top.WordCastItemEnabled());
+    EXPECT_EQ(m_dialog->m_pDataDlg->VoteOperateRight(), 0);
+    EXPECT_TRUE(m_dialog->m_pExchangeAreaDlg->PublicChatEnabled());
+
+    // Control lifts the attendee to the speaker column.
+    Publish(Request("RequestControl", kAnn, kAnn, false));
+    EXPECT_EQ(m_dialog->m_pTopDlg->ControlState(), 1);
+    EXPECT_EQ(m_dialog->m_pDataDlg->VoteOperateRight(), 1);
+    EXPECT_FALSE(top.RecordRight());
+    EXPECT_FALSE(top.VideoCycleItemEnabled());
+
+    // A running rotation stops when the right goes; the chairman gets every right.
+    m_dialog->m_bVideoCycle = true;
+    top.SetVideoCycleShownRunning(true);
+    m_dialog->UpdateRotationRight();
+    EXPECT_FALSE(m_dialog->m_bVideoCycle);
+    EXPECT_FALSE(top.VideoCycleShownRunning());
+    Publish(Item("ChairmanChange", kAnn, kAnn));
+    EXPECT_TRUE(top.IsChairman());
+    EXPECT_TRUE(top.RecordRight());
+    EXPECT_TRUE(top.WordCastItemEnabled());
+    EXPECT_TRUE(top.VideoCycleItemEnabled());
+
+    // The chairman changes a right: every client's table follows.
+    AMFVariant body = AMFVariant::MakeObject();
+    body["bSpeakerAllow"] = 1;
+    body["bGuestAllow"] = 1;
+    body["bAuditAllow"] = 0;
+    Publish(Item("AllowWordCast", kAnn, 0, body));
+    Publish(Item("ChairmanChange", kAnn, kBob));
+    EXPECT_FALSE(top.IsChairman());
+    EXPECT_TRUE(top.WordCastItemEnabled()) << "the attendee column now allows it";
+    EXPECT_FALSE(top.RecordRight());
+    Publish(Item("AllowWordCast", kAnn, 0, AMFVariant::MakeObject())); // no longer the chairman's
+    EXPECT_TRUE(top.WordCastItemEnabled());
+}
+
+TEST_F(MeetingRightsWindowTest, SharesAreViewedOnlyOnTheSharingServerFromTheHolder)
+{
+    m_dialog->m_strVNCServerIP = "127.0.0.1";
+    m_dialog->m_strVNCPort = "5900";
+    Publish(Request("RequestControl", kBob, kBob, false));
+    AMFVariant share = AMFVariant::MakeObject();
+    share["m_host"] = "203.0.113.7";
+    share["m_port"] = 5900;
+    Publish(Item("StartAppShare", kBob, kBob, share));
+    EXPECT_FALSE(m_dialog->m_bAppShareActive) << "another host";
+    share["m_host"] = "127.0.0.1";
+    Publish(Item("StartAppShare", kCarl, kCarl, share));
+    EXPECT_FALSE(m_dialog->m_bAppShareActive) << "not the control holder";
+    Publish(Item("StartAppShare", kBob, kBob, share));
+    EXPECT_TRUE(m_dialog->m_bAppShareActive);
+    EXPECT_EQ(m_dialog->m_pDataDlg->ShownTab(), 1);
+    Delete(Item("StartAppShare", kBob, kBob));
+    EXPECT_FALSE(m_dialog->m_bAppShareActive);
+}
+
+} // namespace

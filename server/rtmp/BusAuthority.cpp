@@ -1,0 +1,76 @@
+#include "BusAuthority.h"
+
+#include "BusSenderRules.h"
+#include "ChairGrants.h"
+#include "MeetingBus.h"
+
+namespace {
+constexpr std::string_view kChairmanChange = "ChairmanChange";
+
+// An id may not pose as another item of the rule table: "LockRoom" kept under
+// the name "ShowPage" would lock the room for anybody.
+bool IdFitsName(const std::string& id, const std::string& name) {
+  return id == name || FindBusRuleRow(id) == nullptr;
+}
+}  // namespace
+
+bool BusAuthority::AcceptPublish(const std::vector<AMFVariant>& items, const Sender& sender, const MeetingBus& bus,
+                                 std::string& why) {
+  uint32_t chair = m_chairmanId;
+  bool claimsGrant = false;
+  for (const AMFVariant& item : items) {
+    const std::string name = item["name"].AsString();
+    const std::string id = MeetingBus::ItemId(item);
+    auto kept = bus.Items().find(id);
+    if (!IdFitsName(id, name) || (kept != bus.Items().end() && kept->second.item["name"].AsString() != name)) {
+      why = "id " + id + " does not fit the name " + name;
+      return false;
+    }
+    BusSenderContext context;
+    context.senderID = sender.id;
+    context.chairmanID = chair;
+    context.associatedUserID = item["associatedUserID"].AsUInt();
+    context.id = id;
+    context.force = item["body"].Type() == VT_Object && item["body"]["force"].AsBool();
+    context.onlyParticipant = sender.onlyParticipant;
+    if (name == kChairmanChange && context.associatedUserID == sender.id && sender.id != chair) {
+      const bool granted = m_grants && m_grants->Has(m_meetingId, sender.webSession);
+      const bool open = chair == 0 && !(m_grants && m_grants->HasChairPassword(m_meetingId));
+      context.selfClaimAllowed = granted || open;
+      claimsGrant = claimsGrant || (granted && !open);
+    }
+    if (!MayPublishBusItem(name, context)) {
+      why = name + " from " + std::to_string(sender.id) + " breaks its sender rule";
+      return false;
+    }
+    if (name == kChairmanChange) chair = context.associatedUserID;
+  }
+  if (claimsGrant) m_grants->Take(m_meetingId, sender.webSession);
+  m_chairmanId = chair;
+  return true;
+}
+
+bool BusAuthority::AcceptDelete(const std::vector<AMFVariant>& records, const Sender& sender, const MeetingBus& bus,
+                                std::string& why) const {
+  for (const AMFVariant& record : records) {
+    const std::string id = MeetingBus::ItemId(record);
+    auto kept = bus.Items().find(id);
+    const AMFVariant& judged = kept != bus.Items().end() ? kept->second.item : record;
+    const std::string name = judged["name"].AsString();
+    if (!IdFitsName(id, name)) {
+      why = "id " + id + " does not fit the name " + name;
+      return false;
+    }
+    BusSenderContext context;
+    context.senderID = sender.id;
+    context.chairmanID = m_chairmanId;
+    context.associatedUserID = judged["associatedUserID"].AsUInt();
+    context.id = id;
+    context.onlyParticipant = sender.onlyParticipant;
+    if (!MayDeleteBusItem(name, context)) {
+      why = "delete of " + name + " from " + std::to_string(sender.id) + " breaks its sender rule";
+      return false;
+    }
+  }
+  return true;
+}

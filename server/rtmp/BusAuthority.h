@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AMFVariant.h"
+
+class ChairGrants;
+class MeetingBus;
+
+// The server's word on who may publish or delete which bus item, by the
+// shared sender rules. It keeps the chair: the associatedUserID of the last
+// accepted "ChairmanChange". A batch is judged item by item with the chair
+// updated as it goes (a hand-over grants the new chairman's requests in the
+// same batch), and is refused whole when one item is refused.
+class BusAuthority {
+ public:
+  struct Sender {
+    uint32_t id = 0;
+    std::string webSession;  // linked at connect; empty for none
+    bool onlyParticipant = false;
+  };
+
+  BusAuthority(std::string meetingId, ChairGrants* grants) : m_meetingId(std::move(meetingId)), m_grants(grants) {}
+
+  uint32_t ChairmanId() const { return m_chairmanId; }
+  void ClearChair() { m_chairmanId = 0; }
+
+  // True when every record may be published; then the chair and the used
+  // grant are taken over. `why` names the first refused item.
+  bool AcceptPublish(const std::vector<AMFVariant>& items, const Sender& sender, const MeetingBus& bus, std::string& why);
+  // The same for deletes; a record is judged by the kept item of its id.
+  bool AcceptDelete(const std::vector<AMFVariant>& records, const Sender& sender, const MeetingBus& bus,
+                    std::string& why) const;
+
+ private:
+  std::string m_meetingId;
+  ChairGrants* m_grants;
+  uint32_t m_chairmanId = 0;
+};

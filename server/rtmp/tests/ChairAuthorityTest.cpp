@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ChairGrants.h"
+#include "MeetingCatalog.h"
+#include "MeetingServerThread.h"
+#include "ServerDatabase.h"
+#include "TempDir.h"
+#include "TestParticipant.h"
+
+// The server as the authority for the chair: meeting 42 has the chair
+// password "chair123"; a grant stands for a RequestChairman answered 1 in the
+// web session a participant's connection names.
+namespace {
+
+class ChairAuthorityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.Valid());
+    const QString path = QString::fromStdString(m_dir.File("meetingd.db").string());
+    ASSERT_TRUE(m_database.Open(path, nullptr));
+    MeetingCatalog catalog(m_database);
+    ASSERT_NE(catalog.AddMeeting(42, 42, "Chair test", 4242, "chair123", "test"), 0);
+    // Looked up here, on the database's own thread; the server reads the answer kept.
+    ASSERT_TRUE(m_grants.HasChairPassword("42"));
+    ASSERT_FALSE(m_grants.HasChairPassword("43"));
+    m_settings.silenceTimeout = std::chrono::milliseconds(60000);
+    m_settings.room.chairGrants = &m_grants;
+    m_server = std::make_unique<MeetingServerThread>(m_settings, path);
+    ASSERT_TRUE(m_server->Start());
+  }
+
+  std::unique_ptr<TestParticipant> Joined(const std::string& nickname, const std::string& session = {},
+                                          const std::string& meeting = "42") {
+    auto p = std::make_unique<TestParticipant>(m_server->Port(), meeting, nickname);
+    p->SetWebSession(session);
+    EXPECT_TRUE(p->ConnectAndJoin()) << nickname;
+    return p;
+  }
+
+  static AMFVariant Item(const std::string& name, uint32_t subject = 0, const std::string& id = {}) {
+    AMFVariant item = AMFVariant::MakeObject();
+    item["name"] = name;
+    item["id"] = id.empty() ? name : id;
+    item["toID"] = 0xFFFFFFFFu;
+    item["associatedUserID"] = subject;
+    item["body"] = 0;
+    return item;
+  }
+  static AMFVariant Request(const std::string& name, uint32_t subject, bool force) {
+    AMFVariant item = Item(name, subject, name + std::to_string(subject));
+    item["body"] = AMFVariant::MakeObject();
+    item["body"]["force"] = force;
+    item["body"]["status"] = 1;
+    return item;
+  }
+  // Publishes and waits for the echo; false when the server dropped it.
+  static bool Publish(TestParticipant& p, const AMFVariant& item, int timeoutMs = 3000) {
+    p.Call("Remote_PubMsg", CallParameters({item}));
+    // Only the echo of this very item counts, not another's item still waiting.
+    RtmpCommand echo;
+    while (p.WaitFor("Remote_PubMsg", echo, timeoutMs)) {
+      const AMFVariant& kept = echo.arguments[0];
+      if (kept["senderID"].AsUInt() == p.Id() && kept["id"].AsString() == item["id"].AsString()) return true;
+    }
+    return false;
+  }
+  static bool Delete(TestParticipant& p, const AMFVariant& item, int timeoutMs = 3000) {
+    p.Call("Remote_DelMsg", CallParameters({item}));
+    return p.Receives("Remote_DelMsg", timeoutMs) || p.Receives("Remote_DelMsgMulti", 1);
+  }
+  uint32_t Chairman() {
+    uint32_t chair = 0;
+    m_server->Run([&](MeetingRtmpServer& server) {
+      if (MeetingRoom* room = server.Room("42")) chair = room->ChairmanId();
+    });
+    return chair;
+  }
+
+  TempDir m_dir{"chair-authority-"};
+  ServerDatabase m_database;
+  ChairGrants m_grants;
+  MeetingRtmpServer::Settings m_settings;
+  std::unique_ptr<MeetingServerThread> m_server;
+
+ public:
+  ChairAuthorityTest() : m_grants(&m_database) {}
+};
+
+TEST_F(ChairAuthorityTest, ForgedItemsOfANonChairmanReachNobodyAndAreNotKept) {
+  m_grants.Grant("42", "ann-session");
+  auto ann = Joined("Ann", "ann-session");
+  auto bob = Joined("Bob", "bob-session");
+  ASSERT_TRUE(Publish(*ann, Item("ChairmanChange", ann->Id())));
+  ASSERT_TRUE(bob->Receives("Remote_PubMsg", 3000));
+  EXPECT_EQ(Chairman(), ann->Id());
+
+  AMFVariant forged[] = {
+      Item("LockRoom"),
+      Item("ChairmanMode"),
+      Item("AllowRecord"),
+      Request("RequestSpeak", bob->Id(), true),
+      Item("ChairmanChange", bob->Id()),
+      Item("ShowPage", 0, "LockRoom"),
+      Request("RequestControl", ann->Id(), false),
+  };
+  for (const AMFVariant& item : forged) {
+    bob->Call("Remote_PubMsg", CallParameters({item}));
+  }
+  // One batch with a forged item is dropped whole, the harmless item with it.
+  AMFVariant batch = AMFVariant::MakeArray();
+  batch.PushToArray(Item("ShowPage"));
+  batch.PushToArray(Item("AllowRecord"));
+  bob->Call("Remote_PubMsgMulti", CallParameters({batch}));
+  EXPECT_FALSE(ann->Receives("Remote_PubMsg", 500));
+  EXPECT_FALSE(ann->Receives("Remote_PubMsgMulti", 100));
+  EXPECT_EQ(Chairman(), ann->Id());
+
+  auto late = Joined("Late");
+  EXPECT_EQ(late->MsgList().MapSize(), 1u) << "only the chair is kept";
+  EXPECT_TRUE(late->MsgList().HasKey("ChairmanChange"));
+}
+
+TEST_F(ChairAuthorityTest, AGrantTakesTheChairOnceAndOnlyFromItsSession) {
+  m_grants.Grant("42", "ann-session");
+  auto ann = Joined("Ann", "ann-session");
+  auto bob = Joined("Bob", "bob-session");
+  EXPECT_FALSE(Publish(*bob, Item("ChairmanChange", bob->Id()), 500)) << "no grant in Bob's session";
+  ASSERT_TRUE(Publish(*ann, Item("ChairmanChange", ann->Id())));
+
+  // Ann hands over to Bob with his waiting control request granted in the same batch.
+  AMFVariant batch = AMFVariant::MakeArray();
+  batch.PushToArray(Item("ChairmanChange", bob->Id()));
+  batch.PushToArray(Request("RequestControl", bob->Id(), true));
+  ann->Call("Remote_PubMsgMulti", CallParameters({batch}));
+  ASSERT_TRUE(bob->Receives("Remote_PubMsgMulti", 3000));
+  EXPECT_EQ(Chairman(), bob->Id());
+
+  EXPECT_FALSE(Publish(*ann, Item("ChairmanChange", ann->Id()), 500)) << "the grant was used up";
+  EXPECT_FALSE(Publish(*ann, Item("AllowRecord"), 300)) << "Ann is no longer chairman";
+  EXPECT_TRUE(Publish(*bob, Item("AllowRecord")));
+  EXPECT_FALSE(Delete(*ann, Item("ChairmanChange"), 300)) << "nobody deletes the chair";
+  EXPECT_FALSE(Delete(*ann, Request("RequestControl", bob->Id(), true), 300));
+  EXPECT_TRUE(Delete(*bob, Request("RequestControl", bob->Id(), true)));
+}
+
+TEST_F(ChairAuthorityTest, TheChairmansLeaveOpensTheRoomAndLateJoinersSeeNoChair) {
+  m_grants.Grant("42", "ann-session");
+  auto ann = Joined("Ann", "ann-session");
+  auto bob = Joined("Bob");
+  ASSERT_TRUE(Publish(*ann, Item("ChairmanChange", ann->Id())));
+  AMFVariant mode = Item("ChairmanMode");
+  mode["associatedMsgID"] = "ChairmanChange";
+  AMFVariant lock = Item("LockRoom");  // without associatedMsgID: it goes with the chair all the same
+  ASSERT_TRUE(Publish(*ann, mode));
+  ASSERT_TRUE(Publish(*ann, lock));
+  ASSERT_TRUE(Publish(*ann, Item("AllowRecord")));
+
+  TestParticipant refused(m_server->Port(), "42", "Eve");
+  RtmpCommand reply;
+  EXPECT_FALSE(refused.Connect(&reply));
+  ASSERT_FALSE(reply.arguments.empty());
+  EXPECT_EQ(reply.arguments[0]["application"].AsInt(), 10);
+
+  ann.reset();
+  ASSERT_TRUE(bob->Receives("ClientFunc_UserOut", 5000));
+  EXPECT_FALSE(bob->Receives("Remote_DelMsg", 300)) << "dropped without notice";
+  EXPECT_FALSE(bob->Receives("Remote_DelMsgMulti", 100));
+  EXPECT_EQ(Chairman(), 0u);
+
+  auto late = Joined("Late");
+  const AMFVariant& replay = late->MsgList();
+  EXPECT_FALSE(replay.HasKey("ChairmanChange"));
+  EXPECT_FALSE(replay.HasKey("ChairmanMode"));
+  EXPECT_FALSE(replay.HasKey("LockRoom"));
+  EXPECT_TRUE(replay.HasKey("AllowRecord")) << "rights outlive the chairman";
+}
+
+TEST_F(ChairAuthorityTest, AutoChairBatchOnlyFromTheOnlyParticipant) {
+  auto ann = Joined("Ann");
+  AMFVariant batch = AMFVariant::MakeArray();
+  batch.PushToArray(Item("ChairmanMode"));
+  batch.PushToArray(Item("LayoutMode"));
+  ann->Call("Remote_PubMsgMulti", CallParameters({batch}));
+  ASSERT_TRUE(ann->Receives("Remote_PubMsgMulti", 3000));
+  auto bob = Joined("Bob");
+  bob->Call("Remote_PubMsgMulti", CallParameters({batch}));
+  EXPECT_FALSE(ann->Receives("Remote_PubMsgMulti", 500)) << "two in the room: not the automatic chair";
+  EXPECT_FALSE(Publish(*bob, Item("ChairmanChange", bob->Id()), 300)) << "a chair password is set";
+}
+
+TEST_F(ChairAuthorityTest, AMeetingWithoutChairPasswordLetsASelfClaimTakeAnEmptyChair) {
+  auto ann = Joined("Ann", {}, "43");
+  auto bob = Joined("Bob", {}, "43");
+  ASSERT_TRUE(Publish(*ann, Item("ChairmanChange", ann->Id())));
+  EXPECT_FALSE(Publish(*bob, Item("ChairmanChange", bob->Id()), 500)) << "the chair is taken";
+}
+
+}  // namespace
