@@ -379,7 +379,11 @@ void CDataDlg::OnUploadFinished(int, const AMFVariant&) {}
 void CDataDlg::UpdateDownloadProgress(int) {}
 void CDataDlg::SetVoteGrid(const AMFVariant&) {}
 void CDataDlg::ShowVote(const AMFVariant&) {}
-void CDataDlg::SetVoteRights(bool, bool) {}
+void CDataDlg::SetVoteRights(bool operate, bool view)
+{
+    m_bVoteOperate = operate;
+    m_bVoteView = view;
+}
 void CDataDlg::OnVoteDeleted(int) {}
 void CDataDlg::UpdateVoteCountdown(int, int, bool) {}
 

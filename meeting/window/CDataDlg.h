@@ -98,6 +98,8 @@ public:
     void SetVoteGrid(const AMFVariant& votes);
     void ShowVote(const AMFVariant& vote);
     void SetVoteRights(bool operate, bool view);
+    bool VoteOperateRight() const { return m_bVoteOperate; }
+    bool VoteViewRight() const { return m_bVoteView; }
     void OnVoteDeleted(int voteId);
     void UpdateVoteCountdown(int remaining, int reserved, bool ended);
 
@@ -143,32 +145,6 @@ public:
 
     void Layout();
 
-    // Chair, control and rights state for the pages; stored until each page
-    // comes with its issue.
-    // The file-transfer panel's delete right and the questions panel's chairman mode.
-    void SetChairman(bool chairman) { m_bChairman = chairman; }
-    bool IsChairman() const { return m_bChairman; }
-    // The sharing panel's buttons and the questions panel follow the control status.
-    void OnControlStatusChanged(int status) { m_nControlStatus = status; }
-    int ControlStatus() const { return m_nControlStatus; }
-    void CloseSharedWebPage() { m_bSharedWebOpen = false; }
-    bool SharedWebOpen() const { return m_bSharedWebOpen; }
-    void SetSharedWebOpen(bool open) { m_bSharedWebOpen = open; }
-    void StopAppSharing() { m_bAppSharing = false; }
-    bool AppSharing() const { return m_bAppSharing; }
-    void SetAppSharing(bool sharing) { m_bAppSharing = sharing; }
-    // The announced share is viewed on the sharing tab (1); stopping goes back to tab 0.
-    void StartAppShareViewing(const AMFVariant& share) { m_viewedShare = share; m_nShownTab = 1; }
-    void StopAppShareViewing() { m_viewedShare = AMFVariant(); m_nShownTab = 0; }
-    const AMFVariant& ViewedShare() const { return m_viewedShare; }
-    int ShownTab() const { return m_nShownTab; }
-    void SetQARights(bool handle, bool answer) { m_bQAHandle = handle; m_bQAAnswer = answer; }
-    bool QAHandleRight() const { return m_bQAHandle; }
-    bool QAAnswerRight() const { return m_bQAAnswer; }
-    void SetVoteRights(int operate, bool view) { m_nVoteOperate = operate; m_bVoteView = view; }
-    int VoteOperateRight() const { return m_nVoteOperate; }
-    bool VoteViewRight() const { return m_bVoteView; }
-
     CSignal1<int> m_sigAppShare;
     CSignal1<AMFVariant> m_sigWhiteboardDocument;
     CSignal0 m_sigUploadDocument;
@@ -199,14 +175,6 @@ private:
     bool m_bQATabFlashing = false;
     bool m_bSelectingByCode = false;
     std::string m_strLastWhiteboardCall;
-    bool m_bChairman = false;
-    int m_nControlStatus = 0;
-    bool m_bSharedWebOpen = false;
-    bool m_bAppSharing = false;
-    AMFVariant m_viewedShare;
-    int m_nShownTab = 0;
-    bool m_bQAHandle = false;
-    bool m_bQAAnswer = false;
-    int m_nVoteOperate = 0;
+    bool m_bVoteOperate = false;
     bool m_bVoteView = false;
 };

@@ -71,7 +71,7 @@ void CMeetingMainDlg::UpdateQuestionRights()
 void CMeetingMainDlg::UpdateVoteRights()
 {
     if (m_pDataDlg)
-        m_pDataDlg->SetVoteRights(Allowed("AllowOperateVote") ? 1 : 0, Allowed("AllowViewVote"));
+        m_pDataDlg->SetVoteRights(Allowed("AllowOperateVote"), Allowed("AllowViewVote"));
 }
 
 void CMeetingMainDlg::UpdateWordCastRight()

@@ -265,7 +265,6 @@ TEST_F(MeetingRightsWindowTest, SharesAreViewedOnlyOnTheSharingServerFromTheHold
     EXPECT_FALSE(m_dialog->m_bAppShareActive) << "not the control holder";
     Publish(Item("StartAppShare", kBob, kBob, share));
     EXPECT_TRUE(m_dialog->m_bAppShareActive);
-    EXPECT_EQ(m_dialog->m_pDataDlg->ShownTab(), 1);
     Delete(Item("StartAppShare", kBob, kBob));
     EXPECT_FALSE(m_dialog->m_bAppShareActive);
 }

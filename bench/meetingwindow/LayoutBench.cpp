@@ -29,7 +29,7 @@ namespace {
 QApplication& Application()
 {
     static int argc = 1;
-    static char name[] = "meeting_window_bench";
+    static char name[] = "meeting_layout_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication application(argc, argv);

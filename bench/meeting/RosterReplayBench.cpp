@@ -3,7 +3,7 @@
 // "Remote_MsgList" replay, each through the invoke dispatch (which copies the
 // invoke first), next to deep-copying the same invoke. The goal: each under
 // 200 ms; the copy shows how much of it the values alone cost.
-// Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/meeting_window_bench
+// Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/meeting_roster_bench
 
 #include "BenchRow.h"
 #include "CMeetingApp.h"
@@ -44,7 +44,7 @@ CMeetingMainDlg& Window()
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
-        static char name[] = "meeting_window_bench";
+        static char name[] = "meeting_roster_bench";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
         // The window's own diagnostics (a line per joiner) stay out of the figures.
