@@ -2,12 +2,45 @@ include(GoogleTest)
 
 set(TESSALY_FUZZERS "" CACHE INTERNAL "libFuzzer targets")
 
+# TESSALY_SANITIZE instruments the whole tree: "address" for AddressSanitizer
+# with LeakSanitizer and UndefinedBehaviorSanitizer, "thread" for
+# ThreadSanitizer. Every sanitizer build stops at its first report, so a test or
+# a fuzz run with undefined behaviour fails instead of printing and going on.
+set(TESSALY_SANITIZE "" CACHE STRING "Sanitizers for the whole build: empty, address or thread")
+set_property(CACHE TESSALY_SANITIZE PROPERTY STRINGS "" address thread)
+set(TESSALY_SANITIZER_DIR ${CMAKE_SOURCE_DIR}/scripts/sanitizers)
+# Runtime options of the sanitizer builds, for the tests and for scripts/fuzz:
+# halt and exit nonzero at the first report, with stacks that name the code.
+set(TESSALY_ASAN_OPTIONS "halt_on_error=1:abort_on_error=0:detect_leaks=1:print_summary=1:suppressions=${TESSALY_SANITIZER_DIR}/asan.supp")
+set(TESSALY_LSAN_OPTIONS "exitcode=23:suppressions=${TESSALY_SANITIZER_DIR}/lsan.supp:print_suppressions=0")
+set(TESSALY_UBSAN_OPTIONS "halt_on_error=1:print_stacktrace=1:suppressions=${TESSALY_SANITIZER_DIR}/ubsan.supp")
+set(TESSALY_TSAN_OPTIONS "halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=${TESSALY_SANITIZER_DIR}/tsan.supp")
+set(TESSALY_SANITIZER_ENV "")
+# Instrumented tests run several times slower; their time-out grows with them.
+set(TESSALY_TEST_TIMEOUT 120)
+
 if(TESSALY_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TESSALY_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  if(TESSALY_SANITIZE)
+    message(FATAL_ERROR "TESSALY_FUZZ brings its own sanitizers; leave TESSALY_SANITIZE empty")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+elseif(TESSALY_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+  set(TESSALY_SANITIZER_ENV "ASAN_OPTIONS=${TESSALY_ASAN_OPTIONS}" "LSAN_OPTIONS=${TESSALY_LSAN_OPTIONS}"
+    "UBSAN_OPTIONS=${TESSALY_UBSAN_OPTIONS}")
+  set(TESSALY_TEST_TIMEOUT 600)
+elseif(TESSALY_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(TESSALY_SANITIZER_ENV "TSAN_OPTIONS=${TESSALY_TSAN_OPTIONS}")
+  set(TESSALY_TEST_TIMEOUT 600)
+elseif(TESSALY_SANITIZE)
+  message(FATAL_ERROR "TESSALY_SANITIZE is empty, address or thread, not ${TESSALY_SANITIZE}")
 endif()
 
 # tessaly_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
@@ -24,12 +57,13 @@ function(tessaly_test name)
   # CTest cannot carry a list-valued ENVIRONMENT through discovered tests, so the
   # environment rides in front of the command, for discovery and for every case;
   # test-env.sh gives each process a private TESSALY_HOME and XDG_RUNTIME_DIR.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "/bin/sh;${CMAKE_SOURCE_DIR}/cmake/test-env.sh;/usr/bin/env;QT_QPA_PLATFORM=offscreen;TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR};TESSALY_BIN_DIR=${CMAKE_BINARY_DIR}/bin;${ARG_ENV}")
+  set(emulator /bin/sh ${CMAKE_SOURCE_DIR}/cmake/test-env.sh /usr/bin/env QT_QPA_PLATFORM=offscreen
+    TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR} TESSALY_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${TESSALY_SANITIZER_ENV} ${ARG_ENV})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT ${TESSALY_TEST_TIMEOUT} LABELS ${name})
 endfunction()
 
 # tessaly_fuzzer(<name> SOURCES <files...> LIBS <targets...>)

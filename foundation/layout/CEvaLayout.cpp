@@ -2,16 +2,44 @@
 
 #include <QWidget>
 #include <algorithm>
-#include <cstdlib>
+#include <cctype>
 #include <functional>
+#include <limits>
 
 namespace {
 
-// Header values and numeric sizes read the way atoi reads them; a negative
-// margin or gap counts as 0.
+// Sums of sizes, gaps and shares run in 64 bits and land in an int saturated:
+// a text with many wide bands must not wrap a position around.
+int Saturate(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+// A number of pixels read the way atoi reads it (leading white space, a sign,
+// digits up to the first other character, no digits gives 0), except that a
+// number beyond kMaxPixels also gives 0 instead of wrapping.
+int ReadPixels(const std::string& cell)
+{
+    size_t i = 0;
+    while (i < cell.size() && std::isspace(static_cast<unsigned char>(cell[i])))
+        ++i;
+    bool negative = false;
+    if (i < cell.size() && (cell[i] == '+' || cell[i] == '-'))
+        negative = cell[i++] == '-';
+    long long value = 0;
+    for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i) {
+        value = value * 10 + (cell[i] - '0');
+        if (value > CEvaLayout::kMaxPixels)
+            return 0;
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+
+// Header values: a negative margin or gap counts as 0.
 int HeaderValue(const std::string& cell)
 {
-    int value = std::atoi(cell.c_str());
+    int value = ReadPixels(cell);
     return value < 0 ? 0 : value;
 }
 
@@ -24,7 +52,7 @@ int CompileAxis(int count, int margin, int gap, const std::function<const std::s
                 AutoSize autoSize, std::vector<int>& sizes, std::vector<int>& positions,
                 std::vector<int>& shares)
 {
-    int running = margin;
+    long long running = margin;
     for (int i = 0; i < count; ++i) {
         const std::string& cell = sizeCell(i);
         int thisGap = i == 0 ? 0 : gap;
@@ -35,15 +63,15 @@ int CompileAxis(int count, int margin, int gap, const std::function<const std::s
         else if (IsAutomatic(cell))
             size = autoSize(i);
         else
-            size = std::atoi(cell.c_str());
+            size = ReadPixels(cell);
         sizes.push_back(size);
-        positions.push_back(running + thisGap);
+        positions.push_back(Saturate(running + thisGap));
         running += size;
         // A zero-size band does not advance, so its neighbours share one gap.
         if (size != 0 || share)
             running += thisGap;
     }
-    return running + margin;
+    return Saturate(running + margin);
 }
 
 } // namespace
@@ -122,7 +150,7 @@ int CEvaLayout::AutoColumnWidth(int column) const
         if (index < 0 || GridCell(column + 1, row) == "-")
             continue;
         const CEvaWidget& widget = m_widgets[static_cast<size_t>(index)];
-        largest = std::max(largest, widget.right - widget.left);
+        largest = std::max(largest, Saturate(static_cast<long long>(widget.right) - widget.left));
     }
     return largest;
 }
@@ -135,7 +163,7 @@ int CEvaLayout::AutoRowHeight(int row) const
         if (index < 0 || GridCell(column, row + 1) == "+")
             continue;
         const CEvaWidget& widget = m_widgets[static_cast<size_t>(index)];
-        largest = std::max(largest, widget.bottom - widget.top);
+        largest = std::max(largest, Saturate(static_cast<long long>(widget.bottom) - widget.top));
     }
     return largest;
 }
@@ -199,11 +227,11 @@ void CEvaLayout::Distribute(int client, int fixed, const std::vector<int>& xList
     std::fill(shifts.begin(), shifts.end(), 0);
     int count = xList.empty() ? 1 : static_cast<int>(xList.size());
     // Truncated toward zero; the remainder stays uncovered.
-    int share = (client - fixed) / count;
+    int share = Saturate((static_cast<long long>(client) - fixed) / count);
     for (int x : xList) {
         sizes[static_cast<size_t>(x)] = share;
         for (size_t after = static_cast<size_t>(x) + 1; after < shifts.size(); ++after)
-            shifts[after] += share;
+            shifts[after] = Saturate(static_cast<long long>(shifts[after]) + share);
     }
 }
 
@@ -220,15 +248,18 @@ std::vector<EvaPlacement> CEvaLayout::ComputeLayout(int width, int height)
         placement.placed = widget.placed;
         if (widget.placed) {
             auto column = [](int i) { return static_cast<size_t>(i); };
-            placement.x = m_columnPositions[column(widget.firstColumn)] +
-                          m_columnShifts[column(widget.firstColumn)];
-            placement.y = m_rowPositions[column(widget.firstRow)] + m_rowShifts[column(widget.firstRow)];
-            placement.width = m_columnSizes[column(widget.firstColumn)];
+            placement.x = Saturate(static_cast<long long>(m_columnPositions[column(widget.firstColumn)]) +
+                                   m_columnShifts[column(widget.firstColumn)]);
+            placement.y = Saturate(static_cast<long long>(m_rowPositions[column(widget.firstRow)]) +
+                                   m_rowShifts[column(widget.firstRow)]);
+            long long width = m_columnSizes[column(widget.firstColumn)];
             for (int c = widget.firstColumn + 1; c <= widget.lastColumn; ++c)
-                placement.width += m_gapX + m_columnSizes[column(c)];
-            placement.height = m_rowSizes[column(widget.firstRow)];
+                width += static_cast<long long>(m_gapX) + m_columnSizes[column(c)];
+            placement.width = Saturate(width);
+            long long height = m_rowSizes[column(widget.firstRow)];
             for (int r = widget.firstRow + 1; r <= widget.lastRow; ++r)
-                placement.height += m_gapY + m_rowSizes[column(r)];
+                height += static_cast<long long>(m_gapY) + m_rowSizes[column(r)];
+            placement.height = Saturate(height);
             placement.moved = placement.x >= 0 && placement.y >= 0 && placement.width >= 0 &&
                               placement.height >= 0;
         }

@@ -24,6 +24,11 @@ struct EvaPlacement {
 // checked without windows; DoLayout applies it to the controls.
 class CEvaLayout {
 public:
+    // The largest margin, gap or size in pixels a layout text may give, far
+    // above any screen. A number beyond it (either sign) reads as a cell
+    // without digits does: 0. Sums of many bands saturate at the int range.
+    static constexpr int kMaxPixels = 1 << 20;
+
     void RemoveAllWidgets();
     void AddWidget(const std::string& name, QWidget* window);
     // A control known only by its size (tests, previews).

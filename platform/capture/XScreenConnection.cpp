@@ -1,7 +1,8 @@
 #include "XScreenConnection.h"
 
+#include "MonitorList.h"
+
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 #include <mutex>
 
 namespace {
@@ -95,22 +96,14 @@ std::vector<ScreenRect> XScreenConnection::Monitors() const
     std::vector<ScreenRect> out;
     if (!m_pDisplay)
         return out;
-    int event = 0, error = 0, count = 0;
-    XRRMonitorInfo* monitors = nullptr;
-    if (XRRQueryExtension(m_pDisplay, &event, &error))
-        monitors = XRRGetMonitors(m_pDisplay, m_root, True, &count);
-    for (int i = 0; i < count; ++i) {
-        const ScreenRect r { monitors[i].x, monitors[i].y, monitors[i].x + monitors[i].width,
-                             monitors[i].y + monitors[i].height };
-        if (monitors[i].primary)
+    // One reading of RandR's monitors for the recorder and the host: MonitorList's.
+    for (const MonitorInfo& m : MonitorList::Read(m_pDisplay)) {
+        const ScreenRect r { m.x, m.y, m.x + m.width, m.y + m.height };
+        if (m.primary)
             out.insert(out.begin(), r);
         else
             out.push_back(r);
     }
-    if (monitors)
-        XRRFreeMonitors(monitors);
-    if (out.empty())
-        out.push_back(Bounds());
     return out;
 }
 

@@ -60,6 +60,15 @@ bool XShmGrabber::Init(const XScreenConnection& connection)
 
 void XShmGrabber::Release()
 {
+    if (m_pDisplay) {
+        if (m_rowGc)
+            XFreeGC(m_pDisplay, m_rowGc);
+        if (m_rowPixmap)
+            XFreePixmap(m_pDisplay, m_rowPixmap);
+    }
+    m_rowGc = nullptr;
+    m_rowPixmap = 0;
+    m_nRowPixmapHeight = 0;
     if (m_bAttached && m_pDisplay) {
         XShmDetach(m_pDisplay, &m_shm);
         XSync(m_pDisplay, False);
@@ -115,6 +124,60 @@ bool XShmGrabber::GrabAt(const ScreenRect& r, std::uint8_t* topLeft, std::size_t
                         rowBytes);
     }
     // A shared-memory image's destroy frees only the header, never the segment.
+    XDestroyImage(image);
+    return ok;
+}
+
+bool XShmGrabber::GrabRows(const std::vector<int>& rows, int left, int right, std::uint8_t* destination)
+{
+    if (!m_pDisplay || m_nBytesPerPixel <= 0 || left < m_screen.left || right > m_screen.right || left >= right)
+        return false;
+    if (rows.empty())
+        return true;
+    for (int y : rows)
+        if (y < m_screen.top || y >= m_screen.bottom)
+            return false;
+    const int count = static_cast<int>(rows.size());
+    const int width = right - left;
+    if (!m_rowPixmap || m_nRowPixmapHeight < count) {
+        if (m_rowPixmap)
+            XFreePixmap(m_pDisplay, m_rowPixmap);
+        m_rowPixmap = XCreatePixmap(m_pDisplay, m_root, static_cast<unsigned>(m_screen.Width()),
+                                    static_cast<unsigned>(count), static_cast<unsigned>(m_nDepth));
+        m_nRowPixmapHeight = count;
+    }
+    if (!m_rowGc) {
+        // Children's pixels as the screen shows them, and no NoExpose event per copy.
+        XGCValues values {};
+        values.subwindow_mode = IncludeInferiors;
+        values.graphics_exposures = False;
+        m_rowGc = XCreateGC(m_pDisplay, m_rowPixmap, GCSubwindowMode | GCGraphicsExposures, &values);
+    }
+    for (int i = 0; i < count; ++i)
+        XCopyArea(m_pDisplay, m_root, m_rowPixmap, m_rowGc, left, rows[std::size_t(i)], static_cast<unsigned>(width), 1,
+                  0, i);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * m_nBytesPerPixel;
+    XImage* image = nullptr;
+    if (m_bShm) {
+        image = XShmCreateImage(m_pDisplay, m_pVisual, m_nDepth, ZPixmap, m_shm.shmaddr, &m_shm, width, count);
+        if (!image)
+            return false;
+        if (!XShmGetImage(m_pDisplay, m_rowPixmap, image, 0, 0, AllPlanes)) {
+            XDestroyImage(image);
+            return false;
+        }
+    } else {
+        image = XGetImage(m_pDisplay, m_rowPixmap, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(count),
+                          AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+    }
+    const bool ok = image->bits_per_pixel == m_nBytesPerPixel * 8;
+    if (ok) {
+        for (int i = 0; i < count; ++i)
+            std::memcpy(destination + static_cast<std::size_t>(i) * rowBytes,
+                        image->data + static_cast<std::size_t>(i) * image->bytes_per_line, rowBytes);
+    }
     XDestroyImage(image);
     return ok;
 }

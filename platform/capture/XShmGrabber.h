@@ -6,6 +6,7 @@
 #include <X11/extensions/XShm.h>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class XScreenConnection;
 
@@ -33,6 +34,11 @@ public:
     // Copies rect to packed rows starting at destination (rect.Width() pixels a row).
     bool GrabPacked(const ScreenRect& rect, std::uint8_t* destination);
 
+    // Copies the rows' spans [left, right) to packed rows at destination, in the
+    // order given, in one round trip: the server gathers them into a pixmap first.
+    // Polling a few rows each cycle would otherwise cost a round trip a row.
+    bool GrabRows(const std::vector<int>& rows, int left, int right, std::uint8_t* destination);
+
 private:
     bool GrabAt(const ScreenRect& rect, std::uint8_t* topLeft, std::size_t stride);
 
@@ -46,4 +52,7 @@ private:
     bool m_bShm = false;
     bool m_bAttached = false;
     XShmSegmentInfo m_shm {};
+    Pixmap m_rowPixmap = 0;
+    int m_nRowPixmapHeight = 0;
+    GC m_rowGc = nullptr;
 };

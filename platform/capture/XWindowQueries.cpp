@@ -56,6 +56,18 @@ bool XWindowQueries::Geometry(Window window, ScreenRect& out) const
     return true;
 }
 
+bool XWindowQueries::TopLevelPlacement(Window window, bool& shown, ScreenRect& out) const
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_pDisplay, window, &attributes))
+        return false;
+    // A child of the root has its position in root coordinates already.
+    shown = attributes.map_state == IsViewable;
+    const int b = attributes.border_width;
+    out = { attributes.x, attributes.y, attributes.x + attributes.width + 2 * b, attributes.y + attributes.height + 2 * b };
+    return true;
+}
+
 bool XWindowQueries::IsShown(Window window) const
 {
     XWindowAttributes attributes;

@@ -20,6 +20,9 @@ public:
     // Outer rectangle in screen coordinates; false when the window is gone.
     bool Geometry(Window window, ScreenRect& out) const;
     bool IsShown(Window window) const;
+    // For a top-level window (a child of the root): whether it is viewable and its
+    // rectangle, border included, from one request instead of three.
+    bool TopLevelPlacement(Window window, bool& shown, ScreenRect& out) const;
     // WM_STATE says iconic (on the window or the client it frames).
     bool IsIconic(Window window) const;
     // _NET_WM_PID of the window or its client; 0 when none (another process).

@@ -16,6 +16,7 @@ namespace {
 constexpr std::int32_t kRaw = 0;
 constexpr std::int32_t kTight = 7;
 constexpr std::int32_t kDesktopSize = -223;
+constexpr std::int32_t kRichCursor = -239;
 constexpr std::int32_t kCompressFirst = -256;
 constexpr std::int32_t kQualityFirst = -32;
 constexpr int kPollMs = 50;
@@ -46,6 +47,17 @@ bool SendAll(int fd, const std::uint8_t* data, std::size_t length)
         length -= std::size_t(n);
     }
     return true;
+}
+
+// One 0x00RRGGBB pixel in the client's true-colour format.
+void PutPixel(std::vector<std::uint8_t>& out, std::uint32_t rgb, const PixelFormat& f)
+{
+    const auto scale = [](std::uint32_t c, std::uint32_t max) { return (c * max + 127) / 255; };
+    const std::uint32_t value = scale(rgb >> 16 & 0xFF, f.redMax) << f.redShift
+        | scale(rgb >> 8 & 0xFF, f.greenMax) << f.greenShift | scale(rgb & 0xFF, f.blueMax) << f.blueShift;
+    const int bytes = f.bitsPerPixel / 8;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(std::uint8_t(value >> (f.bigEndian ? 8 * (bytes - 1 - i) : 8 * i)));
 }
 
 } // namespace
@@ -278,11 +290,28 @@ private:
         std::uint64_t generation = 0;
         if (!m_gateway.m_picture.Get(&picture, &width, &height, &generation))
             return true;
+        GatewayCursor cursor;
+        std::uint64_t cursorGeneration = 0;
+        const bool cursorNews = Supports(kRichCursor) && m_gateway.m_picture.GetCursor(&cursor, &cursorGeneration)
+            && cursorGeneration != m_nCursorGeneration;
         // An incremental request waits for news.
-        if (m_bIncremental && generation == m_nGeneration)
+        if (m_bIncremental && generation == m_nGeneration && !cursorNews)
             return true;
         std::vector<std::uint8_t> rects;
         int count = 0;
+        if (cursorNews) {
+            // RichCursor: the hot spot as the rectangle's place, pixels in the client's format, then the mask.
+            Put16(rects, std::uint32_t(cursor.hotX));
+            Put16(rects, std::uint32_t(cursor.hotY));
+            Put16(rects, std::uint32_t(cursor.width));
+            Put16(rects, std::uint32_t(cursor.height));
+            Put32(rects, std::uint32_t(kRichCursor));
+            for (const std::uint32_t rgb : cursor.pixels)
+                PutPixel(rects, rgb, m_format);
+            rects.insert(rects.end(), cursor.mask.begin(), cursor.mask.end());
+            m_nCursorGeneration = cursorGeneration;
+            ++count;
+        }
         if (width != m_nWidth || height != m_nHeight) {
             m_nWidth = width;
             m_nHeight = height;
@@ -353,6 +382,7 @@ private:
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::uint64_t m_nGeneration = 0;
+    std::uint64_t m_nCursorGeneration = 0;
 };
 
 CRfbGateway::CRfbGateway() = default;

@@ -14,8 +14,8 @@
 // A public RFB server (RFC 6143: versions 3.3, 3.7 and 3.8, security None) on
 // 127.0.0.1 over a viewer-side picture, for tests with public clients. It answers
 // FramebufferUpdateRequest in the client's true-colour format with Raw or Tight
-// through libQuenro, and DesktopSize when the picture's size changes. Input goes
-// to the handler only when enabled.
+// through libQuenro, DesktopSize when the picture's size changes and RichCursor
+// when the cursor changes. Input goes to the handler only when enabled.
 class CRfbGateway {
 public:
     using InputHandler = std::function<void(const GatewayClientMessage& message)>;

@@ -1,14 +1,9 @@
 #include "GatewayClientParser.h"
 
-namespace {
+#include "WireBytes.h"
 
-std::uint16_t Read16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
-std::uint32_t Read32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-
-} // namespace
+using WireBytes::Read16;
+using WireBytes::Read32;
 
 int GatewayClientParser::Parse(const std::uint8_t* p, std::size_t held, std::size_t* used, GatewayClientMessage* out)
 {

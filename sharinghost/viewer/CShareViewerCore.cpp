@@ -1,5 +1,7 @@
 #include "CShareViewerCore.h"
 
+#include "WireBytes.h"
+
 #include <cstring>
 
 namespace {
@@ -8,37 +10,10 @@ constexpr char kVersion[] = "RFB 005.005\n";
 constexpr std::size_t kVersionLength = 12;
 constexpr std::int32_t kLastRectEncoding = -224;
 
-std::uint16_t Read16(const unsigned char* p) { return std::uint16_t(p[0] << 8 | p[1]); }
-std::uint32_t Read32(const unsigned char* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-void Write16(unsigned char* p, std::uint32_t v)
-{
-    p[0] = std::uint8_t(v >> 8);
-    p[1] = std::uint8_t(v);
-}
-void Write32(unsigned char* p, std::uint32_t v)
-{
-    Write16(p, v >> 16);
-    Write16(p + 2, v);
-}
-
-PixelFormat ReadFormat(const unsigned char* p)
-{
-    PixelFormat f {};
-    f.bitsPerPixel = p[0];
-    f.depth = p[1];
-    f.bigEndian = p[2];
-    f.trueColour = p[3];
-    f.redMax = Read16(p + 4);
-    f.greenMax = Read16(p + 6);
-    f.blueMax = Read16(p + 8);
-    f.redShift = p[10];
-    f.greenShift = p[11];
-    f.blueShift = p[12];
-    return f;
-}
+using WireBytes::Read16;
+using WireBytes::Read32;
+using WireBytes::Write16;
+using WireBytes::Write32;
 
 std::uint32_t ScaleTo8(std::uint32_t value, std::uint32_t max)
 {
@@ -156,7 +131,7 @@ int CShareViewerCore::ParseOne(const unsigned char* p, std::size_t held, std::si
         m_hostName.assign(reinterpret_cast<const char*>(p + 24), nameLength);
         const int width = Read16(p);
         const int height = Read16(p + 2);
-        if (ApplyFormat(ReadFormat(p + 4), width, height) != 0)
+        if (ApplyFormat(WireBytes::ReadPixelFormat(p + 4), width, height) != 0)
             return -1;
         m_state = kWaitHostInfo;
         *used = 24 + nameLength;
@@ -250,7 +225,7 @@ int CShareViewerCore::ParseOne(const unsigned char* p, std::size_t held, std::si
         if (held < 20)
             return 1;
         ++m_nPixelFormats;
-        if (ApplyFormat(ReadFormat(p + 4), m_nWidth, m_nHeight) != 0)
+        if (ApplyFormat(WireBytes::ReadPixelFormat(p + 4), m_nWidth, m_nHeight) != 0)
             return -1;
         *used = 20;
         break;
@@ -305,6 +280,33 @@ std::uint32_t CShareViewerCore::PixelRgb(int x, int y) const
     const PixelFormat& f = m_format;
     return ScaleTo8(v >> f.redShift & f.redMax, f.redMax) << 16 | ScaleTo8(v >> f.greenShift & f.greenMax, f.greenMax) << 8
         | ScaleTo8(v >> f.blueShift & f.blueMax, f.blueMax);
+}
+
+bool CShareViewerCore::CursorPicture(std::vector<std::uint32_t>* pixels, std::vector<std::uint8_t>* mask, int* width,
+                                     int* height, int* hotX, int* hotY) const
+{
+    const DecodedCursor& cursor = m_decoder.Cursor();
+    const PixelFormat& f = m_format;
+    const int bytesPerPixel = f.bitsPerPixel / 8;
+    const std::size_t count = std::size_t(cursor.width) * std::size_t(cursor.height);
+    if (!cursor.rich || count == 0 || bytesPerPixel <= 0 || cursor.pixels.size() < count * bytesPerPixel)
+        return false;
+    pixels->resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t v = 0;
+        for (int b = 0; b < bytesPerPixel; ++b) {
+            const int shift = f.bigEndian ? 8 * (bytesPerPixel - 1 - b) : 8 * b;
+            v |= std::uint32_t(cursor.pixels[i * bytesPerPixel + b]) << shift;
+        }
+        (*pixels)[i] = ScaleTo8(v >> f.redShift & f.redMax, f.redMax) << 16
+            | ScaleTo8(v >> f.greenShift & f.greenMax, f.greenMax) << 8 | ScaleTo8(v >> f.blueShift & f.blueMax, f.blueMax);
+    }
+    *mask = cursor.mask;
+    *width = cursor.width;
+    *height = cursor.height;
+    *hotX = cursor.hotX;
+    *hotY = cursor.hotY;
+    return true;
 }
 
 std::vector<std::uint32_t> CShareViewerCore::Picture() const

@@ -41,6 +41,10 @@ public:
     // The picture as 0x00RRGGBB, components scaled to 8 bits from the format in use.
     std::vector<std::uint32_t> Picture() const;
     std::uint32_t PixelRgb(int x, int y) const;
+    // The last rich cursor as 0x00RRGGBB pixels with its mask rows ((width + 7) / 8 bytes);
+    // false while none arrived.
+    bool CursorPicture(std::vector<std::uint32_t>* pixels, std::vector<std::uint8_t>* mask, int* width, int* height,
+                       int* hotX, int* hotY) const;
 
     int FullScreenFlags() const { return m_nFullScreenFlags; }
     int UpdatesCompleted() const { return m_nUpdatesCompleted; }

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <limits>
+#include <string>
 
 
 namespace {
@@ -98,6 +100,23 @@ const LayoutCase kCases[] = {
      {"EvaLayout,0,0,0,0", "zzz,A,A", "A,wide,-", "A,tall,small", "A,+,"},
      {{"wide", 90, 7}, {"tall", 30, 80}, {"small", 12, 9}}, 200, 200,
      {{0, true, true, 0, 0, 42, 7}, {1, true, true, 0, 7, 30, 9}, {2, true, true, 30, 7, 12, 9}}},
+    // Numbers beyond CEvaLayout::kMaxPixels (inputs the layout-text fuzzer
+    // overflowed the sums with) read as a cell without digits: 0.
+    {"header numbers beyond the bound give zero",
+     {"EvaLayout,2147483647,99999999999,2147483648,4294967296", "zzz,10,10", "10,a,b"},
+     {{"a", 1, 1}, {"b", 1, 1}}, 100, 100,
+     {{0, true, true, 0, 0, 10, 10}, {1, true, true, 10, 0, 10, 10}}},
+    {"sizes beyond the bound give zero, either sign",
+     {"EvaLayout,0,0,0,0", "zzz,2147483647,-2147483648,1048577,10", "99999999999999999999,a,b,c,d",
+      "10,e,-,-,-"},
+     {{"a", 1, 1}, {"b", 1, 1}, {"c", 1, 1}, {"d", 1, 1}, {"e", 1, 1}}, 100, 100,
+     {{0, true, true, 0, 0, 0, 0}, {2, true, true, 0, 0, 0, 0}, {3, true, true, 0, 0, 10, 0},
+      {4, true, true, 0, 0, 10, 10}}},
+    {"numbers at the bound are kept",
+     {"EvaLayout,1048576,0,1048576,0", "zzz,1048576,-1048576", "10,a,b", "10,c,-"},
+     {{"a", 1, 1}, {"b", 1, 1}, {"c", 1, 1}}, 100, 100,
+     {{0, true, true, 1048576, 0, 1048576, 10}, {1, true, false, 3145728, 0, -1048576, 10},
+      {2, true, true, 1048576, 10, 1048576, 10}}},
 };
 
 TEST(CEvaLayoutTest, PlacesControlsAsTheLayoutTextSays)
@@ -138,6 +157,52 @@ TEST(CEvaLayoutTest, ReportsFixedSizesOfTheCompile)
     layout.SetLayout(eva);
     EXPECT_EQ(layout.GetFixedWidth(), 70);
     EXPECT_EQ(layout.GetFixedHeight(), 35);
+}
+
+// Many bands at the bound: the sums saturate at the int range instead of
+// wrapping to small or negative positions.
+TEST(CEvaLayoutTest, SaturatesSumsOfManyWideBands)
+{
+    struct Case {
+        const char* title;
+        int bands;
+        const char* size;
+        int clientWidth;
+    };
+    const Case cases[] = {
+        {"fixed columns", 3000, "1048576", 640},
+        {"fixed columns, smallest client", 3000, "1048576", std::numeric_limits<int>::min()},
+        {"share columns, largest client", 3000, "X", std::numeric_limits<int>::max()},
+    };
+    constexpr int kMax = std::numeric_limits<int>::max();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::string columns = "zzz";
+        std::string spanned = "10,a";
+        for (int i = 0; i < c.bands; ++i) {
+            columns += std::string(",") + c.size;
+            if (i + 1 < c.bands)
+                spanned += i + 2 < c.bands ? ",-" : ",b";
+        }
+        CEva eva;
+        eva.AddRow("EvaLayout,1048576,0,1048576,0");
+        eva.AddRow(CEvaRow(columns));
+        eva.AddRow(CEvaRow(spanned));
+        CEvaLayout layout;
+        layout.AddWidget("a", 1, 1);
+        layout.AddWidget("b", 1, 1);
+        layout.SetLayout(eva);
+        std::vector<EvaPlacement> result = layout.ComputeLayout(c.clientWidth, 10);
+        ASSERT_EQ(result.size(), 2u);
+        EXPECT_TRUE(result[0].placed);
+        EXPECT_TRUE(result[1].placed);
+        EXPECT_EQ(result[0].x, 1048576);
+        EXPECT_EQ(layout.GetFixedWidth(), kMax);
+        EXPECT_EQ(result[0].width, kMax);
+        EXPECT_EQ(result[1].x, kMax);
+        // A share column's size is its share, 0 here as the fixed width saturated.
+        EXPECT_EQ(result[1].width, std::string(c.size) == "X" ? 0 : 1048576);
+    }
 }
 
 TEST(CEvaLayoutWindowTest, MovesShowsAndHidesRealControls)

@@ -104,6 +104,25 @@ TEST_P(GrabAtDepth, CapturedPixelsEqualXGetImage)
                               - part.left * c.bytesPerPixel,
                           part.Width() * c.bytesPerPixel, c.bytesPerPixel);
     EXPECT_FALSE(grabber.GrabPacked({ -1, 0, 10, 10 }, packed.data()));
+
+    // Sample rows in one request, in the order given, a window's pixels included.
+    TestWindow window;
+    ASSERT_TRUE(window.Create(server.Name(), 40, 30, 200, 120, getpid(), "rows", 0x00FF00));
+    window.Fill(5, 5, 20, 20, 0xFF0000);
+    window.Sync();
+    const std::vector<int> rows { 37, 3, c.height - 1, 40, 37 };
+    const int left = 1, right = c.width - 2;
+    const std::size_t rowBytes = std::size_t(right - left) * c.bytesPerPixel;
+    std::vector<std::uint8_t> sampled(rowBytes * rows.size());
+    ASSERT_TRUE(grabber.GrabRows(rows, left, right, sampled.data()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ScreenRect row { left, rows[i], right, rows[i] + 1 };
+        ExpectEqualsXGetImage(connection.Dpy(), row,
+                              sampled.data() + i * rowBytes - rows[i] * rowBytes - left * c.bytesPerPixel, rowBytes,
+                              c.bytesPerPixel);
+    }
+    EXPECT_FALSE(grabber.GrabRows({ c.height }, 0, c.width, sampled.data())) << "a row below the screen";
+    EXPECT_FALSE(grabber.GrabRows({ 0 }, 0, c.width + 1, sampled.data())) << "wider than the screen";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GrabAtDepth,

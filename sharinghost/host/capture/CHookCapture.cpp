@@ -143,18 +143,20 @@ void CHookCapture::PollGrid()
     std::vector<std::pair<int, int>> points;
     SampleGrid::Points(screen, m_nPhase, points);
     const int bpp = m_buffers.BytesPerPixel();
-    m_sampleRow.resize(std::size_t(screen.Width()) * bpp);
+    const std::size_t rowBytes = std::size_t(screen.Width()) * bpp;
+    m_sampleRow.resize(rowBytes * rows.size());
     std::vector<std::uint32_t> samples;
     samples.reserve(points.size());
     std::size_t next = 0;
-    // Only the sampled rows are read from the screen, one strip each.
-    for (int y : rows) {
-        if (!m_grabber.GrabPacked({ 0, y, screen.right, y + 1 }, m_sampleRow.data()))
-            return;
-        for (; next < points.size() && points[next].second == y; ++next) {
+    // Only the sampled rows are read from the screen, all in one request.
+    if (!m_grabber.GrabRows(rows, 0, screen.right, m_sampleRow.data()))
+        return;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::uint8_t* row = m_sampleRow.data() + i * rowBytes;
+        for (; next < points.size() && points[next].second == rows[i]; ++next) {
             std::uint32_t value = 0;
             for (int b = 0; b < bpp; ++b)
-                value |= std::uint32_t(m_sampleRow[std::size_t(points[next].first) * bpp + b]) << (8 * b);
+                value |= std::uint32_t(row[std::size_t(points[next].first) * bpp + b]) << (8 * b);
             samples.push_back(value);
         }
     }
@@ -215,7 +217,9 @@ void CHookCapture::OnUpdate()
 
     Window focus = m_pWindows->FocusWindow();
     ScreenRect rect;
-    const bool shown = focus && m_pWindows->IsShown(focus) && m_pWindows->Geometry(focus, rect);
+    // The focus window is a top-level one: one request gives its state and place.
+    bool viewable = false;
+    const bool shown = focus && m_pWindows->TopLevelPlacement(focus, viewable, rect) && viewable;
     ScreenRect destination;
     int dx = 0, dy = 0;
     if (m_move.Detect(static_cast<std::uint32_t>(focus), shown, rect, m_buffers.Screen(), destination, dx, dy)) {
