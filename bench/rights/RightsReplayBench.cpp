@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "AMFVariant.h"
+#include "BenchRow.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CRequestQueues.h"
@@ -121,6 +122,10 @@ void ApplyReplayOfRequestsAndRights(benchmark::State& state)
 }
 
 } // namespace
+
+TESSALY_BENCH_ONE_CORE();
+TESSALY_BENCH_ROW("Joiner applies 1,000 participants' requests and 13 rights vs decoding them",
+                  "ApplyReplayOfRequestsAndRights", "DeserializeReplay", "cpu_time", "ours/ref", "< 2");
 
 BENCHMARK(DeserializeReplay)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplyReplayOfRequestsAndRights)->Unit(benchmark::kMillisecond);

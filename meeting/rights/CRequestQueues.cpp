@@ -37,8 +37,13 @@ void CRequestQueues::OnSpeakPublished(uint32_t userId, bool force)
     if (!Find(userId))
         return;
     // One entry per participant: a repeated request must not count twice.
-    RemoveFirst(m_vecSpeakQueue, userId);
-    const bool speaking = RemoveFirst(m_vecSpeakers, userId);
+    // The status says which list holds it (none for 0).
+    const int floor = Find(userId)->GetPublishedAudio();
+    bool speaking = false;
+    if (floor == 1)
+        speaking = RemoveFirst(m_vecSpeakers, userId);
+    else if (floor == 2)
+        RemoveFirst(m_vecSpeakQueue, userId);
     const int count = static_cast<int>(m_vecSpeakers.size());
     if (force || speaking || (m_nChairmanMode == 0 && count < m_nMaxSpeakerNum)) {
         // A chairman's grant may exceed the limit: the grantor drops the oldest speaker first.
