@@ -239,9 +239,9 @@ AMFVariant& AMFVariant::Element(uint64_t index) {
 }
 
 const AMFVariant& AMFVariant::ConstElement(uint64_t index) const {
-    const Children& children = *m_children;
-    if (!IsArray() || index >= children.Elements().size()) return Null();
-    return children.Elements()[index];
+    // A scalar has no children: test before dereferencing.
+    if (!IsArray() || !m_children || index >= m_children->Elements().size()) return Null();
+    return m_children->Elements()[index];
 }
 
 void AMFVariant::IsArray(bool array) {

@@ -113,6 +113,22 @@ TEST(AMFVariantArrays, WritingIndexesIntoNullBuildsAnArray) {
     EXPECT_EQ(params.MapSize(), 6u);
 }
 
+// A const index read on anything but an array is a null, never a read
+// through the missing child list (a join reply whose result is a string).
+TEST(AMFVariantArrays, ConstIndexReadOfANonArrayIsNull) {
+    AMFVariant object;
+    object["a"] = 1;
+    AMFVariant shortArray;
+    shortArray[0] = 5;
+    const AMFVariant cases[] = {AMFVariant(), AMFVariant("13"), AMFVariant(13), AMFVariant(true), object,
+                                shortArray};
+    for (const AMFVariant& value : cases) {
+        EXPECT_EQ(value[1u], AMFVariant()) << value.Type();
+        EXPECT_EQ(value[1u].Type(), VT_Null);
+    }
+    EXPECT_EQ(static_cast<const AMFVariant&>(shortArray)[0u], AMFVariant(5));
+}
+
 TEST(AMFVariantArrays, AnArrayStillTakesKeyedMembers) {
     AMFVariant v;
     v.IsArray(true);
