@@ -304,8 +304,20 @@ BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& send
   BusAuthority::Sender who;
   who.id = sender.id;
   who.webSession = sender.webSession;
-  who.onlyParticipant = AdmittedCount() == 1;
+  who.onlyParticipant = AloneButForOwnAccount(sender);
   return who;
+}
+
+// An earlier connection of the sender's own account is on its way out (the
+// newer one sends it away and does not list it), so it does not count as
+// company when judging whether the sender is alone.
+bool MeetingRoom::AloneButForOwnAccount(const MeetingParticipant& sender) const {
+  const int account = sender.meetingParam["m_BuddyID"].AsInt();
+  for (const auto& [id, p] : m_participants) {
+    if (!p.admitted || id == sender.id) continue;
+    if (account == 0 || p.meetingParam["m_BuddyID"].AsInt() != account) return false;
+  }
+  return true;
 }
 
 void MeetingRoom::PublishItems(MeetingParticipant& sender, const AMFVariant& items, bool multi) {

@@ -54,6 +54,7 @@ class MeetingRoom : public QObject {
 
   size_t ConnectionCount() const;
   size_t AdmittedCount() const;
+  bool AloneButForOwnAccount(const MeetingParticipant& sender) const;
   // Connected and past presence; only such participants publish and play.
   bool IsAdmitted(uint32_t userId) const;
   const MeetingBus& Bus() const { return m_bus; }

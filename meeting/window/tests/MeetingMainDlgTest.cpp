@@ -571,6 +571,7 @@ TEST_F(MeetingMainDlgTest, BusItemsShowTheirStateInTheBars)
         return record;
     };
     CTopDlg& top = *m_dialog->m_pTopDlg;
+    m_dialog->OnChairmanChange(5); // the chair's items count only from the chairman
     auto publish = [&](const char* name, const AMFVariant& body) {
         TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({item(name, body)}));
         ASSERT_TRUE(WaitUntilClientDelivered());
