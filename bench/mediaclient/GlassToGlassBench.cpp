@@ -129,17 +129,10 @@ std::vector<double> Latencies(uint16_t port, const std::string& app) {
 }
 
 void GlassToGlass(benchmark::State& state) {
-    const std::string meetingdPath = MeetingdPath();
     for (auto _ : state) {
         TempDir dir("glass-meetingd-");
         ChildProcess meetingd;
-        const uint16_t meetingdPort = meetingd.StartListening(
-            meetingdPath,
-            [&](uint16_t port) {
-                return std::vector<std::string>{"--rtmp-port", std::to_string(port), "--http-port", "0", "--db",
-                                                dir.File("meetingd.db").string(), "--open-media"};
-            },
-            dir.File("meetingd.log").string());
+        const uint16_t meetingdPort = StartOpenMediaMeetingd(meetingd, dir);
         NginxRtmpFixture nginx;
         const uint16_t nginxPort = nginx.Start();
         if (meetingdPort == 0 || nginxPort == 0) {
