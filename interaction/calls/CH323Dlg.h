@@ -28,7 +28,7 @@ public:
     // -1 before the first state.
     int CallState() const { return m_nCallState; }
     QString StateText() const;
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     // The text of a state; empty for unknown states.
     static QString TextOfState(int state);
 

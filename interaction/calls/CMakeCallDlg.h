@@ -26,7 +26,7 @@ public:
     void SetCallState(int state);
     int CallState() const { return m_nCallState; }
     QString StateText() const;
-    void ApplyLanguage();
+    void ApplyLanguage() override;
     // The text of a state; empty for 0 and unknown states.
     static QString TextOfState(int state);
 

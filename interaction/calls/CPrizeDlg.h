@@ -26,7 +26,7 @@ public:
     bool IsDrawHost() const { return m_bDrawHost; }
     void ShowResult(const QString& text);
     QString ResultText() const { return m_strResult; }
-    void ApplyLanguage();
+    void ApplyLanguage() override;
 
 protected:
     bool OnInitDialog() override;
