@@ -21,18 +21,3 @@ int FindBusDeleteRow(std::string_view name)
 {
     return FindRow(kBusDeleteRows, name);
 }
-
-bool IsAllowedBusSender(BusSenderRule rule, unsigned senderID, unsigned chairmanID, unsigned associatedUserID)
-{
-    const bool chairOrNoChair = chairmanID == 0 || senderID == chairmanID;
-    switch (rule) {
-    case BusSenderRule::Anyone:
-        return true;
-    case BusSenderRule::Chairman:
-        return chairOrNoChair;
-    case BusSenderRule::NamedOrChairman:
-    case BusSenderRule::ChairmanChange:
-        return chairOrNoChair || (senderID != 0 && senderID == associatedUserID);
-    }
-    return false;
-}

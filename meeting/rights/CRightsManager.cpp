@@ -95,21 +95,23 @@ bool CRightsManager::IsRightKey(std::string_view key)
 
 bool CRightsManager::IsAllowed(std::string_view key) const
 {
-    const RightEntry* entry = Find(key);
-    if (!entry)
-        return false;
     CParticipantManager* manager = CParticipantManager::GetInstance();
-    const CParticipant* local = manager ? manager->GetLocalUser() : nullptr;
-    if (!local)
+    return IsAllowedFor(manager ? manager->GetLocalUser() : nullptr, key);
+}
+
+bool CRightsManager::IsAllowedFor(const CParticipant* participant, std::string_view key) const
+{
+    const RightEntry* entry = Find(key);
+    if (!entry || !participant)
         return false;
-    if (local->IsChairman())
+    if (participant->IsChairman())
         return true;
     bool allowed = true;
-    if (local->GetUserType() == 0)
+    if (participant->GetUserType() == 0)
         allowed = entry->value["bGuestAllow"].AsBool();
-    else if (local->GetUserType() == 2)
+    else if (participant->GetUserType() == 2)
         allowed = entry->value["bAuditAllow"].AsBool();
-    if (local->GetControlStatus() == 1)
+    if (participant->GetControlStatus() == 1)
         allowed = entry->value["bSpeakerAllow"].AsBool();
     return allowed;
 }

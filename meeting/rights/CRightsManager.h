@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+class CParticipant;
+
 struct RightEntry
 {
     std::string key;
@@ -54,6 +56,9 @@ public:
     // Whether the local participant has the right now. False for a key not
     // in the table (the chairman too) and while there is no local participant.
     bool IsAllowed(std::string_view key) const;
+    // The same steps for any participant (who sent a relayed call, for
+    // example); false for a null participant.
+    bool IsAllowedFor(const CParticipant* participant, std::string_view key) const;
     void UpdateRight(std::string_view key, const AMFVariant& body);
     void RemoveRight(std::string_view key);
     void RemoveOpenAudio() { RemoveRight("AllowOpenAudio"); }

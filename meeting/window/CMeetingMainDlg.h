@@ -18,6 +18,7 @@
 // MeetingMainDlgSink.cpp).
 
 #include "AMFVariant.h"
+#include "BackgroundMusicRule.h"
 #include "CDialogBase.h"
 #include "CEva.h"
 #include "CEvaLayout.h"
@@ -46,6 +47,10 @@
 #include <vector>
 
 class CBottomDlg;
+class CH323Dlg;
+class CMakeCallDlg;
+class CPrizeDlg;
+struct InvokeSenderRow;
 class CDataDlg;
 class CDocListDlg;
 class CExchangeAreaDlg;
@@ -195,6 +200,53 @@ public:
     static std::string GetVideoStreamName(int userId, int cameraIndex);
     // Whether an invoke of that name reaches a handler of the window.
     static bool HasInvokeHandler(std::string_view name);
+
+    // --- broadcasts, feedback, questions and the relayed calls
+    // (MeetingMainDlgBroadcast.cpp); calls, prize, kick-out, sync cycle and
+    // music (MeetingMainDlgCalls.cpp) ---
+    void OnSystemBroadCast(AMFVariant& invoke);
+    void OnSystemBroadCastItem(AMFVariant& item);
+    // A public line of the administrator in red.
+    void ShowSystemBroadcast(const std::string& text, unsigned senderID);
+    void OnFeedBack(AMFVariant& invoke);
+    void OnGetQuestInfo(AMFVariant& invoke);
+    void OnAnswerNewQuestion(AMFVariant& invoke);
+    void OnVoiceResponse(AMFVariant& invoke);
+    void OnAssignUser(AMFVariant& invoke);
+    void OnPublishProblem(AMFVariant& invoke);
+    void OnMoveCamera(AMFVariant& invoke);
+    void OnLaserPenInfo(AMFVariant& invoke);
+    void OnDeleteVoteInfo(AMFVariant& invoke);
+    void OnRemoteControl(AMFVariant& invoke);
+    void OnSetFlashFilePlayState(AMFVariant& invoke);
+    void OnFlashFilePlayStateItem(AMFVariant& item);
+    void OnNamedMeetingUserACK(AMFVariant& invoke);
+    void OnOtherVote(AMFVariant& invoke);
+    void OnClearQA(AMFVariant& invoke);
+    void OnRing(AMFVariant& invoke);
+    void OnActive(AMFVariant& invoke);
+    void OnHangUp(AMFVariant& invoke);
+    void OnH323Connected(AMFVariant& invoke);
+    void OnH323Hangup(AMFVariant& invoke);
+    void OnH323Ringing(AMFVariant& invoke);
+    void OnStartPrize(AMFVariant& invoke);
+    void OnGetPrize(AMFVariant& invoke);
+    void OnChairmanKickOut(AMFVariant& invoke);
+    void OnMeetingSyncCycle(AMFVariant& invoke);
+    void ShowMakeCallDlg();
+    void ShowH323Dlg();
+    void ToggleBackgroundMusic();
+    // Whether a relayed invoke of that row may come from its sender.
+    bool IsInvokeSenderAllowed(const InvokeSenderRow& row, const AMFVariant& invoke) const;
+    std::unique_ptr<CMakeCallDlg> m_pMakeCallDlg;
+    std::unique_ptr<CH323Dlg> m_pH323Dlg;
+    // The attendee's prize window while a draw is open; every window opened
+    // stays on screen (and owned here) until the meeting window goes.
+    CPrizeDlg* m_pPrizeDlg = nullptr;
+    std::vector<std::unique_ptr<CPrizeDlg>> m_PrizeWindows;
+    BackgroundMusicRule m_BkMusicRule;
+    // Synchronised rotation steps taken from others.
+    int m_nSyncCycleSteps = 0;
 
     // --- chairmanship, modes and the room lock (MeetingMainDlgChair.cpp) ---
     void OnChairmanChange(unsigned newChairmanID);

@@ -51,6 +51,8 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("PublishAQ", &D::OnNoEffectItem);
     set("gotoStep", &D::OnGotoStepItem);
     set("playBKMusic", &D::OnPlayBkMusicItem);
+    set("SystemBroadCast", &D::OnSystemBroadCastItem);
+    set("SetFlashFilePlayState", &D::OnFlashFilePlayStateItem);
     // Chair, modes, lock, rights and requests.
     set("ChairmanChange", &D::OnChairmanChangeItem);
     set("ChairmanMode", &D::OnChairmanModeItem);
@@ -322,24 +324,24 @@ void CMeetingMainDlg::OnGotoStepItem(AMFVariant& item)
 
 void CMeetingMainDlg::OnPlayBkMusicItem(AMFVariant& item)
 {
-    // Played here without publishing again: the chairman's own item comes
-    // back to it, and a new publish would bounce between client and server.
-    m_bBkMusicOn = item["body"].AsBool();
-    if (m_pDataDlg) {
-        AMFVariant arguments;
-        arguments[0u] = m_bBkMusicOn;
-        m_pDataDlg->CallWhiteboard("playBKMusic", arguments);
-    }
-    if (m_pTopDlg)
-        m_pTopDlg->SetBackgroundMusicState(m_bBkMusicOn);
+    // Played as any change; a value just received is not published again,
+    // so the chairman's own item coming back ends here.
+    const bool on = item["body"].AsBool();
+    m_BkMusicRule.Received(on);
+    PlayBackgroundMusic(on);
 }
 
 void CMeetingMainDlg::PlayBackgroundMusic(bool on)
 {
-    AMFVariant item = AMFVariant::MakeObject();
-    item["body"] = on;
-    OnPlayBkMusicItem(item);
+    m_bBkMusicOn = on;
+    if (m_pDataDlg) {
+        AMFVariant arguments;
+        arguments[0u] = on;
+        m_pDataDlg->CallWhiteboard("playBKMusic", arguments);
+    }
+    if (m_pTopDlg)
+        m_pTopDlg->SetBackgroundMusicState(on);
     const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
-    if (local && local->IsChairman())
+    if (m_BkMusicRule.ShouldPublish(on, local && local->IsChairman()))
         theApp.PubMsg("playBKMusic", 0, 0, AMFVariant(on), "playBKMusic");
 }

@@ -5,6 +5,7 @@
 #include "CDocListDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "RelayedInvokeRules.h"
 #include "ServerInvokeTable.h"
 
 #include <array>
@@ -43,9 +44,37 @@ constexpr std::array<Handler, kServerInvokeNames.size()> kInvokeHandlers = {
     nullptr,                 // ClientFunc_GetAVProp
     nullptr,                 // ClientFunc_GetAVPropACK
     nullptr,                 // ClientFunc_SetAVProp
-    nullptr,                 // ClientFunc_MeetingSyncCycle
-    nullptr,                 // ClientFunc_MoveCamera
+    &D::OnMeetingSyncCycle,  // ClientFunc_MeetingSyncCycle
+    &D::OnMoveCamera,        // ClientFunc_MoveCamera
     &D::OnDocsAll,           // ClientFunc_DocsAll
+    nullptr,                 // ClientFunc_AddDoc
+    nullptr,                 // ClientFunc_PreloadPage
+    nullptr,                 // ClientFunc_GetFileList
+    // Calls, prize, kick-out, broadcasts, feedback, questions and the
+    // small relayed calls.
+    &D::OnChairmanKickOut,       // ClientFunc_ChairmanKickOut
+    &D::OnLaserPenInfo,          // ClientFunc_OnLaserPenInfo
+    &D::OnDeleteVoteInfo,        // ClientFunc_DeleteVoteInfo
+    &D::OnRemoteControl,         // ClientFunc_RemoteControl
+    &D::OnSetFlashFilePlayState, // ClientFunc_SetFlashFilePlayState
+    &D::OnNamedMeetingUserACK,   // ClientFunc_NamedMeetingUserACK
+    &D::OnFeedBack,              // ClientFunc_FeedBack
+    &D::OnGetQuestInfo,          // ClientFunc_GetQuestInfo
+    &D::OnAnswerNewQuestion,     // ClientFunc_AnswerNewQuestion
+    &D::OnStartPrize,            // ClientFunc_StartPrize
+    &D::OnGetPrize,              // ClientFunc_GetPrize
+    &D::OnSystemBroadCast,       // ClientFunc_SystemBroadCast
+    &D::OnVoiceResponse,         // ClientFunc_VoiceResponse
+    &D::OnAssignUser,            // ClientFunc_AssignUser
+    &D::OnPublishProblem,        // ClientFunc_PublishProblem
+    &D::OnOtherVote,             // ClientFunc_OtherVote
+    &D::OnClearQA,               // ClientFunc_ClearQA
+    &D::OnRing,                  // ClientFunc_RING
+    &D::OnActive,                // ClientFunc_ACTIVE
+    &D::OnHangUp,                // ClientFunc_HANGUP
+    &D::OnH323Connected,         // ClientFunc_H323Connected
+    &D::OnH323Hangup,            // ClientFunc_H323Hangup
+    &D::OnH323Ringing,           // ClientFunc_H323Ringing
 };
 
 } // namespace
@@ -63,8 +92,14 @@ void CMeetingMainDlg::HandleServerInvoke(const AMFVariant& invoke)
     const int index = FindServerInvoke(copy["invoke"]["functionName"].AsString());
     if (index < 0)
         return;
-    if (const Handler handler = kInvokeHandlers[static_cast<size_t>(index)])
-        (this->*handler)(copy);
+    const Handler handler = kInvokeHandlers[static_cast<size_t>(index)];
+    if (!handler)
+        return;
+    // Calls that act on this participant only from the senders their row allows.
+    if (const InvokeSenderRow* row = FindInvokeSenderRow(kServerInvokeNames[static_cast<size_t>(index)]))
+        if (!IsInvokeSenderAllowed(*row, copy))
+            return;
+    (this->*handler)(copy);
 }
 
 void CMeetingMainDlg::OnDocsAll(AMFVariant& invoke)

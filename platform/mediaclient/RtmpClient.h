@@ -201,6 +201,9 @@ public:
     // Steers the local camera: 1 up, 2 down, 3 left, 4 right, 5 far (zoom
     // out), 6 near (zoom in), 9 stop; other codes stop too.
     virtual void MoveCamera(int /*code*/) {}
+    // Lets the viewers of the local application share steer it (true) or
+    // stops them (false).
+    virtual void EnableRemoteControl(bool /*allowed*/) {}
     // Several-camera mode: the camera maps ("DeviceName") in index order.
     virtual void SetCameraList(const AMFVariant& /*cameras*/, int /*reserved*/) {}
     // The video-adjustment filters 0-10 on the own picture; others ignored.

@@ -347,3 +347,13 @@ void MediaClientRecorder::SetVideoOrientation(int userId, int index, int orienta
 {
     Record("SetVideoOrientation", {userId, index, orientation});
 }
+
+void MediaClientRecorder::MoveCamera(int code)
+{
+    Record("MoveCamera", {code});
+}
+
+void MediaClientRecorder::EnableRemoteControl(bool allowed)
+{
+    Record("EnableRemoteControl", {allowed});
+}

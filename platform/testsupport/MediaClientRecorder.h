@@ -109,6 +109,9 @@ public:
     void StartLocalPreview(IMediaWindow* window, int cameraIndex, int reserved) override;
     void StopLocalPreview(int userId, int cameraIndex) override;
     void SetVideoOrientation(int userId, int index, int orientation) override;
+    // Camera steering and remote control of the local share.
+    void MoveCamera(int code) override;
+    void EnableRemoteControl(bool allowed) override;
 
 private:
     void Record(std::string operation, std::initializer_list<AMFVariant> arguments);

@@ -61,48 +61,9 @@ TEST(BusTables, PublishAndDeleteRowsInCompareOrder)
             ++withoutDelete;
     }
     EXPECT_EQ(withoutDelete, 25);
-    // A delete row's sender rule is its publish row's.
-    for (const BusItemRow& row : kBusDeleteRows) {
-        const int published = FindBusPublishRow(row.name);
-        ASSERT_NE(published, -1) << row.name;
-        EXPECT_EQ(kBusPublishRows[static_cast<size_t>(published)].sender, row.sender) << row.name;
-    }
-}
-
-TEST(BusTables, SenderRules)
-{
-    struct Case
-    {
-        const char* what;
-        const char* item;
-        unsigned sender;
-        unsigned chairman;
-        unsigned named;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {"chairman locks the room", "LockRoom", 5, 5, 0, true},
-        {"attendee locks the room", "LockRoom", 6, 5, 0, false},
-        {"no chairman yet: the auto-chair batch", "ChairmanMode", 6, 0, 0, true},
-        {"own floor request", "RequestSpeak", 6, 5, 6, true},
-        {"another's floor request", "RequestSpeak", 7, 5, 6, false},
-        {"chairman grants the floor", "RequestSpeak", 5, 5, 6, true},
-        {"own picture", "ShowPicture", 6, 5, 6, true},
-        {"chairman hands over", "ChairmanChange", 5, 5, 6, true},
-        {"taking the chair oneself", "ChairmanChange", 6, 5, 6, true},
-        {"giving the chair to a third", "ChairmanChange", 7, 5, 6, false},
-        {"anyone shows a page", "ShowPage", 9, 5, 0, true},
-        {"anyone starts a vote", "BeginBallot", 9, 5, 0, true},
-        {"attendee sets a right", "AllowRecord", 9, 5, 0, false},
-        {"unknown sender 0 names nobody", "RequestControl", 0, 5, 0, false},
-    };
-    for (const Case& c : cases) {
-        const int row = FindBusPublishRow(c.item);
-        ASSERT_NE(row, -1) << c.what;
-        EXPECT_EQ(IsAllowedBusSender(kBusPublishRows[static_cast<size_t>(row)].sender, c.sender, c.chairman, c.named),
-                  c.allowed)
-            << c.what;
-    }
+    // Every deleted name is also published.
+    for (const BusItemRow& row : kBusDeleteRows)
+        EXPECT_NE(FindBusPublishRow(row.name), -1) << row.name;
 }
 
 AMFVariant Item(const char* name, AMFVariant seq)

@@ -131,3 +131,44 @@ TEST_F(Rights, NotifyRaisesTheRightsSignalWithTheAnswer)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Rights, AnotherParticipantIsJudgedByItsOwnRoleAndControl)
+{
+    AddLocal(1); // the local chairman must not lend its rights to others
+    CParticipant* attendee = AddUser(11, 0);
+    CParticipant* audit = AddUser(12, 2);
+    CParticipant* speaker = AddUser(13, 0);
+    speaker->SetControlStatus(1);
+    CParticipant* chairman = AddUser(14, 1);
+    struct Case
+    {
+        const char* what;
+        const CParticipant* who;
+        const char* key;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"attendee broadcasts", attendee, "AllowBroadCast", false},
+        {"attendee clears questions", attendee, "AllowOperateQuestion", true},
+        {"audit clears questions", audit, "AllowOperateQuestion", false},
+        {"control holder deletes a vote", speaker, "AllowOperateVote", true},
+        {"attendee deletes a vote", attendee, "AllowOperateVote", false},
+        {"attendee draws a prize", attendee, "AllowOperatePrize", false},
+        {"another chairman draws a prize", chairman, "AllowOperatePrize", true},
+        {"unknown key", chairman, "AllowNothing", false},
+        {"nobody", nullptr, "AllowPublicChat", false},
+    };
+    CRightsManager* rights = CRightsManager::GetInstance();
+    for (const Case& c : cases)
+        EXPECT_EQ(rights->IsAllowedFor(c.who, c.key), c.allowed) << c.what;
+
+    // A bus grant of the right reaches the others' answers too.
+    AMFVariant body = AMFVariant::MakeObject();
+    body["bGuestAllow"] = true;
+    rights->UpdateRight("AllowBroadCast", body);
+    EXPECT_TRUE(rights->IsAllowedFor(attendee, "AllowBroadCast"));
+}
+
+} // namespace

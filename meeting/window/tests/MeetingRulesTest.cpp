@@ -155,8 +155,10 @@ TEST_F(MeetingRulesTest, InvokesReachTheirHandlersByExactName)
         {"ClientFunc_EnablePresence", true}, {"ClientFunc_UserInList", true}, {"Remote_MsgList", true},
         {"ClientFunc_DocsAll", true},        {"ClientFunc_UserOut", true},    {"ClientFunc_docsall", false},
         {"ClientFunc_DocsAl", false},        {"", false},
+        {"ClientFunc_RING", true},           {"ClientFunc_ring", false},   {"ClientFunc_H323Hangup", true},
+        {"ClientFunc_H323HangUp", false},
         // A row whose part of the window is not built yet.
-        {"ClientFunc_RING", false},
+        {"ClientFunc_AddDoc", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CMeetingMainDlg::HasInvokeHandler(c.name), c.handled) << c.name;

@@ -1,0 +1,192 @@
+// System broadcasts, feedback, the question-and-answer invokes and the small
+// relayed calls: each hands its parameters to the panel, the whiteboard or
+// the media client. Who may send them is judged before (kInvokeSenderRows).
+
+#include "CDataDlg.h"
+#include "CExchangeAreaDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CRightsManager.h"
+#include "CUserListDlg.h"
+#include "ExternalUrl.h"
+#include "LanguageTexts.h"
+#include "RelayedInvokeRules.h"
+
+#include <QLoggingCategory>
+
+#include <cstdlib>
+
+Q_LOGGING_CATEGORY(lcMeetingRelayed, "tessaly.meeting.relayed")
+
+bool CMeetingMainDlg::IsInvokeSenderAllowed(const InvokeSenderRow& row, const AMFVariant& invoke) const
+{
+    CParticipantManager* table = CParticipantManager::GetInstance();
+    InvokeSenderFacts facts;
+    facts.senderID = InvokeParameter(invoke, 1).AsUInt();
+    const CParticipant* sender = facts.senderID != 0 ? table->FindUser(facts.senderID) : nullptr;
+    const CParticipant* local = table->GetLocalUser();
+    facts.senderKnown = sender != nullptr;
+    facts.senderChairman = sender && sender->IsChairman();
+    facts.senderHoldsRight = sender && !row.right.empty() && CRightsManager::GetInstance()->IsAllowedFor(sender, row.right);
+    facts.senderAccount = sender ? sender->GetBuddyID() : 0;
+    facts.localAccount = local ? local->GetBuddyID() : 0;
+    facts.localAllowsCameraControl = local && local->GetAllowVideoControl();
+    facts.shareHostID = m_pDataDlg ? m_pDataDlg->GetAppShareHostId() : 0;
+    facts.kickOutReason = InvokeParameter(invoke, 2).AsUInt();
+    if (IsAllowedInvokeSender(row, facts))
+        return true;
+    qCDebug(lcMeetingRelayed).noquote() << "refused" << row.name.data() << "from" << facts.senderID;
+    return false;
+}
+
+// --- broadcasts and feedback ---
+
+void CMeetingMainDlg::OnSystemBroadCast(AMFVariant& invoke)
+{
+    ShowSystemBroadcast(InvokeParameter(invoke, 2).AsString(), InvokeParameter(invoke, 1).AsUInt());
+}
+
+void CMeetingMainDlg::OnSystemBroadCastItem(AMFVariant& item)
+{
+    // A live item only from those who may broadcast; replayed ones as the
+    // server kept them (their sender may have lost the right since).
+    const unsigned sender = item["associatedUserID"].AsUInt();
+    if (!m_bReplayingBus) {
+        AMFVariant judged = AMFVariant::MakeObject();
+        judged["invoke"]["parameters"][1u] = item["senderID"].AsUInt();
+        if (!IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_SystemBroadCast"), judged))
+            return;
+    }
+    ShowSystemBroadcast(item["body"].AsString(), sender);
+}
+
+void CMeetingMainDlg::ShowSystemBroadcast(const std::string& text, unsigned senderID)
+{
+    if (!m_pExchangeAreaDlg)
+        return;
+    const AMFVariant record = SystemBroadcastRecord(text, senderID, g_Cast_label_Admin.toStdString());
+    // The chat area's first form has notice lines only; the record goes to
+    // its chat-line entry once that exists.
+    m_pExchangeAreaDlg->ShowNotice(QString(), QString::fromStdString(record["nickname"].AsString()) + QStringLiteral(": ") +
+                                                  QString::fromStdString(record["message"].AsString()));
+}
+
+void CMeetingMainDlg::OnFeedBack(AMFVariant& invoke)
+{
+    const uint32_t sender = InvokeParameter(invoke, 1).AsUInt();
+    const std::string text = InvokeParameter(invoke, 2).AsString();
+    if (CParticipant* participant = CParticipantManager::GetInstance()->FindUser(sender))
+        participant->SetFeedBack(QStringLiteral("(") + QString::fromStdString(text) + QStringLiteral(")"));
+    if (m_pUserListDlg)
+        m_pUserListDlg->UpdateUser(sender, 0);
+}
+
+// --- questions and answers: dropped before the data area exists ---
+
+void CMeetingMainDlg::OnGetQuestInfo(AMFVariant& invoke)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->AddQuestion(InvokeParameter(invoke, 2));
+}
+
+void CMeetingMainDlg::OnAnswerNewQuestion(AMFVariant& invoke)
+{
+    if (!m_pDataDlg)
+        return;
+    const AMFVariant& pair = InvokeParameter(invoke, 2);
+    m_pDataDlg->AddAnswer(pair[1u], pair[0u]);
+}
+
+void CMeetingMainDlg::OnVoiceResponse(AMFVariant& invoke)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->OnVoiceResponse(InvokeParameter(invoke, 2));
+}
+
+void CMeetingMainDlg::OnAssignUser(AMFVariant& invoke)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->OnAssignUser(InvokeParameter(invoke, 2));
+}
+
+void CMeetingMainDlg::OnPublishProblem(AMFVariant& invoke)
+{
+    if (!m_pDataDlg)
+        return;
+    const AMFVariant& record = InvokeParameter(invoke, 2);
+    m_pDataDlg->SetQuestionPublished(std::atoi(record["id"].AsString().c_str()), record["m_isPublished"].AsBool());
+}
+
+void CMeetingMainDlg::OnClearQA(AMFVariant& invoke)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->ClearQA(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
+}
+
+// --- the small relayed calls ---
+
+void CMeetingMainDlg::OnMoveCamera(AMFVariant& invoke)
+{
+    if (CRtmpClient* client = theApp.GetRtmpClient())
+        client->MoveCamera(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
+}
+
+void CMeetingMainDlg::OnLaserPenInfo(AMFVariant& invoke)
+{
+    if (!m_pDataDlg)
+        return;
+    AMFVariant arguments = AMFVariant::MakeArray();
+    arguments.PushToArray(InvokeParameter(invoke, 2));
+    m_pDataDlg->CallWhiteboard("OnLaserPenInfo", arguments);
+}
+
+void CMeetingMainDlg::OnDeleteVoteInfo(AMFVariant& invoke)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->OnVoteDeleted(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
+}
+
+void CMeetingMainDlg::OnRemoteControl(AMFVariant& invoke)
+{
+    if (InvokeParameter(invoke, 1).AsUInt() == 0)
+        return;
+    if (CRtmpClient* client = theApp.GetRtmpClient())
+        client->EnableRemoteControl(InvokeParameter(invoke, 2).AsBool());
+}
+
+void CMeetingMainDlg::OnSetFlashFilePlayState(AMFVariant& invoke)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->CallWhiteboard("OnNotifyMediaChange",
+                                   MediaChangeArguments(InvokeParameter(invoke, 1), InvokeParameter(invoke, 2),
+                                                        InvokeParameter(invoke, 3), InvokeParameter(invoke, 4)));
+}
+
+void CMeetingMainDlg::OnFlashFilePlayStateItem(AMFVariant& item)
+{
+    const AMFVariant& body = item["body"];
+    if (m_pDataDlg)
+        m_pDataDlg->CallWhiteboard("OnNotifyMediaChange", MediaChangeArguments(item["associatedUserID"], body["type"],
+                                                                               body["pos"], body["justUserIn"]));
+}
+
+void CMeetingMainDlg::OnNamedMeetingUserACK(AMFVariant& invoke)
+{
+    // Only recorded: the roll call's result is built when it ends.
+    if (CParticipant* participant = CParticipantManager::GetInstance()->FindUser(InvokeParameter(invoke, 1).AsUInt()))
+        participant->SetRollCallAnswered(true);
+}
+
+void CMeetingMainDlg::OnOtherVote(AMFVariant& invoke)
+{
+    // In the live product only the audience opens the vote page.
+    const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+    if (theApp.m_nProductType == 1 && (!local || local->GetUserType() != 2))
+        return;
+    // A web page and nothing else: never a shell, a path or another scheme.
+    const std::string address = InvokeParameter(invoke, 2).AsString();
+    if (!OpenExternalUrl(address))
+        qCDebug(lcMeetingRelayed) << "vote address not opened:" << address.size() << "bytes";
+}

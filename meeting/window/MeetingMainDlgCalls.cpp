@@ -1,0 +1,152 @@
+// Telephone and H.323 call states, the attendee's prize draw, being sent
+// away, the synchronised rotation step and the background music.
+
+#include "CDataDlg.h"
+#include "CH323Dlg.h"
+#include "CMakeCallDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CPrizeDlg.h"
+#include "CTopDlg.h"
+#include "LanguageTexts.h"
+#include "MessageBox.h"
+#include "RelayedInvokeRules.h"
+
+namespace {
+
+// Creates the call window on first use (modeless, centred on the meeting
+// window), then shows it and brings it to the top.
+template <class Window>
+void ShowCallWindow(std::unique_ptr<Window>& window, QWidget* parent)
+{
+    if (!window) {
+        window = std::make_unique<Window>(parent);
+        window->Create(parent, false);
+        window->adjustSize();
+        window->move(parent->geometry().center() - window->rect().center());
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+// --- call states: dropped while their window was never opened ---
+
+void CMeetingMainDlg::OnRing(AMFVariant&)
+{
+    if (m_pMakeCallDlg)
+        m_pMakeCallDlg->SetCallState(CMakeCallDlg::kCalling);
+}
+
+void CMeetingMainDlg::OnActive(AMFVariant&)
+{
+    if (m_pMakeCallDlg)
+        m_pMakeCallDlg->SetCallState(CMakeCallDlg::kActive);
+}
+
+void CMeetingMainDlg::OnHangUp(AMFVariant&)
+{
+    if (m_pMakeCallDlg)
+        m_pMakeCallDlg->SetCallState(CMakeCallDlg::kHungUp);
+}
+
+void CMeetingMainDlg::OnH323Connected(AMFVariant&)
+{
+    if (m_pH323Dlg)
+        m_pH323Dlg->SetCallState(CH323Dlg::kConnected);
+}
+
+void CMeetingMainDlg::OnH323Hangup(AMFVariant&)
+{
+    if (m_pH323Dlg)
+        m_pH323Dlg->SetCallState(CH323Dlg::kHungUp);
+}
+
+void CMeetingMainDlg::OnH323Ringing(AMFVariant&)
+{
+    if (m_pH323Dlg)
+        m_pH323Dlg->SetCallState(CH323Dlg::kRinging);
+}
+
+void CMeetingMainDlg::ShowMakeCallDlg()
+{
+    ShowCallWindow(m_pMakeCallDlg, this);
+}
+
+void CMeetingMainDlg::ShowH323Dlg()
+{
+    ShowCallWindow(m_pH323Dlg, this);
+}
+
+// --- the attendee's prize draw ---
+
+void CMeetingMainDlg::OnStartPrize(AMFVariant&)
+{
+    if (m_pPrizeDlg)
+        return;
+    auto window = std::make_unique<CPrizeDlg>(this);
+    window->SetDrawHost(false);
+    window->Create(this, false);
+    window->show();
+    window->move(geometry().center() - window->rect().center());
+    m_pPrizeDlg = window.get();
+    m_PrizeWindows.push_back(std::move(window));
+}
+
+void CMeetingMainDlg::OnGetPrize(AMFVariant& invoke)
+{
+    const PrizeResult result = ReadPrizeResult(invoke);
+    // The window stays with its result; the next start opens a new one.
+    if (!m_pPrizeDlg)
+        return;
+    if (result.cancelled)
+        m_pPrizeDlg->ShowResult(g_Prize_label_abandon);
+    else
+        m_pPrizeDlg->ShowResult(g_Prize_label_PrizeUser + QString::fromStdString(result.name));
+    m_pPrizeDlg = nullptr;
+}
+
+// --- sent away ---
+
+void CMeetingMainDlg::OnChairmanKickOut(AMFVariant& invoke)
+{
+    const uint32_t reason = InvokeParameter(invoke, 2).AsUInt();
+    const QString text = reason == kKickedByChairman      ? g_CF_beenOutOfMeeting
+                         : reason == kKickedBySecondLogin ? g_CF_RepeatOutOfMeeting
+                                                          : QString();
+    if (m_bLeaving)
+        return;
+    m_bLeaving = true;
+    if (CRtmpClient* client = theApp.GetRtmpClient())
+        client->Disconnect();
+    hide();
+    // The box waits until the media client's hand-over has returned: its
+    // thread must not stay blocked behind a modal loop.
+    Defer([this, text] {
+        MessageBox(this, text, QString(), MB_OK);
+        EndMeeting(MeetingEnd::Left);
+    });
+}
+
+// --- synchronised rotation ---
+
+void CMeetingMainDlg::OnMeetingSyncCycle(AMFVariant& invoke)
+{
+    // The chairman's own client sent the step to everybody and ignores it.
+    if (InvokeParameter(invoke, 1).AsUInt() == LocalUserID())
+        return;
+    // Stopping the watched videos for the step comes with the video
+    // watching's StopAllVideos; the step is counted for now.
+    ++m_nSyncCycleSteps;
+}
+
+// --- background music ---
+
+void CMeetingMainDlg::ToggleBackgroundMusic()
+{
+    PlayBackgroundMusic(!m_bBkMusicOn);
+}
