@@ -49,15 +49,16 @@ endif()
 # UNINSTRUMENTED: a program that cannot run under the sanitizers (it hosts a
 # prebuilt runtime that is not instrumented, such as Qt WebEngine's Chromium).
 # Sanitizer builds leave it out, and its cases carry the label
-# "uninstrumented" so that CI runs them from the optimised build instead.
+# "uninstrumented:<name>" (one label: discovered tests lose a list) so that CI
+# runs them from the optimised build instead.
 function(tessaly_test name)
   cmake_parse_arguments(ARG "UNINSTRUMENTED" "" "SOURCES;LIBS;ENV" ${ARGN})
   if(TESSALY_FUZZ OR (ARG_UNINSTRUMENTED AND TESSALY_SANITIZE))
     return()
   endif()
-  set(labels ${name})
+  set(label ${name})
   if(ARG_UNINSTRUMENTED)
-    list(APPEND labels uninstrumented)
+    set(label uninstrumented:${name})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -71,7 +72,7 @@ function(tessaly_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${TESSALY_TEST_TIMEOUT} LABELS "${labels}")
+    PROPERTIES TIMEOUT ${TESSALY_TEST_TIMEOUT} LABELS ${label})
 endfunction()
 
 # tessaly_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
