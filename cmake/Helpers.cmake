@@ -43,13 +43,22 @@ elseif(TESSALY_SANITIZE)
   message(FATAL_ERROR "TESSALY_SANITIZE is empty, address or thread, not ${TESSALY_SANITIZE}")
 endif()
 
-# tessaly_test(<name> SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+# tessaly_test(<name> [UNINSTRUMENTED] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
 # A GoogleTest executable whose cases CTest discovers one by one. GUI tests run
 # on Qt's offscreen platform; every test process gets a private TESSALY_HOME.
+# UNINSTRUMENTED: a program that cannot run under the sanitizers (it hosts a
+# prebuilt runtime that is not instrumented, such as Qt WebEngine's Chromium).
+# Sanitizer builds leave it out, and its cases carry the label
+# "uninstrumented:<name>" (one label: discovered tests lose a list) so that CI
+# runs them from the optimised build instead.
 function(tessaly_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
-  if(TESSALY_FUZZ)
+  cmake_parse_arguments(ARG "UNINSTRUMENTED" "" "SOURCES;LIBS;ENV" ${ARGN})
+  if(TESSALY_FUZZ OR (ARG_UNINSTRUMENTED AND TESSALY_SANITIZE))
     return()
+  endif()
+  set(label ${name})
+  if(ARG_UNINSTRUMENTED)
+    set(label uninstrumented:${name})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -63,7 +72,7 @@ function(tessaly_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${TESSALY_TEST_TIMEOUT} LABELS ${name})
+    PROPERTIES TIMEOUT ${TESSALY_TEST_TIMEOUT} LABELS ${label})
 endfunction()
 
 # tessaly_fuzzer(<name> SOURCES <files...> LIBS <targets...>)

@@ -21,10 +21,10 @@ public:
 
     void lock() {
         const void* self = Self();
-        if (m_biasOwner.load(std::memory_order_relaxed) == self) {
+        if (m_biasOwner.load(std::memory_order_relaxed) == self) [[likely]] {
             const unsigned depth = m_biasDepth.load(std::memory_order_relaxed);
             // Held already: a revoker waits for the outermost unlock.
-            if (depth != 0) {
+            if (depth != 0) [[unlikely]] {
                 m_biasDepth.store(depth + 1, std::memory_order_relaxed);
                 return;
             }
@@ -32,18 +32,18 @@ public:
             // The revoker's membarrier pairs with this compiler-only fence:
             // either it sees the depth just stored, or we see its flag.
             std::atomic_signal_fence(std::memory_order_seq_cst);
-            if (!m_revoking.load(std::memory_order_relaxed)) return;
+            if (!m_revoking.load(std::memory_order_relaxed)) [[likely]] return;
             m_biasDepth.store(0, std::memory_order_release);
         }
         LockSlow(self);
     }
 
     void unlock() {
-        if (m_biasOwner.load(std::memory_order_relaxed) == Self()) {
+        if (m_biasOwner.load(std::memory_order_relaxed) == Self()) [[likely]] {
             // Only the owner writes a non-zero depth; zero means it took the
             // mutex after a revocation of its bias began.
             const unsigned depth = m_biasDepth.load(std::memory_order_relaxed);
-            if (depth != 0) {
+            if (depth != 0) [[likely]] {
                 m_biasDepth.store(depth - 1, std::memory_order_release);
                 return;
             }

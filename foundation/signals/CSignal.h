@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CScopedLock.h"
 #include "CSignalBase.h"
 #include "CSignalReceiver.h"
 #include "CSlotConnection.h"
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -22,37 +22,42 @@
 // stops without touching the signal again).
 //
 // Lock order: Connect, Disconnect and the signal's destruction take the
-// signal's lock, then the receiver's; a receiver's destruction takes its own,
-// then each signal's. A receiver connected to a signal raised on another
-// thread therefore disconnects from it first thing in its destructor.
+// signal's lock, then the receiver's; a receiver's destruction takes each
+// signal's alone (CSignalReceiver). A receiver connected to a signal raised on
+// another thread still disconnects from it first thing in its destructor, so
+// that none of its slots runs while its members are destroyed.
 template <typename... Args>
 class CSignalBaseT : public CSignalBase {
 public:
     using Connection = CSlotConnectionBase<Args...>;
 
-    CSignalBaseT() : m_list(std::make_unique<List>()) {}
+    CSignalBaseT() : m_list(std::make_unique<List>()) {
+        m_core->slotDisconnect = [](CSignalBase* signal, CSignalReceiver* receiver) {
+            static_cast<CSignalBaseT*>(signal)->CSignalBaseT::SlotDisconnect(receiver);
+        };
+    }
     CSignalBaseT(const CSignalBaseT&) = delete;
     CSignalBaseT& operator=(const CSignalBaseT&) = delete;
 
     ~CSignalBaseT() override {
-        m_section->lock();
+        CRecursiveSection& section = m_core->section;
+        section.lock();
         DisconnectAll();
+        // A receiver being destroyed on another thread may be waiting for the
+        // lock to remove its connections: it finds the signal gone.
+        m_core->signal = nullptr;
         if (Frame* frame = m_list->frames) {
             // Destroyed by one of its own slots: every running emission
-            // stops, and the outermost one frees the list and the section,
-            // which it still holds.
+            // stops, and the outermost one frees the list and lets go of the
+            // core, whose lock it still holds.
             Frame* outermost = frame;
             for (; frame; frame = frame->outer) {
                 frame->destroyed = true;
                 outermost = frame;
             }
-            CRecursiveSection* section = m_section.get();
-            outermost->list = m_list.release();
-            outermost->section = m_section.release();
-            section->unlock();
-            return;
+            outermost->remains = new Remains {std::move(m_core), std::move(m_list)};
         }
-        m_section->unlock();
+        section.unlock();
     }
 
     // Appends a connection to `object`'s member function `slot`, declared in
@@ -65,7 +70,7 @@ public:
         static_assert(sizeof...(Params) == sizeof...(Args) && std::is_invocable_v<decltype(slot), Owner*, Args&&...>,
                       "the slot must take the signal's arguments");
         if (!object) return;
-        CScopedLock lock(this);
+        std::lock_guard<CRecursiveSection> lock(m_core->section);
         CSignalReceiver* receiver = object;
         m_list->items.push_back(Item(std::make_unique<CSlotConnection<Owner, decltype(slot), Args...>>(
             static_cast<Owner*>(object), receiver, slot)));
@@ -77,7 +82,8 @@ public:
         List& list = *emission.list;
         // The count is read again after every slot: a connection added by a
         // slot is called in this emission too.
-        for (size_t i = 0; i < list.items.size(); ++i) {
+        // (Compared as addresses: the item count would cost a division.)
+        for (size_t i = 0; list.items.data() + i != list.items.data() + list.items.size(); ++i) {
             const CSlotCall<Args...>& call = list.items[i].call;
             const auto invoke = call.invoke;
             if (!invoke) continue;  // removed during this emission
@@ -93,7 +99,7 @@ public:
     // still removes any other.
     void Disconnect(CSignalReceiver* receiver) {
         if (!receiver) return;
-        CScopedLock lock(this);
+        std::lock_guard<CRecursiveSection> lock(m_core->section);
         auto& items = m_list->items;
         auto first = std::find_if(items.begin(), items.end(), [&](const Item& c) { return c.Receiver() == receiver; });
         if (first == items.end()) return;
@@ -105,24 +111,31 @@ public:
 
     // Removes every connection, telling each receiver; run by the destructor.
     void DisconnectAll() {
-        CScopedLock lock(this);
+        std::lock_guard<CRecursiveSection> lock(m_core->section);
+        std::vector<CSignalReceiver*> receivers;
         for (Item& item : m_list->items) {
             if (!item.connection) continue;
-            if (CSignalReceiver* receiver = item.Receiver()) receiver->SignalDisconnect(this);
+            CSignalReceiver* receiver = item.Receiver();
+            if (receiver && std::find(receivers.begin(), receivers.end(), receiver) == receivers.end())
+                receivers.push_back(receiver);
             Remove(item);
         }
         Settle();
+        // Each receiver is told once, when none of its connections is left:
+        // once told, it may be destroyed on another thread without waiting
+        // for this lock, so it must not be touched again.
+        for (CSignalReceiver* receiver : receivers) receiver->SignalDisconnect(this);
     }
 
     void SlotDisconnect(CSignalReceiver* receiver) override {
-        CScopedLock lock(this);
+        std::lock_guard<CRecursiveSection> lock(m_core->section);
         for (Item& item : m_list->items)
             if (item.connection && item.Receiver() == receiver) Remove(item);
         Settle();
     }
 
     void SlotDuplicate(const CSignalReceiver* oldReceiver, CSignalReceiver* newReceiver) override {
-        CScopedLock lock(this);
+        std::lock_guard<CRecursiveSection> lock(m_core->section);
         auto& items = m_list->items;
         const size_t count = items.size();
         for (size_t i = 0; i < count; ++i) {
@@ -138,22 +151,27 @@ public:
 
     // Live connections (for tests and diagnostics).
     size_t ConnectionCount() {
-        CScopedLock lock(this);
+        std::lock_guard<CRecursiveSection> lock(m_core->section);
         return static_cast<size_t>(std::count_if(m_list->items.begin(), m_list->items.end(), [](const Item& c) { return c.connection != nullptr; }));
     }
 
 private:
     struct List;
 
+    // What a signal destroyed by one of its own slots leaves to its outermost
+    // running emission, which frees it after letting go of the lock.
+    struct Remains {
+        std::shared_ptr<CSignalCore> core;
+        std::unique_ptr<List> list;
+    };
+
     // One running emission, linked to the ones it runs inside (same thread:
-    // only the thread holding the lock emits).
+    // only the thread holding the lock emits). Three words: an emission
+    // builds one every time.
     struct Frame {
         Frame* outer = nullptr;
+        Remains* remains = nullptr;
         bool destroyed = false;
-        // Adopted from a destroyed signal by the outermost emission, which
-        // deletes them (raw, so that an emission's end costs nothing more).
-        List* list = nullptr;
-        CRecursiveSection* section = nullptr;
     };
 
     // A connection and, beside it, how to call it.
@@ -173,21 +191,20 @@ private:
 
     class Emission {
     public:
-        explicit Emission(CSignalBaseT& signal) : section(signal.m_section.get()), list(signal.m_list.get()) {
+        explicit Emission(CSignalBaseT& signal) : section(&signal.m_core->section), list(signal.m_list.get()) {
             section->lock();
             frame.outer = list->frames;
             list->frames = &frame;
         }
+        // Inline and short on the usual path; the rest out of line.
         ~Emission() {
-            list->frames = frame.outer;
-            if (!frame.destroyed) [[likely]] {
-                if (!frame.outer) Settle(*list);
-                section->unlock();
+            if (frame.destroyed) [[unlikely]] {
+                EndDestroyed();
                 return;
             }
+            list->frames = frame.outer;
+            if (!frame.outer && list->holes) [[unlikely]] Settle(*list);
             section->unlock();
-            delete frame.list;
-            delete frame.section;
         }
         Emission(const Emission&) = delete;
         Emission& operator=(const Emission&) = delete;
@@ -195,6 +212,13 @@ private:
         CRecursiveSection* section;
         List* list;
         Frame frame;
+
+    private:
+        [[gnu::noinline, gnu::cold]] void EndDestroyed() {
+            list->frames = frame.outer;  // the list lives until the outermost ends
+            section->unlock();
+            delete frame.remains;
+        }
     };
 
     // A removed connection leaves a hole and is freed by Settle: at once
@@ -211,7 +235,7 @@ private:
     }
 
     static void Settle(List& list) {
-        if (!list.holes) [[likely]] return;
+        if (!list.holes) return;
         auto& items = list.items;
         items.erase(std::remove_if(items.begin(), items.end(), [](const Item& c) { return !c.connection; }), items.end());
         list.retired.clear();

@@ -2,12 +2,19 @@
 
 #include "CLockPolicy.h"
 
-#include <set>
+#include <map>
+#include <memory>
 
 class CSignalBase;
+struct CSignalCore;
 
 // Base of every class with slots. It records the signals it has connections
 // from; destroying it removes those connections, so no signal calls it again.
+//
+// Its lock guards only that record and is always the last lock taken (a
+// signal calls in here holding its own); the destructor lets go of it before
+// it locks each signal. A signal destroyed on another thread meanwhile is
+// found gone through its core, which the record keeps alive.
 //
 // A receiver whose slots are reached from a signal raised on another thread
 // must Disconnect from that signal first thing in its own destructor: this
@@ -18,7 +25,7 @@ public:
     CSignalReceiver() = default;
     ~CSignalReceiver() override;
 
-    // Called by signals only.
+    // Called by signals only, with the signal's lock held.
     void SignalConnect(CSignalBase* signal);
     void SignalDisconnect(CSignalBase* signal);
 
@@ -26,5 +33,6 @@ public:
     void DisconnectAll();
 
 private:
-    std::set<CSignalBase*> m_senders;  // each signal once, by address
+    // Each signal once, by address, with its core.
+    std::map<CSignalBase*, std::shared_ptr<CSignalCore>> m_senders;
 };
