@@ -180,6 +180,11 @@ AMFVariant CParticipantManager::GetRelatedUser(int index) const
     return index < 0 ? AMFVariant() : m_RelatedUserList[static_cast<size_t>(index)];
 }
 
+bool CParticipantManager::ReadRelatedUserId(const AMFVariant& entry, uint64_t& id)
+{
+    return ReadAccountId(entry["userid"], id);
+}
+
 bool CParticipantManager::IsRelatedUser(uint32_t buddyId) const
 {
     const size_t count = m_RelatedUserList.MapSize();

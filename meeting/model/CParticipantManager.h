@@ -69,6 +69,9 @@ public:
     // is not a number matches nothing, so a guest (account 0) is never
     // taken for an invited user.
     bool IsRelatedUser(uint32_t buddyId) const;
+    // A related user's "userid" as an account id, by the rule IsRelatedUser
+    // uses; false for a value that is not a number.
+    static bool ReadRelatedUserId(const AMFVariant& entry, uint64_t& id);
 
 private:
     CParticipantManager();

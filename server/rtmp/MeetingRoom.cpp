@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "CallSenderRules.h"
 #include "MeetingStore.h"
 #include "RtmpServerConnection.h"
 
@@ -264,6 +265,10 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
   for (auto serverOnly : kServerOnlyInvokes)
     if (serverOnly == name) return;
   const uint32_t target = Argument(command, 1).AsUInt();
+  if (!MayRelay(sender, name, target, Argument(command, payloadFrom))) {
+    qDebug("meetingd: %s from %u to %u refused", name.c_str(), sender.id, target);
+    return;
+  }
   AMFVariant parameters = MakeCallParameters({sender.id});  // the server's word on who sent it
   for (size_t i = payloadFrom; i < command.arguments.size(); ++i) parameters.PushToArray(command.arguments[i]);
   const RtmpMessage message = Invoke(name, parameters);
@@ -275,6 +280,28 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
   } else if (MeetingParticipant* p = Find(target); p && p->admitted) {
     SendTo(*p, message);
   }
+}
+
+bool MeetingRoom::MayRelay(const MeetingParticipant& sender, const std::string& name, uint32_t target,
+                           const AMFVariant& payload) const {
+  CallSenderContext context;
+  context.senderID = sender.id;
+  context.chairmanID = m_authority.ChairmanId();
+  context.payload = payload.IsNumber() ? payload.AsInt() : 0;
+  auto it = m_participants.find(target);
+  context.sameVerifiedAccount = it != m_participants.end() && it->second.admitted && SameVerifiedAccount(sender, it->second);
+  return MaySendCall(name, context);
+}
+
+// Two connections of one account: both name the same account and, where the
+// server knows the web sessions' logins, each one's session logged in to it
+// (an account id in the connect object is only a claim).
+bool MeetingRoom::SameVerifiedAccount(const MeetingParticipant& a, const MeetingParticipant& b) const {
+  if (a.id == b.id || !a.connection || !b.connection) return false;
+  const int64_t account = a.meetingParam["m_BuddyID"].AsInt();
+  if (account <= 0 || b.meetingParam["m_BuddyID"].AsInt() != account) return false;
+  if (!m_settings.sessionAccount) return true;
+  return m_settings.sessionAccount(a.webSession) == account && m_settings.sessionAccount(b.webSession) == account;
 }
 
 void MeetingRoom::OnCallClientFunc(MeetingParticipant& sender, const RtmpCommand& command) { Relay(sender, command, 2); }
@@ -527,15 +554,32 @@ void MeetingRoom::OnHangUp(MeetingParticipant& sender, const RtmpCommand& comman
   if (!kind) return;
   const int kindRow = int(kind - kCallKinds);
   const std::string address = Argument(command, 0).AsString();
-  SendTo(sender, Invoke(kind->hungUp, MakeCallParameters({})));
+  MeetingParticipant* call = nullptr;
   for (auto& [id, p] : m_participants) {
     if (p.callKind == kindRow && p.callAddress == address) {
-      Leave(p);
+      call = &p;
       break;
     }
   }
+  CallSenderContext context;
+  context.senderID = sender.id;
+  context.chairmanID = m_authority.ChairmanId();
+  context.callerID = call ? call->callerId : 0;
+  if (call && !MaySendCall(command.name, context)) {
+    qDebug("meetingd: %s from %u refused", command.name.c_str(), sender.id);
+    return;
+  }
+  SendTo(sender, Invoke(kind->hungUp, MakeCallParameters({})));
+  if (call) Leave(*call);
 }
 
-void MeetingRoom::OnSetH323Video(MeetingParticipant&, const RtmpCommand&) {
+void MeetingRoom::OnSetH323Video(MeetingParticipant& sender, const RtmpCommand& command) {
+  CallSenderContext context;
+  context.senderID = sender.id;
+  context.chairmanID = m_authority.ChairmanId();
+  if (!MaySendCall(command.name, context)) {
+    qDebug("meetingd: %s from %u refused", command.name.c_str(), sender.id);
+    return;
+  }
   // The simulated terminal sends no video; the request is accepted and has no effect.
 }

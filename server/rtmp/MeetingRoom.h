@@ -35,6 +35,9 @@ class MeetingRoom : public QObject {
     int callAnswerDelayMs = 1000;
     // Chair password grants from the web service; null: meetings without chair password.
     ChairGrants* chairGrants = nullptr;
+    // The account a web session logged in to (0 for a guest or an unknown
+    // session); null: the account ids the connections name are taken as they are.
+    std::function<int64_t(const std::string& session)> sessionAccount;
   };
 
   MeetingRoom(std::string meetingId, const Settings& settings, MeetingStore& store, QObject* parent = nullptr);
@@ -89,6 +92,9 @@ class MeetingRoom : public QObject {
 
  private:
   void Relay(MeetingParticipant& sender, const RtmpCommand& command, size_t payloadFrom);
+  bool MayRelay(const MeetingParticipant& sender, const std::string& name, uint32_t target,
+                const AMFVariant& payload) const;
+  bool SameVerifiedAccount(const MeetingParticipant& a, const MeetingParticipant& b) const;
   void SendTo(MeetingParticipant& target, const RtmpMessage& message);
   // To every admitted participant with a connection, except `except` (0: nobody).
   void Broadcast(const RtmpMessage& message, uint32_t except);

@@ -28,13 +28,17 @@ class ChairAuthorityTest : public ::testing::Test {
     ASSERT_FALSE(m_grants.HasChairPassword("43"));
     m_settings.silenceTimeout = std::chrono::milliseconds(60000);
     m_settings.room.chairGrants = &m_grants;
+    // Sessions that logged in to account 77; every other session is a guest's.
+    m_settings.room.sessionAccount = [](const std::string& session) -> int64_t {
+      return session.starts_with("account77-") ? 77 : 0;
+    };
     m_server = std::make_unique<MeetingServerThread>(m_settings, path);
     ASSERT_TRUE(m_server->Start());
   }
 
   std::unique_ptr<TestParticipant> Joined(const std::string& nickname, const std::string& session = {},
-                                          const std::string& meeting = "42") {
-    auto p = std::make_unique<TestParticipant>(m_server->Port(), meeting, nickname);
+                                          const std::string& meeting = "42", uint32_t account = 0) {
+    auto p = std::make_unique<TestParticipant>(m_server->Port(), meeting, nickname, account);
     p->SetWebSession(session);
     EXPECT_TRUE(p->ConnectAndJoin()) << nickname;
     return p;
@@ -196,6 +200,63 @@ TEST_F(ChairAuthorityTest, AMeetingWithoutChairPasswordLetsASelfClaimTakeAnEmpty
   auto bob = Joined("Bob", {}, "43");
   ASSERT_TRUE(Publish(*ann, Item("ChairmanChange", ann->Id())));
   EXPECT_FALSE(Publish(*bob, Item("ChairmanChange", bob->Id()), 500)) << "the chair is taken";
+}
+
+// Calls that act on another participant are relayed only from whom the
+// shared call rules name: the chairman, the caller, the same logged-in account.
+TEST_F(ChairAuthorityTest, CallsOnAnotherParticipantComeOnlyFromTheirRightfulSender) {
+  m_grants.Grant("42", "ann-session");
+  auto ann = Joined("Ann", "ann-session");
+  auto bob = Joined("Bob", "bob-session");
+  auto carl = Joined("Carl", "carl-session");
+  ASSERT_TRUE(Publish(*ann, Item("ChairmanChange", ann->Id())));
+
+  struct Case {
+    const char* what;
+    TestParticipant* sender;
+    const char* function;
+    int payload;
+    bool relayed;
+  };
+  const Case cases[] = {
+      {"attendee sends away", bob.get(), "ClientFunc_ChairmanKickOut", 1, false},
+      {"attendee claims the same account", bob.get(), "ClientFunc_ChairmanKickOut", 2, false},
+      {"attendee asks devices", bob.get(), "ClientFunc_GetAVProp", 0, false},
+      {"chairman asks devices", ann.get(), "ClientFunc_GetAVProp", 0, true},
+      {"chairman sends away", ann.get(), "ClientFunc_ChairmanKickOut", 1, true},
+  };
+  for (const Case& c : cases) {
+    c.sender->Call("ServerFunc_CallClientFunc", CallParameters({c.function, carl->Id(), c.payload}));
+    RtmpCommand got;
+    const bool relayed = carl->WaitFor(c.function, got, c.relayed ? 5000 : 500);
+    EXPECT_EQ(relayed, c.relayed) << c.what;
+    if (relayed) {
+      EXPECT_EQ(got.arguments[0].AsUInt(), c.sender->Id()) << c.what;
+    }
+  }
+
+  // Bob's telephone call: Carl may not end it, the chairman may.
+  ASSERT_TRUE(bob->Call("ServerFunc_MakeCall", CallParameters({"2745212345", "Desk phone"})));
+  RtmpCommand userIn;
+  ASSERT_TRUE(carl->WaitFor("ClientFunc_UserIn", userIn, 5000));
+  const uint32_t phone = userIn.arguments[0]["m_MeetBuddyID"].AsUInt();
+  carl->Call("ServerFunc_HangUp", CallParameters({"2745212345"}));
+  EXPECT_FALSE(carl->Receives("ClientFunc_HANGUP", 500)) << "a third party ended the call";
+  EXPECT_FALSE(bob->Receives("ClientFunc_UserOut", 100));
+  ann->Call("ServerFunc_HangUp", CallParameters({"2745212345"}));
+  RtmpCommand userOut;
+  ASSERT_TRUE(bob->WaitFor("ClientFunc_UserOut", userOut, 5000));
+  EXPECT_EQ(userOut.arguments[0].AsUInt(), phone);
+}
+
+TEST_F(ChairAuthorityTest, ASameAccountKickOutNeedsBothConnectionsLoggedInToIt) {
+  auto target = Joined("Ann at home", "account77-home", "42", 77);
+  auto claimer = Joined("Ann claimed", "guest-session", "42", 77);
+  claimer->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_ChairmanKickOut", target->Id(), 2}));
+  EXPECT_FALSE(target->Receives("ClientFunc_ChairmanKickOut", 500)) << "a claimed account id sent a login away";
+  auto newer = Joined("Ann at work", "account77-work", "42", 77);
+  newer->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_ChairmanKickOut", target->Id(), 2}));
+  EXPECT_TRUE(target->Receives("ClientFunc_ChairmanKickOut", 5000));
 }
 
 }  // namespace
