@@ -221,18 +221,26 @@ public:
             capture->HandleMessage(WM_CAPTURE_FULL_REFRESH, 0, 0);
             capture->HandleMessage(WM_CAPTURE_UPDATE, 0, 0);
             ready.set_value(true);
-            auto next = Clock::now() + kPeriod;
+            // As the controller runs it: a cycle every period, or after the periods
+            // a still capture object allows unless a message arrives first.
+            auto last = Clock::now();
+            int quiet = 0;
             while (!m_bQuit) {
                 MSG msg;
-                while (PeekMessage(&msg, true))
+                while (PeekMessage(&msg, true)) {
                     capture->HandleMessage(msg.message, msg.wParam, msg.lParam);
+                    quiet = 0;
+                }
                 const auto now = Clock::now();
-                if (now >= next) {
-                    capture->HandleMessage(WM_CAPTURE_UPDATE, 0, 0);
-                    next = std::max(next + kPeriod, now);
+                const auto due = last + kPeriod * (1 + quiet);
+                if (now >= due) {
+                    const auto periods = (now - last) / kPeriod;
+                    capture->HandleMessage(WM_CAPTURE_UPDATE, periods >= 2 ? WPARAM(periods - 1) : 0, 0);
+                    last = now;
+                    quiet = std::max(0, capture->QuietPeriods());
                     continue;
                 }
-                WaitMessage(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1));
+                WaitMessage(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1));
             }
         });
         return started.get();
