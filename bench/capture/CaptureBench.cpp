@@ -6,6 +6,7 @@
 #include "CHookDirverCapture.h"
 #include "CTightDecoder.h"
 #include "CTightEncoder.h"
+#include "BenchRow.h"
 #include "CaptureMessages.h"
 #include "FullFramePoller.h"
 #include "XvfbServer.h"
@@ -476,5 +477,37 @@ void Register()
 }
 
 const int g_registered = (Register(), 0);
+
+#define CAPTURE_RUN(scene, backend) "Capture/" scene "/" backend "/iterations:1/manual_time"
+TESSALY_BENCH_ROW("Idle host CPU %, damage back-end", CAPTURE_RUN("Idle", "Damage"), "", "host_cpu_pct", "ours/ref",
+                  "< 2");
+TESSALY_BENCH_ROW("Idle host CPU, damage back-end, times below the polling baseline", CAPTURE_RUN("Idle", "Damage"),
+                  CAPTURE_RUN("Idle", "Baseline"), "host_cpu_pct", "ref/ours", ">= 10");
+TESSALY_BENCH_ROW("Idle host CPU %, ring back-end", CAPTURE_RUN("Idle", "Ring"), "", "host_cpu_pct", "ours/ref", "< 2");
+TESSALY_BENCH_ROW("Idle host CPU, ring back-end, times below the polling baseline", CAPTURE_RUN("Idle", "Ring"),
+                  CAPTURE_RUN("Idle", "Baseline"), "host_cpu_pct", "ref/ours", ">= 10");
+TESSALY_BENCH_ROW("Moving window, capture-to-decode p50 ms, damage back-end", CAPTURE_RUN("Moving", "Damage"), "",
+                  "p50_ms", "ours/ref", "< 50");
+TESSALY_BENCH_ROW("Moving window, p50 against the polling baseline, damage back-end", CAPTURE_RUN("Moving", "Damage"),
+                  CAPTURE_RUN("Moving", "Baseline"), "p50_ms", "ours/ref", "<= 1");
+TESSALY_BENCH_ROW("Moving window, capture-to-decode p50 ms, ring back-end", CAPTURE_RUN("Moving", "Ring"), "",
+                  "p50_ms", "ours/ref", "< 50");
+TESSALY_BENCH_ROW("Moving window, p50 against the polling baseline, ring back-end", CAPTURE_RUN("Moving", "Ring"),
+                  CAPTURE_RUN("Moving", "Baseline"), "p50_ms", "ours/ref", "<= 1");
+TESSALY_BENCH_ROW("Moving window, p99 against the polling baseline, damage back-end", CAPTURE_RUN("Moving", "Damage"),
+                  CAPTURE_RUN("Moving", "Baseline"), "p99_ms", "ours/ref", "<= 1");
+TESSALY_BENCH_ROW("Moving window, p99 against the polling baseline, ring back-end", CAPTURE_RUN("Moving", "Ring"),
+                  CAPTURE_RUN("Moving", "Baseline"), "p99_ms", "ours/ref", "<= 1");
+TESSALY_BENCH_ROW("Moving window, times fewer bytes than the polling baseline, damage back-end",
+                  CAPTURE_RUN("Moving", "Damage"), CAPTURE_RUN("Moving", "Baseline"), "bytes_per_frame", "ref/ours",
+                  ">= 5");
+// The ring sends copies as changed areas, so a moved window goes out whole.
+TESSALY_BENCH_ROW("Moving window, times fewer bytes than the polling baseline, ring back-end",
+                  CAPTURE_RUN("Moving", "Ring"), CAPTURE_RUN("Moving", "Baseline"), "bytes_per_frame", "ref/ours", "");
+TESSALY_BENCH_ROW("Typing, bytes per frame, damage back-end", CAPTURE_RUN("Typing", "Damage"),
+                  CAPTURE_RUN("Typing", "Baseline"), "bytes_per_frame", "ours/ref", "");
+TESSALY_BENCH_ROW("320x240 video area, bytes per frame, damage back-end", CAPTURE_RUN("Video", "Damage"),
+                  CAPTURE_RUN("Video", "Baseline"), "bytes_per_frame", "ours/ref", "");
+#undef CAPTURE_RUN
 
 } // namespace
