@@ -6,6 +6,7 @@
 #include "CHookDirverCapture.h"
 #include "CTightDecoder.h"
 #include "CTightEncoder.h"
+#include "BenchRow.h"
 #include "CaptureMessages.h"
 #include "FullFramePoller.h"
 #include "XvfbServer.h"
@@ -221,18 +222,26 @@ public:
             capture->HandleMessage(WM_CAPTURE_FULL_REFRESH, 0, 0);
             capture->HandleMessage(WM_CAPTURE_UPDATE, 0, 0);
             ready.set_value(true);
-            auto next = Clock::now() + kPeriod;
+            // As the controller runs it: a cycle every period, or after the periods
+            // a still capture object allows unless a message arrives first.
+            auto last = Clock::now();
+            int quiet = 0;
             while (!m_bQuit) {
                 MSG msg;
-                while (PeekMessage(&msg, true))
+                while (PeekMessage(&msg, true)) {
                     capture->HandleMessage(msg.message, msg.wParam, msg.lParam);
+                    quiet = 0;
+                }
                 const auto now = Clock::now();
-                if (now >= next) {
-                    capture->HandleMessage(WM_CAPTURE_UPDATE, 0, 0);
-                    next = std::max(next + kPeriod, now);
+                const auto due = last + kPeriod * (1 + quiet);
+                if (now >= due) {
+                    const auto periods = (now - last) / kPeriod;
+                    capture->HandleMessage(WM_CAPTURE_UPDATE, periods >= 2 ? WPARAM(periods - 1) : 0, 0);
+                    last = now;
+                    quiet = std::max(0, capture->QuietPeriods());
                     continue;
                 }
-                WaitMessage(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1));
+                WaitMessage(static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count() + 1));
             }
         });
         return started.get();
@@ -468,5 +477,37 @@ void Register()
 }
 
 const int g_registered = (Register(), 0);
+
+#define CAPTURE_RUN(scene, backend) "Capture/" scene "/" backend "/iterations:1/manual_time"
+TESSALY_BENCH_ROW("Idle host CPU %, damage back-end", CAPTURE_RUN("Idle", "Damage"), "", "host_cpu_pct", "ours/ref",
+                  "< 2");
+TESSALY_BENCH_ROW("Idle host CPU, damage back-end, times below the polling baseline", CAPTURE_RUN("Idle", "Damage"),
+                  CAPTURE_RUN("Idle", "Baseline"), "host_cpu_pct", "ref/ours", ">= 10");
+TESSALY_BENCH_ROW("Idle host CPU %, ring back-end", CAPTURE_RUN("Idle", "Ring"), "", "host_cpu_pct", "ours/ref", "< 2");
+TESSALY_BENCH_ROW("Idle host CPU, ring back-end, times below the polling baseline", CAPTURE_RUN("Idle", "Ring"),
+                  CAPTURE_RUN("Idle", "Baseline"), "host_cpu_pct", "ref/ours", ">= 10");
+TESSALY_BENCH_ROW("Moving window, capture-to-decode p50 ms, damage back-end", CAPTURE_RUN("Moving", "Damage"), "",
+                  "p50_ms", "ours/ref", "< 50");
+TESSALY_BENCH_ROW("Moving window, p50 against the polling baseline, damage back-end", CAPTURE_RUN("Moving", "Damage"),
+                  CAPTURE_RUN("Moving", "Baseline"), "p50_ms", "ours/ref", "<= 1");
+TESSALY_BENCH_ROW("Moving window, capture-to-decode p50 ms, ring back-end", CAPTURE_RUN("Moving", "Ring"), "",
+                  "p50_ms", "ours/ref", "< 50");
+TESSALY_BENCH_ROW("Moving window, p50 against the polling baseline, ring back-end", CAPTURE_RUN("Moving", "Ring"),
+                  CAPTURE_RUN("Moving", "Baseline"), "p50_ms", "ours/ref", "<= 1");
+TESSALY_BENCH_ROW("Moving window, p99 against the polling baseline, damage back-end", CAPTURE_RUN("Moving", "Damage"),
+                  CAPTURE_RUN("Moving", "Baseline"), "p99_ms", "ours/ref", "<= 1");
+TESSALY_BENCH_ROW("Moving window, p99 against the polling baseline, ring back-end", CAPTURE_RUN("Moving", "Ring"),
+                  CAPTURE_RUN("Moving", "Baseline"), "p99_ms", "ours/ref", "<= 1");
+TESSALY_BENCH_ROW("Moving window, times fewer bytes than the polling baseline, damage back-end",
+                  CAPTURE_RUN("Moving", "Damage"), CAPTURE_RUN("Moving", "Baseline"), "bytes_per_frame", "ref/ours",
+                  ">= 5");
+// The ring sends copies as changed areas, so a moved window goes out whole.
+TESSALY_BENCH_ROW("Moving window, times fewer bytes than the polling baseline, ring back-end",
+                  CAPTURE_RUN("Moving", "Ring"), CAPTURE_RUN("Moving", "Baseline"), "bytes_per_frame", "ref/ours", "");
+TESSALY_BENCH_ROW("Typing, bytes per frame, damage back-end", CAPTURE_RUN("Typing", "Damage"),
+                  CAPTURE_RUN("Typing", "Baseline"), "bytes_per_frame", "ours/ref", "");
+TESSALY_BENCH_ROW("320x240 video area, bytes per frame, damage back-end", CAPTURE_RUN("Video", "Damage"),
+                  CAPTURE_RUN("Video", "Baseline"), "bytes_per_frame", "ours/ref", "");
+#undef CAPTURE_RUN
 
 } // namespace

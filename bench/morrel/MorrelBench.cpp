@@ -1,5 +1,6 @@
 // The host's own cost of a full 1920x1080 refresh: UpdateEncoderNext into a viewer
 // that discards the bytes, beside the same rectangle through libQuenro alone.
+#include "BenchRow.h"
 #include "LevelTables.h"
 #include "Quenro.h"
 #include "SyntheticScreen.h"
@@ -118,3 +119,11 @@ BENCHMARK_CAPTURE(QuenroAlone, Mixed, SyntheticScreen::Kind::Mixed)->Unit(benchm
 BENCHMARK_CAPTURE(HostFullRefresh, Mixed, SyntheticScreen::Kind::Mixed)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK_CAPTURE(QuenroAlone, Photo, SyntheticScreen::Kind::Photo)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK_CAPTURE(HostFullRefresh, Photo, SyntheticScreen::Kind::Photo)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
+// vs_quenro: the host's thread CPU per refresh over libQuenro's alone, measured just before.
+TESSALY_BENCH_ROW("Full-HD refresh through the host against libQuenro alone, text", "HostFullRefresh/Text/min_time:0.500",
+                  "", "vs_quenro", "ours/ref", "<= 1.1");
+TESSALY_BENCH_ROW("Full-HD refresh through the host against libQuenro alone, mixed",
+                  "HostFullRefresh/Mixed/min_time:0.500", "", "vs_quenro", "ours/ref", "<= 1.1");
+TESSALY_BENCH_ROW("Full-HD refresh through the host against libQuenro alone, photo",
+                  "HostFullRefresh/Photo/min_time:0.500", "", "vs_quenro", "ours/ref", "<= 1.1");

@@ -2,6 +2,7 @@
 // quality code 6, while a private Xvfb shows changing content. The reference is
 // the clock itself: frames written against frames due in the same run.
 
+#include "BenchRow.h"
 #include "CRecordDevice.h"
 #include "CScreenRecorder.h"
 #include "MediaFileProbe.h"
@@ -287,3 +288,21 @@ void DiskFullReaction(benchmark::State& state)
 BENCHMARK(ScreenRecording)->Args({1280, 720, 0})->Args({1920, 1080, 0})->Args({1280, 720, 1})
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(DiskFullReaction)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#define RECORDING(args) "ScreenRecording/" args "/iterations:1/real_time"
+TESSALY_BENCH_ROW("1280x720 at 30 fps: frames written per second", RECORDING("1280/720/0"), "", "fps_written",
+                  "ours/ref", ">= 29.5");
+TESSALY_BENCH_ROW("1280x720 at 30 fps: frames written against frames due", RECORDING("1280/720/0"), "",
+                  "written_vs_due", "ours/ref", "");
+TESSALY_BENCH_ROW("1280x720 at 30 fps: frames re-timed", RECORDING("1280/720/0"), "", "retimed", "ours/ref", "<= 0");
+TESSALY_BENCH_ROW("1280x720 at 30 fps: share of the core", RECORDING("1280/720/0"), "", "core_share", "ours/ref",
+                  "< 0.7");
+TESSALY_BENCH_ROW("1920x1080 at 30 fps: frames written per second", RECORDING("1920/1080/0"), "", "fps_written",
+                  "ours/ref", "");
+TESSALY_BENCH_ROW("1920x1080 at 30 fps: share of the core", RECORDING("1920/1080/0"), "", "core_share", "ours/ref",
+                  "");
+TESSALY_BENCH_ROW("1280x720 with sound pushed in real time: ms between the ends of sound and video",
+                  RECORDING("1280/720/1"), "", "av_end_gap_abs_ms", "ours/ref", "<= 40");
+TESSALY_BENCH_ROW("Disk-full reaction ms", "DiskFullReaction/iterations:3/real_time", "", "reaction_ms", "ours/ref",
+                  "< 1000");
+#undef RECORDING

@@ -27,3 +27,13 @@ unsigned AudioAccumulator::PacketsWaiting() const
 {
     return static_cast<unsigned>(m_buffer.size() / RecordTiming::kPacketBytes);
 }
+
+void AudioAccumulator::Flush(const std::function<bool(const uint8_t*, unsigned, uint64_t)>& emit)
+{
+    const unsigned whole = PacketsWaiting() * RecordTiming::kPacketBytes;
+    if (whole == 0)
+        return;
+    if (emit(m_buffer.data(), whole, RecordTiming::AudioTime(m_emitted)))
+        m_emitted += whole;
+    m_buffer.clear();
+}

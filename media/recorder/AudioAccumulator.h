@@ -18,6 +18,10 @@ public:
     void Push(const uint8_t* data, size_t length,
               const std::function<bool(const uint8_t* bytes, unsigned length, uint64_t time)>& emit);
 
+    // At the end of a recording: the whole 320-byte packets still waiting go out as
+    // one shorter sample (the odd bytes of a last, partial packet are dropped).
+    void Flush(const std::function<bool(const uint8_t* bytes, unsigned length, uint64_t time)>& emit);
+
     unsigned SampleBytes() const { return m_sampleBytes; }
     size_t Waiting() const { return m_buffer.size(); }
     // 320-byte packets waiting.

@@ -15,6 +15,12 @@ CAVRecorder::CAVRecorder(CRecordDevice& device)
 
 CAVRecorder::~CAVRecorder()
 {
+    // A stop by the caller keeps the sound pushed so far: the whole packets that
+    // wait for a full sample are written too, so the sound does not end early.
+    if (m_device.RecordStatus() == CRecordDevice::kStatusRunning && m_bRunning) {
+        std::lock_guard lock(m_audioLock);
+        m_audio.Flush([this](const uint8_t* bytes, unsigned size, uint64_t time) { return QueueSound(bytes, size, time); });
+    }
     // The writer thread runs this class's loop: end it while this part of the
     // object still exists.
     m_bRunning = 0;
@@ -44,19 +50,23 @@ int CAVRecorder::OnSample(const void* data, unsigned length)
     if (m_device.RecordStatus() != CRecordDevice::kStatusRunning || !m_bRunning || !data)
         return 0;
     std::lock_guard lock(m_audioLock);
-    m_audio.Push(static_cast<const uint8_t*>(data), length, [this](const uint8_t* bytes, unsigned size, uint64_t time) {
-        RecordSample sample;
-        if (FAILED(m_pWriter->AllocateSample(size, sample.buffer)))
-            return false;
-        std::memcpy(sample.buffer->Buffer(), bytes, size);
-        // Sound time comes from the bytes written before it, not from the
-        // video frame time: at 15 fps a sample is 60 ms of sound, not 66.
-        sample.time = time;
-        sample.input = 1;
-        Enqueue(1, std::move(sample));
-        return true;
-    });
+    m_audio.Push(static_cast<const uint8_t*>(data), length,
+                 [this](const uint8_t* bytes, unsigned size, uint64_t time) { return QueueSound(bytes, size, time); });
     return 1;
+}
+
+bool CAVRecorder::QueueSound(const uint8_t* bytes, unsigned size, uint64_t time)
+{
+    RecordSample sample;
+    if (FAILED(m_pWriter->AllocateSample(size, sample.buffer)))
+        return false;
+    std::memcpy(sample.buffer->Buffer(), bytes, size);
+    // Sound time comes from the bytes written before it, not from the
+    // video frame time: at 15 fps a sample is 60 ms of sound, not 66.
+    sample.time = time;
+    sample.input = 1;
+    Enqueue(1, std::move(sample));
+    return true;
 }
 
 void CAVRecorder::PushFrame(const void* data, unsigned length)

@@ -27,6 +27,8 @@ public:
 
 private:
     void WriterLoop();
+    // Queues sound as one sample; false when it could not be allocated.
+    bool QueueSound(const uint8_t* bytes, unsigned size, uint64_t time);
 
     unsigned m_uiAudioPacksThreshold;
     unsigned m_nSampleBytes;

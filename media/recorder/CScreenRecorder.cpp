@@ -146,8 +146,15 @@ void CScreenRecorder::CaptureLoop()
         lock.lock();
         due += period;
         const auto now = Clock::now();
-        if (due < now - period) // far behind (a stalled machine): skip the missed ticks
-            due += (now - due) / period * period;
+        // Far behind (a stalled machine): the missed ticks are skipped.
+        const int64_t missed = RecordTiming::TicksToSkip(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - due).count(), m_timing.periodMs);
+        if (missed > 0) {
+            due += missed * period;
+            lock.unlock();
+            SkipTicks(missed);
+            lock.lock();
+        }
         m_writeEvent.wait_until(lock, due, [this] { return !m_bCapturing; });
     }
 }
@@ -170,6 +177,16 @@ void CScreenRecorder::Capture()
     if (!m_bScreenMode)
         return;
     QueueVideo(nullptr, m_nFrameBytes, true);
+}
+
+void CScreenRecorder::SkipTicks(int64_t ticks)
+{
+    if (ticks <= 0)
+        return;
+    std::lock_guard capture(m_captureLock);
+    m_qwVideoTimeStamp += static_cast<uint64_t>(ticks) * m_qwDuration;
+    m_nSkippedTicks += ticks;
+    qCDebug(lcRecorder, "%lld capture ticks skipped", static_cast<long long>(ticks));
 }
 
 void CScreenRecorder::QueueVideo(const uint8_t* data, size_t length, bool grab)

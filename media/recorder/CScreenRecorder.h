@@ -43,12 +43,17 @@ public:
     // One run of the capture routine: one frame grabbed and queued, or the
     // newest waiting frame re-timed when the queue is full.
     void Capture();
+    // Ticks the clock skipped (the machine stalled): the video time moves on by
+    // as many frame durations, so the pictures stay in step with the clock and
+    // the sound instead of running early.
+    void SkipTicks(int64_t ticks);
 
     // For tests and benchmarks.
     bool ScreenMode() const { return m_bScreenMode; }
     bool Drained() const; // everything queued so far is written or dropped
     size_t WaitingVideo() const { return m_Queues[0].Size(); }
     int64_t RetimedFrames() const { return m_nRetimed; }
+    int64_t SkippedTicks() const { return m_nSkippedTicks; }
     int64_t GrabNs() const { return m_nGrabNs; }
     WMWriterTimings WriterTimings() const;
     int Width() const { return m_nWidth; }
@@ -101,6 +106,7 @@ protected:
     std::atomic<int64_t> m_nQueued {0};
     std::atomic<int64_t> m_nDone {0};
     std::atomic<int64_t> m_nRetimed {0};
+    std::atomic<int64_t> m_nSkippedTicks {0};
     std::atomic<int64_t> m_nGrabNs {0};
     mutable std::mutex m_timingsLock;
     WMWriterTimings m_writerTimings;

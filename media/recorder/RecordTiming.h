@@ -22,4 +22,11 @@ struct RecordTiming {
 
     // Time of the sound that starts after so many bytes, in 100-ns units.
     static uint64_t AudioTime(uint64_t bytes) { return bytes * 10000000 / kBytesPerSecond; }
+    // The capture clock's ticks to skip when a tick runs `late` ms after it was
+    // due: none while it is at most one period behind, otherwise the whole periods
+    // it is behind, so the next tick is due again within a period.
+    static int64_t TicksToSkip(int64_t lateMs, int periodMs)
+    {
+        return periodMs > 0 && lateMs > periodMs ? lateMs / periodMs : 0;
+    }
 };

@@ -86,3 +86,13 @@ WISTAN_EXPORT long long WistanTestRetimedFrames()
         g_pDevice->ForEachRecorder([&](CScreenRecorder& recorder) { retimed += recorder.RetimedFrames(); });
     return retimed;
 }
+
+// The capture clock skipped so many ticks on each screen recording (a stalled machine).
+WISTAN_EXPORT void WistanTestSkipTicks(int ticks)
+{
+    if (g_pDevice)
+        g_pDevice->ForEachRecorder([&](CScreenRecorder& recorder) {
+            if (recorder.ScreenMode())
+                recorder.SkipTicks(ticks);
+        });
+}

@@ -3,6 +3,7 @@
 #include "CaptureMessages.h"
 #include "DebugLog.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -12,6 +13,7 @@ CCaptureController* g_controller = nullptr;
 std::atomic<std::uint16_t> g_period {33};
 std::atomic<ICaptureBackend*> g_backend {nullptr};
 std::atomic<void (*)()> g_cycleHook {nullptr};
+std::atomic<bool (*)()> g_waitingCheck {nullptr};
 
 const UINT g_changeRectMessage = RegisterWindowMessage(kChangeRectMessageName);
 const UINT g_mouseMessage = RegisterWindowMessage(kMouseMessageName);
@@ -150,9 +152,13 @@ void CCaptureController::CaptureThread()
         m_pCapture->HandleMessage(WM_CAPTURE_UPDATE, 0, 0);
     }
     DWORD last = GetTickCount();
+    // Periods the capture object may go without a cycle; any message cuts the wait
+    // back to one period.
+    int quiet = 0;
     while (!m_bQuit) {
         MSG msg;
         if (PeekMessage(&msg, true)) {
+            quiet = 0;
             if (msg.message == WM_QUIT)
                 break;
             if (msg.message == g_changeRectMessage) {
@@ -182,25 +188,30 @@ void CCaptureController::CaptureThread()
         }
         const DWORD now = GetTickCount();
         const DWORD period = g_period.load();
-        if (now - last < period) {
-            WaitMessage(period - (now - last));
+        const DWORD due = period * static_cast<DWORD>(1 + quiet);
+        if (now - last < due) {
+            WaitMessage(due - (now - last));
             continue;
         }
+        const DWORD skipped = period && now - last >= 2 * period ? (now - last) / period - 1 : 0;
         last = now;
-        RunCycle();
+        RunCycle(skipped);
+        std::lock_guard lock(m_captureMutex);
+        const auto waiting = g_waitingCheck.load();
+        quiet = m_pCapture && !(waiting && waiting()) ? std::max(0, m_pCapture->QuietPeriods()) : 0;
     }
     std::lock_guard lock(m_captureMutex);
     m_pCapture.reset();
 }
 
-void CCaptureController::RunCycle()
+void CCaptureController::RunCycle(DWORD skipped)
 {
     std::lock_guard lock(m_captureMutex);
     if (m_bFullRefresh) {
         m_pCapture->HandleMessage(WM_CAPTURE_FULL_REFRESH, 0, 0);
         m_bFullRefresh = false;
     }
-    m_pCapture->HandleMessage(WM_CAPTURE_UPDATE, 0, 0);
+    m_pCapture->HandleMessage(WM_CAPTURE_UPDATE, skipped, 0);
     if (const auto hook = g_cycleHook.load())
         hook();
 }
@@ -210,12 +221,22 @@ void CCaptureController::SetCycleHook(void (*hook)())
     g_cycleHook = hook;
 }
 
+void CCaptureController::SetWaitingCheck(bool (*check)())
+{
+    g_waitingCheck = check;
+}
+
 int CCaptureController::RequestFullRefresh()
 {
     if (m_nState != 2)
         return -1;
-    std::lock_guard lock(m_captureMutex);
-    m_bFullRefresh = true;
+    {
+        std::lock_guard lock(m_captureMutex);
+        m_bFullRefresh = true;
+    }
+    // Wakes a capture thread that waits out a still screen.
+    if (m_nCaptureThreadId)
+        PostThreadMessage(m_nCaptureThreadId, WM_TIMER, 0, 0);
     return 0;
 }
 

@@ -38,6 +38,9 @@ public:
 
     // Called on the capture thread after every capture cycle, under the capture mutex.
     static void SetCycleHook(void (*hook)());
+    // Asked there too: whether something waits that only a cycle sends; while it
+    // does, the thread runs every period even on a still screen.
+    static void SetWaitingCheck(bool (*check)());
 
     // IDisplayChangeSink: the hidden window's display notifications.
     void OnDisplayChange() override;
@@ -49,7 +52,8 @@ private:
 
     int CreateCaptureObject();
     void CaptureThread();
-    void RunCycle();
+    // skipped: whole periods that passed since the last cycle without one.
+    void RunCycle(DWORD skipped);
 
     std::mutex m_captureMutex;
     std::unique_ptr<ICaptureObject> m_pCapture;

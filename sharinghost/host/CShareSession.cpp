@@ -147,6 +147,7 @@ int CShareSession::Start(std::uint32_t processId, const char* title, void* modul
         return error;
     }
     CCaptureController::SetCycleHook(OnCaptureCycle);
+    CCaptureController::SetWaitingCheck(HasWaitingAreas);
     CaptureParams params {};
     params.module = module;
     params.window = window;
@@ -305,6 +306,13 @@ void CShareSession::OnCaptureCycle()
     const UpdateInfo idle = session->m_lastUpdate;
     OnUpdateReady(&idle);
     session->m_bUpdatedThisCycle = false;
+}
+
+bool CShareSession::HasWaitingAreas()
+{
+    CShareSession* session = Existing();
+    const UpdateEncoder* encoder = session ? session->m_pEncoder : nullptr;
+    return encoder && (!encoder->deferred.empty() || encoder->cursorDeferred);
 }
 
 void CShareSession::SetBandwidthAdaptation(bool on)

@@ -45,6 +45,8 @@ public:
     static void OnCaptureError(int code);
     // After a capture cycle: areas a viewer missed go out even when nothing new changed.
     static void OnCaptureCycle();
+    // Whether areas or the cursor wait for the next cycle (the capture thread keeps its period).
+    static bool HasWaitingAreas();
 
     // Levels follow the measured bandwidth (on by default); off keeps them where the
     // start and SetColorDepth put them.

@@ -23,4 +23,9 @@ public:
     virtual void SetHiddenWindow(IDisplayChangeSink* window) = 0;
     // IShareHost::SetMaskColors: fill bytes of unshared screen parts at 16 bits.
     virtual void SetMaskColors(std::uint32_t first, std::uint32_t second) = 0;
+    // After a cycle: how many periods may pass without one while no message
+    // arrives. A back-end told of every change by a thread message answers more
+    // than 0 on a still screen, so an idle share does not wake every period; the
+    // next WM_CAPTURE_UPDATE then carries the periods skipped in wParam.
+    virtual int QuietPeriods() { return 0; }
 };

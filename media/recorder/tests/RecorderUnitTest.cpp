@@ -90,6 +90,44 @@ TEST(AudioAccumulatorTest, PushesOfAnyLengthBecomeWholeSamplesTimedBySoundWritte
     EXPECT_EQ(audio.Waiting(), 1u);
 }
 
+TEST(AudioAccumulatorTest, AtTheEndTheWaitingWholePacketsGoOutTimedAfterTheLastSample)
+{
+    AudioAccumulator audio(960); // 30 fps: 3 packets
+    std::vector<Emitted> emitted;
+    auto emit = [&](const uint8_t* bytes, unsigned length, uint64_t time) {
+        emitted.push_back({length, time, bytes[0]});
+        return true;
+    };
+    audio.Flush(emit);
+    EXPECT_TRUE(emitted.empty()) << "nothing waits";
+    std::vector<uint8_t> bytes(960 + 640 + 100, 3);
+    bytes[960] = 7;
+    audio.Push(bytes.data(), bytes.size(), emit);
+    ASSERT_EQ(emitted.size(), 1u);
+    audio.Flush(emit);
+    ASSERT_EQ(emitted.size(), 2u);
+    // Two whole packets after the first sample's 30 ms; the partial one is dropped.
+    EXPECT_EQ(emitted[1].length, 640u);
+    EXPECT_EQ(emitted[1].time, 300000u);
+    EXPECT_EQ(emitted[1].first, 7);
+    EXPECT_EQ(audio.Waiting(), 0u);
+    EXPECT_EQ(audio.BytesEmitted(), 1600u);
+}
+
+TEST(RecordTimingTest, OnlyTicksMoreThanAPeriodLateSkipTheWholePeriodsMissed)
+{
+    struct Case {
+        int64_t lateMs;
+        int periodMs;
+        int64_t skipped;
+    };
+    const Case cases[] = {
+        {-5, 33, 0}, {0, 33, 0}, {33, 33, 0}, {34, 33, 1}, {66, 33, 2}, {100, 33, 3}, {1000, 100, 10}, {50, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RecordTiming::TicksToSkip(c.lateMs, c.periodMs), c.skipped) << c.lateMs << " ms late, " << c.periodMs;
+}
+
 TEST(SampleQueueTest, TheFifthWaitingFrameIsRetimedInsteadOfQueueingASixth)
 {
     SampleQueue queue;

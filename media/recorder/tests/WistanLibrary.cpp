@@ -24,6 +24,7 @@ WistanLibrary::WistanLibrary()
     find(CaptureTick, "WistanTestCaptureTick");
     find(WaitDrained, "WistanTestWaitDrained");
     find(RetimedFrames, "WistanTestRetimedFrames");
+    find(SkipTicks, "WistanTestSkipTicks");
 }
 
 WistanLibrary::~WistanLibrary()

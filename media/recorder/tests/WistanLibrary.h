@@ -16,7 +16,7 @@ public:
     ~WistanLibrary();
 
     bool Loaded() const { return m_handle && CreateRecordDevice && SetFreeSpace && SetManualCapture && CaptureTick
-                                 && WaitDrained && RetimedFrames; }
+                                 && WaitDrained && RetimedFrames && SkipTicks; }
     const std::string& Error() const { return m_error; }
 
     IRecordDevice* (*CreateRecordDevice)() = nullptr;
@@ -25,6 +25,7 @@ public:
     int (*CaptureTick)(int) = nullptr;
     int (*WaitDrained)(int) = nullptr;
     long long (*RetimedFrames)() = nullptr;
+    void (*SkipTicks)(int) = nullptr;
 
 private:
     void* m_handle = nullptr;

@@ -134,6 +134,32 @@ TEST_F(WistanTest, PushedFramesAndSoundPlayAtTheirSizeRateAndLength)
     EXPECT_TRUE(m_log.Statuses().empty());
 }
 
+TEST_F(WistanTest, SoundWaitingForAWholeSampleAtTheStopIsWritten)
+{
+    constexpr int kWidth = 160, kHeight = 120;
+    ASSERT_EQ(m_device->StartRecord(Dir(), L"tail.wmv", &m_log, kWidth, kHeight), 0);
+    const std::vector<uint8_t> frame(kWidth * kHeight * 2, 128);
+    const std::vector<uint8_t> packet(320, 0);
+    for (int i = 0; i < 10; ++i) {
+        m_device->PushVideo(frame.data(), static_cast<int>(frame.size()), 0, 0, 0, 0);
+        for (int p = 0; p < 10; ++p)
+            m_device->PushAudio(packet.data(), 320);
+    }
+    // 50 ms more: half a sound sample at 10 fps, and an odd byte count.
+    for (int p = 0; p < 5; ++p)
+        m_device->PushAudio(packet.data(), 320);
+    m_device->PushAudio(packet.data(), 7);
+    ASSERT_EQ(m_library.WaitDrained(kTickTimeoutMs), 0);
+    EXPECT_EQ(m_device->StopRecord(), 0);
+
+    const std::string path = Path("tail.wmv");
+    const std::vector<double> sound = MediaFileProbe::PacketTimes(path, "audio");
+    ASSERT_FALSE(sound.empty());
+    // 1.05 s of sound in 32 ms codec frames, the last one padded: it ends at 1.056 s.
+    EXPECT_NEAR(sound.back() + 0.032, 1.056, 0.0011);
+    ExpectPlays(path);
+}
+
 TEST_F(WistanTest, APushedRecordingRefusesSizesTheCodecCannotTakeAndARetryStarts)
 {
     EXPECT_EQ(m_device->StartRecord(Dir(), L"a.wmv", &m_log, 1, 120), 1);
@@ -232,6 +258,23 @@ TEST_P(WistanScreenTest, TenTicksAtTenFpsMakeOneSecondOfTheScreen)
     EXPECT_LT(at(40, 25)[1], 50);
     EXPECT_LT(at(200, 150)[0], 30) << "black";
     EXPECT_TRUE(m_log.Statuses().empty());
+}
+
+TEST_F(WistanScreenTest, TicksTheClockSkippedKeepThePicturesInStepWithTime)
+{
+    StartScreen(24);
+    ASSERT_EQ(m_device->StartScreenRecord(0, 0, 320, 240, 10, 6, 0, Dir(), L"skipped.wmv", &m_log, 0), 0);
+    Ticks(2);
+    m_library.SkipTicks(3);
+    Ticks(2);
+    EXPECT_EQ(m_device->StopRecord(), 0);
+    const std::string path = Path("skipped.wmv");
+    const std::vector<double> times = MediaFileProbe::PacketTimes(path, "video");
+    ASSERT_EQ(times.size(), 4u);
+    const double expected[] = {0.0, 0.1, 0.5, 0.6};
+    for (size_t i = 0; i < times.size(); ++i)
+        EXPECT_NEAR(times[i], expected[i], 0.0011) << i;
+    ExpectPlays(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, WistanScreenTest,

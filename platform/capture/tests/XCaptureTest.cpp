@@ -196,6 +196,53 @@ TEST_F(OnXvfb, DamageReportsDrawnRectangles)
     EXPECT_TRUE(seen);
 }
 
+TEST_F(OnXvfb, PointerMotionAndCursorChangesAreToldWithoutAsking)
+{
+    std::mutex mutex;
+    std::condition_variable told;
+    int motions = 0, cursorChanges = 0;
+    XScreenEventThread events;
+    // No damage wanted: the thread follows the pointer and the cursor alone.
+    ASSERT_TRUE(events.Start(
+        m_server.Name(), nullptr, nullptr,
+        [&] {
+            std::lock_guard lock(mutex);
+            ++cursorChanges;
+            told.notify_all();
+        },
+        [&] {
+            std::lock_guard lock(mutex);
+            ++motions;
+            told.notify_all();
+        }));
+    ASSERT_TRUE(events.FollowsPointer());
+    ASSERT_TRUE(events.FollowsCursor());
+    TestWindow window;
+    ASSERT_TRUE(window.Create(m_server.Name(), 0, 0, 400, 400, getpid()));
+    XTestInput input;
+    ASSERT_TRUE(input.Init(m_connection.Dpy()));
+    // Over a child window too: raw motion does not depend on who selected what.
+    for (const auto& [x, y] : { std::pair { 600, 500 }, std::pair { 100, 120 } }) {
+        int before = 0;
+        {
+            std::lock_guard lock(mutex);
+            before = motions;
+        }
+        input.MotionTo(x, y);
+        input.Flush();
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(told.wait_for(lock, 10s, [&] { return motions > before; })) << x << "," << y;
+    }
+    const Cursor cross = XCreateFontCursor(window.Dpy(), XC_crosshair);
+    XDefineCursor(window.Dpy(), window.Id(), cross);
+    window.Sync();
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(told.wait_for(lock, 10s, [&] { return cursorChanges > 0; }));
+    }
+    XFreeCursor(window.Dpy(), cross);
+}
+
 TEST_F(OnXvfb, WindowQueries)
 {
     TestWindow lower, upper, nameless;

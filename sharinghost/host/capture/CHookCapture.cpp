@@ -6,6 +6,8 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+
 namespace {
 // The damage back-end's kind in the init report.
 constexpr int kCaptureKindDamage = 2;
@@ -47,6 +49,9 @@ int CHookCapture::Init(int)
     m_nMouseMessage = RegisterWindowMessage(kMouseMessageName);
     const DWORD thread = m_nCaptureThread;
     const UINT message = m_nChangeRectMessage;
+    // Pointer motion and cursor changes wake a capture thread that waits out a
+    // still screen with the mouse message, which the handler ignores.
+    SetWakeMessage(thread, m_nMouseMessage);
     const bool started = m_events.Start(
         m_display,
         [thread, message](const ScreenRect& r) {
@@ -55,11 +60,15 @@ int CHookCapture::Init(int)
             EncodeChangeRect(r, w, l);
             PostThreadMessage(thread, message, w, l);
         },
-        [this](int, int) { NoteDisplayChange(); }, [this] { m_bCursorChanged = true; });
+        [this](int, int) { NoteDisplayChange(); }, [this] { NoteCursorChange(); }, [this] { NotePointerMotion(); });
     if (!started) {
         Teardown();
         return -1;
     }
+    SetCursorFollowed(m_events.FollowsCursor(), m_events.FollowsPointer());
+    // Every phase is due at the first cycle, which fills the sample tables.
+    for (int& age : m_nPhaseAge)
+        age = SampleGrid::kPhases;
     const CRegion screen(m_buffers.Screen());
     m_trackerA.SetClip(screen);
     m_trackerB.SetClip(screen);
@@ -72,6 +81,8 @@ void CHookCapture::Teardown()
     m_events.Stop();
     m_grabber.Release();
     m_nPhase = 0;
+    m_bDamageSeen = false;
+    m_bStill = false;
     // Sample tables belong to one screen size; the next init fills them again.
     m_grid.Reset();
     m_move.Reset();
@@ -97,6 +108,11 @@ LRESULT CHookCapture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     m_trackerB.SetClip(screen);
 
     if (message == WM_CAPTURE_UPDATE) {
+        // Skipped periods count as cycles for the grid's phases and the pointer.
+        const int skipped = static_cast<int>(std::min<WPARAM>(wParam, SampleGrid::kPhases));
+        for (int& age : m_nPhaseAge)
+            age += skipped;
+        CountSkippedPeriods(wParam);
         OnUpdate();
     } else if (message == WM_CAPTURE_INIT_DONE) {
         ReportInit(kCaptureKindDamage);
@@ -104,6 +120,8 @@ LRESULT CHookCapture::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     } else if (message == WM_CAPTURE_FULL_REFRESH) {
         OnFullRefresh();
     } else if (message == m_nChangeRectMessage) {
+        m_bDamageSeen = true;
+        ++m_nDamageMessages;
         if (!m_bSuppressDamage) {
             const ScreenRect r = DecodeChangeRect(wParam, lParam).Intersect(m_buffers.Screen());
             if (!r.IsEmpty())
@@ -135,35 +153,88 @@ void CHookCapture::OnFullRefresh()
     m_candidates = CRegion(m_buffers.Screen());
 }
 
+int CHookCapture::QuietPeriods()
+{
+    // Damage arrives as messages, which end the wait; the grid's next pass and the
+    // pointer's occasional check (for warps, which move it without motion) are the
+    // only things the thread must wake for by itself.
+    if (!m_bInitialised || !m_bStill || !CursorFollowed())
+        return 0;
+    int oldest = 0;
+    for (int age : m_nPhaseAge)
+        oldest = std::max(oldest, age);
+    return std::max(0, std::min(SampleGrid::kPhases - 1 - oldest, kPointerCheckCycles - 1 - m_nCyclesWithoutMotion));
+}
+
 void CHookCapture::PollGrid()
 {
+    // The grid is the safety net under XDamage, which reports whatever the server
+    // draws. While damage arrives, one phase a cycle as usual. On a still screen
+    // that would cost a round trip every cycle for nothing, so then all eight
+    // phases are read together, in one request, once any phase is eight cycles
+    // old: every grid position is still revisited within eight cycles.
+    for (int& age : m_nPhaseAge)
+        ++age;
+    if (m_bDamageSeen) {
+        SamplePhases({ m_nPhase });
+        m_nPhaseAge[m_nPhase] = 0;
+        m_nPhase = (m_nPhase + 1) % SampleGrid::kPhases;
+    }
+    m_bDamageSeen = false;
+    bool due = false;
+    for (int age : m_nPhaseAge)
+        due = due || age >= SampleGrid::kPhases;
+    if (!due)
+        return;
+    std::vector<int> all;
+    for (int p = 0; p < SampleGrid::kPhases; ++p) {
+        all.push_back(p);
+        m_nPhaseAge[p] = 0;
+    }
+    SamplePhases(all);
+}
+
+void CHookCapture::SamplePhases(const std::vector<int>& phases)
+{
     const ScreenRect screen = m_buffers.Screen();
-    std::vector<int> rows;
-    SampleGrid::Rows(screen, m_nPhase, rows);
-    std::vector<std::pair<int, int>> points;
-    SampleGrid::Points(screen, m_nPhase, points);
     const int bpp = m_buffers.BytesPerPixel();
     const std::size_t rowBytes = std::size_t(screen.Width()) * bpp;
+    // The phases' rows are disjoint (each phase has its own offset within the
+    // 32-pixel cell), so they are read one phase after the other.
+    std::vector<int> rows, phaseRows;
+    std::vector<std::size_t> firstRow;
+    for (int phase : phases) {
+        SampleGrid::Rows(screen, phase, phaseRows);
+        firstRow.push_back(rows.size());
+        rows.insert(rows.end(), phaseRows.begin(), phaseRows.end());
+    }
     m_sampleRow.resize(rowBytes * rows.size());
-    std::vector<std::uint32_t> samples;
-    samples.reserve(points.size());
-    std::size_t next = 0;
     // Only the sampled rows are read from the screen, all in one request.
     if (!m_grabber.GrabRows(rows, 0, screen.right, m_sampleRow.data()))
         return;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const std::uint8_t* row = m_sampleRow.data() + i * rowBytes;
-        for (; next < points.size() && points[next].second == rows[i]; ++next) {
+    std::vector<std::pair<int, int>> changedPoints;
+    std::vector<std::pair<int, int>> points;
+    std::vector<std::uint32_t> samples;
+    std::vector<std::size_t> changed;
+    for (std::size_t n = 0; n < phases.size(); ++n) {
+        SampleGrid::Points(screen, phases[n], points);
+        samples.clear();
+        samples.reserve(points.size());
+        std::size_t row = firstRow[n];
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            while (rows[row] != points[i].second)
+                ++row;
+            const std::uint8_t* pixel = m_sampleRow.data() + row * rowBytes + std::size_t(points[i].first) * bpp;
             std::uint32_t value = 0;
             for (int b = 0; b < bpp; ++b)
-                value |= std::uint32_t(row[std::size_t(points[next].first) * bpp + b]) << (8 * b);
+                value |= std::uint32_t(pixel[b]) << (8 * b);
             samples.push_back(value);
         }
+        m_grid.Compare(phases[n], samples, changed);
+        for (std::size_t i : changed)
+            changedPoints.push_back(points[i]);
     }
-    std::vector<std::size_t> changed;
-    m_grid.Compare(m_nPhase, samples, changed);
-    m_nPhase = (m_nPhase + 1) % SampleGrid::kPhases;
-    if (changed.empty())
+    if (changedPoints.empty())
         return;
     // The windows under the changed samples join the candidates whole.
     struct Shown {
@@ -176,8 +247,7 @@ void CHookCapture::PollGrid()
         if (m_pWindows->IsShown(w) && m_pWindows->Geometry(w, r))
             stack.push_back({ w, r });
     }
-    for (std::size_t i : changed) {
-        const auto [x, y] = points[i];
+    for (const auto& [x, y] : changedPoints) {
         for (const Shown& s : stack) {
             if (s.rect.Contains(x, y)) {
                 const ScreenRect r = s.rect.Intersect(screen);
@@ -248,6 +318,7 @@ void CHookCapture::OnUpdate()
     }
 
     const CRegion updateCandidates = m_candidates;
+    m_bStill = updateCandidates.IsEmpty() && !m_bFullRefreshPending;
     if (!updateCandidates.IsEmpty()) {
         if (m_bFullRefreshPending) {
             // Resent whole; the send buffer takes the fresh pixels first, so what
@@ -271,6 +342,7 @@ void CHookCapture::OnUpdate()
     UpdateLists lists;
     m_accumulatorB.GetUpdateInfo(lists);
     BuildUpdate(lists);
+    m_bStill = m_bStill && !m_bUpdateSent;
     m_accumulatorA.Clear();
     m_accumulatorB.Clear();
     m_candidates.Clear();

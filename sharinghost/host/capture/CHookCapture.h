@@ -28,18 +28,21 @@ public:
     void Teardown() override;
     // Slot 5: the rectangle's pixels from the screen into the capture buffer.
     bool GrabRect(const ScreenRect& rect);
+    // On a still screen, the periods until the grid's next pass is due.
+    int QuietPeriods() override;
 
     // For tests: drop XDamage's rectangles, so only the grid finds changes.
     void SuppressDamage(bool suppress) { m_bSuppressDamage = suppress; }
     UINT ChangeRectMessage() const { return m_nChangeRectMessage; }
 
-protected:
-    bool CursorMayHaveChanged() override { return m_bCursorChanged.exchange(false); }
+    // For tests: change-rectangle messages handled so far, suppressed ones included.
+    std::uint64_t DamageMessages() const { return m_nDamageMessages; }
 
 private:
     void OnUpdate();
     void OnFullRefresh();
     void PollGrid();
+    void SamplePhases(const std::vector<int>& phases);
     void DetectFocusMove();
     void GrabCandidates();
 
@@ -49,11 +52,16 @@ private:
     UINT m_nChangeRectMessage = 0;
     UINT m_nMouseMessage = 0;
     std::atomic<bool> m_bSuppressDamage { false };
-    // Set by XFixes' cursor notification, so idle cycles never fetch the image.
-    std::atomic<bool> m_bCursorChanged { true };
 
     SampleGrid m_grid;
     int m_nPhase = 0;
+    // Damage seen since the last cycle (even if suppressed): the screen is busy.
+    bool m_bDamageSeen = false;
+    // The last cycle found nothing and sent nothing.
+    bool m_bStill = false;
+    std::uint64_t m_nDamageMessages = 0;
+    // Cycles since each phase was last sampled.
+    int m_nPhaseAge[SampleGrid::kPhases] = {};
     std::vector<std::uint8_t> m_sampleRow;
     MoveDetector m_move;
 

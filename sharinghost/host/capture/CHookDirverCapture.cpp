@@ -2,11 +2,15 @@
 
 #include "CaptureMessages.h"
 
+#include <algorithm>
+
 namespace {
 // The ring back-end's kind in the init report.
 constexpr int kCaptureKindRing = 1;
 // Half a row per compared segment with this back-end.
 constexpr int kRingSegments = 2;
+// However still the screen, a cycle runs at least this often.
+constexpr int kQuietPeriods = 7;
 } // namespace
 
 CHookDirverCapture::CHookDirverCapture(const CaptureParams& params, std::string display)
@@ -33,7 +37,10 @@ std::unique_ptr<CHookDirverCapture> CHookDirverCapture::GetInstance(const Captur
 int CHookDirverCapture::InitVideoDriver()
 {
     m_pDriver = std::make_unique<CVideoDriver>(m_display);
-    m_pDriver->Start(0, 0, m_connection.Width(), m_connection.Height(), m_format.bitsPerPixel);
+    m_pDriver->Start(0, 0, m_connection.Width(), m_connection.Height(), m_format.bitsPerPixel, [this] {
+        if (!m_bRecordsWritten.exchange(true))
+            Wake();
+    });
     if (!m_pDriver->IsMapped()) {
         m_pDriver.reset();
         return 0;
@@ -45,6 +52,9 @@ int CHookDirverCapture::Init(int)
 {
     if (m_bInitialised)
         return -1;
+    // The mouse message, which the handler ignores, wakes a thread that waits out a still screen.
+    EnsureThreadQueue();
+    SetWakeMessage(GetCurrentThreadId(), RegisterWindowMessage(kMouseMessageName));
     if (InitDesktop() != 0 || InitPixelFormat() != 0 || InitVideoDriver() != 1) {
         Teardown();
         return -1;
@@ -57,6 +67,9 @@ int CHookDirverCapture::Init(int)
         Teardown();
         return -1;
     }
+    // Without the thread (no second connection) every cycle asks for the cursor.
+    if (m_events.Start(m_display, nullptr, nullptr, [this] { NoteCursorChange(); }, [this] { NotePointerMotion(); }))
+        SetCursorFollowed(m_events.FollowsCursor(), m_events.FollowsPointer());
     m_buffers.SetSegments(kRingSegments);
     m_screen = m_buffers.Screen();
     m_accumulator.SetCopyEnabled(0);
@@ -69,12 +82,20 @@ int CHookDirverCapture::Init(int)
 void CHookDirverCapture::Teardown()
 {
     m_bInitialised = false;
+    m_events.Stop();
     m_reader.Attach(nullptr, 0);
     m_buffers.Release();
     m_pDriver.reset();
     m_accumulator.Clear();
     m_candidates.Clear();
     CScreenCapture::Teardown();
+}
+
+int CHookDirverCapture::QuietPeriods()
+{
+    if (!m_bInitialised || !m_bStill || !CursorFollowed())
+        return 0;
+    return std::max(0, std::min(kQuietPeriods, kPointerCheckCycles - 1 - m_nCyclesWithoutMotion));
 }
 
 void CHookDirverCapture::CompareCandidates()
@@ -98,17 +119,21 @@ void CHookDirverCapture::FinishCycle()
     m_accumulator.Clear();
 }
 
-LRESULT CHookDirverCapture::HandleMessage(UINT message, WPARAM, LPARAM)
+LRESULT CHookDirverCapture::HandleMessage(UINT message, WPARAM wParam, LPARAM)
 {
     if (!m_bInitialised)
         return 0;
     if (message == WM_CAPTURE_INIT_DONE) {
         ReportInit(kCaptureKindRing);
     } else if (message == WM_CAPTURE_UPDATE) {
+        CountSkippedPeriods(wParam);
         PassDisplayChange();
+        m_bRecordsWritten = false;
         m_reader.Read(m_screen, m_candidates, m_tracker);
+        m_bStill = m_candidates.IsEmpty();
         CompareCandidates();
         FinishCycle();
+        m_bStill = m_bStill && !m_bUpdateSent;
     } else if (message == WM_CAPTURE_FULL_REFRESH) {
         if (const std::uint32_t counter = m_reader.Counter()) {
             // Pending records are skipped: the whole screen goes anyway.

@@ -3,6 +3,8 @@
 #include "ShareMask.h"
 #include "XWindowQueries.h"
 
+#include <algorithm>
+
 CScreenCapture::CScreenCapture(const CaptureParams& params, std::string display)
     : m_params(params)
     , m_display(std::move(display))
@@ -23,6 +25,7 @@ void CScreenCapture::Teardown()
     m_pWindows.reset();
     m_cursor.Init(nullptr);
     m_connection.Close();
+    m_bShapeFollowed = m_bPointerFollowed = false;
     m_bInitialised = false;
 }
 
@@ -118,7 +121,13 @@ void CScreenCapture::BuildUpdate(const UpdateLists& lists)
     info.bitsPerPixel = static_cast<std::uint16_t>(m_format.bitsPerPixel);
 
     int x = 0, y = 0;
-    if (m_cursor.PointerPosition(x, y) && (x != m_nLastCursorX || y != m_nLastCursorY)) {
+    bool askPointer = true;
+    if (m_bPointerFollowed) {
+        askPointer = m_bPointerMoved.exchange(false) || ++m_nCyclesWithoutMotion >= kPointerCheckCycles;
+        if (askPointer)
+            m_nCyclesWithoutMotion = 0;
+    }
+    if (askPointer && m_cursor.PointerPosition(x, y) && (x != m_nLastCursorX || y != m_nLastCursorY)) {
         info.cursorMoved = true;
         m_nLastCursorX = x;
         m_nLastCursorY = y;
@@ -126,7 +135,7 @@ void CScreenCapture::BuildUpdate(const UpdateLists& lists)
     // The shape's serial stands in for the cursor handle.
     CursorImage image;
     CursorPixels shape;
-    const bool mayHaveChanged = !m_bCursorShapeKnown || CursorMayHaveChanged();
+    const bool mayHaveChanged = !m_bCursorShapeKnown || !m_bShapeFollowed || m_bCursorChanged.exchange(false);
     if (mayHaveChanged && m_cursor.ReadImage(image) && (!m_bCursorShapeKnown || image.serial != m_nLastCursorSerial)) {
         m_nLastCursorSerial = image.serial;
         m_bCursorShapeKnown = true;
@@ -142,8 +151,30 @@ void CScreenCapture::BuildUpdate(const UpdateLists& lists)
     }
     info.cursorX = m_nLastCursorX;
     info.cursorY = m_nLastCursorY;
-    if ((info.copiedCount || info.changedCount || info.cursorMoved || info.cursorShapeChanged) && m_params.updateReady)
+    m_bUpdateSent = info.copiedCount || info.changedCount || info.cursorMoved || info.cursorShapeChanged;
+    if (m_bUpdateSent && m_params.updateReady)
         m_params.updateReady(&info);
+}
+
+void CScreenCapture::SetCursorFollowed(bool shape, bool pointer)
+{
+    m_bShapeFollowed = shape;
+    m_bPointerFollowed = pointer;
+    // Whatever happened before the notifications began is read once.
+    m_bCursorChanged = true;
+    m_bPointerMoved = true;
+}
+
+void CScreenCapture::Wake() const
+{
+    if (m_nWakeMessage)
+        PostThreadMessage(m_nWakeThread, m_nWakeMessage, 0, 0);
+}
+
+void CScreenCapture::CountSkippedPeriods(WPARAM periods)
+{
+    // Bounded, so a long stall cannot overflow the count.
+    m_nCyclesWithoutMotion += static_cast<int>(std::min<WPARAM>(periods, kPointerCheckCycles));
 }
 
 void CScreenCapture::ReportInit(int kind)

@@ -52,6 +52,8 @@ public:
     const CaptureFormat& Format() const { return m_format; }
     int Width() const { return m_buffers.Width(); }
     int Height() const { return m_buffers.Height(); }
+    // The capture thread's connection, for tests that count its requests.
+    Display* XDisplay() const { return m_connection.Dpy(); }
 
 protected:
     void ReportInit(int kind);
@@ -59,12 +61,47 @@ protected:
     void ReportScreenSize();
     // On the capture thread: hands a pending RandR change to the hidden window.
     void PassDisplayChange();
-    void ResetCursor() { m_nLastCursorX = m_nLastCursorY = 0; }
+    void ResetCursor()
+    {
+        m_nLastCursorX = m_nLastCursorY = 0;
+        m_bPointerMoved = true;
+    }
     // A full refresh sends the cursor shape again, for viewers that synced late.
     void ForgetCursorShape() { m_bCursorShapeKnown = false; }
-    // Whether the shape may differ from the last one sent; without notifications
-    // (the ring back-end) every cycle reads the image.
-    virtual bool CursorMayHaveChanged() { return true; }
+
+    // The event thread's word that the shape or the pointer may have changed. Once
+    // a back-end follows them (SetCursorFollowed), idle cycles ask the server
+    // nothing; until then every cycle reads the image and the position.
+    void NoteCursorChange()
+    {
+        if (!m_bCursorChanged.exchange(true))
+            Wake();
+    }
+    void NotePointerMotion()
+    {
+        if (!m_bPointerMoved.exchange(true))
+            Wake();
+    }
+    void SetCursorFollowed(bool shape, bool pointer);
+    // The message that wakes the capture thread when something changed while it
+    // waits out a still screen (the handlers ignore it). Set before the threads
+    // that call Wake start.
+    void SetWakeMessage(DWORD thread, UINT message)
+    {
+        m_nWakeThread = thread;
+        m_nWakeMessage = message;
+    }
+    void Wake() const;
+    // A cycle's WM_CAPTURE_UPDATE carries the periods skipped before it.
+    void CountSkippedPeriods(WPARAM periods);
+    // Both the shape and the pointer are followed by notifications: a still cycle
+    // asked the server nothing.
+    bool CursorFollowed() const { return m_bShapeFollowed && m_bPointerFollowed; }
+    // Whether the last BuildUpdate handed an update on.
+    bool m_bUpdateSent = false;
+    // A warp moves the pointer without motion events: so many cycles without
+    // motion, and the position is read anyway.
+    static constexpr int kPointerCheckCycles = 30;
 
     CaptureParams m_params;
     std::string m_display;
@@ -83,6 +120,13 @@ protected:
     std::uint32_t m_nMaskColor1 = 214;
     std::uint32_t m_nMaskColor2 = 82;
 
+    std::atomic<bool> m_bCursorChanged { true };
+    std::atomic<bool> m_bPointerMoved { true };
+    bool m_bShapeFollowed = false;
+    bool m_bPointerFollowed = false;
+    int m_nCyclesWithoutMotion = 0;
+    DWORD m_nWakeThread = 0;
+    UINT m_nWakeMessage = 0;
     bool m_bCursorShapeKnown = false;
     unsigned long m_nLastCursorSerial = 0;
     int m_nLastCursorX = 0;

@@ -32,13 +32,13 @@ const std::uint8_t* CVideoDriver::MapRing(int fd, int width, int height, int byt
     return static_cast<const std::uint8_t*>(base);
 }
 
-void CVideoDriver::Start(int, int, int width, int height, int bitsPerPixel)
+void CVideoDriver::Start(int, int, int width, int height, int bitsPerPixel, std::function<void()> onRecords)
 {
     m_bBusy = true;
     Unmap();
     m_nDriverOsClass = OsClass::kThisPlatformDriver;
     m_pWriter = std::make_unique<DamageRingWriter>();
-    if (m_pWriter->Start(m_display) && m_pWriter->Width() == width && m_pWriter->Height() == height
+    if (m_pWriter->Start(m_display, std::move(onRecords)) && m_pWriter->Width() == width && m_pWriter->Height() == height
         && m_pWriter->BytesPerPixel() * 8 == bitsPerPixel)
         m_pBase = MapRing(m_pWriter->Fd(), width, height, bitsPerPixel / 8, m_nSize);
     if (!m_pBase)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,9 @@ public:
     CVideoDriver(const CVideoDriver&) = delete;
     CVideoDriver& operator=(const CVideoDriver&) = delete;
 
-    // Position, size and bits per pixel of the screen the ring must cover.
-    void Start(int x, int y, int width, int height, int bitsPerPixel);
+    // Position, size and bits per pixel of the screen the ring must cover;
+    // onRecords runs on the writer's thread after each batch of records.
+    void Start(int x, int y, int width, int height, int bitsPerPixel, std::function<void()> onRecords = nullptr);
     bool IsMapped() const { return m_pBase != nullptr; }
     const std::uint8_t* Ring() const { return m_pBase; }
     const std::uint8_t* Framebuffer() const { return m_pBase ? m_pBase + DamageRingLayout::kFramebufferOffset : nullptr; }

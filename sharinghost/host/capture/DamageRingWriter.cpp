@@ -51,9 +51,10 @@ void DamageRingWriter::WriteRecord(std::uint8_t* ring, const DamageRecord& r)
     __atomic_store_n(counter, next, __ATOMIC_RELEASE);
 }
 
-bool DamageRingWriter::Start(const std::string& displayName)
+bool DamageRingWriter::Start(const std::string& displayName, std::function<void()> onRecords)
 {
     Stop();
+    m_onRecords = std::move(onRecords);
     Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!display)
         return false;
@@ -164,6 +165,8 @@ void DamageRingWriter::Run(void* opaque, unsigned long damage, int damageEvent)
                 WriteRecord(m_pBase, { kFill, r.left, r.top, r.right, r.bottom, 0, 0 });
                 ++m_nRecords;
             }
+            if (m_onRecords)
+                m_onRecords();
         }
         if (m_bQuit)
             break;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -21,7 +22,8 @@ public:
 
     // Sizes the ring for the screen, copies the whole screen in, records it, and
     // starts following the damage. False when the display, XDamage or the memfd fail.
-    bool Start(const std::string& display);
+    // onRecords runs on the writer's thread after each batch of records.
+    bool Start(const std::string& display, std::function<void()> onRecords = nullptr);
     void Stop();
 
     int Fd() const { return m_nFd; }
@@ -47,5 +49,6 @@ private:
     int m_nWakeFd = -1;
     std::atomic<bool> m_bQuit { false };
     std::atomic<std::uint64_t> m_nRecords { 0 };
+    std::function<void()> m_onRecords;
     std::thread m_thread;
 };

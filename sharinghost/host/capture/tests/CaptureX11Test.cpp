@@ -33,6 +33,7 @@ struct Viewer {
     int lastDx = 0, lastDy = 0;
     int shapes = 0;
     int lastCursorWidth = 0;
+    int cursorX = -1, cursorY = -1;
     int inits = 0, initKind = 0, initBits = 0, initRedShift = 0, initWidth = 0;
     int fullRefreshes = 0;
     int screenSizes = 0;
@@ -74,6 +75,10 @@ void OnUpdate(const UpdateInfo* info)
         for (int y = r.top; y < r.bottom; ++y)
             std::memcpy(v.fb.data() + y * stride + r.left * bpp, info->framebuffer + y * stride + r.left * bpp,
                         std::size_t(r.right - r.left) * bpp);
+    }
+    if (info->cursorMoved) {
+        v.cursorX = info->cursorX;
+        v.cursorY = info->cursorY;
     }
     if (info->cursorShapeChanged) {
         ++v.shapes;
@@ -155,6 +160,27 @@ protected:
             std::this_thread::sleep_for(10ms);
         }
         return false;
+    }
+
+    // Cycles until one finds the screen still and the capture answers that
+    // periods may pass without a cycle; false after ten seconds.
+    bool CycleUntilStill(CHookCapture& capture)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Cycle(capture);
+            if (capture.QuietPeriods() > 0)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
+    }
+    // Hands the capture the messages the test left queued.
+    static void Pump(ICaptureObject& capture)
+    {
+        MSG msg;
+        while (PeekMessage(&msg, true))
+            capture.HandleMessage(msg.message, msg.wParam, msg.lParam);
     }
 
     XvfbServer m_server;
@@ -273,6 +299,77 @@ TEST_F(CaptureOnX, AChangeXDamageMissedArrivesWithinEightCycles)
         ++cycles;
     }
     EXPECT_EQ(m_viewer.fb, screen) << "after " << cycles << " cycles";
+}
+
+// XDamage told nothing at all (its messages stay queued): the grid alone finds the
+// change, within eight periods whether the controller ran every period or let
+// the still screen skip some.
+TEST_F(CaptureOnX, AChangeNothingReportedArrivesWithinEightPeriods)
+{
+    Start(640, 480, 24);
+    TestWindow window;
+    ASSERT_TRUE(window.Create(m_server.Name(), 64, 64, 256, 192, getpid(), "grid", 0x202020));
+    auto capture = CHookCapture::GetInstance(Params(0), m_server.Name());
+    ASSERT_NE(capture, nullptr);
+    FirstFullUpdate(*capture);
+    ASSERT_TRUE(CycleUntilViewerMatches(*capture));
+    struct Case {
+        const char* name;
+        bool skipping;
+        std::uint32_t colour;
+    };
+    for (const Case& c : { Case { "every period", false, 0xF0E0D0 }, Case { "still periods skipped", true, 0x10A0C0 } }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CycleUntilStill(*capture));
+        window.Fill(40, 40, 40, 40, c.colour);
+        const auto screen = Screen(m_display, m_width, m_height, 4);
+        int periods = 0, cycles = 0;
+        while (periods < SampleGrid::kPhases && m_viewer.fb != screen) {
+            const int skipped = c.skipping ? capture->QuietPeriods() : 0;
+            capture->HandleMessage(WM_CAPTURE_UPDATE, static_cast<WPARAM>(skipped), 0);
+            periods += 1 + skipped;
+            ++cycles;
+        }
+        EXPECT_EQ(m_viewer.fb, screen) << "after " << periods << " periods";
+        if (c.skipping)
+            EXPECT_LT(cycles, periods);
+        Pump(*capture);
+        ASSERT_TRUE(CycleUntilViewerMatches(*capture));
+    }
+}
+
+TEST_F(CaptureOnX, AStillScreenAsksTheServerAlmostNothingAndMotionIsStillSeen)
+{
+    Start(640, 480, 24);
+    TestWindow window;
+    ASSERT_TRUE(window.Create(m_server.Name(), 64, 64, 256, 192, getpid(), "still", 0x406080));
+    auto capture = CHookCapture::GetInstance(Params(0), m_server.Name());
+    ASSERT_NE(capture, nullptr);
+    FirstFullUpdate(*capture);
+    ASSERT_TRUE(CycleUntilViewerMatches(*capture));
+    ASSERT_TRUE(CycleUntilStill(*capture));
+    Display* d = capture->XDisplay();
+    int asking = 0;
+    for (int i = 0; i < 2 * SampleGrid::kPhases; ++i) {
+        const unsigned long before = XNextRequest(d);
+        Cycle(*capture);
+        asking += XNextRequest(d) != before;
+    }
+    // The grid's pass over all phases every eighth cycle; never the pointer or the cursor.
+    EXPECT_LE(asking, 2);
+
+    // XInput2 tells of the motion, so the position still follows.
+    XTestFakeMotionEvent(m_display, -1, 123, 45, CurrentTime);
+    XSync(m_display, False);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((m_viewer.cursorX != 123 || m_viewer.cursorY != 45) && std::chrono::steady_clock::now() < deadline) {
+        Cycle(*capture);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(m_viewer.cursorX, 123);
+    EXPECT_EQ(m_viewer.cursorY, 45);
+    // The motion ends the stillness for the cycle that sends it.
+    EXPECT_EQ(capture->QuietPeriods(), 0);
 }
 
 TEST_F(CaptureOnX, CursorShapeFollowsDefineCursorAndFullRefreshResendsIt)
