@@ -35,7 +35,7 @@ constexpr std::array<Handler, kServerInvokeNames.size()> kInvokeHandlers = {
     nullptr,                 // ClientFunc_WBScroll
     nullptr,                 // ClientFunc_AddNewFile
     nullptr,                 // ClientFunc_DelNewFile
-    nullptr,                 // ClientFunc_ReceiveText
+    &D::OnReceiveText,       // ClientFunc_ReceiveText
     nullptr,                 // ClientFunc_SharpsChangeAll
     &D::OnUserOut,           // ClientFunc_UserOut
     &D::OnWatchBuddyVideo,   // ClientFunc_WatchBuddyVideo
@@ -46,6 +46,24 @@ constexpr std::array<Handler, kServerInvokeNames.size()> kInvokeHandlers = {
     nullptr,                 // ClientFunc_MeetingSyncCycle
     nullptr,                 // ClientFunc_MoveCamera
     &D::OnDocsAll,           // ClientFunc_DocsAll
+    nullptr,                 // ClientFunc_AddDoc
+    nullptr,                 // ClientFunc_PreloadPage
+    nullptr,                 // ClientFunc_GetFileList
+    nullptr,                 // ClientFunc_ChairmanKickOut
+    nullptr,                 // ClientFunc_OnLaserPenInfo
+    nullptr,                 // ClientFunc_DeleteVoteInfo
+    nullptr,                 // ClientFunc_RemoteControl
+    nullptr,                 // ClientFunc_SetFlashFilePlayState
+    nullptr,                 // ClientFunc_NamedMeetingUserACK
+    &D::OnFeedBack,          // ClientFunc_FeedBack
+    &D::OnGetQuestInfo,      // ClientFunc_GetQuestInfo
+    &D::OnAnswerNewQuestion, // ClientFunc_AnswerNewQuestion
+    nullptr,                 // ClientFunc_StartPrize
+    nullptr,                 // ClientFunc_GetPrize
+    nullptr,                 // ClientFunc_SystemBroadCast
+    &D::OnVoiceResponse,     // ClientFunc_VoiceResponse
+    &D::OnAssignUser,        // ClientFunc_AssignUser
+    &D::OnPublishProblem,    // ClientFunc_PublishProblem
 };
 
 } // namespace
