@@ -39,6 +39,7 @@ QTextEdit* MakeView(QWidget* parent)
     auto* view = new QTextEdit(parent);
     view->setReadOnly(true);
     view->setAcceptRichText(false);
+    view->document()->setMaximumBlockCount(CExchangeAreaDlg::kMaxPaneLines);
     return view;
 }
 
@@ -51,8 +52,10 @@ CExchangeAreaDlg::~CExchangeAreaDlg() = default;
 bool CExchangeAreaDlg::OnInitDialog()
 {
     m_public.view = PublicPane();
-    if (m_public.view)
+    if (m_public.view) {
         m_public.view->setAcceptRichText(false);
+        m_public.view->document()->setMaximumBlockCount(kMaxPaneLines);
+    }
     const QStringList earlier = std::exchange(m_public.lines, {});
     for (const QString& line : earlier)
         AppendLine(m_public, line, {});
@@ -152,6 +155,8 @@ CExchangeAreaDlg::Pane& CExchangeAreaDlg::OpenPane(uint32_t partner, const QStri
 void CExchangeAreaDlg::AppendLine(Pane& pane, const QString& line, const std::string& format)
 {
     pane.lines.push_back(line);
+    if (pane.lines.size() > kMaxPaneLines)
+        pane.lines.removeFirst();
     if (!pane.view)
         return;
     // Peer text is inserted as plain text: markup in a line stays visible text.

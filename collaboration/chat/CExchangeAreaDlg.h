@@ -30,6 +30,8 @@ public:
     enum : int { IDC_PUBLIC_PANE = 1500, IDC_CHAT_TABS = 1501, IDC_CHAT_INPUT = 1502, IDC_CHAT_SEND = 1503 };
     // Largest line the input takes, in characters.
     static constexpr int kMaxInputLength = 4096;
+    // Lines a pane keeps; the oldest go first, so a flood cannot grow a pane without end.
+    static constexpr int kMaxPaneLines = 5000;
 
     explicit CExchangeAreaDlg(QWidget* parent = nullptr);
     ~CExchangeAreaDlg() override;

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -219,6 +221,18 @@ TEST_F(ChatAreaTest, OpeningAPrivateChatSelectsOneTabNamedFromTheRoster)
     EXPECT_EQ(Tabs()->tabText(1), QStringLiteral("Carl"));
     m_area->OpenPrivateChat(32);
     EXPECT_EQ(m_area->PaneTitle(32), QStringLiteral("32")) << "an unknown partner shows under its id";
+}
+
+TEST_F(ChatAreaTest, AFloodKeepsOnlyTheNewestLinesOfAPane)
+{
+    for (int i = 0; i < CExchangeAreaDlg::kMaxPaneLines + 10; ++i)
+        m_area->OnChatMessage(Received("Bob", std::to_string(i).c_str(), 0, 7));
+    const QStringList lines = m_area->Lines(0);
+    ASSERT_EQ(lines.size(), CExchangeAreaDlg::kMaxPaneLines);
+    EXPECT_EQ(lines.front(), QStringLiteral("Bob: 10"));
+    auto* pane = m_area->GetControl<QTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE);
+    EXPECT_EQ(pane->document()->blockCount(), CExchangeAreaDlg::kMaxPaneLines);
+    EXPECT_EQ(pane->document()->firstBlock().text(), QStringLiteral("Bob: 10"));
 }
 
 TEST(ChatAreaBeforeCreationTest, NoticesAndLinesGivenEarlyShowOnceCreated)
