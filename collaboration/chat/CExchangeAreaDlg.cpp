@@ -1,7 +1,17 @@
 #include "CExchangeAreaDlg.h"
 
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "ChatLineText.h"
+#include "LanguageTexts.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTextCursor>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -9,10 +19,29 @@ namespace {
 using K = DialogControlKind;
 
 constexpr std::array kControls = {
-    DialogControl{CExchangeAreaDlg::IDC_PUBLIC_PANE, K::Edit, 0, 0, 180, 120, "", DCS_MULTILINE | DCS_READONLY},
+    DialogControl{CExchangeAreaDlg::IDC_CHAT_TABS, K::Tab, 0, 0, 180, 12, "", 0},
+    DialogControl{CExchangeAreaDlg::IDC_PUBLIC_PANE, K::Edit, 0, 12, 180, 92, "", DCS_MULTILINE | DCS_READONLY},
+    DialogControl{CExchangeAreaDlg::IDC_CHAT_INPUT, K::Edit, 0, 106, 140, 14, "", 0},
+    DialogControl{CExchangeAreaDlg::IDC_CHAT_SEND, K::PushButton, 142, 106, 38, 14, "Send", 0},
 };
 
 const DialogTemplate kTemplate{CExchangeAreaDlg::IDD, 180, 120, "MS Shell Dlg", 9, kControls};
+
+constexpr int kTabHeight = 24;
+constexpr int kInputHeight = 26;
+constexpr int kSendWidth = 64;
+constexpr int kGap = 2;
+// A tab with an unread private line shows in red until it is selected.
+const QColor kBlinkColour(0xC0, 0x00, 0x00);
+
+QTextEdit* MakeView(QWidget* parent)
+{
+    auto* view = new QTextEdit(parent);
+    view->setReadOnly(true);
+    view->setAcceptRichText(false);
+    view->document()->setMaximumBlockCount(CExchangeAreaDlg::kMaxPaneLines);
+    return view;
+}
 
 } // namespace
 
@@ -22,25 +51,288 @@ CExchangeAreaDlg::~CExchangeAreaDlg() = default;
 
 bool CExchangeAreaDlg::OnInitDialog()
 {
-    for (const QString& line : m_notices)
-        PublicPane()->append(line);
+    m_public.view = PublicPane();
+    if (m_public.view) {
+        m_public.view->setAcceptRichText(false);
+        m_public.view->document()->setMaximumBlockCount(kMaxPaneLines);
+    }
+    const QStringList earlier = std::exchange(m_public.lines, {});
+    for (const QString& line : earlier)
+        AppendLine(m_public, line, {});
+    for (auto& [partner, pane] : m_private) {
+        pane.view = MakeView(this);
+        const QStringList lines = std::exchange(pane.lines, {});
+        for (const QString& line : lines)
+            AppendLine(pane, line, {});
+    }
+    if (QTabBar* tabs = Tabs())
+        connect(tabs, &QTabBar::currentChanged, this, [this](int index) { OnTabChanged(index); });
+    if (QLineEdit* input = Input()) {
+        input->setMaxLength(kMaxInputLength);
+        connect(input, &QLineEdit::returnPressed, this, [this] { SendInput(); });
+    }
+    if (QPushButton* send = SendButton()) {
+        // Enter in the input sends once, through the input alone.
+        send->setAutoDefault(false);
+        send->setDefault(false);
+        connect(send, &QPushButton::clicked, this, [this] { SendInput(); });
+    }
+    ApplyLanguage();
     return true;
+}
+
+void CExchangeAreaDlg::ApplyLanguage()
+{
+    m_public.title = g_CM_Tab_openTalk;
+    if (QPushButton* send = SendButton())
+        send->setText(g_CM_label_Send.trimmed());
+    RefreshTabs();
 }
 
 void CExchangeAreaDlg::OnSize(int, int cx, int cy)
 {
-    if (QTextEdit* pane = PublicPane())
-        pane->setGeometry(0, 0, cx, cy);
+    const int paneHeight = std::max(0, cy - kTabHeight - kInputHeight - kGap);
+    if (QTabBar* tabs = Tabs())
+        tabs->setGeometry(0, 0, cx, kTabHeight);
+    const uint32_t current = CurrentPartner();
+    auto place = [&](Pane& pane, uint32_t partner) {
+        if (!pane.view)
+            return;
+        pane.view->setGeometry(0, kTabHeight, cx, paneHeight);
+        pane.view->setVisible(partner == current);
+    };
+    place(m_public, 0);
+    for (auto& [partner, pane] : m_private)
+        place(pane, partner);
+    const int inputTop = kTabHeight + paneHeight + kGap;
+    if (QLineEdit* input = Input())
+        input->setGeometry(0, inputTop, std::max(0, cx - kSendWidth - kGap), kInputHeight);
+    if (QPushButton* send = SendButton())
+        send->setGeometry(std::max(0, cx - kSendWidth), inputTop, kSendWidth, kInputHeight);
 }
 
-QTextEdit* CExchangeAreaDlg::PublicPane() const
+QTabBar* CExchangeAreaDlg::Tabs() const { return GetControl<QTabBar>(IDC_CHAT_TABS); }
+QTextEdit* CExchangeAreaDlg::PublicPane() const { return GetControl<QTextEdit>(IDC_PUBLIC_PANE); }
+QLineEdit* CExchangeAreaDlg::Input() const { return GetControl<QLineEdit>(IDC_CHAT_INPUT); }
+QPushButton* CExchangeAreaDlg::SendButton() const { return GetControl<QPushButton>(IDC_CHAT_SEND); }
+
+CExchangeAreaDlg::Pane* CExchangeAreaDlg::FindPane(uint32_t partner)
 {
-    return GetControl<QTextEdit>(IDC_PUBLIC_PANE);
+    return const_cast<Pane*>(std::as_const(*this).FindPane(partner));
+}
+
+const CExchangeAreaDlg::Pane* CExchangeAreaDlg::FindPane(uint32_t partner) const
+{
+    if (partner == 0)
+        return &m_public;
+    for (const auto& [id, pane] : m_private)
+        if (id == partner)
+            return &pane;
+    return nullptr;
+}
+
+QString CExchangeAreaDlg::PartnerName(uint32_t partner) const
+{
+    if (const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(partner))
+        if (!participant->GetNickName().isEmpty())
+            return participant->GetNickName();
+    return QString::number(partner);
+}
+
+CExchangeAreaDlg::Pane& CExchangeAreaDlg::OpenPane(uint32_t partner, const QString& title)
+{
+    if (Pane* pane = FindPane(partner))
+        return *pane;
+    Pane pane;
+    pane.title = title.isEmpty() ? PartnerName(partner) : title;
+    if (IsInitialized())
+        pane.view = MakeView(this);
+    m_private.emplace_back(partner, std::move(pane));
+    RefreshTabs();
+    return m_private.back().second;
+}
+
+void CExchangeAreaDlg::AppendLine(Pane& pane, const QString& line, const std::string& format)
+{
+    pane.lines.push_back(line);
+    if (pane.lines.size() > kMaxPaneLines)
+        pane.lines.removeFirst();
+    if (!pane.view)
+        return;
+    // Peer text is inserted as plain text: markup in a line stays visible text.
+    QTextCursor cursor(pane.view->document());
+    cursor.movePosition(QTextCursor::End);
+    if (!pane.view->document()->isEmpty())
+        cursor.insertBlock();
+    QTextCharFormat charFormat;
+    if (const std::optional<COLORREF> colour = ChatLineText::Colour(format))
+        charFormat.setForeground(ColorrefToQColor(*colour));
+    cursor.insertText(line, charFormat);
+    pane.view->setTextCursor(cursor);
+    pane.view->ensureCursorVisible();
+}
+
+void CExchangeAreaDlg::OnChatMessage(const AMFVariant& record)
+{
+    const unsigned type = record["messagetype"].AsUInt();
+    const std::string format = record["messageformat"].AsString();
+    const QString line = ChatLineText::Line(record);
+    if (type == 0) {
+        AppendLine(m_public, line, format);
+        return;
+    }
+    if (type != 2)
+        return;
+    // An own line carries its target; a received one names its sender.
+    const bool own = record.HasKey("toID");
+    const uint32_t partner = own ? record["toID"].AsUInt() : record["meetbuddyID"].AsUInt();
+    if (partner == 0)
+        return;
+    const QString title = own ? QString() : QString::fromStdString(record["nickname"].AsString());
+    Pane& pane = OpenPane(partner, title);
+    AppendLine(pane, line, format);
+    if (CurrentPartner() != partner && !pane.blinking) {
+        pane.blinking = true;
+        RefreshTabs();
+    }
+}
+
+void CExchangeAreaDlg::OpenPrivateChat(uint32_t userId)
+{
+    if (userId == 0)
+        return;
+    OpenPane(userId, QString());
+    SelectPane(userId);
 }
 
 void CExchangeAreaDlg::ShowNotice(const QString&, const QString& text)
 {
     m_notices.push_back(text);
-    if (QTextEdit* pane = PublicPane())
-        pane->append(text);
+    AppendLine(m_public, text, {});
+}
+
+void CExchangeAreaDlg::EnablePublicChat(bool enable)
+{
+    m_bPublicChatEnabled = enable;
+    RefreshInput();
+}
+
+void CExchangeAreaDlg::EnablePrivateChat(bool enable)
+{
+    m_bPrivateChatEnabled = enable;
+    RefreshInput();
+}
+
+uint32_t CExchangeAreaDlg::CurrentPartner() const
+{
+    const QTabBar* tabs = Tabs();
+    const int index = tabs ? tabs->currentIndex() : 0;
+    if (index <= 0 || static_cast<size_t>(index) > m_private.size())
+        return 0;
+    return m_private[static_cast<size_t>(index - 1)].first;
+}
+
+void CExchangeAreaDlg::SelectPane(uint32_t partner)
+{
+    QTabBar* tabs = Tabs();
+    if (!tabs)
+        return;
+    int index = 0;
+    for (size_t i = 0; i < m_private.size(); ++i)
+        if (m_private[i].first == partner)
+            index = static_cast<int>(i) + 1;
+    if (tabs->currentIndex() == index)
+        OnTabChanged(index);
+    else
+        tabs->setCurrentIndex(index);
+}
+
+void CExchangeAreaDlg::OnTabChanged(int)
+{
+    if (m_bRefreshingTabs)
+        return;
+    const uint32_t current = CurrentPartner();
+    if (Pane* pane = FindPane(current); pane && pane->blinking) {
+        pane->blinking = false;
+        RefreshTabs();
+    }
+    OnSize(SIZE_RESTORED, width(), height());
+    RefreshInput();
+}
+
+void CExchangeAreaDlg::RefreshTabs()
+{
+    QTabBar* tabs = Tabs();
+    if (!tabs)
+        return;
+    m_bRefreshingTabs = true;
+    const int current = tabs->currentIndex();
+    while (tabs->count() < static_cast<int>(m_private.size()) + 1)
+        tabs->addTab(QString());
+    tabs->setTabText(0, m_public.title);
+    for (size_t i = 0; i < m_private.size(); ++i) {
+        const Pane& pane = m_private[i].second;
+        const int index = static_cast<int>(i) + 1;
+        tabs->setTabText(index, pane.title);
+        tabs->setTabTextColor(index, pane.blinking ? kBlinkColour : QColor());
+    }
+    if (current >= 0)
+        tabs->setCurrentIndex(current);
+    m_bRefreshingTabs = false;
+    RefreshInput();
+}
+
+void CExchangeAreaDlg::RefreshInput()
+{
+    const bool enabled = CurrentPartner() == 0 ? m_bPublicChatEnabled : m_bPrivateChatEnabled;
+    if (QLineEdit* input = Input())
+        input->setEnabled(enabled);
+    if (QPushButton* send = SendButton())
+        send->setEnabled(enabled);
+}
+
+void CExchangeAreaDlg::SendInput()
+{
+    QLineEdit* input = Input();
+    if (!input)
+        return;
+    const uint32_t partner = CurrentPartner();
+    if (!(partner == 0 ? m_bPublicChatEnabled : m_bPrivateChatEnabled))
+        return;
+    const QString text = input->text();
+    if (text.trimmed().isEmpty())
+        return;
+    AMFVariant record = AMFVariant::MakeObject();
+    record["message"] = text.toStdString();
+    record["messageformat"] = "";
+    record["messagetype"] = partner == 0 ? 0 : 2;
+    record["toID"] = static_cast<unsigned>(partner);
+    input->clear();
+    m_sigSend.Emit(record);
+}
+
+QStringList CExchangeAreaDlg::Lines(uint32_t partner) const
+{
+    const Pane* pane = FindPane(partner);
+    return pane ? pane->lines : QStringList();
+}
+
+std::vector<uint32_t> CExchangeAreaDlg::PrivatePartners() const
+{
+    std::vector<uint32_t> partners;
+    for (const auto& [partner, pane] : m_private)
+        partners.push_back(partner);
+    return partners;
+}
+
+bool CExchangeAreaDlg::IsPaneBlinking(uint32_t partner) const
+{
+    const Pane* pane = FindPane(partner);
+    return pane && pane->blinking;
+}
+
+QString CExchangeAreaDlg::PaneTitle(uint32_t partner) const
+{
+    const Pane* pane = FindPane(partner);
+    return pane ? pane->title : QString();
 }

@@ -389,8 +389,9 @@ void CDataDlg::UpdateVoteCountdown(int, int, bool) {}
 
 // --- questions and answers ---
 
-void CDataDlg::AddQuestion(const AMFVariant&)
+void CDataDlg::AddQuestion(const AMFVariant& question)
 {
+    m_questions.PushToArray(question);
     const int index = FindTab(Page(DataPage::QA));
     if (index < 0 || index == CurrentTab())
         return;

@@ -113,6 +113,8 @@ public:
     void SetQuestionPublished(int questionId, bool published);
     void ClearQA(int questionId);
     bool IsQATabFlashing() const { return m_bQATabFlashing; }
+    // The questions handed to the area so far, oldest first (an array).
+    const AMFVariant& Questions() const { return m_questions; }
 
     // --- meeting information, traffic manager, recordings ---
     // Meeting information, speaker information, schedule and name (UTF-8, as
@@ -149,6 +151,8 @@ public:
     CSignal1<AMFVariant> m_sigWhiteboardDocument;
     CSignal0 m_sigUploadDocument;
     CSignal0 m_sigOperateRequest;
+    // A question the user asks on the questions page (UTF-8 text).
+    CSignal1<std::string> m_sigAskQuestion;
 
 protected:
     bool OnInitDialog() override;
@@ -177,4 +181,5 @@ private:
     std::string m_strLastWhiteboardCall;
     bool m_bVoteOperate = false;
     bool m_bVoteView = false;
+    AMFVariant m_questions = AMFVariant::MakeArray();
 };

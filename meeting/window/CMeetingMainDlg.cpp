@@ -203,6 +203,7 @@ void CMeetingMainDlg::CreatePanels()
     m_pUserListDlg->Create(this);
     m_pDocListDlg = std::make_unique<CDocListDlg>();
     m_pDocListDlg->Create(this);
+    ConnectChatSignals();
 }
 
 void CMeetingMainDlg::CreateLocalUser()

@@ -327,6 +327,18 @@ public:
     void OnDownloadFinishedSignal(int id, std::string text);
     void OnDownloadProgressSignal(int id, int bytes);
 
+    // --- chat and questions (MeetingMainDlgChat.cpp) ---
+    // A chat pane's line: relayed as "ClientFunc_ReceiveText" (a question
+    // goes to the web service instead) and echoed into the own chat area.
+    void SendChatMessage(const AMFVariant& chat);
+    // "Meeting.SaveQ" with the question (UTF-8); an empty one is not sent.
+    void SendQuestion(const std::string& question);
+    // The user list's private chat: shows the chat area and that partner's pane.
+    void OpenPrivateChat(int userID);
+    void OnReceiveText(AMFVariant& invoke);
+    // Feedback and the question invokes are in MeetingMainDlgBroadcast.cpp.
+    void ShowChatArea();
+
     void Layout();
     // The state the layout's choice reads, and the window a text names.
     MainLayoutState LayoutState() const;
@@ -507,6 +519,8 @@ private:
     void ConnectPanelSignals();
     void DisconnectPanelSignals();
     void ConnectTransferSignals();
+    // The chat area's send signal and the data area's question signal.
+    void ConnectChatSignals();
     void OnWebServiceReply(const AMFVariant& request, const AMFVariant& reply);
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void OnSysCommand(WPARAM command);

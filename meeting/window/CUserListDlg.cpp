@@ -136,6 +136,8 @@ void CUserListDlg::UpdateUser(uint32_t userId, int cameraIndex)
         return;
     if (CListItemData* data = list->GetItemData(row)) {
         data->name = participant->GetNickName();
+        if (cameraIndex == 0)
+            data->feedback = participant->GetFeedBack();
         data->userType = participant->GetUserType();
         data->chairman = participant->IsChairman();
         data->audioStatus = participant->GetAudioStatus();

@@ -36,7 +36,7 @@ constexpr std::array<Handler, kServerInvokeNames.size()> kInvokeHandlers = {
     nullptr,                 // ClientFunc_WBScroll
     nullptr,                 // ClientFunc_AddNewFile
     nullptr,                 // ClientFunc_DelNewFile
-    nullptr,                 // ClientFunc_ReceiveText
+    &D::OnReceiveText,       // ClientFunc_ReceiveText
     nullptr,                 // ClientFunc_SharpsChangeAll
     &D::OnUserOut,           // ClientFunc_UserOut
     &D::OnWatchBuddyVideo,   // ClientFunc_WatchBuddyVideo

@@ -82,7 +82,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigPhoneCall, &D::ShowMakeCallDlg>(24, "top bar"),
     Row<kTop, &T::m_sigH323Call, &D::ShowH323Dlg>(25, "top bar"),
     Row<kUsers, &U::m_sigWatchVideo, nullptr>(26, "user list"),
-    Row<kUsers, &U::m_sigPrivateChat, nullptr>(27, "user list"),
+    Row<kUsers, &U::m_sigPrivateChat, &D::OpenPrivateChat>(27, "user list"),
     Row<kUsers, &U::m_sigSpeakRequest, nullptr>(28, "user list"),
     Row<kUsers, &U::m_sigRevokeControl, nullptr>(29, "user list"),
     Row<kUsers, &U::m_sigHandOverChair, nullptr>(30, "user list"),

@@ -120,7 +120,8 @@ MethodResult WebServiceMethods::GetVersion(const MethodCall& call)
 
 MethodResult WebServiceMethods::GetConfig(const MethodCall& call)
 {
-    if (KnownMeeting(call.Arg(0)) == 0)
+    const qint64 meetingId = KnownMeeting(call.Arg(0));
+    if (meetingId == 0)
         return UnknownMeeting();
     const bool anyAddress = m_options.listenAddress == QHostAddress(QHostAddress::Any)
         || m_options.listenAddress == QHostAddress(QHostAddress::AnyIPv6)
@@ -143,7 +144,7 @@ MethodResult WebServiceMethods::GetConfig(const MethodCall& call)
         {QStringLiteral("MultiStream"), QStringLiteral("F")},
         {QStringLiteral("DocConvertServerAddr"), QString()},
         {QStringLiteral("ServerType"), QStringLiteral("M")},
-        {QStringLiteral("ProductType"), QStringLiteral("0")},
+        {QStringLiteral("ProductType"), QString::number(m_meetings.ProductType(meetingId))},
     });
 }
 

@@ -26,6 +26,11 @@ constexpr qint64 kDemoMeetingId = 1001;
 constexpr qint64 kDemoMeetingNumber = 801001;
 constexpr qint64 kDemoSerial = 52013;
 constexpr const char* kDemoChairPassword = "chair123";
+// A second meeting of product type 1 (public lines reach everybody through the
+// server, the sender included), with a serial of its own.
+constexpr qint64 kLiveMeetingId = 1002;
+constexpr qint64 kLiveMeetingNumber = 801002;
+constexpr qint64 kLiveSerial = 52014;
 // Every tool on but auto-chair, telephone, H.323, shared web page and background music.
 constexpr const char* kDemoFeatures = "1111111111110011110000";
 
@@ -48,11 +53,16 @@ bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmp
     ok = ok && database.Exec(QStringLiteral("UPDATE meetings SET meeting_info = ?, speaker_info = ?, schedule_info = ?, video_codec = 1, time_begin = ? WHERE id = ?"),
                   {QStringLiteral("A meeting to try the client with."), QStringLiteral("Alice Arden"),
                       QStringLiteral("Any time"), QDateTime::currentSecsSinceEpoch(), kDemoMeetingId});
+    ok = ok && meetings.AddMeeting(kLiveMeetingId, kLiveMeetingNumber, QStringLiteral("Demo meeting of product type 1"),
+                  kLiveSerial, QLatin1String(kDemoChairPassword), QLatin1String(kDemoFeatures))
+            > 0;
+    ok = ok && database.Exec(QStringLiteral("UPDATE meetings SET product_type = 1, video_codec = 1, time_begin = ? WHERE id = ?"),
+                  {QDateTime::currentSecsSinceEpoch(), kLiveMeetingId});
     qint64 firstAccount = 0;
     for (const DemoAccount& account : kDemoAccounts) {
         const qint64 id = accounts.AddAccount(QLatin1String(account.userName), QLatin1String(account.password),
             QLatin1String(account.nickname), QLatin1String(account.realName));
-        ok = ok && id > 0 && meetings.Invite(kDemoMeetingId, id);
+        ok = ok && id > 0 && meetings.Invite(kDemoMeetingId, id) && meetings.Invite(kLiveMeetingId, id);
         if (firstAccount == 0)
             firstAccount = id;
         else

@@ -179,6 +179,11 @@ bool MeetingCatalog::AddLoginInfo(qint64 meetingId, qint64 meetUserId, const QSt
         > 0;
 }
 
+int MeetingCatalog::ProductType(qint64 meetingId)
+{
+    return m_database.Scalar(QStringLiteral("SELECT product_type FROM meetings WHERE id = ?"), {meetingId}, 0).toInt();
+}
+
 QString MeetingCatalog::Setting(const QString& key, const QString& fallback)
 {
     return m_database.Scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key}, fallback).toString();

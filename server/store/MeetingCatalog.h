@@ -21,6 +21,8 @@ public:
     // The property map of a meeting (every value as text); on failure an
     // empty object and the join error code in `errorCode`.
     QJsonObject Properties(qint64 meetingId, int* errorCode);
+    // The meeting's product type (0 meeting, 1 live meeting); 0 when unknown.
+    int ProductType(qint64 meetingId);
     // The meeting grid of an account: {"rows": {"__index__value__0": {...}, ...}}.
     QJsonObject MeetingGrid(qint64 accountId, int pageIndex, int pageItemCount);
     // The chairman password as the client sends it: the MD5 hex digest.

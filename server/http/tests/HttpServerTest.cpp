@@ -217,7 +217,7 @@ TEST_F(HttpServerTest, MeetingGridComesFromTheSessionNotFromTheQuery)
 
     const Reply grid = Call("Meeting.GetMeetingGrid", ArrayBody(params), LoginCookie());
     const QJsonObject rows = Json(grid).toObject().value("rows").toObject();
-    ASSERT_EQ(rows.size(), 1);
+    ASSERT_EQ(rows.size(), 2) << "both demo meetings";
     const QJsonObject row = rows.value("__index__value__0").toObject();
     EXPECT_EQ(row.value("__index__value__0").toInteger(), kMeeting);
     EXPECT_EQ(row.value("__index__value__3").toString(), "Demo meeting");
@@ -263,6 +263,25 @@ TEST_F(HttpServerTest, ConfigurationAndPropertiesCarryEveryKeyTheJoinReads)
     EXPECT_EQ(properties.value("m_useage").toString().size(), 22);
 }
 
+TEST_F(HttpServerTest, EachDemoMeetingAnswersItsOwnProductTypeAndSerial)
+{
+    const struct {
+        qint64 meeting;
+        const char* productType;
+        const char* serial;
+    } cases[] = {
+        {1001, "0", "52013"},
+        {1002, "1", "52014"},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject config = Json(Call("Config.GetConfig", SingleBody(QString::number(c.meeting)))).toObject();
+        EXPECT_EQ(config.value("ProductType").toString(), c.productType) << c.meeting;
+        const QJsonObject properties = Json(Call("Meeting.GetMeetingProp", ArrayBody({c.meeting, 0, 0}))).toObject();
+        EXPECT_EQ(properties.value("m_ProductType").toString(), c.productType) << c.meeting;
+        EXPECT_EQ(properties.value("m_serial").toString(), c.serial) << c.meeting;
+    }
+}
+
 TEST_F(HttpServerTest, JoinErrorsAndUnknownMeetings)
 {
     EXPECT_EQ(Json(Call("Meeting.GetMeetingProp", ArrayBody({424242, 0, 0}))), QJsonValue(15));
@@ -296,7 +315,7 @@ TEST_F(HttpServerTest, ServerListApplicationsRecordsAndRelatedUsers)
     const QJsonArray related = Json(Call("Meeting.GetUserRelatedInfo", SingleBody(serial))).toArray();
     EXPECT_EQ(related.size(), 3);
     EXPECT_TRUE(related[0].toObject().value("userid").isString());
-    EXPECT_EQ(Call("Meeting.GetUserRelatedInfo", SingleBody(serial + 1)).status, 404);
+    EXPECT_EQ(Call("Meeting.GetUserRelatedInfo", SingleBody(serial + 1000)).status, 404);
 }
 
 TEST_F(HttpServerTest, MessengerContactsBelongToTheSession)

@@ -1,0 +1,153 @@
+// Chat among real clients on meetingd: the meeting window with the real media
+// client (libProxy.so) as Ann, and participants made of the client-side RTMP
+// connection as the others, who see exactly what goes over the wire.
+
+#include "CExchangeAreaDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CUserListDlg.h"
+#include "MeetingdProcess.h"
+#include "TestParticipant.h"
+#include "WindowTestSupport.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class MeetingChatEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureWindowTestApplication();
+        ASSERT_TRUE(m_dir.isValid());
+        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
+        QString output;
+        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
+        ASSERT_EQ(theApp.BindMediaClient(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/libProxy.so")),
+                  MediaClientStatus::Ok);
+        theApp.GetRtmpClient()->Initialize();
+        theApp.m_varSlaveInfo = AMFVariant();
+        theApp.m_nNetType = 0;
+        theApp.m_nProductType = 0;
+    }
+
+    void TearDown() override
+    {
+        if (m_dialog) {
+            MessageBoxRecorder yes(IDYES);
+            m_dialog->Exit();
+            WaitUntil([&] { return !m_dialog->isVisible(); });
+            m_dialog.reset();
+        }
+    }
+
+    // Ann's window in the meeting, with Bob present.
+    void JoinWithBob(const std::string& meeting, int serial)
+    {
+        theApp.m_strMeetingAddress = QStringLiteral("ivra://127.0.0.1:%1/%2/Ann/0/0/45/1/%3/")
+                                         .arg(m_meetingd->HttpPort())
+                                         .arg(QString::fromStdString(meeting))
+                                         .arg(serial);
+        m_dialog = std::make_unique<CMeetingMainDlg>();
+        m_dialog->Create(nullptr, false);
+        m_dialog->show();
+        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pUserListDlg != nullptr && theApp.GetLocalUserID() != 0; }));
+        m_ann = theApp.GetLocalUserID();
+        const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_strMediaServerPort));
+        m_bob = std::make_unique<TestParticipant>(port, meeting, "Bob", 0);
+        ASSERT_TRUE(m_bob->ConnectAndJoin());
+        ASSERT_TRUE(WaitUntil([&] { return CParticipantManager::GetInstance()->FindUser(m_bob->Id()) != nullptr; }));
+    }
+
+    void Type(const char* text)
+    {
+        m_dialog->m_pExchangeAreaDlg->GetControl<QLineEdit>(CExchangeAreaDlg::IDC_CHAT_INPUT)->setText(text);
+        m_dialog->m_pExchangeAreaDlg->SendInput();
+    }
+
+    // Bob's chat line through the relay, with what his payload claims.
+    void BobSays(uint32_t target, const char* text, uint32_t claimedId, const char* claimedName, int type)
+    {
+        m_bob->Call("ServerFunc_CallClientFunc2",
+                    CallParameters({"ClientFunc_ReceiveText", target, false, text, claimedId, claimedName, type, ""}));
+    }
+
+    // What Bob received of one line: [sender, message, id, nickname, type, format].
+    void ExpectBobGets(const char* text, int type)
+    {
+        RtmpCommand line;
+        ASSERT_TRUE(m_bob->WaitFor("ClientFunc_ReceiveText", line)) << text;
+        ASSERT_EQ(line.arguments.size(), 6u);
+        EXPECT_EQ(line.arguments[0].AsUInt(), m_ann) << "the server names the sender";
+        EXPECT_EQ(line.arguments[1].AsString(), text);
+        EXPECT_EQ(line.arguments[2].AsUInt(), m_ann);
+        EXPECT_EQ(line.arguments[3].AsString(), "Ann");
+        EXPECT_EQ(line.arguments[4].AsInt(), type);
+        EXPECT_EQ(line.arguments[5].AsString(), "");
+    }
+
+    QStringList Lines(uint32_t pane) const { return m_dialog->m_pExchangeAreaDlg->Lines(pane); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MeetingdProcess> m_meetingd;
+    std::unique_ptr<CMeetingMainDlg> m_dialog;
+    std::unique_ptr<TestParticipant> m_bob;
+    uint32_t m_ann = 0;
+};
+
+TEST_F(MeetingChatEndToEndTest, PublicAndPrivateLinesBothWaysWithOneEchoAndTheRealSender)
+{
+    JoinWithBob("1001", 52013);
+    const uint32_t bob = m_bob->Id();
+
+    Type("hello all");
+    ExpectBobGets("hello all", 0);
+    BobSays(0, "hi Ann", bob, "Bob", 0);
+    ASSERT_TRUE(WaitUntil([&] { return Lines(0).contains(QStringLiteral("Bob: hi Ann")); }));
+    EXPECT_EQ(Lines(0).count(QStringLiteral("Ann: hello all")), 1) << "one local echo, nothing back from the server";
+
+    // Private, from the user list's command.
+    m_dialog->m_pUserListDlg->m_sigPrivateChat.Emit(static_cast<int>(bob));
+    EXPECT_EQ(m_dialog->m_pExchangeAreaDlg->CurrentPartner(), bob);
+    Type("psst");
+    ExpectBobGets("psst", 2);
+    // Bob's answer claims to come from someone else: the server's word holds.
+    BobSays(m_ann, "back", 424242, "Mallory", 2);
+    ASSERT_TRUE(WaitUntil([&] { return Lines(bob).size() == 2; }));
+    EXPECT_EQ(Lines(bob), QStringList({"Ann: psst", "Bob: back"}));
+    EXPECT_TRUE(Lines(424242).isEmpty());
+
+    // Feedback.
+    m_bob->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", 0u, "ok"}));
+    ASSERT_TRUE(WaitUntil([&] {
+        return CParticipantManager::GetInstance()->FindUser(bob)->GetFeedBack() == QStringLiteral("(ok)");
+    }));
+}
+
+TEST_F(MeetingChatEndToEndTest, InAMeetingOfProductTypeOneAPublicLineReachesEverybodyOnce)
+{
+    JoinWithBob("1002", 52014);
+    ASSERT_EQ(theApp.m_nProductType, 1);
+    Type("live line");
+    ExpectBobGets("live line", 0);
+    ASSERT_TRUE(WaitUntil([&] { return Lines(0).contains(QStringLiteral("Ann: live line")); }))
+        << "the server sends the line back to its sender";
+    // Bob's line comes after Ann's on the same connection: once it is here,
+    // any second copy of Ann's would be too.
+    BobSays(0xFFFFFFFD, "after", m_bob->Id(), "Bob", 0);
+    ASSERT_TRUE(WaitUntil([&] { return Lines(0).contains(QStringLiteral("Bob: after")); }));
+    EXPECT_EQ(Lines(0).count(QStringLiteral("Ann: live line")), 1);
+    RtmpCommand own;
+    EXPECT_TRUE(m_bob->WaitFor("ClientFunc_ReceiveText", own)) << "Bob gets his own line back too";
+}
+
+} // namespace
