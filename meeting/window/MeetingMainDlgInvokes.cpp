@@ -40,9 +40,9 @@ constexpr std::array<Handler, kServerInvokeNames.size()> kInvokeHandlers = {
     &D::OnUserOut,           // ClientFunc_UserOut
     &D::OnWatchBuddyVideo,   // ClientFunc_WatchBuddyVideo
     &D::OnUnWatchBuddyVideo, // ClientFunc_UnWatchBuddyVideo
-    nullptr,                 // ClientFunc_GetAVProp
-    nullptr,                 // ClientFunc_GetAVPropACK
-    nullptr,                 // ClientFunc_SetAVProp
+    &D::OnGetAVProp,         // ClientFunc_GetAVProp
+    &D::OnGetAVPropACK,      // ClientFunc_GetAVPropACK
+    &D::OnSetAVProp,         // ClientFunc_SetAVProp
     nullptr,                 // ClientFunc_MeetingSyncCycle
     nullptr,                 // ClientFunc_MoveCamera
     &D::OnDocsAll,           // ClientFunc_DocsAll
