@@ -32,6 +32,8 @@
 #include "ShareHostStatus.h"
 #include "SlidePreloadQueue.h"
 #include "StreamStatusNotice.h"
+// video watching
+#include "AVPropGate.h"
 
 #include <QColor>
 #include <QString>
@@ -62,6 +64,14 @@ class CSplitterBar;
 class CTopDlg;
 class CUserListDlg;
 class CVideoPanelDlg;
+// video watching
+class CSetDlg;
+class CVideoSetingDlg;
+class MediaWindowBridge;
+struct AVSettingsHost;
+
+// video watching: the user-list row the next cycle step starts at.
+extern int g_nVideoCyclePos;
 
 class CMeetingMainDlg : public CDialogBase, public IRtmpClientSink, public CSignalReceiver, public IRequestListener
 {
@@ -255,7 +265,7 @@ public:
     void SetChairmanMode(int mode);
     void SetLockRoom(bool locked);
     void StopVideoCycle();
-    // Synchronised video at its least: the two flags, copied to the application.
+    // Synchronised video on or off (MeetingMainDlgVideoSync.cpp).
     void SetSyncVideoMode(bool mode, bool automatic);
     // Following of layout and of video off, with the top bar's check marks.
     void StopFollowing();
@@ -394,6 +404,65 @@ public:
     void OnPageQueueTick();
     // A converted slide's upload reply (WM_PPT_SLIDE_UPLOADED); the queue owns it.
     void EnqueuePreloadSlide(int slide, std::unique_ptr<std::string> reply);
+
+    // --- video watching, own cameras, synchronised video, cycle and remote
+    // devices (MeetingMainDlgVideo*.cpp) ---
+    void PublishOwnVideo(unsigned userId, int camera);
+    void UnpublishOwnVideo(unsigned userId, int camera);
+    void CheckCameraZeroWindow(CParticipant* participant);
+    void OnVideoWndRefresh(unsigned userId, int camera);
+    void OnUserListWatchRequest(uint32_t userId, uint32_t camera, uint32_t action);
+    void WatchVideo(unsigned userId, int camera);
+    void UnWatchVideo(unsigned userId, int camera);
+    // The video panel's close button (its signal carries signed ids).
+    void OnVideoPanelClose(int userId, int camera);
+    void RemoveSyncWatchEntry(const AMFVariant& entry);
+    void OnShowPicture(unsigned userId, const AMFVariant& body, bool show);
+    void OnDownloadFinished(int transferId);
+    void ApplyUserPicture(unsigned userId, const QString& path);
+    void OnShowPictureItem(AMFVariant& item);
+    void OnShowPictureDeleted(AMFVariant& item);
+    void OnSyncVideoModeItem(AMFVariant& item);
+    void OnSyncVideoModeDeleted(AMFVariant& item);
+    void OnSyncWatchVideoItem(AMFVariant& item);
+    void OnSyncWatchVideoDeleted(AMFVariant& item);
+    void OnLiveUserChangeItem(AMFVariant& item);
+    void OnLiveUserChangeDeleted(AMFVariant& item);
+    void OnSyncWatchVideo(unsigned userId, bool watch, int camera);
+    void OnLiveUserChange(unsigned userId, int camera, bool follow);
+    // The video panel's live toggle of a window.
+    void OnVideoPanelLiveChange(bool on, int userId, int camera);
+    void StartVideoCycle(bool stop);
+    // Starts the cycle with the dialog's choices (what OK in the dialog does).
+    void BeginVideoCycle(int count, int intervalSeconds, bool includeSelf);
+    void StopAllVideos(bool unpublishOwn);
+    void StopWatchingAll();
+    void RefreshAfterPresence();
+    void ApplySavedAVSettings();
+    void PublishLocalDevices();
+    void OnGetAVProp(AMFVariant& invoke);
+    void OnGetAVPropACK(AMFVariant& invoke);
+    void OnSetAVProp(AMFVariant& invoke);
+    // Asks a participant for his devices; his answer is shown for 30 s.
+    void RequestRemoteDevices(unsigned userId);
+    void ShowSettings();
+    void CreateSettingsDialog();
+    void ShowVideoSettingDlg();
+    // The own cameras' indexes (camera 0 when the local record lists none).
+    std::vector<int> OwnCameras() const;
+    // The window the media client posts WM_VIDEO_WND_REFRESH to.
+    MediaWindowBridge* MediaWindow() const { return m_pMediaWindow; }
+    // {"userID", "videoID"} of each synchronised watch the local chairman published.
+    std::vector<AMFVariant> m_SyncWatchList;
+    bool m_bCycleIncludeSelf = false;
+    int m_nCycleCount = 1;
+    // Shared pointers: their types stay incomplete here. The host outlives the dialog.
+    std::shared_ptr<AVSettingsHost> m_pAVSettingsHost;
+    std::shared_ptr<CSetDlg> m_pSetDlg;
+    std::shared_ptr<CVideoSetingDlg> m_pVideoSetingDlg;
+    AVPropGate m_AVPropGate;
+    // Test hook: runs instead of the modal cycle dialog; returns false for Cancel.
+    std::function<bool(int& count, int& interval, bool& includeSelf)> m_chooseVideoCycle;
 
     // The heartbeat timer runs (for tests and diagnostics).
     bool IsHeartbeatRunning() const { return IsTimerRunning(TIMER_HEARTBEAT); }
@@ -537,4 +606,6 @@ private:
     std::deque<std::function<void()>> m_deferred;
     int m_nLayoutText = 0;
     bool m_bLayoutFullScreen = false;
+    // video watching: the media client's main window (owned through Qt).
+    MediaWindowBridge* m_pMediaWindow = nullptr;
 };

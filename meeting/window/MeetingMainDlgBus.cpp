@@ -65,6 +65,11 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("RequestControl", &D::OnRequestControlItem);
     set("RequestOperate", &D::OnRequestOperateItem);
     set("StartAppShare", &D::OnStartAppShareItem);
+    // Video watching.
+    set("SyncVideoMode", &D::OnSyncVideoModeItem);
+    set("SyncWatchVideo", &D::OnSyncWatchVideoItem);
+    set("LiveUserChange", &D::OnLiveUserChangeItem);
+    set("ShowPicture", &D::OnShowPictureItem);
     return effects;
 }();
 
@@ -88,6 +93,11 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("RequestControl", &D::OnRequestControlDeleted);
     set("RequestOperate", &D::OnRequestOperateDeleted);
     set("StartAppShare", &D::OnStartAppShareDeleted);
+    // Video watching.
+    set("SyncVideoMode", &D::OnSyncVideoModeDeleted);
+    set("SyncWatchVideo", &D::OnSyncWatchVideoDeleted);
+    set("LiveUserChange", &D::OnLiveUserChangeDeleted);
+    set("ShowPicture", &D::OnShowPictureDeleted);
     return effects;
 }();
 

@@ -235,13 +235,7 @@ void CMeetingMainDlg::StopVideoCycle()
     KillTimer(TIMER_VIDEO_CYCLE);
 }
 
-void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
-{
-    m_bSyncVideoMode = mode;
-    m_bSyncVideoAuto = automatic;
-    theApp.m_bSyncVideoMode = mode;
-    theApp.m_bSyncVideoAuto = automatic;
-}
+// SetSyncVideoMode: MeetingMainDlgVideoSync.cpp
 
 void CMeetingMainDlg::StopFollowing()
 {

@@ -41,9 +41,9 @@ constexpr std::array<Handler, kServerInvokeNames.size()> kInvokeHandlers = {
     &D::OnUserOut,           // ClientFunc_UserOut
     &D::OnWatchBuddyVideo,   // ClientFunc_WatchBuddyVideo
     &D::OnUnWatchBuddyVideo, // ClientFunc_UnWatchBuddyVideo
-    nullptr,                 // ClientFunc_GetAVProp
-    nullptr,                 // ClientFunc_GetAVPropACK
-    nullptr,                 // ClientFunc_SetAVProp
+    &D::OnGetAVProp,         // ClientFunc_GetAVProp
+    &D::OnGetAVPropACK,      // ClientFunc_GetAVPropACK
+    &D::OnSetAVProp,         // ClientFunc_SetAVProp
     &D::OnMeetingSyncCycle,  // ClientFunc_MeetingSyncCycle
     &D::OnMoveCamera,        // ClientFunc_MoveCamera
     &D::OnDocsAll,           // ClientFunc_DocsAll

@@ -12,6 +12,7 @@
 #include "CUserListDlg.h"
 #include "CWebServiceClient.h"
 #include "LanguageTexts.h"
+#include "MediaWindowBridge.h"
 #include "MeetingClock.h"
 #include "PresenceMarks.h"
 
@@ -110,9 +111,16 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
             client->Call("ServerFunc_WBRequestSharps", parameters);
         }
     }
-    if (client)
+    if (client) {
+        // Ended streams come back as WM_VIDEO_WND_REFRESH through this window.
+        if (!m_pMediaWindow)
+            m_pMediaWindow = new MediaWindowBridge(nullptr, this, client, this);
         client->InitMedia(theApp.m_bMultiStream, theApp.m_bUseAudio, theApp.m_bUseVideo, m_nVideoCodecType == 1,
-                          nullptr, m_nAudioMode, 1);
+                          m_pMediaWindow, m_nAudioMode, 1);
+    }
+    RefreshAfterPresence();
+    ApplySavedAVSettings();
+    PublishLocalDevices();
     // The location lookup is meetingd's own, beside the web service.
     CWebServiceClient::GetInstance()->PostGetJson(m_strWebBase + "/iplookup");
     qCDebug(lcMeetingPresence) << "ClientFunc_EnablePresence-end";
@@ -213,8 +221,10 @@ void CMeetingMainDlg::ApplyClientProperty(const AMFVariant& properties)
         return;
     if (properties.HasKey("m_AudioStatus"))
         participant->SetAudioStatus(properties["m_AudioStatus"].AsInt());
-    if (properties.HasKey("m_VideoStatus"))
+    if (properties.HasKey("m_VideoStatus")) {
         participant->SetVideoStatus(properties["m_VideoStatus"].AsInt(), 0);
+        CheckCameraZeroWindow(participant);
+    }
     if (properties.HasKey("m_AllowVideoControl"))
         participant->SetAllowVideoControl(properties["m_AllowVideoControl"].AsBool());
     if (properties.HasKey("m_CamList") && theApp.m_bMultiStream) {

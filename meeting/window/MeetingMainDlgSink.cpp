@@ -166,9 +166,16 @@ bool CMeetingMainDlg::OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnMediaDurationMsg(static_cast<int64_t>(static_cast<int32_t>(lParam)));
         return true;
     case WM_UPLOAD_FINISHED:
-    case WM_DOWNLOAD_FINISHED:
         // What a finished transfer starts comes with the transfers; the text is ours to free.
         std::unique_ptr<std::string>(reinterpret_cast<std::string*>(lParam));
+        return true;
+    case WM_DOWNLOAD_FINISHED: {
+        std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+        OnDownloadFinished(static_cast<int>(wParam));
+        return true;
+    }
+    case WM_VIDEO_WND_REFRESH:
+        OnVideoWndRefresh(static_cast<unsigned>(wParam), static_cast<int>(lParam));
         return true;
     case WM_UPLOAD_PROGRESS:
     case WM_DOWNLOAD_PROGRESS:

@@ -87,10 +87,7 @@ bool CMeetingMainDlg::OnMeetingClockTick()
     return true;
 }
 
-void CMeetingMainDlg::VideoCycleStep()
-{
-    // The walk over the cameras comes with the video cycle.
-}
+// VideoCycleStep: MeetingMainDlgVideoSync.cpp
 
 void CMeetingMainDlg::OnVoteCountdownTick()
 {

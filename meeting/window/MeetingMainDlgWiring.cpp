@@ -59,7 +59,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigInvite, nullptr>(1, "top bar"),
     Row<kTop, &T::m_sigLocalRecord, nullptr>(2, "top bar"),
     Row<kTop, &T::m_sigServerRecord, nullptr>(3, "top bar"),
-    Row<kTop, &T::m_sigVideoCycle, nullptr>(4, "top bar"),
+    Row<kTop, &T::m_sigVideoCycle, &D::StartVideoCycle>(4, "top bar"),
     Row<kTop, &T::m_sigSettings, nullptr>(5, "top bar"),
     Row<kTop, &T::m_sigLayoutMode, nullptr>(6, "top bar"),
     Row<kTop, &T::m_sigChairmanMode, nullptr>(7, "top bar"),
@@ -81,7 +81,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigBackgroundMusic, &D::ToggleBackgroundMusic>(23, "top bar"),
     Row<kTop, &T::m_sigPhoneCall, &D::ShowMakeCallDlg>(24, "top bar"),
     Row<kTop, &T::m_sigH323Call, &D::ShowH323Dlg>(25, "top bar"),
-    Row<kUsers, &U::m_sigWatchVideo, nullptr>(26, "user list"),
+    Row<kUsers, &U::m_sigWatchVideo, &D::OnUserListWatchRequest>(26, "user list"),
     Row<kUsers, &U::m_sigPrivateChat, &D::OpenPrivateChat>(27, "user list"),
     Row<kUsers, &U::m_sigSpeakRequest, nullptr>(28, "user list"),
     Row<kUsers, &U::m_sigRevokeControl, nullptr>(29, "user list"),
@@ -96,10 +96,10 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kData, &A::m_sigUploadDocument, nullptr>(38, "data area"),
     Row<kData, &A::m_sigOperateRequest, nullptr>(39, "data area"),
     Row<kVideo, &V::m_sigRestored, &D::OnVideoPanelLayoutChanged>(40, "video panel"),
-    Row<kVideo, &V::m_sigLiveChange, nullptr>(41, "video panel"),
-    Row<kVideo, &V::m_sigCloseVideo, nullptr>(42, "video panel"),
-    Row<kVideo, &V::m_sigVideoSettings, nullptr>(43, "video panel"),
-    Row<kVideo, &V::m_sigLocalSettings, nullptr>(44, "video panel"),
+    Row<kVideo, &V::m_sigLiveChange, &D::OnVideoPanelLiveChange>(41, "video panel"),
+    Row<kVideo, &V::m_sigCloseVideo, &D::OnVideoPanelClose>(42, "video panel"),
+    Row<kVideo, &V::m_sigVideoSettings, &D::ShowVideoSettingDlg>(43, "video panel"),
+    Row<kVideo, &V::m_sigLocalSettings, &D::ShowSettings>(44, "video panel"),
 };
 
 // The rows the window leaves before its panels are deleted, in this order;

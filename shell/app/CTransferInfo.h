@@ -14,4 +14,5 @@ struct CTransferInfo
     int m_nKind = 0;
     bool m_bAllUser = true; // shared-file upload: to every participant
     int m_nReceivers = 0;
+    unsigned m_nUserId = 0; // picture download: whose picture it is
 };

@@ -1,0 +1,269 @@
+// The local devices at admission (saved settings applied, devices announced)
+// and the remote device exchange: the chairman reads and changes a
+// participant's devices; the settings and video-adjustment dialogs.
+
+#include "AVPropExchange.h"
+#include "AVSetting.h"
+#include "AVSettingsHost.h"
+#include "CBottomDlg.h"
+#include "CMediaDevices.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CRtmpAudioDevice.h"
+#include "CRtmpVideoDevice.h"
+#include "CSetDlg.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "CVideoPanelDlg.h"
+#include "CVideoSetingDlg.h"
+#include "DeviceConfig.h"
+#include "ProfileStore.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcMeetingAVProp, "tessaly.meeting.avprop")
+
+namespace {
+
+const AMFVariant& Parameter(const AMFVariant& invoke, unsigned index)
+{
+    return invoke["invoke"]["parameters"][index];
+}
+
+// Shown, centred over the meeting window and on top.
+void ShowCentred(QWidget& dialog, const QWidget& owner)
+{
+    dialog.show();
+    QRect frame = dialog.frameGeometry();
+    frame.moveCenter(owner.frameGeometry().center());
+    dialog.move(frame.topLeft());
+    dialog.raise();
+}
+
+} // namespace
+
+void CMeetingMainDlg::RefreshAfterPresence()
+{
+    if (m_pTopDlg) {
+        m_pTopDlg->SetLayoutModeCheck(m_nLayoutMode);
+        m_pTopDlg->SetChairman(IsLocalChairman());
+        if (theApp.m_nProductType == 1)
+            m_pTopDlg->SetLiveState(m_nLiveMeetingState);
+    }
+    if (theApp.m_nProductType == 1 && m_pBottomDlg)
+        m_pBottomDlg->SetLiveState(m_nLiveMeetingState);
+    if (m_pVideoPanelDlg)
+        m_pVideoPanelDlg->ShowAspectButton(theApp.m_bHDVideo);
+}
+
+void CMeetingMainDlg::ApplySavedAVSettings()
+{
+    if (!theApp.m_bUseAudio && !theApp.m_bUseVideo)
+        return;
+    CRtmpClient* client = theApp.GetRtmpClient();
+    if (!client)
+        return;
+    const AMFVariant saved = AVSetting::Load(ProfileStore::ForUser());
+    if (saved.HasKey("Config1")) {
+        const AMFVariant& stored = saved["Config1"];
+        const DeviceConfig config = DeviceConfig::FromVariant(stored);
+        CRtmpVideoDevice* video = client->GetVideoDevice();
+        CRtmpAudioDevice* audio = client->GetAudioDevice();
+        if (theApp.m_bUseVideo && config.m_bVideoPicture) {
+            const std::string camera = video ? video->GetCameraName(config.cameraIndex) : std::string();
+            if (!theApp.m_bMultiStream) {
+                client->ApplyVideoSettings(config.videoSize, config.videoFps,
+                                           CMeetingApp::BandwidthToKbps(config.bw), camera, 0);
+            } else {
+                if (video && stored.HasKey("VideoSizeValue")) {
+                    const int cameras = video->GetCameraCount();
+                    for (int i = 0; i < cameras; ++i) {
+                        const auto found = config.videoSizeValue.find(i);
+                        video->SetCameraSizeValue(found != config.videoSizeValue.end() ? found->second : 2, i);
+                    }
+                }
+                client->ApplyVideoSettings(config.videoSize, config.videoFps, 0, camera, config.cameraIndex);
+            }
+        }
+        if (theApp.m_bUseVideo && config.m_nDeviceType > 0) {
+            client->CloseCameraControl();
+            client->OpenCameraControl(config.m_nDeviceType, config.m_nPort + 1);
+            if (m_pLocalUser)
+                m_pLocalUser->SetVideoPicture(true);
+        }
+        if (theApp.m_bUseAudio) {
+            client->ApplyAudioDevices(audio ? audio->GetInputName(config.ainIndex) : std::string(),
+                                      audio ? audio->GetOutputName(config.aoutIndex) : std::string());
+            client->SetAudioProcessing(config.m_bCheckAgc, config.m_bCheckAec);
+        }
+    }
+    if (saved.HasKey("Config2") && saved["Config2"].HasKey("bTcp"))
+        client->SetTransportTcp(saved["Config2"]["bTcp"].AsBool());
+}
+
+void CMeetingMainDlg::PublishLocalDevices()
+{
+    if (!theApp.m_bUseAudio && !theApp.m_bUseVideo)
+        return;
+    CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+    CRtmpClient* client = theApp.GetRtmpClient();
+    if (!local || !client)
+        return;
+    if (theApp.m_bUseAudio) {
+        const CRtmpAudioDevice* audio = client->GetAudioDevice();
+        if (audio && audio->GetInputCount() > 0) {
+            local->SetAudioStatus(1);
+        } else if (m_pBottomDlg) {
+            // Nothing to speak into: the microphone control goes grey.
+            if (QWidget* microphone = m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_MIC))
+                microphone->setEnabled(false);
+        }
+        AMFVariant parameters;
+        parameters[0u] = AMFVariant();
+        parameters[1u] = "m_AudioStatus";
+        parameters[2u] = static_cast<uint32_t>(local->GetAudioStatus());
+        client->Call("ServerFunc_SetClientProperty", parameters);
+    }
+    if (theApp.m_bUseVideo) {
+        const CRtmpVideoDevice* video = client->GetVideoDevice();
+        if (video && video->GetCameraCount() > 0 && local->GetVideoStatus(0) != 2)
+            local->SetVideoStatus(1, 0);
+        AMFVariant properties = AMFVariant::MakeObject();
+        properties["m_VideoStatus"] = local->GetVideoStatus(0);
+        if (theApp.m_bMultiStream && video) {
+            AMFVariant cameras = AMFVariant::MakeArray();
+            for (const std::string& name : video->GetCameraList()) {
+                AMFVariant camera = AMFVariant::MakeObject();
+                camera["DeviceName"] = name;
+                cameras.PushToArray(camera);
+            }
+            properties["m_CamList"] = cameras;
+            local->SetCamList(cameras);
+            for (size_t i = 0; i < cameras.MapSize(); ++i) {
+                if (local->GetVideoStatus(static_cast<int>(i)) != 2)
+                    local->SetVideoStatus(1, static_cast<int>(i));
+            }
+            if (m_pUserListDlg)
+                m_pUserListDlg->AddCameraRows(local, cameras);
+            client->SetCameraList(cameras, 0);
+        }
+        AMFVariant parameters;
+        parameters[0u] = AMFVariant();
+        parameters[1u] = properties;
+        client->Call("ServerFunc_SetClientPropertyMulti", parameters);
+    }
+    if (m_pUserListDlg)
+        m_pUserListDlg->UpdateUser(local->GetMeetBuddyID(), 0);
+}
+
+// --- remote devices ---
+
+void CMeetingMainDlg::RequestRemoteDevices(unsigned userId)
+{
+    if (userId == 0 || userId == LocalUserID())
+        return;
+    m_AVPropGate.NoteAsked(userId, AVPropGate::Clock::now());
+    theApp.CallClientFunc("ClientFunc_GetAVProp", userId, AMFVariant(LocalUserID()));
+}
+
+void CMeetingMainDlg::OnGetAVProp(AMFVariant& invoke)
+{
+    const unsigned requester = Parameter(invoke, 1).AsUInt();
+    // Only the chairman reads a participant's devices.
+    if (!AVPropGate::AcceptFromSender(requester, m_nChairmanID)) {
+        qCInfo(lcMeetingAVProp) << "device report refused to" << requester;
+        return;
+    }
+    CRtmpClient* client = theApp.GetRtmpClient();
+    CMediaDevices* devices = client ? client->GetMediaDevices() : nullptr;
+    if (!devices || !devices->GetVideoDevice() || !devices->GetAudioDevice())
+        return;
+    theApp.CallClientFunc("ClientFunc_GetAVPropACK", requester, AVPropExchange::MakeReport(*devices).ToVariant());
+}
+
+void CMeetingMainDlg::OnGetAVPropACK(AMFVariant& invoke)
+{
+    const unsigned sender = Parameter(invoke, 1).AsUInt();
+    if (!m_AVPropGate.AcceptAnswer(sender, AVPropGate::Clock::now())) {
+        qCInfo(lcMeetingAVProp) << "device report nobody asked for, from" << sender;
+        return;
+    }
+    CreateSettingsDialog();
+    if (!m_pSetDlg)
+        return;
+    const AMFVariant report = AVPropReport::FromVariant(Parameter(invoke, 2)).ToVariant();
+    m_pSetDlg->InitForUser(false, sender, &report);
+    m_pSetDlg->setGeometry(0, 0, 425, theApp.m_bUseVideo ? 370 : 265);
+    ShowCentred(*m_pSetDlg, *this);
+}
+
+void CMeetingMainDlg::OnSetAVProp(AMFVariant& invoke)
+{
+    const unsigned sender = Parameter(invoke, 1).AsUInt();
+    // Only the roster's chairman changes the local devices and their file.
+    if (!AVPropGate::AcceptFromSender(sender, m_nChairmanID)) {
+        qCInfo(lcMeetingAVProp) << "device change refused from" << sender;
+        return;
+    }
+    CRtmpClient* client = theApp.GetRtmpClient();
+    CMediaDevices* devices = client ? client->GetMediaDevices() : nullptr;
+    if (!devices || !devices->GetVideoDevice() || !devices->GetAudioDevice())
+        return;
+    const ProfileStatus status =
+        AVPropExchange::ApplyAndStore(*devices, Parameter(invoke, 2), theApp.m_bMultiStream, ProfileStore::ForUser());
+    if (status != ProfileStatus::Ok)
+        qCWarning(lcMeetingAVProp) << "device settings not saved:" << ProfileStatusText(status);
+}
+
+// --- dialogs ---
+
+void CMeetingMainDlg::CreateSettingsDialog()
+{
+    if (m_pSetDlg)
+        return;
+    CRtmpClient* client = theApp.GetRtmpClient();
+    CMediaDevices* devices = client ? client->GetMediaDevices() : nullptr;
+    if (!devices)
+        return;
+    m_pAVSettingsHost = std::make_shared<AVSettingsHost>();
+    m_pAVSettingsHost->callClientFunc = [](const std::string& function, unsigned userId, const AMFVariant& payload) {
+        theApp.CallClientFunc(function, userId, payload);
+    };
+    m_pAVSettingsHost->getPictureName = [] {
+        const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+        return local ? local->GetPictureName() : QString();
+    };
+    m_pAVSettingsHost->setPictureName = [](const QString& name) {
+        if (CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser())
+            local->SetPictureName(name);
+    };
+    m_pAVSettingsHost->setVideoPicture = [](bool cameraControl) {
+        if (CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser())
+            local->SetVideoPicture(cameraControl);
+    };
+    m_pSetDlg = std::make_shared<CSetDlg>(*devices, *m_pAVSettingsHost, this);
+    m_pSetDlg->Create(this, false);
+}
+
+void CMeetingMainDlg::ShowSettings()
+{
+    CreateSettingsDialog();
+    if (!m_pSetDlg)
+        return;
+    m_pSetDlg->InitForUser(true, 0, nullptr);
+    const QSize size = CSetDlg::WindowSize(true, theApp.m_bUseVideo);
+    m_pSetDlg->setGeometry(0, 0, size.width(), size.height());
+    ShowCentred(*m_pSetDlg, *this);
+}
+
+void CMeetingMainDlg::ShowVideoSettingDlg()
+{
+    if (!m_pVideoSetingDlg) {
+        m_pVideoSetingDlg = std::make_shared<CVideoSetingDlg>(this);
+        m_pVideoSetingDlg->Create(this, false);
+        m_pVideoSetingDlg->LoadVideoConfig();
+    }
+    ShowCentred(*m_pVideoSetingDlg, *this);
+}

@@ -1,0 +1,366 @@
+// Watching cameras: the user list's requests, opening and closing a pair in
+// the video panel, publishing the own cameras on demand, the window refresh
+// the media client posts when a played stream ends, and the still picture a
+// participant can show instead of camera 0.
+
+#include "CHttpTransfer.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CUserListDlg.h"
+#include "CVideoDlg.h"
+#include "CVideoPanelDlg.h"
+#include "LanguageTexts.h"
+#include "MessageBox.h"
+#include "PictureDownloadPath.h"
+#include "ShellFolders.h"
+#include "WatchRequestGate.h"
+#include "WatchSourcePlan.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcMeetingVideo, "tessaly.meeting.video")
+
+namespace {
+
+// The transfer kind of a participant's still picture.
+constexpr int kPictureDownload = 4;
+
+CParticipant* FindUser(unsigned userId)
+{
+    return CParticipantManager::GetInstance()->FindUser(userId);
+}
+
+// [null, name, owner, camera] to the camera's owner.
+void RelayToOwner(const char* name, unsigned owner, const AMFVariant& camera)
+{
+    theApp.CallClientFunc(name, owner, camera);
+}
+
+} // namespace
+
+std::vector<int> CMeetingMainDlg::OwnCameras() const
+{
+    std::vector<int> cameras;
+    const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+    const int count = local ? local->GetCameraCount() : 0;
+    for (int i = 0; i < count; ++i)
+        cameras.push_back(i);
+    if (cameras.empty())
+        cameras.push_back(0);
+    return cameras;
+}
+
+void CMeetingMainDlg::PublishOwnVideo(unsigned userId, int camera)
+{
+    if (userId == 0 || userId != LocalUserID() || camera < 0)
+        return;
+    if (CRtmpClient* client = theApp.GetRtmpClient())
+        client->PublishVideo(GetVideoStreamName(static_cast<int>(userId), camera), camera, 0);
+}
+
+void CMeetingMainDlg::UnpublishOwnVideo(unsigned userId, int camera)
+{
+    if (userId == 0 || userId != LocalUserID() || camera < 0)
+        return;
+    const CParticipant* local = FindUser(userId);
+    if (!local || local->GetVideoWatcherCount(camera) != 0)
+        return;
+    if (CRtmpClient* client = theApp.GetRtmpClient())
+        client->UnpublishVideo(GetVideoStreamName(static_cast<int>(userId), camera), camera);
+}
+
+void CMeetingMainDlg::CheckCameraZeroWindow(CParticipant* participant)
+{
+    if (!participant || !m_pVideoPanelDlg)
+        return;
+    const unsigned id = participant->GetMeetBuddyID();
+    if (m_pVideoPanelDlg->FindVideo(static_cast<int>(id), 0) && participant->GetVideoStatus(0) != 1)
+        UnWatchVideo(id, participant->GetVideoID());
+}
+
+void CMeetingMainDlg::OnVideoWndRefresh(unsigned userId, int camera)
+{
+    if (!m_pVideoPanelDlg)
+        return;
+    const CParticipant* participant = FindUser(userId);
+    CVideoDlg* window = m_pVideoPanelDlg->FindVideo(static_cast<int>(userId), camera);
+    if (participant && participant->GetVideoStatus(camera) == 2) {
+        const QString picture = participant->GetPictureName();
+        if (window && !picture.isEmpty()) {
+            window->SetPicture(picture);
+            return;
+        }
+    }
+    if (window)
+        m_pVideoPanelDlg->RemoveVideo(static_cast<int>(userId), camera);
+}
+
+void CMeetingMainDlg::OnUserListWatchRequest(uint32_t userId, uint32_t camera, uint32_t action)
+{
+    const CParticipant* participant = FindUser(userId);
+    if (!participant)
+        return;
+    const int index = static_cast<int>(camera);
+    WatchRequestFacts facts;
+    facts.syncVideoMode = m_bSyncVideoMode;
+    facts.localIsChairman = IsLocalChairman();
+    facts.localIsAudit = IsLocalUserAudit();
+    facts.productType = theApp.m_nProductType;
+    facts.followVideo = m_bFollowVideo;
+    facts.cameraSyncWatched = participant->IsSyncWatched(index);
+    facts.participantIsLive = participant->IsLiveUser();
+    facts.action = static_cast<int>(action);
+    facts.openVideos = m_pVideoPanelDlg ? m_pVideoPanelDlg->GetVideoCount() : 0;
+    facts.maxOpenVideos = m_nMaxOpenVideoNum;
+    switch (WatchRequestGate::Decide(facts)) {
+    case WatchRequestGate::Outcome::AlertSyncMode:
+        MessageBox(this, g_SyscVideoModeAlert, QString(), MB_OK);
+        return;
+    case WatchRequestGate::Outcome::Ignore:
+        return;
+    case WatchRequestGate::Outcome::UnWatch:
+        UnWatchVideo(userId, index);
+        return;
+    case WatchRequestGate::Outcome::Watch:
+        WatchVideo(userId, index);
+        return;
+    case WatchRequestGate::Outcome::AlertTooMany:
+        MessageBox(this, g_MAV_tooMuchPeople, QString(), MB_OK);
+        return;
+    }
+}
+
+void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
+{
+    CParticipant* participant = FindUser(userId);
+    if (!participant || !m_pVideoPanelDlg || camera < 0)
+        return;
+    const int id = static_cast<int>(userId);
+    WatchPairFacts facts;
+    facts.syncVideoMode = m_bSyncVideoMode;
+    facts.syncVideoAuto = m_bSyncVideoAuto;
+    facts.followVideo = m_bFollowVideo;
+    facts.productType = theApp.m_nProductType;
+    facts.localIsChairman = IsLocalChairman();
+    facts.ownCamera = userId == LocalUserID();
+    facts.hasPicture = !participant->GetPictureName().isEmpty();
+    facts.camera = camera;
+    facts.windowExists = m_pVideoPanelDlg->FindVideo(id, camera) != nullptr;
+    facts.ownerRuntimeType = static_cast<int>(participant->GetRuntimeType());
+    const WatchPlan plan = WatchSourcePlan::ForWatch(facts);
+    if (plan.source == WatchPlan::Source::None)
+        return;
+    // A pair already on show keeps its one window: a second would play the
+    // same stream twice and leave a tile nothing ever removes.
+    if (facts.windowExists && participant->GetVideoStatus(camera) == 2)
+        return;
+
+    participant->SetVideoStatus(2, camera);
+    if (m_pUserListDlg)
+        m_pUserListDlg->UpdateUser(userId, camera);
+    IMediaWindow* render = m_pVideoPanelDlg->AddVideo(id, camera);
+    CRtmpClient* client = theApp.GetRtmpClient();
+    switch (plan.source) {
+    case WatchPlan::Source::Picture:
+        if (CVideoDlg* window = m_pVideoPanelDlg->FindVideo(id, camera))
+            window->SetPicture(participant->GetPictureName());
+        break;
+    case WatchPlan::Source::LocalPreview:
+        if (client)
+            client->StartLocalPreview(render, camera, 0);
+        break;
+    case WatchPlan::Source::RemotePlay:
+        if (plan.sendWatchCall)
+            RelayToOwner("ClientFunc_WatchBuddyVideo", userId, AMFVariant(static_cast<uint32_t>(camera)));
+        if (client)
+            client->PlayVideo(id, GetVideoStreamName(id, camera), render, camera, 0, plan.lowLatencyPlay);
+        break;
+    case WatchPlan::Source::None:
+        break;
+    }
+
+    if (plan.publishSyncItem) {
+        AMFVariant body = AMFVariant::MakeObject();
+        body["userID"] = userId;
+        body["videoID"] = static_cast<uint32_t>(camera);
+        const UserInfo info = participant->ToUserInfo();
+        body["userInfo"] = CMeetingApp::MakeUserInfo(&info);
+        theApp.PubMsg("SyncWatchVideo", 0, userId, body, "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera),
+                      theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
+        AMFVariant entry = AMFVariant::MakeObject();
+        entry["userID"] = userId;
+        entry["videoID"] = static_cast<uint32_t>(camera);
+        m_SyncWatchList.push_back(entry);
+    }
+    if (plan.everybodyWatchesOwn) {
+        const std::vector<uint32_t> others = CParticipantManager::GetInstance()->GetRemoteUserIDs();
+        if (participant->SetVideoWatchers(camera, others) > 0)
+            PublishOwnVideo(userId, camera);
+    }
+}
+
+void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
+{
+    CParticipant* participant = FindUser(userId);
+    if (!participant || camera < 0)
+        return;
+    const int id = static_cast<int>(userId);
+    WatchPairFacts facts;
+    facts.syncVideoMode = m_bSyncVideoMode;
+    facts.syncVideoAuto = m_bSyncVideoAuto;
+    facts.followVideo = m_bFollowVideo;
+    facts.productType = theApp.m_nProductType;
+    facts.localIsChairman = IsLocalChairman();
+    facts.ownCamera = userId == LocalUserID();
+    facts.hasPicture = !participant->GetPictureName().isEmpty();
+    facts.camera = camera;
+    const UnWatchPlan plan = WatchSourcePlan::ForUnWatch(facts);
+
+    participant->SetVideoStatus(1, camera);
+    if (m_pUserListDlg)
+        m_pUserListDlg->UpdateUser(userId, camera);
+    CRtmpClient* client = theApp.GetRtmpClient();
+    switch (plan.stop) {
+    case UnWatchPlan::Stop::RemoveWindow:
+        if (m_pVideoPanelDlg)
+            m_pVideoPanelDlg->RemoveVideo(id, camera);
+        break;
+    case UnWatchPlan::Stop::LocalPreview:
+        if (client)
+            client->StopLocalPreview(id, camera);
+        // The media client posts no refresh for a preview: the tile goes now.
+        if (m_pVideoPanelDlg && m_pVideoPanelDlg->FindVideo(id, camera))
+            m_pVideoPanelDlg->RemoveVideo(id, camera);
+        break;
+    case UnWatchPlan::Stop::RemotePlay:
+        if (client)
+            client->StopVideo(id, GetVideoStreamName(id, camera), camera);
+        for (int i = 0; i < plan.unwatchCalls; ++i)
+            RelayToOwner("ClientFunc_UnWatchBuddyVideo", userId, AMFVariant(static_cast<uint32_t>(camera)));
+        break;
+    }
+
+    if (plan.deleteSyncItem) {
+        AMFVariant body = AMFVariant::MakeObject();
+        body["userID"] = userId;
+        body["videoID"] = static_cast<uint32_t>(camera);
+        RemoveSyncWatchEntry(body);
+        theApp.DelMsg("SyncWatchVideo", 0, userId, body, "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera),
+                      theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
+        if (plan.releaseOwnWatchers) {
+            participant->ClearVideoWatchers(camera, true);
+            UnpublishOwnVideo(userId, camera);
+        }
+    }
+    if (theApp.m_nProductType == 1 && participant->IsLiveUser()) {
+        participant->SetLiveUser(false);
+        if (m_nLiveUserID == userId)
+            m_nLiveUserID = 0;
+        theApp.DelMsg("LiveUserChange", 0, userId, AMFVariant(0));
+    } else if (m_bSyncVideoMode && !m_bSyncVideoAuto && participant->IsSyncWatched(camera)) {
+        participant->SetSyncWatched(false, camera);
+    }
+}
+
+void CMeetingMainDlg::OnVideoPanelClose(int userId, int camera)
+{
+    if (userId > 0)
+        UnWatchVideo(static_cast<unsigned>(userId), camera);
+}
+
+void CMeetingMainDlg::RemoveSyncWatchEntry(const AMFVariant& entry)
+{
+    for (auto it = m_SyncWatchList.begin(); it != m_SyncWatchList.end(); ++it) {
+        if ((*it)["userID"] == entry["userID"] && (*it)["videoID"] == entry["videoID"]) {
+            m_SyncWatchList.erase(it);
+            return;
+        }
+    }
+}
+
+// --- the still picture ---
+
+void CMeetingMainDlg::OnShowPictureItem(AMFVariant& item)
+{
+    // Only the owner shows a picture for himself: senderID is filled by the server.
+    const unsigned owner = item["associatedUserID"].AsUInt();
+    if (owner == 0 || item["senderID"].AsUInt() != owner)
+        return;
+    OnShowPicture(owner, item["body"], true);
+}
+
+void CMeetingMainDlg::OnShowPictureDeleted(AMFVariant& item)
+{
+    const unsigned owner = item["associatedUserID"].AsUInt();
+    if (owner == 0 || item["senderID"].AsUInt() != owner)
+        return;
+    OnShowPicture(owner, item["body"], false);
+}
+
+void CMeetingMainDlg::OnShowPicture(unsigned userId, const AMFVariant& body, bool show)
+{
+    CParticipant* participant = FindUser(userId);
+    if (!participant)
+        return;
+    const int id = static_cast<int>(userId);
+    if (!show) {
+        participant->SetPictureName(QString());
+        CVideoDlg* window = m_pVideoPanelDlg ? m_pVideoPanelDlg->FindVideo(id, 0) : nullptr;
+        if (participant->GetVideoStatus(0) == 2 && window) {
+            window->SetPicture(QString());
+            RelayToOwner("ClientFunc_WatchBuddyVideo", userId, AMFVariant(0));
+            if (CRtmpClient* client = theApp.GetRtmpClient())
+                client->PlayVideo(id, GetVideoStreamName(id, 0), window->GetRenderWindow(), 0, 0, false);
+        }
+        return;
+    }
+    const QString address = QString::fromStdString(body["m_FileUrl"].AsString());
+    const PictureDownloadPath::Result path = PictureDownloadPath::Make(address, userId, PicturesFolder());
+    if (!path.ok) {
+        qCWarning(lcMeetingVideo).noquote() << "picture address refused for" << userId << ":" << address.left(200);
+        return;
+    }
+    // One id space with every other transfer; the owner rides in the record.
+    const int transferId = theApp.NextTransferID();
+    CTransferInfo* transfer = theApp.AddTransfer(transferId, path.localPath, 0, kPictureDownload, true, 0);
+    if (!transfer)
+        return;
+    transfer->m_nUserId = userId;
+    CHttpTransfer::GetInstance()->PostDownload(transferId, path.remotePath.toStdString(), path.localPath.toStdWString(),
+                                               path.localPath.toStdString());
+}
+
+void CMeetingMainDlg::OnDownloadFinished(int transferId)
+{
+    const CTransferInfo* transfer = theApp.FindTransfer(transferId);
+    // Other kinds finish with the transfers they belong to.
+    if (!transfer || transfer->m_nKind != kPictureDownload)
+        return;
+    const unsigned owner = transfer->m_nUserId;
+    const QString path = transfer->m_strPath;
+    theApp.RemoveTransfer(transferId);
+    ApplyUserPicture(owner, path);
+}
+
+void CMeetingMainDlg::ApplyUserPicture(unsigned userId, const QString& path)
+{
+    CParticipant* participant = FindUser(userId);
+    if (!participant)
+        return;
+    const int id = static_cast<int>(userId);
+    const QString previous = participant->GetPictureName();
+    participant->SetPictureName(path);
+    if (participant->GetVideoStatus(0) != 2)
+        return;
+    if (previous.isEmpty()) {
+        if (CRtmpClient* client = theApp.GetRtmpClient())
+            client->StopVideo(id, GetVideoStreamName(id, 0), 0);
+        RelayToOwner("ClientFunc_UnWatchBuddyVideo", userId, AMFVariant(0));
+    }
+    if (m_pVideoPanelDlg) {
+        if (CVideoDlg* window = m_pVideoPanelDlg->FindVideo(id, 0))
+            window->SetPicture(path);
+    }
+}

@@ -1,0 +1,299 @@
+// Meeting-wide choice of cameras: the chairman's synchronised video mode and
+// its "SyncWatchVideo" items, the live user, and the video cycle.
+
+#include "CBottomDlg.h"
+#include "CListItemData.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CMyListCtrl.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "CVideoDlg.h"
+#include "CVideoPanelDlg.h"
+#include "CVidoeCycleDlg.h"
+#include "LanguageTexts.h"
+#include "VideoCycleWalk.h"
+
+#include <algorithm>
+#include <utility>
+
+// Where the next cycle step continues; kept across stops and restarts.
+int g_nVideoCyclePos = 0;
+
+namespace {
+
+CParticipant* FindUser(unsigned userId)
+{
+    return CParticipantManager::GetInstance()->FindUser(userId);
+}
+
+} // namespace
+
+void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
+{
+    const bool wasOn = m_bSyncVideoMode;
+    const bool wasAuto = m_bSyncVideoAuto;
+    m_bSyncVideoMode = mode;
+    theApp.m_bSyncVideoMode = mode;
+    // In product type 1 the automatic flag stays as the meeting properties left it.
+    if (theApp.m_nProductType == 0) {
+        m_bSyncVideoAuto = automatic;
+        theApp.m_bSyncVideoAuto = automatic;
+    }
+    if (m_pTopDlg)
+        m_pTopDlg->SetChairman(IsLocalChairman());
+    // The chairman's own command and the echo of his item are one change:
+    // the videos close and the notice shows once.
+    if (mode == wasOn && m_bSyncVideoAuto == wasAuto)
+        return;
+    if (mode) {
+        if (!wasOn) {
+            CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+            CRtmpClient* client = theApp.GetRtmpClient();
+            for (int camera : OwnCameras()) {
+                if (local)
+                    local->ClearVideoWatchers(camera, true);
+                if (client && LocalUserID() != 0)
+                    client->UnpublishVideo(GetVideoStreamName(static_cast<int>(LocalUserID()), camera), camera);
+            }
+            ShowLocalNotice(g_MRC_synchronizeVideo);
+            if (m_pBottomDlg)
+                m_pBottomDlg->SetStatusText(g_MRC_synchronizeVideo);
+        }
+        m_SyncWatchList.clear();
+        StopWatchingAll();
+        return;
+    }
+    if (!wasOn)
+        return;
+    if (!IsLocalChairman())
+        UpdateRotationRight();
+    StopVideoCycle();
+    for (const AMFVariant& entry : m_SyncWatchList) {
+        CParticipant* participant = FindUser(entry["userID"].AsUInt());
+        const int camera = entry["videoID"].AsInt();
+        if (participant && participant->IsSyncWatched(camera))
+            participant->SetSyncWatched(false, camera);
+    }
+}
+
+void CMeetingMainDlg::OnSyncVideoModeItem(AMFVariant& item)
+{
+    SetSyncVideoMode(true, item["body"].AsBool());
+}
+
+void CMeetingMainDlg::OnSyncVideoModeDeleted(AMFVariant&)
+{
+    SetSyncVideoMode(false, false);
+}
+
+void CMeetingMainDlg::OnSyncWatchVideoItem(AMFVariant& item)
+{
+    OnSyncWatchVideo(item["associatedUserID"].AsUInt(), true, item["body"]["videoID"].AsInt());
+}
+
+void CMeetingMainDlg::OnSyncWatchVideoDeleted(AMFVariant& item)
+{
+    OnSyncWatchVideo(item["associatedUserID"].AsUInt(), false, item["body"]["videoID"].AsInt());
+}
+
+void CMeetingMainDlg::OnLiveUserChangeItem(AMFVariant& item)
+{
+    OnLiveUserChange(item["associatedUserID"].AsUInt(), item["body"]["videoID"].AsInt(), true);
+}
+
+void CMeetingMainDlg::OnLiveUserChangeDeleted(AMFVariant&)
+{
+    OnLiveUserChange(0, 0, true);
+}
+
+void CMeetingMainDlg::OnSyncWatchVideo(unsigned userId, bool watch, int camera)
+{
+    if (!m_bSyncVideoMode || camera < 0)
+        return;
+    CParticipant* participant = FindUser(userId);
+    if (theApp.m_nProductType == 1 && participant)
+        participant->SetSyncWatched(watch, camera);
+    const bool ownAuto = m_bSyncVideoAuto && userId == LocalUserID() && participant;
+    if (watch) {
+        WatchVideo(userId, camera);
+        if (ownAuto)
+            participant->SetVideoWatchers(camera, CParticipantManager::GetInstance()->GetRemoteUserIDs());
+        PublishOwnVideo(userId, camera);
+    } else {
+        UnWatchVideo(userId, camera);
+        if (ownAuto)
+            participant->ClearVideoWatchers(camera, true);
+        UnpublishOwnVideo(userId, camera);
+    }
+}
+
+void CMeetingMainDlg::OnLiveUserChange(unsigned userId, int camera, bool follow)
+{
+    if (userId == m_nLiveUserID)
+        return;
+    if (CParticipant* previous = FindUser(m_nLiveUserID)) {
+        previous->SetLiveUser(false);
+        if (!m_bFollowVideo)
+            previous->SetSyncWatched(false, camera);
+        if (m_pVideoPanelDlg)
+            m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(m_nLiveUserID), camera, m_nLiveMeetingState);
+    }
+    m_nLiveUserID = userId;
+    CParticipant* participant = FindUser(userId);
+    if (!participant)
+        return;
+    participant->SetLiveUser(true);
+    if (follow) {
+        OnSyncWatchVideo(userId, true, camera);
+    } else if (IsLocalChairman() && userId == LocalUserID() && participant->GetPictureName().isEmpty()) {
+        if (participant->SetVideoWatchers(camera, CParticipantManager::GetInstance()->GetRemoteUserIDs()) > 0)
+            PublishOwnVideo(userId, camera);
+    }
+    if (m_pVideoPanelDlg)
+        m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(userId), camera, m_nLiveMeetingState);
+}
+
+void CMeetingMainDlg::OnVideoPanelLiveChange(bool on, int userId, int camera)
+{
+    // The live user is the chairman's choice, told to everybody as an item.
+    if (!IsLocalChairman() || userId <= 0 || camera < 0)
+        return;
+    const auto id = static_cast<unsigned>(userId);
+    if (on) {
+        OnLiveUserChange(id, camera, false);
+        AMFVariant body = AMFVariant::MakeObject();
+        body["videoID"] = camera;
+        theApp.PubMsg("LiveUserChange", 0, id, body);
+    } else if (id == m_nLiveUserID) {
+        OnLiveUserChange(0, camera, false);
+        theApp.DelMsg("LiveUserChange", 0, id, AMFVariant(0));
+    }
+}
+
+// --- stopping ---
+
+void CMeetingMainDlg::StopWatchingAll()
+{
+    if (!m_pVideoPanelDlg)
+        return;
+    // Taken first: removing a window must not disturb the walk.
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < m_pVideoPanelDlg->GetVideoCount(); ++i) {
+        if (const CVideoDlg* window = m_pVideoPanelDlg->GetVideoAt(i)) {
+            int userId = 0;
+            int camera = 0;
+            window->GetVideo(&userId, &camera);
+            pairs.emplace_back(userId, camera);
+        }
+    }
+    CRtmpClient* client = theApp.GetRtmpClient();
+    for (const auto& [userId, camera] : pairs) {
+        const auto id = static_cast<unsigned>(userId);
+        CParticipant* participant = FindUser(id);
+        const bool own = id == LocalUserID();
+        if (participant)
+            participant->SetVideoStatus(1, camera);
+        if (participant && !participant->GetPictureName().isEmpty() && camera == 0) {
+            m_pVideoPanelDlg->RemoveVideo(userId, camera);
+        } else if (own) {
+            if (client)
+                client->StopLocalPreview(userId, camera);
+            m_pVideoPanelDlg->RemoveVideo(userId, camera);
+        } else {
+            if (client)
+                client->StopVideo(userId, GetVideoStreamName(userId, camera), camera);
+            // The owner stops publishing once nobody watches: tell him.
+            if (participant)
+                theApp.CallClientFunc("ClientFunc_UnWatchBuddyVideo", id, AMFVariant(static_cast<uint32_t>(camera)));
+        }
+        if (participant && m_pUserListDlg)
+            m_pUserListDlg->UpdateUser(id, camera);
+    }
+}
+
+void CMeetingMainDlg::StopAllVideos(bool unpublishOwn)
+{
+    StopWatchingAll();
+    if (!unpublishOwn)
+        return;
+    for (int camera : OwnCameras())
+        UnpublishOwnVideo(LocalUserID(), camera);
+}
+
+// --- the video cycle ---
+
+void CMeetingMainDlg::StartVideoCycle(bool stop)
+{
+    if (stop) {
+        StopVideoCycle();
+        return;
+    }
+    int count = 1;
+    int interval = 10;
+    bool includeSelf = false;
+    if (m_chooseVideoCycle) {
+        if (!m_chooseVideoCycle(count, interval, includeSelf))
+            return;
+    } else {
+        CVidoeCycleDlg dialog(this);
+        if (dialog.DoModal() != IDOK)
+            return;
+        count = dialog.m_nWindowCount;
+        interval = dialog.m_nInterval;
+        includeSelf = dialog.m_bIncludeSelf;
+    }
+    BeginVideoCycle(count, interval, includeSelf);
+}
+
+void CMeetingMainDlg::BeginVideoCycle(int count, int intervalSeconds, bool includeSelf)
+{
+    if (m_pTopDlg)
+        m_pTopDlg->SetVideoCycleShownRunning(true);
+    m_bVideoCycle = true;
+    m_bCycleIncludeSelf = includeSelf;
+    m_nCycleCount = std::max(0, count);
+    VideoCycleStep();
+    SetTimer(TIMER_VIDEO_CYCLE, std::clamp(intervalSeconds, 1, 24 * 3600) * 1000);
+}
+
+void CMeetingMainDlg::VideoCycleStep()
+{
+    std::vector<CycleRow> rows;
+    CMyListCtrl* list = m_pUserListDlg ? m_pUserListDlg->List() : nullptr;
+    const int count = list ? list->rowCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        CycleRow row;
+        const CListItemData* data = list->GetItemData(i);
+        row.hasData = data != nullptr && data->kind == CListItemData::kParticipantRow;
+        if (row.hasData) {
+            row.userId = data->userId;
+            row.camera = data->cameraIndex;
+            // The table is fresher than the row's copy.
+            const CParticipant* participant = FindUser(data->userId);
+            row.cameraStatus = participant ? participant->GetVideoStatus(data->cameraIndex) : data->videoStatus;
+            row.role = participant ? participant->GetUserType() : data->userType;
+            row.isLocal = data->userId == LocalUserID();
+        }
+        rows.push_back(row);
+    }
+    StopAllVideos(true);
+    if (m_bSyncVideoMode) {
+        if (CRtmpClient* client = theApp.GetRtmpClient()) {
+            AMFVariant parameters;
+            parameters[0u] = AMFVariant();
+            parameters[1u] = "ClientFunc_MeetingSyncCycle";
+            parameters[2u] = 0;
+            client->Call("ServerFunc_CallClientFunc", parameters);
+        }
+    }
+    const CycleStep step = VideoCycleWalk::Step(rows, g_nVideoCyclePos, m_nCycleCount, m_bCycleIncludeSelf);
+    g_nVideoCyclePos = step.nextPos;
+    for (const CycleStep::Pair& pair : step.open) {
+        if (!m_bVideoCycle)
+            break;
+        WatchVideo(pair.userId, pair.camera);
+    }
+}

@@ -1,0 +1,493 @@
+// Watching cameras in the meeting window against meetingd's web service and
+// the recording media client: the requests from the user list, the chairman's
+// synchronised video, the live user, the cycle, the still picture and the
+// remote device gate.
+
+#include "CBottomDlg.h"
+#include "CExchangeAreaDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "CVideoDlg.h"
+#include "CMyVideoDlg.h"
+#include "CVideoPanelDlg.h"
+#include "LanguageTexts.h"
+#include "MediaWindowBridge.h"
+#include "MeetingMessages.h"
+#include "MeetingdProcess.h"
+#include "ShellFolders.h"
+#include "TestParticipant.h"
+#include "WindowTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr uint32_t kOwn = 11;
+
+AMFVariant Peer(uint32_t id, const char* name, int videoStatus = 1, int role = 0)
+{
+    AMFVariant peer = AMFVariant::MakeObject();
+    peer["m_MeetBuddyID"] = id;
+    peer["m_NickName"] = name;
+    peer["m_EnablePresence"] = true;
+    peer["m_VideoStatus"] = videoStatus;
+    peer["m_UserType"] = role;
+    return peer;
+}
+
+AMFVariant BusItem(const char* name, uint32_t sender, uint32_t associated, const AMFVariant& body)
+{
+    AMFVariant item = AMFVariant::MakeObject();
+    item["name"] = name;
+    item["id"] = name;
+    item["toID"] = 0;
+    item["senderID"] = sender;
+    if (associated != 0)
+        item["associatedUserID"] = associated;
+    item["body"] = body;
+    return item;
+}
+
+AMFVariant VideoBody(uint32_t user, int camera)
+{
+    AMFVariant body = AMFVariant::MakeObject();
+    body["userID"] = user;
+    body["videoID"] = camera;
+    return body;
+}
+
+// The relayed calls of that client function: (target, camera).
+std::vector<std::pair<uint32_t, int>> Relayed(const char* function)
+{
+    std::vector<std::pair<uint32_t, int>> relayed;
+    for (const MediaCall& call : TestMediaClient().ServerCalls("ServerFunc_CallClientFunc")) {
+        if (call.Parameters()[1u].AsString() == function)
+            relayed.emplace_back(call.Parameters()[2u].AsUInt(), call.Parameters()[3u].AsInt());
+    }
+    return relayed;
+}
+
+// The users whose camera the window played, in order.
+std::vector<int> PlayedUsers()
+{
+    std::vector<int> users;
+    for (const MediaCall& call : TestMediaClient().Calls()) {
+        if (call.operation == "PlayVideo")
+            users.push_back(call.arguments[0u].AsInt());
+    }
+    return users;
+}
+
+size_t CountOperation(const std::string& name)
+{
+    const std::vector<std::string> operations = TestMediaClient().Operations();
+    return static_cast<size_t>(std::count(operations.begin(), operations.end(), name));
+}
+
+class MeetingVideoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        EnsureWindowTestApplication();
+        s_dir = new QTemporaryDir();
+        s_meetingd = new MeetingdProcess(s_dir->filePath(QStringLiteral("meetingd.db")));
+        QString output;
+        s_started = s_meetingd->Start(&output);
+        s_output = output.toStdString();
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete s_meetingd;
+        delete s_dir;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_started) << s_output;
+        ResetTestMediaClient();
+        theApp.m_varSlaveInfo = AMFVariant();
+        theApp.m_nNetType = 0;
+        theApp.m_nProductType = 0;
+        theApp.m_bAutoChairman = false;
+        theApp.m_bUseBkMusic = false;
+        theApp.m_bMultiStream = false;
+        theApp.m_strMeetingAddress =
+            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(s_meetingd->HttpPort());
+        g_nVideoCyclePos = 0;
+    }
+
+    void TearDown() override
+    {
+        m_dialog.reset();
+        WaitUntilClientDelivered();
+    }
+
+    // Opens the window and admits it as 11 with `others`.
+    void OpenAdmitted(const std::vector<AMFVariant>& others)
+    {
+        m_dialog = std::make_unique<CMeetingMainDlg>();
+        m_dialog->Create(nullptr, false);
+        m_dialog->show();
+        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); }));
+        AMFVariant presence = AMFVariant::MakeObject();
+        presence["m_MeetBuddyID"] = kOwn;
+        presence["m_CurrentTS"] = 1000;
+        AMFVariant list = AMFVariant::MakeArray();
+        for (const AMFVariant& other : others)
+            list.PushToArray(other);
+        TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
+        TestMediaClient().PostInvoke("ClientFunc_UserInList", CallParameters({list}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+        ASSERT_EQ(theApp.GetLocalUserID(), kOwn);
+        m_dialog->m_nMaxOpenVideoNum = 4;
+    }
+
+    void Post(const char* function, const AMFVariant& parameter)
+    {
+        TestMediaClient().PostInvoke(function, CallParameters({parameter}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+    }
+
+    void Request(uint32_t user, int camera, int action)
+    {
+        m_dialog->m_pUserListDlg->m_sigWatchVideo.Emit(user, static_cast<uint32_t>(camera), static_cast<uint32_t>(action));
+    }
+
+    int Tiles() const { return m_dialog->m_pVideoPanelDlg->GetVideoCount(); }
+
+    static QTemporaryDir* s_dir;
+    static MeetingdProcess* s_meetingd;
+    static bool s_started;
+    static std::string s_output;
+    std::unique_ptr<CMeetingMainDlg> m_dialog;
+};
+
+QTemporaryDir* MeetingVideoTest::s_dir = nullptr;
+MeetingdProcess* MeetingVideoTest::s_meetingd = nullptr;
+bool MeetingVideoTest::s_started = false;
+std::string MeetingVideoTest::s_output;
+
+TEST_F(MeetingVideoTest, WatchFromTheListPlaysAndAsksTheOwnerStopTellsHimAndTheRefreshRemovesTheTile)
+{
+    OpenAdmitted({Peer(12, "Bob")});
+    // The media client got the window its refresh messages go to.
+    const std::vector<MediaCall> inits = [] {
+        std::vector<MediaCall> found;
+        for (const MediaCall& call : TestMediaClient().Calls())
+            if (call.operation == "InitMedia")
+                found.push_back(call);
+        return found;
+    }();
+    ASSERT_NE(m_dialog->MediaWindow(), nullptr);
+    TestMediaClient().ClearCalls();
+
+    Request(12, 0, 1);
+    EXPECT_EQ(Tiles(), 1);
+    EXPECT_EQ(Relayed("ClientFunc_WatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
+    EXPECT_EQ(PlayedUsers(), std::vector<int>{12});
+    EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(12)->GetVideoStatus(0), 2);
+    Request(12, 0, 1); // the same pair again keeps its one tile
+    EXPECT_EQ(Tiles(), 1);
+
+    Request(12, 0, 2);
+    EXPECT_EQ(CountOperation("StopVideo"), 1u);
+    EXPECT_EQ(Relayed("ClientFunc_UnWatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
+    EXPECT_EQ(Tiles(), 1) << "the tile waits for the refresh";
+    // As the media client posts it once the play has ended.
+    m_dialog->MediaWindow()->PostWindowMessage(WM_VIDEO_WND_REFRESH, 12, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Tiles() == 0; }));
+
+    // Our own camera is a local preview, never a call, and closes at once.
+    TestMediaClient().ClearCalls();
+    Request(kOwn, 0, 1);
+    EXPECT_EQ(CountOperation("StartLocalPreview"), 1u);
+    Request(kOwn, 0, 2);
+    EXPECT_EQ(CountOperation("StopLocalPreview"), 1u);
+    EXPECT_TRUE(TestMediaClient().ServerCalls("ServerFunc_CallClientFunc").empty());
+    EXPECT_EQ(Tiles(), 0);
+}
+
+TEST_F(MeetingVideoTest, RequestsAreRefusedOrLimitedInTheGatesOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int addressRole;   // 2 audit
+        bool syncMode;
+        int openFirst;     // tiles opened before the request
+        int action;
+        const QString* box; // the message box's text, null for none
+        int tilesAfter;
+        size_t watchCalls;
+    };
+    const Case cases[] = {
+        {"fifth at limit 4", 0, false, 4, 1, &g_MAV_tooMuchPeople, 4, 4},
+        {"stop at the limit", 0, false, 4, 2, nullptr, 4, 4},
+        {"audit: silent", 2, false, 0, 1, nullptr, 0, 0},
+        {"attendee in sync mode", 0, true, 0, 1, &g_SyscVideoModeAlert, 0, 0},
+    };
+    for (const Case& c : cases) {
+        OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(14, "Di"), Peer(15, "Ed"), Peer(16, "Flo")});
+        for (int i = 0; i < c.openFirst; ++i)
+            Request(static_cast<uint32_t>(12 + i), 0, 1);
+        m_dialog->m_nAddressRole = c.addressRole;
+        m_dialog->m_bSyncVideoMode = c.syncMode;
+        MessageBoxRecorder boxes;
+        const uint32_t target = c.action == 2 ? 12 : 16;
+        Request(target, 0, c.action);
+        ASSERT_EQ(boxes.Boxes().size(), c.box ? 1 : 0) << c.name;
+        if (c.box)
+            EXPECT_TRUE(boxes.Boxes().front().endsWith(QLatin1Char('|') + *c.box)) << c.name;
+        EXPECT_EQ(Tiles(), c.tilesAfter) << c.name;
+        EXPECT_EQ(Relayed("ClientFunc_WatchBuddyVideo").size(), c.watchCalls) << c.name;
+        if (c.action == 2)
+            EXPECT_EQ(Relayed("ClientFunc_UnWatchBuddyVideo").size(), 1u) << c.name;
+        m_dialog.reset();
+        WaitUntilClientDelivered();
+        ResetTestMediaClient();
+    }
+}
+
+TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpen)
+{
+    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(20, "Chair", 1, 1)});
+    m_dialog->m_nChairmanID = 20;
+    Request(12, 0, 1);
+    // We publish for a watcher; the mode must take that back.
+    Post("ClientFunc_WatchBuddyVideo", AMFVariant(13));
+    TestMediaClient().ClearCalls();
+    const int noticesBefore = m_dialog->m_pExchangeAreaDlg->Notices().size();
+
+    // A non-chairman's live item changes nothing.
+    Post("Remote_PubMsg", BusItem("SyncVideoMode", 12, 0, AMFVariant(true)));
+    EXPECT_FALSE(m_dialog->m_bSyncVideoMode);
+
+    Post("Remote_PubMsg", BusItem("SyncVideoMode", 20, 0, AMFVariant(true)));
+    Post("Remote_PubMsg", BusItem("SyncVideoMode", 20, 0, AMFVariant(true))); // the same again
+    EXPECT_TRUE(m_dialog->m_bSyncVideoMode);
+    EXPECT_TRUE(m_dialog->m_bSyncVideoAuto);
+    EXPECT_TRUE(theApp.m_bSyncVideoMode);
+    // The open video stopped and its owner was told; our stream went off air.
+    EXPECT_EQ(Relayed("ClientFunc_UnWatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
+    EXPECT_EQ(CountOperation("UnpublishVideo"), 1u);
+    EXPECT_EQ(CParticipantManager::GetInstance()->GetLocalUser()->GetVideoWatcherCount(0), 0);
+    const QStringList notices = m_dialog->m_pExchangeAreaDlg->Notices();
+    EXPECT_EQ(notices.size() - noticesBefore, 1);
+    EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const QString& n) { return n.contains(g_MRC_synchronizeVideo); }), 1);
+    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_MRC_synchronizeVideo);
+
+    // The chairman's watches: those cameras open, without calls of ours.
+    TestMediaClient().ClearCalls();
+    AMFVariant watch12 = BusItem("SyncWatchVideo", 20, 12, VideoBody(12, 0));
+    AMFVariant watch13 = BusItem("SyncWatchVideo", 20, 13, VideoBody(13, 0));
+    AMFVariant forged = BusItem("SyncWatchVideo", 12, 12, VideoBody(12, 0));
+    Post("Remote_PubMsg", forged);
+    EXPECT_TRUE(PlayedUsers().empty()) << "a non-chairman's watch item is ignored";
+    Post("Remote_PubMsg", watch12);
+    Post("Remote_PubMsg", watch13);
+    EXPECT_EQ(PlayedUsers(), (std::vector<int>{12, 13}));
+    EXPECT_TRUE(Relayed("ClientFunc_WatchBuddyVideo").empty());
+
+    // The chairman drops one: it stops here too.
+    Post("Remote_DelMsg", watch13);
+    EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(13)->GetVideoStatus(0), 1);
+}
+
+TEST_F(MeetingVideoTest, LateJoinerOpensTheChairmansCamerasFromTheReplay)
+{
+    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(14, "Di"), Peer(20, "Chair", 1, 1)});
+    TestMediaClient().ClearCalls();
+    // Kept by the server, sent by a chairman who may have left the chair since.
+    AMFVariant replay = AMFVariant::MakeObject();
+    AMFVariant mode = BusItem("SyncVideoMode", 20, 0, AMFVariant(true));
+    mode["seq"] = 1;
+    AMFVariant first = BusItem("SyncWatchVideo", 20, 12, VideoBody(12, 0));
+    first["seq"] = 2;
+    first["id"] = "SyncWatchVideo120";
+    AMFVariant second = BusItem("SyncWatchVideo", 20, 14, VideoBody(14, 0));
+    second["seq"] = 3;
+    second["id"] = "SyncWatchVideo140";
+    replay["a"] = second;
+    replay["b"] = mode;
+    replay["c"] = first;
+    Post("Remote_MsgList", replay);
+    EXPECT_TRUE(m_dialog->m_bSyncVideoMode);
+    EXPECT_EQ(PlayedUsers(), (std::vector<int>{12, 14}));
+    EXPECT_EQ(Tiles(), 2);
+}
+
+TEST_F(MeetingVideoTest, LiveUserChangeIgnoresTheSameUserAndItsDeletionClearsIt)
+{
+    OpenAdmitted({Peer(12, "Bob"), Peer(20, "Chair", 1, 1)});
+    m_dialog->m_nChairmanID = 20;
+    AMFVariant body = AMFVariant::MakeObject();
+    body["videoID"] = 0;
+    Post("Remote_PubMsg", BusItem("LiveUserChange", 20, 12, body));
+    EXPECT_EQ(m_dialog->m_nLiveUserID, 12u);
+    CParticipant* bob = CParticipantManager::GetInstance()->FindUser(12);
+    EXPECT_TRUE(bob->IsLiveUser());
+
+    // The current live user again: nothing changes, nothing is played.
+    TestMediaClient().ClearCalls();
+    bob->SetLiveUser(false);
+    Post("Remote_PubMsg", BusItem("LiveUserChange", 20, 12, body));
+    EXPECT_FALSE(bob->IsLiveUser());
+    EXPECT_TRUE(PlayedUsers().empty());
+    bob->SetLiveUser(true);
+
+    Post("Remote_DelMsg", BusItem("LiveUserChange", 20, 12, AMFVariant(0)));
+    EXPECT_EQ(m_dialog->m_nLiveUserID, 0u);
+    EXPECT_FALSE(bob->IsLiveUser());
+}
+
+TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
+{
+    struct Case
+    {
+        const char* name;
+        bool includeSelf;
+        bool onlyOwnRow;
+        std::vector<std::vector<int>> steps; // users played per step
+    };
+    const Case cases[] = {
+        // Rows: own (no camera here), 12, 13 audit, 14 without camera, 15, 16.
+        {"count 2 over five rows", false, false, {{12, 15}, {16, 12}, {15, 16}}},
+        {"only the own row, excluded", false, true, {{}, {}}},
+    };
+    for (const Case& c : cases) {
+        g_nVideoCyclePos = 0;
+        std::vector<AMFVariant> others;
+        if (!c.onlyOwnRow)
+            others = {Peer(12, "Bob"), Peer(13, "Audit", 1, 2), Peer(14, "NoCam", 0), Peer(15, "Ed"), Peer(16, "Flo")};
+        OpenAdmitted(others);
+        CParticipantManager::GetInstance()->GetLocalUser()->SetVideoStatus(1, 0);
+        m_dialog->m_chooseVideoCycle = [&](int& count, int& interval, bool& includeSelf) {
+            count = 2;
+            interval = 3600; // the test steps by hand
+            includeSelf = c.includeSelf;
+            return true;
+        };
+        for (size_t step = 0; step < c.steps.size(); ++step) {
+            TestMediaClient().ClearCalls();
+            if (step == 0)
+                m_dialog->m_pTopDlg->m_sigVideoCycle.Emit(false);
+            else
+                m_dialog->VideoCycleStep();
+            EXPECT_EQ(PlayedUsers(), c.steps[step]) << c.name << " step " << step;
+            EXPECT_EQ(CountOperation("StartLocalPreview"), 0u) << c.name;
+        }
+        EXPECT_TRUE(m_dialog->m_bVideoCycle);
+        m_dialog->m_pTopDlg->m_sigVideoCycle.Emit(true);
+        EXPECT_FALSE(m_dialog->m_bVideoCycle);
+        m_dialog.reset();
+        WaitUntilClientDelivered();
+        ResetTestMediaClient();
+    }
+}
+
+TEST_F(MeetingVideoTest, StillPictureStopsTheStreamAndItsDeletionRestartsIt)
+{
+    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy")});
+    Request(12, 0, 1);
+    TestMediaClient().ClearCalls();
+    const size_t transfersBefore = theApp.m_mapTransfers.size();
+
+    auto picture = [](uint32_t sender, uint32_t owner, const char* url) {
+        AMFVariant body = AMFVariant::MakeObject();
+        body["m_FileUrl"] = url;
+        return BusItem("ShowPicture", sender, owner, body);
+    };
+    // Hostile addresses, and a picture for somebody else: no transfer.
+    for (const char* url : {"uploads/../../etc/passwd", "http://elsewhere/x.png", "//host/x.png", "uploads\\1001\\x.png",
+                            "", "uploads/1001/..", "user@host/x.png"})
+        Post("Remote_PubMsg", picture(12, 12, url));
+    Post("Remote_PubMsg", picture(13, 12, "uploads/1001/bob.png"));
+    EXPECT_EQ(theApp.m_mapTransfers.size(), transfersBefore);
+
+    Post("Remote_PubMsg", picture(12, 12, "uploads/1001/bob.png"));
+    ASSERT_EQ(theApp.m_mapTransfers.size(), transfersBefore + 1);
+    const auto found = std::find_if(theApp.m_mapTransfers.begin(), theApp.m_mapTransfers.end(),
+                                    [](const auto& entry) { return entry.second.m_nKind == 4; });
+    ASSERT_NE(found, theApp.m_mapTransfers.end());
+    const int transferId = found->first;
+    EXPECT_NE(transferId, 12) << "one id space with the other transfers";
+    EXPECT_EQ(found->second.m_nUserId, 12u);
+    const QString path = found->second.m_strPath;
+    EXPECT_EQ(path, PicturesFolder() + QStringLiteral("/12-bob.png"));
+
+    // The download arrives.
+    QDir().mkpath(PicturesFolder());
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(path, "PNG"));
+    PostMessage(m_dialog.get(), WM_DOWNLOAD_FINISHED, static_cast<WPARAM>(transferId),
+                reinterpret_cast<LPARAM>(new std::string(path.toStdString())));
+    ASSERT_TRUE(WaitUntil([] { return CParticipantManager::GetInstance()->FindUser(12)->GetPictureName() != QString(); }));
+    EXPECT_EQ(theApp.FindTransfer(transferId), nullptr);
+    EXPECT_EQ(CountOperation("StopVideo"), 1u);
+    EXPECT_EQ(Relayed("ClientFunc_UnWatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
+    CVideoDlg* tile = m_dialog->m_pVideoPanelDlg->FindVideo(12, 0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->Picture().GetPicture(), path);
+
+    // The item is withdrawn: the stream comes back into the same tile.
+    TestMediaClient().ClearCalls();
+    Post("Remote_DelMsg", picture(12, 12, "uploads/1001/bob.png"));
+    EXPECT_EQ(PlayedUsers(), std::vector<int>{12});
+    EXPECT_EQ(Relayed("ClientFunc_WatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
+    EXPECT_EQ(m_dialog->m_pVideoPanelDlg->FindVideo(12, 0), tile);
+    EXPECT_TRUE(tile->Picture().GetPicture().isEmpty());
+}
+
+TEST_F(MeetingVideoTest, RemoteDeviceRequestsOnlyFromTheChairmanAndAnswersOnlyWhenAsked)
+{
+    OpenAdmitted({Peer(12, "Bob"), Peer(20, "Chair", 1, 1)});
+    m_dialog->m_nChairmanID = 20;
+    TestMediaClient().ClearCalls();
+    AMFVariant request = AMFVariant::MakeObject();
+    request["cameraIndex"] = 0;
+    request["videoSize"] = 3;
+    TestMediaClient().PostInvoke("ClientFunc_SetAVProp", CallParameters({AMFVariant(12), request}));
+    TestMediaClient().PostInvoke("ClientFunc_GetAVProp", CallParameters({AMFVariant(12)}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(CountOperation("ApplyVideoSettings"), 0u);
+    EXPECT_TRUE(Relayed("ClientFunc_GetAVPropACK").empty());
+
+    // A report nobody asked for opens nothing; asked, it is taken once.
+    TestMediaClient().PostInvoke("ClientFunc_GetAVPropACK", CallParameters({AMFVariant(12), AMFVariant::MakeObject()}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(m_dialog->m_pSetDlg, nullptr);
+    EXPECT_TRUE(m_dialog->m_AVPropGate.AcceptAnswer(12, AVPropGate::Clock::now()) == false);
+}
+
+TEST_F(MeetingVideoTest, WithoutInputsTheAudioStatusZeroIsSentAndTheMicrophoneDisabled)
+{
+    // The recording client has no devices: no microphone, no camera.
+    OpenAdmitted({});
+    const std::vector<MediaCall> sent = TestMediaClient().ServerCalls("ServerFunc_SetClientProperty");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Parameters()[1u].AsString(), "m_AudioStatus");
+    EXPECT_EQ(sent[0].Parameters()[2u].AsInt(), 0);
+    QWidget* microphone = m_dialog->m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_MIC);
+    ASSERT_NE(microphone, nullptr);
+    EXPECT_FALSE(microphone->isEnabled());
+    const std::vector<MediaCall> video = TestMediaClient().ServerCalls("ServerFunc_SetClientPropertyMulti");
+    ASSERT_EQ(video.size(), 1u);
+    EXPECT_EQ(video[0].Parameters()[1u]["m_VideoStatus"].AsInt(), 0);
+}
+
+} // namespace
