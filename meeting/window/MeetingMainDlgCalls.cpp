@@ -121,12 +121,14 @@ void CMeetingMainDlg::OnChairmanKickOut(AMFVariant& invoke)
     if (m_bLeaving)
         return;
     m_bLeaving = true;
-    if (CRtmpClient* client = theApp.GetRtmpClient())
-        client->Disconnect();
-    hide();
-    // The box waits until the media client's hand-over has returned: its
-    // thread must not stay blocked behind a modal loop.
+    // All of it once the media client's hand-over has returned: its thread
+    // must not stay blocked behind the box, and the closed session that the
+    // disconnection brings may end the modal loop only after the box, which
+    // says why.
     Defer([this, text] {
+        if (CRtmpClient* client = theApp.GetRtmpClient())
+            client->Disconnect();
+        hide();
         MessageBox(this, text, QString(), MB_OK);
         EndMeeting(MeetingEnd::Left);
     });

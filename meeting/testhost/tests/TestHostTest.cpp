@@ -248,4 +248,24 @@ TEST_F(TestHostTest, BusItemsAndTheReplayAreReported)
     }
 }
 
+// The same account logging in again sends the earlier window away: it shows
+// why, leaves the meeting and ends; the later one stays.
+TEST_F(TestHostTest, SecondLoginOfTheSameAccountEndsTheFirst)
+{
+    auto first = StartHost("Ann", 45);
+    ASSERT_TRUE(WaitUntil([&] { return first->RosterNames() == QStringList{QStringLiteral("Ann")}; }))
+        << first->Transcript().toStdString();
+    auto second = StartHost("Ann again", 45);
+    ASSERT_TRUE(first->Process().waitForFinished(30000)) << first->Transcript().toStdString();
+    EXPECT_EQ(first->Process().exitCode(), 0) << first->Transcript().toStdString();
+    EXPECT_FALSE(first->Last(QStringLiteral("ended")).isEmpty());
+    EXPECT_FALSE(first->Last(QStringLiteral("messagebox")).value(QStringLiteral("text")).toString().isEmpty())
+        << first->Transcript().toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return second->RosterNames() == QStringList{QStringLiteral("Ann again")}; }))
+        << second->Transcript().toStdString();
+    EXPECT_EQ(second->Process().state(), QProcess::Running);
+    second->Send(R"({"step": "leave"})");
+    ASSERT_TRUE(second->Process().waitForFinished(30000));
+}
+
 } // namespace

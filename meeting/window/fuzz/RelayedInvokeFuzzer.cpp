@@ -9,6 +9,7 @@
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
+#include "CPrizeDlg.h"
 #include "ExternalUrl.h"
 #include "MediaClientRecorder.h"
 #include "MessageBox.h"
@@ -61,7 +62,9 @@ extern "C" const char* __asan_default_options()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(*argc, *argv);
+    // Never destroyed: the window lives to the end of the process, and a
+    // QApplication torn down at exit under it touches freed thread storage.
+    new QApplication(*argc, *argv);
     g_client = new MediaClientRecorder();
     theApp.m_pfnGetRtmpClient = &Client;
     SetMessageBoxHandler([](QWidget*, const QString&, const QString&, unsigned) { return IDOK; });
