@@ -80,7 +80,9 @@ void RelayRoundTrip(benchmark::State& state) {
             p->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Bench", p->Id(), sent}));
             next += period;
           }
-          const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+          // Rounded up: a wait cut short returns at once and the thread spins
+          // until its next call, taking the machine from the server.
+          const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
           RtmpCommand invoke;
           if (p->WaitFor("ClientFunc_Bench", invoke, int(std::max<long>(wait, 1)))) {
             const double now = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
@@ -146,7 +148,7 @@ void EchoRoundTrip(benchmark::State& state) {
             if (write(fd, &sent, sizeof sent) != sizeof sent) return;
             next += period;
           }
-          const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+          const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
           pollfd readable{fd, POLLIN, 0};
           if (poll(&readable, 1, int(std::max<long>(wait, 1))) <= 0) continue;
           const ssize_t n = read(fd, reply + got, sizeof reply - got);
