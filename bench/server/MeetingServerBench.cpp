@@ -80,7 +80,9 @@ void RelayRoundTrip(benchmark::State& state) {
             p->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Bench", p->Id(), sent}));
             next += period;
           }
-          const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+          // Rounded up: a wait cut short returns at once and the thread spins
+          // until its next call, taking the machine from the server.
+          const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
           RtmpCommand invoke;
           if (p->WaitFor("ClientFunc_Bench", invoke, int(std::max<long>(wait, 1)))) {
             const double now = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
@@ -146,7 +148,7 @@ void EchoRoundTrip(benchmark::State& state) {
             if (write(fd, &sent, sizeof sent) != sizeof sent) return;
             next += period;
           }
-          const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count();
+          const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
           pollfd readable{fd, POLLIN, 0};
           if (poll(&readable, 1, int(std::max<long>(wait, 1))) <= 0) continue;
           const ssize_t n = read(fd, reply + got, sizeof reply - got);
@@ -170,7 +172,7 @@ void EchoRoundTrip(benchmark::State& state) {
   state.counters["p50_ms"] = Percentile(samples, 0.50);
   state.counters["p99_ms"] = Percentile(samples, 0.99);
 }
-BENCHMARK(EchoRoundTrip)->Args({100, 0})->Args({100, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(EchoRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Args({1000, 0})->Args({1000, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 TESSALY_BENCH_ROW("Relay p99 ms, 100 clients at 10 calls/s, spread", "RelayRoundTrip/100/0/iterations:1/real_time",
                   "", "p99_ms", "ours/ref", "< 5");
@@ -186,7 +188,21 @@ TESSALY_BENCH_ROW("Relay p99 ms, 300 clients at 10 calls/s, spread", "RelayRound
                   "", "p99_ms", "ours/ref", "");
 TESSALY_BENCH_ROW("Relay p99 ms, 300 clients at 10 calls/s, same instant",
                   "RelayRoundTrip/300/1/iterations:1/real_time", "", "p99_ms", "ours/ref", "");
-BENCHMARK(RelayRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 1,000 callers: the load a large meeting puts on the relay, beside the echo
+// floor of as many threads on this machine.
+TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 300 clients, spread",
+                  "RelayRoundTrip/300/0/iterations:1/real_time", "EchoRoundTrip/300/0/iterations:1/real_time", "p99_ms",
+                  "ours/ref", "");
+TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 300 clients, same instant",
+                  "RelayRoundTrip/300/1/iterations:1/real_time", "EchoRoundTrip/300/1/iterations:1/real_time", "p99_ms",
+                  "ours/ref", "");
+TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 1,000 clients, spread",
+                  "RelayRoundTrip/1000/0/iterations:1/real_time", "EchoRoundTrip/1000/0/iterations:1/real_time", "p99_ms",
+                  "ours/ref", "");
+TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 1,000 clients, same instant",
+                  "RelayRoundTrip/1000/1/iterations:1/real_time", "EchoRoundTrip/1000/1/iterations:1/real_time", "p99_ms",
+                  "ours/ref", "");
+BENCHMARK(RelayRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Args({1000, 0})->Args({1000, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 500th participant: from connect to the full participant list and bus
 // replay; and the server's resident memory per participant.

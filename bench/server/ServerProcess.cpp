@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "EpollEventDispatcher.h"
 #include "MeetingRtmpServer.h"
 
 ServerProcess::~ServerProcess() { Stop(); }
@@ -23,6 +24,7 @@ uint16_t ServerProcess::Start(const std::string& databasePath) {
     int argc = 1;
     char name[] = "meetingd-bench";
     char* argv[] = {name, nullptr};
+    QCoreApplication::setEventDispatcher(new EpollEventDispatcher);  // as meetingd does
     QCoreApplication app(argc, argv);
     MeetingRtmpServer server;
     uint16_t port = 0;

@@ -4,6 +4,7 @@
 #include "ArrayIndexKey.h"
 #include "AMFVariant.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -105,32 +106,37 @@ bool AMF0Reader::ReadElements(AMFVariant& array, int depth) {
 bool AMF0Reader::ReadMembers(AMFVariant& object, int depth, bool indexKeys) {
     if (!object.m_children) return false;
     AMFVariant::Children& children = *object.m_children;
-    auto& members = children.members;
-    std::string key;
+    AMFMembers& members = children.members;
+    const size_t level = static_cast<size_t>(depth);
+    if (m_lastCount.size() <= level) m_lastCount.resize(level + 1, 0);
+    // Never more room than the bytes left could fill (a member takes at least three).
+    members.Reserve(std::min<size_t>(m_lastCount[level], Left() / 3));
+    uint32_t count = 0;
     for (;;) {
         uint16_t length = 0;
         if (!ReadU16(length)) return false;
-        if (length == 0) {
-            // The object end, or a member with an empty key (some writers
-            // put one; it reads like any other member).
-            if (Left() >= 1 && *m_p == AMF0Marker::kObjectEnd) {
-                ++m_p;
-                return true;
-            }
-            key.clear();
-        } else if (!ReadBytes(length, key)) {
-            return false;
+        if (length == 0 && Left() >= 1 && *m_p == AMF0Marker::kObjectEnd) {
+            // The object end. (A member with an empty key, which some
+            // writers put, reads like any other member.)
+            ++m_p;
+            members.Finish();
+            m_lastCount[level] = count;
+            return true;
         }
+        if (Left() < length) return false;
+        const std::string_view key(reinterpret_cast<const char*>(m_p), length);
+        m_p += length;
         AMFVariant* slot;
         if (indexKeys && IsIndexKey(key, static_cast<const AMFVariant::Children&>(children).Elements().size())) {
             slot = &children.Elements().emplace_back();
         } else {
-            const size_t before = members.size();
-            auto it = members.emplace_hint(members.end(), std::move(key), AMFVariant());
-            if (members.size() == before) it->second.Reset();  // a repeated key: the later value wins
-            slot = &it->second;
+            slot = &members.Append(key);
+            ++count;
         }
-        if (!ReadValue(*slot, depth + 1)) return false;
+        if (!ReadValue(*slot, depth + 1)) {
+            members.Finish();  // a value that failed halfway still leaves a sound object
+            return false;
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "AMFVariant.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-
-class AMFVariant;
+#include <utility>
+#include <vector>
 
 // Reads AMF0 bytes into AMFVariant values, checking every length against the
 // bytes left and the nesting against AMFVariant::kMaxDepth. Standard mode reads
@@ -39,4 +41,7 @@ private:
     const uint8_t* m_p;
     const uint8_t* m_end;
     Mode m_mode;
+    // How many members the last object at each depth had: the room the next
+    // one there gets at once (records of one kind come in runs).
+    std::vector<uint32_t> m_lastCount;
 };

@@ -52,28 +52,63 @@ void AMF0Writer::WriteU64(uint64_t v) {
 
 void AMF0Writer::WriteDouble(double v) { WriteU64(std::bit_cast<uint64_t>(v)); }
 
+namespace {
+
+// Big-endian stores into room already checked.
+inline void Put16(char* p, uint16_t v) {
+    p[0] = static_cast<char>(v >> 8);
+    p[1] = static_cast<char>(v);
+}
+
+inline void Put64(char* p, uint64_t v) {
+    const uint64_t big = __builtin_bswap64(v);
+    std::memcpy(p, &big, 8);
+}
+
+}  // namespace
+
 void AMF0Writer::WriteKey(std::string_view key) {
     // AMF0 keys carry a 16-bit length; longer keys are cut (documented).
     if (key.size() > 0xFFFF) key = key.substr(0, 0xFFFF);
-    WriteU16(static_cast<uint16_t>(key.size()));
-    WriteBytes(key.data(), key.size());
+    char* p = Room(2 + key.size());
+    Put16(p, static_cast<uint16_t>(key.size()));
+    if (!key.empty()) std::memcpy(p + 2, key.data(), key.size());
+    m_p += 2 + key.size();
 }
 
 void AMF0Writer::WriteText(const std::string& text) {
     if (text.size() <= 0xFFFF) {
-        WriteU8(AMF0Marker::kString);
-        WriteU16(static_cast<uint16_t>(text.size()));
-    } else {
-        WriteU8(AMF0Marker::kLongString);
-        WriteU32(static_cast<uint32_t>(text.size()));
+        char* p = Room(3 + text.size());
+        p[0] = static_cast<char>(AMF0Marker::kString);
+        Put16(p + 1, static_cast<uint16_t>(text.size()));
+        if (!text.empty()) std::memcpy(p + 3, text.data(), text.size());
+        m_p += 3 + text.size();
+        return;
     }
+    WriteU8(AMF0Marker::kLongString);
+    WriteU32(static_cast<uint32_t>(text.size()));
     WriteBytes(text.data(), text.size() <= 0xFFFFFFFFu ? text.size() : 0xFFFFFFFFu);
 }
 
+void AMF0Writer::WriteNumber(uint8_t marker, uint64_t bits) {
+    char* p = Room(9);
+    p[0] = static_cast<char>(marker);
+    Put64(p + 1, bits);
+    m_p += 9;
+}
+
 void AMF0Writer::WriteMembersAndEnd(const AMFVariant& object) {
-    for (const auto& [key, member] : object) {
-        WriteKey(key);
-        Write(member);
+    const auto end = object.end();
+    for (auto it = object.begin(); it != end; ++it) {
+        // Members sit apart from the order that lists them: ask for the next
+        // one while this one is written.
+        auto next = it;
+        if (++next != end) {
+            __builtin_prefetch(&*next);
+            __builtin_prefetch(reinterpret_cast<const char*>(&*next) + 64);
+        }
+        WriteKey(it->first);
+        Write(it->second);
     }
     WriteU16(0);
     WriteU8(AMF0Marker::kObjectEnd);
@@ -113,14 +148,14 @@ void AMF0Writer::WriteContainer(const AMFVariant& value) {
 void AMF0Writer::Write(const AMFVariant& value) {
     switch (value.Type()) {
     case VT_Null: WriteU8(AMF0Marker::kNull); return;
-    case VT_Bool:
-        WriteU8(AMF0Marker::kBoolean);
-        WriteU8(value.m_bool ? 1 : 0);
+    case VT_Bool: {
+        char* p = Room(2);
+        p[0] = static_cast<char>(AMF0Marker::kBoolean);
+        p[1] = value.m_bool ? 1 : 0;
+        m_p += 2;
         return;
-    case VT_Double:
-        WriteU8(AMF0Marker::kNumber);
-        WriteDouble(value.m_double);
-        return;
+    }
+    case VT_Double: WriteNumber(AMF0Marker::kNumber, std::bit_cast<uint64_t>(value.m_double)); return;
     case VT_Date:
         WriteU8(AMF0Marker::kDate);
         WriteDouble(value.m_double);
@@ -132,8 +167,7 @@ void AMF0Writer::Write(const AMFVariant& value) {
     }
     // The other number kinds.
     if (m_mode == Mode::Standard) {
-        WriteU8(AMF0Marker::kNumber);
-        WriteDouble(value.AsDouble());
+        WriteNumber(AMF0Marker::kNumber, std::bit_cast<uint64_t>(value.AsDouble()));
         return;
     }
     WriteU8(AMF0Marker::kTypedNumber);

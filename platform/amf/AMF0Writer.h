@@ -41,6 +41,8 @@ private:
     void WriteU64(uint64_t v);
     void WriteDouble(double v);
     void WriteKey(std::string_view key);
+    // A marker and eight big-endian bytes.
+    void WriteNumber(uint8_t marker, uint64_t bits);
     void WriteText(const std::string& text);
     void WriteMembersAndEnd(const AMFVariant& object);
     void WriteContainer(const AMFVariant& value);

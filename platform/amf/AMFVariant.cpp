@@ -218,10 +218,7 @@ bool AMFVariant::BecomeContainer() {
 
 AMFVariant& AMFVariant::operator[](std::string_view key) {
     if (!BecomeContainer()) return Detached();
-    Members& members = m_children->members;
-    auto it = members.lower_bound(key);
-    if (it == members.end() || it->first != key) it = members.emplace_hint(it, std::string(key), AMFVariant());
-    return it->second;
+    return m_children->members[key];
 }
 
 const AMFVariant& AMFVariant::operator[](std::string_view key) const {
@@ -253,7 +250,7 @@ void AMFVariant::IsArray(bool array) {
     }
     if (!IsArray()) return;
     auto& elements = m_children->Elements();
-    for (size_t i = 0; i < elements.size(); ++i) m_children->members[std::string(ArrayIndexKey(i).View())] = std::move(elements[i]);
+    for (size_t i = 0; i < elements.size(); ++i) m_children->members[ArrayIndexKey(i).View()] = std::move(elements[i]);
     m_children->elements.reset();
     m_isArray = false;
 }
@@ -279,15 +276,7 @@ bool AMFVariant::HasKey(std::string_view key) const {
     return m_children && m_children->members.find(key) != m_children->members.end();
 }
 
-bool AMFVariant::RemoveKey(std::string_view key) {
-    if (!m_children) return false;
-    const auto it = m_children->members.find(key);
-    if (it == m_children->members.end()) return false;
-    // Unlink before freeing, in case the key viewed memory inside the member.
-    AMFVariant removed(std::move(it->second));
-    m_children->members.erase(it);
-    return true;
-}
+bool AMFVariant::RemoveKey(std::string_view key) { return m_children && m_children->members.erase(key); }
 
 void AMFVariant::RemoveAllKeys() {
     if (!m_children) return;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "AMFMembers.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,8 +40,8 @@ enum _VariantType : uint8_t {
 // members). Copies are deep.
 //
 // References returned by operator[] stay valid while other members or elements
-// are added to the same value (members live in a std::map, elements in a
-// std::deque), so `v["a"] = v["b"]` and `v[v.MapSize()] = v[0u]` are safe.
+// are added to the same value (members live in blocks that never move,
+// elements in a std::deque), so `v["a"] = v["b"]` and `v[v.MapSize()] = v[0u]` are safe.
 // They are invalidated by RemoveKey, RemoveAllKeys, Reset, IsArray(false) or
 // assigning to the value that holds them.
 //
@@ -79,7 +80,7 @@ class AMFVariant {
                                         std::is_same_v<T, char32_t>;
 
 public:
-    using Members = std::map<std::string, AMFVariant, std::less<>>;
+    using Members = AMFMembers;
     using iterator = Members::iterator;
     using const_iterator = Members::const_iterator;
 
@@ -103,7 +104,7 @@ public:
     AMFVariant(std::string_view text);
     AMFVariant(const AMFVariant& other);
     AMFVariant(AMFVariant&& other) noexcept;
-    virtual ~AMFVariant();
+    ~AMFVariant();
 
     // A value of any kind, for kinds no constructor picks (VT_Date, or a width
     // chosen at run time). Integers are truncated to the kind's width.

@@ -15,8 +15,10 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
+// Rounded up: a wait cut to 0 ms polls without blocking, and a caller that
+// loops until its deadline would spin through the last millisecond.
 int RemainingMs(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? int(left) : 0;
 }
 

@@ -76,6 +76,10 @@ void RtmpServerConnection::Flush() {
   if (m_closed || !m_session.HasOutput()) return;
   const std::string out = m_session.TakeOutput();
   m_socket->write(out.data(), qint64(out.size()));
+  // Hand the bytes to the kernel now. Left to the socket's write notifier they
+  // wait for another turn of the event loop, behind every other ready peer.
+  m_socket->flush();
+  if (m_closed) return;  // the flush found the peer gone
   if (m_socket->bytesToWrite() > m_limits.maxPendingOutput) Drop("peer does not read its data");
 }
 

@@ -50,7 +50,8 @@ bool TestParticipant::WaitFor(const std::string& name, RtmpCommand& invoke, int 
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    // Rounded up, or the last millisecond is spent spinning.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     RtmpCommand command;
     if (m_connection.ReceiveCommand(command, int(left.count())) != 1) return false;

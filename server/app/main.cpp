@@ -4,6 +4,7 @@
 
 #include "ChairGrants.h"
 #include "DemoSeed.h"
+#include "EpollEventDispatcher.h"
 #include "MeetingHttpServer.h"
 #include "MeetingRtmpServer.h"
 #include "ServerDatabase.h"
@@ -77,6 +78,8 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
 
 int main(int argc, char* argv[])
 {
+    // Before the application object: Qt's own loops poll every socket on every turn.
+    QCoreApplication::setEventDispatcher(new EpollEventDispatcher);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("meetingd"));
     QTextStream err(stderr);

@@ -1,0 +1,196 @@
+#include "EpollEventDispatcher.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimerEvent>
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+EpollEventDispatcher::EpollEventDispatcher(QObject* parent) : QAbstractEventDispatcher(parent) {
+  m_epoll = epoll_create1(EPOLL_CLOEXEC);
+  m_wakeUp = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (m_epoll >= 0 && m_wakeUp >= 0) {
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = m_wakeUp;
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wakeUp, &event);
+  } else {
+    qFatal("meetingd: cannot create its event loop (epoll/eventfd): %s", strerror(errno));
+  }
+}
+
+EpollEventDispatcher::~EpollEventDispatcher() {
+  if (m_wakeUp >= 0) close(m_wakeUp);
+  if (m_epoll >= 0) close(m_epoll);
+}
+
+void EpollEventDispatcher::UpdateInterest(int fd) {
+  const auto it = m_sockets.find(fd);
+  uint32_t events = 0;
+  if (it != m_sockets.end()) {
+    if (it->second.read) events |= EPOLLIN | EPOLLRDHUP;
+    if (it->second.write) events |= EPOLLOUT;
+    if (it->second.exception) events |= EPOLLPRI;
+  }
+  epoll_event event{};
+  event.events = events;
+  event.data.fd = fd;
+  if (events == 0) {
+    epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+    if (it != m_sockets.end()) m_sockets.erase(it);
+    return;
+  }
+  if (epoll_ctl(m_epoll, EPOLL_CTL_MOD, fd, &event) != 0 && errno == ENOENT)
+    epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event);
+}
+
+void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
+  const int fd = int(notifier->socket());
+  Notifiers& entry = m_sockets[fd];
+  switch (notifier->type()) {
+    case QSocketNotifier::Read: entry.read = notifier; break;
+    case QSocketNotifier::Write: entry.write = notifier; break;
+    case QSocketNotifier::Exception: entry.exception = notifier; break;
+  }
+  UpdateInterest(fd);
+}
+
+void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
+  const int fd = int(notifier->socket());
+  const auto it = m_sockets.find(fd);
+  if (it == m_sockets.end()) return;
+  if (it->second.read == notifier) it->second.read = nullptr;
+  if (it->second.write == notifier) it->second.write = nullptr;
+  if (it->second.exception == notifier) it->second.exception = nullptr;
+  UpdateInterest(fd);
+}
+
+void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject* object) {
+  m_timers.push_back({timerId, interval, timerType, object, Clock::now() + std::chrono::milliseconds(interval)});
+}
+
+bool EpollEventDispatcher::unregisterTimer(int timerId) {
+  const auto it = std::find_if(m_timers.begin(), m_timers.end(), [timerId](const Timer& t) { return t.id == timerId; });
+  if (it == m_timers.end()) return false;
+  m_timers.erase(it);
+  return true;
+}
+
+bool EpollEventDispatcher::unregisterTimers(QObject* object) {
+  const size_t before = m_timers.size();
+  m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(), [object](const Timer& t) { return t.object == object; }),
+                 m_timers.end());
+  return m_timers.size() != before;
+}
+
+QList<QAbstractEventDispatcher::TimerInfo> EpollEventDispatcher::registeredTimers(QObject* object) const {
+  QList<TimerInfo> timers;
+  for (const Timer& t : m_timers)
+    if (t.object == object) timers.append(TimerInfo(t.id, int(t.interval), t.type));
+  return timers;
+}
+
+int EpollEventDispatcher::remainingTime(int timerId) {
+  for (const Timer& t : m_timers) {
+    if (t.id != timerId) continue;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t.due - Clock::now()).count();
+    return int(std::max<long long>(left, 0));
+  }
+  return -1;
+}
+
+void EpollEventDispatcher::wakeUp() {
+  const uint64_t one = 1;
+  // Thread-safe by the kernel; a full counter still wakes the loop.
+  [[maybe_unused]] const ssize_t n = write(m_wakeUp, &one, sizeof one);
+}
+
+void EpollEventDispatcher::interrupt() {
+  m_interrupted = true;
+  wakeUp();
+}
+
+void EpollEventDispatcher::DrainWakeUps() {
+  uint64_t count = 0;
+  [[maybe_unused]] const ssize_t n = read(m_wakeUp, &count, sizeof count);
+}
+
+int EpollEventDispatcher::NextTimeout() const {
+  if (m_timers.empty()) return -1;
+  Clock::time_point first = m_timers.front().due;
+  for (const Timer& t : m_timers) first = std::min(first, t.due);
+  const auto left = first - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  // Round up: waking a little early would only turn the loop for nothing.
+  return int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+bool EpollEventDispatcher::FireDueTimers() {
+  const auto now = Clock::now();
+  std::vector<int> due;
+  for (const Timer& t : m_timers)
+    if (t.due <= now) due.push_back(t.id);
+  for (int id : due) {
+    // A timer event may stop or start timers: look each one up again.
+    const auto it = std::find_if(m_timers.begin(), m_timers.end(), [id](const Timer& t) { return t.id == id; });
+    if (it == m_timers.end()) continue;
+    // The next turn one interval on; a loop that fell behind does not fire a burst to catch up.
+    it->due = std::max(it->due + std::chrono::milliseconds(it->interval), now);
+    QObject* object = it->object;
+    QTimerEvent event(id);
+    QCoreApplication::sendEvent(object, &event);
+  }
+  return !due.empty();
+}
+
+bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
+  m_interrupted = false;
+  emit awake();
+  QCoreApplication::sendPostedEvents();
+  bool handled = false;
+  const bool wait = (flags & QEventLoop::WaitForMoreEvents) && !m_interrupted;
+  int timeout = NextTimeout();
+  if (!wait) timeout = 0;
+  if (wait && timeout != 0) emit aboutToBlock();
+  epoll_event ready[256];
+  const int count = epoll_wait(m_epoll, ready, 256, timeout);
+  if (wait && timeout != 0) emit awake();
+  for (int i = 0; i < count && !m_interrupted; ++i) {
+    const int fd = ready[i].data.fd;
+    const uint32_t events = ready[i].events;
+    if (fd == m_wakeUp) {
+      DrainWakeUps();
+      continue;
+    }
+    // Errors and hang-ups wake the reader and the writer, as poll's do.
+    const bool failed = events & (EPOLLERR | EPOLLHUP);
+    const struct {
+      bool ready;
+      QSocketNotifier* Notifiers::*which;
+    } kinds[] = {
+        {bool(events & (EPOLLIN | EPOLLRDHUP)) || failed, &Notifiers::read},
+        {bool(events & EPOLLOUT) || failed, &Notifiers::write},
+        {bool(events & EPOLLPRI), &Notifiers::exception},
+    };
+    if (flags & QEventLoop::ExcludeSocketNotifiers) continue;
+    for (const auto& kind : kinds) {
+      if (!kind.ready) continue;
+      // An earlier notifier's handler may have closed this socket.
+      const auto it = m_sockets.find(fd);
+      if (it == m_sockets.end()) break;
+      QSocketNotifier* notifier = it->second.*kind.which;
+      if (!notifier || !notifier->isEnabled()) continue;
+      QEvent event(QEvent::SockAct);
+      QCoreApplication::sendEvent(notifier, &event);
+      handled = true;
+    }
+  }
+  if (!m_interrupted) handled = FireDueTimers() || handled;
+  return handled;
+}
