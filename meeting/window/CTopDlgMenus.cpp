@@ -172,6 +172,9 @@ void CTopDlg::RefreshCommandItems()
     EnableMenuItem(tools, M::ID_WORD_BROADCAST, m_bWordCastItem && HasCommandDialog(M::ID_WORD_BROADCAST));
     EnableMenuItem(tools, M::ID_SYSTEM_BROADCAST, m_bBroadcastItem && HasCommandDialog(M::ID_SYSTEM_BROADCAST));
     EnableMenuItem(tools, M::ID_PRIZE, m_bPrizeItem && HasCommandDialog(M::ID_PRIZE));
+    // Media sharing needs its panel; the tools button adds the picture rule.
+    if (!m_pMediaDlg)
+        EnableMenuItem(tools, M::ID_MEDIA_SHARE, false);
     QMenu* chair = Menu(M::IDR_CHAIRMAN);
     EnableMenuItem(chair, M::ID_ROLL_CALL, HasCommandDialog(M::ID_ROLL_CALL));
     EnableMenuItem(chair, M::ID_USER_STATUS, HasCommandDialog(M::ID_USER_STATUS));

@@ -197,10 +197,8 @@ void CMeetingMainDlg::SetChairmanMode(int mode)
 
 void CMeetingMainDlg::SetRoomLocked(bool locked)
 {
-    // The top bar's lock command: the chair's item, applied when it comes back.
-    if (!IsLocalChairman())
-        return;
-    SendBusRecord(LockRoomRecord(locked), !locked);
+    // The top bar has sent the chair's item already; its echo applies the rest.
+    m_bRoomLocked = locked;
 }
 
 void CMeetingMainDlg::OnLockRoomItem(AMFVariant&)
