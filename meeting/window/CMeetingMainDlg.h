@@ -323,6 +323,11 @@ public:
     void UpdatePrizeRight();
     void UpdateOpenAudioRight();
 
+    // --- the top bar's chairman commands and appliers (MeetingMainDlgTopBar.cpp) ---
+    void StartRollCall(int seconds);
+    void OnSyncVideoModeCommand(bool mode, bool automatic);
+    void ApplyTopBarFeatures();
+
     // --- handlers of the panels' signals ---
     void ShowLocalNotice(QString text);
     void ToggleChatArea();

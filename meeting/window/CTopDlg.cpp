@@ -1,56 +1,633 @@
 #include "CTopDlg.h"
 
+#include "CMeetingApp.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CToolTipCtrlEx.h"
+#include "ChairBatch.h"
+#include "LanguageTexts.h"
+#include "MenuSkin.h"
 #include "SkinKit.h"
+#include "TopBarMenus.h"
 
 #include <QAbstractButton>
+#include <QEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 
 #include <array>
 
 namespace {
 
 using K = DialogControlKind;
+namespace M = TopBarMenus;
 
+// The layout places the buttons; the rectangles only give them a first size.
 constexpr std::array kControls = {
-    DialogControl{CTopDlg::IDC_CLOSE_SYS, K::PushButton, 830, 3, 16, 14, "X"},
+    DialogControl{CTopDlg::IDC_TOOLS, K::PushButton, 2, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_LAYOUT, K::PushButton, 64, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_CHAIRMAN, K::PushButton, 126, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_SETTINGS, K::PushButton, 188, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_SPEAK, K::PushButton, 250, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_CONTROL, K::PushButton, 312, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_LANGUAGE, K::PushButton, 374, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_MUSIC, K::PushButton, 436, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_LIVE, K::PushButton, 700, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_RECORD, K::PushButton, 762, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_TIME, K::PushButton, 600, 2, 60, 16, "", DCS_HIDDEN},
+    DialogControl{CTopDlg::IDC_CLOSE_SYS, K::PushButton, 830, 3, 16, 14, "", DCS_HIDDEN},
 };
 
 const DialogTemplate kTemplate{CTopDlg::IDD, 851, 20, "MS Shell Dlg", 9, kControls};
+
+struct ButtonSkin {
+    int id;
+    const char* layoutName;
+    const char* style;
+    int redraw;
+    const char* image; // "special.image"; null for none
+};
+
+constexpr std::array kButtons = {
+    ButtonSkin{CTopDlg::IDC_TOOLS, "ToolsBtn", "special.button", 1, "button.applychairman"},
+    ButtonSkin{CTopDlg::IDC_LAYOUT, "LayoutBtn", "special.button", 1, "button.layout"},
+    ButtonSkin{CTopDlg::IDC_CHAIRMAN, "ChairFuncBtn", "special.button", 1, "button.Chairman.New"},
+    ButtonSkin{CTopDlg::IDC_SETTINGS, "ConfigBtn", "special.button", 1, "button.setting"},
+    ButtonSkin{CTopDlg::IDC_SPEAK, "SpeakBtn", "special.button", 1, nullptr},
+    ButtonSkin{CTopDlg::IDC_CONTROL, "ControlBtn", "special.button", 1, nullptr},
+    ButtonSkin{CTopDlg::IDC_LANGUAGE, "LanguageBtn", "special.button", 0, "button.language"},
+    ButtonSkin{CTopDlg::IDC_MUSIC, "MusicBtn", "special.button", 0, "button.bkmusic"},
+    ButtonSkin{CTopDlg::IDC_LIVE, "LiveBtn", "Link.button", 1, nullptr},
+    ButtonSkin{CTopDlg::IDC_RECORD, "RecordBtn", "Link.button", 1, nullptr},
+    ButtonSkin{CTopDlg::IDC_TIME, "TimeBtn", "time.button", 0, nullptr},
+    ButtonSkin{CTopDlg::IDC_CLOSE_SYS, "CloseSysBtn", "general.image.button", 1, nullptr},
+};
+
+// Menu colours: background, window text, highlight text, button shadow.
+constexpr int kMenuBackground = 4;
+constexpr int kMenuText = 8;
+constexpr int kMenuHighlightText = 14;
+constexpr int kMenuShadow = 16;
+
+const QString kStatus = QStringLiteral("button.status");
+const QString kPressed = QStringLiteral("stardard.button.down");
+const QString kNormal = QStringLiteral("stardard.button.nor");
 
 } // namespace
 
 CTopDlg::CTopDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
 
-CTopDlg::~CTopDlg() = default;
+CTopDlg::~CTopDlg()
+{
+    if (g_pMenuPainter == this)
+        SetMenuPainter(nullptr);
+}
 
 bool CTopDlg::OnInitDialog()
 {
-    dsSkinWindow(this, 102, QStringLiteral("faketoolbar"), 1);
-    if (auto* close = GetControl<QAbstractButton>(IDC_CLOSE_SYS)) {
-        dsSkinWindow(close, 103, QStringLiteral("general.image.button"), 1);
-        dsSetDrawItemValue(close, QStringLiteral("button.image"), QStringLiteral("#stardard.sysclose.button"));
-        connect(close, &QAbstractButton::clicked, this, [this] { m_sigExit.Emit(); });
+    SkinButtons();
+    dsEnableMenuNoBorder(false);
+    LoadMenus();
+    InitLanguageMenu();
+    m_nSpeakState = 0;
+    m_nLiveState = 0;
+    m_nControlState = 0;
+    // The media-share panel comes with media sharing; until then its command stays grey.
+    ApplyLanguage();
+
+    m_pToolTip = new CToolTipCtrlEx(this);
+    m_pToolTip->RemoveBorder();
+    m_pToolTip->SetTipTextColor(0x000000);
+    m_pToolTip->SetTipBkColor(0xFFFFFF);
+    if (QWidget* speak = GetDlgItem(IDC_SPEAK)) {
+        m_pToolTip->AddTool(speak, SpeakToolTip());
+        speak->installEventFilter(this);
     }
+    InitMenuPainter();
+    RefreshCommandItems();
     return true;
 }
 
-void CTopDlg::OnSize(int, int cx, int cy)
+void CTopDlg::SkinButtons()
 {
-    // The close button sits at the right end until the bar's own layout exists.
-    if (QWidget* close = GetDlgItem(IDC_CLOSE_SYS))
-        close->setGeometry(cx - cy, 0, cy, cy);
+    dsSkinWindow(this, SKIN_CHILD_DIALOG, QStringLiteral("faketoolbar"), 1);
+    for (const ButtonSkin& button : kButtons) {
+        QWidget* window = GetDlgItem(button.id);
+        dsSkinWindow(window, SKIN_BUTTON, QString::fromLatin1(button.style), button.redraw);
+        if (button.image)
+            dsSetDrawItemValue(window, QStringLiteral("special.image"), QString::fromLatin1(button.image));
+    }
+    dsSetDrawItemValue(GetDlgItem(IDC_CLOSE_SYS), QStringLiteral("button.image"),
+                       QStringLiteral("#stardard.sysclose.button"));
+    dsSetDrawItemValue(GetDlgItem(IDC_SPEAK), QStringLiteral("special.image"), QStringLiteral("button.applyspeak"));
+    dsSetDrawItemValue(GetDlgItem(IDC_CONTROL), QStringLiteral("special.image"), QStringLiteral("button.Presenter_1"));
+
+    auto onClick = [this](int id, auto handler) {
+        if (auto* button = GetControl<QAbstractButton>(id))
+            connect(button, &QAbstractButton::clicked, this, handler);
+    };
+    onClick(IDC_TOOLS, [this] { OnToolsButton(); });
+    onClick(IDC_LAYOUT, [this] {
+        QMenu* menu = Menu(M::IDR_LAYOUT);
+        if (m_nLayoutMode >= 0 && m_nLayoutMode <= 2)
+            CheckMenuRadioItem(menu, GetMenuItemID(menu, m_nLayoutMode));
+        CheckMenuItem(menu, M::ID_FOLLOW_LAYOUT, m_bFollowLayout);
+        CheckMenuItem(menu, M::ID_FOLLOW_VIDEO, m_bFollowVideo);
+        EnableMenuItem(menu, M::ID_FOLLOW_LAYOUT, m_bChairman);
+        EnableMenuItem(menu, M::ID_FOLLOW_VIDEO, m_bChairman);
+        ShowMenu(IDC_LAYOUT, M::IDR_LAYOUT);
+    });
+    onClick(IDC_CHAIRMAN, [this] { OnChairmanButton(); });
+    onClick(IDC_SETTINGS, [this] { m_sigSettings.Emit(); });
+    onClick(IDC_SPEAK, [this] { OnSpeakButton(); });
+    onClick(IDC_CONTROL, [this] { m_sigControlRequest.Emit(); });
+    onClick(IDC_LANGUAGE, [this] { ShowMenu(IDC_LANGUAGE, M::IDR_LANGUAGE); });
+    onClick(IDC_MUSIC, [this] { m_sigBackgroundMusic.Emit(); });
+    onClick(IDC_LIVE, [this] { ShowMenu(IDC_LIVE, M::IDR_LIVE); });
+    onClick(IDC_RECORD, [this] { ShowMenu(IDC_RECORD, M::IDR_RECORD, true); });
+    onClick(IDC_CLOSE_SYS, [this] { m_sigExit.Emit(); });
+}
+
+void CTopDlg::LoadMenus()
+{
+    for (const MenuTemplate* menu : {&M::Live(), &M::Record(), &M::Chairman(), &M::Layout(), &M::Tools(),
+                                     &M::ApplyChairman(), &M::Language()})
+        m_Menus[menu->id] = LoadMenuTemplate(*menu, this);
+    m_pSyncVideoMenu = GetSubMenu(Menu(M::IDR_CHAIRMAN), M::kSyncVideoPosition);
+}
+
+QMenu* CTopDlg::Menu(int templateId) const
+{
+    const auto found = m_Menus.find(templateId);
+    return found == m_Menus.end() ? nullptr : GetSubMenu(found->second, 0);
+}
+
+void CTopDlg::InitLanguageMenu()
+{
+    m_strLocale = CMeetingApp::GetLocaleName();
+    QMenu* menu = Menu(M::IDR_LANGUAGE);
+    for (int command : {M::ID_LANGUAGE_CN, M::ID_LANGUAGE_TW, M::ID_LANGUAGE_EN})
+        CheckMenuItem(menu, command, false);
+    if (m_strLocale == QLatin1String("zh_CN"))
+        CheckMenuRadioItem(menu, M::ID_LANGUAGE_CN);
+    else if (m_strLocale == QLatin1String("zh_TW"))
+        CheckMenuRadioItem(menu, M::ID_LANGUAGE_TW);
+    else if (m_strLocale == QLatin1String("en_US"))
+        CheckMenuRadioItem(menu, M::ID_LANGUAGE_EN);
+}
+
+void CTopDlg::InitMenuPainter()
+{
+    InitMenuSkin(MENU_SKIN_FLATBORDER, 8, false);
+    SetMenuPainter(this);
+    SetMenuSysColor(kMenuBackground, 0xFEF4E9);
+    SetMenuSysColor(kMenuText, 0x000000);
+    SetMenuSysColor(kMenuHighlightText, 0xFFFFFF);
+    SetMenuSysColor(kMenuShadow, 0x826446);
+}
+
+bool CTopDlg::PaintFrameBorder(QPainter&, const QRect&)
+{
+    return false;
+}
+
+bool CTopDlg::PaintSideBand(QPainter& painter, const QRect& band, int)
+{
+    painter.fillRect(band, ColorrefToQColor(GetMenuSysColor(kMenuShadow)));
+    return true;
+}
+
+bool CTopDlg::PaintClientBackground(QPainter&, const QRect&, const QRect&)
+{
+    return false;
+}
+
+bool CTopDlg::PaintFrameBackground(QPainter&, const QRect&)
+{
+    return false;
+}
+
+// --- labels ---
+
+void CTopDlg::SetButtonLabel(int id, const QString& text)
+{
+    dsSetDrawItemValue(GetDlgItem(id), QStringLiteral("special.text"), text);
+}
+
+void CTopDlg::SetButtonImage(int id, const QString& image)
+{
+    dsSetDrawItemValue(GetDlgItem(id), QStringLiteral("special.image"), image);
+}
+
+void CTopDlg::SetButtonPressed(int id, bool pressed)
+{
+    dsSetDrawItemValue(GetDlgItem(id), kStatus, pressed ? kPressed : kNormal);
+}
+
+void CTopDlg::SetLinkText(int id, const QString& normal, const QString& highlight)
+{
+    QWidget* button = GetDlgItem(id);
+    dsSetDrawItemValue(button, QStringLiteral("Link.text"), normal);
+    dsSetDrawItemValue(button, QStringLiteral("Red.Link.text"), highlight);
+    // The visible text is the one that is filled.
+    if (auto* push = qobject_cast<QAbstractButton*>(button))
+        push->setText(highlight.isEmpty() ? normal : highlight);
+}
+
+void CTopDlg::ApplyLanguage()
+{
+    if (!IsInitialized())
+        return;
+    SetLiveState(m_nLiveState);
+    RefreshRecordControls();
+    SetButtonLabel(IDC_CHAIRMAN, g_TBM_label_chairman);
+    SetButtonLabel(IDC_LAYOUT, g_TbM_label_layout);
+    SetButtonLabel(IDC_SETTINGS, g_TBM_label_setting);
+    SetButtonLabel(IDC_TOOLS, g_TBM_label_chairManFunc);
+    SetButtonLabel(IDC_LANGUAGE, g_SSM_label_language);
+    // The setters relabel the two request buttons and keep their enabled state.
+    const bool speakEnabled = GetDlgItem(IDC_SPEAK)->isEnabled();
+    const bool controlEnabled = GetDlgItem(IDC_CONTROL)->isEnabled();
+    SetSpeakState(m_nSpeakState);
+    SetControlState(m_nControlState);
+    GetDlgItem(IDC_SPEAK)->setEnabled(speakEnabled);
+    GetDlgItem(IDC_CONTROL)->setEnabled(controlEnabled);
+    SetBackgroundMusicState(m_bBkMusicPlaying);
+    QMenu* layout = Menu(M::IDR_LAYOUT);
+    SetMenuItemText(layout, M::ID_LAYOUT_DATA, g_TBM_label_modeName_data);
+    SetMenuItemText(layout, M::ID_LAYOUT_SYNTHETIC, g_TBM_label_modeName_synthetic);
+    SetMenuItemText(layout, M::ID_LAYOUT_VIDEO, g_TBM_label_modeName_video);
+    SetMenuItemText(layout, M::ID_FOLLOW_LAYOUT, g_Top_Menu_FollowLayout);
+    SetMenuItemText(layout, M::ID_FOLLOW_VIDEO, g_Top_Menu_FollowVideo);
+    ApplyMenuLanguage();
+    LayoutButtons();
+}
+
+QString CTopDlg::SpeakToolTip() const
+{
+    switch (m_nSpeakState) {
+    case 0: return g_TOOLTIP_Speaker_Request;
+    case 1: return g_TOOLTIP_Speaker_Allow;
+    case 2: return g_TOOLTIP_Speaker_Pending;
+    default: return QString();
+    }
+}
+
+// --- layout ---
+
+void CTopDlg::OnSize(int, int, int)
+{
+    LayoutButtons();
+}
+
+void CTopDlg::LayoutButtons()
+{
+    if (!GetDlgItem(IDC_TOOLS) || !IsInitialized())
+        return;
+    m_Layout.RemoveAllWidgets();
+    for (const ButtonSkin& button : kButtons)
+        m_Layout.AddWidget(button.layoutName, GetDlgItem(button.id));
+    auto textWidth = [this](int id, const QString& text) { return CMeetingApp::GetTextWidth(GetDlgItem(id), text, true); };
+    TopBarWidths widths;
+    widths.tools = textWidth(IDC_TOOLS, g_TBM_label_chairManFunc);
+    widths.layout = textWidth(IDC_LAYOUT, g_TbM_label_layout);
+    widths.chairman = textWidth(IDC_CHAIRMAN, g_TBM_label_chairman);
+    widths.settings = textWidth(IDC_SETTINGS, g_TBM_label_setting);
+    widths.speak = textWidth(IDC_SPEAK, m_nSpeakState == 0 ? g_CBM_label_speech : g_CBM_label_Stopspeak);
+    widths.control = textWidth(IDC_CONTROL, m_nControlState == 0 ? g_TBM_label_ApplySpeaker : g_TBM_label_CancelSpeaker);
+    widths.language = textWidth(IDC_LANGUAGE, g_SSM_label_language);
+    widths.music = textWidth(IDC_MUSIC, g_Top_label_StartStopBK);
+    widths.live = textWidth(IDC_LIVE, g_ULM_menu_StartLive);
+    widths.record = textWidth(IDC_RECORD, g_TBM_label_MeetingRecord);
+    TopBarFeatures features;
+    features.useVideo = theApp.m_bUseVideo;
+    features.useAudio = theApp.m_bUseAudio;
+    features.useDocList = theApp.m_bUseDocList;
+    features.useBkMusic = theApp.m_bUseBkMusic;
+    features.productType = theApp.m_nProductType;
+    m_LayoutRows = TopBarLayout::Rows(features, m_bChairman, widths);
+    CEva eva;
+    for (const std::string& row : m_LayoutRows)
+        eva.AddRow(row);
+    m_Layout.SetLayout(eva);
+    m_Layout.DoLayout(width(), height());
+}
+
+// --- state setters ---
+
+void CTopDlg::SetLiveState(int state)
+{
+    if (IsInitialized()) {
+        QMenu* live = Menu(M::IDR_LIVE);
+        if (state == 0) {
+            SetLinkText(IDC_LIVE, g_ULM_menu_StartLive, QString());
+            SetMenuItemText(live, M::ID_LIVE, g_ULM_menu_StartLive);
+        } else if (state == 1) {
+            SetLinkText(IDC_LIVE, QString(), g_ULM_menu_Living);
+            SetMenuItemText(live, M::ID_LIVE, g_ULM_menu_StopLive);
+        } else {
+            SetLinkText(IDC_LIVE, g_BOTTOMDLG_btn_LivePause, QString());
+            SetMenuItemText(live, M::ID_LIVE, g_ULM_menu_ReStartLive);
+        }
+        SetButtonPressed(IDC_LIVE, state == 1);
+        GetDlgItem(IDC_LIVE)->update();
+    }
+    m_nLiveState = state;
+}
+
+void CTopDlg::SetServerRecordState(int state)
+{
+    if (state == m_nServerRecordState)
+        return;
+    m_nServerRecordState = state;
+    RefreshRecordControls();
+}
+
+void CTopDlg::SetLocalRecordState(bool recording)
+{
+    if (recording == m_bLocalRecording)
+        return;
+    m_bLocalRecording = recording;
+    RefreshRecordControls();
+    // The tools menu's recording item reads the same state.
+    if (theApp.m_nProductType == 0)
+        SetRecordRight(m_bRecordRight);
+}
+
+void CTopDlg::RefreshRecordControls()
+{
+    if (!IsInitialized())
+        return;
+    QMenu* record = Menu(M::IDR_RECORD);
+    SetMenuItemText(record, M::ID_RECORD_LOCAL,
+                    m_bLocalRecording ? g_ULM_menu_recordlocal_stop : g_ULM_menu_recordlocal_start);
+    SetMenuItemText(record, M::ID_RECORD_SERVER,
+                    m_nServerRecordState == 1 ? g_ULM_menu_recordserver_stop : g_ULM_menu_recordserver_start);
+    EnableMenuItem(record, M::ID_RECORD_LOCAL, m_bRecordRight);
+    EnableMenuItem(record, M::ID_RECORD_SERVER, m_bChairman);
+    const bool recording = m_bLocalRecording || m_nServerRecordState == 1;
+    if (recording)
+        SetLinkText(IDC_RECORD, QString(), g_TBM_label_Recording);
+    else
+        SetLinkText(IDC_RECORD, g_TBM_label_MeetingRecord, QString());
+    SetButtonPressed(IDC_RECORD, recording);
+    GetDlgItem(IDC_RECORD)->setEnabled(m_bToolsEnabled && (m_bChairman || m_bRecordRight));
+    GetDlgItem(IDC_RECORD)->update();
+}
+
+void CTopDlg::SetSpeakState(int state)
+{
+    if (IsInitialized() && state >= 0 && state <= 2) {
+        static const char* const kImages[] = {"button.applyspeak", "button.speaking", "button.speakpending"};
+        const QString labels[] = {g_CBM_label_speech, g_CBM_label_Stopspeak, g_CBM_label_speakWaiting};
+        SetButtonPressed(IDC_SPEAK, state != 0);
+        SetButtonImage(IDC_SPEAK, QString::fromLatin1(kImages[state]));
+        SetButtonLabel(IDC_SPEAK, labels[state]);
+    }
+    m_nSpeakState = state;
+    if (!IsInitialized())
+        return;
+    if (m_pToolTip)
+        m_pToolTip->UpdateTipText(SpeakToolTip(), GetDlgItem(IDC_SPEAK));
+    GetDlgItem(IDC_SPEAK)->update();
+    GetDlgItem(IDC_SPEAK)->setEnabled(m_bToolsEnabled && m_bSpeakButton);
+    LayoutButtons();
+}
+
+void CTopDlg::SetControlState(int state)
+{
+    if (IsInitialized()) {
+        if (state == 0) {
+            SetButtonPressed(IDC_CONTROL, false);
+            SetButtonImage(IDC_CONTROL, QStringLiteral("button.Presenter_1"));
+            SetButtonLabel(IDC_CONTROL, g_TBM_label_ApplySpeaker);
+        } else if (state == 2) {
+            SetButtonPressed(IDC_CONTROL, true);
+            SetButtonImage(IDC_CONTROL, QStringLiteral("button.Presenter_2"));
+            SetButtonLabel(IDC_CONTROL, g_CBM_label_speakWaiting);
+        } else if (state == 1) {
+            SetButtonPressed(IDC_CONTROL, true);
+            SetButtonImage(IDC_CONTROL, QStringLiteral("button.Presenter_3"));
+            SetButtonLabel(IDC_CONTROL, g_TBM_label_CancelSpeaker);
+        }
+    }
+    m_nControlState = state;
+    if (!IsInitialized())
+        return;
+    GetDlgItem(IDC_CONTROL)->update();
+    GetDlgItem(IDC_CONTROL)->setEnabled(m_bToolsEnabled);
+    LayoutButtons();
+}
+
+void CTopDlg::SetBackgroundMusicState(bool playing)
+{
+    m_bBkMusicPlaying = playing;
+    if (IsInitialized())
+        SetButtonLabel(IDC_MUSIC, playing ? g_Top_label_StartStopBK : g_Top_label_StartPlayBK);
+}
+
+void CTopDlg::SetChairman(bool chairman)
+{
+    m_bChairman = chairman;
+    if (!IsInitialized())
+        return;
+    if (theApp.m_nProductType == 1) {
+        GetDlgItem(IDC_LIVE)->setEnabled(m_bToolsEnabled && chairman);
+        RefreshRecordControls();
+    }
+    if (theApp.m_bUseBkMusic)
+        LayoutButtons();
+    if (chairman)
+        EnableLayoutButton(true, true);
 }
 
 void CTopDlg::EnableTools(bool enable)
 {
     m_bToolsEnabled = enable;
+    if (!IsInitialized())
+        return;
+    for (int id : {IDC_TOOLS, IDC_CHAIRMAN, IDC_LAYOUT, IDC_SETTINGS, IDC_RECORD, IDC_LIVE, IDC_SPEAK, IDC_CONTROL,
+                   IDC_LANGUAGE})
+        GetDlgItem(id)->setEnabled(enable);
+    if (enable) {
+        // Switched on, each button keeps what its own state allows.
+        GetDlgItem(IDC_LAYOUT)->setEnabled(m_bLayoutButton);
+        GetDlgItem(IDC_SPEAK)->setEnabled(m_bSpeakButton);
+    }
 }
 
-void CTopDlg::SetMediaDuration(int64_t length)
+void CTopDlg::EnableSpeakButton(bool enable)
 {
-    m_nMediaDuration = length;
+    m_bSpeakButton = enable;
+    if (IsInitialized())
+        GetDlgItem(IDC_SPEAK)->setEnabled(enable && m_bToolsEnabled);
 }
 
-void CTopDlg::SetMediaPosition(int64_t position)
+void CTopDlg::EnableLayoutButton(bool allowed, bool enable)
 {
-    m_nMediaPosition = position;
+    m_bLayoutButton = allowed && enable;
+    if (IsInitialized())
+        GetDlgItem(IDC_LAYOUT)->setEnabled(m_bLayoutButton && m_bToolsEnabled);
+}
+
+void CTopDlg::SetLayoutModeCheck(int mode)
+{
+    m_nLayoutMode = mode;
+    QMenu* menu = Menu(M::IDR_LAYOUT);
+    if (mode >= 0 && mode <= 2)
+        CheckMenuRadioItem(menu, GetMenuItemID(menu, mode));
+}
+
+void CTopDlg::SetFollowLayoutCheck(bool on)
+{
+    m_bFollowLayout = on;
+    CheckMenuItem(Menu(M::IDR_LAYOUT), M::ID_FOLLOW_LAYOUT, on);
+}
+
+void CTopDlg::SetFollowVideoCheck(bool on)
+{
+    m_bFollowVideo = on;
+    CheckMenuItem(Menu(M::IDR_LAYOUT), M::ID_FOLLOW_VIDEO, on);
+}
+
+void CTopDlg::ClearFollowChecks()
+{
+    SetFollowLayoutCheck(false);
+    SetFollowVideoCheck(false);
+}
+
+void CTopDlg::SetMediaDuration(int64_t seconds, int64_t)
+{
+    // Kept for the media-share panel, which forwards once it exists.
+    m_nMediaDuration = seconds;
+}
+
+void CTopDlg::SetMediaPosition(int64_t seconds, int64_t)
+{
+    m_nMediaPosition = seconds;
+}
+
+// --- buttons and commands ---
+
+void CTopDlg::ShowMenu(int buttonId, int templateId, bool rightAligned)
+{
+    QWidget* button = GetDlgItem(buttonId);
+    QMenu* menu = Menu(templateId);
+    if (!button || !menu)
+        return;
+    const QRect rect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QPoint corner = rightAligned ? rect.bottomRight() + QPoint(1, 1) : rect.bottomLeft() + QPoint(0, 1);
+    dsTrackPopupMenu(menu, TPM_RIGHTBUTTON, corner.x(), corner.y(), this);
+}
+
+void CTopDlg::OnSpeakButton()
+{
+    const uint32_t local = theApp.GetLocalUserID();
+    const std::string id = CMeetingApp::FormatString("RequestSpeak%d", static_cast<int>(local));
+    if (m_nSpeakState != 0) {
+        theApp.DelMsg("RequestSpeak", kToEverybodyKept, local, AMFVariant(false), id, std::string());
+    } else {
+        m_sigSpeakRequest.Emit();
+        const CParticipant* user = CParticipantManager::GetInstance()->GetLocalUser();
+        const AMFVariant info = user ? UserSummary(*user) : AMFVariant(0);
+        theApp.PubMsg("RequestSpeak", kToEverybodyKept, local,
+                      RequestBody(false, user && user->IsChairman(), info), id, std::string(), 0);
+    }
+    // Enabled again by the next SetSpeakState, so a second press cannot send twice.
+    GetDlgItem(IDC_SPEAK)->setEnabled(false);
+}
+
+void CTopDlg::OnLayoutMenu(int command)
+{
+    CheckMenuRadioItem(Menu(M::IDR_LAYOUT), command);
+    const int mode = command == M::ID_LAYOUT_DATA ? 0 : command == M::ID_LAYOUT_VIDEO ? 2 : 1;
+    m_nLayoutMode = mode;
+    m_sigLayoutMode.Emit(mode);
+}
+
+void CTopDlg::OnFollowCommand(int command)
+{
+    const bool on = !CMeetingApp::ToggleMenuCheck(Menu(M::IDR_LAYOUT), command);
+    if (command == M::ID_FOLLOW_LAYOUT) {
+        m_bFollowLayout = on;
+        m_sigFollow.Emit(std::string("FollowLayout"), on);
+    } else {
+        m_bFollowVideo = on;
+        m_sigFollow.Emit(std::string("FollowVideo"), on);
+    }
+}
+
+void CTopDlg::OnLanguageMenu(int command)
+{
+    const QString locale = command == M::ID_LANGUAGE_CN   ? QStringLiteral("zh_CN")
+                           : command == M::ID_LANGUAGE_TW ? QStringLiteral("zh_TW")
+                                                          : QStringLiteral("en_US");
+    if (locale == m_strLocale)
+        return;
+    CheckMenuRadioItem(Menu(M::IDR_LANGUAGE), command);
+    m_strLocale = locale;
+    m_sigLanguage.Emit(locale);
+}
+
+void CTopDlg::OnCommand(int command)
+{
+    switch (command) {
+    case M::ID_LAYOUT_DATA:
+    case M::ID_LAYOUT_SYNTHETIC:
+    case M::ID_LAYOUT_VIDEO:
+        OnLayoutMenu(command);
+        return;
+    case M::ID_FOLLOW_LAYOUT:
+    case M::ID_FOLLOW_VIDEO:
+        OnFollowCommand(command);
+        return;
+    case M::ID_LANGUAGE_CN:
+    case M::ID_LANGUAGE_TW:
+    case M::ID_LANGUAGE_EN:
+        OnLanguageMenu(command);
+        return;
+    case M::ID_LIVE:
+        m_sigLive.Emit(m_nLiveState);
+        return;
+    case M::ID_RECORD_LOCAL:
+        m_sigLocalRecord.Emit();
+        return;
+    case M::ID_RECORD_SERVER:
+        m_sigServerRecord.Emit();
+        return;
+    default:
+        if (command >= M::ID_MENU_FIRST && command <= M::ID_MENU_LAST)
+            OnMenuCommand(command);
+        return;
+    }
+}
+
+bool CTopDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    if (message == WM_COMMAND) {
+        OnCommand(static_cast<int>(wParam));
+        result = 0;
+        return true;
+    }
+    return CDialogBase::OnMessage(message, wParam, lParam, result);
+}
+
+bool CTopDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_pToolTip && watched == GetDlgItem(IDC_SPEAK)) {
+        UINT message = 0;
+        switch (event->type()) {
+        case QEvent::MouseMove: message = CToolTipCtrlEx::WM_MOUSEMOVE; break;
+        case QEvent::MouseButtonPress: message = CToolTipCtrlEx::WM_LBUTTONDOWN; break;
+        case QEvent::MouseButtonRelease: message = CToolTipCtrlEx::WM_LBUTTONUP; break;
+        default: break;
+        }
+        if (message != 0) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            m_pToolTip->UpdateTipText(SpeakToolTip(), GetDlgItem(IDC_SPEAK));
+            m_pToolTip->RelayMouseEvent(message, GetDlgItem(IDC_SPEAK), mouse->globalPosition().toPoint());
+        }
+    }
+    return CDialogBase::eventFilter(watched, event);
 }

@@ -1,91 +1,166 @@
 #pragma once
-// The top bar of the meeting window (template 130). This first form holds the
-// exit button and the bar's signals; the menus and the other buttons come with
-// the top bar itself.
+// The top bar of the meeting window (template 130): twelve buttons, seven
+// popup menus and the bar's signals. Each button opens a menu under itself or
+// raises a signal; the bar itself only publishes the local participant's
+// speak request, the chairman's bus items of its menus and the chairman
+// request. The meeting window feeds the display state back through the
+// setters. The chairman, apply-chairman and tools menus live in
+// CTopDlgMenus.cpp.
 
 #include "CDialogBase.h"
+#include "CEva.h"
+#include "CEvaLayout.h"
 #include "CSignal.h"
+#include "IMenuPainter.h"
+#include "TopBarLayout.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
-class CTopDlg : public CDialogBase, public CSignalReceiver
+class CToolTipCtrlEx;
+class QMenu;
+
+class CTopDlg : public CDialogBase, public CSignalReceiver, public IMenuPainter
 {
     Q_OBJECT
 public:
     static constexpr int IDD = 130;
-    enum : int { IDC_CLOSE_SYS = 1070 };
+    enum : int {
+        IDC_LIVE = 1000,
+        IDC_SPEAK = 1015,
+        IDC_RECORD = 1023,
+        IDC_CHAIRMAN = 1024,
+        IDC_SETTINGS = 1028,
+        IDC_LAYOUT = 1031,
+        IDC_LANGUAGE = 1032,
+        IDC_TIME = 1069,
+        IDC_CLOSE_SYS = 1070,
+        IDC_MUSIC = 1071,
+        IDC_CONTROL = 1073,
+        IDC_TOOLS = 1114,
+    };
 
     explicit CTopDlg(QWidget* parent = nullptr);
     ~CTopDlg() override;
 
-    // The tool buttons follow the presence: off until the server admits us.
+    // --- setters the meeting window calls ---
+    void SetLiveState(int state);
+    void SetServerRecordState(int state);
+    void SetLocalRecordState(bool recording);
+    // 0 none, 1 speaking, 2 waiting.
+    void SetSpeakState(int state);
+    // 0 none, 1 granted, 2 waiting.
+    void SetControlState(int state);
+    void SetBackgroundMusicState(bool playing);
+    void SetChairman(bool chairman);
+    // Nine buttons: tools, chairman, layout, settings, record, live, speak, control, language.
     void EnableTools(bool enable);
-    bool ToolsEnabled() const { return m_bToolsEnabled; }
-    // Length and position of the shared media file, for the media panel.
-    void SetMediaDuration(int64_t length);
-    void SetMediaPosition(int64_t position);
-    int64_t MediaDuration() const { return m_nMediaDuration; }
-    int64_t MediaPosition() const { return m_nMediaPosition; }
+    void EnableSpeakButton(bool enable);
+    void EnableLayoutButton(bool allowed, bool enable = true);
+    // 0 data, 1 synthetic, 2 video.
+    void SetLayoutModeCheck(int mode);
+    void SetFollowLayoutCheck(bool on);
+    void SetFollowVideoCheck(bool on);
+    void ClearFollowChecks();
+    // Passed on to the media-share panel once it exists; nothing before.
+    void SetMediaDuration(int64_t seconds, int64_t second = 0);
+    void SetMediaPosition(int64_t seconds, int64_t second = 0);
+    void ApplyLanguage() override;
+    void LayoutButtons();
+    void RefreshRecordControls();
 
-    // What the bar shows of the meeting's state. Kept here until the bar's
-    // menus and buttons exist to show it.
-    void SetLayoutModeCheck(int mode) { m_nLayoutMode = mode; }
-    void SetAutoSendQuestionsCheck(bool on) { m_bAutoSendQuestions = on; }
-    void SetWebUserDisplayChecks(bool userList, bool peopleCount)
-    {
-        m_bShowWebUserList = userList;
-        m_bShowWebPeopleCount = peopleCount;
-    }
-    void SetLiveState(int state) { m_nLiveState = state; }
-    void SetServerRecordState(int state) { m_nServerRecordState = state; }
-    void SetBackgroundMusicState(bool playing) { m_bBkMusicPlaying = playing; }
-    int LayoutModeCheck() const { return m_nLayoutMode; }
-    bool AutoSendQuestionsCheck() const { return m_bAutoSendQuestions; }
-    bool WebUserListCheck() const { return m_bShowWebUserList; }
-    bool WebPeopleCountCheck() const { return m_bShowWebPeopleCount; }
+    // --- the chairman and tools menus (CTopDlgMenus.cpp) ---
+    void SetChairmanModeCheck(bool chairmanMode);
+    void SetSyncVideoChecks(bool on, bool automatic);
+    void SetLockRoomCheck(bool locked);
+    void SetAutoSendQuestionsCheck(bool on);
+    void SetWebUserDisplayChecks(bool userList, bool peopleCount);
+    void EnableWordCastItem(bool enable);
+    void EnableBroadcastItem(bool enable);
+    void EnablePrizeItem(bool enable);
+    void EnableVideoCycleItem(bool enable);
+    void SetRecordRight(bool allowed);
+    void OnVideoCycleStarted();
+    void OnVideoCycleStopped();
+    void ApplyMediaShareFeature();
+    void ApplyRecordFeature();
+    void ApplyVideoCycleFeature();
+    void ApplyInviteFeature();
+    void ApplySyncVideoFeature();
+    void ApplyPhoneCallFeature();
+    void ApplyH323Feature();
+    void ApplyProductType();
+
+    void OnChairmanButton();
+    void OnToolsButton();
+    // The chairman, apply-chairman and tools commands (32836-33069).
+    void OnMenuCommand(int command);
+    // Every command of the bar's menus, as WM_COMMAND brings it.
+    void OnCommand(int command);
+    // MD5 of the text in UTF-8 as 32 lower-case hex digits.
+    static std::string HashPassword(const QString& password);
+    // The chairman request with a typed password: hashed, then
+    // Meeting.RequestChairman. The text is wiped once hashed.
+    static void RequestChairman(QString& password);
+
+    // A modal dialog another part of the program builds: run for its command,
+    // true for IDOK. value carries what the dialog yields (the roll call's
+    // reply time). A command whose dialog is not set stays grey.
+    using CommandDialog = std::function<bool(int& value)>;
+    void SetCommandDialog(int command, CommandDialog dialog);
+    bool HasCommandDialog(int command) const;
+
+    // --- state (tests, gallery, the window) ---
+    bool ToolsEnabled() const { return m_bToolsEnabled; }
     int LiveState() const { return m_nLiveState; }
     int ServerRecordState() const { return m_nServerRecordState; }
-    bool BackgroundMusicPlaying() const { return m_bBkMusicPlaying; }
-    // Chair, floor, control and rights state the meeting window hands over;
-    // stored until the top bar's own issue gives each its look.
-    void SetChairman(bool chairman) { m_bChairman = chairman; }
-    bool IsChairman() const { return m_bChairman; }
-    // 0 request button, 1 speaking, 2 waiting.
-    void SetSpeakState(int state) { m_nSpeakState = state; }
+    bool LocalRecording() const { return m_bLocalRecording; }
     int SpeakState() const { return m_nSpeakState; }
-    // 0 normal, 1 holding, 2 waiting.
-    void SetControlState(int state) { m_nControlState = state; }
     int ControlState() const { return m_nControlState; }
-    // Radio items 32838 (chairman control, mode 1) and 33024 (free mode, 0).
-    void SetChairmanModeCheck(int mode) { m_nChairmanModeCheck = mode; }
-    int ChairmanModeCheck() const { return m_nChairmanModeCheck; }
-    void SetLockRoomCheck(bool locked) { m_bLockRoomCheck = locked; }
-    bool LockRoomCheck() const { return m_bLockRoomCheck; }
-    void EnableLayoutButton(bool enable) { m_bLayoutButton = enable; }
+    bool BackgroundMusicPlaying() const { return m_bBkMusicPlaying; }
+    bool IsChairman() const { return m_bChairman; }
+    bool RecordRight() const { return m_bRecordRight; }
+    int LayoutModeCheck() const { return m_nLayoutMode; }
+    bool FollowLayoutCheck() const { return m_bFollowLayout; }
+    bool FollowVideoCheck() const { return m_bFollowVideo; }
+    QString Locale() const { return m_strLocale; }
+    int ChairmanModeCheck() const { return m_bChairmanMode ? 1 : 0; }
+    bool LockRoomCheck() const { return m_bRoomLocked; }
+    bool AutoSendQuestionsCheck() const { return m_bAutoSendQuestions; }
+    bool WebUserListCheck() const { return m_bShowWebUserList; }
+    bool WebPeopleCountCheck() const { return m_bShowWebUserCount; }
+    bool TopMost() const { return m_bTopMost; }
     bool LayoutButtonEnabled() const { return m_bLayoutButton; }
-    void EnableVideoCycleItem(bool enable) { m_bVideoCycleItem = enable; }
+    bool SpeakButtonEnabled() const { return m_bSpeakButton; }
     bool VideoCycleItemEnabled() const { return m_bVideoCycleItem; }
-    // The rotation command shows its start text again.
-    void OnVideoCycleStopped() { m_bVideoCycleRunning = false; }
     bool VideoCycleShownRunning() const { return m_bVideoCycleRunning; }
     void SetVideoCycleShownRunning(bool running) { m_bVideoCycleRunning = running; }
-    void EnableSpeakButton(bool enable) { m_bSpeakButton = enable; }
-    bool SpeakButtonEnabled() const { return m_bSpeakButton; }
-    void EnableWordCastItem(bool enable) { m_bWordCastItem = enable; }
     bool WordCastItemEnabled() const { return m_bWordCastItem; }
-    void EnableBroadcastItem(bool enable) { m_bBroadcastItem = enable; }
     bool BroadcastItemEnabled() const { return m_bBroadcastItem; }
-    void EnablePrizeItem(bool enable) { m_bPrizeItem = enable; }
     bool PrizeItemEnabled() const { return m_bPrizeItem; }
-    void SetRecordRight(bool allowed) { m_bRecordRight = allowed; }
-    bool RecordRight() const { return m_bRecordRight; }
-    // Following of layout and of video off: the two check marks cleared.
-    void ClearFollowChecks() { m_bFollowLayoutCheck = m_bFollowVideoCheck = false; }
-    bool FollowLayoutCheck() const { return m_bFollowLayoutCheck; }
-    bool FollowVideoCheck() const { return m_bFollowVideoCheck; }
+    int64_t MediaDuration() const { return m_nMediaDuration; }
+    int64_t MediaPosition() const { return m_nMediaPosition; }
+    // The layout text of the last LayoutButtons.
+    const std::vector<std::string>& LayoutRows() const { return m_LayoutRows; }
+    // The popup of a menu template (162, 229, 230, 32785, 160, 232, 240).
+    QMenu* Menu(int templateId) const;
+    // The speak button's tip for the current state.
+    QString SpeakToolTip() const;
+    CToolTipCtrlEx* ToolTip() const { return m_pToolTip; }
+    // The media-share panel: stays null until media sharing exists.
+    QWidget* m_pMediaDlg = nullptr;
+    bool m_bMediaDlgShown = false;
+
+    // IMenuPainter: only the side band is painted here, in the shadow colour.
+    bool PaintFrameBorder(QPainter& painter, const QRect& window) override;
+    bool PaintSideBand(QPainter& painter, const QRect& band, int state) override;
+    bool PaintClientBackground(QPainter& painter, const QRect& area, const QRect& paintArea) override;
+    bool PaintFrameBackground(QPainter& painter, const QRect& window) override;
 
     // Signals, in the order the meeting window connects them.
     CSignal0 m_sigInvite;
@@ -114,34 +189,66 @@ public:
     CSignal0 m_sigPhoneCall;
     CSignal0 m_sigH323Call;
 
+    void OnSpeakButton();
+    void OnLayoutMenu(int command);
+    void OnFollowCommand(int command);
+    void OnLanguageMenu(int command);
+
 protected:
     bool OnInitDialog() override;
     void OnSize(int type, int cx, int cy) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void SkinButtons();
+    void LoadMenus();
+    void InitLanguageMenu();
+    void InitMenuPainter();
+    void ApplyMenuLanguage();
+    void SetButtonLabel(int id, const QString& text);
+    void SetButtonImage(int id, const QString& image);
+    void SetButtonPressed(int id, bool pressed);
+    void SetLinkText(int id, const QString& normal, const QString& highlight);
+    void ShowMenu(int buttonId, int templateId, bool rightAligned = false);
+    void RefreshCommandItems();
+    void RunCommandDialog(int command);
+    void ToggleWebUserDisplay(int command);
+
     bool m_bToolsEnabled = true;
     int64_t m_nMediaDuration = 0;
     int64_t m_nMediaPosition = 0;
-    int m_nLayoutMode = 0;
-    bool m_bAutoSendQuestions = false;
-    bool m_bShowWebUserList = false;
-    bool m_bShowWebPeopleCount = false;
     int m_nLiveState = 0;
     int m_nServerRecordState = 0;
-    bool m_bBkMusicPlaying = false;
-    bool m_bChairman = false;
+    bool m_bLocalRecording = false;
     int m_nSpeakState = 0;
     int m_nControlState = 0;
-    int m_nChairmanModeCheck = 0;
-    bool m_bLockRoomCheck = false;
-    bool m_bLayoutButton = true;
-    bool m_bVideoCycleItem = true;
+    bool m_bBkMusicPlaying = true;
+    bool m_bChairman = false;
+    bool m_bRecordRight = false;
+    int m_nLayoutMode = 1;
+    bool m_bFollowLayout = false;
+    bool m_bFollowVideo = false;
     bool m_bVideoCycleRunning = false;
+    QString m_strLocale;
+    bool m_bTopMost = false;
+    bool m_bRoomLocked = false;
+    bool m_bAutoSendQuestions = true;
+    bool m_bShowWebUserList = false;
+    bool m_bShowWebUserCount = false;
+    bool m_bChairmanMode = false;
+    bool m_bLayoutButton = true;
     bool m_bSpeakButton = true;
+    bool m_bVideoCycleItem = true;
     bool m_bWordCastItem = true;
     bool m_bBroadcastItem = true;
     bool m_bPrizeItem = true;
-    bool m_bRecordRight = false;
-    bool m_bFollowLayoutCheck = false;
-    bool m_bFollowVideoCheck = false;
+
+    std::map<int, QMenu*> m_Menus; // template id -> the loaded template (owned by the bar)
+    QPointer<QMenu> m_pSyncVideoMenu;
+    std::map<int, CommandDialog> m_CommandDialogs;
+    CToolTipCtrlEx* m_pToolTip = nullptr;
+    CEvaLayout m_Layout;
+    CEva m_Eva;
+    std::vector<std::string> m_LayoutRows;
 };

@@ -12,7 +12,6 @@
 #include "CUserListDlg.h"
 #include "ChairBatch.h"
 #include "LanguageTexts.h"
-#include "MD5.h"
 
 #include <QLoggingCategory>
 
@@ -198,10 +197,8 @@ void CMeetingMainDlg::SetChairmanMode(int mode)
 
 void CMeetingMainDlg::SetRoomLocked(bool locked)
 {
-    // The top bar's lock command: the chair's item, applied when it comes back.
-    if (!IsLocalChairman())
-        return;
-    SendBusRecord(LockRoomRecord(locked), !locked);
+    // The top bar has sent the chair's item already; its echo applies the rest.
+    m_bRoomLocked = locked;
 }
 
 void CMeetingMainDlg::OnLockRoomItem(AMFVariant&)
@@ -281,11 +278,6 @@ void CMeetingMainDlg::OnRightItem(AMFVariant& item)
 
 void CMeetingMainDlg::RequestChairman(QString& password)
 {
-    AMFVariant parameters = AMFVariant::MakeObject();
-    parameters["MeetingID"] = static_cast<int64_t>(std::strtoll(m_strMeetingID.c_str(), nullptr, 10));
-    parameters["pwd"] = MD5HexDigest(password.toStdString());
-    // The typed text is not kept once its digest is made; the digest is never logged.
-    password.fill(QChar(u'\0'));
-    password.clear();
-    theApp.CallWebService(0, "Meeting", "RequestChairman", parameters);
+    // The apply-chairman command's own request: one place hashes and sends.
+    CTopDlg::RequestChairman(password);
 }

@@ -173,6 +173,7 @@ void CMeetingMainDlg::ApplyFeatureString()
     // The appliers of the panels that exist so far, in their order.
     if (m_pBottomDlg)
         m_pBottomDlg->RecalcLayout();
+    ApplyTopBarFeatures();
     Layout();
 }
 

@@ -77,6 +77,8 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
         m_pTopDlg->EnableTools(false);
     CRightsManager::GetInstance()->RemoveByProductType(theApp.m_nProductType);
     ApplyAllRights();
+    if (m_pTopDlg)
+        m_pTopDlg->ApplyProductType();
 
     const int meeting = MeetingNumber(m_strMeetingID);
     if (theApp.m_bUseQA)

@@ -141,8 +141,15 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     EXPECT_EQ(m_dialog->m_RequestQueues.Speakers().size(), 2u);
 
     // The lock refuses a fourth participant with application 10.
-    m_dialog->SetRoomLocked(true);
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_bRoomLocked; }));
+    // The chairman menu's lock item; the lock holds once its bus item came back.
+    auto lockEchoed = std::make_shared<bool>(false);
+    m_dialog->m_onBusItem = [lockEchoed](const AMFVariant& item, bool published, bool) {
+        if (item["name"].AsString() == "LockRoom")
+            *lockEchoed = published;
+    };
+    m_dialog->m_pTopDlg->OnMenuCommand(32887);
+    ASSERT_TRUE(WaitUntil([&] { return *lockEchoed; }));
+    EXPECT_TRUE(m_dialog->m_bRoomLocked);
     {
         TestParticipant eve(m_port, "1001", "Eve", 0);
         RtmpCommand reply;
@@ -168,8 +175,10 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     EXPECT_EQ(User(carl->Id())->GetPublishedAudio(), 2);
 
     // A right the chairman changes reaches every client and a late joiner.
-    m_dialog->SetRoomLocked(false);
-    ASSERT_TRUE(WaitUntil([&] { return !m_dialog->m_bRoomLocked; }));
+    m_dialog->m_pTopDlg->OnMenuCommand(32887);
+    ASSERT_TRUE(WaitUntil([&] { return !*lockEchoed; }));
+    m_dialog->m_onBusItem = nullptr;
+    EXPECT_FALSE(m_dialog->m_bRoomLocked);
     AMFVariant record = AMFVariant::MakeObject();
     record["bSpeakerAllow"] = true;
     record["bGuestAllow"] = true;

@@ -1,0 +1,64 @@
+#include "CSetWebBaseDlg.h"
+
+#include "CMeetingApp.h"
+#include "LanguageTexts.h"
+#include "SkinKit.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+#include <array>
+
+namespace {
+
+using D = CSetWebBaseDlg;
+using K = DialogControlKind;
+
+constexpr std::array kControls = {
+    DialogControl{D::IDC_OK, K::PushButton, 63, 64, 50, 14, "", DCS_DEFAULT},
+    DialogControl{D::IDC_CANCEL, K::PushButton, 128, 64, 50, 14, ""},
+    DialogControl{D::IDC_EXPLANATION, K::Static, 14, 16, 189, 14, ""},
+    DialogControl{D::IDC_COUNT, K::Edit, 59, 35, 117, 14, "", DCS_NUMBER},
+    DialogControl{D::IDC_COUNT_LABEL, K::Static, 14, 37, 41, 14, ""},
+};
+
+const DialogTemplate kTemplate{D::IDD, 217, 97, "MS Shell Dlg", 8, kControls, ""};
+
+} // namespace
+
+CSetWebBaseDlg::CSetWebBaseDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+
+CSetWebBaseDlg::~CSetWebBaseDlg() = default;
+
+bool CSetWebBaseDlg::OnInitDialog()
+{
+    if (auto* edit = GetControl<QLineEdit>(IDC_COUNT)) {
+        // Digits only, typed or pasted.
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    }
+    connect(GetControl<QAbstractButton>(IDC_OK), &QAbstractButton::clicked, this, &CDialogBase::accept);
+    connect(GetControl<QAbstractButton>(IDC_CANCEL), &QAbstractButton::clicked, this, &CDialogBase::reject);
+    ApplyLanguage();
+    dsSkinWindow(this, SKIN_DIALOG_SHEET, QStringLiteral("dialogsheet"), 1);
+    return true;
+}
+
+void CSetWebBaseDlg::ApplyLanguage()
+{
+    setWindowTitle(g_CM_label_SetWebUserCnt);
+    GetControl<QAbstractButton>(IDC_OK)->setText(g_rotation_ok);
+    GetControl<QAbstractButton>(IDC_CANCEL)->setText(g_rotation_cancel);
+    GetControl<QLabel>(IDC_COUNT_LABEL)->setText(g_CM_label_BaseCnt);
+    GetControl<QLabel>(IDC_EXPLANATION)->setText(g_CM_label_CntInfor);
+}
+
+void CSetWebBaseDlg::OnOK()
+{
+    const QString text = GetControl<QLineEdit>(IDC_COUNT)->text();
+    // Sent as typed, a string: "0" stays "0", empty stays empty.
+    theApp.PubMsg("SetWebBaseCount", 0, theApp.GetLocalUserID(), AMFVariant(text.toUtf8().toStdString()),
+                  std::string(), std::string(), 0);
+    EndDialog(IDOK);
+}

@@ -1,0 +1,54 @@
+// The chairman's meeting commands the top bar raises (roll call and
+// synchronised video) and the top bar's feature appliers.
+
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "CTopDlg.h"
+#include "LanguageTexts.h"
+
+#include <limits>
+
+void CMeetingMainDlg::StartRollCall(int seconds)
+{
+    // A reply time the timer cannot run (none, or beyond what its period holds) starts nothing.
+    if (seconds <= 0 || seconds > std::numeric_limits<int>::max() / 1000)
+        return;
+    for (CParticipant* participant : CParticipantManager::GetInstance()->GetUsers())
+        participant->SetRollCallAnswered(false);
+    theApp.PubMsg("NamedMeetingUser", 0, LocalUserID(), AMFVariant(seconds), std::string(), std::string(), 0);
+    SetTimer(TIMER_ROLL_CALL, seconds * 1000);
+}
+
+void CMeetingMainDlg::OnSyncVideoModeCommand(bool mode, bool automatic)
+{
+    SetSyncVideoMode(mode, automatic);
+    if (m_bSyncVideoMode && !m_bSyncVideoAuto) {
+        StopVideoCycle();
+        if (m_pTopDlg)
+            m_pTopDlg->EnableVideoCycleItem(false);
+    } else if (m_pTopDlg) {
+        m_pTopDlg->EnableVideoCycleItem(true);
+    }
+    if (m_bSyncVideoMode) {
+        theApp.PubMsg("SyncVideoMode", 0, 0, AMFVariant(m_bSyncVideoAuto), "SyncVideoMode", "ChairmanChange", 0);
+        ShowLocalNotice(g_MRC_synchronizeVideo);
+    } else {
+        theApp.DelMsg("SyncVideoMode", 0, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange");
+        ShowLocalNotice(g_MRC_cancelSynchronizeVideo);
+    }
+}
+
+void CMeetingMainDlg::ApplyTopBarFeatures()
+{
+    if (!m_pTopDlg)
+        return;
+    m_pTopDlg->ApplyMediaShareFeature();
+    m_pTopDlg->ApplyRecordFeature();
+    m_pTopDlg->ApplyVideoCycleFeature();
+    m_pTopDlg->ApplyInviteFeature();
+    m_pTopDlg->ApplySyncVideoFeature();
+    m_pTopDlg->ApplyPhoneCallFeature();
+    m_pTopDlg->ApplyH323Feature();
+}
