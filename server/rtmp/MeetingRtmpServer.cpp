@@ -159,16 +159,23 @@ void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
 void MeetingRtmpServer::OnStreamCommand(Peer& peer, const RtmpCommand& command) {
   RtmpServerConnection& connection = *peer.connection;
   if (command.name == "createStream") {
-    if (peer.nextStreamId > 64) {
+    if (peer.streamIds.size() >= 64) {
       connection.Drop("too many streams");
       return;
     }
+    uint32_t id = 1;
+    while (peer.streamIds.count(id) != 0) ++id;
+    peer.streamIds.insert(id);
     RtmpCommand reply;
     reply.name = "_result";
     reply.transactionId = command.transactionId;
-    reply.arguments.push_back(double(peer.nextStreamId++));
+    reply.arguments.push_back(double(id));
     connection.SendCommand(reply);
     return;
+  }
+  if (command.name == "deleteStream" && !command.arguments.empty()) {
+    const double id = command.arguments[0].AsDouble();
+    if (id >= 1 && id <= 0xFFFFFFFF) peer.streamIds.erase(uint32_t(id));
   }
   if (m_media.HandleCommand(CallerOf(peer), command)) return;
   if (command.transactionId > 0) {

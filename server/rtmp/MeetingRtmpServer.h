@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "IRtmpServerConnectionHandler.h"
@@ -55,7 +56,9 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     std::chrono::steady_clock::time_point lastSeen;
     double tokens = 0;
     std::chrono::steady_clock::time_point tokensAt;
-    uint32_t nextStreamId = 1;
+    // Stream ids in use; deleteStream gives one back, so a long session of
+    // watches never runs out.
+    std::set<uint32_t> streamIds;
   };
 
   void OnNewConnection();

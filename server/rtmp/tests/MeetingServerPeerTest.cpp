@@ -164,6 +164,30 @@ TEST_F(MeetingServerPeerTest, HostileBytesDropOnlyThatConnection) {
   EXPECT_FALSE(bob.Receives("ClientFunc_UserOut", 300));
 }
 
+TEST_F(MeetingServerPeerTest, DeletedStreamsGiveTheirIdsBackSoLongSessionsGoOn) {
+  // Seventy streams one after the other: more than a connection may hold at
+  // once, but each is deleted before the next.
+  std::string all = ConnectBytes();
+  for (int i = 0; i < 70; ++i) {
+    RtmpCommand create;
+    create.name = "createStream";
+    create.transactionId = 2 + 2 * i;
+    std::string payload = create.Encode();
+    all += Chunk0(RTMP_COMMAND_AMF0, payload, uint32_t(payload.size()));
+    RtmpCommand remove;
+    remove.name = "deleteStream";
+    remove.transactionId = 0;
+    remove.arguments.push_back(AMFVariant(1.0));
+    payload = remove.Encode();
+    all += Chunk0(RTMP_COMMAND_AMF0, payload, uint32_t(payload.size()));
+  }
+  RawPeer peer(m_server->Port());
+  ASSERT_TRUE(peer.IsOpen());
+  ASSERT_TRUE(peer.Handshake());
+  ASSERT_TRUE(peer.Write(all));
+  EXPECT_FALSE(peer.IsClosedByServer(1500));
+}
+
 TEST_F(MeetingServerPeerTest, RtmpdumpConnectsAndMayNotPlayWithoutJoining) {
   QProcess rtmpdump;
   rtmpdump.setProcessChannelMode(QProcess::MergedChannels);
