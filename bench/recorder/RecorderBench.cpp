@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -210,11 +211,12 @@ void ScreenRecording(benchmark::State& state)
         {
             std::unique_ptr<SoundPusher> sound = withSound ? std::make_unique<SoundPusher>(device) : nullptr;
             std::this_thread::sleep_for(std::chrono::seconds(seconds));
-            int64_t grabNs = 0, retimed = 0;
+            int64_t grabNs = 0, retimed = 0, skipped = 0;
             WMWriterTimings timings;
             device.ForEachRecorder([&](CScreenRecorder& recorder) {
                 grabNs = recorder.GrabNs();
                 retimed = recorder.RetimedFrames();
+                skipped = recorder.SkippedTicks();
                 timings = recorder.WriterTimings();
             });
             const double wall = std::chrono::duration<double>(Clock::now() - started).count();
@@ -226,6 +228,8 @@ void ScreenRecording(benchmark::State& state)
             state.counters["fps_written"] = frames / wall;
             state.counters["written_vs_due"] = frames / (wall * 30);
             state.counters["retimed"] = static_cast<double>(retimed);
+            // Ticks the capture clock skipped because the core was busy elsewhere.
+            state.counters["skipped_ticks"] = static_cast<double>(skipped);
             // The recorder's own threads (grab, conversion, encoding, writing),
             // and the whole process with the screen painter.
             state.counters["core_share"] = (grabNs + timings.conversionNs + timings.encodingNs + timings.writingNs)
@@ -240,9 +244,13 @@ void ScreenRecording(benchmark::State& state)
             const std::string path = dir.File("bench.wmv").string();
             const std::vector<double> video = MediaFileProbe::PacketTimes(path, "video");
             const std::vector<double> audio = MediaFileProbe::PacketTimes(path, "audio");
-            if (!video.empty() && !audio.empty())
-                // Ends: the last frame's end against the last sound packet's end (32 ms packets).
-                state.counters["av_end_gap_ms"] = ((video.back() + 1.0 / 30) - (audio.back() + 0.032)) * 1000;
+            if (!video.empty() && !audio.empty()) {
+                // Ends: the last frame's end against the last sound packet's end (32 ms packets);
+                // negative when the sound ends later.
+                const double gap = ((video.back() + 1.0 / 30) - (audio.back() + 0.032)) * 1000;
+                state.counters["av_end_gap_ms"] = gap;
+                state.counters["av_end_gap_abs_ms"] = std::abs(gap);
+            }
         }
     }
     RecorderSeams::SetFreeSpaceReading(nullptr);

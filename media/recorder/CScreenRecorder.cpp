@@ -139,7 +139,7 @@ void CScreenRecorder::CaptureLoop()
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::milliseconds(m_timing.periodMs);
     auto due = Clock::now();
-    std::unique_lock lock(m_writeEventLock);
+    std::unique_lock lock(m_clockLock);
     while (m_bCapturing) {
         lock.unlock();
         Capture();
@@ -155,17 +155,17 @@ void CScreenRecorder::CaptureLoop()
             SkipTicks(missed);
             lock.lock();
         }
-        m_writeEvent.wait_until(lock, due, [this] { return !m_bCapturing; });
+        m_clockEvent.wait_until(lock, due, [this] { return !m_bCapturing; });
     }
 }
 
 void CScreenRecorder::StopCapture()
 {
     {
-        std::lock_guard lock(m_writeEventLock);
+        std::lock_guard lock(m_clockLock);
         m_bCapturing = false;
     }
-    m_writeEvent.notify_all();
+    m_clockEvent.notify_all();
     // Two threads joining one std::thread at once is undefined (it hung a stop for good).
     std::lock_guard join(m_captureJoinLock);
     if (m_captureThread.joinable() && m_captureThread.get_id() != std::this_thread::get_id())

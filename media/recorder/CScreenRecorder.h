@@ -84,6 +84,10 @@ protected:
     WMWriterFileSink m_sink;
     std::mutex m_writeEventLock;
     std::condition_variable m_writeEvent;
+    // The capture clock's own, so queued samples (sound 100 times a second) never
+    // wake the clock thread for nothing.
+    std::mutex m_clockLock;
+    std::condition_variable m_clockEvent;
     std::atomic<int> m_bRunning {1};
     int m_nLeft, m_nTop, m_nRight, m_nBottom;
     int m_nWidth = 0;

@@ -157,7 +157,13 @@ void DamageRingWriter::Run(void* opaque, unsigned long damage, int damageEvent)
                 batch = batch.Union(CRegion(r));
         }
         if (!batch.IsEmpty()) {
-            if (batch.RectCount() > kMaxRecordsPerBatch)
+            // Each rectangle costs a round trip to the server: scattered ones become
+            // their bounding box when it is not much larger (a moved window and the
+            // strip it uncovered are one copy, not several).
+            std::int64_t area = 0;
+            for (const ScreenRect& r : batch.Rects())
+                area += r.Area();
+            if (batch.RectCount() > kMaxRecordsPerBatch || batch.BoundingBox().Area() <= 2 * area)
                 batch = CRegion(batch.BoundingBox());
             // Pixels first, then the record that announces them.
             for (const ScreenRect& r : batch.Rects()) {

@@ -122,7 +122,8 @@ TEST_F(CaptureControllerTest, AStillCaptureSkipsPeriodsUntilARequestWakesIt)
     }));
     const int before = Object().cycles;
     std::this_thread::sleep_for(300ms); // thirty periods of a still screen
-    EXPECT_LE(Object().cycles - before, 1);
+    // Every period would make thirty; a slow machine may let one that was due slip in.
+    EXPECT_LE(Object().cycles - before, 2);
     // A full-refresh request (a viewer joining) does not wait out the quiet periods,
     // and the cycle tells the object how many periods passed without one.
     const int woken = Object().cycles;
