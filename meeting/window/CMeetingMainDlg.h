@@ -261,6 +261,10 @@ public:
     void UpdatePrizeRight();
     void UpdateOpenAudioRight();
 
+    // --- the user list (MeetingMainDlgUserList.cpp) ---
+    // Takes the user list's menu items of switched-off features away.
+    void ApplyUserListFeatures();
+
     // --- handlers of the panels' signals ---
     void ShowLocalNotice(QString text);
     void ToggleChatArea();
