@@ -19,6 +19,7 @@ constexpr std::array kStepNames = {
     StepName{"end-dialog", HostStep::Kind::EndDialog}, StepName{"answer-boxes", HostStep::Kind::AnswerBoxes},
     StepName{"wait", HostStep::Kind::Wait},          StepName{"state", HostStep::Kind::State},
     StepName{"exit", HostStep::Kind::Exit},          StepName{"leave", HostStep::Kind::Leave},
+    StepName{"select-user", HostStep::Kind::SelectUser},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -68,6 +69,7 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     switch (step->kind) {
     case Kind::Press:
     case Kind::Fill:
+    case Kind::SelectUser:
         if (!ReadInt(object, "id", &step->id)) {
             *error = QStringLiteral("a control id is needed");
             return false;

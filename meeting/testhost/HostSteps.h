@@ -10,6 +10,8 @@
 //   {"step": "state"}                                    report the state now
 //   {"step": "exit"}                                     the leave confirmation
 //   {"step": "leave"}                                    leave without asking
+//   {"step": "select-user", "id": 42}                    select that participant's row in
+//                                                        the user list and report its menu
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
 // "exchange", "video", and "dialog" (the modal dialog on top).
 
@@ -18,7 +20,7 @@
 
 struct HostStep
 {
-    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave };
+    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser };
 
     Kind kind = Kind::State;
     QString panel;

@@ -11,6 +11,7 @@
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CVideoPanelDlg.h"
+#include "MenuTemplate.h"
 #include "MessageBox.h"
 #include "SkinKit.h"
 #include "SystemMenu.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTextEdit>
@@ -85,7 +87,11 @@ QJsonArray MeetingTestHost::Roster() const
             continue;
         roster.append(QJsonObject{{QStringLiteral("id"), static_cast<double>(id)},
                                   {QStringLiteral("name"), participant->GetNickName()},
-                                  {QStringLiteral("local"), participant->IsLocal()}});
+                                  {QStringLiteral("local"), participant->IsLocal()},
+                                  {QStringLiteral("role"), participant->GetUserType()},
+                                  {QStringLiteral("floor"), participant->GetPublishedAudio()},
+                                  {QStringLiteral("control"), participant->GetControlStatus()},
+                                  {QStringLiteral("operate"), participant->GetOperateStatus()}});
     }
     return roster;
 }
@@ -294,6 +300,44 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         done("leave");
         m_window.LeaveConfirmed();
         return true;
+    case Kind::SelectUser:
+        return SelectUser(static_cast<uint32_t>(step.id));
     }
+    return true;
+}
+
+bool MeetingTestHost::SelectUser(uint32_t userId)
+{
+    CUserListDlg* list = m_window.m_pUserListDlg.get();
+    int row = -1;
+    for (int i = 0; list && i < list->GetRowCount() && row < 0; ++i) {
+        if (list->GetRowParticipant(i) == userId)
+            row = i;
+    }
+    QJsonObject event{{QStringLiteral("event"), QStringLiteral("user-menu")}, {QStringLiteral("id"), static_cast<double>(userId)}};
+    if (row < 0) {
+        event[QStringLiteral("shown")] = false;
+        Emit(event);
+        return true;
+    }
+    list->SelectRow(row);
+    const bool shown = list->PrepareContextMenu(row);
+    QJsonArray enabled;
+    QJsonArray checked;
+    if (QMenu* menu = list->ContextMenu(); shown && menu) {
+        for (QAction* action : menu->actions()) {
+            const int command = MenuCommandOf(action);
+            if (command <= 0)
+                continue;
+            if (action->isEnabled())
+                enabled.append(command);
+            if (action->isChecked())
+                checked.append(command);
+        }
+    }
+    event[QStringLiteral("shown")] = shown;
+    event[QStringLiteral("enabled")] = enabled;
+    event[QStringLiteral("checked")] = checked;
+    Emit(event);
     return true;
 }

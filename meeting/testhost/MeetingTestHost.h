@@ -42,6 +42,8 @@ private:
     // False while the step waits.
     bool RunStep(const HostStep& step);
     QWidget* Panel(const QString& name) const;
+    // Selects the participant's row of the user list and reports its menu.
+    bool SelectUser(uint32_t userId);
 
     CMeetingMainDlg& m_window;
     QSocketNotifier* m_input = nullptr;

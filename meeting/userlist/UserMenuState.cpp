@@ -12,6 +12,7 @@ std::optional<bool> UserMenuState::Enabled(int command) const
     case ID_USERLIST_KICKOUT: return kickOutEnabled;
     case ID_USERLIST_SETTINGS: return settingsEnabled;
     case ID_USERLIST_WHISPER: return whisperEnabled;
+    case ID_USERLIST_H323_VIDEO: return h323VideoEnabled;
     default: return std::nullopt;
     }
 }
@@ -31,6 +32,7 @@ UserMenuState ComputeUserMenuState(const UserMenuSubject& row, const UserMenuVie
     state.controlChecked = row.controlStatus == 1;
     state.operateChecked = row.controlStatus == 1 || row.operateStatus == 1;
 
+    state.h323VideoEnabled = viewer.localIsChairman;
     if (viewer.localIsChairman) {
         state.speakEnabled = hasMicrophone && !terminal;
         if (!terminal) {

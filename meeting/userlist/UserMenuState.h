@@ -44,8 +44,11 @@ struct UserMenuState
     bool kickOutEnabled = false;
     bool settingsEnabled = false;
     bool whisperEnabled = false;
+    // The H.323 display command: only the chairman's (meetingd refuses it
+    // from anybody else).
+    bool h323VideoEnabled = false;
 
-    // By command id; 33071 and unknown commands: nullopt (left as they are).
+    // By command id; unknown commands: nullopt (left as they are).
     std::optional<bool> Enabled(int command) const;
 };
 

@@ -328,6 +328,10 @@ public:
     void OnSyncVideoModeCommand(bool mode, bool automatic);
     void ApplyTopBarFeatures();
 
+    // --- the user list (MeetingMainDlgUserList.cpp) ---
+    // Takes the user list's menu items of switched-off features away.
+    void ApplyUserListFeatures();
+
     // --- handlers of the panels' signals ---
     void ShowLocalNotice(QString text);
     void ToggleChatArea();

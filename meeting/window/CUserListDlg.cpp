@@ -1,40 +1,96 @@
 #include "CUserListDlg.h"
 
+#include "CEditEx.h"
 #include "CListItemData.h"
+#include "CMeetingApp.h"
 #include "CMyListCtrl.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
+#include "CToolTipCtrlEx.h"
 #include "LanguageTexts.h"
+#include "MenuTemplate.h"
+#include "RtmpClient.h"
+#include "SkinKit.h"
+#include "UserListCommand.h"
+#include "UserListCommands.h"
+#include "UserMenuState.h"
+#include "UserRowRecord.h"
+#include "UserSearch.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QMenu>
 
 #include <algorithm>
-
 #include <array>
 
 namespace {
 
 using K = DialogControlKind;
+using D = CUserListDlg;
 
 constexpr std::array kControls = {
-    DialogControl{CUserListDlg::IDC_COUNT_LABEL, K::Static, 0, 0, 180, 12},
-    DialogControl{CUserListDlg::IDC_USERLIST, K::Custom, 0, 14, 180, 186},
+    DialogControl{D::IDC_COUNT_LABEL, K::Static, 2, 2, 176, 10},
+    DialogControl{D::IDC_SEARCH, K::Edit, 2, 14, 160, 12},
+    DialogControl{D::IDC_CLEAR, K::PushButton, 164, 14, 14, 12},
+    DialogControl{D::IDC_USERLIST, K::Custom, 2, 28, 176, 170},
 };
 
-const DialogTemplate kTemplate{CUserListDlg::IDD, 180, 200, "MS Shell Dlg", 9, kControls};
+const DialogTemplate kTemplate{D::IDD, 180, 200, "MS Shell Dlg", 9, kControls};
+
+// Menu 159: one popup, "userlist".
+constexpr MenuRow kMenuRows[] = {
+    {0, MenuRowKind::Popup, 0, "userlist"},
+    {1, MenuRowKind::Command, ID_USERLIST_SPEAK, "Floor"},
+    {1, MenuRowKind::Command, ID_USERLIST_CONTROL, "Control"},
+    {1, MenuRowKind::Command, ID_USERLIST_OPERATE, "Operate"},
+    {1, MenuRowKind::Command, ID_USERLIST_CHANGE_CHAIRMAN, "Hand over the chair"},
+    {1, MenuRowKind::Command, ID_USERLIST_KICKOUT, "Send away"},
+    {1, MenuRowKind::Command, ID_USERLIST_WHISPER, "Private chat"},
+    {1, MenuRowKind::Command, ID_USERLIST_SETTINGS, "Settings"},
+    {1, MenuRowKind::Command, ID_USERLIST_H323_VIDEO, "Show video"},
+};
+constexpr MenuTemplate kMenu{D::IDR_USERLIST_MENU, kMenuRows};
+
+// The menu texts by command, re-read on every language switch.
+struct MenuText
+{
+    int command;
+    const QString* text;
+};
+const std::array kMenuTexts = {
+    MenuText{ID_USERLIST_SPEAK, &g_ULM_menu_speak_main},
+    MenuText{ID_USERLIST_CONTROL, &g_ULM_menu_control_given},
+    MenuText{ID_USERLIST_OPERATE, &g_ULM_menu_operate_given},
+    MenuText{ID_USERLIST_CHANGE_CHAIRMAN, &g_ULM_menu_changeChairman},
+    MenuText{ID_USERLIST_KICKOUT, &g_ULM_menu_tickOut},
+    MenuText{ID_USERLIST_WHISPER, &g_ULM_menu_whisper},
+    MenuText{ID_USERLIST_SETTINGS, &g_TBM_label_setting},
+    MenuText{ID_USERLIST_H323_VIDEO, &g_H323_UserList_Menu_SetVideo},
+};
+
+// The cameras a participant can carry, whatever its list says.
+constexpr size_t kMaxCameras = 16;
+
+bool IsMenuCommand(int command)
+{
+    return std::any_of(kMenuTexts.begin(), kMenuTexts.end(), [command](const MenuText& t) { return t.command == command; });
+}
 
 } // namespace
 
 CUserListDlg::CUserListDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
 {
-    SetControlFactory(IDC_USERLIST, [](const DialogControl&, QWidget* owner) -> QWidget* {
-        auto* list = new CMyListCtrl(owner);
-        list->InitStyle();
-        return list;
-    });
+    SetControlFactory(IDC_USERLIST, [](const DialogControl&, QWidget* owner) -> QWidget* { return new CMyListCtrl(owner); });
+    SetControlFactory(IDC_SEARCH, [](const DialogControl&, QWidget* owner) -> QWidget* { return new CEditEx(owner); });
 }
 
-CUserListDlg::~CUserListDlg() = default;
+CUserListDlg::~CUserListDlg()
+{
+    // The list points at the records: let it go before they do.
+    if (CMyListCtrl* list = List())
+        list->setRowCount(0);
+}
 
 CMyListCtrl* CUserListDlg::List() const
 {
@@ -43,17 +99,96 @@ CMyListCtrl* CUserListDlg::List() const
 
 bool CUserListDlg::OnInitDialog()
 {
-    RefreshCountLabel();
+    dsSkinWindow(this, 102, QStringLiteral("specialchilddialog"), 1);
+    CMyListCtrl* list = List();
+    if (list)
+        dsSetSelfPaint(list, true);
+    if (auto* clear = GetControl<QAbstractButton>(IDC_CLEAR)) {
+        dsSkinWindow(clear, 103, QStringLiteral("general.image.button"), 1);
+        dsSetDrawItemValue(clear, QStringLiteral("button.image"), QStringLiteral("button.videoclose.01"), 1);
+        connect(clear, &QAbstractButton::clicked, this, [this] { OnClearSearch(); });
+    }
+    if (auto* edit = GetControl<CEditEx>(IDC_SEARCH))
+        connect(edit, &QLineEdit::textChanged, this, [this] { OnSearchChanged(); });
+
+    m_pMenu = LoadMenuTemplate(kMenu, this);
+    m_pPopup = m_pMenu ? GetSubMenu(m_pMenu, 0) : nullptr;
+
+    if (list) {
+        list->InitStyle();
+        list->setHorizontalHeaderItem(0, new QTableWidgetItem(g_DOCLISTDLG_Nickname));
+        list->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        list->setColumnWidth(0, 82);
+        list->SetNotifyWindow(this);
+        list->SetMeetingFeatures(theApp.m_bUseAudio, theApp.m_bUseVideo, theApp.m_bMultiStream);
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QTableWidget::cellClicked, this, [this](int row, int) { OnRowClicked(row); });
+        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& point) {
+            const int row = list->rowAt(point.y());
+            if (row >= 0)
+                OnRowRightClicked(row, list->viewport()->mapToGlobal(point));
+        });
+    }
+
+    m_pToolTip = new CToolTipCtrlEx(this);
+    m_pToolTip->RemoveBorder();
+    m_pToolTip->SetTipBkColor(dsGetColor(QStringLiteral("dialog.bk")));
+    m_pToolTip->SetTipTextColor(0x00FFFFFF);
+    if (list)
+        m_pToolTip->AddTool(list, g_TOOLTIP_user_list);
+
+    ApplyLanguage();
     return true;
 }
 
-void CUserListDlg::OnSize(int, int cx, int cy)
+void CUserListDlg::ApplyLanguage()
 {
-    constexpr int kLabelHeight = 18;
-    if (QWidget* label = GetDlgItem(IDC_COUNT_LABEL))
-        label->setGeometry(4, 0, cx - 8, kLabelHeight);
-    if (QWidget* list = GetDlgItem(IDC_USERLIST))
-        list->setGeometry(0, kLabelHeight, cx, qMax(0, cy - kLabelHeight));
+    for (const MenuText& text : kMenuTexts)
+        SetMenuItemText(m_pPopup, text.command, *text.text);
+    RefreshCountLabel();
+    if (m_pToolTip) {
+        if (CMyListCtrl* list = List())
+            m_pToolTip->UpdateTipText(g_TOOLTIP_user_list, list);
+    }
+}
+
+QString CUserListDlg::LayoutText()
+{
+    return QStringLiteral("EvaLayout, 4, 4, 2, 2\n zzz,X,20\n 18,UserlistLabel,-,\n A,SearchEdit,ClearBtn,\n X,UserList,-,");
+}
+
+void CUserListDlg::RecalcLayout()
+{
+    if (!List())
+        return;
+    m_Layout.RemoveAllWidgets();
+    m_Eva.Clear();
+    m_Layout.AddWidget("UserList", List());
+    m_Layout.AddWidget("SearchEdit", GetDlgItem(IDC_SEARCH));
+    m_Layout.AddWidget("ClearBtn", GetDlgItem(IDC_CLEAR));
+    m_Layout.AddWidget("UserlistLabel", GetDlgItem(IDC_COUNT_LABEL));
+    for (const QString& row : LayoutText().split(QLatin1Char('\n')))
+        m_Eva.AddRow(row.toStdString());
+    m_Layout.SetLayout(m_Eva);
+    m_Layout.DoLayout(width(), height());
+    update();
+}
+
+void CUserListDlg::OnSize(int, int, int)
+{
+    RecalcLayout();
+}
+
+bool CUserListDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
+{
+    if (message != WM_COMMAND)
+        return false;
+    const int command = static_cast<int>(wParam & 0xFFFF);
+    if (!IsMenuCommand(command))
+        return false;
+    OnMenuCommand(command);
+    result = 0;
+    return true;
 }
 
 QString CUserListDlg::CountLabel() const
@@ -67,103 +202,104 @@ void CUserListDlg::RefreshCountLabel()
         label->setText(CountLabel());
 }
 
-int CUserListDlg::FindMainRow(uint32_t userId) const
+void CUserListDlg::SortAndShow()
+{
+    m_rows.Sort(theApp.m_bMultiStream);
+    ShowRows();
+}
+
+void CUserListDlg::ShowRows()
 {
     CMyListCtrl* list = List();
     if (!list)
-        return -1;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        const CListItemData* data = list->GetItemData(row);
-        if (data && data->userId == userId && data->cameraIndex == 0)
-            return row;
+        return;
+    list->SetLocalUserId(theApp.GetLocalUserID());
+    // The selection stays with its participant's row when the rows move.
+    const QModelIndexList selection = list->selectionModel()->selectedRows();
+    const CListItemData* selected = selection.isEmpty() ? nullptr : list->GetItemData(selection.front().row());
+    const uint32_t selectedId = selected ? selected->userId : 0;
+    const int selectedCamera = selected ? selected->cameraIndex : 0;
+    const int count = m_rows.Count();
+    if (list->rowCount() != count)
+        list->setRowCount(count);
+    for (int row = 0; row < count; ++row) {
+        CListItemData* data = m_rows.At(row);
+        if (list->GetItemData(row) == data) {
+            if (QTableWidgetItem* cell = list->item(row, 0); cell && cell->text() != data->name)
+                cell->setText(data->name);
+            continue;
+        }
+        list->SetItemData(row, data);
+        list->item(row, 0)->setText(data->name);
     }
-    return -1;
+    if (selected) {
+        const int row = m_rows.FindRow(selectedId, selectedCamera);
+        if (row < 0)
+            list->clearSelection();
+        else if (!list->selectionModel()->isRowSelected(row, QModelIndex()))
+            SelectRow(row);
+    }
+    list->viewport()->update();
 }
 
 void CUserListDlg::AddUserRow(const CParticipant* participant, bool count)
 {
-    CMyListCtrl* list = List();
-    if (!participant || !list)
+    if (!participant)
         return;
-    auto record = std::make_unique<CListItemData>();
-    record->kind = CListItemData::kParticipantRow;
-    record->userId = participant->GetMeetBuddyID();
-    record->cameraIndex = 0;
-    record->userType = participant->GetUserType();
-    record->chairman = participant->IsChairman();
-    record->name = participant->GetNickName();
-    record->videoStatus = participant->GetVideoStatus(0);
-    record->audioStatus = participant->GetAudioStatus();
-    record->terminalKind = static_cast<int>(participant->GetRuntimeType());
-    list->InsertRow(list->rowCount(), record.get());
-    m_records.push_back(std::move(record));
+    m_rows.Append(MakeUserMainRow(*participant, m_nRowTag));
     if (count) {
         ++m_nParticipantCount;
         RefreshCountLabel();
     }
+    SortAndShow();
 }
 
 void CUserListDlg::AddCameraRows(const CParticipant* participant, const AMFVariant& cameras)
 {
-    CMyListCtrl* list = List();
-    if (!participant || !list)
+    if (!participant)
         return;
-    const int main = FindMainRow(participant->GetMeetBuddyID());
+    const int main = m_rows.FindMainRow(participant->GetMeetBuddyID());
     if (main < 0)
         return;
-    // Bounded by what a participant can carry, whatever the list says.
-    constexpr size_t kMaxCameras = 16;
     const size_t count = std::min(cameras.IsArray() ? cameras.MapSize() : 0, kMaxCameras);
-    for (size_t i = 1; i < count; ++i) {
-        auto record = std::make_unique<CListItemData>();
-        record->kind = CListItemData::kParticipantRow;
-        record->userId = participant->GetMeetBuddyID();
-        record->cameraIndex = static_cast<int>(i);
-        record->name = QString::fromStdString(cameras[static_cast<unsigned>(i)]["DeviceName"].AsString());
-        list->InsertRow(main + static_cast<int>(i), record.get());
-        m_records.push_back(std::move(record));
+    for (size_t camera = 1; camera < count; ++camera) {
+        const QString device = QString::fromUtf8(cameras[static_cast<unsigned>(camera)]["DeviceName"].AsString());
+        m_rows.Insert(main + static_cast<int>(camera),
+                      MakeUserCameraRow(*participant, static_cast<int>(camera), device, m_nRowTag));
     }
+    ShowRows();
 }
 
 void CUserListDlg::UpdateUser(uint32_t userId, int cameraIndex)
 {
     const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
-    CMyListCtrl* list = List();
-    if (!participant || !list)
+    if (!participant)
         return;
-    const int row = list->FindItem(userId, cameraIndex);
-    if (row < 0)
-        return;
-    if (CListItemData* data = list->GetItemData(row)) {
-        data->name = participant->GetNickName();
-        if (cameraIndex == 0)
-            data->feedback = participant->GetFeedBack();
-        data->userType = participant->GetUserType();
-        data->chairman = participant->IsChairman();
-        data->audioStatus = participant->GetAudioStatus();
-        data->videoStatus = participant->GetVideoStatus(cameraIndex);
-        data->controlStatus = participant->GetControlStatus();
-        data->operateStatus = participant->GetOperateStatus();
+    if (CMyListCtrl* list = List()) {
+        list->SetMeetingFeatures(theApp.m_bUseAudio, theApp.m_bUseVideo, theApp.m_bMultiStream);
+        list->UpdateUserItem(MakeParticipantRowState(*participant), cameraIndex);
     }
-    list->viewport()->update();
+    // The list refreshed the records it points at; the chairman flag is ours.
+    for (int row = 0; row < m_rows.Count(); ++row) {
+        if (CListItemData* data = m_rows.At(row); data->userId == userId)
+            data->chairman = participant->IsChairman();
+    }
+    SortAndShow();
 }
 
 void CUserListDlg::RemoveUserRows(uint32_t userId)
 {
-    CMyListCtrl* list = List();
     const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
-    const int main = FindMainRow(userId);
-    if (list && participant && main >= 0) {
+    const int main = m_rows.FindMainRow(userId);
+    if (participant && main >= 0) {
         const int most = participant->GetCameraCount() > 0 ? participant->GetCameraCount() : 1;
-        int removed = 0;
-        while (removed < most && main < list->rowCount()) {
-            const CListItemData* data = list->GetItemData(main);
-            if (!data || data->userId != userId)
-                break;
-            list->removeRow(main);
-            std::erase_if(m_records, [data](const std::unique_ptr<CListItemData>& r) { return r.get() == data; });
-            ++removed;
+        // The list lets go of the rows before their records are freed.
+        if (CMyListCtrl* list = List()) {
+            for (int row = main; row < std::min(main + most, list->rowCount()); ++row)
+                list->SetItemData(row, nullptr);
         }
+        m_rows.RemoveUserRowsFrom(main, userId, most);
+        ShowRows();
     }
     m_nParticipantCount = std::max(0, m_nParticipantCount - 1);
     RefreshCountLabel();
@@ -171,17 +307,204 @@ void CUserListDlg::RemoveUserRows(uint32_t userId)
 
 int CUserListDlg::GetRowCount() const
 {
-    CMyListCtrl* list = List();
-    return list ? list->rowCount() : 0;
+    return m_rows.Count();
+}
+
+CListItemData* CUserListDlg::GetRowItemData(int row) const
+{
+    return m_rows.At(row);
 }
 
 uint32_t CUserListDlg::GetRowParticipant(int row) const
 {
-    CMyListCtrl* list = List();
-    if (!list || row < 0 || row >= list->rowCount())
-        return 0;
-    const CListItemData* data = list->GetItemData(row);
+    const CListItemData* data = m_rows.At(row);
     if (!data || data->cameraIndex != 0 || !CParticipantManager::GetInstance()->FindUser(data->userId))
         return 0;
     return data->userId;
+}
+
+void CUserListDlg::RemoveSpeakItem()
+{
+    RemoveMenuCommand(m_pPopup, ID_USERLIST_SPEAK);
+}
+
+void CUserListDlg::RemovePrivateChatItem()
+{
+    RemoveMenuCommand(m_pPopup, ID_USERLIST_WHISPER);
+}
+
+void CUserListDlg::RemoveSettingsItem()
+{
+    RemoveMenuCommand(m_pPopup, ID_USERLIST_SETTINGS);
+}
+
+// --- search ---
+
+void CUserListDlg::SetSearchText(const QString& text)
+{
+    if (auto* edit = GetControl<CEditEx>(IDC_SEARCH))
+        edit->setText(text);  // its change rebuilds the rows
+}
+
+QString CUserListDlg::SearchText() const
+{
+    auto* edit = GetControl<CEditEx>(IDC_SEARCH);
+    return edit ? edit->text() : QString();
+}
+
+void CUserListDlg::OnSearchChanged()
+{
+    const UserSearch search(SearchText());
+    if (CMyListCtrl* list = List())
+        list->setRowCount(0);
+    m_rows.Clear();
+    for (const CParticipant* participant : CParticipantManager::GetInstance()->GetUsers()) {
+        if (search.Matches(participant->GetNickName()))
+            m_rows.Append(MakeUserMainRow(*participant, m_nRowTag));
+    }
+    // The order is total, so one sort gives what a sort after each row would.
+    SortAndShow();
+}
+
+void CUserListDlg::OnClearSearch()
+{
+    if (SearchText().isEmpty())
+        OnSearchChanged();
+    else
+        SetSearchText(QString());
+}
+
+// --- click, right click and commands ---
+
+void CUserListDlg::SelectRow(int row)
+{
+    if (CMyListCtrl* list = List()) {
+        list->clearSelection();
+        if (row >= 0 && row < list->rowCount())
+            list->selectRow(row);
+    }
+}
+
+void CUserListDlg::OnRowClicked(int row)
+{
+    if (!theApp.m_bUseVideo)
+        return;
+    const CListItemData* data = m_rows.At(row);
+    if (!data)
+        return;
+    const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(data->userId);
+    if (!participant || participant->GetVideoStatus(data->cameraIndex) == 0 || participant->GetUserType() == 2)
+        return;
+    m_sigWatchRequest.Emit(data->userId, static_cast<uint32_t>(data->cameraIndex), static_cast<uint32_t>(data->videoStatus));
+}
+
+bool CUserListDlg::PrepareContextMenu(int row)
+{
+    CParticipantManager* manager = CParticipantManager::GetInstance();
+    const CParticipant* local = manager->GetLocalUser();
+    if (!local || !m_pPopup)
+        return false;
+    const CListItemData* data = m_rows.At(row);
+    const CParticipant* participant = data ? manager->FindUser(data->userId) : nullptr;
+    UserMenuSubject subject;
+    subject.hasRecord = data != nullptr;
+    subject.cameraRow = data && data->cameraIndex != 0;
+    subject.inTable = participant != nullptr;
+    if (participant) {
+        subject.userId = participant->GetMeetBuddyID();
+        subject.runtimeType = static_cast<int>(participant->GetRuntimeType());
+        subject.role = participant->GetUserType();
+        subject.audioStatus = participant->GetAudioStatus();
+        subject.floorStatus = participant->GetPublishedAudio();
+        subject.controlStatus = participant->GetControlStatus();
+        subject.operateStatus = participant->GetOperateStatus();
+        subject.privateChatOpen = participant->IsPrivateChatOpen();
+    }
+    const UserMenuState state =
+        ComputeUserMenuState(subject, {local->IsChairman(), manager->GetLocalUserID(), m_bPrivateChatAllowed});
+    if (!state.show)
+        return false;
+    SetMenuItemText(m_pPopup, ID_USERLIST_KICKOUT, state.hangUpText ? g_MakeCallDlg_BtnHangup : g_ULM_menu_tickOut);
+    if (state.speakChecked)
+        CheckMenuItem(m_pPopup, ID_USERLIST_SPEAK, *state.speakChecked);
+    CheckMenuItem(m_pPopup, ID_USERLIST_CONTROL, state.controlChecked);
+    CheckMenuItem(m_pPopup, ID_USERLIST_OPERATE, state.operateChecked);
+    for (const MenuText& text : kMenuTexts) {
+        if (const std::optional<bool> enabled = state.Enabled(text.command))
+            EnableMenuItem(m_pPopup, text.command, *enabled);
+    }
+    return true;
+}
+
+void CUserListDlg::OnRowRightClicked(int row, const QPoint& screenPoint)
+{
+    SelectRow(row);
+    if (PrepareContextMenu(row))
+        dsTrackPopupMenu(m_pPopup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPoint.x(), screenPoint.y(), this);
+}
+
+uint32_t CUserListDlg::SelectedUserId() const
+{
+    CMyListCtrl* list = List();
+    if (!list)
+        return 0;
+    int first = -1;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
+        if (first < 0 || index.row() < first)
+            first = index.row();
+    }
+    const CListItemData* data = m_rows.At(first);
+    return data ? data->userId : 0;
+}
+
+void CUserListDlg::OnMenuCommand(int command)
+{
+    using Signal = UserCommandAction::Signal;
+    using Send = UserCommandAction::Send;
+    const uint32_t id = SelectedUserId();
+    // Nothing selected: no command goes out for participant 0.
+    if (id == 0)
+        return;
+    CParticipantManager* manager = CParticipantManager::GetInstance();
+    const CParticipant* participant = manager->FindUser(id);
+    UserCommandSubject subject;
+    subject.userId = id;
+    subject.inTable = participant != nullptr;
+    subject.ownRow = id == manager->GetLocalUserID();
+    if (participant) {
+        subject.runtimeType = static_cast<int>(participant->GetRuntimeType());
+        subject.telNumber = participant->GetTelNumber();
+        const UserInfo info = participant->ToUserInfo();
+        subject.userInfo = CMeetingApp::MakeUserInfo(&info);
+    } else {
+        subject.userInfo = CMeetingApp::MakeUserInfo(nullptr);
+    }
+    const bool toggles = command == ID_USERLIST_SPEAK || command == ID_USERLIST_CONTROL || command == ID_USERLIST_OPERATE;
+    const bool wasChecked = toggles && CMeetingApp::ToggleMenuCheck(m_pPopup, command);
+    const UserCommandAction action = MapUserCommand(command, wasChecked, subject);
+
+    switch (action.signal) {
+    case Signal::None: break;
+    case Signal::DropOldestSpeaker: m_sigDropOldestSpeaker.Emit(); break;
+    case Signal::RevokeControl: m_sigRevokeControl.Emit(); break;
+    case Signal::ChangeChairman: m_sigChangeChairman.Emit(id); break;
+    case Signal::PrivateChat: m_sigPrivateChat.Emit(static_cast<int>(id)); break;
+    case Signal::ShowSettings: m_sigShowSettings.Emit(); break;
+    }
+    switch (action.send) {
+    case Send::None: break;
+    case Send::PubMsg:
+        theApp.PubMsg(action.name, action.toID, action.associatedUserID, action.body, action.id, std::string(), 0);
+        break;
+    case Send::DelMsg:
+        theApp.DelMsg(action.name, action.toID, action.associatedUserID, action.body, action.id, std::string());
+        break;
+    case Send::ClientFunc:
+        theApp.CallClientFunc(action.name, action.associatedUserID, action.body);
+        break;
+    case Send::ServerCall:
+        if (CRtmpClient* client = theApp.GetRtmpClient())
+            client->Call(action.name, action.parameters);
+        break;
+    }
 }

@@ -171,6 +171,7 @@ void CMeetingMainDlg::ApplyFeatureString()
     if (!theApp.m_bUseQA)
         rights->RemoveQuestionRights();
     // The appliers of the panels that exist so far, in their order.
+    ApplyUserListFeatures();
     if (m_pBottomDlg)
         m_pBottomDlg->RecalcLayout();
     ApplyTopBarFeatures();

@@ -62,7 +62,7 @@ TEST(UserMenuStateTest, ChairmanOrNotByKindAuditAndOwnRow)
         EXPECT_TRUE(state.show) << c.what;
         EXPECT_EQ(EnabledItems(state), c.enabled) << c.what;
         EXPECT_EQ(state.hangUpText, c.hangUp) << c.what;
-        EXPECT_FALSE(state.Enabled(ID_USERLIST_H323_VIDEO).has_value()) << "33071 keeps its state";
+        EXPECT_EQ(state.Enabled(ID_USERLIST_H323_VIDEO), c.chairman) << "the H.323 display is the chairman's";
     }
 }
 
