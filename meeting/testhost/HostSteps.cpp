@@ -20,6 +20,7 @@ constexpr std::array kStepNames = {
     StepName{"wait", HostStep::Kind::Wait},          StepName{"state", HostStep::Kind::State},
     StepName{"exit", HostStep::Kind::Exit},          StepName{"leave", HostStep::Kind::Leave},
     StepName{"select-user", HostStep::Kind::SelectUser},
+    StepName{"check", HostStep::Kind::Check},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -92,6 +93,12 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::Wait:
         if (step->key.isEmpty() || step->value.isUndefined()) {
             *error = QStringLiteral("wait needs a key and a value");
+            return false;
+        }
+        break;
+    case Kind::Check:
+        if (!ReadInt(object, "id", &step->id) || !ReadInt(object, "column", &step->column) || step->text.isEmpty()) {
+            *error = QStringLiteral("check needs a list id, a row key and a column");
             return false;
         }
         break;

@@ -5,6 +5,9 @@
 //   {"step": "menu", "panel": "top", "command": 32995}   WM_COMMAND to a panel
 //   {"step": "sysmenu", "command": 16}                   WM_SYSCOMMAND to the window
 //   {"step": "end-dialog", "result": 1}                  end the modal dialog
+//   {"step": "check", "panel": "dialog", "id": 1266, "text": "AllowRecord", "column": 2}
+//                                                        click the check box of a list cell; the row
+//                                                        is the one whose first cell holds that key
 //   {"step": "answer-boxes", "result": 6}                how message boxes are answered
 //   {"step": "wait", "key": "rows", "value": 3, "timeoutMs": 20000}
 //   {"step": "state"}                                    report the state now
@@ -20,7 +23,7 @@
 
 struct HostStep
 {
-    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser };
+    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check };
 
     Kind kind = Kind::State;
     QString panel;
@@ -29,6 +32,7 @@ struct HostStep
     QString key;      // for wait: a key of the state report
     QJsonValue value; // for wait: the value it must reach
     int timeoutMs = 20000;
+    int column = 0;   // for check
 };
 
 // One line of input; false with *error set for a line that is no step.

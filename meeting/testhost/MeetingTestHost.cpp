@@ -3,6 +3,7 @@
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
+#include "CListCtrlEx.h"
 #include "CExchangeAreaDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
@@ -22,6 +23,7 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTextEdit>
@@ -113,8 +115,12 @@ QJsonObject MeetingTestHost::State() const
     state[QStringLiteral("showPeopleCount")] = m_window.m_bShowPeopleCount;
     state[QStringLiteral("autoSendQuestion")] = m_window.m_bAutoSendQuestion;
     state[QStringLiteral("chairmanID")] = static_cast<double>(m_window.m_nChairmanID);
-    if (m_window.m_pTopDlg)
+    if (m_window.m_pTopDlg) {
         state[QStringLiteral("toolsEnabled")] = m_window.m_pTopDlg->ToolsEnabled();
+        // The tools menu's recording item (32989) and the room lock.
+        state[QStringLiteral("recordItemEnabled")] = IsMenuItemEnabled(m_window.m_pTopDlg->Menu(160), 32989);
+        state[QStringLiteral("roomLocked")] = m_window.m_bRoomLocked;
+    }
     if (m_window.m_pBottomDlg)
         state[QStringLiteral("status")] = m_window.m_pBottomDlg->StatusText();
     if (m_window.m_pDocListDlg)
@@ -302,6 +308,27 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         return true;
     case Kind::SelectUser:
         return SelectUser(static_cast<uint32_t>(step.id));
+    case Kind::Check: {
+        auto* list = panel ? qobject_cast<CListCtrlEx*>(GetDlgItem(panel, step.id)) : nullptr;
+        if (!list)
+            return fail(QStringLiteral("no check list %1 in %2").arg(step.id).arg(step.panel));
+        int row = 0;
+        while (row < list->rowCount()
+               && !(list->item(row, 0) && list->item(row, 0)->data(Qt::UserRole).toString() == step.text))
+            ++row;
+        QRect cell;
+        if (row == list->rowCount() || !list->GetCellRect(row, step.column, cell))
+            return fail(QStringLiteral("no row ") + step.text);
+        done("check");
+        // A real click on the cell's check box, as the user makes it.
+        const QPointF point = CListCtrlEx::CheckBoxRect(cell).center();
+        const QPointF global = list->viewport()->mapToGlobal(point);
+        QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &release);
+        return true;
+    }
     }
     return true;
 }

@@ -19,9 +19,11 @@ using K = DialogControlKind;
 constexpr std::array kControls = {
     DialogControl{D::IDC_OK, K::PushButton, 63, 64, 50, 14, "", DCS_DEFAULT},
     DialogControl{D::IDC_CANCEL, K::PushButton, 128, 64, 50, 14, ""},
-    DialogControl{D::IDC_EXPLANATION, K::Static, 14, 16, 189, 14, ""},
-    DialogControl{D::IDC_COUNT, K::Edit, 59, 35, 117, 14, "", DCS_NUMBER},
-    DialogControl{D::IDC_COUNT_LABEL, K::Static, 14, 37, 41, 14, ""},
+    // Two wrapped lines and a wider label: the English and Japanese texts
+    // are longer than the template's one Chinese line.
+    DialogControl{D::IDC_EXPLANATION, K::Static, 14, 4, 189, 28, ""},
+    DialogControl{D::IDC_COUNT, K::Edit, 64, 35, 112, 14, "", DCS_NUMBER},
+    DialogControl{D::IDC_COUNT_LABEL, K::Static, 14, 37, 48, 14, ""},
 };
 
 const DialogTemplate kTemplate{D::IDD, 217, 97, "MS Shell Dlg", 8, kControls, ""};
@@ -38,6 +40,7 @@ bool CSetWebBaseDlg::OnInitDialog()
         // Digits only, typed or pasted.
         edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     }
+    GetControl<QLabel>(IDC_EXPLANATION)->setWordWrap(true);
     connect(GetControl<QAbstractButton>(IDC_OK), &QAbstractButton::clicked, this, &CDialogBase::accept);
     connect(GetControl<QAbstractButton>(IDC_CANCEL), &QAbstractButton::clicked, this, &CDialogBase::reject);
     ApplyLanguage();

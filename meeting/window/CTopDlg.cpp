@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -294,12 +295,21 @@ void CTopDlg::LayoutButtons()
     widths.layout = textWidth(IDC_LAYOUT, g_TbM_label_layout);
     widths.chairman = textWidth(IDC_CHAIRMAN, g_TBM_label_chairman);
     widths.settings = textWidth(IDC_SETTINGS, g_TBM_label_setting);
-    widths.speak = textWidth(IDC_SPEAK, m_nSpeakState == 0 ? g_CBM_label_speech : g_CBM_label_Stopspeak);
-    widths.control = textWidth(IDC_CONTROL, m_nControlState == 0 ? g_TBM_label_ApplySpeaker : g_TBM_label_CancelSpeaker);
+    // Each request button is as wide as the label it shows: the waiting label
+    // is longer than the stop label in some languages and would be cut.
+    widths.speak = textWidth(IDC_SPEAK, m_nSpeakState == 0   ? g_CBM_label_speech
+                                        : m_nSpeakState == 2 ? g_CBM_label_speakWaiting
+                                                             : g_CBM_label_Stopspeak);
+    widths.control = textWidth(IDC_CONTROL, m_nControlState == 0   ? g_TBM_label_ApplySpeaker
+                                            : m_nControlState == 2 ? g_CBM_label_speakWaiting
+                                                                   : g_TBM_label_CancelSpeaker);
     widths.language = textWidth(IDC_LANGUAGE, g_SSM_label_language);
     widths.music = textWidth(IDC_MUSIC, g_Top_label_StartStopBK);
-    widths.live = textWidth(IDC_LIVE, g_ULM_menu_StartLive);
-    widths.record = textWidth(IDC_RECORD, g_TBM_label_MeetingRecord);
+    // The live and record buttons change their text without a new layout:
+    // wide enough for each of their texts.
+    widths.live = std::max({textWidth(IDC_LIVE, g_ULM_menu_StartLive), textWidth(IDC_LIVE, g_ULM_menu_Living),
+                            textWidth(IDC_LIVE, g_BOTTOMDLG_btn_LivePause)});
+    widths.record = std::max(textWidth(IDC_RECORD, g_TBM_label_MeetingRecord), textWidth(IDC_RECORD, g_TBM_label_Recording));
     TopBarFeatures features;
     features.useVideo = theApp.m_bUseVideo;
     features.useAudio = theApp.m_bUseAudio;

@@ -176,4 +176,64 @@ TEST_F(TestHostTest, SecondLoginOfTheSameAccountEndsTheFirst)
     ASSERT_TRUE(second->Process().waitForFinished(30000));
 }
 
+// The top bar among three hosts: the chair through the apply-chairman menu,
+// the lock from the chairman menu, and a right ticked in the rights window.
+TEST_F(TestHostTest, ChairLockAndRightsFromTheTopBar)
+{
+    std::unique_ptr<Host> hosts[] = {StartHost("Ann", 61), StartHost("Bea", 62), StartHost("Cy", 63)};
+    for (auto& host : hosts)
+        ASSERT_TRUE(WaitUntil([&] { return host->RosterNames().size() == 3; })) << host->Transcript().toStdString();
+    Host& ann = *hosts[0];
+    auto state = [](Host& host, const char* key) { return host.Last(QStringLiteral("state")).value(QLatin1String(key)); };
+    const double annId = state(ann, "id").toDouble();
+    for (int i = 1; i < 3; ++i)
+        EXPECT_FALSE(state(*hosts[i], "recordItemEnabled").toBool()) << "attendees may not record at first";
+
+    // A wrong password: the reply's message, and nobody chairs.
+    ann.Send(R"({"step": "menu", "panel": "top", "command": 32945})");
+    ann.Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair124"})");
+    ann.Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
+    ASSERT_TRUE(WaitUntil([&] { return !ann.Last(QStringLiteral("messagebox")).isEmpty(); })) << ann.Transcript().toStdString();
+    EXPECT_EQ(state(ann, "chairmanID").toDouble(), 0);
+
+    // The right one: the chair comes to Ann everywhere.
+    ann.Send(R"({"step": "menu", "panel": "top", "command": 32945})");
+    ann.Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
+    ann.Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
+    for (auto& host : hosts)
+        ASSERT_TRUE(WaitUntil([&] { return state(*host, "chairmanID").toDouble() == annId; }))
+            << host->Transcript().toStdString();
+
+    // The lock: every host learns it and a fourth client is refused.
+    ann.Send(R"({"step": "menu", "panel": "top", "command": 32887})");
+    for (auto& host : hosts)
+        ASSERT_TRUE(WaitUntil([&] { return state(*host, "roomLocked").toBool(); })) << host->Transcript().toStdString();
+    const auto port = static_cast<uint16_t>(state(ann, "mediaPort").toString().toUInt());
+    {
+        TestParticipant eve(port, "1001", "Eve", 0);
+        RtmpCommand reply;
+        EXPECT_FALSE(eve.Connect(&reply));
+        ASSERT_FALSE(reply.arguments.empty());
+        EXPECT_EQ(reply.arguments[0]["application"].AsInt(), 10);
+    }
+    ann.Send(R"({"step": "menu", "panel": "top", "command": 32887})");
+    for (auto& host : hosts)
+        ASSERT_TRUE(WaitUntil([&] { return !state(*host, "roomLocked").toBool(); })) << host->Transcript().toStdString();
+
+    // Recording for attendees, ticked in the rights window: the others may record.
+    ann.Send(R"({"step": "menu", "panel": "top", "command": 32957})");
+    ann.Send(R"({"step": "check", "panel": "dialog", "id": 1266, "text": "AllowRecord", "column": 2})");
+    ann.Send(R"({"step": "end-dialog", "result": 1})");
+    for (int i = 1; i < 3; ++i)
+        ASSERT_TRUE(WaitUntil([&] { return state(*hosts[i], "recordItemEnabled").toBool(); }))
+            << hosts[i]->Transcript().toStdString();
+    EXPECT_FALSE(ann.Has([](const QJsonObject& event) { return event.value(QStringLiteral("event")).toString() == QLatin1String("error"); }))
+        << ann.Transcript().toStdString();
+
+    for (auto& host : hosts) {
+        host->Send(R"({"step": "leave"})");
+        ASSERT_TRUE(host->Process().waitForFinished(30000)) << host->Transcript().toStdString();
+    }
+}
+
 } // namespace
