@@ -19,6 +19,7 @@ constexpr std::array kStepNames = {
     StepName{"end-dialog", HostStep::Kind::EndDialog}, StepName{"answer-boxes", HostStep::Kind::AnswerBoxes},
     StepName{"wait", HostStep::Kind::Wait},          StepName{"state", HostStep::Kind::State},
     StepName{"exit", HostStep::Kind::Exit},          StepName{"leave", HostStep::Kind::Leave},
+    StepName{"ask", HostStep::Kind::Ask},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -96,6 +97,7 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::State:
     case Kind::Exit:
     case Kind::Leave:
+    case Kind::Ask:
         break;
     }
     return true;

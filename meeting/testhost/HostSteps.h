@@ -10,6 +10,7 @@
 //   {"step": "state"}                                    report the state now
 //   {"step": "exit"}                                     the leave confirmation
 //   {"step": "leave"}                                    leave without asking
+//   {"step": "ask", "text": "..."}                       a question from the questions page
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
 // "exchange", "video", and "dialog" (the modal dialog on top).
 
@@ -18,7 +19,7 @@
 
 struct HostStep
 {
-    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave };
+    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, Ask };
 
     Kind kind = Kind::State;
     QString panel;

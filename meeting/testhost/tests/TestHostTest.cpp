@@ -3,6 +3,7 @@
 // input ends.
 
 #include "MeetingdProcess.h"
+#include "TestHostProcess.h"
 #include "TestParticipant.h"
 
 #include <QCoreApplication>
@@ -42,90 +43,6 @@ bool WaitUntil(const std::function<bool()>& done, int limitMs = 30000)
     return true;
 }
 
-// One tessaly_testhost process and the events it wrote.
-class Host
-{
-public:
-    Host(const QString& address, const QString& home)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("TESSALY_HOME"), home);
-        m_process.setProcessEnvironment(environment);
-        m_process.setReadChannel(QProcess::StandardOutput);
-        QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { Read(); });
-        m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/tessaly_testhost"), {address});
-    }
-
-    ~Host()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    void Send(const char* step)
-    {
-        m_process.write(step);
-        m_process.write("\n");
-    }
-
-    // The latest event of that kind; an empty object before the first.
-    QJsonObject Last(const QString& kind) const
-    {
-        for (auto it = m_events.rbegin(); it != m_events.rend(); ++it) {
-            if (it->value(QStringLiteral("event")).toString() == kind)
-                return *it;
-        }
-        return {};
-    }
-
-    bool Has(const std::function<bool(const QJsonObject&)>& match) const
-    {
-        for (const QJsonObject& event : m_events) {
-            if (match(event))
-                return true;
-        }
-        return false;
-    }
-
-    QStringList RosterNames() const
-    {
-        QStringList names;
-        for (const QJsonValue& entry : Last(QStringLiteral("roster")).value(QStringLiteral("participants")).toArray())
-            names << entry.toObject().value(QStringLiteral("name")).toString();
-        names.sort();
-        return names;
-    }
-
-    QString Transcript()
-    {
-        QString text;
-        for (const QJsonObject& event : m_events)
-            text += QString::fromUtf8(QJsonDocument(event).toJson(QJsonDocument::Compact)) + QLatin1Char('\n');
-        return text + QString::fromUtf8(m_process.readAllStandardError());
-    }
-
-    QProcess& Process() { return m_process; }
-
-private:
-    void Read()
-    {
-        m_buffer += m_process.readAllStandardOutput();
-        for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
-            const QJsonDocument document = QJsonDocument::fromJson(m_buffer.left(end));
-            m_buffer.remove(0, end + 1);
-            if (document.isObject())
-                m_events.push_back(document.object());
-        }
-    }
-
-    QProcess m_process;
-    QByteArray m_buffer;
-    std::vector<QJsonObject> m_events;
-};
-
 class TestHostTest : public ::testing::Test
 {
 protected:
@@ -138,14 +55,14 @@ protected:
         ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
     }
 
-    std::unique_ptr<Host> StartHost(const char* name, int account)
+    std::unique_ptr<TestHostProcess> StartHost(const char* name, int account)
     {
         const QString address = QStringLiteral("ivra://127.0.0.1:%1/1001/%2/0/0/%3/1/52013/")
                                     .arg(m_meetingd->HttpPort())
                                     .arg(QLatin1String(name))
                                     .arg(account);
         const QString home = m_dir.filePath(QLatin1String(name));
-        return std::make_unique<Host>(address, home);
+        return std::make_unique<TestHostProcess>(address, home);
     }
 
     QTemporaryDir m_dir;
@@ -154,7 +71,7 @@ protected:
 
 TEST_F(TestHostTest, ThreeHostsMeetSeeAPeerAndEachOtherLeave)
 {
-    std::unique_ptr<Host> hosts[] = {StartHost("Ann", 61), StartHost("Bea", 62), StartHost("Cy", 63)};
+    std::unique_ptr<TestHostProcess> hosts[] = {StartHost("Ann", 61), StartHost("Bea", 62), StartHost("Cy", 63)};
     const QStringList three = {QStringLiteral("Ann"), QStringLiteral("Bea"), QStringLiteral("Cy")};
     for (auto& host : hosts)
         ASSERT_TRUE(WaitUntil([&] { return host->RosterNames() == three; })) << host->Transcript().toStdString();
@@ -241,7 +158,7 @@ TEST_F(TestHostTest, BusItemsAndTheReplayAreReported)
         return event.value(QStringLiteral("event")).toString() == QLatin1String("bus")
             && event.value(QStringLiteral("replay")).toBool();
     }));
-    for (Host* host : {ann.get(), bea.get()}) {
+    for (TestHostProcess* host : {ann.get(), bea.get()}) {
         host->Send(R"({"step": "leave"})");
         ASSERT_TRUE(host->Process().waitForFinished(30000));
         EXPECT_EQ(host->Process().exitCode(), 0) << host->Transcript().toStdString();
