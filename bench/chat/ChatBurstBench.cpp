@@ -1,7 +1,9 @@
-// A burst of 1,000 chat lines that a peer sends into the meeting window,
-// timed until the last one has reached the chat area (OnChatMessage), beside
-// the same 1,000 relayed calls between two bare participants on the same
-// meetingd (goal: under 2x). The window runs with the real media client
+// A burst of 1,000 chat lines that peers send into the meeting window, timed
+// until the last one has reached the chat area (OnChatMessage), beside the
+// same 1,000 relayed calls to a bare participant on the same meetingd (goal:
+// under 2x). meetingd lets one connection send 400 commands at once and 200 a
+// second after that, so five peers send 200 lines each, and each round waits
+// (untimed) for their allowance to fill again. The window runs with the real media client
 // (libProxy.so) offscreen:
 //   QT_QPA_PLATFORM=offscreen TESSALY_BIN_DIR=build/bin build/bench/meeting_chat_bench
 
@@ -19,16 +21,20 @@
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
-constexpr int kBurst = 1000;
+constexpr int kSenders = 5;
+constexpr int kLinesPerSender = 200;
+constexpr int kBurst = kSenders * kLinesPerSender;
 
 struct Meeting
 {
@@ -40,13 +46,17 @@ struct Meeting
     bool ok = false;
 };
 
+// Runs the event loop as the program's does: asleep until an event comes
+// (a timer wakes it at least every 50 ms to look at the time).
 bool Wait(const std::function<bool()>& done, int limitMs)
 {
     QDeadlineTimer deadline(limitMs);
+    QTimer wake;
+    wake.start(50);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -87,14 +97,47 @@ Meeting& TheMeeting()
     return meeting;
 }
 
-// The 1,000 lines a sender relays to one target.
-void SendBurst(TestParticipant& sender, uint32_t target, int round)
+// The senders, joined to meeting 1001.
+std::vector<std::unique_ptr<TestParticipant>> Senders(uint16_t port, const char* prefix)
 {
-    for (int i = 0; i < kBurst; ++i) {
-        const std::string text = "line " + std::to_string(round) + "." + std::to_string(i);
-        sender.Call("ServerFunc_CallClientFunc2",
-                    CallParameters({"ClientFunc_ReceiveText", target, false, text, sender.Id(), "Bob", 0, ""}));
+    std::vector<std::unique_ptr<TestParticipant>> senders;
+    for (int i = 0; i < kSenders; ++i) {
+        auto sender = std::make_unique<TestParticipant>(port, "1001", prefix + std::to_string(i), 0);
+        if (!sender->ConnectAndJoin())
+            return {};
+        senders.push_back(std::move(sender));
     }
+    return senders;
+}
+
+// Every sender relays its lines to the target, each from a thread of its own.
+std::vector<std::thread> SendBurst(std::vector<std::unique_ptr<TestParticipant>>& senders, uint32_t target, int round)
+{
+    std::vector<std::thread> threads;
+    for (auto& sender : senders) {
+        threads.emplace_back([&sender, target, round] {
+            for (int i = 0; i < kLinesPerSender; ++i) {
+                const std::string text = "line " + std::to_string(round) + "." + std::to_string(i);
+                sender->Call("ServerFunc_CallClientFunc2", CallParameters({"ClientFunc_ReceiveText", target, false, text,
+                                                                           sender->Id(), "Bob", 0, ""}));
+            }
+        });
+    }
+    return threads;
+}
+
+void Join(std::vector<std::thread>& threads)
+{
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// Lets meetingd's allowance of each sender fill up again.
+void Refill(benchmark::State& state)
+{
+    state.PauseTiming();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    state.ResumeTiming();
 }
 
 void BM_ChatBurstIntoWindow(benchmark::State& state)
@@ -104,26 +147,28 @@ void BM_ChatBurstIntoWindow(benchmark::State& state)
         state.SkipWithError("meetingd or the window did not start");
         return;
     }
-    TestParticipant bob(meeting.port, "1001", "Bob", 0);
-    if (!bob.ConnectAndJoin()) {
-        state.SkipWithError("the peer did not join");
+    auto senders = Senders(meeting.port, "Bob");
+    if (senders.empty()) {
+        state.SkipWithError("the peers did not join");
         return;
     }
     const uint32_t ann = theApp.GetLocalUserID();
     CExchangeAreaDlg& area = *meeting.window->m_pExchangeAreaDlg;
     int round = 0;
     for (auto _ : state) {
-        const qsizetype before = area.Lines(0).size();
-        // The UI thread takes the lines while another thread sends them, as
-        // a peer's lines arrive while the window runs.
-        std::thread sender([&] { SendBurst(bob, ann, round); });
-        const bool all = Wait([&] { return area.Lines(0).size() >= before + kBurst; }, 120000);
-        sender.join();
+        const int64_t target = area.ShownLineCount(0) + kBurst;
+        auto arrived = [&] { return area.ShownLineCount(0) >= target; };
+        // The UI thread takes the lines while other threads send them, as
+        // peers' lines arrive while the window runs.
+        std::vector<std::thread> threads = SendBurst(senders, ann, round);
+        const bool all = Wait(arrived, 120000);
+        Join(threads);
         if (!all) {
             state.SkipWithError("the burst did not arrive");
             break;
         }
         ++round;
+        Refill(state);
     }
     state.SetItemsProcessed(state.iterations() * kBurst);
 }
@@ -135,25 +180,26 @@ void BM_ChatBurstBetweenParticipants(benchmark::State& state)
         state.SkipWithError("meetingd or the window did not start");
         return;
     }
-    TestParticipant carl(meeting.port, "1001", "Carl", 0);
+    auto senders = Senders(meeting.port, "Carl");
     TestParticipant dave(meeting.port, "1001", "Dave", 0);
-    if (!carl.ConnectAndJoin() || !dave.ConnectAndJoin()) {
+    if (senders.empty() || !dave.ConnectAndJoin()) {
         state.SkipWithError("the peers did not join");
         return;
     }
     int round = 0;
     for (auto _ : state) {
-        std::thread sender([&] { SendBurst(carl, dave.Id(), round); });
+        std::vector<std::thread> threads = SendBurst(senders, dave.Id(), round);
         bool all = true;
         RtmpCommand line;
         for (int i = 0; i < kBurst && all; ++i)
             all = dave.WaitFor("ClientFunc_ReceiveText", line, 120000);
-        sender.join();
+        Join(threads);
         if (!all) {
             state.SkipWithError("the burst did not arrive");
             break;
         }
         ++round;
+        Refill(state);
     }
     state.SetItemsProcessed(state.iterations() * kBurst);
 }

@@ -155,6 +155,7 @@ CExchangeAreaDlg::Pane& CExchangeAreaDlg::OpenPane(uint32_t partner, const QStri
 void CExchangeAreaDlg::AppendLine(Pane& pane, const QString& line, const std::string& format)
 {
     pane.lines.push_back(line);
+    ++pane.shown;
     if (pane.lines.size() > kMaxPaneLines)
         pane.lines.removeFirst();
     if (!pane.view)
@@ -315,6 +316,12 @@ QStringList CExchangeAreaDlg::Lines(uint32_t partner) const
 {
     const Pane* pane = FindPane(partner);
     return pane ? pane->lines : QStringList();
+}
+
+int64_t CExchangeAreaDlg::ShownLineCount(uint32_t partner) const
+{
+    const Pane* pane = FindPane(partner);
+    return pane ? pane->shown : 0;
 }
 
 std::vector<uint32_t> CExchangeAreaDlg::PrivatePartners() const

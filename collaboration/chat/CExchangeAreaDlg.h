@@ -61,6 +61,8 @@ public:
     void SelectPane(uint32_t partner);
     // The lines shown in a pane (0 the public pane), oldest first.
     QStringList Lines(uint32_t partner) const;
+    // How many lines a pane has shown since it opened, the dropped oldest included.
+    int64_t ShownLineCount(uint32_t partner) const;
     std::vector<uint32_t> PrivatePartners() const;
     bool IsPaneBlinking(uint32_t partner) const;
     QString PaneTitle(uint32_t partner) const;
@@ -83,6 +85,7 @@ private:
     {
         QTextEdit* view = nullptr;
         QStringList lines;
+        int64_t shown = 0;
         QString title;
         bool blinking = false;
     };

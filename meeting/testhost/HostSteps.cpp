@@ -21,6 +21,7 @@ constexpr std::array kStepNames = {
     StepName{"exit", HostStep::Kind::Exit},          StepName{"leave", HostStep::Kind::Leave},
     StepName{"select-user", HostStep::Kind::SelectUser},
     StepName{"check", HostStep::Kind::Check},
+    StepName{"ask", HostStep::Kind::Ask},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -105,6 +106,7 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::State:
     case Kind::Exit:
     case Kind::Leave:
+    case Kind::Ask:
         break;
     }
     return true;

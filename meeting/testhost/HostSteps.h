@@ -15,6 +15,7 @@
 //   {"step": "leave"}                                    leave without asking
 //   {"step": "select-user", "id": 42}                    select that participant's row in
 //                                                        the user list and report its menu
+//   {"step": "ask", "text": "..."}                       a question from the questions page
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
 // "exchange", "video", and "dialog" (the modal dialog on top).
 
@@ -23,7 +24,7 @@
 
 struct HostStep
 {
-    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check };
+    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask };
 
     Kind kind = Kind::State;
     QString panel;

@@ -123,6 +123,13 @@ QJsonObject MeetingTestHost::State() const
     }
     if (m_window.m_pBottomDlg)
         state[QStringLiteral("status")] = m_window.m_pBottomDlg->StatusText();
+    // Chat and questions: the public pane's newest line, the questions the data area got.
+    if (m_window.m_pExchangeAreaDlg) {
+        const QStringList lines = m_window.m_pExchangeAreaDlg->Lines(0);
+        state[QStringLiteral("lastChat")] = lines.isEmpty() ? QString() : lines.back();
+    }
+    if (m_window.m_pDataDlg)
+        state[QStringLiteral("questions")] = static_cast<int>(m_window.m_pDataDlg->Questions().MapSize());
     if (m_window.m_pDocListDlg)
         state[QStringLiteral("documents")] = static_cast<int>(m_window.m_pDocListDlg->Documents().size());
     return state;
@@ -329,6 +336,11 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         QApplication::sendEvent(list->viewport(), &release);
         return true;
     }
+    case Kind::Ask:
+        if (!m_window.m_pDataDlg)
+            return fail(QStringLiteral("no data area"));
+        m_window.m_pDataDlg->m_sigAskQuestion.Emit(step.text.toStdString());
+        return done("ask");
     }
     return true;
 }

@@ -12,6 +12,7 @@
 //   MeetingMainDlgChair.cpp    chairmanship, meeting modes and the room lock
 //   MeetingMainDlgFloor.cpp    floor, control and operate requests
 //   MeetingMainDlgRights.cpp   the right updaters
+//   MeetingMainDlgChat.cpp     chat lines, feedback and questions
 //
 // Threads: everything runs on the UI thread. The sink's operations are called
 // on the media client's thread and only hand their event over (see

@@ -229,6 +229,7 @@ TEST_F(ChatAreaTest, AFloodKeepsOnlyTheNewestLinesOfAPane)
         m_area->OnChatMessage(Received("Bob", std::to_string(i).c_str(), 0, 7));
     const QStringList lines = m_area->Lines(0);
     ASSERT_EQ(lines.size(), CExchangeAreaDlg::kMaxPaneLines);
+    EXPECT_EQ(m_area->ShownLineCount(0), CExchangeAreaDlg::kMaxPaneLines + 10);
     EXPECT_EQ(lines.front(), QStringLiteral("Bob: 10"));
     auto* pane = m_area->GetControl<QTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE);
     EXPECT_EQ(pane->document()->blockCount(), CExchangeAreaDlg::kMaxPaneLines);

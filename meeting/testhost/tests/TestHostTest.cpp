@@ -46,14 +46,14 @@ protected:
         ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
     }
 
-    std::unique_ptr<Host> StartHost(const char* name, int account)
+    std::unique_ptr<TestHostProcess> StartHost(const char* name, int account)
     {
         const QString address = QStringLiteral("ivra://127.0.0.1:%1/1001/%2/0/0/%3/1/52013/")
                                     .arg(m_meetingd->HttpPort())
                                     .arg(QLatin1String(name))
                                     .arg(account);
         const QString home = m_dir.filePath(QLatin1String(name));
-        return std::make_unique<Host>(address, home);
+        return std::make_unique<TestHostProcess>(address, home);
     }
 
     QTemporaryDir m_dir;
@@ -62,7 +62,7 @@ protected:
 
 TEST_F(TestHostTest, ThreeHostsMeetSeeAPeerAndEachOtherLeave)
 {
-    std::unique_ptr<Host> hosts[] = {StartHost("Ann", 61), StartHost("Bea", 62), StartHost("Cy", 63)};
+    std::unique_ptr<TestHostProcess> hosts[] = {StartHost("Ann", 61), StartHost("Bea", 62), StartHost("Cy", 63)};
     const QStringList three = {QStringLiteral("Ann"), QStringLiteral("Bea"), QStringLiteral("Cy")};
     for (auto& host : hosts)
         ASSERT_TRUE(WaitUntil([&] { return host->RosterNames() == three; })) << host->Transcript().toStdString();
@@ -149,7 +149,7 @@ TEST_F(TestHostTest, BusItemsAndTheReplayAreReported)
         return event.value(QStringLiteral("event")).toString() == QLatin1String("bus")
             && event.value(QStringLiteral("replay")).toBool();
     }));
-    for (Host* host : {ann.get(), bea.get()}) {
+    for (TestHostProcess* host : {ann.get(), bea.get()}) {
         host->Send(R"({"step": "leave"})");
         ASSERT_TRUE(host->Process().waitForFinished(30000));
         EXPECT_EQ(host->Process().exitCode(), 0) << host->Transcript().toStdString();

@@ -1,6 +1,7 @@
 // Chat among real clients on meetingd: the meeting window with the real media
 // client (libProxy.so) as Ann, and participants made of the client-side RTMP
-// connection as the others, who see exactly what goes over the wire.
+// connection as the others, who see exactly what goes over the wire, or a
+// second real window in a test host process.
 
 #include "CExchangeAreaDlg.h"
 #include "CMeetingApp.h"
@@ -8,7 +9,9 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
+#include "CDataDlg.h"
 #include "MeetingdProcess.h"
+#include "TestHostProcess.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
@@ -148,6 +151,51 @@ TEST_F(MeetingChatEndToEndTest, InAMeetingOfProductTypeOneAPublicLineReachesEver
     EXPECT_EQ(Lines(0).count(QStringLiteral("Ann: live line")), 1);
     RtmpCommand own;
     EXPECT_TRUE(m_bob->WaitFor("ClientFunc_ReceiveText", own)) << "Bob gets his own line back too";
+}
+
+TEST_F(MeetingChatEndToEndTest, TwoWindowsChatAndTheChairmanGetsTheOthersQuestion)
+{
+    JoinWithBob("1001", 52013);
+    m_bob.reset();
+    QString password = QStringLiteral("chair123");
+    m_dialog->RequestChairman(password);
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanID == m_ann; })) << "the chair never came";
+
+    TestHostProcess bea(QStringLiteral("ivra://127.0.0.1:%1/1001/Bea/0/0/46/1/52013/").arg(m_meetingd->HttpPort()),
+                        m_dir.filePath(QStringLiteral("bea")));
+    auto beaState = [&](const char* key) { return bea.Last(QStringLiteral("state")).value(QLatin1String(key)); };
+    ASSERT_TRUE(WaitUntil([&] { return beaState("rows").toInt() == 2 && beaState("chairmanID").toInt() == int(m_ann); },
+                          60000))
+        << bea.Transcript().toStdString();
+    uint32_t beaId = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        beaId = static_cast<uint32_t>(beaState("id").toDouble());
+        return beaId != 0 && CParticipantManager::GetInstance()->FindUser(beaId) != nullptr;
+    }));
+
+    // Bea types a line into her chat area; Ann types one back.
+    bea.Send(R"({"step": "fill", "panel": "exchange", "id": 1502, "text": "hello from Bea"})");
+    bea.Send(R"({"step": "press", "panel": "exchange", "id": 1503})");
+    ASSERT_TRUE(WaitUntil([&] { return Lines(0).contains(QStringLiteral("Bea: hello from Bea")); }))
+        << bea.Transcript().toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return beaState("lastChat").toString() == QStringLiteral("Bea: hello from Bea"); }))
+        << "Bea's own echo";
+    Type("hi Bea");
+    ASSERT_TRUE(WaitUntil([&] { return beaState("lastChat").toString() == QStringLiteral("Ann: hi Bea"); }))
+        << bea.Transcript().toStdString();
+
+    // Bea asks (an empty question first, which goes nowhere): the chairman's data area gets hers.
+    bea.Send(R"({"step": "ask", "text": ""})");
+    bea.Send(R"({"step": "ask", "text": "When is the break?"})");
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pDataDlg->Questions().MapSize() >= 1; }, 30000))
+        << bea.Transcript().toStdString();
+    const AMFVariant question = m_dialog->m_pDataDlg->Questions()[0u];
+    EXPECT_EQ(question["message"].AsString(), "When is the break?");
+    EXPECT_EQ(question["name"].AsString(), "Bea");
+    EXPECT_EQ(question["flag"].AsString(), "22");
+    EXPECT_NE(question["id"].AsString(), "") << "the stored question, with its id";
+    ASSERT_TRUE(WaitUntil([&] { return beaState("questions").toInt() >= 1; })) << "Bea's own page";
+    EXPECT_EQ(m_dialog->m_pDataDlg->Questions().MapSize(), 1u) << "the empty question was never stored or sent";
 }
 
 } // namespace

@@ -66,17 +66,18 @@ protected:
         theApp.m_bShowChatArea = true;
     }
 
-    // Ann joins the meeting (1001 of product type 0 or 1002 of type 1) and is
-    // present as 11 with Bob (12) in the room.
-    void Join(int meeting)
+    // Ann joins the meeting (1001 of product type 0 or 1002 of type 1) in a
+    // role (2: audit) and is present as 11 with Bob (12) in the room.
+    void Join(int meeting, int role = 0)
     {
         ResetTestMediaClient();
         theApp.m_varSlaveInfo = AMFVariant();
         theApp.m_nNetType = 0;
         theApp.m_nProductType = 0;
-        theApp.m_strMeetingAddress = QStringLiteral("ivra://127.0.0.1:%1/%2/Ann/0/0/45/1/%3/")
+        theApp.m_strMeetingAddress = QStringLiteral("ivra://127.0.0.1:%1/%2/Ann/%3/0/45/1/%4/")
                                          .arg(s_meetingd->HttpPort())
                                          .arg(meeting)
+                                         .arg(role)
                                          .arg(meeting == 1001 ? 52013 : 52014);
         m_dialog = std::make_unique<CMeetingMainDlg>();
         m_dialog->Create(nullptr, false);
@@ -214,6 +215,23 @@ TEST_F(MeetingChatWindowTest, ReceivedLinesNameTheServersSenderUnderItsRosterNam
         EXPECT_TRUE(area.isVisible()) << c.type;
         EXPECT_EQ(area.Lines(0).size() - before, c.publicLines) << c.type;
     }
+    // So does the user list's private chat, which then selects that partner.
+    m_dialog->ToggleChatArea();
+    ASSERT_FALSE(theApp.m_bShowChatArea);
+    m_dialog->m_pUserListDlg->m_sigPrivateChat.Emit(static_cast<int>(kBob));
+    EXPECT_TRUE(theApp.m_bShowChatArea);
+    EXPECT_EQ(area.CurrentPartner(), kBob);
+}
+
+TEST_F(MeetingChatWindowTest, AnAuditParticipantAddsAnUnknownSenderUnderTheServersId)
+{
+    Join(1001, 2);
+    Receive("ClientFunc_ReceiveText", CallParameters({40u, "hi all", 41u, "Stranger", 0, ""}));
+    const CParticipant* added = CParticipantManager::GetInstance()->FindUser(40);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetNickName(), QStringLiteral("Stranger"));
+    EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(41), nullptr) << "never the id the payload claims";
+    EXPECT_EQ(m_dialog->m_pExchangeAreaDlg->Lines(0).back(), QStringLiteral("Stranger: hi all"));
 }
 
 TEST_F(MeetingChatWindowTest, FeedbackShowsInTheSendersRowAndOnlyForAKnownSender)
