@@ -3,14 +3,7 @@
 #include "CMeetingApp.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
-#include "LanguageLoader.h"
-#include "SkinKit.h"
-
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QThread>
+#include "WidgetTestApplication.h"
 
 #include <memory>
 
@@ -103,24 +96,13 @@ PanelTestClient& TestClient()
 
 void EnsurePanelTestApplication()
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "avpanels_tests";
-    static char* argv[] = {name, nullptr};
-    const QString parent = qEnvironmentVariable("TESSALY_HOME", QDir::tempPath());
-    QDir().mkpath(parent);
-    static QTemporaryDir home(parent + QStringLiteral("/case-XXXXXX"));
-    qputenv("TESSALY_HOME", home.path().toLocal8Bit());
-    new QApplication(argc, argv);
-    LoadTestLanguage("en_US");
-    dsLoadSkin(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/MeetingSkin.db"));
-    theApp.m_pfnGetRtmpClient = &GetTestClient;
+    if (WidgetTestApplication::Ensure("avpanels_tests"))
+        theApp.m_pfnGetRtmpClient = &GetTestClient;
 }
 
 void LoadTestLanguage(const char* locale)
 {
-    LoadLanguage(QString::fromLatin1(locale), qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/data"));
+    WidgetTestApplication::LoadLanguage(locale);
 }
 
 void ResetParticipants(int localId, bool localChairman, const std::vector<int>& remoteIds)
@@ -142,12 +124,5 @@ void ResetParticipants(int localId, bool localChairman, const std::vector<int>& 
 
 bool WaitUntil(const std::function<bool()>& done, int limitMs)
 {
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+    return WidgetTestApplication::WaitUntil(done, limitMs);
 }

@@ -4,6 +4,7 @@
 // the program's media client, message boxes answered by the test.
 
 #include "MediaClientRecorder.h"
+#include "MessageBoxCapture.h"
 
 #include <string>
 #include <vector>
@@ -28,16 +29,4 @@ void ResetTestMediaClient();
 bool WaitUntil(const std::function<bool()>& done, int limitMs = 20000);
 
 // Answers every message box with `answer` and keeps "caption|text" of each.
-class MessageBoxRecorder
-{
-public:
-    explicit MessageBoxRecorder(int answer = 1 /* IDOK */);
-    ~MessageBoxRecorder();
-    QStringList Boxes() const { return m_boxes; }
-    int m_answer;
-    // Runs inside the handler, before it answers.
-    std::function<void()> m_onShow;
-
-private:
-    QStringList m_boxes;
-};
+using MessageBoxRecorder = MessageBoxCapture;

@@ -3,6 +3,8 @@
 #include "MediaClientFixture.h"
 #include "NginxRtmpFixture.h"
 #include "TempDir.h"
+#include <chrono>
+#include <thread>
 
 
 // The media client against real RTMP servers on loopback.
@@ -41,11 +43,13 @@ TEST_F(MediaClientPeerTest, ConnectsToFfmpegListening) {
     // ffmpeg takes one connection only, so nothing may probe it first: the
     // client tries until ffmpeg listens.
     ASSERT_TRUE(ffmpeg.Start("ffmpeg",
-                             {"-nostdin", "-loglevel", "info", "-listen", "1", "-timeout", "10", "-i",
+                             {"-nostdin", "-loglevel", "info", "-listen", "1", "-timeout", "60", "-i",
                               "rtmp://127.0.0.1:" + std::to_string(port) + "/live/stream", "-f", "null", "-"},
                              m_dir.File("ffmpeg.log").string()));
     std::string code;
-    for (int attempt = 0; attempt < 100 && code != "NetConnection.Connect.Success"; ++attempt) {
+    // Bounded by time, not by attempts: a loaded machine can take seconds to start ffmpeg.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(50);
+    while (code != "NetConnection.Connect.Success" && std::chrono::steady_clock::now() < deadline) {
         code = ConnectAndWait(Info("127.0.0.1", port), LiveApp());
         if (code != "NetConnection.Connect.Success") std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

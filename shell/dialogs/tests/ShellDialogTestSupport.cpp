@@ -2,44 +2,20 @@
 
 #include "CHttpTransfer.h"
 #include "CWebServiceClient.h"
-#include "LanguageLoader.h"
 #include "ShellFolders.h"
-#include "SkinKit.h"
+#include "WidgetTestApplication.h"
 
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QTemporaryDir>
-#include <QThread>
 
 void EnsureDialogTestApplication()
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "shell_dialogs_tests";
-    static char* argv[] = {name, nullptr};
-    // Each test process its own per-user folder: ctest runs the cases side by side.
-    const QString parent = qEnvironmentVariable("TESSALY_HOME", QDir::tempPath());
-    QDir().mkpath(parent);
-    static QTemporaryDir home(parent + QStringLiteral("/case-XXXXXX"));
-    qputenv("TESSALY_HOME", home.path().toLocal8Bit());
-    new QApplication(argc, argv);
-    LoadLanguage(QStringLiteral("en_US"), qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/data"));
-    theApp.m_pfnGetRtmpClient = &StubRtmpClient::Get;
-    dsLoadSkin(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/MeetingSkin.db"));
+    if (WidgetTestApplication::Ensure("shell_dialogs_tests"))
+        theApp.m_pfnGetRtmpClient = &StubRtmpClient::Get;
 }
 
 bool WaitUntil(const std::function<bool()>& done, int limitMs)
 {
-    QDeadlineTimer deadline(limitMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
+    return WidgetTestApplication::WaitUntil(done, limitMs);
 }
 
 void ResetShellState()
@@ -95,17 +71,4 @@ bool StubRtmpClient::GetDefaultProxy(std::string* host, std::string* port)
     *host = defaultHost;
     *port = defaultPort;
     return true;
-}
-
-MessageRecorder::MessageRecorder()
-{
-    m_previous = SetMessageBoxHandler([this](QWidget*, const QString& text, const QString&, unsigned) {
-        texts << text;
-        return IDOK;
-    });
-}
-
-MessageRecorder::~MessageRecorder()
-{
-    SetMessageBoxHandler(m_previous);
 }

@@ -5,6 +5,7 @@
 
 #include "CMeetingApp.h"
 #include "MessageBox.h"
+#include "MessageBoxCapture.h"
 #include "PasswordKeeper.h"
 #include "RtmpClient.h"
 
@@ -62,14 +63,8 @@ private:
 };
 
 // Answers every message box with OK and keeps its text.
-class MessageRecorder
+class MessageRecorder : public MessageBoxCapture
 {
 public:
-    MessageRecorder();
-    ~MessageRecorder();
-    QStringList texts;
-
-private:
-    MessageBoxHandler m_previous;
+    const QStringList& texts = Texts();
 };
-
