@@ -199,7 +199,7 @@ void WatchToFirstFrame(benchmark::State& state)
             const size_t asked = m.sink.Count(Kind::Invoke, "ClientFunc_WatchBuddyVideo");
             const size_t told = m.sink.Count(Kind::Invoke, "ClientFunc_UnWatchBuddyVideo");
             const Clock::time_point start = Clock::now();
-            m.window->m_pUserListDlg->m_sigWatchVideo.Emit(m.peerId, 0u, 1u);
+            m.window->m_pUserListDlg->m_sigWatchRequest.Emit(m.peerId, 0u, 1u);
             if (!Pump([&] { return m.sink.Count(Kind::Invoke, "ClientFunc_WatchBuddyVideo") > asked; })) {
                 state.SkipWithError("the owner was never asked");
                 return;
@@ -211,7 +211,7 @@ void WatchToFirstFrame(benchmark::State& state)
                 return;
             }
             samples.push_back(Since(start));
-            m.window->m_pUserListDlg->m_sigWatchVideo.Emit(m.peerId, 0u, 2u);
+            m.window->m_pUserListDlg->m_sigWatchRequest.Emit(m.peerId, 0u, 2u);
             Pump([&] { return m.sink.Count(Kind::Invoke, "ClientFunc_UnWatchBuddyVideo") > told; });
             // The owner's side; its next publish waits until this one is done.
             const size_t unpublished = m.sink.Count(Kind::StreamStatus, "NetConnection.UnPublishVideo.Success");

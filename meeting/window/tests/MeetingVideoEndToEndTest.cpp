@@ -152,7 +152,7 @@ protected:
 TEST_F(MeetingVideoEndToEndTest, WatchAsksTheOwnerWhosePublishedFramesReachTheTileAndStopRemovesIt)
 {
     Peer& bob = AddPeer("Bob");
-    m_dialog->m_pUserListDlg->m_sigWatchVideo.Emit(bob.id, 0u, 1u);
+    m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 1u);
     ASSERT_EQ(m_dialog->m_pVideoPanelDlg->GetVideoCount(), 1);
     ASSERT_TRUE(WaitUntil([&] { return bob.Count("ClientFunc_WatchBuddyVideo") == 1; })) << "the owner was never asked";
     // The owner's side: publish on the first watcher.
@@ -161,7 +161,7 @@ TEST_F(MeetingVideoEndToEndTest, WatchAsksTheOwnerWhosePublishedFramesReachTheTi
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(FramesArrive(tile)) << "no frames in the tile";
 
-    m_dialog->m_pUserListDlg->m_sigWatchVideo.Emit(bob.id, 0u, 2u);
+    m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 2u);
     ASSERT_TRUE(WaitUntil([&] { return bob.Count("ClientFunc_UnWatchBuddyVideo") == 1; })) << "the owner was never told";
     bob.client.UnpublishVideo(bob.Camera(), 0, 0);
     // The media client's refresh takes the tile away.

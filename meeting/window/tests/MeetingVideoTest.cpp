@@ -164,7 +164,7 @@ protected:
 
     void Request(uint32_t user, int camera, int action)
     {
-        m_dialog->m_pUserListDlg->m_sigWatchVideo.Emit(user, static_cast<uint32_t>(camera), static_cast<uint32_t>(action));
+        m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(user, static_cast<uint32_t>(camera), static_cast<uint32_t>(action));
     }
 
     int Tiles() const { return m_dialog->m_pVideoPanelDlg->GetVideoCount(); }
