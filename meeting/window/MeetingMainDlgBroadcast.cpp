@@ -66,11 +66,9 @@ void CMeetingMainDlg::ShowSystemBroadcast(const std::string& text, unsigned send
 {
     if (!m_pExchangeAreaDlg)
         return;
-    const AMFVariant record = SystemBroadcastRecord(text, senderID, g_Cast_label_Admin.toStdString());
-    // The chat area's first form has notice lines only; the record goes to
-    // its chat-line entry once that exists.
-    m_pExchangeAreaDlg->ShowNotice(QString(), QString::fromStdString(record["nickname"].AsString()) + QStringLiteral(": ") +
-                                                  QString::fromStdString(record["message"].AsString()));
+    // A public line under the administrator's name, in the broadcast's own
+    // format (red), as every other chat line is shown.
+    m_pExchangeAreaDlg->OnChatMessage(SystemBroadcastRecord(text, senderID, g_Cast_label_Admin.toStdString()));
 }
 
 void CMeetingMainDlg::OnFeedBack(AMFVariant& invoke)

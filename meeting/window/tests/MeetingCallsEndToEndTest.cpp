@@ -108,7 +108,7 @@ protected:
     CParticipant* User(uint32_t id) { return CParticipantManager::GetInstance()->FindUser(id); }
     bool NoticeEndsWith(const char* text) const
     {
-        for (const QString& notice : m_dialog->m_pExchangeAreaDlg->Notices())
+        for (const QString& notice : m_dialog->m_pExchangeAreaDlg->Lines(0))
             if (notice.endsWith(QString::fromUtf8(text)))
                 return true;
         return false;
@@ -134,7 +134,7 @@ TEST_F(MeetingCallsEndToEndTest, BroadcastsAndRelayedCallsFromAllowedAndRefusedS
     EXPECT_FALSE(NoticeEndsWith("attendee shouts"));
     Relay(*m_bob, "ClientFunc_SystemBroadCast", {"Break until ten"});
     ASSERT_TRUE(WaitUntil([&] { return NoticeEndsWith("Break until ten"); }));
-    EXPECT_TRUE(m_dialog->m_pExchangeAreaDlg->Notices().back().startsWith(g_Cast_label_Admin));
+    EXPECT_TRUE(m_dialog->m_pExchangeAreaDlg->Lines(0).back().startsWith(g_Cast_label_Admin));
 
     // The vote page: from the chairman, and only a web address.
     Relay(*m_carl, "ClientFunc_OtherVote", {"https://vote.example.org/carl"});

@@ -110,7 +110,7 @@ protected:
             count += operation == name;
         return count;
     }
-    QStringList Notices() const { return m_dialog->m_pExchangeAreaDlg->Notices(); }
+    QStringList PublicLines() const { return m_dialog->m_pExchangeAreaDlg->Lines(0); }
 
     static QTemporaryDir* s_dir;
     static MeetingdProcess* s_meetingd;
@@ -125,21 +125,21 @@ bool MeetingCallsWindowTest::s_started = false;
 
 TEST_F(MeetingCallsWindowTest, BroadcastsShowOnlyFromTheChairmanOrTheRightsHolder)
 {
-    const int before = Notices().size();
+    const int before = PublicLines().size();
     Send("ClientFunc_SystemBroadCast", {kCarl, "from an attendee"});
     Send("ClientFunc_SystemBroadCast", {kStranger, "from a stranger"});
-    EXPECT_EQ(Notices().size(), before);
+    EXPECT_EQ(PublicLines().size(), before);
     Send("ClientFunc_SystemBroadCast", {kBob, "Break until ten"});
-    ASSERT_EQ(Notices().size(), before + 1);
-    EXPECT_TRUE(Notices().back().startsWith(g_Cast_label_Admin));
-    EXPECT_TRUE(Notices().back().endsWith(QStringLiteral("Break until ten")));
+    ASSERT_EQ(PublicLines().size(), before + 1);
+    EXPECT_TRUE(PublicLines().back().startsWith(g_Cast_label_Admin));
+    EXPECT_TRUE(PublicLines().back().endsWith(QStringLiteral("Break until ten")));
 
     // The chairman lets attendees broadcast: Carl's next one shows.
     AMFVariant right = AMFVariant::MakeObject();
     right["bGuestAllow"] = true;
     CRightsManager::GetInstance()->UpdateRight("AllowBroadCast", right);
     Send("ClientFunc_SystemBroadCast", {kCarl, "now allowed"});
-    EXPECT_EQ(Notices().size(), before + 2);
+    EXPECT_EQ(PublicLines().size(), before + 2);
 
     // A live bus item follows the same rule; its text is the body.
     auto item = [](uint32_t sender, const char* text) {
@@ -153,10 +153,10 @@ TEST_F(MeetingCallsWindowTest, BroadcastsShowOnlyFromTheChairmanOrTheRightsHolde
     };
     CRightsManager::GetInstance()->UpdateRight("AllowBroadCast", AMFVariant::MakeObject());
     Send("Remote_PubMsg", {item(kCarl, "forged item")});
-    EXPECT_EQ(Notices().size(), before + 2);
+    EXPECT_EQ(PublicLines().size(), before + 2);
     Send("Remote_PubMsg", {item(kBob, "kept item")});
-    ASSERT_EQ(Notices().size(), before + 3);
-    EXPECT_TRUE(Notices().back().endsWith(QStringLiteral("kept item")));
+    ASSERT_EQ(PublicLines().size(), before + 3);
+    EXPECT_TRUE(PublicLines().back().endsWith(QStringLiteral("kept item")));
 }
 
 TEST_F(MeetingCallsWindowTest, KickOutEndsTheWindowOnlyFromAnAllowedSender)
