@@ -62,6 +62,11 @@ AMFMembers& AMFMembers::operator=(AMFMembers&& other) noexcept {
     return *this;
 }
 
+AMFMembers::AMFMembers(AMFMembers&& other) noexcept
+{
+    swap(other);
+}
+
 AMFMembers::~AMFMembers() { clear(); }
 
 void AMFMembers::swap(AMFMembers& other) noexcept {

@@ -67,7 +67,9 @@ public:
 
     AMFMembers() noexcept = default;
     AMFMembers(const AMFMembers& other);
-    AMFMembers(AMFMembers&& other) noexcept { swap(other); }
+    // Out of line: its body needs AMFVariant complete (clang instantiates
+    // the member pair while this header sees only the declaration).
+    AMFMembers(AMFMembers&& other) noexcept;
     AMFMembers& operator=(const AMFMembers& other);
     AMFMembers& operator=(AMFMembers&& other) noexcept;
     ~AMFMembers();
