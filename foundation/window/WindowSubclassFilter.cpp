@@ -11,11 +11,12 @@ struct Entry {
     WindowSubclassFilter* filter = nullptr; // owned; removed with the last object
 };
 
-// Created on first use, lives until process exit; UI thread only.
+// Created on first use and never destroyed, so windows that unhook while the
+// process exits (after static destructors ran) still find it; UI thread only.
 QHash<HWND, Entry>& Map()
 {
-    static QHash<HWND, Entry> map;
-    return map;
+    static auto* map = new QHash<HWND, Entry>;
+    return *map;
 }
 
 struct CurrentMessage {
