@@ -35,9 +35,7 @@ class MainWindowLayoutWindowTest : public MeetingdSuiteTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Meetingd().Started()) << Meetingd().Output();
-        ResetTestMediaClient();
-        SetMeetingApp(MeetingAddress(Meetingd().HttpPort()));
+        ASSERT_TRUE(PrepareMeeting());
         theApp.m_bFullScreen = false;
         theApp.m_bUseVideo = true;
         theApp.m_bUseDocList = true;

@@ -31,10 +31,7 @@ class MeetingCallsEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureWindowTestApplication();
-        ASSERT_TRUE(m_meetingd.Start()) << m_meetingd.Output();
-        ASSERT_EQ(BindProxyMediaClient(), MediaClientStatus::Ok);
-        SetMeetingApp(MeetingAddress(m_meetingd.HttpPort()));
+        ASSERT_TRUE(StartWithProxy(m_meetingd));
         SetExternalUrlOpener([this](const QUrl& url) {
             m_opened.push_back(url.toString().toStdString());
             return true;

@@ -60,8 +60,7 @@ protected:
     {
         m_dialog.reset();
         WaitUntilClientDelivered();
-        ResetTestMediaClient();
-        SetMeetingApp(MeetingAddress(Meetingd().HttpPort()));
+        ASSERT_TRUE(PrepareMeeting());
         m_dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitForConnect());
         SeatParticipants(*m_dialog, kAnn, {kBob, kCarl});

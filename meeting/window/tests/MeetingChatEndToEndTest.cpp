@@ -28,10 +28,8 @@ class MeetingChatEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureWindowTestApplication();
-        ASSERT_TRUE(m_meetingd.Start()) << m_meetingd.Output();
-        ASSERT_EQ(BindProxyMediaClient(), MediaClientStatus::Ok);
-        SetMeetingApp(QString());
+        // The address is the meeting's each test joins.
+        ASSERT_TRUE(StartWithProxy(m_meetingd));
     }
 
     void TearDown() override

@@ -51,9 +51,7 @@ class MeetingMainDlgTest : public MeetingdSuiteTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Meetingd().Started()) << Meetingd().Output();
-        ResetTestMediaClient();
-        SetMeetingApp(MeetingAddress(Meetingd().HttpPort()));
+        ASSERT_TRUE(PrepareMeeting());
         theApp.m_bAutoChairman = false;
         theApp.m_bUseBkMusic = false;
         theApp.m_bMultiStream = false;
@@ -423,15 +421,7 @@ TEST_F(MeetingMainDlgTest, LiveItemFromASenderItsRuleRefusesDoesNothing)
 // Admits the window as 11 with `others` in the list; waits until applied.
 void Admit(const std::vector<AMFVariant>& others)
 {
-    AMFVariant presence = AMFVariant::MakeObject();
-    presence["m_MeetBuddyID"] = 11;
-    presence["m_CurrentTS"] = 1000;
-    AMFVariant list = AMFVariant::MakeArray();
-    for (const AMFVariant& other : others)
-        list.PushToArray(other);
-    TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
-    TestMediaClient().PostInvoke("ClientFunc_UserInList", CallParameters({list}));
-    ASSERT_TRUE(WaitUntilClientDelivered());
+    ASSERT_TRUE(ReceivePresence(11, others));
 }
 
 TEST_F(MeetingMainDlgTest, AloneWithTheAutomaticChairPublishesTheChairModeBatch)

@@ -47,10 +47,7 @@ class MeetingRightsEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureWindowTestApplication();
-        ASSERT_TRUE(m_meetingd.Start()) << m_meetingd.Output();
-        ASSERT_EQ(BindProxyMediaClient(), MediaClientStatus::Ok);
-        SetMeetingApp(MeetingAddress(m_meetingd.HttpPort()));
+        ASSERT_TRUE(StartWithProxy(m_meetingd));
     }
 
     void TearDown() override

@@ -99,9 +99,7 @@ class MeetingVideoTest : public MeetingdSuiteTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Meetingd().Started()) << Meetingd().Output();
-        ResetTestMediaClient();
-        SetMeetingApp(MeetingAddress(Meetingd().HttpPort()));
+        ASSERT_TRUE(PrepareMeeting());
         theApp.m_bAutoChairman = false;
         theApp.m_bUseBkMusic = false;
         theApp.m_bMultiStream = false;

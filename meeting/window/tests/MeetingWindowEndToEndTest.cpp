@@ -27,10 +27,7 @@ class MeetingWindowEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureWindowTestApplication();
-        ASSERT_TRUE(m_meetingd.Start()) << m_meetingd.Output();
-        ASSERT_EQ(BindProxyMediaClient(), MediaClientStatus::Ok);
-        SetMeetingApp(MeetingAddress(m_meetingd.HttpPort()));
+        ASSERT_TRUE(StartWithProxy(m_meetingd));
     }
 
     // Joins, checks the window is connected and stays so, then leaves.

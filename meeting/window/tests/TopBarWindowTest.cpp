@@ -28,9 +28,7 @@ class TopBarWindowTest : public MeetingdSuiteTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Meetingd().Started()) << Meetingd().Output();
-        ResetTestMediaClient();
-        SetMeetingApp(MeetingAddress(Meetingd().HttpPort()));
+        ASSERT_TRUE(PrepareMeeting());
         m_dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitForConnect());
         SeatParticipants(*m_dialog, kAnn, {kBob});

@@ -118,6 +118,28 @@ void MeetingdSuiteTest::TearDownTestSuite()
     s_meetingd.reset();
 }
 
+::testing::AssertionResult MeetingdSuiteTest::PrepareMeeting()
+{
+    if (!s_meetingd->Started())
+        return ::testing::AssertionFailure() << "meetingd did not start: " << s_meetingd->Output();
+    ResetTestMediaClient();
+    SetMeetingApp(MeetingAddress(s_meetingd->HttpPort()));
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult StartWithProxy(TestMeetingd& meetingd)
+{
+    EnsureWindowTestApplication();
+    if (!meetingd.Start())
+        return ::testing::AssertionFailure() << "meetingd did not start: " << meetingd.Output();
+    const MediaClientStatus status = BindProxyMediaClient();
+    if (status != MediaClientStatus::Ok)
+        return ::testing::AssertionFailure()
+               << "libProxy.so not bound: " << CMeetingApp::MediaClientStatusText(status);
+    SetMeetingApp(MeetingAddress(meetingd.HttpPort()));
+    return ::testing::AssertionSuccess();
+}
+
 QString MeetingAddress(quint16 port, const QString& meeting, int role, int serial)
 {
     return QStringLiteral("ivra://127.0.0.1:%1/%2/Ann/%3/0/45/1/%4/").arg(port).arg(meeting).arg(role).arg(serial);

@@ -74,6 +74,9 @@ protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     static TestMeetingd& Meetingd() { return *s_meetingd; }
+    // The suite's meetingd is up, the recording media client starts afresh and
+    // theApp joins meeting 1001 on it as Ann.
+    static ::testing::AssertionResult PrepareMeeting();
 
 private:
     static std::unique_ptr<TestMeetingd> s_meetingd;
@@ -81,6 +84,9 @@ private:
 
 // "ivra://127.0.0.1:<port>/<meeting>/Ann/<role>/0/45/1/<serial>/".
 QString MeetingAddress(quint16 port, const QString& meeting = QStringLiteral("1001"), int role = 0, int serial = 52013);
+// The test program's application, `meetingd` started, the built libProxy.so as
+// the media client and theApp joining meeting 1001 on it as Ann.
+::testing::AssertionResult StartWithProxy(TestMeetingd& meetingd);
 // A plain meeting client (no slave screen, direct network, the meeting product)
 // that joins `address`.
 void SetMeetingApp(const QString& address);
