@@ -23,20 +23,9 @@
 
 namespace {
 
-class MeetingChatEndToEndTest : public ::testing::Test
+class MeetingChatEndToEndTest : public ProxyWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        // The address is the meeting's each test joins.
-        ASSERT_TRUE(StartWithProxy(m_meetingd));
-    }
-
-    void TearDown() override
-    {
-        LeaveMeetingWindow(m_dialog);
-    }
-
     // Ann's window in the meeting, with Bob present.
     void JoinWithBob(const std::string& meeting, int serial)
     {
@@ -79,8 +68,6 @@ protected:
 
     QStringList Lines(uint32_t pane) const { return m_dialog->m_pExchangeAreaDlg->Lines(pane); }
 
-    TestMeetingd m_meetingd;
-    std::unique_ptr<CMeetingMainDlg> m_dialog;
     std::unique_ptr<TestParticipant> m_bob;
     uint32_t m_ann = 0;
 };

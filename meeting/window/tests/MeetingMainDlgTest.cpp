@@ -52,9 +52,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(PrepareMeeting());
-        theApp.m_bAutoChairman = false;
-        theApp.m_bUseBkMusic = false;
-        theApp.m_bMultiStream = false;
+        SetNoMeetingExtras();
     }
 
     void TearDown() override

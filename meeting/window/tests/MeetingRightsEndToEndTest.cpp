@@ -42,19 +42,9 @@ AMFVariant Request(const std::string& name, uint32_t subject, bool force)
     return item;
 }
 
-class MeetingRightsEndToEndTest : public ::testing::Test
+class MeetingRightsEndToEndTest : public ProxyWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(StartWithProxy(m_meetingd));
-    }
-
-    void TearDown() override
-    {
-        LeaveMeetingWindow(m_dialog);
-    }
-
     std::unique_ptr<TestParticipant> Peer(const std::string& nickname)
     {
         auto peer = std::make_unique<TestParticipant>(m_port, "1001", nickname, 0);
@@ -64,8 +54,6 @@ protected:
 
     CParticipant* User(uint32_t id) { return CParticipantManager::GetInstance()->FindUser(id); }
 
-    TestMeetingd m_meetingd;
-    std::unique_ptr<CMeetingMainDlg> m_dialog;
     uint16_t m_port = 0;
 };
 

@@ -140,6 +140,20 @@ void MeetingdSuiteTest::TearDownTestSuite()
     return ::testing::AssertionSuccess();
 }
 
+ProxyWindowTest::ProxyWindowTest() = default;
+
+ProxyWindowTest::~ProxyWindowTest() = default;
+
+void ProxyWindowTest::SetUp()
+{
+    ASSERT_TRUE(StartWithProxy(m_meetingd));
+}
+
+void ProxyWindowTest::TearDown()
+{
+    LeaveMeetingWindow(m_dialog);
+}
+
 QString MeetingAddress(quint16 port, const QString& meeting, int role, int serial)
 {
     return QStringLiteral("ivra://127.0.0.1:%1/%2/Ann/%3/0/45/1/%4/").arg(port).arg(meeting).arg(role).arg(serial);
@@ -151,6 +165,13 @@ void SetMeetingApp(const QString& address)
     theApp.m_nNetType = 0;
     theApp.m_nProductType = 0;
     theApp.m_strMeetingAddress = address;
+}
+
+void SetNoMeetingExtras()
+{
+    theApp.m_bAutoChairman = false;
+    theApp.m_bUseBkMusic = false;
+    theApp.m_bMultiStream = false;
 }
 
 MediaClientStatus BindProxyMediaClient()

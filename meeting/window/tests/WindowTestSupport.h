@@ -87,9 +87,25 @@ QString MeetingAddress(quint16 port, const QString& meeting = QStringLiteral("10
 // The test program's application, `meetingd` started, the built libProxy.so as
 // the media client and theApp joining meeting 1001 on it as Ann.
 ::testing::AssertionResult StartWithProxy(TestMeetingd& meetingd);
+// A window test on its own meetingd and libProxy.so; the window, when open,
+// leaves the meeting at the end.
+class ProxyWindowTest : public ::testing::Test
+{
+protected:
+    ProxyWindowTest();
+    ~ProxyWindowTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    TestMeetingd m_meetingd;
+    std::unique_ptr<CMeetingMainDlg> m_dialog;
+};
+
 // A plain meeting client (no slave screen, direct network, the meeting product)
 // that joins `address`.
 void SetMeetingApp(const QString& address);
+// No automatic chair, no background music, one stream a camera.
+void SetNoMeetingExtras();
 // The program's media client is the built libProxy.so, initialised.
 MediaClientStatus BindProxyMediaClient();
 
