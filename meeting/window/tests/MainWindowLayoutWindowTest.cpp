@@ -12,11 +12,9 @@
 #include "CUserListDlg.h"
 #include "CVideoPanelDlg.h"
 #include "LanguageTexts.h"
-#include "MeetingdProcess.h"
 #include "WindowTestSupport.h"
 
 #include <QAbstractButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,42 +30,18 @@ inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" 
 
 namespace {
 
-class MainWindowLayoutWindowTest : public ::testing::Test
+class MainWindowLayoutWindowTest : public MeetingdSuiteTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EnsureWindowTestApplication();
-        s_dir = new QTemporaryDir();
-        s_meetingd = new MeetingdProcess(s_dir->filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        s_started = s_meetingd->Start(&output);
-        s_output = output.toStdString();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_meetingd;
-        delete s_dir;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_started) << s_output;
-        ResetTestMediaClient();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nProductType = 0;
+        ASSERT_TRUE(PrepareMeeting());
         theApp.m_bFullScreen = false;
         theApp.m_bUseVideo = true;
         theApp.m_bUseDocList = true;
         theApp.m_bShowChatArea = true;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(s_meetingd->HttpPort());
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->resize(1280, 800);
-        m_dialog->show();
-        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); }));
+        m_dialog = ShowMeetingWindow(QSize(1280, 800));
+        ASSERT_TRUE(WaitForConnect());
         // The properties reply sets the meeting's own layout mode; the test sets its own.
         ASSERT_TRUE(WaitUntil([this] { return m_dialog->m_bMeetingPropReceived; }));
     }
@@ -97,17 +71,9 @@ protected:
 
     static QRect Geometry(QWidget* widget) { return widget->isVisible() ? widget->geometry() : QRect(); }
 
-    static QTemporaryDir* s_dir;
-    static MeetingdProcess* s_meetingd;
-    static bool s_started;
-    static std::string s_output;
     std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
 
-QTemporaryDir* MainWindowLayoutWindowTest::s_dir = nullptr;
-MeetingdProcess* MainWindowLayoutWindowTest::s_meetingd = nullptr;
-bool MainWindowLayoutWindowTest::s_started = false;
-std::string MainWindowLayoutWindowTest::s_output;
 
 TEST_F(MainWindowLayoutWindowTest, PanelsTakeTheirPlacesForEachText)
 {

@@ -14,11 +14,9 @@
 #include "CTopDlg.h"
 #include "ExternalUrl.h"
 #include "LanguageTexts.h"
-#include "MeetingdProcess.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -33,19 +31,7 @@ class MeetingCallsEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureWindowTestApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
-        ASSERT_EQ(theApp.BindMediaClient(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/libProxy.so")),
-                  MediaClientStatus::Ok);
-        theApp.GetRtmpClient()->Initialize();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_nProductType = 0;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(m_meetingd->HttpPort());
+        ASSERT_TRUE(StartWithProxy(m_meetingd));
         SetExternalUrlOpener([this](const QUrl& url) {
             m_opened.push_back(url.toString().toStdString());
             return true;
@@ -55,20 +41,15 @@ protected:
     void TearDown() override
     {
         SetExternalUrlOpener({});
-        if (m_dialog && m_dialog->isVisible()) {
-            MessageBoxRecorder yes(IDYES);
-            m_dialog->Exit();
-            WaitUntil([&] { return !m_dialog->isVisible(); });
-        }
+        if (m_dialog && m_dialog->isVisible())
+            LeaveMeetingWindow(m_dialog);
         m_dialog.reset();
     }
 
     void Join()
     {
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->show();
-        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pUserListDlg != nullptr && theApp.GetLocalUserID() != 0; }));
+        m_dialog = ShowMeetingWindow();
+        ASSERT_TRUE(WaitForJoin(*m_dialog));
         m_ann = theApp.GetLocalUserID();
     }
 
@@ -114,8 +95,7 @@ protected:
         return false;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
+    TestMeetingd m_meetingd;
     std::unique_ptr<CMeetingMainDlg> m_dialog;
     std::unique_ptr<TestParticipant> m_bob;
     std::unique_ptr<TestParticipant> m_carl;

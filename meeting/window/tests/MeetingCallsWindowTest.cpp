@@ -15,12 +15,10 @@
 #include "CTopDlg.h"
 #include "ExternalUrl.h"
 #include "LanguageTexts.h"
-#include "MeetingdProcess.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,25 +34,12 @@ constexpr uint32_t kCarl = 9; // an attendee
 constexpr uint32_t kStranger = 99; // not in the roster
 constexpr uint32_t kAccount = 45;
 
-class MeetingCallsWindowTest : public ::testing::Test
+class MeetingCallsWindowTest : public MeetingdSuiteTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EnsureWindowTestApplication();
-        s_dir = new QTemporaryDir();
-        s_meetingd = new MeetingdProcess(s_dir->filePath(QStringLiteral("meetingd.db")));
-        s_started = s_meetingd->Start(nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_meetingd;
-        delete s_dir;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_started);
+        ASSERT_TRUE(Meetingd().Started()) << Meetingd().Output();
         SetExternalUrlOpener([this](const QUrl& url) {
             m_opened.push_back(url.toString().toStdString());
             return true;
@@ -75,24 +60,13 @@ protected:
     {
         m_dialog.reset();
         WaitUntilClientDelivered();
-        ResetTestMediaClient();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(s_meetingd->HttpPort());
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->show();
-        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); }));
-        CParticipantManager* table = CParticipantManager::GetInstance();
-        m_dialog->m_pLocalUser = table->SetLocalUserID(kAnn);
+        ASSERT_TRUE(PrepareMeeting());
+        m_dialog = ShowMeetingWindow();
+        ASSERT_TRUE(WaitForConnect());
+        SeatParticipants(*m_dialog, kAnn, {kBob, kCarl});
         m_dialog->m_pLocalUser->SetBuddyID(kAccount);
-        for (uint32_t id : {kBob, kCarl}) {
-            auto user = std::make_unique<CParticipant>();
-            user->SetMeetBuddyID(id);
-            user->SetUserType(id == kBob ? 1 : 0);
-            table->AddUser(std::move(user), false);
-        }
+        User(kBob)->SetUserType(1);
+        User(kCarl)->SetUserType(0);
         m_dialog->m_nChairmanID = kBob;
         ResetTestMediaClient();
     }
@@ -112,16 +86,10 @@ protected:
     }
     QStringList PublicLines() const { return m_dialog->m_pExchangeAreaDlg->Lines(0); }
 
-    static QTemporaryDir* s_dir;
-    static MeetingdProcess* s_meetingd;
-    static bool s_started;
     std::unique_ptr<CMeetingMainDlg> m_dialog;
     std::vector<std::string> m_opened;
 };
 
-QTemporaryDir* MeetingCallsWindowTest::s_dir = nullptr;
-MeetingdProcess* MeetingCallsWindowTest::s_meetingd = nullptr;
-bool MeetingCallsWindowTest::s_started = false;
 
 TEST_F(MeetingCallsWindowTest, BroadcastsShowOnlyFromTheChairmanOrTheRightsHolder)
 {

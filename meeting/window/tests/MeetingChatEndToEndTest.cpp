@@ -10,13 +10,11 @@
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
 #include "CDataDlg.h"
-#include "MeetingdProcess.h"
 #include "TestHostProcess.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
 #include <QLineEdit>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,45 +23,15 @@
 
 namespace {
 
-class MeetingChatEndToEndTest : public ::testing::Test
+class MeetingChatEndToEndTest : public ProxyWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        EnsureWindowTestApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
-        ASSERT_EQ(theApp.BindMediaClient(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/libProxy.so")),
-                  MediaClientStatus::Ok);
-        theApp.GetRtmpClient()->Initialize();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_nProductType = 0;
-    }
-
-    void TearDown() override
-    {
-        if (m_dialog) {
-            MessageBoxRecorder yes(IDYES);
-            m_dialog->Exit();
-            WaitUntil([&] { return !m_dialog->isVisible(); });
-            m_dialog.reset();
-        }
-    }
-
     // Ann's window in the meeting, with Bob present.
     void JoinWithBob(const std::string& meeting, int serial)
     {
-        theApp.m_strMeetingAddress = QStringLiteral("ivra://127.0.0.1:%1/%2/Ann/0/0/45/1/%3/")
-                                         .arg(m_meetingd->HttpPort())
-                                         .arg(QString::fromStdString(meeting))
-                                         .arg(serial);
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->show();
-        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pUserListDlg != nullptr && theApp.GetLocalUserID() != 0; }));
+        theApp.m_strMeetingAddress = MeetingAddress(m_meetingd.HttpPort(), QString::fromStdString(meeting), 0, serial);
+        m_dialog = ShowMeetingWindow();
+        ASSERT_TRUE(WaitForJoin(*m_dialog));
         m_ann = theApp.GetLocalUserID();
         const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_strMediaServerPort));
         m_bob = std::make_unique<TestParticipant>(port, meeting, "Bob", 0);
@@ -100,9 +68,6 @@ protected:
 
     QStringList Lines(uint32_t pane) const { return m_dialog->m_pExchangeAreaDlg->Lines(pane); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
-    std::unique_ptr<CMeetingMainDlg> m_dialog;
     std::unique_ptr<TestParticipant> m_bob;
     uint32_t m_ann = 0;
 };
@@ -161,8 +126,8 @@ TEST_F(MeetingChatEndToEndTest, TwoWindowsChatAndTheChairmanGetsTheOthersQuestio
     m_dialog->RequestChairman(password);
     ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanID == m_ann; })) << "the chair never came";
 
-    TestHostProcess bea(QStringLiteral("ivra://127.0.0.1:%1/1001/Bea/0/0/46/1/52013/").arg(m_meetingd->HttpPort()),
-                        m_dir.filePath(QStringLiteral("bea")));
+    TestHostProcess bea(QStringLiteral("ivra://127.0.0.1:%1/1001/Bea/0/0/46/1/52013/").arg(m_meetingd.HttpPort()),
+                        m_meetingd.FilePath(QStringLiteral("bea")));
     auto beaState = [&](const char* key) { return bea.Last(QStringLiteral("state")).value(QLatin1String(key)); };
     ASSERT_TRUE(WaitUntil([&] { return beaState("rows").toInt() == 2 && beaState("chairmanID").toInt() == int(m_ann); },
                           60000))

@@ -11,14 +11,12 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
-#include "MeetingdProcess.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,26 +36,10 @@ struct StoredQuestion
     std::string flag;
 };
 
-class MeetingChatWindowTest : public ::testing::Test
+class MeetingChatWindowTest : public MeetingdSuiteTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EnsureWindowTestApplication();
-        s_dir = new QTemporaryDir();
-        s_meetingd = new MeetingdProcess(s_dir->filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        s_started = s_meetingd->Start(&output);
-        s_output = output.toStdString();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_meetingd;
-        delete s_dir;
-    }
-
-    void SetUp() override { ASSERT_TRUE(s_started) << s_output; }
+    void SetUp() override { ASSERT_TRUE(Meetingd().Started()) << Meetingd().Output(); }
 
     void TearDown() override
     {
@@ -71,30 +53,15 @@ protected:
     void Join(int meeting, int role = 0)
     {
         ResetTestMediaClient();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_nProductType = 0;
-        theApp.m_strMeetingAddress = QStringLiteral("ivra://127.0.0.1:%1/%2/Ann/%3/0/45/1/%4/")
-                                         .arg(s_meetingd->HttpPort())
-                                         .arg(meeting)
-                                         .arg(role)
-                                         .arg(meeting == 1001 ? 52013 : 52014);
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->show();
-        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); }));
-        AMFVariant presence = AMFVariant::MakeObject();
-        presence["m_MeetBuddyID"] = kAnn;
-        presence["m_CurrentTS"] = 1000;
+        SetMeetingApp(MeetingAddress(Meetingd().HttpPort(), QString::number(meeting), role,
+                                     meeting == 1001 ? 52013 : 52014));
+        m_dialog = ShowMeetingWindow();
+        ASSERT_TRUE(WaitForConnect());
         AMFVariant bob = AMFVariant::MakeObject();
         bob["m_MeetBuddyID"] = kBob;
         bob["m_NickName"] = "Bob";
         bob["m_EnablePresence"] = true;
-        AMFVariant list = AMFVariant::MakeArray();
-        list.PushToArray(bob);
-        TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
-        TestMediaClient().PostInvoke("ClientFunc_UserInList", CallParameters({list}));
-        ASSERT_TRUE(WaitUntilClientDelivered());
+        ASSERT_TRUE(ReceivePresence(kAnn, {bob}));
         ASSERT_NE(CParticipantManager::GetInstance()->FindUser(kBob), nullptr);
         TestMediaClient().ClearCalls();
     }
@@ -116,7 +83,7 @@ protected:
         std::vector<StoredQuestion> rows;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("questions"));
-            db.setDatabaseName(s_dir->filePath(QStringLiteral("meetingd.db")));
+            db.setDatabaseName(Meetingd().DatabasePath());
             if (db.open()) {
                 QSqlQuery query(db);
                 query.exec(QStringLiteral("SELECT meeting_id, name, message, flag FROM questions ORDER BY id"));
@@ -130,17 +97,9 @@ protected:
         return rows;
     }
 
-    static QTemporaryDir* s_dir;
-    static MeetingdProcess* s_meetingd;
-    static bool s_started;
-    static std::string s_output;
     std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
 
-QTemporaryDir* MeetingChatWindowTest::s_dir = nullptr;
-MeetingdProcess* MeetingChatWindowTest::s_meetingd = nullptr;
-bool MeetingChatWindowTest::s_started = false;
-std::string MeetingChatWindowTest::s_output;
 
 TEST_F(MeetingChatWindowTest, SentLinesGoOutAsTheNineElementCallAndEchoByProductType)
 {

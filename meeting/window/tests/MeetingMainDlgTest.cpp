@@ -14,7 +14,6 @@
 #include "TestParticipant.h"
 #include "CTopDlg.h"
 #include "LanguageTexts.h"
-#include "MeetingdProcess.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -22,7 +21,6 @@
 #include <QTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -48,37 +46,13 @@ AMFVariant StatusOf(const char* code, const AMFVariant& application = AMFVariant
     return status;
 }
 
-class MeetingMainDlgTest : public ::testing::Test
+class MeetingMainDlgTest : public MeetingdSuiteTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EnsureWindowTestApplication();
-        s_dir = new QTemporaryDir();
-        s_meetingd = new MeetingdProcess(s_dir->filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        s_started = s_meetingd->Start(&output);
-        s_output = output.toStdString();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_meetingd;
-        delete s_dir;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_started) << s_output;
-        ResetTestMediaClient();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_nProductType = 0;
-        theApp.m_bAutoChairman = false;
-        theApp.m_bUseBkMusic = false;
-        theApp.m_bMultiStream = false;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(s_meetingd->HttpPort());
+        ASSERT_TRUE(PrepareMeeting());
+        SetNoMeetingExtras();
     }
 
     void TearDown() override
@@ -90,10 +64,8 @@ protected:
     // Opens the window and waits until the join has asked the client to connect.
     void OpenAndJoin()
     {
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->show();
-        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); })) << Calls();
+        m_dialog = ShowMeetingWindow();
+        ASSERT_TRUE(WaitForConnect()) << Calls();
     }
 
     void FireStatus(const char* code, const AMFVariant& application = AMFVariant(), std::string address = "127.0.0.1")
@@ -115,18 +87,10 @@ protected:
         return text;
     }
 
-    static QTemporaryDir* s_dir;
-    static MeetingdProcess* s_meetingd;
-    static bool s_started;
-    static std::string s_output;
     std::unique_ptr<CMeetingMainDlg> m_dialog;
     std::atomic<bool> m_statusReturned{false};
 };
 
-QTemporaryDir* MeetingMainDlgTest::s_dir = nullptr;
-MeetingdProcess* MeetingMainDlgTest::s_meetingd = nullptr;
-bool MeetingMainDlgTest::s_started = false;
-std::string MeetingMainDlgTest::s_output;
 
 TEST_F(MeetingMainDlgTest, JoinRegistersTheSinkThenConnectsWithTheMeetingsConnectInfo)
 {
@@ -455,15 +419,7 @@ TEST_F(MeetingMainDlgTest, LiveItemFromASenderItsRuleRefusesDoesNothing)
 // Admits the window as 11 with `others` in the list; waits until applied.
 void Admit(const std::vector<AMFVariant>& others)
 {
-    AMFVariant presence = AMFVariant::MakeObject();
-    presence["m_MeetBuddyID"] = 11;
-    presence["m_CurrentTS"] = 1000;
-    AMFVariant list = AMFVariant::MakeArray();
-    for (const AMFVariant& other : others)
-        list.PushToArray(other);
-    TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
-    TestMediaClient().PostInvoke("ClientFunc_UserInList", CallParameters({list}));
-    ASSERT_TRUE(WaitUntilClientDelivered());
+    ASSERT_TRUE(ReceivePresence(11, others));
 }
 
 TEST_F(MeetingMainDlgTest, AloneWithTheAutomaticChairPublishesTheChairModeBatch)

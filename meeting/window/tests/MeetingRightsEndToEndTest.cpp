@@ -10,11 +10,9 @@
 #include "CRightsManager.h"
 #include "CTopDlg.h"
 #include "LanguageTexts.h"
-#include "MeetingdProcess.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -44,36 +42,9 @@ AMFVariant Request(const std::string& name, uint32_t subject, bool force)
     return item;
 }
 
-class MeetingRightsEndToEndTest : public ::testing::Test
+class MeetingRightsEndToEndTest : public ProxyWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        EnsureWindowTestApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
-        ASSERT_EQ(theApp.BindMediaClient(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/libProxy.so")),
-                  MediaClientStatus::Ok);
-        theApp.GetRtmpClient()->Initialize();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_nProductType = 0;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(m_meetingd->HttpPort());
-    }
-
-    void TearDown() override
-    {
-        if (m_dialog) {
-            MessageBoxRecorder yes(IDYES);
-            m_dialog->Exit();
-            WaitUntil([&] { return !m_dialog->isVisible(); });
-            m_dialog.reset();
-        }
-    }
-
     std::unique_ptr<TestParticipant> Peer(const std::string& nickname)
     {
         auto peer = std::make_unique<TestParticipant>(m_port, "1001", nickname, 0);
@@ -83,18 +54,13 @@ protected:
 
     CParticipant* User(uint32_t id) { return CParticipantManager::GetInstance()->FindUser(id); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
-    std::unique_ptr<CMeetingMainDlg> m_dialog;
     uint16_t m_port = 0;
 };
 
 TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairmanLeaving)
 {
-    m_dialog = std::make_unique<CMeetingMainDlg>();
-    m_dialog->Create(nullptr, false);
-    m_dialog->show();
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pUserListDlg != nullptr && theApp.GetLocalUserID() != 0; }));
+    m_dialog = ShowMeetingWindow();
+    ASSERT_TRUE(WaitForJoin(*m_dialog));
     const uint32_t ann = theApp.GetLocalUserID();
     m_port = static_cast<uint16_t>(std::stoi(m_dialog->m_strMediaServerPort));
     auto bob = Peer("Bob");

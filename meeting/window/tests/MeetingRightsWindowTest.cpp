@@ -10,11 +10,9 @@
 #include "CRightsManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
-#include "MeetingdProcess.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,42 +45,15 @@ AMFVariant Request(const std::string& name, uint32_t sender, uint32_t subject, b
     return Item(name, sender, subject, body, name + std::to_string(subject));
 }
 
-class MeetingRightsWindowTest : public ::testing::Test
+class MeetingRightsWindowTest : public MeetingdSuiteTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EnsureWindowTestApplication();
-        s_dir = new QTemporaryDir();
-        s_meetingd = new MeetingdProcess(s_dir->filePath(QStringLiteral("meetingd.db")));
-        s_started = s_meetingd->Start(nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_meetingd;
-        delete s_dir;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_started);
-        ResetTestMediaClient();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_nProductType = 0;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(s_meetingd->HttpPort());
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->show();
-        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); }));
-        CParticipantManager* table = CParticipantManager::GetInstance();
-        m_dialog->m_pLocalUser = table->SetLocalUserID(kAnn);
-        for (uint32_t id : {kBob, kCarl}) {
-            auto user = std::make_unique<CParticipant>();
-            user->SetMeetBuddyID(id);
-            table->AddUser(std::move(user), false);
-        }
+        ASSERT_TRUE(PrepareMeeting());
+        m_dialog = ShowMeetingWindow();
+        ASSERT_TRUE(WaitForConnect());
+        SeatParticipants(*m_dialog, kAnn, {kBob, kCarl});
         m_dialog->m_nMaxSpeakerNum = 2;
         m_dialog->m_RequestQueues.SetMaxSpeakerNum(2);
         ResetTestMediaClient();
@@ -114,15 +85,9 @@ protected:
         return calls;
     }
 
-    static QTemporaryDir* s_dir;
-    static MeetingdProcess* s_meetingd;
-    static bool s_started;
     std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
 
-QTemporaryDir* MeetingRightsWindowTest::s_dir = nullptr;
-MeetingdProcess* MeetingRightsWindowTest::s_meetingd = nullptr;
-bool MeetingRightsWindowTest::s_started = false;
 
 TEST_F(MeetingRightsWindowTest, TheFloorPublishesTheOwnAudioAndPlaysTheOthers)
 {

@@ -12,14 +12,12 @@
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
 #include "MediaWindowBridge.h"
-#include "MeetingdProcess.h"
 #include "RecordingSink.h"
 #include "RtmpMediaClient.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -85,24 +83,15 @@ protected:
     void SetUp() override
     {
         EnsureWindowTestApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
+        ASSERT_TRUE(m_meetingd.Start()) << m_meetingd.Output();
         m_client = std::make_unique<RtmpMediaClient>();
         g_pWindowClient = m_client.get();
         m_previous = theApp.m_pfnGetRtmpClient;
         theApp.m_pfnGetRtmpClient = &WindowClient;
         m_client->Initialize();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_nProductType = 0;
+        SetMeetingApp(MeetingAddress(m_meetingd.HttpPort()));
         theApp.m_bMultiStream = false;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(m_meetingd->HttpPort());
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->show();
+        m_dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pUserListDlg->GetRowCount() >= 1; })) << "never admitted";
         m_dialog->m_nMaxOpenVideoNum = 4;
     }
@@ -110,18 +99,12 @@ protected:
     void TearDown() override
     {
         m_peers.clear();
-        if (m_dialog) {
-            MessageBoxRecorder yes(IDYES);
-            m_dialog->Exit();
-            WaitUntil([&] { return !m_dialog->isVisible(); });
-            m_dialog.reset();
-        }
+        LeaveMeetingWindow(m_dialog);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_client->SetEventSink(nullptr);
         theApp.m_pfnGetRtmpClient = m_previous;
         m_client.reset();
         g_pWindowClient = nullptr;
-        m_meetingd.reset();
     }
 
     Peer& AddPeer(const char* nickname)
@@ -141,8 +124,7 @@ protected:
         return WaitUntil([&] { return bridge->FramesPresented() >= start + more; }, 20000);
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
+    TestMeetingd m_meetingd;
     std::unique_ptr<RtmpMediaClient> m_client;
     CRtmpClient* (*m_previous)() = nullptr;
     std::unique_ptr<CMeetingMainDlg> m_dialog;

@@ -17,7 +17,6 @@
 #include "LanguageTexts.h"
 #include "MediaWindowBridge.h"
 #include "MeetingMessages.h"
-#include "MeetingdProcess.h"
 #include "ShellFolders.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
@@ -25,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -96,37 +94,13 @@ size_t CountOperation(const std::string& name)
     return static_cast<size_t>(std::count(operations.begin(), operations.end(), name));
 }
 
-class MeetingVideoTest : public ::testing::Test
+class MeetingVideoTest : public MeetingdSuiteTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EnsureWindowTestApplication();
-        s_dir = new QTemporaryDir();
-        s_meetingd = new MeetingdProcess(s_dir->filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        s_started = s_meetingd->Start(&output);
-        s_output = output.toStdString();
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete s_meetingd;
-        delete s_dir;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_started) << s_output;
-        ResetTestMediaClient();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_nProductType = 0;
-        theApp.m_bAutoChairman = false;
-        theApp.m_bUseBkMusic = false;
-        theApp.m_bMultiStream = false;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(s_meetingd->HttpPort());
+        ASSERT_TRUE(PrepareMeeting());
+        SetNoMeetingExtras();
         g_nVideoCyclePos = 0;
     }
 
@@ -139,19 +113,9 @@ protected:
     // Opens the window and admits it as 11 with `others`.
     void OpenAdmitted(const std::vector<AMFVariant>& others)
     {
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->show();
-        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); }));
-        AMFVariant presence = AMFVariant::MakeObject();
-        presence["m_MeetBuddyID"] = kOwn;
-        presence["m_CurrentTS"] = 1000;
-        AMFVariant list = AMFVariant::MakeArray();
-        for (const AMFVariant& other : others)
-            list.PushToArray(other);
-        TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
-        TestMediaClient().PostInvoke("ClientFunc_UserInList", CallParameters({list}));
-        ASSERT_TRUE(WaitUntilClientDelivered());
+        m_dialog = ShowMeetingWindow();
+        ASSERT_TRUE(WaitForConnect());
+        ASSERT_TRUE(ReceivePresence(kOwn, others));
         ASSERT_EQ(theApp.GetLocalUserID(), kOwn);
         m_dialog->m_nMaxOpenVideoNum = 4;
     }
@@ -169,17 +133,9 @@ protected:
 
     int Tiles() const { return m_dialog->m_pVideoPanelDlg->GetVideoCount(); }
 
-    static QTemporaryDir* s_dir;
-    static MeetingdProcess* s_meetingd;
-    static bool s_started;
-    static std::string s_output;
     std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
 
-QTemporaryDir* MeetingVideoTest::s_dir = nullptr;
-MeetingdProcess* MeetingVideoTest::s_meetingd = nullptr;
-bool MeetingVideoTest::s_started = false;
-std::string MeetingVideoTest::s_output;
 
 TEST_F(MeetingVideoTest, WatchFromTheListPlaysAndAsksTheOwnerStopTellsHimAndTheRefreshRemovesTheTile)
 {

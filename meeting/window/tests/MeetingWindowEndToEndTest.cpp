@@ -10,13 +10,11 @@
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "TestParticipant.h"
-#include "MeetingdProcess.h"
 #include "TinyproxyFixture.h"
 #include "WindowTestSupport.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -29,26 +27,13 @@ class MeetingWindowEndToEndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        EnsureWindowTestApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
-        ASSERT_EQ(theApp.BindMediaClient(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/libProxy.so")),
-                  MediaClientStatus::Ok);
-        theApp.GetRtmpClient()->Initialize();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(m_meetingd->HttpPort());
+        ASSERT_TRUE(StartWithProxy(m_meetingd));
     }
 
     // Joins, checks the window is connected and stays so, then leaves.
     void JoinAndLeave()
     {
-        auto dialog = std::make_unique<CMeetingMainDlg>();
-        dialog->Create(nullptr, false);
-        dialog->show();
+        auto dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitUntil([&] { return dialog->IsHeartbeatRunning(); })) << "never connected";
         // The document list arrived and the connection notice names the server.
         ASSERT_TRUE(WaitUntil([&] { return !dialog->m_pDocListDlg->Documents().empty(); }));
@@ -66,9 +51,7 @@ protected:
     // Opens the window and waits until the server has admitted it.
     std::unique_ptr<CMeetingMainDlg> OpenAdmitted()
     {
-        auto dialog = std::make_unique<CMeetingMainDlg>();
-        dialog->Create(nullptr, false);
-        dialog->show();
+        auto dialog = ShowMeetingWindow();
         if (!WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() >= 1; }))
             ADD_FAILURE() << "never admitted";
         return dialog;
@@ -97,7 +80,7 @@ protected:
         const QString connection = QStringLiteral("features");
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(m_dir.filePath(QStringLiteral("meetingd.db")));
+            db.setDatabaseName(m_meetingd.DatabasePath());
             ASSERT_TRUE(db.open());
             QSqlQuery query(db);
             query.prepare(QStringLiteral("UPDATE meetings SET useage = ? WHERE id = 1001"));
@@ -108,8 +91,7 @@ protected:
         QSqlDatabase::removeDatabase(connection);
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
+    TestMeetingd m_meetingd;
 };
 
 TEST_F(MeetingWindowEndToEndTest, JoinsMeetingdDirectlyAndLeaves)
@@ -130,9 +112,7 @@ TEST_F(MeetingWindowEndToEndTest, JoinsThroughTheSavedHttpProxy)
 
 TEST_F(MeetingWindowEndToEndTest, AdmittedUnderTheServersIdAndListsPeersAsTheyComeAndGo)
 {
-    auto dialog = std::make_unique<CMeetingMainDlg>();
-    dialog->Create(nullptr, false);
-    dialog->show();
+    auto dialog = ShowMeetingWindow();
     CParticipantManager* table = CParticipantManager::GetInstance();
     ASSERT_TRUE(WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() == 1; })) << "never admitted";
     const uint32_t own = theApp.GetLocalUserID();

@@ -7,12 +7,10 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
-#include "MeetingdProcess.h"
 #include "TopBarMenus.h"
 #include "WindowTestSupport.h"
 
 #include <QMenu>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,40 +23,15 @@ namespace M = TopBarMenus;
 constexpr uint32_t kAnn = 7;
 constexpr uint32_t kBob = 8;
 
-class TopBarWindowTest : public ::testing::Test
+class TopBarWindowTest : public MeetingdSuiteTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        EnsureWindowTestApplication();
-        s_dir = new QTemporaryDir();
-        s_meetingd = new MeetingdProcess(s_dir->filePath(QStringLiteral("meetingd.db")));
-        s_started = s_meetingd->Start(nullptr);
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_meetingd;
-        delete s_dir;
-    }
-
     void SetUp() override
     {
-        ASSERT_TRUE(s_started);
-        ResetTestMediaClient();
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_nProductType = 0;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(s_meetingd->HttpPort());
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->show();
-        ASSERT_TRUE(WaitUntil([] { return HasOperation("Connect"); }));
-        CParticipantManager* table = CParticipantManager::GetInstance();
-        m_dialog->m_pLocalUser = table->SetLocalUserID(kAnn);
-        auto bob = std::make_unique<CParticipant>();
-        bob->SetMeetBuddyID(kBob);
-        table->AddUser(std::move(bob), false);
+        ASSERT_TRUE(PrepareMeeting());
+        m_dialog = ShowMeetingWindow();
+        ASSERT_TRUE(WaitForConnect());
+        SeatParticipants(*m_dialog, kAnn, {kBob});
         m_dialog->OnChairmanChange(kAnn);
         ResetTestMediaClient();
     }
@@ -78,15 +51,9 @@ protected:
         return items;
     }
 
-    static QTemporaryDir* s_dir;
-    static MeetingdProcess* s_meetingd;
-    static bool s_started;
     std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
 
-QTemporaryDir* TopBarWindowTest::s_dir = nullptr;
-MeetingdProcess* TopBarWindowTest::s_meetingd = nullptr;
-bool TopBarWindowTest::s_started = false;
 
 TEST_F(TopBarWindowTest, RollCallClearsTheAnswersAndRunsItsTimer)
 {
