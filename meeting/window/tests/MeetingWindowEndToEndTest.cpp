@@ -173,14 +173,18 @@ TEST_F(MeetingWindowEndToEndTest, SameAccountSendsTheEarlierConnectionAwayAndAlo
     ASSERT_TRUE(earlier.ConnectAndJoin());
 
     auto dialog = OpenAdmitted();
+    // The window sends the kick-out when it handles the user list, on this
+    // thread: keep its event loop running while the peer's socket is polled.
     RtmpCommand kick;
-    ASSERT_TRUE(earlier.WaitFor("ClientFunc_ChairmanKickOut", kick, 20000)) << "never sent away";
+    ASSERT_TRUE(WaitUntil([&] { return earlier.WaitFor("ClientFunc_ChairmanKickOut", kick, 50); }, 30000))
+        << "never sent away";
     ASSERT_GE(kick.arguments.size(), 2u);
     EXPECT_EQ(kick.arguments[0].AsUInt(), theApp.GetLocalUserID());
     EXPECT_EQ(kick.arguments[1].AsInt(), 2);
     EXPECT_EQ(dialog->m_pUserListDlg->GetRowCount(), 1) << "the earlier connection is not listed";
     RtmpCommand batch;
-    ASSERT_TRUE(earlier.WaitFor("Remote_PubMsgMulti", batch, 20000)) << "no chair-mode batch";
+    ASSERT_TRUE(WaitUntil([&] { return earlier.WaitFor("Remote_PubMsgMulti", batch, 50); }, 30000))
+        << "no chair-mode batch";
 
     // Alone in the list: the chair mode and layout are kept for later joiners.
     TestParticipant later(port, "1001", "Cy", 0);
