@@ -35,6 +35,7 @@
 #include "StreamStatusNotice.h"
 // video watching
 #include "AVPropGate.h"
+#include "WatchSourcePlan.h"
 
 #include <QColor>
 #include <QString>
@@ -446,6 +447,7 @@ public:
     // Starts the cycle with the dialog's choices (what OK in the dialog does).
     void BeginVideoCycle(int count, int intervalSeconds, bool includeSelf);
     void StopAllVideos(bool unpublishOwn);
+    WatchPairFacts WatchFactsFor(const CParticipant& participant, unsigned userId, int camera) const;
     void StopWatchingAll();
     void RefreshAfterPresence();
     void ApplySavedAVSettings();

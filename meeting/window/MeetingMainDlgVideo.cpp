@@ -132,12 +132,9 @@ void CMeetingMainDlg::OnUserListWatchRequest(uint32_t userId, uint32_t camera, u
     }
 }
 
-void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
+// What the watch and unwatch plans read of the window's modes and the pair.
+WatchPairFacts CMeetingMainDlg::WatchFactsFor(const CParticipant& participant, unsigned userId, int camera) const
 {
-    CParticipant* participant = FindUser(userId);
-    if (!participant || !m_pVideoPanelDlg || camera < 0)
-        return;
-    const int id = static_cast<int>(userId);
     WatchPairFacts facts;
     facts.syncVideoMode = m_bSyncVideoMode;
     facts.syncVideoAuto = m_bSyncVideoAuto;
@@ -145,8 +142,18 @@ void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
     facts.productType = theApp.m_nProductType;
     facts.localIsChairman = IsLocalChairman();
     facts.ownCamera = userId == LocalUserID();
-    facts.hasPicture = !participant->GetPictureName().isEmpty();
+    facts.hasPicture = !participant.GetPictureName().isEmpty();
     facts.camera = camera;
+    return facts;
+}
+
+void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
+{
+    CParticipant* participant = FindUser(userId);
+    if (!participant || !m_pVideoPanelDlg || camera < 0)
+        return;
+    const int id = static_cast<int>(userId);
+    WatchPairFacts facts = WatchFactsFor(*participant, userId, camera);
     facts.windowExists = m_pVideoPanelDlg->FindVideo(id, camera) != nullptr;
     facts.ownerRuntimeType = static_cast<int>(participant->GetRuntimeType());
     const WatchPlan plan = WatchSourcePlan::ForWatch(facts);
@@ -207,15 +214,7 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
     if (!participant || camera < 0)
         return;
     const int id = static_cast<int>(userId);
-    WatchPairFacts facts;
-    facts.syncVideoMode = m_bSyncVideoMode;
-    facts.syncVideoAuto = m_bSyncVideoAuto;
-    facts.followVideo = m_bFollowVideo;
-    facts.productType = theApp.m_nProductType;
-    facts.localIsChairman = IsLocalChairman();
-    facts.ownCamera = userId == LocalUserID();
-    facts.hasPicture = !participant->GetPictureName().isEmpty();
-    facts.camera = camera;
+    WatchPairFacts facts = WatchFactsFor(*participant, userId, camera);
     const UnWatchPlan plan = WatchSourcePlan::ForUnWatch(facts);
 
     participant->SetVideoStatus(1, camera);
