@@ -271,13 +271,7 @@ void CVideoDlg::OnRemoteVideoSettings()
         m_sigLocalSettings.Emit();
         return;
     }
-    if (CRtmpClient* client = VideoMeetingState::Client()) {
-        AMFVariant parameters = AMFVariant::MakeArray();
-        parameters.PushToArray(AMFVariant());
-        parameters.PushToArray(AMFVariant("ClientFunc_GetAVProp"));
-        parameters.PushToArray(AMFVariant(static_cast<uint32_t>(m_nUserID)));
-        client->Call("ServerFunc_CallClientFunc", parameters);
-    }
+    m_sigRemoteSettings.Emit(static_cast<uint32_t>(m_nUserID));
 }
 
 void CVideoDlg::OnSyncVideo()

@@ -68,6 +68,9 @@ public:
     CSignal3<bool, int, int> m_sigLiveChange;
     CSignal2<int, int> m_sigCloseVideo;
     CSignal0 m_sigVideoSettings;
+    // The remote-settings item on another participant's window: the meeting
+    // window asks him, so that it knows whose report to expect.
+    CSignal1<uint32_t> m_sigRemoteSettings;
 
 protected:
     bool OnInitDialog() override;

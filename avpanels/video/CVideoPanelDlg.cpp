@@ -103,6 +103,7 @@ IMediaWindow* CVideoPanelDlg::AddVideo(int userId, int videoIndex)
     window->m_sigCloseVideo.Connect(this, &CVideoPanelDlg::OnWindowCloseVideo);
     window->m_sigVideoSettings.Connect(this, &CVideoPanelDlg::OnWindowVideoSettings);
     window->m_sigLocalSettings.Connect(this, &CVideoPanelDlg::OnWindowLocalSettings);
+    window->m_sigRemoteSettings.Connect(this, &CVideoPanelDlg::OnWindowRemoteSettings);
     window->show();
     m_vecVideos.Append(window);
     RecalcLayout();
@@ -117,6 +118,7 @@ void CVideoPanelDlg::Disconnect(CVideoDlg* window)
     window->m_sigCloseVideo.Disconnect(this);
     window->m_sigVideoSettings.Disconnect(this);
     window->m_sigLocalSettings.Disconnect(this);
+    window->m_sigRemoteSettings.Disconnect(this);
 }
 
 int CVideoPanelDlg::RemoveVideo(int userId, int videoIndex)
@@ -207,6 +209,11 @@ void CVideoPanelDlg::OnWindowVideoSettings()
 void CVideoPanelDlg::OnWindowLocalSettings()
 {
     m_sigLocalSettings.Emit();
+}
+
+void CVideoPanelDlg::OnWindowRemoteSettings(uint32_t userId)
+{
+    m_sigRemoteSettings.Emit(userId);
 }
 
 void CVideoPanelDlg::OnSize(int, int, int)

@@ -80,6 +80,8 @@ public:
     CSignal2<int, int> m_sigCloseVideo;
     CSignal0 m_sigVideoSettings;
     CSignal0 m_sigLocalSettings;
+    // A window's remote-settings item on another participant: his id.
+    CSignal1<uint32_t> m_sigRemoteSettings;
 
 protected:
     bool OnInitDialog() override;
@@ -96,6 +98,7 @@ private:
     void OnWindowCloseVideo(int userId, int videoIndex);
     void OnWindowVideoSettings();
     void OnWindowLocalSettings();
+    void OnWindowRemoteSettings(uint32_t userId);
     void Disconnect(CVideoDlg* window);
     void SetButtonText(int id, const QString& text);
 

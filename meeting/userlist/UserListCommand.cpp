@@ -77,9 +77,8 @@ UserCommandAction MapUserCommand(int command, bool wasChecked, const UserCommand
         if (subject.ownRow) {
             action.signal = Signal::ShowSettings;
         } else {
-            action.send = Send::ServerCall;
-            action.name = "ServerFunc_CallClientFunc";
-            action.parameters = MakeCallParameters({"ClientFunc_GetAVProp", id});
+            // The meeting window asks, so that it knows whose report to expect.
+            action.signal = Signal::RemoteSettings;
         }
         break;
     case ID_USERLIST_H323_VIDEO:

@@ -20,7 +20,7 @@ struct UserCommandSubject
 
 struct UserCommandAction
 {
-    enum class Signal { None, DropOldestSpeaker, RevokeControl, ChangeChairman, PrivateChat, ShowSettings };
+    enum class Signal { None, DropOldestSpeaker, RevokeControl, ChangeChairman, PrivateChat, ShowSettings, RemoteSettings };
     enum class Send { None, PubMsg, DelMsg, ClientFunc, ServerCall };
 
     // The command's check mark flips (33027, 33026, 33028).

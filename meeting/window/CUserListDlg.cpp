@@ -490,6 +490,7 @@ void CUserListDlg::OnMenuCommand(int command)
     case Signal::ChangeChairman: m_sigChangeChairman.Emit(id); break;
     case Signal::PrivateChat: m_sigPrivateChat.Emit(static_cast<int>(id)); break;
     case Signal::ShowSettings: m_sigShowSettings.Emit(); break;
+    case Signal::RemoteSettings: m_sigRemoteSettings.Emit(id); break;
     }
     switch (action.send) {
     case Send::None: break;

@@ -97,6 +97,8 @@ public:
     CSignal0 m_sigRevokeControl;
     CSignal1<unsigned> m_sigChangeChairman;
     CSignal0 m_sigShowSettings;
+    // Command 33030 on another participant's row: his id.
+    CSignal1<uint32_t> m_sigRemoteSettings;
 
 protected:
     bool OnInitDialog() override;

@@ -165,7 +165,14 @@ void CMeetingMainDlg::RequestRemoteDevices(unsigned userId)
     if (userId == 0 || userId == LocalUserID())
         return;
     m_AVPropGate.NoteAsked(userId, AVPropGate::Clock::now());
-    theApp.CallClientFunc("ClientFunc_GetAVProp", userId, AMFVariant(LocalUserID()));
+    // The request carries no payload: the relay tells the target who asks.
+    if (CRtmpClient* client = theApp.GetRtmpClient()) {
+        AMFVariant parameters;
+        parameters[0u] = AMFVariant();
+        parameters[1u] = "ClientFunc_GetAVProp";
+        parameters[2u] = static_cast<uint32_t>(userId);
+        client->Call("ServerFunc_CallClientFunc", parameters);
+    }
 }
 
 void CMeetingMainDlg::OnGetAVProp(AMFVariant& invoke)

@@ -60,7 +60,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigLocalRecord, nullptr>(2, "top bar"),
     Row<kTop, &T::m_sigServerRecord, nullptr>(3, "top bar"),
     Row<kTop, &T::m_sigVideoCycle, &D::StartVideoCycle>(4, "top bar"),
-    Row<kTop, &T::m_sigSettings, nullptr>(5, "top bar"),
+    Row<kTop, &T::m_sigSettings, &D::ShowSettings>(5, "top bar"),
     Row<kTop, &T::m_sigLayoutMode, nullptr>(6, "top bar"),
     Row<kTop, &T::m_sigChairmanMode, &D::OnChairmanModeCommand>(7, "top bar"),
     Row<kTop, &T::m_sigSyncVideoMode, &D::OnSyncVideoModeCommand>(8, "top bar"),
@@ -86,7 +86,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kUsers, &U::m_sigDropOldestSpeaker, &D::DropOldestSpeaker>(28, "user list"),
     Row<kUsers, &U::m_sigRevokeControl, &D::RevokeControl>(29, "user list"),
     Row<kUsers, &U::m_sigChangeChairman, &D::HandOverChair>(30, "user list"),
-    Row<kUsers, &U::m_sigShowSettings, nullptr>(31, "user list"),
+    Row<kUsers, &U::m_sigShowSettings, &D::ShowSettings>(31, "user list"),
     Row<kBottom, &B::m_sigTextChat, &D::ToggleChatArea>(32, "bottom bar"),
     Row<kBottom, &B::m_sigChatPlacement, &D::SetChatAreaPlacement>(33, "bottom bar"),
     Row<kDocs, &L::m_sigDocumentSelected, nullptr>(34, "document list"),
@@ -131,6 +131,12 @@ void CMeetingMainDlg::ConnectPanelSignals()
         if (row.number == kLastTopBarRow && m_pTopDlg)
             m_pTopDlg->EnableTools(false);
     }
+    // Remote devices: the video windows' and the user list's requests go
+    // through the window, which notes whom it asked and accepts only his answer.
+    if (m_pVideoPanelDlg)
+        m_pVideoPanelDlg->m_sigRemoteSettings.Connect(this, &CMeetingMainDlg::RequestRemoteDevices);
+    if (m_pUserListDlg)
+        m_pUserListDlg->m_sigRemoteSettings.Connect(this, &CMeetingMainDlg::RequestRemoteDevices);
 }
 
 void CMeetingMainDlg::DisconnectPanelSignals()
@@ -140,6 +146,11 @@ void CMeetingMainDlg::DisconnectPanelSignals()
         if (row.disconnect)
             row.disconnect(*this);
     }
+    // Remote devices.
+    if (m_pVideoPanelDlg)
+        m_pVideoPanelDlg->m_sigRemoteSettings.Disconnect(this);
+    if (m_pUserListDlg)
+        m_pUserListDlg->m_sigRemoteSettings.Disconnect(this);
     if (m_bTransferSignalsConnected) {
         CHttpTransfer* transfer = CHttpTransfer::GetInstance();
         transfer->m_sigUploadFinished.Disconnect(this);

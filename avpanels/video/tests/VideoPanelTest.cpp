@@ -44,6 +44,7 @@ public:
         panel.m_sigCloseVideo.Connect(this, &PanelListener::OnCloseVideo);
         panel.m_sigVideoSettings.Connect(this, &PanelListener::OnVideoSettings);
         panel.m_sigLocalSettings.Connect(this, &PanelListener::OnLocalSettings);
+        panel.m_sigRemoteSettings.Connect(this, &PanelListener::OnRemoteSettings);
     }
     void OnRestored() { ++restored; }
     void OnLiveChange(bool on, int user, int index) { live.push_back({on ? 1 : 0, user, index}); }
@@ -54,10 +55,12 @@ public:
     }
     void OnVideoSettings() { ++videoSettings; }
     void OnLocalSettings() { ++localSettings; }
+    void OnRemoteSettings(uint32_t user) { remoteSettings.push_back(user); }
 
     int restored = 0;
     int videoSettings = 0;
     int localSettings = 0;
+    std::vector<uint32_t> remoteSettings;
     std::vector<std::array<int, 3>> live;
     std::vector<std::pair<int, int>> closed;
 
@@ -516,16 +519,16 @@ TEST_F(VideoPanelTest, ContextMenuOfOwnAndRemoteWindows)
     EXPECT_FALSE(calls[1].arguments[1u][2u].AsBool());
     EXPECT_TRUE(OpenMenu(Window(kLocal)).allowEnabled);
 
-    // Remote settings: the own window opens the local settings, another asks its owner.
+    // Remote settings: the own window opens the local settings; another's
+    // goes to the meeting window, which asks the owner itself.
     TestClient().Clear();
     Window(kLocal)->OnRemoteVideoSettings();
     EXPECT_EQ(m_listener->localSettings, 1);
-    EXPECT_TRUE(TestClient().CallsOf("Call").empty());
+    EXPECT_TRUE(m_listener->remoteSettings.empty());
     Window(20)->OnRemoteVideoSettings();
-    calls = TestClient().CallsOf("Call");
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].arguments[1u][1u].AsString(), "ClientFunc_GetAVProp");
-    EXPECT_EQ(calls[0].arguments[1u][2u].AsUInt(), 20u);
+    EXPECT_EQ(m_listener->localSettings, 1);
+    EXPECT_EQ(m_listener->remoteSettings, std::vector<uint32_t>{20u});
+    EXPECT_TRUE(TestClient().CallsOf("Call").empty()) << "the panel sends nothing of its own";
 }
 
 TEST_F(VideoPanelTest, SynchroniseFromTheMenu)

@@ -176,7 +176,7 @@ TEST(UserListCommandTest, CommandsMapToTheirRecordsAndCalls)
         {"hang up H.323", ID_USERLIST_KICKOUT, false, 4, false, S::None, Send::ServerCall, "ServerFunc_HangUpH323", R"([null,"2745"])", ""},
         {"private chat", ID_USERLIST_WHISPER, false, 0, false, S::PrivateChat, Send::None, "", "null", ""},
         {"own settings", ID_USERLIST_SETTINGS, false, 0, true, S::ShowSettings, Send::None, "", "null", ""},
-        {"another's settings", ID_USERLIST_SETTINGS, false, 0, false, S::None, Send::ServerCall, "ServerFunc_CallClientFunc", R"([null,"ClientFunc_GetAVProp",11])", ""},
+        {"another's settings", ID_USERLIST_SETTINGS, false, 0, false, S::RemoteSettings, Send::None, "", "null", ""},
         {"H.323 video", ID_USERLIST_H323_VIDEO, false, 4, false, S::None, Send::ServerCall, "ServerFunc_SetH323Video", "[null,11]", ""},
     };
     for (const Case& c : cases) {

@@ -48,6 +48,7 @@ public:
     void RevokeControl() { events.push_back("revoke"); }
     void ChangeChairman(unsigned id) { events.push_back("chair " + std::to_string(id)); }
     void ShowSettings() { events.push_back("settings"); }
+    void RemoteSettings(uint32_t id) { events.push_back("remote settings " + std::to_string(id)); }
     std::vector<std::string> events;
 };
 
@@ -77,6 +78,7 @@ protected:
         m_list->m_sigRevokeControl.Connect(&m_log, &SignalLog::RevokeControl);
         m_list->m_sigChangeChairman.Connect(&m_log, &SignalLog::ChangeChairman);
         m_list->m_sigShowSettings.Connect(&m_log, &SignalLog::ShowSettings);
+        m_list->m_sigRemoteSettings.Connect(&m_log, &SignalLog::RemoteSettings);
     }
     void TearDown() override
     {
@@ -266,16 +268,17 @@ TEST_F(UserListWindowTest, CommandsRaiseTheirSignalFirstAndSendTheirRecords)
     m_list->UpdateUser(kBob, 0);
     ASSERT_NE(RowOf(kBob), before);
     m_list->OnMenuCommand(ID_USERLIST_KICKOUT);
+    // Another's settings are asked for by the meeting window, not the list.
     Command(kBob, ID_USERLIST_SETTINGS);
+    EXPECT_EQ(m_log.events.back(), "remote settings " + std::to_string(kBob));
     const std::vector<MediaCall> relayed = TestMediaClient().ServerCalls("ServerFunc_CallClientFunc");
-    ASSERT_EQ(relayed.size(), 2u);
+    ASSERT_EQ(relayed.size(), 1u);
     EXPECT_EQ(relayed[0].Parameters().SerializeToJSON(), R"([null,"ClientFunc_ChairmanKickOut",23,1])");
-    EXPECT_EQ(relayed[1].Parameters().SerializeToJSON(), R"([null,"ClientFunc_GetAVProp",23])");
 
     // Nothing selected: no command for participant 0.
     m_list->SelectRow(-1);
     m_list->OnMenuCommand(ID_USERLIST_KICKOUT);
-    EXPECT_EQ(TestMediaClient().ServerCalls("ServerFunc_CallClientFunc").size(), 2u);
+    EXPECT_EQ(TestMediaClient().ServerCalls("ServerFunc_CallClientFunc").size(), 1u);
 }
 
 TEST_F(UserListWindowTest, LaysOutItsFourControlsByItsText)
