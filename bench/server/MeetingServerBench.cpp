@@ -34,15 +34,40 @@ double Percentile(std::vector<double>& samples, double fraction) {
   return samples[index];
 }
 
+// Joins `count` participants, a few at a time as people arrive at a meeting.
+// On return each has taken the join notices of those admitted after it, so
+// timed calls do not wait behind them on the client's side.
 std::vector<std::unique_ptr<TestParticipant>> JoinMany(uint16_t port, size_t count, benchmark::State& state) {
-  std::vector<std::unique_ptr<TestParticipant>> participants;
-  for (size_t i = 0; i < count; ++i) {
-    auto p = std::make_unique<TestParticipant>(port, "bench", "user" + std::to_string(i));
-    if (!p->ConnectAndJoin()) {
-      state.SkipWithError("a participant could not join");
-      break;
-    }
-    participants.push_back(std::move(p));
+  constexpr size_t kJoiners = 4;
+  std::vector<std::unique_ptr<TestParticipant>> participants(count);
+  std::atomic<bool> failed{false};
+  std::vector<std::thread> joiners;
+  for (size_t j = 0; j < kJoiners; ++j) {
+    joiners.emplace_back([&, j] {
+      for (size_t i = j; i < count && !failed; i += kJoiners) {
+        auto p = std::make_unique<TestParticipant>(port, "bench", "user" + std::to_string(i));
+        if (!p->ConnectAndJoin()) failed = true;
+        participants[i] = std::move(p);
+      }
+    });
+  }
+  for (auto& thread : joiners) thread.join();
+  joiners.clear();
+  // Everybody else was either in a participant's list or told to it after.
+  for (size_t j = 0; j < kJoiners && !failed; ++j) {
+    joiners.emplace_back([&, j] {
+      RtmpCommand notice;
+      for (size_t i = j; i < count && !failed; i += kJoiners) {
+        const size_t later = count - 1 - participants[i]->UserList().MapSize();
+        for (size_t n = 0; n < later && !failed; ++n)
+          if (!participants[i]->WaitFor("ClientFunc_UserIn", notice)) failed = true;
+      }
+    });
+  }
+  for (auto& thread : joiners) thread.join();
+  if (failed) {
+    state.SkipWithError("a participant could not join");
+    participants.clear();
   }
   return participants;
 }

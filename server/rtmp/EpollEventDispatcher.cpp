@@ -30,24 +30,37 @@ EpollEventDispatcher::~EpollEventDispatcher() {
   if (m_epoll >= 0) close(m_epoll);
 }
 
-void EpollEventDispatcher::UpdateInterest(int fd) {
-  const auto it = m_sockets.find(fd);
+uint32_t EpollEventDispatcher::Wanted(const Notifiers& notifiers) {
   uint32_t events = 0;
-  if (it != m_sockets.end()) {
-    if (it->second.read) events |= EPOLLIN | EPOLLRDHUP;
-    if (it->second.write) events |= EPOLLOUT;
-    if (it->second.exception) events |= EPOLLPRI;
+  if (notifiers.read) events |= EPOLLIN | EPOLLRDHUP;
+  if (notifiers.write) events |= EPOLLOUT;
+  if (notifiers.exception) events |= EPOLLPRI;
+  return events;
+}
+
+void EpollEventDispatcher::MarkDirty(int fd) {
+  Notifiers& entry = m_sockets[fd];
+  if (entry.dirty) return;
+  entry.dirty = true;
+  m_dirty.push_back(fd);
+}
+
+void EpollEventDispatcher::ApplyInterest() {
+  for (const int fd : m_dirty) {
+    const auto it = m_sockets.find(fd);
+    if (it == m_sockets.end() || !it->second.dirty) continue;
+    Notifiers& entry = it->second;
+    entry.dirty = false;
+    const uint32_t wanted = Wanted(entry);
+    if (wanted == entry.registered) continue;
+    epoll_event event{};
+    event.events = wanted;
+    event.data.fd = fd;
+    if (entry.registered == 0 || (epoll_ctl(m_epoll, EPOLL_CTL_MOD, fd, &event) != 0 && errno == ENOENT))
+      epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event);
+    entry.registered = wanted;
   }
-  epoll_event event{};
-  event.events = events;
-  event.data.fd = fd;
-  if (events == 0) {
-    epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
-    if (it != m_sockets.end()) m_sockets.erase(it);
-    return;
-  }
-  if (epoll_ctl(m_epoll, EPOLL_CTL_MOD, fd, &event) != 0 && errno == ENOENT)
-    epoll_ctl(m_epoll, EPOLL_CTL_ADD, fd, &event);
+  m_dirty.clear();
 }
 
 void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
@@ -58,7 +71,7 @@ void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
     case QSocketNotifier::Write: entry.write = notifier; break;
     case QSocketNotifier::Exception: entry.exception = notifier; break;
   }
-  UpdateInterest(fd);
+  MarkDirty(fd);
 }
 
 void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
@@ -68,7 +81,14 @@ void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
   if (it->second.read == notifier) it->second.read = nullptr;
   if (it->second.write == notifier) it->second.write = nullptr;
   if (it->second.exception == notifier) it->second.exception = nullptr;
-  UpdateInterest(fd);
+  if (Wanted(it->second) != 0) {
+    MarkDirty(fd);
+    return;
+  }
+  // The socket is about to close and its number may come back for another:
+  // forget it now, not at the next turn.
+  if (it->second.registered != 0) epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+  m_sockets.erase(it);
 }
 
 void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject* object) {
@@ -158,6 +178,7 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
   int timeout = NextTimeout();
   if (!wait) timeout = 0;
   if (wait && timeout != 0) emit aboutToBlock();
+  ApplyInterest();
   epoll_event ready[256];
   const int count = epoll_wait(m_epoll, ready, 256, timeout);
   if (wait && timeout != 0) emit awake();

@@ -38,6 +38,8 @@ class EpollEventDispatcher : public QAbstractEventDispatcher {
     QSocketNotifier* read = nullptr;
     QSocketNotifier* write = nullptr;
     QSocketNotifier* exception = nullptr;
+    uint32_t registered = 0;  // the events epoll watches now
+    bool dirty = false;       // in m_dirty
   };
   struct Timer {
     int id;
@@ -46,7 +48,11 @@ class EpollEventDispatcher : public QAbstractEventDispatcher {
     QObject* object;
     Clock::time_point due;
   };
-  void UpdateInterest(int fd);
+  static uint32_t Wanted(const Notifiers& notifiers);
+  // Socket code turns the write notifier on and off around every send; the
+  // kernel hears only the net change, once, before the loop waits again.
+  void MarkDirty(int fd);
+  void ApplyInterest();
   // Milliseconds until the next timer is due (0: one is due, -1: none).
   int NextTimeout() const;
   bool FireDueTimers();
@@ -56,5 +62,6 @@ class EpollEventDispatcher : public QAbstractEventDispatcher {
   int m_wakeUp = -1;  // eventfd
   bool m_interrupted = false;
   std::unordered_map<int, Notifiers> m_sockets;
+  std::vector<int> m_dirty;
   std::vector<Timer> m_timers;
 };

@@ -13,6 +13,9 @@ struct MeetingParticipant {
   uint32_t id = 0;
   RtmpServerConnection* connection = nullptr;
   AMFVariant meetingParam;  // as the client described itself, with the server's keys over it
+  // Its entry of the participant list in AMF0, made when first needed: every
+  // joiner gets the whole list. Cleared whenever meetingParam changes.
+  std::string listEntry;
   bool admitted = false;
   std::string webSession;   // the web-service session linked at connect (chair grants)
   uint32_t callerId = 0;    // gateway participants: who placed the call

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "CallSenderRules.h"
+#include "InvokeEncoder.h"
 #include "MeetingStore.h"
 #include "RtmpServerConnection.h"
 
@@ -159,6 +160,7 @@ void MeetingRoom::AddConnection(RtmpServerConnection& connection, uint32_t userI
   // The server's own keys: the id it assigned, never one the client claims.
   p.meetingParam["m_MeetBuddyID"] = userId;
   p.meetingParam.RemoveKey("m_EnablePresence");
+  p.listEntry.clear();
 }
 
 void MeetingRoom::RemoveConnection(uint32_t userId) {
@@ -201,7 +203,7 @@ bool MeetingRoom::HandleCommand(uint32_t userId, const RtmpCommand& command) {
 }
 
 RtmpMessage MeetingRoom::Invoke(const std::string& name, const AMFVariant& parameters) {
-  return RtmpCommand::FromCall(name, parameters).ToMessage();
+  return InvokeEncoder(name).AddParameters(parameters).Take();
 }
 
 void MeetingRoom::SendTo(MeetingParticipant& target, const RtmpMessage& message) {
@@ -223,11 +225,20 @@ AMFVariant MeetingRoom::ListEntry(const MeetingParticipant& participant) const {
   return entry;
 }
 
-AMFVariant MeetingRoom::AdmittedList() const {
-  AMFVariant list = AMFVariant::MakeArray();
-  for (const auto& [id, p] : m_participants)
-    if (p.admitted) list.PushToArray(ListEntry(p));
-  return list;
+const std::string& MeetingRoom::EncodedListEntry(MeetingParticipant& participant) {
+  if (participant.listEntry.empty()) ListEntry(participant).EncodeAMF0(participant.listEntry);
+  return participant.listEntry;
+}
+
+RtmpMessage MeetingRoom::AdmittedListInvoke(const std::string& name) {
+  uint32_t count = 0;
+  std::string entries;
+  for (auto& [id, p] : m_participants) {
+    if (!p.admitted) continue;
+    ++count;
+    entries += EncodedListEntry(p);
+  }
+  return InvokeEncoder(name).Add(AMFVariant()).AddEncodedArray(count, entries).Take();
 }
 
 void MeetingRoom::OnEnablePresence(MeetingParticipant& sender, const RtmpCommand&) {
@@ -242,16 +253,17 @@ void MeetingRoom::OnEnablePresence(MeetingParticipant& sender, const RtmpCommand
   AMFVariant parameters = MakeCallParameters({presence});
   SendTo(sender, Invoke("ClientFunc_EnablePresence", parameters));
 
-  parameters[1u] = AdmittedList();
-  SendTo(sender, Invoke("ClientFunc_UserInList", parameters));
+  SendTo(sender, AdmittedListInvoke("ClientFunc_UserInList"));
 
   m_bus.Expire(now);
   parameters[1u] = m_bus.Snapshot();
   SendTo(sender, Invoke("Remote_MsgList", parameters));
 
   sender.admitted = true;
-  parameters[1u] = ListEntry(sender);
-  Broadcast(Invoke("ClientFunc_UserIn", parameters), sender.id);
+  const std::string& entry = EncodedListEntry(sender);
+  InvokeEncoder userIn("ClientFunc_UserIn");
+  userIn.Add(AMFVariant());
+  Broadcast(userIn.AddEncoded(entry).Take(), sender.id);
 }
 
 void MeetingRoom::OnHeart(MeetingParticipant&, const RtmpCommand&) {
@@ -269,10 +281,11 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
     qDebug("meetingd: %s from %u to %u refused", name.c_str(), sender.id, target);
     return;
   }
-  AMFVariant parameters = MakeCallParameters({sender.id});  // the server's word on who sent it
-  for (size_t i = payloadFrom; i < command.arguments.size(); ++i) parameters.PushToArray(command.arguments[i]);
-  const RtmpMessage message = Invoke(name, parameters);
-  if (message.payload.size() > m_settings.maxRelayBytes) return;
+  InvokeEncoder invoke(name);
+  invoke.Add(AMFVariant()).Add(AMFVariant(sender.id));  // the server's word on who sent it
+  for (size_t i = payloadFrom; i < command.arguments.size(); ++i) invoke.Add(command.arguments[i]);
+  if (invoke.Size() > m_settings.maxRelayBytes) return;
+  const RtmpMessage message = invoke.Take();
   if (target == 0) {
     Broadcast(message, sender.id);
   } else if (target == kTargetEverybodyWithSender) {
@@ -429,11 +442,7 @@ void MeetingRoom::OnPushMsgs(MeetingParticipant&, const RtmpCommand&) {
 }
 
 void MeetingRoom::OnGetUserList(MeetingParticipant& sender, const RtmpCommand&) {
-  AMFVariant list = AMFVariant::MakeArray();
-  for (const auto& [id, p] : m_participants)
-    if (p.admitted) list.PushToArray(ListEntry(p));
-  const AMFVariant parameters = MakeCallParameters({list});
-  SendTo(sender, Invoke("Remote_GetUserList", parameters));
+  SendTo(sender, AdmittedListInvoke("Remote_GetUserList"));
 }
 
 void MeetingRoom::OnStartRecord(MeetingParticipant& sender, const RtmpCommand& command) {
@@ -464,6 +473,7 @@ void MeetingRoom::OnSetClientPropertyMulti(MeetingParticipant& sender, const Rtm
     announced[key] = value;
   }
   if (announced.MapSize() == 0) return;
+  sender.listEntry.clear();
   announced["id"] = sender.id;
   const AMFVariant parameters = MakeCallParameters({announced});
   Broadcast(Invoke("ClientFunc_ClientProperty", parameters), sender.id);

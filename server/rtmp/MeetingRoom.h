@@ -100,8 +100,9 @@ class MeetingRoom : public QObject {
   void Broadcast(const RtmpMessage& message, uint32_t except);
   static RtmpMessage Invoke(const std::string& name, const AMFVariant& parameters);
   AMFVariant ListEntry(const MeetingParticipant& participant) const;
-  // Descriptions of every admitted participant.
-  AMFVariant AdmittedList() const;
+  const std::string& EncodedListEntry(MeetingParticipant& participant);
+  // [null, descriptions of every admitted participant], encoded once per entry.
+  RtmpMessage AdmittedListInvoke(const std::string& name);
   void Leave(MeetingParticipant& participant);
   void PublishItems(MeetingParticipant& sender, const AMFVariant& items, bool multi);
   void DeleteItems(MeetingParticipant& sender, const AMFVariant& items, bool multi);

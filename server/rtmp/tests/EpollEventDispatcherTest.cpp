@@ -7,11 +7,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -115,6 +119,53 @@ TEST_F(EpollEventDispatcherTest, ManyTcpPeersAreEachAnswered) {
   QObject::connect(accepted.front().get(), &QTcpSocket::disconnected, [&] { gone = true; });
   for (auto& peer : peers) peer->abort();
   EXPECT_TRUE(RunUntil([&] { return gone; }));
+}
+
+// Sockets switch their write notifier on and off around each send; the loop
+// tells the kernel only the net change. A notifier switched off stays silent
+// (no spinning on an always-writable socket), one switched on fires.
+TEST_F(EpollEventDispatcherTest, WriteNotifierSwitchedOnAndOffFiresOnlyWhileOn) {
+  for (int round = 0; round < 2; ++round) {
+    // Round two: the same socket number again, after the first pair closed.
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    int fired = 0, read = 0;
+    {
+      // As a TCP socket has it: a reader always on, a writer on while sending.
+      QSocketNotifier readable(fds[0], QSocketNotifier::Read);
+      QObject::connect(&readable, &QSocketNotifier::activated, [&] { ++read; });
+      QSocketNotifier writable(fds[0], QSocketNotifier::Write);
+      QObject::connect(&writable, &QSocketNotifier::activated, [&] {
+        ++fired;
+        writable.setEnabled(false);
+      });
+      ASSERT_TRUE(RunUntil([&] { return fired == 1; }));
+
+      // On and off again within one turn: never fires.
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(),
+          [&] {
+            writable.setEnabled(true);
+            writable.setEnabled(false);
+          },
+          Qt::QueuedConnection);
+      int turns = 0;
+      QEventLoop idle;
+      QObject::connect(QCoreApplication::eventDispatcher(), &QAbstractEventDispatcher::awake, &idle,
+                       [&] { ++turns; });
+      QTimer::singleShot(100, &idle, &QEventLoop::quit);
+      idle.exec();
+      EXPECT_EQ(fired, 1);
+      EXPECT_LT(turns, 50) << "the loop woke for a notifier that is off";
+
+      writable.setEnabled(true);
+      EXPECT_TRUE(RunUntil([&] { return fired == 2; }));
+      ASSERT_EQ(write(fds[1], "x", 1), 1);
+      EXPECT_TRUE(RunUntil([&] { return read > 0; })) << "the reader stays on";
+    }
+    close(fds[0]);
+    close(fds[1]);
+  }
 }
 
 }  // namespace
