@@ -1,6 +1,7 @@
 #include "CHookDirverCapture.h"
 
 #include "CaptureMessages.h"
+#include "TileCut.h"
 
 #include <algorithm>
 
@@ -11,6 +12,13 @@ constexpr int kCaptureKindRing = 1;
 constexpr int kRingSegments = 2;
 // However still the screen, a cycle runs at least this often.
 constexpr int kQuietPeriods = 7;
+// Copies are off here, so a moved window comes back as one changed rectangle that
+// spans the window and the strip it uncovered. The encoder picks its form per
+// rectangle from the colours in it: across both, the window loses its cheap few-colour
+// form and every pixel costs a byte to deflate. Cut on this grid, the inside of the
+// window keeps its own colours. 128 × 128 is the encoder's smallest piece at any
+// level, so it never cuts a tile again into strips as wide as the window.
+constexpr int kChangedTile = 128;
 } // namespace
 
 CHookDirverCapture::CHookDirverCapture(const CaptureParams& params, std::string display)
@@ -115,6 +123,7 @@ void CHookDirverCapture::FinishCycle()
 {
     UpdateLists lists;
     m_accumulator.GetUpdateInfo(lists);
+    lists.changed = CutIntoTiles(lists.changed, kChangedTile);
     BuildUpdate(lists);
     m_accumulator.Clear();
 }
