@@ -19,6 +19,9 @@ set(TESSALY_SANITIZER_ENV "")
 # Instrumented tests run several times slower; their time-out grows with them.
 set(TESSALY_TEST_TIMEOUT 120)
 
+# The libFuzzer targets: in the fuzzing build, and in clang's ASan build.
+set(TESSALY_BUILD_FUZZERS ${TESSALY_FUZZ})
+
 if(TESSALY_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TESSALY_FUZZ needs clang (CC=clang CXX=clang++)")
@@ -29,6 +32,13 @@ if(TESSALY_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 elseif(TESSALY_SANITIZE STREQUAL "address")
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # With clang the same objects also serve the fuzz targets (coverage
+    # without libFuzzer's runtime is inert in the tests), so CI compiles the
+    # sources once for the suite and the fuzzers.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+    set(TESSALY_BUILD_FUZZERS ON)
+  endif()
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
   set(TESSALY_SANITIZER_ENV "ASAN_OPTIONS=${TESSALY_ASAN_OPTIONS}" "LSAN_OPTIONS=${TESSALY_LSAN_OPTIONS}"
@@ -50,9 +60,13 @@ endif()
 # prebuilt runtime that is not instrumented, such as Qt WebEngine's Chromium).
 # Sanitizer builds leave it out, and its cases carry the label
 # "uninstrumented:<name>" (one label: discovered tests lose a list) so that CI
-# runs them from the optimised build instead.
+# runs them from the optimised build instead; every build lists their names in
+# <build>/uninstrumented-tests.txt, so CI knows whether it needs that build.
 function(tessaly_test name)
   cmake_parse_arguments(ARG "UNINSTRUMENTED" "" "SOURCES;LIBS;ENV" ${ARGN})
+  if(ARG_UNINSTRUMENTED)
+    set_property(GLOBAL APPEND PROPERTY TESSALY_UNINSTRUMENTED_TESTS ${name})
+  endif()
   if(TESSALY_FUZZ OR (ARG_UNINSTRUMENTED AND TESSALY_SANITIZE))
     return()
   endif()
@@ -76,10 +90,11 @@ function(tessaly_test name)
 endfunction()
 
 # tessaly_fuzzer(<name> SOURCES <files...> LIBS <targets...>)
-# Built only in the fuzzing build (TESSALY_FUZZ=ON); scripts/fuzz runs each briefly.
+# Built in the fuzzing build (TESSALY_FUZZ=ON) and in clang's ASan build;
+# scripts/fuzz runs each briefly.
 function(tessaly_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(NOT TESSALY_FUZZ)
+  if(NOT TESSALY_BUILD_FUZZERS)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
