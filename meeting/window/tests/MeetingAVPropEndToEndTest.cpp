@@ -15,6 +15,7 @@
 #include "CRtmpAudioDevice.h"
 #include "CRtmpVideoDevice.h"
 #include "CSetDlg.h"
+#include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
@@ -494,6 +495,14 @@ INSTANTIATE_TEST_SUITE_P(Cameras, DeviceChangeTest, ::testing::ValuesIn(kDeviceC
 TEST_F(MeetingAVPropEndToEndTest, AReportIsShownOnlyFromTheParticipantAskedFromHisVideoWindow)
 {
     Open(true);
+    // The top bar's button and the own row's command open the own settings.
+    for (CSignal0* ownSettings : {&m_dialog->m_pTopDlg->m_sigSettings, &m_dialog->m_pUserListDlg->m_sigShowSettings}) {
+        ownSettings->Emit();
+        ASSERT_TRUE(m_dialog->m_pSetDlg && m_dialog->m_pSetDlg->isVisible());
+        EXPECT_TRUE(m_dialog->m_pSetDlg->IsLocal());
+        m_dialog->m_pSetDlg->hide();
+    }
+
     m_bob = Peer("Bob");
     m_carl = Peer("Carl");
     ChairTo(nullptr);
