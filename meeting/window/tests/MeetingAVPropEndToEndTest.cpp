@@ -7,6 +7,7 @@
 #include "AVPropReport.h"
 #include "AVSetting.h"
 #include "CBottomDlg.h"
+#include "CDataDlg.h"
 #include "CMediaDevices.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
@@ -600,6 +601,7 @@ TEST_P(AdmissionTest, AnnouncesTheAudioStatusAndSetsTheMicrophoneControl)
     ASSERT_NE(microphone, nullptr);
     EXPECT_EQ(microphone->isEnabled(), c.microphoneControl);
     EXPECT_EQ(CParticipantManager::GetInstance()->GetLocalUser()->GetAudioStatus(), c.audioStatus);
+    EXPECT_FALSE(m_dialog->m_pDataDlg->IsChairman()) << "a participant without the chair gets the attendee's panel";
 
     // What the server keeps for Ann, as a later participant learns it.
     SettleOwn();
