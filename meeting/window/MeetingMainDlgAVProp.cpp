@@ -6,6 +6,7 @@
 #include "AVSetting.h"
 #include "AVSettingsHost.h"
 #include "CBottomDlg.h"
+#include "CDataDlg.h"
 #include "CMediaDevices.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
@@ -48,7 +49,9 @@ void CMeetingMainDlg::RefreshAfterPresence()
 {
     if (m_pTopDlg) {
         m_pTopDlg->SetLayoutModeCheck(m_nLayoutMode);
+        m_pTopDlg->SetSyncVideoChecks(m_bSyncVideoMode, m_bSyncVideoAuto);
         m_pTopDlg->SetChairman(IsLocalChairman());
+        m_pTopDlg->SetChairmanModeCheck(m_nChairmanMode == 1);
         if (theApp.m_nProductType == 1)
             m_pTopDlg->SetLiveState(m_nLiveMeetingState);
     }
@@ -56,6 +59,10 @@ void CMeetingMainDlg::RefreshAfterPresence()
         m_pBottomDlg->SetLiveState(m_nLiveMeetingState);
     if (m_pVideoPanelDlg)
         m_pVideoPanelDlg->ShowAspectButton(theApp.m_bHDVideo);
+    // The data area starts as the chairman's; until a chairman change says
+    // otherwise, a participant gets the attendee's question panel.
+    if (m_pDataDlg)
+        m_pDataDlg->SetChairman(IsLocalChairman());
 }
 
 void CMeetingMainDlg::ApplySavedAVSettings()

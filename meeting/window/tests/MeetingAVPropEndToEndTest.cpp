@@ -7,6 +7,7 @@
 #include "AVPropReport.h"
 #include "AVSetting.h"
 #include "CBottomDlg.h"
+#include "CDataDlg.h"
 #include "CMediaDevices.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
@@ -15,6 +16,7 @@
 #include "CRtmpAudioDevice.h"
 #include "CRtmpVideoDevice.h"
 #include "CSetDlg.h"
+#include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
@@ -494,6 +496,14 @@ INSTANTIATE_TEST_SUITE_P(Cameras, DeviceChangeTest, ::testing::ValuesIn(kDeviceC
 TEST_F(MeetingAVPropEndToEndTest, AReportIsShownOnlyFromTheParticipantAskedFromHisVideoWindow)
 {
     Open(true);
+    // The top bar's button and the own row's command open the own settings.
+    for (CSignal0* ownSettings : {&m_dialog->m_pTopDlg->m_sigSettings, &m_dialog->m_pUserListDlg->m_sigShowSettings}) {
+        ownSettings->Emit();
+        ASSERT_TRUE(m_dialog->m_pSetDlg && m_dialog->m_pSetDlg->isVisible());
+        EXPECT_TRUE(m_dialog->m_pSetDlg->IsLocal());
+        m_dialog->m_pSetDlg->hide();
+    }
+
     m_bob = Peer("Bob");
     m_carl = Peer("Carl");
     ChairTo(nullptr);
@@ -591,6 +601,7 @@ TEST_P(AdmissionTest, AnnouncesTheAudioStatusAndSetsTheMicrophoneControl)
     ASSERT_NE(microphone, nullptr);
     EXPECT_EQ(microphone->isEnabled(), c.microphoneControl);
     EXPECT_EQ(CParticipantManager::GetInstance()->GetLocalUser()->GetAudioStatus(), c.audioStatus);
+    EXPECT_FALSE(m_dialog->m_pDataDlg->IsChairman()) << "a participant without the chair gets the attendee's panel";
 
     // What the server keeps for Ann, as a later participant learns it.
     SettleOwn();
