@@ -22,8 +22,8 @@ class InvokeEncoder {
   InvokeEncoder& AddParameters(const AMFVariant& parameters);
   // A value already in AMF0.
   InvokeEncoder& AddEncoded(std::string_view amf0);
-  // A strict array whose elements are already AMF0 bytes (joined in `elements`).
-  InvokeEncoder& AddEncodedArray(uint32_t count, std::string_view elements);
+  // A strict array of `count` elements: the next `count` values added.
+  InvokeEncoder& StartArray(uint32_t count);
 
   size_t Size() const { return m_payload.size(); }
   RtmpMessage Take();

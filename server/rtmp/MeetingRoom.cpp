@@ -231,14 +231,11 @@ const std::string& MeetingRoom::EncodedListEntry(MeetingParticipant& participant
 }
 
 RtmpMessage MeetingRoom::AdmittedListInvoke(const std::string& name) {
-  uint32_t count = 0;
-  std::string entries;
-  for (auto& [id, p] : m_participants) {
-    if (!p.admitted) continue;
-    ++count;
-    entries += EncodedListEntry(p);
-  }
-  return InvokeEncoder(name).Add(AMFVariant()).AddEncodedArray(count, entries).Take();
+  InvokeEncoder invoke(name);
+  invoke.Add(AMFVariant()).StartArray(uint32_t(AdmittedCount()));
+  for (auto& [id, p] : m_participants)
+    if (p.admitted) invoke.AddEncoded(EncodedListEntry(p));
+  return invoke.Take();
 }
 
 void MeetingRoom::OnEnablePresence(MeetingParticipant& sender, const RtmpCommand&) {
