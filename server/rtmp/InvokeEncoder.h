@@ -25,6 +25,8 @@ class InvokeEncoder {
   // A strict array of `count` elements: the next `count` values added.
   InvokeEncoder& StartArray(uint32_t count);
 
+  // Room for `bytes` more, so a long list is not copied as it grows.
+  void Reserve(size_t bytes) { m_payload.reserve(m_payload.size() + bytes); }
   size_t Size() const { return m_payload.size(); }
   RtmpMessage Take();
 

@@ -231,10 +231,18 @@ const std::string& MeetingRoom::EncodedListEntry(MeetingParticipant& participant
 }
 
 RtmpMessage MeetingRoom::AdmittedListInvoke(const std::string& name) {
+  uint32_t count = 0;
+  size_t bytes = 0;
+  for (auto& [id, p] : m_participants) {
+    if (!p.admitted) continue;
+    ++count;
+    bytes += EncodedListEntry(p).size();
+  }
   InvokeEncoder invoke(name);
-  invoke.Add(AMFVariant()).StartArray(uint32_t(AdmittedCount()));
+  invoke.Reserve(bytes + 16);
+  invoke.Add(AMFVariant()).StartArray(count);
   for (auto& [id, p] : m_participants)
-    if (p.admitted) invoke.AddEncoded(EncodedListEntry(p));
+    if (p.admitted) invoke.AddEncoded(p.listEntry);
   return invoke.Take();
 }
 
