@@ -24,10 +24,9 @@ InvokeEncoder& InvokeEncoder::AddEncoded(std::string_view amf0) {
   return *this;
 }
 
-InvokeEncoder& InvokeEncoder::AddEncodedArray(uint32_t count, std::string_view elements) {
+InvokeEncoder& InvokeEncoder::StartArray(uint32_t count) {
   m_payload.push_back(char(AMF0Marker::kStrictArray));
   for (int shift = 24; shift >= 0; shift -= 8) m_payload.push_back(char(count >> shift));
-  m_payload.append(elements);
   return *this;
 }
 

@@ -22,9 +22,11 @@ class InvokeEncoder {
   InvokeEncoder& AddParameters(const AMFVariant& parameters);
   // A value already in AMF0.
   InvokeEncoder& AddEncoded(std::string_view amf0);
-  // A strict array whose elements are already AMF0 bytes (joined in `elements`).
-  InvokeEncoder& AddEncodedArray(uint32_t count, std::string_view elements);
+  // A strict array of `count` elements: the next `count` values added.
+  InvokeEncoder& StartArray(uint32_t count);
 
+  // Room for `bytes` more, so a long list is not copied as it grows.
+  void Reserve(size_t bytes) { m_payload.reserve(m_payload.size() + bytes); }
   size_t Size() const { return m_payload.size(); }
   RtmpMessage Take();
 

@@ -232,13 +232,18 @@ const std::string& MeetingRoom::EncodedListEntry(MeetingParticipant& participant
 
 RtmpMessage MeetingRoom::AdmittedListInvoke(const std::string& name) {
   uint32_t count = 0;
-  std::string entries;
+  size_t bytes = 0;
   for (auto& [id, p] : m_participants) {
     if (!p.admitted) continue;
     ++count;
-    entries += EncodedListEntry(p);
+    bytes += EncodedListEntry(p).size();
   }
-  return InvokeEncoder(name).Add(AMFVariant()).AddEncodedArray(count, entries).Take();
+  InvokeEncoder invoke(name);
+  invoke.Reserve(bytes + 16);
+  invoke.Add(AMFVariant()).StartArray(count);
+  for (auto& [id, p] : m_participants)
+    if (p.admitted) invoke.AddEncoded(p.listEntry);
+  return invoke.Take();
 }
 
 void MeetingRoom::OnEnablePresence(MeetingParticipant& sender, const RtmpCommand&) {

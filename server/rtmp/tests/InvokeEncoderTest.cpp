@@ -36,17 +36,18 @@ TEST(InvokeEncoderTest, ParametersGiveTheBytesOfTheCommand) {
   }
 }
 
-TEST(InvokeEncoderTest, EncodedArrayIsTheArrayOfItsEntries) {
+TEST(InvokeEncoderTest, ArrayOfEncodedEntriesIsTheArrayOfTheEntries) {
   for (const size_t count : {size_t(0), size_t(1), size_t(300)}) {
     AMFVariant list = AMFVariant::MakeArray();
-    std::string entries;
+    InvokeEncoder invoke("ClientFunc_UserInList");
+    invoke.Add(AMFVariant()).StartArray(uint32_t(count));
     for (size_t i = 0; i < count; ++i) {
       const AMFVariant entry = Entry(uint32_t(i + 1), "user" + std::to_string(i));
-      entry.EncodeAMF0(entries);
+      std::string bytes;
+      entry.EncodeAMF0(bytes);
+      invoke.AddEncoded(bytes);
       list.PushToArray(entry);
     }
-    InvokeEncoder invoke("ClientFunc_UserInList");
-    invoke.Add(AMFVariant()).AddEncodedArray(uint32_t(count), entries);
     const size_t size = invoke.Size();
     const RtmpMessage got = invoke.Take();
     EXPECT_EQ(got.payload.size(), size);
