@@ -37,6 +37,8 @@ struct Viewer {
     int inits = 0, initKind = 0, initBits = 0, initRedShift = 0, initWidth = 0;
     int fullRefreshes = 0;
     int screenSizes = 0;
+    // Changed rectangles that cross a line of the screen's 128-pixel grid.
+    int changedAcrossGrid = 0;
 };
 
 Viewer* g_viewer = nullptr;
@@ -72,6 +74,7 @@ void OnUpdate(const UpdateInfo* info)
     }
     for (int i = 0; i < info->changedCount; ++i) {
         const UpdateRect& r = info->changedRects[i];
+        v.changedAcrossGrid += r.left / 128 != (r.right - 1) / 128 || r.top / 128 != (r.bottom - 1) / 128;
         for (int y = r.top; y < r.bottom; ++y)
             std::memcpy(v.fb.data() + y * stride + r.left * bpp, info->framebuffer + y * stride + r.left * bpp,
                         std::size_t(r.right - r.left) * bpp);
@@ -447,6 +450,9 @@ TEST_F(CaptureOnX, RingBackEndFollowsTheScreen)
     window.Fill(5, 5, 100, 50, 0xFF8800);
     window.Fill(200, 100, 17, 3, 0x0088FF);
     EXPECT_TRUE(CycleUntilViewerMatches(*capture));
+    // The whole first screen and the fills crossed grid lines; they reached the
+    // viewer cut into tiles, so the encoder never mixes a window with its surroundings.
+    EXPECT_EQ(m_viewer.changedAcrossGrid, 0);
 }
 
 TEST(RingMapping, OnlyARingHoldingTheWholeFramebufferIsMapped)
