@@ -40,11 +40,13 @@ PictureDownloadPath::Result PictureDownloadPath::Make(const QString& fileUrl, un
     Result result;
     if (!IsPlainRelativeAddress(fileUrl))
         return result;
-    const QString last = fileUrl.split(QLatin1Char('/'), Qt::SkipEmptyParts).last();
+    const QStringList pieces = fileUrl.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QString last = pieces.last();
     if (!IsSafeFileName(last))
         return result;
     result.ok = true;
-    result.remotePath = fileUrl;
+    // The server's base address ends without a separator.
+    result.remotePath = QLatin1Char('/') + pieces.join(QLatin1Char('/'));
     result.localPath = picturesDir + QLatin1Char('/') + QString::number(userId) + QLatin1Char('-') + last;
     return result;
 }

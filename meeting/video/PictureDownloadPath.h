@@ -12,7 +12,7 @@ public:
     struct Result
     {
         bool ok = false;
-        QString remotePath; // the checked relative address, as given
+        QString remotePath; // the checked address with one leading "/", to follow the server's base
         QString localPath;  // <picturesDir>/<userId>-<last piece>
     };
 

@@ -427,7 +427,8 @@ public:
     void UnWatchVideo(unsigned userId, int camera);
     // The video panel's close button (its signal carries signed ids).
     void OnVideoPanelClose(int userId, int camera);
-    void RemoveSyncWatchEntry(const AMFVariant& entry);
+    // False when the list held no such entry.
+    bool RemoveSyncWatchEntry(const AMFVariant& entry);
     void OnShowPicture(unsigned userId, const AMFVariant& body, bool show);
     void OnDownloadFinished(int transferId);
     void ApplyUserPicture(unsigned userId, const QString& path);
@@ -443,6 +444,11 @@ public:
     void OnLiveUserChange(unsigned userId, int camera, bool follow);
     // The video panel's live toggle of a window.
     void OnVideoPanelLiveChange(bool on, int userId, int camera);
+    // The chairman's live-user command: everybody watches that camera (the
+    // live product: the live user changes).
+    void ChangeLiveUser(bool on, unsigned userId, int camera);
+    // "MainVideoId", published or deleted: the main window toggles.
+    void OnMainVideoIdItem(AMFVariant& item);
     void StartVideoCycle(bool stop);
     // Starts the cycle with the dialog's choices (what OK in the dialog does).
     void BeginVideoCycle(int count, int intervalSeconds, bool includeSelf);

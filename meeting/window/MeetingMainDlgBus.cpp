@@ -70,6 +70,7 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("SyncWatchVideo", &D::OnSyncWatchVideoItem);
     set("LiveUserChange", &D::OnLiveUserChangeItem);
     set("ShowPicture", &D::OnShowPictureItem);
+    set("MainVideoId", &D::OnMainVideoIdItem);
     return effects;
 }();
 
@@ -98,6 +99,7 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("SyncWatchVideo", &D::OnSyncWatchVideoDeleted);
     set("LiveUserChange", &D::OnLiveUserChangeDeleted);
     set("ShowPicture", &D::OnShowPictureDeleted);
+    set("MainVideoId", &D::OnMainVideoIdItem);
     return effects;
 }();
 

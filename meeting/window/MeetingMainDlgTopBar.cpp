@@ -6,7 +6,6 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
-#include "LanguageTexts.h"
 
 #include <limits>
 
@@ -31,13 +30,11 @@ void CMeetingMainDlg::OnSyncVideoModeCommand(bool mode, bool automatic)
     } else if (m_pTopDlg) {
         m_pTopDlg->EnableVideoCycleItem(true);
     }
-    if (m_bSyncVideoMode) {
+    // SetSyncVideoMode has shown the notice.
+    if (m_bSyncVideoMode)
         theApp.PubMsg("SyncVideoMode", 0, 0, AMFVariant(m_bSyncVideoAuto), "SyncVideoMode", "ChairmanChange", 0);
-        ShowLocalNotice(g_MRC_synchronizeVideo);
-    } else {
+    else
         theApp.DelMsg("SyncVideoMode", 0, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange");
-        ShowLocalNotice(g_MRC_cancelSynchronizeVideo);
-    }
 }
 
 void CMeetingMainDlg::ApplyTopBarFeatures()

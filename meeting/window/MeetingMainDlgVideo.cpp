@@ -18,6 +18,7 @@
 #include "WatchRequestGate.h"
 #include "WatchSourcePlan.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcMeetingVideo, "tessaly.meeting.video")
@@ -245,9 +246,12 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
         AMFVariant body = AMFVariant::MakeObject();
         body["userID"] = userId;
         body["videoID"] = static_cast<uint32_t>(camera);
-        RemoveSyncWatchEntry(body);
-        theApp.DelMsg("SyncWatchVideo", 0, userId, body, "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera),
-                      theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
+        // meetingd hands the deletion back to us, which runs this again: the
+        // item goes once, or the two would bounce for ever.
+        if (RemoveSyncWatchEntry(body))
+            theApp.DelMsg("SyncWatchVideo", 0, userId, body,
+                          "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera),
+                          theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
         if (plan.releaseOwnWatchers) {
             participant->ClearVideoWatchers(camera, true);
             UnpublishOwnVideo(userId, camera);
@@ -269,14 +273,15 @@ void CMeetingMainDlg::OnVideoPanelClose(int userId, int camera)
         UnWatchVideo(static_cast<unsigned>(userId), camera);
 }
 
-void CMeetingMainDlg::RemoveSyncWatchEntry(const AMFVariant& entry)
+bool CMeetingMainDlg::RemoveSyncWatchEntry(const AMFVariant& entry)
 {
     for (auto it = m_SyncWatchList.begin(); it != m_SyncWatchList.end(); ++it) {
         if ((*it)["userID"] == entry["userID"] && (*it)["videoID"] == entry["videoID"]) {
             m_SyncWatchList.erase(it);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // --- the still picture ---
@@ -319,6 +324,11 @@ void CMeetingMainDlg::OnShowPicture(unsigned userId, const AMFVariant& body, boo
     const PictureDownloadPath::Result path = PictureDownloadPath::Make(address, userId, PicturesFolder());
     if (!path.ok) {
         qCWarning(lcMeetingVideo).noquote() << "picture address refused for" << userId << ":" << address.left(200);
+        return;
+    }
+    // The download writes beside its target: the folder must be there.
+    if (!QDir().mkpath(PicturesFolder())) {
+        qCWarning(lcMeetingVideo).noquote() << "no pictures folder for" << userId;
         return;
     }
     // One id space with every other transfer; the owner rides in the record.

@@ -42,8 +42,10 @@ void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
         m_bSyncVideoAuto = automatic;
         theApp.m_bSyncVideoAuto = automatic;
     }
-    if (m_pTopDlg)
+    if (m_pTopDlg) {
         m_pTopDlg->SetChairman(IsLocalChairman());
+        m_pTopDlg->SetSyncVideoChecks(m_bSyncVideoMode, m_bSyncVideoAuto);
+    }
     // The chairman's own command and the echo of his item are one change:
     // the videos close and the notice shows once.
     if (mode == wasOn && m_bSyncVideoAuto == wasAuto)
@@ -68,6 +70,9 @@ void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
     }
     if (!wasOn)
         return;
+    ShowLocalNotice(g_MRC_cancelSynchronizeVideo);
+    if (m_pBottomDlg)
+        m_pBottomDlg->SetStatusText(g_MRC_cancelSynchronizeVideo);
     if (!IsLocalChairman())
         UpdateRotationRight();
     StopVideoCycle();
@@ -81,6 +86,9 @@ void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
 
 void CMeetingMainDlg::OnSyncVideoModeItem(AMFVariant& item)
 {
+    // Only the chairman rotates through everybody's cameras in this mode.
+    if (m_bVideoCycle && !IsLocalChairman())
+        StopVideoCycle();
     SetSyncVideoMode(true, item["body"].AsBool());
 }
 
@@ -91,17 +99,37 @@ void CMeetingMainDlg::OnSyncVideoModeDeleted(AMFVariant&)
 
 void CMeetingMainDlg::OnSyncWatchVideoItem(AMFVariant& item)
 {
-    OnSyncWatchVideo(item["associatedUserID"].AsUInt(), true, item["body"]["videoID"].AsInt());
+    AMFVariant body = item["body"];
+    // An audit participant's list lacks the watched user: the item carries him.
+    AddUserFromBus(body["userInfo"]);
+    OnSyncWatchVideo(item["associatedUserID"].AsUInt(), true, body["videoID"].AsInt());
+    body.RemoveKey("userInfo");
+    // The chairman's own watch put the entry there already.
+    RemoveSyncWatchEntry(body);
+    m_SyncWatchList.push_back(body);
 }
 
 void CMeetingMainDlg::OnSyncWatchVideoDeleted(AMFVariant& item)
 {
     OnSyncWatchVideo(item["associatedUserID"].AsUInt(), false, item["body"]["videoID"].AsInt());
+    RemoveSyncWatchEntry(item["body"]);
 }
 
 void CMeetingMainDlg::OnLiveUserChangeItem(AMFVariant& item)
 {
+    AddUserFromBus(item["body"]["userInfo"]);
     OnLiveUserChange(item["associatedUserID"].AsUInt(), item["body"]["videoID"].AsInt(), true);
+}
+
+void CMeetingMainDlg::OnMainVideoIdItem(AMFVariant& item)
+{
+    // The chairman's toolbar toggled his own window before publishing: the
+    // echo of his item would toggle it back.
+    if (!m_bReplayingBus && item["senderID"].AsUInt() == LocalUserID())
+        return;
+    if (!m_bSyncVideoMode || m_nChairmanMode != 1 || !m_pVideoPanelDlg)
+        return;
+    m_pVideoPanelDlg->ToggleMainVideo(item["associatedUserID"].AsInt(), item["body"].AsInt());
 }
 
 void CMeetingMainDlg::OnLiveUserChangeDeleted(AMFVariant&)
@@ -158,18 +186,51 @@ void CMeetingMainDlg::OnLiveUserChange(unsigned userId, int camera, bool follow)
 
 void CMeetingMainDlg::OnVideoPanelLiveChange(bool on, int userId, int camera)
 {
-    // The live user is the chairman's choice, told to everybody as an item.
-    if (!IsLocalChairman() || userId <= 0 || camera < 0)
+    if (userId > 0 && camera >= 0)
+        ChangeLiveUser(on, static_cast<unsigned>(userId), camera);
+}
+
+void CMeetingMainDlg::ChangeLiveUser(bool on, unsigned userId, int camera)
+{
+    CParticipant* participant = FindUser(userId);
+    if (!m_bSyncVideoMode || !participant || camera < 0)
         return;
-    const auto id = static_cast<unsigned>(userId);
+    // Everybody else refuses the items of a participant who is not in the chair.
+    if (m_nChairmanID != 0 && !IsLocalChairman())
+        return;
+    AMFVariant body = AMFVariant::MakeObject();
+    body["userID"] = userId;
+    body["videoID"] = static_cast<uint32_t>(camera);
+    const UserInfo info = participant->ToUserInfo();
+    body["userInfo"] = CMeetingApp::MakeUserInfo(&info);
+    if (theApp.m_nProductType == 1) {
+        // The live product has one live user; choosing him again ends it.
+        if (userId == m_nLiveUserID) {
+            OnLiveUserChange(0, 0, false);
+            theApp.DelMsg("LiveUserChange", 0, userId, AMFVariant(0));
+        } else {
+            OnLiveUserChange(userId, camera, false);
+            theApp.PubMsg("LiveUserChange", 0, userId, body);
+        }
+    } else {
+        const std::string id = "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera);
+        if (on)
+            theApp.PubMsg("SyncWatchVideo", 0, userId, body, id, "SyncVideoMode");
+        else
+            theApp.DelMsg("SyncWatchVideo", 0, userId, body, id, "SyncVideoMode");
+        body.RemoveKey("userInfo");
+        RemoveSyncWatchEntry(body);
+        if (on)
+            m_SyncWatchList.push_back(body);
+    }
+    if (userId != LocalUserID())
+        return;
     if (on) {
-        OnLiveUserChange(id, camera, false);
-        AMFVariant body = AMFVariant::MakeObject();
-        body["videoID"] = camera;
-        theApp.PubMsg("LiveUserChange", 0, id, body);
-    } else if (id == m_nLiveUserID) {
-        OnLiveUserChange(0, camera, false);
-        theApp.DelMsg("LiveUserChange", 0, id, AMFVariant(0));
+        if (participant->SetVideoWatchers(camera, CParticipantManager::GetInstance()->GetRemoteUserIDs()) > 0)
+            PublishOwnVideo(userId, camera);
+    } else {
+        participant->ClearVideoWatchers(camera, true);
+        UnpublishOwnVideo(userId, camera);
     }
 }
 

@@ -155,7 +155,9 @@ TEST(PictureDownloadPath, SavesPerUserInsidePictures)
     ASSERT_TRUE(b.ok);
     EXPECT_EQ(a.localPath, dir + QStringLiteral("/12-me.png"));
     EXPECT_EQ(b.localPath, dir + QStringLiteral("/13-me.png")) << "two users never share a file";
-    EXPECT_EQ(a.remotePath, QStringLiteral("uploads/1001/me.png"));
+    // Appended to a base such as "http://host:8080": one separator between.
+    EXPECT_EQ(a.remotePath, QStringLiteral("/uploads/1001/me.png"));
+    EXPECT_EQ(b.remotePath, a.remotePath);
 
     for (const char* hostile : {"", "/", "uploads/../../etc/passwd", "uploads/1001/..", "..",
                                 "http://evil/x.png", "//evil/x.png", "user@evil/x.png", "uploads\\..\\x.png",

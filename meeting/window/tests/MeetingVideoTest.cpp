@@ -16,8 +16,10 @@
 #include "CVideoPanelDlg.h"
 #include "LanguageTexts.h"
 #include "MediaWindowBridge.h"
+#include "MenuTemplate.h"
 #include "MeetingMessages.h"
 #include "ShellFolders.h"
+#include "TopBarMenus.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
@@ -86,6 +88,15 @@ std::vector<int> PlayedUsers()
             users.push_back(call.arguments[0u].AsInt());
     }
     return users;
+}
+
+// The bus items the window sent through that server function, in order.
+std::vector<AMFVariant> SentItems(const char* function)
+{
+    std::vector<AMFVariant> items;
+    for (const MediaCall& call : TestMediaClient().ServerCalls(function))
+        items.push_back(call.Parameters()[1u]);
+    return items;
 }
 
 size_t CountOperation(const std::string& name)
@@ -245,6 +256,9 @@ TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpe
     EXPECT_EQ(notices.size() - noticesBefore, 1);
     EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const QString& n) { return n.contains(g_MRC_synchronizeVideo); }), 1);
     EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_MRC_synchronizeVideo);
+    QMenu* chairMenu = m_dialog->m_pTopDlg->Menu(TopBarMenus::IDR_CHAIRMAN);
+    EXPECT_TRUE(IsMenuItemChecked(chairMenu, TopBarMenus::ID_SYNC_AUTO));
+    EXPECT_FALSE(IsMenuItemChecked(chairMenu, TopBarMenus::ID_SYNC_MANUAL));
 
     // The chairman's watches: those cameras open, without calls of ours.
     TestMediaClient().ClearCalls();
@@ -258,9 +272,173 @@ TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpe
     EXPECT_EQ(PlayedUsers(), (std::vector<int>{12, 13}));
     EXPECT_TRUE(Relayed("ClientFunc_WatchBuddyVideo").empty());
 
+    EXPECT_EQ(m_dialog->m_SyncWatchList.size(), 2u);
+
     // The chairman drops one: it stops here too.
     Post("Remote_DelMsg", watch13);
     EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(13)->GetVideoStatus(0), 1);
+    ASSERT_EQ(m_dialog->m_SyncWatchList.size(), 1u);
+    EXPECT_EQ(m_dialog->m_SyncWatchList[0]["userID"].AsUInt(), 12u);
+
+    // Mode off: the other notice, once, both ways; the bar's checks go.
+    Post("Remote_DelMsg", BusItem("SyncVideoMode", 20, 0, AMFVariant(0)));
+    EXPECT_FALSE(m_dialog->m_bSyncVideoMode);
+    const QStringList after = m_dialog->m_pExchangeAreaDlg->Notices();
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const QString& n) { return n.contains(g_MRC_cancelSynchronizeVideo); }), 1);
+    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_MRC_cancelSynchronizeVideo);
+    EXPECT_FALSE(IsMenuItemChecked(chairMenu, TopBarMenus::ID_SYNC_AUTO));
+    EXPECT_FALSE(IsMenuItemChecked(chairMenu, TopBarMenus::ID_SYNC_MANUAL));
+}
+
+TEST_F(MeetingVideoTest, ChairmansOwnCommandShowsEachNoticeOnce)
+{
+    OpenAdmitted({Peer(12, "Bob")});
+    m_dialog->m_nChairmanID = kOwn;
+    auto count = [&](const QString& text) {
+        const QStringList notices = m_dialog->m_pExchangeAreaDlg->Notices();
+        return std::count_if(notices.begin(), notices.end(), [&](const QString& n) { return n.contains(text); });
+    };
+    m_dialog->m_pTopDlg->m_sigSyncVideoMode.Emit(true, false);
+    // meetingd sends the item back to its publisher.
+    Post("Remote_PubMsg", BusItem("SyncVideoMode", kOwn, 0, AMFVariant(false)));
+    EXPECT_EQ(count(g_MRC_synchronizeVideo), 1);
+    EXPECT_TRUE(IsMenuItemChecked(m_dialog->m_pTopDlg->Menu(TopBarMenus::IDR_CHAIRMAN), TopBarMenus::ID_SYNC_MANUAL));
+    m_dialog->m_pTopDlg->m_sigSyncVideoMode.Emit(false, false);
+    Post("Remote_DelMsg", BusItem("SyncVideoMode", kOwn, 0, AMFVariant(0)));
+    EXPECT_EQ(count(g_MRC_cancelSynchronizeVideo), 1);
+}
+
+TEST_F(MeetingVideoTest, TheChairmansWatchItemsComeBackWithoutBeingSentAgain)
+{
+    OpenAdmitted({Peer(12, "Bob")});
+    m_dialog->m_nChairmanID = kOwn;
+    Post("Remote_PubMsg", BusItem("SyncVideoMode", kOwn, 0, AMFVariant(true)));
+    TestMediaClient().ClearCalls();
+    Request(12, 0, 1);
+    const std::vector<AMFVariant> published = SentItems("Remote_PubMsg");
+    ASSERT_EQ(published.size(), 1u);
+    AMFVariant echo = published[0];
+    echo["senderID"] = kOwn;
+    Post("Remote_PubMsg", echo);
+    EXPECT_EQ(SentItems("Remote_PubMsg").size(), 1u);
+    EXPECT_EQ(Tiles(), 1);
+    EXPECT_EQ(m_dialog->m_SyncWatchList.size(), 1u);
+
+    Request(12, 0, 2);
+    const std::vector<AMFVariant> deleted = SentItems("Remote_DelMsg");
+    ASSERT_EQ(deleted.size(), 1u);
+    echo = deleted[0];
+    echo["senderID"] = kOwn;
+    Post("Remote_DelMsg", echo);
+    EXPECT_EQ(SentItems("Remote_DelMsg").size(), 1u) << "the deletion bounced back to meetingd";
+    EXPECT_TRUE(m_dialog->m_SyncWatchList.empty());
+}
+
+TEST_F(MeetingVideoTest, AnAuditParticipantLearnsTheWatchedUserFromTheItem)
+{
+    OpenAdmitted({Peer(20, "Chair", 1, 1)});
+    m_dialog->m_nChairmanID = 20;
+    m_dialog->m_nAddressRole = 2;
+    Post("Remote_PubMsg", BusItem("SyncVideoMode", 20, 0, AMFVariant(true)));
+    TestMediaClient().ClearCalls();
+    AMFVariant body = VideoBody(30, 0);
+    body["userInfo"] = Peer(30, "Zed");
+    Post("Remote_PubMsg", BusItem("SyncWatchVideo", 20, 30, body));
+    ASSERT_NE(CParticipantManager::GetInstance()->FindUser(30), nullptr) << "the item's user record was not taken";
+    EXPECT_EQ(PlayedUsers(), std::vector<int>{30});
+    ASSERT_EQ(m_dialog->m_SyncWatchList.size(), 1u);
+    EXPECT_FALSE(m_dialog->m_SyncWatchList[0].HasKey("userInfo"));
+    EXPECT_EQ(m_dialog->m_SyncWatchList[0]["videoID"].AsInt(), 0);
+}
+
+TEST_F(MeetingVideoTest, MainVideoIdTogglesTheMainWindowOnlyInSyncModeUnderChairmanControl)
+{
+    struct Case
+    {
+        const char* name;
+        bool syncMode;
+        int chairmanMode;
+        uint32_t sender;
+        bool mainAfterPublish;
+    };
+    const Case cases[] = {
+        {"sync mode, chairman control", true, 1, 20, true},
+        {"free mode", true, 0, 20, false},
+        {"no sync mode", false, 1, 20, false},
+        {"our own item coming back", true, 1, kOwn, false},
+    };
+    for (const Case& c : cases) {
+        OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(20, "Chair", 1, 1)});
+        Request(12, 0, 1);
+        Request(13, 0, 1);
+        m_dialog->m_nChairmanID = c.sender;
+        m_dialog->m_bSyncVideoMode = c.syncMode;
+        m_dialog->m_nChairmanMode = c.chairmanMode;
+        CVideoPanelDlg* panel = m_dialog->m_pVideoPanelDlg.get();
+        Post("Remote_PubMsg", BusItem("MainVideoId", c.sender, 13, AMFVariant(0)));
+        EXPECT_EQ(panel->IsMainVideoMode(), c.mainAfterPublish) << c.name;
+        if (c.mainAfterPublish)
+            EXPECT_EQ(panel->GetVideoAt(0), panel->FindVideo(13, 0)) << c.name;
+        // The deletion toggles the same way.
+        Post("Remote_DelMsg", BusItem("MainVideoId", c.sender, 13, AMFVariant(0)));
+        EXPECT_FALSE(panel->IsMainVideoMode()) << c.name;
+        m_dialog.reset();
+        WaitUntilClientDelivered();
+        ResetTestMediaClient();
+    }
+}
+
+TEST_F(MeetingVideoTest, LiveUserCommandPublishesTheWatchOrTheLiveUser)
+{
+    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy")});
+    m_dialog->m_nChairmanID = kOwn;
+    CVideoPanelDlg* panel = m_dialog->m_pVideoPanelDlg.get();
+    // Outside synchronised mode nothing happens.
+    TestMediaClient().ClearCalls();
+    panel->m_sigLiveChange.Emit(true, 12, 0);
+    EXPECT_TRUE(SentItems("Remote_PubMsg").empty());
+
+    m_dialog->m_bSyncVideoMode = true;
+    theApp.m_nProductType = 0;
+    panel->m_sigLiveChange.Emit(true, 12, 0);
+    auto published = SentItems("Remote_PubMsg");
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0]["name"].AsString(), "SyncWatchVideo");
+    EXPECT_EQ(published[0]["id"].AsString(), "SyncWatchVideo120");
+    EXPECT_EQ(published[0]["associatedMsgID"].AsString(), "SyncVideoMode");
+    EXPECT_EQ(published[0]["body"]["userInfo"]["m_MeetBuddyID"].AsUInt(), 12u);
+    ASSERT_EQ(m_dialog->m_SyncWatchList.size(), 1u);
+    EXPECT_FALSE(m_dialog->m_SyncWatchList[0].HasKey("userInfo"));
+    panel->m_sigLiveChange.Emit(false, 12, 0);
+    auto deleted = SentItems("Remote_DelMsg");
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0]["id"].AsString(), "SyncWatchVideo120");
+    EXPECT_TRUE(m_dialog->m_SyncWatchList.empty());
+
+    // Our own camera: everybody else watches it, so it goes on air; off takes it back.
+    CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+    TestMediaClient().ClearCalls();
+    panel->m_sigLiveChange.Emit(true, static_cast<int>(kOwn), 0);
+    EXPECT_EQ(local->GetVideoWatcherCount(0), 2);
+    EXPECT_EQ(CountOperation("PublishVideo"), 1u);
+    panel->m_sigLiveChange.Emit(false, static_cast<int>(kOwn), 0);
+    EXPECT_EQ(local->GetVideoWatcherCount(0), 0);
+    EXPECT_EQ(CountOperation("UnpublishVideo"), 1u);
+
+    // The live product: one live user, chosen again he is gone.
+    theApp.m_nProductType = 1;
+    TestMediaClient().ClearCalls();
+    panel->m_sigLiveChange.Emit(true, 13, 0);
+    EXPECT_EQ(m_dialog->m_nLiveUserID, 13u);
+    published = SentItems("Remote_PubMsg");
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0]["name"].AsString(), "LiveUserChange");
+    panel->m_sigLiveChange.Emit(true, 13, 0);
+    EXPECT_EQ(m_dialog->m_nLiveUserID, 0u);
+    deleted = SentItems("Remote_DelMsg");
+    ASSERT_EQ(deleted.size(), 1u);
+    EXPECT_EQ(deleted[0]["name"].AsString(), "LiveUserChange");
+    theApp.m_nProductType = 0;
 }
 
 TEST_F(MeetingVideoTest, LateJoinerOpensTheChairmansCamerasFromTheReplay)

@@ -5,7 +5,8 @@
 
 using Kind = SinkEvent::Kind;
 
-MediaPeer::MediaPeer(uint16_t port, const std::string& nickname, const std::string& meetingId) {
+MediaPeer::MediaPeer(uint16_t port, const std::string& nickname, const std::string& meetingId,
+                     const std::string& webSession) {
     client.SetEventSink(&sink);
     ConnectInfo info = AMFVariant::MakeObject();
     info["serverip"] = "127.0.0.1";
@@ -14,6 +15,7 @@ MediaPeer::MediaPeer(uint16_t port, const std::string& nickname, const std::stri
     AMFVariant param = AMFVariant::MakeObject();
     param["m_NickName"] = nickname;
     info["meetingParam"] = param;
+    if (!webSession.empty()) info["session"] = webSession;
     client.Initialize();
     client.Connect(AMFVariant(), info);
 }

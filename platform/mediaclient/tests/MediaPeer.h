@@ -12,8 +12,10 @@
 
 class MediaPeer {
 public:
-    // Starts connecting at once; Join waits for the admission.
-    explicit MediaPeer(uint16_t port, const std::string& nickname = "member", const std::string& meetingId = "1001");
+    // Starts connecting at once; Join waits for the admission. A web session
+    // token links the connection to what that session was granted (the chair).
+    explicit MediaPeer(uint16_t port, const std::string& nickname = "member", const std::string& meetingId = "1001",
+                       const std::string& webSession = {});
     ~MediaPeer();
     MediaPeer(const MediaPeer&) = delete;
     MediaPeer& operator=(const MediaPeer&) = delete;
