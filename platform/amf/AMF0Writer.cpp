@@ -3,6 +3,7 @@
 #include "AMF0Markers.h"
 #include "ArrayIndexKey.h"
 #include "AMFVariant.h"
+#include "SmallCopy.h"
 
 #include <algorithm>
 #include <bit>
@@ -72,16 +73,16 @@ void AMF0Writer::WriteKey(std::string_view key) {
     if (key.size() > 0xFFFF) key = key.substr(0, 0xFFFF);
     char* p = Room(2 + key.size());
     Put16(p, static_cast<uint16_t>(key.size()));
-    if (!key.empty()) std::memcpy(p + 2, key.data(), key.size());
+    SmallCopy(p + 2, key.data(), key.size());
     m_p += 2 + key.size();
 }
 
-void AMF0Writer::WriteText(const std::string& text) {
+void AMF0Writer::WriteText(std::string_view text) {
     if (text.size() <= 0xFFFF) {
         char* p = Room(3 + text.size());
         p[0] = static_cast<char>(AMF0Marker::kString);
         Put16(p + 1, static_cast<uint16_t>(text.size()));
-        if (!text.empty()) std::memcpy(p + 3, text.data(), text.size());
+        SmallCopy(p + 3, text.data(), text.size());
         m_p += 3 + text.size();
         return;
     }
@@ -97,21 +98,54 @@ void AMF0Writer::WriteNumber(uint8_t marker, uint64_t bits) {
     m_p += 9;
 }
 
+namespace {
+
+// A member's key and value, both lines of it (it may straddle two).
+inline void PrefetchMember(const AMFMembers::value_type* member) {
+    __builtin_prefetch(member);
+    __builtin_prefetch(reinterpret_cast<const char*>(member + 1) - 1);
+}
+
+// Objects built member by member keep their members in a few blocks apart
+// from the order that lists them: ask for all of them before writing any.
+inline void PrefetchMembers(const AMFVariant& object) {
+    const auto end = object.end();
+    for (auto it = object.begin(); it != end; ++it) PrefetchMember(&*it);
+}
+
+}  // namespace
+
 void AMF0Writer::WriteMembersAndEnd(const AMFVariant& object) {
     const auto end = object.end();
     for (auto it = object.begin(); it != end; ++it) {
-        // Members sit apart from the order that lists them: ask for the next
-        // one while this one is written.
-        auto next = it;
-        if (++next != end) {
-            __builtin_prefetch(&*next);
-            __builtin_prefetch(reinterpret_cast<const char*>(&*next) + 64);
-        }
         WriteKey(it->first);
         Write(it->second);
     }
-    WriteU16(0);
-    WriteU8(AMF0Marker::kObjectEnd);
+    char* p = Room(3);
+    p[0] = 0;
+    p[1] = 0;
+    p[2] = static_cast<char>(AMF0Marker::kObjectEnd);
+    m_p += 3;
+}
+
+void AMF0Writer::WriteElements(const std::deque<AMFVariant>& elements) {
+    // A run of objects (a roster): while one is written, the members of the
+    // next and the children record of the one after are fetched.
+    const auto end = elements.end();
+    auto next = elements.begin();
+    auto afterNext = next;
+    for (int i = 0; i < 2 && afterNext != end; ++i) ++afterNext;
+    if (next != end && next->Type() == VT_Object) PrefetchMembers(*next);
+    for (auto it = elements.begin(); it != end; ++it) {
+        if (++next != end) {
+            if (afterNext != end) {
+                if (afterNext->Type() == VT_Object) __builtin_prefetch(afterNext->Kids());
+                ++afterNext;
+            }
+            if (next->Type() == VT_Object) PrefetchMembers(*next);
+        }
+        Write(*it);
+    }
 }
 
 void AMF0Writer::WriteContainer(const AMFVariant& value) {
@@ -120,18 +154,18 @@ void AMF0Writer::WriteContainer(const AMFVariant& value) {
         WriteMembersAndEnd(value);
         return;
     }
-    const AMFVariant::Children& children = *value.m_children;
+    const AMFVariant::Children& children = *value.Kids();
     const auto& elements = children.Elements();
     if (value.MemberCount() == 0) {
         WriteU8(AMF0Marker::kStrictArray);
         WriteU32(static_cast<uint32_t>(elements.size()));
-        for (const AMFVariant& element : elements) Write(element);
+        WriteElements(elements);
         return;
     }
     if (m_mode == Mode::Typed) {
         WriteU8(AMF0Marker::kKeyedArray);
         WriteU32(static_cast<uint32_t>(elements.size()));
-        for (const AMFVariant& element : elements) Write(element);
+        WriteElements(elements);
         WriteMembersAndEnd(value);
         return;
     }
@@ -151,17 +185,17 @@ void AMF0Writer::Write(const AMFVariant& value) {
     case VT_Bool: {
         char* p = Room(2);
         p[0] = static_cast<char>(AMF0Marker::kBoolean);
-        p[1] = value.m_bool ? 1 : 0;
+        p[1] = value.Load<bool>() ? 1 : 0;
         m_p += 2;
         return;
     }
-    case VT_Double: WriteNumber(AMF0Marker::kNumber, std::bit_cast<uint64_t>(value.m_double)); return;
+    case VT_Double: WriteNumber(AMF0Marker::kNumber, std::bit_cast<uint64_t>(value.Load<double>())); return;
     case VT_Date:
         WriteU8(AMF0Marker::kDate);
-        WriteDouble(value.m_double);
+        WriteDouble(value.Load<double>());
         WriteU16(0);  // time zone: unused, always UTC
         return;
-    case VT_String: WriteText(value.m_text); return;
+    case VT_String: WriteText(value.Text()); return;
     case VT_Object: WriteContainer(value); return;
     default: break;
     }
@@ -172,5 +206,5 @@ void AMF0Writer::Write(const AMFVariant& value) {
     }
     WriteU8(AMF0Marker::kTypedNumber);
     WriteU8(value.Type());
-    WriteU64(value.Type() == VT_Float ? std::bit_cast<uint64_t>(value.m_double) : value.m_uint);
+    WriteU64(value.Type() == VT_Float ? std::bit_cast<uint64_t>(value.Load<double>()) : value.Load<uint64_t>());
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -43,8 +44,9 @@ private:
     void WriteKey(std::string_view key);
     // A marker and eight big-endian bytes.
     void WriteNumber(uint8_t marker, uint64_t bits);
-    void WriteText(const std::string& text);
+    void WriteText(std::string_view text);
     void WriteMembersAndEnd(const AMFVariant& object);
+    void WriteElements(const std::deque<AMFVariant>& elements);
     void WriteContainer(const AMFVariant& value);
 
     std::string& m_out;
