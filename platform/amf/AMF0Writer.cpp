@@ -29,13 +29,6 @@ void AMF0Writer::WriteBytes(const char* data, size_t n) {
     m_p += n;
 }
 
-void AMF0Writer::WriteU16(uint16_t v) {
-    char* p = Room(2);
-    p[0] = static_cast<char>(v >> 8);
-    p[1] = static_cast<char>(v);
-    m_p += 2;
-}
-
 void AMF0Writer::WriteU32(uint32_t v) {
     char* p = Room(4);
     p[0] = static_cast<char>(v >> 24);
@@ -44,14 +37,6 @@ void AMF0Writer::WriteU32(uint32_t v) {
     p[3] = static_cast<char>(v);
     m_p += 4;
 }
-
-void AMF0Writer::WriteU64(uint64_t v) {
-    char* p = Room(8);
-    for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<char>(v);
-    m_p += 8;
-}
-
-void AMF0Writer::WriteDouble(double v) { WriteU64(std::bit_cast<uint64_t>(v)); }
 
 namespace {
 
@@ -91,13 +76,6 @@ void AMF0Writer::WriteText(std::string_view text) {
     WriteBytes(text.data(), text.size() <= 0xFFFFFFFFu ? text.size() : 0xFFFFFFFFu);
 }
 
-void AMF0Writer::WriteNumber(uint8_t marker, uint64_t bits) {
-    char* p = Room(9);
-    p[0] = static_cast<char>(marker);
-    Put64(p + 1, bits);
-    m_p += 9;
-}
-
 namespace {
 
 // A member's key and value, both lines of it (it may straddle two).
@@ -118,8 +96,19 @@ inline void PrefetchMembers(const AMFVariant& object) {
 void AMF0Writer::WriteMembersAndEnd(const AMFVariant& object) {
     const auto end = object.end();
     for (auto it = object.begin(); it != end; ++it) {
-        WriteKey(it->first);
-        Write(it->second);
+        const std::string_view key = it->first.size() <= 0xFFFF ? std::string_view(it->first)
+                                                                 : std::string_view(it->first).substr(0, 0xFFFF);
+        const AMFVariant& value = it->second;
+        if (const size_t n = ScalarRoom(value)) {
+            // Key and value behind one check for room.
+            char* p = Room(2 + key.size() + n);
+            Put16(p, static_cast<uint16_t>(key.size()));
+            SmallCopy(p + 2, key.data(), key.size());
+            m_p = PutScalar(p + 2 + key.size(), value);
+            continue;
+        }
+        WriteKey(key);
+        Write(value);
     }
     char* p = Room(3);
     p[0] = 0;
@@ -179,32 +168,63 @@ void AMF0Writer::WriteContainer(const AMFVariant& value) {
     WriteMembersAndEnd(value);
 }
 
-void AMF0Writer::Write(const AMFVariant& value) {
+inline size_t AMF0Writer::ScalarRoom(const AMFVariant& value) const {
     switch (value.Type()) {
-    case VT_Null: WriteU8(AMF0Marker::kNull); return;
-    case VT_Bool: {
-        char* p = Room(2);
+    case VT_Null: return 1;
+    case VT_Bool: return 2;
+    case VT_Double: return 9;
+    case VT_Date: return 11;
+    case VT_String: return value.TextSize() <= 0xFFFF ? 3 + value.TextSize() : 0;
+    case VT_Object: return 0;
+    default: return m_mode == Mode::Standard ? 9 : 10;  // the other number kinds
+    }
+}
+
+inline char* AMF0Writer::PutScalar(char* p, const AMFVariant& value) const {
+    switch (value.Type()) {
+    case VT_Null: *p = static_cast<char>(AMF0Marker::kNull); return p + 1;
+    case VT_Bool:
         p[0] = static_cast<char>(AMF0Marker::kBoolean);
         p[1] = value.Load<bool>() ? 1 : 0;
-        m_p += 2;
-        return;
-    }
-    case VT_Double: WriteNumber(AMF0Marker::kNumber, std::bit_cast<uint64_t>(value.Load<double>())); return;
+        return p + 2;
+    case VT_Double:
+        p[0] = static_cast<char>(AMF0Marker::kNumber);
+        Put64(p + 1, value.Load<uint64_t>());
+        return p + 9;
     case VT_Date:
-        WriteU8(AMF0Marker::kDate);
-        WriteDouble(value.Load<double>());
-        WriteU16(0);  // time zone: unused, always UTC
-        return;
-    case VT_String: WriteText(value.Text()); return;
-    case VT_Object: WriteContainer(value); return;
+        p[0] = static_cast<char>(AMF0Marker::kDate);
+        Put64(p + 1, value.Load<uint64_t>());
+        Put16(p + 9, 0);  // time zone: unused, always UTC
+        return p + 11;
+    case VT_String: {
+        const size_t size = value.TextSize();
+        p[0] = static_cast<char>(AMF0Marker::kString);
+        Put16(p + 1, static_cast<uint16_t>(size));
+        SmallCopy(p + 3, value.TextData(), size);
+        return p + 3 + size;
+    }
     default: break;
     }
-    // The other number kinds.
+    // The other number kinds: a double for peers, the kind and its bits in settings.
     if (m_mode == Mode::Standard) {
-        WriteNumber(AMF0Marker::kNumber, std::bit_cast<uint64_t>(value.AsDouble()));
+        p[0] = static_cast<char>(AMF0Marker::kNumber);
+        Put64(p + 1, std::bit_cast<uint64_t>(value.AsDouble()));
+        return p + 9;
+    }
+    p[0] = static_cast<char>(AMF0Marker::kTypedNumber);
+    p[1] = static_cast<char>(value.Type());
+    Put64(p + 2, value.Load<uint64_t>());  // a float is held as a double's bits
+    return p + 10;
+}
+
+void AMF0Writer::Write(const AMFVariant& value) {
+    if (const size_t n = ScalarRoom(value)) {
+        m_p = PutScalar(Room(n), value);
         return;
     }
-    WriteU8(AMF0Marker::kTypedNumber);
-    WriteU8(value.Type());
-    WriteU64(value.Type() == VT_Float ? std::bit_cast<uint64_t>(value.Load<double>()) : value.Load<uint64_t>());
+    if (value.Type() == VT_Object) {
+        WriteContainer(value);
+        return;
+    }
+    WriteText(value.Text());  // longer than a short text's length can say
 }
