@@ -50,10 +50,19 @@ inline bool AMF0Reader::ReadU32(uint32_t& v) {
     return true;
 }
 
+namespace {
+
+inline uint64_t BigEndian64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+}  // namespace
+
 inline bool AMF0Reader::ReadU64(uint64_t& v) {
     if (Left() < 8) return false;
-    v = 0;
-    for (int i = 0; i < 8; ++i) v = v << 8 | m_p[i];
+    v = BigEndian64(m_p);
     m_p += 8;
     return true;
 }
@@ -65,7 +74,7 @@ inline bool AMF0Reader::ReadText(size_t length, AMFVariant& value) {
     return true;
 }
 
-size_t AMF0Reader::ExpectedMembers(int depth) {
+inline size_t AMF0Reader::ExpectedMembers(int depth) {
     const size_t level = static_cast<size_t>(depth);
     if (m_lastCount.size() <= level) m_lastCount.resize(level + 1, 0);
     // Never more room than the bytes left could fill (a member takes at least three).
@@ -143,6 +152,21 @@ bool AMF0Reader::ReadMembers(AMFVariant& object, int depth, bool indexKeys) {
             lastKey = key;
             slot = &members.AppendAfter(key);
             ++count;
+        }
+        // Numbers and short texts, most of what members hold, without the call.
+        if (depth < AMFVariant::kMaxDepth && Left() >= 9 && *m_p == AMF0Marker::kNumber) {
+            slot->m_type = VT_Double;
+            slot->Store(BigEndian64(m_p + 1));
+            m_p += 9;
+            continue;
+        }
+        if (depth < AMFVariant::kMaxDepth && Left() >= 3 && *m_p == AMF0Marker::kString) {
+            const size_t size = static_cast<size_t>(m_p[1] << 8 | m_p[2]);
+            if (Left() - 3 >= size) {
+                slot->SetText(reinterpret_cast<const char*>(m_p + 3), size);
+                m_p += 3 + size;
+                continue;
+            }
         }
         if (!ReadValue(*slot, depth + 1)) {
             members.Finish();  // a value that failed halfway still leaves a sound object

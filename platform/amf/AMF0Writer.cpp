@@ -78,20 +78,26 @@ void AMF0Writer::WriteText(std::string_view text) {
 
 namespace {
 
-// A member's key and value, both lines of it (it may straddle two).
-inline void PrefetchMember(const AMFMembers::value_type* member) {
-    __builtin_prefetch(member);
-    __builtin_prefetch(reinterpret_cast<const char*>(member + 1) - 1);
-}
+// A member's first line (its neighbour's fetch mostly brings the rest).
+inline void PrefetchMember(const AMFMembers::value_type* member) { __builtin_prefetch(member); }
 
 // Objects built member by member keep their members in a few blocks apart
 // from the order that lists them: ask for all of them before writing any.
 inline void PrefetchMembers(const AMFVariant& object) {
+    if (object.Type() != VT_Object) return;
     const auto end = object.end();
     for (auto it = object.begin(); it != end; ++it) PrefetchMember(&*it);
 }
 
 }  // namespace
+
+// The list of an object's members in key order (both ends of it).
+inline void AMF0Writer::PrefetchOrder(const AMFVariant& object) {
+    const AMFVariant::Children* children = object.KidsIfAny();
+    if (!children || children->members.empty()) return;
+    __builtin_prefetch(children->members.begin().Slot());
+    __builtin_prefetch(children->members.end().Slot() - 1);
+}
 
 void AMF0Writer::WriteMembersAndEnd(const AMFVariant& object) {
     const auto end = object.end();
@@ -118,21 +124,22 @@ void AMF0Writer::WriteMembersAndEnd(const AMFVariant& object) {
 }
 
 void AMF0Writer::WriteElements(const std::deque<AMFVariant>& elements) {
-    // A run of objects (a roster): while one is written, the members of the
-    // next and the children record of the one after are fetched.
-    const auto end = elements.end();
-    auto next = elements.begin();
-    auto afterNext = next;
-    for (int i = 0; i < 2 && afterNext != end; ++i) ++afterNext;
-    if (next != end && next->Type() == VT_Object) PrefetchMembers(*next);
-    for (auto it = elements.begin(); it != end; ++it) {
-        if (++next != end) {
-            if (afterNext != end) {
-                if (afterNext->Type() == VT_Object) __builtin_prefetch(afterNext->Kids());
-                ++afterNext;
-            }
-            if (next->Type() == VT_Object) PrefetchMembers(*next);
-        }
+    // A run of objects (a roster) is a chain of misses: the element, its
+    // children record, the order of its members, the members. While one
+    // element is written, the members of the next, the order of the one
+    // after and the record of the third are fetched.
+    const auto begin = elements.begin(), end = elements.end();
+    auto ahead = [&](auto it, int n) {
+        for (int i = 0; i < n && it != end; ++i) ++it;
+        return it;
+    };
+    auto members = ahead(begin, 1), order = ahead(begin, 2), record = ahead(begin, 3);
+    for (auto it = begin; it != members; ++it) PrefetchOrder(*it);
+    if (begin != end) PrefetchMembers(*begin);
+    for (auto it = begin; it != end; ++it) {
+        if (record != end) __builtin_prefetch(record->KidsIfAny()), ++record;
+        if (order != end) PrefetchOrder(*order), ++order;
+        if (members != end) PrefetchMembers(*members), ++members;
         Write(*it);
     }
 }

@@ -47,6 +47,7 @@ private:
     char* PutScalar(char* p, const AMFVariant& value) const;
     void WriteMembersAndEnd(const AMFVariant& object);
     void WriteElements(const std::deque<AMFVariant>& elements);
+    static void PrefetchOrder(const AMFVariant& object);
     void WriteContainer(const AMFVariant& value);
 
     std::string& m_out;
