@@ -85,6 +85,9 @@ bool NumbersEqual(const AMFVariant& a, const AMFVariant& b) {
 
 }  // namespace
 
+// A roster of a thousand objects is tens of thousands of these: every byte counts.
+static_assert(sizeof(AMFVariant) == 24);
+
 AMFVariant::AMFVariant() noexcept = default;
 AMFVariant::AMFVariant(bool value) noexcept : m_type(VT_Bool) { Store(value); }
 AMFVariant::AMFVariant(short value) noexcept : m_type(VT_Int16) { Store<int64_t>(value); }
@@ -125,7 +128,8 @@ AMFVariant::AMFVariant(const AMFVariant& other) {
 }
 
 AMFVariant::Children* AMFVariant::Children::Make(size_t memberRoom) {
-    static_assert(sizeof(Children) % alignof(std::max_align_t) == 0 || sizeof(Children) % 8 == 0);
+    // The block of members follows the record directly.
+    static_assert(sizeof(Children) % alignof(AMFMembers::value_type) == 0);
     void* memory = ::operator new(sizeof(Children) + Members::PlacedBlockBytes(memberRoom));
     auto* children = new (memory) Children();
     children->members.AdoptPlacedBlock(static_cast<char*>(memory) + sizeof(Children), memberRoom);
