@@ -30,39 +30,55 @@ bool IsIndexKey(std::string_view key, size_t index) { return key == ArrayIndexKe
 
 }  // namespace
 
-bool AMF0Reader::ReadU8(uint8_t& v) {
+inline bool AMF0Reader::ReadU8(uint8_t& v) {
     if (Left() < 1) return false;
     v = *m_p++;
     return true;
 }
 
-bool AMF0Reader::ReadU16(uint16_t& v) {
+inline bool AMF0Reader::ReadU16(uint16_t& v) {
     if (Left() < 2) return false;
     v = static_cast<uint16_t>(m_p[0] << 8 | m_p[1]);
     m_p += 2;
     return true;
 }
 
-bool AMF0Reader::ReadU32(uint32_t& v) {
+inline bool AMF0Reader::ReadU32(uint32_t& v) {
     if (Left() < 4) return false;
     v = uint32_t(m_p[0]) << 24 | uint32_t(m_p[1]) << 16 | uint32_t(m_p[2]) << 8 | uint32_t(m_p[3]);
     m_p += 4;
     return true;
 }
 
-bool AMF0Reader::ReadU64(uint64_t& v) {
+namespace {
+
+inline uint64_t BigEndian64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+}  // namespace
+
+inline bool AMF0Reader::ReadU64(uint64_t& v) {
     if (Left() < 8) return false;
-    v = 0;
-    for (int i = 0; i < 8; ++i) v = v << 8 | m_p[i];
+    v = BigEndian64(m_p);
     m_p += 8;
     return true;
 }
 
-bool AMF0Reader::ReadBytes(size_t length, std::string& text) {
+inline bool AMF0Reader::ReadText(size_t length, AMFVariant& value) {
     if (Left() < length) return false;  // before allocating anything
-    text.assign(reinterpret_cast<const char*>(m_p), length);
+    value.SetText(reinterpret_cast<const char*>(m_p), length);
     m_p += length;
     return true;
+}
+
+inline size_t AMF0Reader::ExpectedMembers(int depth) {
+    const size_t level = static_cast<size_t>(depth);
+    if (m_lastCount.size() <= level) m_lastCount.resize(level + 1, 0);
+    // Never more room than the bytes left could fill (a member takes at least three).
+    return std::min<size_t>(m_lastCount[level], Left() / 3);
 }
 
 bool AMF0Reader::ReadTypedNumber(AMFVariant& value) {
@@ -71,7 +87,7 @@ bool AMF0Reader::ReadTypedNumber(AMFVariant& value) {
     if (!ReadU8(kind) || !ReadU64(bits)) return false;
     if (kind == VT_Float || kind == VT_Double || kind == VT_Date) {
         value.m_type = static_cast<_VariantType>(kind);
-        value.m_double = std::bit_cast<double>(bits);
+        value.Store(bits);
         return true;
     }
     for (const IntegerKindRange& range : kIntegerKinds) {
@@ -83,7 +99,7 @@ bool AMF0Reader::ReadTypedNumber(AMFVariant& value) {
             return false;
         }
         value.m_type = range.kind;
-        value.m_uint = bits;  // in range, so already the kind's value
+        value.Store(bits);  // in range, so already the kind's value
         return true;
     }
     return false;
@@ -95,7 +111,7 @@ bool AMF0Reader::ReadElements(AMFVariant& array, int depth) {
     // Every element takes at least its marker byte.
     if (count > Left()) return false;
     array.IsArray(true);
-    auto& elements = array.m_children->Elements();
+    auto& elements = array.Kids()->Elements();
     for (uint32_t i = 0; i < count; ++i) {
         elements.emplace_back();
         if (!ReadValue(elements.back(), depth + 1)) return false;
@@ -104,14 +120,15 @@ bool AMF0Reader::ReadElements(AMFVariant& array, int depth) {
 }
 
 bool AMF0Reader::ReadMembers(AMFVariant& object, int depth, bool indexKeys) {
-    if (!object.m_children) return false;
-    AMFVariant::Children& children = *object.m_children;
+    AMFVariant::Children* kids = object.KidsIfAny();
+    if (!kids) return false;
+    AMFVariant::Children& children = *kids;
     AMFMembers& members = children.members;
     const size_t level = static_cast<size_t>(depth);
-    if (m_lastCount.size() <= level) m_lastCount.resize(level + 1, 0);
-    // Never more room than the bytes left could fill (a member takes at least three).
-    members.Reserve(std::min<size_t>(m_lastCount[level], Left() / 3));
+    members.Reserve(ExpectedMembers(depth));
+    if (!members.empty()) members.MarkUnsorted();
     uint32_t count = 0;
+    std::string_view lastKey;
     for (;;) {
         uint16_t length = 0;
         if (!ReadU16(length)) return false;
@@ -130,8 +147,26 @@ bool AMF0Reader::ReadMembers(AMFVariant& object, int depth, bool indexKeys) {
         if (indexKeys && IsIndexKey(key, static_cast<const AMFVariant::Children&>(children).Elements().size())) {
             slot = &children.Elements().emplace_back();
         } else {
-            slot = &members.Append(key);
+            // Compared with the last key where both still lie in the input.
+            if (count && !AMFMembers::KeyLess(lastKey, key)) members.MarkUnsorted();
+            lastKey = key;
+            slot = &members.AppendAfter(key);
             ++count;
+        }
+        // Numbers and short texts, most of what members hold, without the call.
+        if (depth < AMFVariant::kMaxDepth && Left() >= 9 && *m_p == AMF0Marker::kNumber) {
+            slot->m_type = VT_Double;
+            slot->Store(BigEndian64(m_p + 1));
+            m_p += 9;
+            continue;
+        }
+        if (depth < AMFVariant::kMaxDepth && Left() >= 3 && *m_p == AMF0Marker::kString) {
+            const size_t size = static_cast<size_t>(m_p[1] << 8 | m_p[2]);
+            if (Left() - 3 >= size) {
+                slot->SetText(reinterpret_cast<const char*>(m_p + 3), size);
+                m_p += 3 + size;
+                continue;
+            }
         }
         if (!ReadValue(*slot, depth + 1)) {
             members.Finish();  // a value that failed halfway still leaves a sound object
@@ -150,28 +185,26 @@ bool AMF0Reader::ReadValue(AMFVariant& value, int depth) {
         uint64_t bits = 0;
         if (!ReadU64(bits)) return false;
         value.m_type = VT_Double;
-        value.m_double = std::bit_cast<double>(bits);
+        value.Store(bits);
         return true;
     }
     case AMF0Marker::kBoolean: {
         uint8_t b = 0;
         if (!ReadU8(b)) return false;
         value.m_type = VT_Bool;
-        value.m_bool = b != 0;
+        value.Store(b != 0);
         return true;
     }
     case AMF0Marker::kString: {
         uint16_t length = 0;
         if (!ReadU16(length)) return false;
-        value.m_type = VT_String;
-        return ReadBytes(length, value.m_text);
+        return ReadText(length, value);
     }
     case AMF0Marker::kLongString:
     case AMF0Marker::kXmlDocument: {
         uint32_t length = 0;
         if (!ReadU32(length)) return false;
-        value.m_type = VT_String;
-        return ReadBytes(length, value.m_text);
+        return ReadText(length, value);
     }
     case AMF0Marker::kNull:
     case AMF0Marker::kUndefined:
@@ -181,24 +214,24 @@ bool AMF0Reader::ReadValue(AMFVariant& value, int depth) {
         uint16_t timeZone = 0;
         if (!ReadU64(bits) || !ReadU16(timeZone)) return false;
         value.m_type = VT_Date;
-        value.m_double = std::bit_cast<double>(bits);
+        value.Store(bits);
         return true;
     }
     case AMF0Marker::kObject:
-        value.BecomeContainer();
+        value.MakeContainer(false, ExpectedMembers(depth));
         return ReadMembers(value, depth, false);
     case AMF0Marker::kTypedObject: {
         // The class name means nothing here; the members are what counts.
         uint16_t length = 0;
         if (!ReadU16(length) || Left() < length) return false;
         m_p += length;
-        value.BecomeContainer();
+        value.MakeContainer(false, ExpectedMembers(depth));
         return ReadMembers(value, depth, false);
     }
     case AMF0Marker::kEcmaArray: {
         uint32_t count = 0;  // advisory only: the object end closes the array
         if (!ReadU32(count)) return false;
-        value.IsArray(true);
+        value.MakeContainer(true, ExpectedMembers(depth));
         return ReadMembers(value, depth, true);
     }
     case AMF0Marker::kStrictArray: return ReadElements(value, depth);

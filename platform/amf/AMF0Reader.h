@@ -30,7 +30,10 @@ private:
     bool ReadU16(uint16_t& v);
     bool ReadU32(uint32_t& v);
     bool ReadU64(uint64_t& v);
-    bool ReadBytes(size_t length, std::string& text);
+    // Makes the null `value` a text of the next `length` bytes.
+    bool ReadText(size_t length, AMFVariant& value);
+    // Room for the next object at `depth`: as many members as the last one there.
+    size_t ExpectedMembers(int depth);
     bool ReadValue(AMFVariant& value, int depth);
     bool ReadTypedNumber(AMFVariant& value);
     bool ReadElements(AMFVariant& array, int depth);

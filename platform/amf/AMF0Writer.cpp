@@ -3,6 +3,7 @@
 #include "AMF0Markers.h"
 #include "ArrayIndexKey.h"
 #include "AMFVariant.h"
+#include "SmallCopy.h"
 
 #include <algorithm>
 #include <bit>
@@ -28,13 +29,6 @@ void AMF0Writer::WriteBytes(const char* data, size_t n) {
     m_p += n;
 }
 
-void AMF0Writer::WriteU16(uint16_t v) {
-    char* p = Room(2);
-    p[0] = static_cast<char>(v >> 8);
-    p[1] = static_cast<char>(v);
-    m_p += 2;
-}
-
 void AMF0Writer::WriteU32(uint32_t v) {
     char* p = Room(4);
     p[0] = static_cast<char>(v >> 24);
@@ -43,14 +37,6 @@ void AMF0Writer::WriteU32(uint32_t v) {
     p[3] = static_cast<char>(v);
     m_p += 4;
 }
-
-void AMF0Writer::WriteU64(uint64_t v) {
-    char* p = Room(8);
-    for (int i = 7; i >= 0; --i, v >>= 8) p[i] = static_cast<char>(v);
-    m_p += 8;
-}
-
-void AMF0Writer::WriteDouble(double v) { WriteU64(std::bit_cast<uint64_t>(v)); }
 
 namespace {
 
@@ -72,16 +58,16 @@ void AMF0Writer::WriteKey(std::string_view key) {
     if (key.size() > 0xFFFF) key = key.substr(0, 0xFFFF);
     char* p = Room(2 + key.size());
     Put16(p, static_cast<uint16_t>(key.size()));
-    if (!key.empty()) std::memcpy(p + 2, key.data(), key.size());
+    SmallCopy(p + 2, key.data(), key.size());
     m_p += 2 + key.size();
 }
 
-void AMF0Writer::WriteText(const std::string& text) {
+void AMF0Writer::WriteText(std::string_view text) {
     if (text.size() <= 0xFFFF) {
         char* p = Room(3 + text.size());
         p[0] = static_cast<char>(AMF0Marker::kString);
         Put16(p + 1, static_cast<uint16_t>(text.size()));
-        if (!text.empty()) std::memcpy(p + 3, text.data(), text.size());
+        SmallCopy(p + 3, text.data(), text.size());
         m_p += 3 + text.size();
         return;
     }
@@ -90,28 +76,72 @@ void AMF0Writer::WriteText(const std::string& text) {
     WriteBytes(text.data(), text.size() <= 0xFFFFFFFFu ? text.size() : 0xFFFFFFFFu);
 }
 
-void AMF0Writer::WriteNumber(uint8_t marker, uint64_t bits) {
-    char* p = Room(9);
-    p[0] = static_cast<char>(marker);
-    Put64(p + 1, bits);
-    m_p += 9;
+namespace {
+
+// A member's first line (its neighbour's fetch mostly brings the rest).
+inline void PrefetchMember(const AMFMembers::value_type* member) { __builtin_prefetch(member); }
+
+// Objects built member by member keep their members in a few blocks apart
+// from the order that lists them: ask for all of them before writing any.
+inline void PrefetchMembers(const AMFVariant& object) {
+    if (object.Type() != VT_Object) return;
+    const auto end = object.end();
+    for (auto it = object.begin(); it != end; ++it) PrefetchMember(&*it);
+}
+
+}  // namespace
+
+// The list of an object's members in key order (both ends of it).
+inline void AMF0Writer::PrefetchOrder(const AMFVariant& object) {
+    const AMFVariant::Children* children = object.KidsIfAny();
+    if (!children || children->members.empty()) return;
+    __builtin_prefetch(children->members.begin().Slot());
+    __builtin_prefetch(children->members.end().Slot() - 1);
 }
 
 void AMF0Writer::WriteMembersAndEnd(const AMFVariant& object) {
     const auto end = object.end();
     for (auto it = object.begin(); it != end; ++it) {
-        // Members sit apart from the order that lists them: ask for the next
-        // one while this one is written.
-        auto next = it;
-        if (++next != end) {
-            __builtin_prefetch(&*next);
-            __builtin_prefetch(reinterpret_cast<const char*>(&*next) + 64);
+        const std::string_view key = it->first.size() <= 0xFFFF ? std::string_view(it->first)
+                                                                 : std::string_view(it->first).substr(0, 0xFFFF);
+        const AMFVariant& value = it->second;
+        if (const size_t n = ScalarRoom(value)) {
+            // Key and value behind one check for room.
+            char* p = Room(2 + key.size() + n);
+            Put16(p, static_cast<uint16_t>(key.size()));
+            SmallCopy(p + 2, key.data(), key.size());
+            m_p = PutScalar(p + 2 + key.size(), value);
+            continue;
         }
-        WriteKey(it->first);
-        Write(it->second);
+        WriteKey(key);
+        Write(value);
     }
-    WriteU16(0);
-    WriteU8(AMF0Marker::kObjectEnd);
+    char* p = Room(3);
+    p[0] = 0;
+    p[1] = 0;
+    p[2] = static_cast<char>(AMF0Marker::kObjectEnd);
+    m_p += 3;
+}
+
+void AMF0Writer::WriteElements(const std::deque<AMFVariant>& elements) {
+    // A run of objects (a roster) is a chain of misses: the element, its
+    // children record, the order of its members, the members. While one
+    // element is written, the members of the next, the order of the one
+    // after and the record of the third are fetched.
+    const auto begin = elements.begin(), end = elements.end();
+    auto ahead = [&](auto it, int n) {
+        for (int i = 0; i < n && it != end; ++i) ++it;
+        return it;
+    };
+    auto members = ahead(begin, 1), order = ahead(begin, 2), record = ahead(begin, 3);
+    for (auto it = begin; it != members; ++it) PrefetchOrder(*it);
+    if (begin != end) PrefetchMembers(*begin);
+    for (auto it = begin; it != end; ++it) {
+        if (record != end) __builtin_prefetch(record->KidsIfAny()), ++record;
+        if (order != end) PrefetchOrder(*order), ++order;
+        if (members != end) PrefetchMembers(*members), ++members;
+        Write(*it);
+    }
 }
 
 void AMF0Writer::WriteContainer(const AMFVariant& value) {
@@ -120,18 +150,18 @@ void AMF0Writer::WriteContainer(const AMFVariant& value) {
         WriteMembersAndEnd(value);
         return;
     }
-    const AMFVariant::Children& children = *value.m_children;
+    const AMFVariant::Children& children = *value.Kids();
     const auto& elements = children.Elements();
     if (value.MemberCount() == 0) {
         WriteU8(AMF0Marker::kStrictArray);
         WriteU32(static_cast<uint32_t>(elements.size()));
-        for (const AMFVariant& element : elements) Write(element);
+        WriteElements(elements);
         return;
     }
     if (m_mode == Mode::Typed) {
         WriteU8(AMF0Marker::kKeyedArray);
         WriteU32(static_cast<uint32_t>(elements.size()));
-        for (const AMFVariant& element : elements) Write(element);
+        WriteElements(elements);
         WriteMembersAndEnd(value);
         return;
     }
@@ -145,32 +175,63 @@ void AMF0Writer::WriteContainer(const AMFVariant& value) {
     WriteMembersAndEnd(value);
 }
 
-void AMF0Writer::Write(const AMFVariant& value) {
+inline size_t AMF0Writer::ScalarRoom(const AMFVariant& value) const {
     switch (value.Type()) {
-    case VT_Null: WriteU8(AMF0Marker::kNull); return;
-    case VT_Bool: {
-        char* p = Room(2);
-        p[0] = static_cast<char>(AMF0Marker::kBoolean);
-        p[1] = value.m_bool ? 1 : 0;
-        m_p += 2;
-        return;
+    case VT_Null: return 1;
+    case VT_Bool: return 2;
+    case VT_Double: return 9;
+    case VT_Date: return 11;
+    case VT_String: return value.TextSize() <= 0xFFFF ? 3 + value.TextSize() : 0;
+    case VT_Object: return 0;
+    default: return m_mode == Mode::Standard ? 9 : 10;  // the other number kinds
     }
-    case VT_Double: WriteNumber(AMF0Marker::kNumber, std::bit_cast<uint64_t>(value.m_double)); return;
+}
+
+inline char* AMF0Writer::PutScalar(char* p, const AMFVariant& value) const {
+    switch (value.Type()) {
+    case VT_Null: *p = static_cast<char>(AMF0Marker::kNull); return p + 1;
+    case VT_Bool:
+        p[0] = static_cast<char>(AMF0Marker::kBoolean);
+        p[1] = value.Load<bool>() ? 1 : 0;
+        return p + 2;
+    case VT_Double:
+        p[0] = static_cast<char>(AMF0Marker::kNumber);
+        Put64(p + 1, value.Load<uint64_t>());
+        return p + 9;
     case VT_Date:
-        WriteU8(AMF0Marker::kDate);
-        WriteDouble(value.m_double);
-        WriteU16(0);  // time zone: unused, always UTC
-        return;
-    case VT_String: WriteText(value.m_text); return;
-    case VT_Object: WriteContainer(value); return;
+        p[0] = static_cast<char>(AMF0Marker::kDate);
+        Put64(p + 1, value.Load<uint64_t>());
+        Put16(p + 9, 0);  // time zone: unused, always UTC
+        return p + 11;
+    case VT_String: {
+        const size_t size = value.TextSize();
+        p[0] = static_cast<char>(AMF0Marker::kString);
+        Put16(p + 1, static_cast<uint16_t>(size));
+        SmallCopy(p + 3, value.TextData(), size);
+        return p + 3 + size;
+    }
     default: break;
     }
-    // The other number kinds.
+    // The other number kinds: a double for peers, the kind and its bits in settings.
     if (m_mode == Mode::Standard) {
-        WriteNumber(AMF0Marker::kNumber, std::bit_cast<uint64_t>(value.AsDouble()));
+        p[0] = static_cast<char>(AMF0Marker::kNumber);
+        Put64(p + 1, std::bit_cast<uint64_t>(value.AsDouble()));
+        return p + 9;
+    }
+    p[0] = static_cast<char>(AMF0Marker::kTypedNumber);
+    p[1] = static_cast<char>(value.Type());
+    Put64(p + 2, value.Load<uint64_t>());  // a float is held as a double's bits
+    return p + 10;
+}
+
+void AMF0Writer::Write(const AMFVariant& value) {
+    if (const size_t n = ScalarRoom(value)) {
+        m_p = PutScalar(Room(n), value);
         return;
     }
-    WriteU8(AMF0Marker::kTypedNumber);
-    WriteU8(value.Type());
-    WriteU64(value.Type() == VT_Float ? std::bit_cast<uint64_t>(value.m_double) : value.m_uint);
+    if (value.Type() == VT_Object) {
+        WriteContainer(value);
+        return;
+    }
+    WriteText(value.Text());  // longer than a short text's length can say
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -36,15 +37,17 @@ private:
         *Room(1) = static_cast<char>(v);
         ++m_p;
     }
-    void WriteU16(uint16_t v);
     void WriteU32(uint32_t v);
-    void WriteU64(uint64_t v);
-    void WriteDouble(double v);
     void WriteKey(std::string_view key);
-    // A marker and eight big-endian bytes.
-    void WriteNumber(uint8_t marker, uint64_t bits);
-    void WriteText(const std::string& text);
+    void WriteText(std::string_view text);
+    // Bytes a null, bool, number, date or text of up to 65535 bytes takes;
+    // 0 for objects and longer texts.
+    size_t ScalarRoom(const AMFVariant& value) const;
+    // Writes such a value into room already checked; returns past it.
+    char* PutScalar(char* p, const AMFVariant& value) const;
     void WriteMembersAndEnd(const AMFVariant& object);
+    void WriteElements(const std::deque<AMFVariant>& elements);
+    static void PrefetchOrder(const AMFVariant& object);
     void WriteContainer(const AMFVariant& value);
 
     std::string& m_out;

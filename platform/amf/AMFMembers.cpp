@@ -6,48 +6,50 @@
 #include <cstring>
 #include <new>
 
-namespace {
 
-// Key order as std::string's, without a library call for the short keys
-// that objects mostly have.
-inline bool KeyLess(std::string_view a, std::string_view b) {
-    const size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x != y) return x < y;
-    }
-    return a.size() < b.size();
-}
-
-}  // namespace
-
-// A run of member slots, allocated at once and never moved, followed by as
-// many pointers for the sorted order. `used` slots have been handed out;
-// erased ones go to the free list, not back here.
+// A run of member slots, allocated at once and never moved, followed by room
+// for the sorted order of every slot up to and including this block's.
+// Slots are handed out from the newest block in turn (m_nextSlot); erased
+// ones go to the free list, not back there. A placed block lives inside its
+// owner's allocation.
 struct AMFMembers::Block {
     Block* next;
-    size_t capacity;
-    size_t used;
+    uint32_t capacity;
+    uint32_t orderRoom;
+    bool placed;
 
     value_type* Slots() { return reinterpret_cast<value_type*>(this + 1); }
     value_type** Order() { return reinterpret_cast<value_type**>(Slots() + capacity); }
 
-    static Block* Make(size_t capacity, Block* next) {
+    static size_t Bytes(size_t capacity, size_t orderRoom) {
         static_assert(sizeof(Block) % alignof(value_type) == 0);
         static_assert(sizeof(value_type) % alignof(value_type*) == 0);
-        void* memory = ::operator new(sizeof(Block) + capacity * (sizeof(value_type) + sizeof(value_type*)));
-        return new (memory) Block {next, capacity, 0};
+        return sizeof(Block) + capacity * sizeof(value_type) + orderRoom * sizeof(value_type*);
+    }
+    static Block* Make(size_t capacity, size_t orderRoom) {
+        void* memory = ::operator new(Bytes(capacity, orderRoom));
+        return new (memory) Block {nullptr, static_cast<uint32_t>(capacity), static_cast<uint32_t>(orderRoom), false};
     }
 };
 
-AMFMembers::AMFMembers(const AMFMembers& other) {
+size_t AMFMembers::PlacedBlockBytes(size_t count) { return count ? Block::Bytes(count, count) : 0; }
+
+void AMFMembers::AdoptPlacedBlock(void* memory, size_t count) noexcept {
+    if (!count) return;
+    auto* block = new (memory) Block {nullptr, static_cast<uint32_t>(count), static_cast<uint32_t>(count), true};
+    AddBlock(block);
+}
+
+AMFMembers::AMFMembers(const AMFMembers& other) { CopyFrom(other); }
+
+void AMFMembers::CopyFrom(const AMFMembers& other) {
     if (other.empty()) return;
-    // A copy takes exactly one block, in key order.
+    // A copy takes exactly one block (or the placed one), in key order.
     Reserve(other.m_size);
     for (size_t i = 0; i < other.m_size; ++i) {
-        value_type* slot = m_blocks->Slots() + m_blocks->used;
+        value_type* slot = m_nextSlot;
         new (slot) value_type(*other.m_sorted[i]);
-        ++m_blocks->used;
+        ++m_nextSlot;
         m_sorted[m_size++] = slot;
     }
 }
@@ -62,20 +64,18 @@ AMFMembers& AMFMembers::operator=(AMFMembers&& other) noexcept {
     return *this;
 }
 
-AMFMembers::AMFMembers(AMFMembers&& other) noexcept
-{
-    swap(other);
-}
+AMFMembers::AMFMembers(AMFMembers&& other) noexcept { swap(other); }
 
 AMFMembers::~AMFMembers() { clear(); }
 
 void AMFMembers::swap(AMFMembers& other) noexcept {
     std::swap(m_sorted, other.m_sorted);
     std::swap(m_size, other.m_size);
-    std::swap(m_capacity, other.m_capacity);
-    std::swap(m_sortedOnHeap, other.m_sortedOnHeap);
-    m_free.swap(other.m_free);
+    std::swap(m_slots, other.m_slots);
+    std::swap(m_free, other.m_free);
     std::swap(m_blocks, other.m_blocks);
+    std::swap(m_nextSlot, other.m_nextSlot);
+    std::swap(m_slotsEnd, other.m_slotsEnd);
     std::swap(m_unsorted, other.m_unsorted);
 }
 
@@ -83,33 +83,31 @@ void AMFMembers::clear() {
     // Unlink first: a member's destructor must not see this object half torn down.
     value_type** sorted = std::exchange(m_sorted, nullptr);
     const size_t size = std::exchange(m_size, 0);
-    const bool onHeap = std::exchange(m_sortedOnHeap, false);
-    m_capacity = 0;
+    m_slots = 0;
     Block* blocks = std::exchange(m_blocks, nullptr);
-    m_free.clear();
+    m_nextSlot = m_slotsEnd = nullptr;
+    m_free = nullptr;
     m_unsorted = false;
     for (size_t i = 0; i < size; ++i) sorted[i]->~value_type();
-    if (onHeap) ::operator delete(sorted);
     while (blocks) {
         Block* next = blocks->next;
-        ::operator delete(blocks);
+        if (!blocks->placed) ::operator delete(blocks);
         blocks = next;
     }
 }
 
-void AMFMembers::GrowSorted() {
-    if (m_size < m_capacity) return;
-    const size_t capacity = std::max<size_t>(8, m_capacity * 2);
-    auto** grown = static_cast<value_type**>(::operator new(capacity * sizeof(value_type*)));
-    if (m_size) std::memcpy(grown, m_sorted, m_size * sizeof(value_type*));
-    if (m_sortedOnHeap) ::operator delete(m_sorted);
-    m_sorted = grown;
-    m_capacity = capacity;
-    m_sortedOnHeap = true;
+void AMFMembers::AddBlock(Block* block) noexcept {
+    block->next = m_blocks;
+    m_blocks = block;
+    m_slots += block->capacity;
+    m_nextSlot = block->Slots();
+    m_slotsEnd = m_nextSlot + block->capacity;
+    value_type** order = block->Order();
+    if (m_size) std::memcpy(order, m_sorted, m_size * sizeof(value_type*));
+    m_sorted = order;
 }
 
 void AMFMembers::InsertSorted(size_t at, value_type* member) {
-    GrowSorted();
     std::memmove(m_sorted + at + 1, m_sorted + at, (m_size - at) * sizeof(value_type*));
     m_sorted[at] = member;
     ++m_size;
@@ -120,27 +118,32 @@ void AMFMembers::EraseSorted(size_t at) {
     --m_size;
 }
 
-AMFMembers::value_type* AMFMembers::NewSlot() {
-    if (!m_free.empty()) {
-        value_type* slot = m_free.back();
-        m_free.pop_back();
+void AMFMembers::LinkFree(value_type* slot) noexcept {
+    // The dead slot's own bytes hold the link.
+    *reinterpret_cast<value_type**>(static_cast<void*>(slot)) = m_free;
+    m_free = slot;
+}
+
+void AMFMembers::FreeSlot(value_type* slot) noexcept {
+    slot->~value_type();
+    LinkFree(slot);
+}
+
+AMFMembers::value_type* AMFMembers::NewSlotSlow() {
+    if (m_free) {
+        value_type* slot = m_free;
+        m_free = *reinterpret_cast<value_type**>(static_cast<void*>(slot));
         return slot;
     }
-    if (!m_blocks || m_blocks->used == m_blocks->capacity) {
-        // Each new block doubles what the object holds: few blocks, little waste.
-        m_blocks = Block::Make(std::max<size_t>(4, m_size), m_blocks);
-    }
-    return m_blocks->Slots() + m_blocks->used++;
+    // Each new block doubles what the object holds: few blocks, little waste.
+    const size_t capacity = std::max<size_t>(4, m_size);
+    AddBlock(Block::Make(capacity, m_slots + capacity));
+    return m_nextSlot++;
 }
 
 void AMFMembers::Reserve(size_t count) {
-    if (count == 0 || (m_blocks && m_blocks->capacity - m_blocks->used >= count)) return;
-    m_blocks = Block::Make(count, m_blocks);
-    if (!m_sorted) {
-        // The first block's own pointer room holds the order.
-        m_sorted = m_blocks->Order();
-        m_capacity = count;
-    }
+    if (count == 0 || static_cast<size_t>(m_slotsEnd - m_nextSlot) >= count) return;
+    AddBlock(Block::Make(count, m_slots + count));
 }
 
 size_t AMFMembers::LowerBound(std::string_view key) const {
@@ -170,11 +173,10 @@ AMFVariant& AMFMembers::operator[](std::string_view key) {
         at = LowerBound(key);
         if (m_sorted[at]->first == key) return m_sorted[at]->second;
     }
-    GrowSorted();  // before the slot: nothing to undo if it throws
     value_type* slot = NewSlot();
-    new (slot) value_type(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+    AMFVariant& value = Construct(slot, key);
     InsertSorted(at, slot);
-    return slot->second;
+    return value;
 }
 
 bool AMFMembers::erase(std::string_view key) {
@@ -183,8 +185,7 @@ bool AMFMembers::erase(std::string_view key) {
     value_type* member = m_sorted[at];
     // Unlink before destroying: `key` may view memory inside the member.
     EraseSorted(at);
-    m_free.push_back(member);
-    member->~value_type();
+    FreeSlot(member);
     return true;
 }
 
@@ -198,11 +199,7 @@ bool AMFMembers::operator==(const AMFMembers& other) const {
 
 AMFVariant& AMFMembers::Append(std::string_view key) {
     if (m_size && !KeyLess(m_sorted[m_size - 1]->first, key)) m_unsorted = true;
-    GrowSorted();
-    value_type* slot = NewSlot();
-    new (slot) value_type(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
-    m_sorted[m_size++] = slot;
-    return slot->second;
+    return AppendAfter(key);
 }
 
 void AMFMembers::Finish() {
@@ -215,11 +212,10 @@ void AMFMembers::Finish() {
     for (size_t i = 0; i < m_size; ++i) {
         value_type* member = m_sorted[i];
         if (i + 1 < m_size && member->first == m_sorted[i + 1]->first) {
-            m_free.push_back(member);
-            member->~value_type();
+            FreeSlot(member);
             continue;
         }
         m_sorted[kept++] = member;
     }
-    m_size = kept;
+    m_size = static_cast<uint32_t>(kept);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 class AMFVariant;
 
@@ -95,29 +95,62 @@ public:
 
     bool operator==(const AMFMembers& other) const;
 
+    // Key order as std::string's, without a library call for the short keys
+    // that objects mostly have.
+    static bool KeyLess(std::string_view a, std::string_view b) {
+        const size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (size_t i = 0; i < n; ++i) {
+            const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (x != y) return x < y;
+        }
+        return a.size() < b.size();
+    }
+
     // Reading an object: Reserve the expected count once, Append each member
     // as it comes, in the order read, then Finish, which puts the members in
     // key order and keeps the last value of a repeated key.
     void Reserve(size_t count);
     AMFVariant& Append(std::string_view key);
+    // Append for a reader that compares each key with the one before itself
+    // (in its input, at hand) and says when one came out of order.
+    // (Defined after AMFVariant, in its header.)
+    inline AMFVariant& AppendAfter(std::string_view key);
+    void MarkUnsorted() { m_unsorted = true; }
     void Finish();
+
+    // Bytes a first block of `count` members takes when its owner places it
+    // right after itself (one allocation for a whole object), and handing
+    // such a block over. The owner keeps the memory alive for as long as
+    // these members, or whatever they are moved or swapped into, exist.
+    static size_t PlacedBlockBytes(size_t count);
+    void AdoptPlacedBlock(void* memory, size_t count) noexcept;
+    // Adds copies of `other`'s members to these, which must be empty.
+    void CopyFrom(const AMFMembers& other);
 
 private:
     struct Block;
-    value_type* NewSlot();
+    inline value_type* NewSlot();
+    // From the free list, or a new block.
+    value_type* NewSlotSlow();
     size_t LowerBound(std::string_view key) const;
-    // Room for one more pointer in m_sorted.
-    void GrowSorted();
+    // Links a new block of `count` slots whose order room also holds every
+    // slot before it, and moves the order there.
+    void AddBlock(Block* block) noexcept;
     void InsertSorted(size_t at, value_type* member);
     void EraseSorted(size_t at);
+    // A new member in `slot` (the slot goes back to the free list if that throws).
+    inline AMFVariant& Construct(value_type* slot, std::string_view key);
+    void LinkFree(value_type* slot) noexcept;
+    void FreeSlot(value_type* slot) noexcept;
 
-    // The members in key order: inside the first block while it has room
-    // (one allocation for a whole object read at once), on the heap after.
+    // The members in key order, inside the newest block, which has room for
+    // a pointer to every slot of every block.
     value_type** m_sorted = nullptr;
-    size_t m_size = 0;
-    size_t m_capacity = 0;
-    bool m_sortedOnHeap = false;
-    std::vector<value_type*> m_free;  // slots of erased members, for reuse
+    uint32_t m_size = 0;
+    uint32_t m_slots = 0;             // slots in all blocks
+    value_type* m_free = nullptr;     // erased slots, each holding the next one
     Block* m_blocks = nullptr;        // newest first; only it may have room
+    value_type* m_nextSlot = nullptr; // the newest block's room
+    value_type* m_slotsEnd = nullptr;
     bool m_unsorted = false;          // Append got a key out of order
 };

@@ -27,14 +27,14 @@ T SaturateDouble(double d) {
 
 // The leading decimal number of a text, as atoi/strtod read it: blanks and a
 // '+' skipped, anything after the number ignored.
-std::string_view NumberPrefix(const std::string& text) {
+std::string_view NumberPrefix(std::string_view text) {
     size_t at = 0;
     while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n')) ++at;
     if (at < text.size() && text[at] == '+') ++at;
-    return std::string_view(text).substr(at);
+    return text.substr(at);
 }
 
-double TextToDouble(const std::string& text) {
+double TextToDouble(std::string_view text) {
     const std::string_view digits = NumberPrefix(text);
     double d = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), d);
@@ -42,7 +42,7 @@ double TextToDouble(const std::string& text) {
 }
 
 template <typename T>
-T TextToInteger(const std::string& text) {
+T TextToInteger(std::string_view text) {
     const std::string_view digits = NumberPrefix(text);
     T n = 0;
     const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), n);
@@ -85,41 +85,85 @@ bool NumbersEqual(const AMFVariant& a, const AMFVariant& b) {
 
 }  // namespace
 
-AMFVariant::AMFVariant() noexcept : m_uint(0) {}
-AMFVariant::AMFVariant(bool value) noexcept : m_type(VT_Bool), m_uint(0) { m_bool = value; }
-AMFVariant::AMFVariant(short value) noexcept : m_type(VT_Int16), m_int(value) {}
-AMFVariant::AMFVariant(unsigned short value) noexcept : m_type(VT_UInt16), m_uint(value) {}
-AMFVariant::AMFVariant(int value) noexcept : m_type(VT_Int32), m_int(value) {}
-AMFVariant::AMFVariant(unsigned int value) noexcept : m_type(VT_UInt32), m_uint(value) {}
-AMFVariant::AMFVariant(long value) noexcept : m_type(VT_Int64), m_int(value) {}
-AMFVariant::AMFVariant(unsigned long value) noexcept : m_type(VT_UInt64), m_uint(value) {}
-AMFVariant::AMFVariant(long long value) noexcept : m_type(VT_Int64), m_int(value) {}
-AMFVariant::AMFVariant(unsigned long long value) noexcept : m_type(VT_UInt64), m_uint(value) {}
-AMFVariant::AMFVariant(float value) noexcept : m_type(VT_Float), m_double(value) {}
-AMFVariant::AMFVariant(double value) noexcept : m_type(VT_Double), m_double(value) {}
-AMFVariant::AMFVariant(const char* text) : m_type(VT_String), m_uint(0), m_text(text ? text : "") {}
-AMFVariant::AMFVariant(const std::string& text) : m_type(VT_String), m_uint(0), m_text(text) {}
-AMFVariant::AMFVariant(std::string&& text) noexcept : m_type(VT_String), m_uint(0), m_text(std::move(text)) {}
-AMFVariant::AMFVariant(std::string_view text) : m_type(VT_String), m_uint(0), m_text(text) {}
+// A roster of a thousand objects is tens of thousands of these: every byte counts.
+static_assert(sizeof(AMFVariant) == 24);
 
-AMFVariant::AMFVariant(const AMFVariant& other)
-    : m_type(other.m_type), m_isArray(other.m_isArray), m_uint(other.m_uint), m_text(other.m_text) {
-    if (other.m_children) m_children = std::make_unique<Children>(*other.m_children);
+AMFVariant::AMFVariant() noexcept = default;
+AMFVariant::AMFVariant(bool value) noexcept : m_type(VT_Bool) { Store(value); }
+AMFVariant::AMFVariant(short value) noexcept : m_type(VT_Int16) { Store<int64_t>(value); }
+AMFVariant::AMFVariant(unsigned short value) noexcept : m_type(VT_UInt16) { Store<uint64_t>(value); }
+AMFVariant::AMFVariant(int value) noexcept : m_type(VT_Int32) { Store<int64_t>(value); }
+AMFVariant::AMFVariant(unsigned int value) noexcept : m_type(VT_UInt32) { Store<uint64_t>(value); }
+AMFVariant::AMFVariant(long value) noexcept : m_type(VT_Int64) { Store<int64_t>(value); }
+AMFVariant::AMFVariant(unsigned long value) noexcept : m_type(VT_UInt64) { Store<uint64_t>(value); }
+AMFVariant::AMFVariant(long long value) noexcept : m_type(VT_Int64) { Store<int64_t>(value); }
+AMFVariant::AMFVariant(unsigned long long value) noexcept : m_type(VT_UInt64) { Store<uint64_t>(value); }
+AMFVariant::AMFVariant(float value) noexcept : m_type(VT_Float) { Store<double>(value); }
+AMFVariant::AMFVariant(double value) noexcept : m_type(VT_Double) { Store(value); }
+AMFVariant::AMFVariant(const char* text) : AMFVariant(std::string_view(text ? text : "")) {}
+AMFVariant::AMFVariant(const std::string& text) : AMFVariant(std::string_view(text)) {}
+AMFVariant::AMFVariant(std::string&& text) : AMFVariant(std::string_view(text)) {}
+AMFVariant::AMFVariant(std::string_view text) { SetText(text.data(), text.size()); }
+
+AMFVariant::AMFVariant(const AMFVariant& other) {
+    switch (other.m_type) {
+    case VT_String: SetText(other.TextData(), other.TextSize()); return;
+    case VT_Object: {
+        const Children& theirs = *other.Kids();
+        Children* mine = Children::Make(theirs.members.size());
+        try {
+            mine->members.CopyFrom(theirs.members);
+            if (theirs.elements) mine->elements = std::make_unique<std::deque<AMFVariant>>(*theirs.elements);
+        } catch (...) {
+            Children::Free(mine);
+            throw;
+        }
+        Store(mine);
+        m_aux = other.m_aux;
+        m_type = VT_Object;
+        return;
+    }
+    default: std::memcpy(static_cast<void*>(this), &other, sizeof(AMFVariant)); return;
+    }
 }
 
-AMFVariant::AMFVariant(AMFVariant&& other) noexcept
-    : m_type(other.m_type),
-      m_isArray(other.m_isArray),
-      m_uint(other.m_uint),
-      m_text(std::move(other.m_text)),
-      m_children(std::move(other.m_children)) {
-    other.m_type = VT_Null;
-    other.m_isArray = false;
-    other.m_uint = 0;
-    other.m_text.clear();
+AMFVariant::Children* AMFVariant::Children::Make(size_t memberRoom) {
+    // The block of members follows the record directly.
+    static_assert(sizeof(Children) % alignof(AMFMembers::value_type) == 0);
+    void* memory = ::operator new(sizeof(Children) + Members::PlacedBlockBytes(memberRoom));
+    auto* children = new (memory) Children();
+    children->members.AdoptPlacedBlock(static_cast<char*>(memory) + sizeof(Children), memberRoom);
+    return children;
 }
 
-AMFVariant::~AMFVariant() = default;
+void AMFVariant::Children::Free(Children* children) noexcept {
+    children->~Children();
+    ::operator delete(children);
+}
+
+void AMFVariant::SetLongText(const char* data, size_t size) {
+    char* heap = static_cast<char*>(::operator new(size + 1));
+    std::memcpy(heap, data, size);
+    heap[size] = '\0';
+    Store<const char*>(heap);
+    Store(size, 8);
+    m_aux = kTextOnHeap;
+    m_type = VT_String;
+}
+
+void AMFVariant::Release() noexcept {
+    if (m_type == VT_Object) {
+        Children* children = Kids();
+        // Unlinked first: freeing the children never sees this value half gone.
+        m_type = VT_Null;
+        m_aux = 0;
+        Children::Free(children);
+    } else if (m_type == VT_String && TextOnHeap()) {
+        ::operator delete(const_cast<char*>(Load<const char*>()));
+    }
+    m_type = VT_Null;
+    m_aux = 0;
+}
 
 AMFVariant AMFVariant::MakeNumber(_VariantType kind, double value) {
     AMFVariant v;
@@ -131,10 +175,10 @@ AMFVariant AMFVariant::MakeNumber(_VariantType kind, double value) {
     case VT_UInt32: return MakeInteger(kind, SaturateDouble<uint32_t>(value));
     case VT_UInt64:
         v.m_type = kind;
-        v.m_uint = SaturateDouble<uint64_t>(value);
+        v.Store(SaturateDouble<uint64_t>(value));
         return v;
-    case VT_Float: v.m_double = static_cast<double>(static_cast<float>(value)); break;
-    default: v.m_double = value; break;
+    case VT_Float: v.Store(static_cast<double>(static_cast<float>(value))); break;
+    default: v.Store(value); break;
     }
     v.m_type = IsFloatingKind(kind) ? kind : VT_Double;
     return v;
@@ -144,12 +188,12 @@ AMFVariant AMFVariant::MakeInteger(_VariantType kind, int64_t value) {
     AMFVariant v;
     v.m_type = kind;
     switch (kind) {
-    case VT_Int16: v.m_int = static_cast<int16_t>(value); break;
-    case VT_Int32: v.m_int = static_cast<int32_t>(value); break;
-    case VT_Int64: v.m_int = value; break;
-    case VT_UInt16: v.m_uint = static_cast<uint16_t>(value); break;
-    case VT_UInt32: v.m_uint = static_cast<uint32_t>(value); break;
-    case VT_UInt64: v.m_uint = static_cast<uint64_t>(value); break;
+    case VT_Int16: v.Store<int64_t>(static_cast<int16_t>(value)); break;
+    case VT_Int32: v.Store<int64_t>(static_cast<int32_t>(value)); break;
+    case VT_Int64: v.Store<int64_t>(value); break;
+    case VT_UInt16: v.Store<uint64_t>(static_cast<uint16_t>(value)); break;
+    case VT_UInt32: v.Store<uint64_t>(static_cast<uint32_t>(value)); break;
+    case VT_UInt64: v.Store<uint64_t>(static_cast<uint64_t>(value)); break;
     default: return MakeNumber(kind, static_cast<double>(value));
     }
     return v;
@@ -181,11 +225,11 @@ AMFVariant& AMFVariant::operator=(AMFVariant&& other) noexcept {
 }
 
 void AMFVariant::swap(AMFVariant& other) noexcept {
-    std::swap(m_type, other.m_type);
-    std::swap(m_isArray, other.m_isArray);
-    std::swap(m_uint, other.m_uint);
-    m_text.swap(other.m_text);
-    m_children.swap(other.m_children);
+    // Every kind is self-contained in its bytes (an inline text included).
+    alignas(AMFVariant) char held[sizeof(AMFVariant)];
+    std::memcpy(held, static_cast<void*>(this), sizeof(AMFVariant));
+    std::memcpy(static_cast<void*>(this), &other, sizeof(AMFVariant));
+    std::memcpy(static_cast<void*>(&other), held, sizeof(AMFVariant));
 }
 
 bool AMFVariant::IsNumber() const { return IsInteger() || IsFloatingKind(m_type); }
@@ -210,81 +254,103 @@ AMFVariant& AMFVariant::Detached() {
 bool AMFVariant::BecomeContainer() {
     if (m_type == VT_Object) return true;
     if (m_type != VT_Null) return false;
-    m_type = VT_Object;
-    m_isArray = false;
-    m_children = std::make_unique<Children>();
+    // Room for a few members at once: objects built in code mostly get some.
+    MakeContainer(false, 4);
     return true;
+}
+
+void AMFVariant::MakeContainer(bool array, size_t memberRoom) {
+    Store(Children::Make(memberRoom));
+    m_aux = array ? 1 : 0;
+    m_type = VT_Object;
 }
 
 AMFVariant& AMFVariant::operator[](std::string_view key) {
     if (!BecomeContainer()) return Detached();
-    return m_children->members[key];
+    return Kids()->members[key];
 }
 
 const AMFVariant& AMFVariant::operator[](std::string_view key) const {
-    if (!m_children) return Null();
-    const auto it = m_children->members.find(key);
-    return it == m_children->members.end() ? Null() : it->second;
+    const Children* children = KidsIfAny();
+    if (!children) return Null();
+    const auto it = children->members.find(key);
+    return it == children->members.end() ? Null() : it->second;
 }
 
 AMFVariant& AMFVariant::Element(uint64_t index) {
     if (!BecomeContainer()) return Detached();
-    m_isArray = true;
-    auto& elements = m_children->Elements();
+    m_aux = 1;
+    auto& elements = Kids()->Elements();
     while (elements.size() <= index) elements.emplace_back();
     return elements[index];
 }
 
 const AMFVariant& AMFVariant::ConstElement(uint64_t index) const {
     // A scalar has no children: test before dereferencing.
-    if (!IsArray() || !m_children || index >= m_children->Elements().size()) return Null();
-    return m_children->Elements()[index];
+    if (!IsArray()) return Null();
+    const Children& children = *Kids();
+    if (index >= children.Elements().size()) return Null();
+    return children.Elements()[index];
 }
 
 void AMFVariant::IsArray(bool array) {
     if (array) {
         if (m_type != VT_Object) Reset();
-        BecomeContainer();
-        m_isArray = true;
+        if (m_type == VT_Null) MakeContainer(true, 0);
+        m_aux = 1;
         return;
     }
     if (!IsArray()) return;
-    auto& elements = m_children->Elements();
-    for (size_t i = 0; i < elements.size(); ++i) m_children->members[ArrayIndexKey(i).View()] = std::move(elements[i]);
-    m_children->elements.reset();
-    m_isArray = false;
+    Children& children = *Kids();
+    auto& elements = children.Elements();
+    for (size_t i = 0; i < elements.size(); ++i) children.members[ArrayIndexKey(i).View()] = std::move(elements[i]);
+    children.elements.reset();
+    m_aux = 0;
 }
 
 bool AMFVariant::PushToArray(const AMFVariant& value) { return PushToArray(AMFVariant(value)); }
 
 bool AMFVariant::PushToArray(AMFVariant&& value) {
     if (!BecomeContainer()) return false;
-    m_isArray = true;
-    m_children->Elements().push_back(std::move(value));
+    m_aux = 1;
+    Kids()->Elements().push_back(std::move(value));
     return true;
 }
 
 size_t AMFVariant::MapSize() const {
-    if (!m_children) return 0;
-    const Children& children = *m_children;
-    return m_isArray ? children.Elements().size() : children.members.size();
+    const Children* children = KidsIfAny();
+    if (!children) return 0;
+    return m_aux ? children->Elements().size() : children->members.size();
 }
 
-size_t AMFVariant::MemberCount() const { return m_children ? m_children->members.size() : 0; }
+size_t AMFVariant::MemberCount() const {
+    const Children* children = KidsIfAny();
+    return children ? children->members.size() : 0;
+}
 
 bool AMFVariant::HasKey(std::string_view key) const {
-    return m_children && m_children->members.find(key) != m_children->members.end();
+    const Children* children = KidsIfAny();
+    return children && children->members.contains(key);
 }
 
-bool AMFVariant::RemoveKey(std::string_view key) { return m_children && m_children->members.erase(key); }
+bool AMFVariant::RemoveKey(std::string_view key) {
+    Children* children = KidsIfAny();
+    return children && children->members.erase(key);
+}
 
 void AMFVariant::RemoveAllKeys() {
-    if (!m_children) return;
-    Children emptied;
-    std::swap(emptied, *m_children);
+    Children* children = KidsIfAny();
+    if (!children) return;
+    // Taken out before they are destroyed, as Reset does.
+    AMFMembers members(std::move(children->members));
+    std::unique_ptr<std::deque<AMFVariant>> elements(std::move(children->elements));
 }
 
-void AMFVariant::Reset() { AMFVariant().swap(*this); }
+void AMFVariant::Reset() {
+    if (NeedsRelease()) Release();
+    m_type = VT_Null;
+    m_aux = 0;
+}
 
 namespace {
 AMFVariant::Members& EmptyMembers() {
@@ -293,30 +359,30 @@ AMFVariant::Members& EmptyMembers() {
 }
 }  // namespace
 
-AMFVariant::iterator AMFVariant::begin() { return m_children ? m_children->members.begin() : EmptyMembers().begin(); }
-AMFVariant::iterator AMFVariant::end() { return m_children ? m_children->members.end() : EmptyMembers().end(); }
+AMFVariant::iterator AMFVariant::begin() { return (KidsIfAny() ? Kids()->members : EmptyMembers()).begin(); }
+AMFVariant::iterator AMFVariant::end() { return (KidsIfAny() ? Kids()->members : EmptyMembers()).end(); }
 AMFVariant::const_iterator AMFVariant::begin() const {
-    return m_children ? m_children->members.cbegin() : EmptyMembers().cbegin();
+    return (KidsIfAny() ? Kids()->members : EmptyMembers()).cbegin();
 }
 AMFVariant::const_iterator AMFVariant::end() const {
-    return m_children ? m_children->members.cend() : EmptyMembers().cend();
+    return (KidsIfAny() ? Kids()->members : EmptyMembers()).cend();
 }
 
 int64_t AMFVariant::AsInt64() const {
-    if (IsSignedKind(m_type)) return m_int;
-    if (IsUnsignedKind(m_type)) return m_uint > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(m_uint);
-    if (IsFloatingKind(m_type)) return SaturateDouble<int64_t>(m_double);
-    if (m_type == VT_Bool) return m_bool ? 1 : 0;
-    if (m_type == VT_String) return TextToInteger<int64_t>(m_text);
+    if (IsSignedKind(m_type)) return Load<int64_t>();
+    if (IsUnsignedKind(m_type)) return Load<uint64_t>() > static_cast<uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(Load<uint64_t>());
+    if (IsFloatingKind(m_type)) return SaturateDouble<int64_t>(Load<double>());
+    if (m_type == VT_Bool) return Load<bool>() ? 1 : 0;
+    if (m_type == VT_String) return TextToInteger<int64_t>(Text());
     return 0;
 }
 
 uint64_t AMFVariant::AsUInt64() const {
-    if (IsSignedKind(m_type)) return m_int < 0 ? 0 : static_cast<uint64_t>(m_int);
-    if (IsUnsignedKind(m_type)) return m_uint;
-    if (IsFloatingKind(m_type)) return SaturateDouble<uint64_t>(m_double);
-    if (m_type == VT_Bool) return m_bool ? 1 : 0;
-    if (m_type == VT_String) return TextToInteger<uint64_t>(m_text);
+    if (IsSignedKind(m_type)) return Load<int64_t>() < 0 ? 0 : static_cast<uint64_t>(Load<int64_t>());
+    if (IsUnsignedKind(m_type)) return Load<uint64_t>();
+    if (IsFloatingKind(m_type)) return SaturateDouble<uint64_t>(Load<double>());
+    if (m_type == VT_Bool) return Load<bool>() ? 1 : 0;
+    if (m_type == VT_String) return TextToInteger<uint64_t>(Text());
     return 0;
 }
 
@@ -331,52 +397,52 @@ unsigned int AMFVariant::AsUInt() const {
 }
 
 double AMFVariant::AsDouble() const {
-    if (IsSignedKind(m_type)) return static_cast<double>(m_int);
-    if (IsUnsignedKind(m_type)) return static_cast<double>(m_uint);
-    if (IsFloatingKind(m_type)) return m_double;
-    if (m_type == VT_Bool) return m_bool ? 1.0 : 0.0;
-    if (m_type == VT_String) return TextToDouble(m_text);
+    if (IsSignedKind(m_type)) return static_cast<double>(Load<int64_t>());
+    if (IsUnsignedKind(m_type)) return static_cast<double>(Load<uint64_t>());
+    if (IsFloatingKind(m_type)) return Load<double>();
+    if (m_type == VT_Bool) return Load<bool>() ? 1.0 : 0.0;
+    if (m_type == VT_String) return TextToDouble(Text());
     return 0.0;
 }
 
 bool AMFVariant::AsBool() const {
-    if (m_type == VT_Bool) return m_bool;
-    if (IsFloatingKind(m_type)) return m_double != 0.0 && !std::isnan(m_double);
-    if (IsInteger()) return m_uint != 0;
+    if (m_type == VT_Bool) return Load<bool>();
+    if (IsFloatingKind(m_type)) return Load<double>() != 0.0 && !std::isnan(Load<double>());
+    if (IsInteger()) return Load<uint64_t>() != 0;
     if (m_type == VT_String) {
-        if (m_text.size() == 4 && strncasecmp(m_text.c_str(), "true", 4) == 0) return true;
+        if (TextSize() == 4 && strncasecmp(TextData(), "true", 4) == 0) return true;
         return AsDouble() != 0.0;
     }
     return false;
 }
 
 std::string AMFVariant::AsString() const {
-    if (m_type == VT_String) return m_text;
-    if (IsSignedKind(m_type)) return NumberToText(m_int);
-    if (IsUnsignedKind(m_type)) return NumberToText(m_uint);
+    if (m_type == VT_String) return std::string(Text());
+    if (IsSignedKind(m_type)) return NumberToText(Load<int64_t>());
+    if (IsUnsignedKind(m_type)) return NumberToText(Load<uint64_t>());
     if (IsFloatingKind(m_type)) {
-        if (std::isnan(m_double)) return "nan";
-        if (std::isinf(m_double)) return m_double < 0 ? "-inf" : "inf";
-        return NumberToText(m_double);
+        if (std::isnan(Load<double>())) return "nan";
+        if (std::isinf(Load<double>())) return Load<double>() < 0 ? "-inf" : "inf";
+        return NumberToText(Load<double>());
     }
-    if (m_type == VT_Bool) return m_bool ? "true" : "false";
+    if (m_type == VT_Bool) return Load<bool>() ? "true" : "false";
     return std::string();
 }
 
-const char* AMFVariant::AsCString() const { return m_type == VT_String ? m_text.c_str() : ""; }
+const char* AMFVariant::AsCString() const { return m_type == VT_String ? TextData() : ""; }
 
 bool AMFVariant::operator==(const AMFVariant& other) const {
     if (IsNumber() && other.IsNumber()) return NumbersEqual(*this, other);
     if (m_type != other.m_type) return false;
     switch (m_type) {
     case VT_Null: return true;
-    case VT_Bool: return m_bool == other.m_bool;
-    case VT_String: return m_text == other.m_text;
+    case VT_Bool: return Load<bool>() == other.Load<bool>();
+    case VT_String: return Text() == other.Text();
     case VT_Object:
     {
-        const Children& mine = *m_children;
-        const Children& theirs = *other.m_children;
-        return m_isArray == other.m_isArray && mine.Elements() == theirs.Elements() && mine.members == theirs.members;
+        const Children& mine = *Kids();
+        const Children& theirs = *other.Kids();
+        return IsArray() == other.IsArray() && mine.Elements() == theirs.Elements() && mine.members == theirs.members;
     }
     default: return false;
     }

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "AMFMembers.h"
+#include "SmallCopy.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -100,11 +104,17 @@ public:
     AMFVariant(double value) noexcept;
     AMFVariant(const char* text);
     AMFVariant(const std::string& text);
-    AMFVariant(std::string&& text) noexcept;
+    AMFVariant(std::string&& text);
     AMFVariant(std::string_view text);
     AMFVariant(const AMFVariant& other);
-    AMFVariant(AMFVariant&& other) noexcept;
-    ~AMFVariant();
+    AMFVariant(AMFVariant&& other) noexcept {
+        std::memcpy(static_cast<void*>(this), &other, sizeof(AMFVariant));
+        other.m_type = VT_Null;
+        other.m_aux = 0;
+    }
+    ~AMFVariant() {
+        if (NeedsRelease()) Release();
+    }
 
     // A value of any kind, for kinds no constructor picks (VT_Date, or a width
     // chosen at run time). Integers are truncated to the kind's width.
@@ -153,7 +163,7 @@ public:
     // value or an object becomes an array (members kept); a number, bool or
     // text is replaced by an empty array. With false: an array becomes an
     // object, its elements turning into members keyed "0", "1", ...
-    bool IsArray() const { return m_type == VT_Object && m_isArray; }
+    bool IsArray() const { return m_type == VT_Object && m_aux != 0; }
     void IsArray(bool array);
 
     // Appends a copy; a null value or an object becomes an array first. On a
@@ -260,12 +270,16 @@ private:
     friend class AMF0Reader;
     friend class JSONWriter;
 
+    // An object's members and elements, in one allocation with room for the
+    // members it was made for.
     struct Children {
         Members members;
-        std::optional<std::deque<AMFVariant>> elements;  // made by the first element
+        std::unique_ptr<std::deque<AMFVariant>> elements;  // made by the first element
 
+        static Children* Make(size_t memberRoom);
+        static void Free(Children* children) noexcept;
         std::deque<AMFVariant>& Elements() {
-            if (!elements) elements.emplace();
+            if (!elements) elements = std::make_unique<std::deque<AMFVariant>>();
             return *elements;
         }
         const std::deque<AMFVariant>& Elements() const { return elements ? *elements : EmptyElements(); }
@@ -276,18 +290,74 @@ private:
     const AMFVariant& ConstElement(uint64_t index) const;
     // Makes a null value an object, keeping an existing object; false for scalars.
     bool BecomeContainer();
+    // Makes a null value an object or array with room for `memberRoom` members.
+    void MakeContainer(bool array, size_t memberRoom);
     static AMFVariant& Detached();
 
+    // The value lives in 24 bytes: a number, a pointer to the children, a text
+    // of up to kInlineText bytes (and its terminating zero) in place, or a
+    // pointer and length for a longer text. The kind and one more byte end it.
+    static constexpr size_t kInlineText = 21;
+    static constexpr uint8_t kTextOnHeap = 0xFF;
+
+    template <typename T>
+    T Load(size_t offset = 0) const {
+        T v;
+        std::memcpy(&v, m_bytes + offset, sizeof(T));
+        return v;
+    }
+    template <typename T>
+    void Store(T v, size_t offset = 0) {
+        std::memcpy(m_bytes + offset, &v, sizeof(T));
+    }
+    // Only for objects (never null then).
+    Children* Kids() const { return Load<Children*>(); }
+    // The children of an object, null for every other kind.
+    Children* KidsIfAny() const { return m_type == VT_Object ? Kids() : nullptr; }
+    bool TextOnHeap() const { return m_aux == kTextOnHeap; }
+    // Only for texts.
+    const char* TextData() const { return TextOnHeap() ? Load<const char*>() : m_bytes; }
+    size_t TextSize() const { return TextOnHeap() ? Load<size_t>(8) : m_aux; }
+    std::string_view Text() const { return std::string_view(TextData(), TextSize()); }
+    // Makes a null value this text.
+    void SetText(const char* data, size_t size) {
+        if (size > kInlineText) return SetLongText(data, size);
+        SmallCopy(m_bytes, data, size);
+        m_bytes[size] = '\0';
+        m_aux = static_cast<uint8_t>(size);
+        m_type = VT_String;
+    }
+    void SetLongText(const char* data, size_t size);
+    // Frees what a text or object holds, leaving a null.
+    void Release() noexcept;
+    bool NeedsRelease() const { return m_type == VT_Object || (m_type == VT_String && TextOnHeap()); }
+
+    alignas(8) char m_bytes[22] = {};
+    uint8_t m_aux = 0;  // texts: the length in place, or kTextOnHeap; objects: whether an array
     _VariantType m_type = VT_Null;
-    bool m_isArray = false;
-    union {
-        bool m_bool;
-        int64_t m_int;   // the signed integer kinds
-        uint64_t m_uint; // the unsigned integer kinds
-        double m_double; // the floating kinds
-    };
-    std::string m_text;
-    std::unique_ptr<Children> m_children; // objects and arrays only
 };
 
 inline void swap(AMFVariant& a, AMFVariant& b) noexcept { a.swap(b); }
+
+// The parts of AMFMembers that readers call per member, inline here where
+// the member type is complete.
+inline AMFMembers::value_type* AMFMembers::NewSlot() {
+    return m_nextSlot != m_slotsEnd ? m_nextSlot++ : NewSlotSlow();
+}
+
+inline AMFVariant& AMFMembers::Construct(value_type* slot, std::string_view key) {
+    try {
+        new (slot) value_type(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
+    } catch (...) {
+        LinkFree(slot);
+        throw;
+    }
+    return slot->second;
+}
+
+inline AMFVariant& AMFMembers::AppendAfter(std::string_view key) {
+    value_type* slot = NewSlot();
+    AMFVariant& value = Construct(slot, key);
+    m_sorted[m_size++] = slot;
+    return value;
+}

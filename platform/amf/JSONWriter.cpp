@@ -114,7 +114,7 @@ void JSONWriter::Write(const AMFVariant& value) {
     switch (value.Type()) {
     case VT_Null: m_out += "null"; return;
     case VT_Bool: m_out += value.AsBool() ? "true" : "false"; return;
-    case VT_String: WriteText(value.m_text); return;
+    case VT_String: WriteText(value.Text()); return;
     case VT_Object: break;
     default: WriteNumber(value); return;
     }

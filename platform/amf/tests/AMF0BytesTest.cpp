@@ -134,6 +134,34 @@ TEST(AMFSerialize, NestingUpToTheLimitIsRead) {
     EXPECT_EQ(back, v);
 }
 
+// Objects nested `levels` deep around one member holding `leaf`: the leaf
+// then sits at depth `levels`.
+std::string NestedObjects(int levels, const std::string& leaf) {
+    std::string bytes;
+    for (int i = 0; i < levels; ++i) bytes += Bytes({0x03, 0, 1, 'k'});
+    bytes += leaf;
+    for (int i = 0; i < levels; ++i) bytes += Bytes({0, 0, 0x09});
+    return bytes;
+}
+
+TEST(AMFSerialize, MembersObeyTheDepthLimitWhateverTheirKind) {
+    const struct {
+        const char* name;
+        std::string leaf;
+    } leaves[] = {
+        {"number", Bytes({0x00, 0x3F, 0xF0, 0, 0, 0, 0, 0, 0})},
+        {"text", Bytes({0x02, 0, 2, 'h', 'i'})},
+        {"bool", Bytes({0x01, 1})},
+        {"null", Bytes({0x05})},
+    };
+    for (const auto& leaf : leaves) {
+        AMFVariant value;
+        EXPECT_TRUE(AMFVariant::Deserialize(NestedObjects(AMFVariant::kMaxDepth, leaf.leaf), value)) << leaf.name;
+        EXPECT_FALSE(AMFVariant::Deserialize(NestedObjects(AMFVariant::kMaxDepth + 1, leaf.leaf), value)) << leaf.name;
+        EXPECT_EQ(value.Type(), VT_Null) << leaf.name;
+    }
+}
+
 TEST(AMFSerialize, EveryTruncationOfValidBytesFails) {
     const std::string bytes = EveryKind().Serialize();
     for (size_t length = 0; length < bytes.size(); length += (length < 300 ? 1 : 997)) {

@@ -140,4 +140,36 @@ TEST(AMFMembers, AddingAndRemovingInAnyOrderKeepsKeyOrderAndOtherReferences) {
     EXPECT_EQ(Keys(copy), Keys(object));
 }
 
+// An object read from bytes holds its members in the same allocation as
+// itself; it must still grow, shrink, empty and copy like any other.
+TEST(AMFMembers, ObjectsReadFromBytesChangeLikeBuiltOnes) {
+    AMFVariant built;
+    for (int i = 0; i < 6; ++i) built["m" + std::to_string(i)] = "value " + std::to_string(i);
+    AMFVariant read;
+    ASSERT_TRUE(AMFVariant::Deserialize(built.Serialize(), read));
+
+    AMFVariant& kept = read["m3"];
+    for (int i = 6; i < 200; ++i) read["m" + std::to_string(i)] = i;
+    EXPECT_EQ(kept.AsString(), "value 3");  // the reference outlived the growth
+    EXPECT_TRUE(read.RemoveKey("m0"));
+    read["m0"] = "again";
+    EXPECT_EQ(read.MapSize(), 200u);
+    EXPECT_EQ(read["m0"].AsString(), "again");
+
+    const AMFVariant copy = read;
+    read.RemoveAllKeys();
+    EXPECT_EQ(read.MapSize(), 0u);
+    read["after"] = 1;
+    EXPECT_EQ(Keys(read), std::vector<std::string>{"after"});
+    EXPECT_EQ(copy.MapSize(), 200u);
+    EXPECT_EQ(copy["m5"].AsString(), "value 5");
+
+    // The read object moved out of its parent lives on alone.
+    AMFVariant parent;
+    ASSERT_TRUE(AMFVariant::Deserialize(copy.Serialize(), parent["inner"]));
+    AMFVariant taken = std::move(parent["inner"]);
+    parent.Reset();
+    EXPECT_EQ(taken, copy);
+}
+
 }  // namespace

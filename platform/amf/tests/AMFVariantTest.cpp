@@ -207,6 +207,48 @@ TEST(AMFVariantCopies, ReferencesSurviveGrowthOfTheSameValue) {
     EXPECT_EQ(std::string(list[0u]), "still valid");
 }
 
+// Short texts live inside the value and longer ones apart; either must
+// survive every way a value is copied, moved, written and read, at the
+// lengths where the storage or the copying changes.
+TEST(AMFVariantTexts, TextsOfEveryLengthSurviveCopiesMovesAndBytes) {
+    for (size_t length : {0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 20, 21, 22, 23, 40, 65535, 65536}) {
+        std::string text(length, '\0');
+        for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i % 26);
+        if (length > 2) text[length / 2] = '\0';  // texts may hold zero bytes
+        SCOPED_TRACE(length);
+
+        const AMFVariant original(text);
+        EXPECT_TRUE(original.AsString() == text);
+        EXPECT_EQ(original.AsCString()[length], '\0');
+        AMFVariant copy(original);
+        AMFVariant moved(std::move(copy));
+        EXPECT_EQ(copy.Type(), VT_Null);
+        AMFVariant other("other text that lives apart from its value");
+        other.swap(moved);
+        EXPECT_TRUE(other.AsString() == text);
+        EXPECT_EQ(moved.AsString(), "other text that lives apart from its value");
+        AMFVariant assigned(12);
+        assigned = other;
+        EXPECT_TRUE(assigned == original);
+
+        // As a value and as a key of a member (keys stop at 65535 bytes), in
+        // both byte forms.
+        const std::string key = text.substr(0, 0xFFFF);
+        AMFVariant object;
+        object[key] = original;
+        object["z"] = original;
+        AMFVariant back;
+        ASSERT_TRUE(AMFVariant::Deserialize(object.Serialize(), back));
+        EXPECT_TRUE(back == object);  // not EXPECT_EQ: a failure would print every text
+        EXPECT_TRUE(back.begin()->first == key);
+        std::string standard;
+        object.EncodeAMF0(standard);
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(standard.data());
+        ASSERT_TRUE(AMFVariant::DecodeAMF0(p, p + standard.size(), back));
+        EXPECT_TRUE(std::string(back["z"]) == text);
+    }
+}
+
 struct ConversionCase {
     const char* name;
     AMFVariant value;
