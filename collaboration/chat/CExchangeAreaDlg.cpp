@@ -6,13 +6,16 @@
 #include "LanguageTexts.h"
 
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTextCursor>
-#include <QTextEdit>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -20,7 +23,7 @@ using K = DialogControlKind;
 
 constexpr std::array kControls = {
     DialogControl{CExchangeAreaDlg::IDC_CHAT_TABS, K::Tab, 0, 0, 180, 12, "", 0},
-    DialogControl{CExchangeAreaDlg::IDC_PUBLIC_PANE, K::Edit, 0, 12, 180, 92, "", DCS_MULTILINE | DCS_READONLY},
+    DialogControl{CExchangeAreaDlg::IDC_PUBLIC_PANE, K::Custom, 0, 12, 180, 92, "", 0},
     DialogControl{CExchangeAreaDlg::IDC_CHAT_INPUT, K::Edit, 0, 106, 140, 14, "", 0},
     DialogControl{CExchangeAreaDlg::IDC_CHAT_SEND, K::PushButton, 142, 106, 38, 14, "Send", 0},
 };
@@ -34,37 +37,38 @@ constexpr int kGap = 2;
 // A tab with an unread private line shows in red until it is selected.
 const QColor kBlinkColour(0xC0, 0x00, 0x00);
 
-QTextEdit* MakeView(QWidget* parent)
+// A plain-text view lays out only the lines it shows, so a burst of lines
+// costs little however long the pane is.
+QPlainTextEdit* MakeView(QWidget* parent)
 {
-    auto* view = new QTextEdit(parent);
+    auto* view = new QPlainTextEdit(parent);
     view->setReadOnly(true);
-    view->setAcceptRichText(false);
     view->document()->setMaximumBlockCount(CExchangeAreaDlg::kMaxPaneLines);
     return view;
 }
 
 } // namespace
 
-CExchangeAreaDlg::CExchangeAreaDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CExchangeAreaDlg::CExchangeAreaDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+{
+    SetControlFactory(IDC_PUBLIC_PANE, [](const DialogControl&, QWidget* owner) -> QWidget* { return MakeView(owner); });
+}
 
 CExchangeAreaDlg::~CExchangeAreaDlg() = default;
 
 bool CExchangeAreaDlg::OnInitDialog()
 {
     m_public.view = PublicPane();
-    if (m_public.view) {
-        m_public.view->setAcceptRichText(false);
-        m_public.view->document()->setMaximumBlockCount(kMaxPaneLines);
-    }
-    const QStringList earlier = std::exchange(m_public.lines, {});
-    for (const QString& line : earlier)
-        AppendLine(m_public, line, {});
+    // Lines given before the views existed were counted then; they only
+    // still have to show.
+    for (const QString& line : m_public.lines)
+        m_public.waiting.push_back({line, std::nullopt, true});
     for (auto& [partner, pane] : m_private) {
         pane.view = MakeView(this);
-        const QStringList lines = std::exchange(pane.lines, {});
-        for (const QString& line : lines)
-            AppendLine(pane, line, {});
+        for (const QString& line : pane.lines)
+            pane.waiting.push_back({line, std::nullopt, true});
     }
+    ScheduleShow();
     if (QTabBar* tabs = Tabs())
         connect(tabs, &QTabBar::currentChanged, this, [this](int index) { OnTabChanged(index); });
     if (QLineEdit* input = Input()) {
@@ -112,7 +116,7 @@ void CExchangeAreaDlg::OnSize(int, int cx, int cy)
 }
 
 QTabBar* CExchangeAreaDlg::Tabs() const { return GetControl<QTabBar>(IDC_CHAT_TABS); }
-QTextEdit* CExchangeAreaDlg::PublicPane() const { return GetControl<QTextEdit>(IDC_PUBLIC_PANE); }
+QPlainTextEdit* CExchangeAreaDlg::PublicPane() const { return GetControl<QPlainTextEdit>(IDC_PUBLIC_PANE); }
 QLineEdit* CExchangeAreaDlg::Input() const { return GetControl<QLineEdit>(IDC_CHAT_INPUT); }
 QPushButton* CExchangeAreaDlg::SendButton() const { return GetControl<QPushButton>(IDC_CHAT_SEND); }
 
@@ -155,20 +159,57 @@ CExchangeAreaDlg::Pane& CExchangeAreaDlg::OpenPane(uint32_t partner, const QStri
 void CExchangeAreaDlg::AppendLine(Pane& pane, const QString& line, const std::string& format)
 {
     pane.lines.push_back(line);
-    ++pane.shown;
     if (pane.lines.size() > kMaxPaneLines)
         pane.lines.removeFirst();
-    if (!pane.view)
+    if (!pane.view) {
+        ++pane.shown;
         return;
-    // Peer text is inserted as plain text: markup in a line stays visible text.
-    QTextCursor cursor(pane.view->document());
+    }
+    pane.waiting.push_back({line, ChatLineText::Colour(format)});
+    ScheduleShow();
+}
+
+void CExchangeAreaDlg::ScheduleShow()
+{
+    if (std::exchange(m_bShowQueued, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] { ShowWaitingLines(); }, Qt::QueuedConnection);
+}
+
+void CExchangeAreaDlg::ShowWaitingLines()
+{
+    m_bShowQueued = false;
+    ShowWaitingLines(m_public);
+    for (auto& [partner, pane] : m_private)
+        ShowWaitingLines(pane);
+}
+
+void CExchangeAreaDlg::ShowWaitingLines(Pane& pane)
+{
+    if (!pane.view || pane.waiting.empty())
+        return;
+    QTextDocument* document = pane.view->document();
+    // The view keeps the newest lines only: older waiting ones would be
+    // dropped again at once.
+    const size_t first = pane.waiting.size() > static_cast<size_t>(kMaxPaneLines) ? pane.waiting.size() - kMaxPaneLines : 0;
+    for (const WaitingLine& line : pane.waiting)
+        pane.shown += line.counted ? 0 : 1;
+    QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
-    if (!pane.view->document()->isEmpty())
-        cursor.insertBlock();
-    QTextCharFormat charFormat;
-    if (const std::optional<COLORREF> colour = ChatLineText::Colour(format))
-        charFormat.setForeground(ColorrefToQColor(*colour));
-    cursor.insertText(line, charFormat);
+    // One edit for all waiting lines: the view updates and repaints once.
+    cursor.beginEditBlock();
+    for (size_t i = first; i < pane.waiting.size(); ++i) {
+        const WaitingLine& line = pane.waiting[i];
+        if (!document->isEmpty())
+            cursor.insertBlock();
+        // Peer text is inserted as plain text: markup in a line stays visible text.
+        QTextCharFormat charFormat;
+        if (line.colour)
+            charFormat.setForeground(ColorrefToQColor(*line.colour));
+        cursor.insertText(line.text, charFormat);
+    }
+    cursor.endEditBlock();
+    pane.waiting.clear();
     pane.view->setTextCursor(cursor);
     pane.view->ensureCursorVisible();
 }

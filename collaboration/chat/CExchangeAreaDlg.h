@@ -9,18 +9,20 @@
 #include "CDialogBase.h"
 #include "CSignal.h"
 #include "CSignalReceiver.h"
+#include "Colorref.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
 class QPushButton;
 class QTabBar;
-class QTextEdit;
+class QPlainTextEdit;
 
 class CExchangeAreaDlg : public CDialogBase, public CSignalReceiver
 {
@@ -61,7 +63,9 @@ public:
     void SelectPane(uint32_t partner);
     // The lines shown in a pane (0 the public pane), oldest first.
     QStringList Lines(uint32_t partner) const;
-    // How many lines a pane has shown since it opened, the dropped oldest included.
+    // How many lines a pane has shown since it opened, the dropped oldest
+    // included. Lines reach the pane's view together at the next turn of the
+    // event loop (before the area exists: counted at once, shown once made).
     int64_t ShownLineCount(uint32_t partner) const;
     std::vector<uint32_t> PrivatePartners() const;
     bool IsPaneBlinking(uint32_t partner) const;
@@ -81,11 +85,19 @@ protected:
     void OnCancel() override {}
 
 private:
+    struct WaitingLine
+    {
+        QString text;
+        std::optional<COLORREF> colour;
+        bool counted = false; // given before the view existed
+    };
     struct Pane
     {
-        QTextEdit* view = nullptr;
+        QPlainTextEdit* view = nullptr;
         QStringList lines;
         int64_t shown = 0;
+        // Lines for the view, put in at once at the next turn of the event loop.
+        std::vector<WaitingLine> waiting;
         QString title;
         bool blinking = false;
     };
@@ -94,13 +106,16 @@ private:
     const Pane* FindPane(uint32_t partner) const;
     Pane& OpenPane(uint32_t partner, const QString& title);
     void AppendLine(Pane& pane, const QString& line, const std::string& format);
+    void ScheduleShow();
+    void ShowWaitingLines();
+    void ShowWaitingLines(Pane& pane);
     void OnTabChanged(int index);
     void RefreshTabs();
     void RefreshInput();
     QString PartnerName(uint32_t partner) const;
 
     QTabBar* Tabs() const;
-    QTextEdit* PublicPane() const;
+    QPlainTextEdit* PublicPane() const;
     QLineEdit* Input() const;
     QPushButton* SendButton() const;
 
@@ -111,4 +126,5 @@ private:
     bool m_bPublicChatEnabled = true;
     bool m_bPrivateChatEnabled = true;
     bool m_bRefreshingTabs = false;
+    bool m_bShowQueued = false;
 };

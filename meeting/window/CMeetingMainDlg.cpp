@@ -32,7 +32,6 @@
 #include <QWindow>
 
 #include <array>
-#include <thread>
 
 namespace {
 
@@ -302,21 +301,14 @@ void CMeetingMainDlg::UnregisterSink()
 {
     if (!m_bSinkOpen.exchange(false))
         return;
+    // Events still waiting in the hand-over reach nobody.
+    m_sinkEvents.Close();
     CRtmpClient* client = theApp.GetRtmpClient();
     if (!client)
         return;
-    // SetEventSink(nullptr) waits for an event under way, and that event may
-    // itself wait for this thread (a blocking hand-over). Unregister from a
-    // helper thread while this one keeps delivering hand-overs, which the
-    // closed sink turns into no-ops.
-    std::atomic<bool> done{false};
-    std::thread unregister([client, &done] {
-        client->SetEventSink(nullptr);
-        done = true;
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    unregister.join();
+    // Waits for an event under way; none waits for this thread (the hand-over
+    // only queues).
+    client->SetEventSink(nullptr);
 }
 
 // --- keys and the window menu ---

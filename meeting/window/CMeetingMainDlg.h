@@ -26,6 +26,7 @@
 #include "CRequestQueues.h"
 #include "IRequestListener.h"
 #include "CSignal.h"
+#include "HandOverQueue.h"
 #include "MainWindowLayout.h"
 #include "MeetingEnd.h"
 #include "RollCallResult.h"
@@ -612,11 +613,15 @@ private:
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
     void OnSysCommand(WPARAM command);
     bool OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The client's thread: asks the UI thread to run the waiting hand-overs.
+    void WakeSinkEvents();
     // Live items only from the senders their row allows.
     bool BusItemAllowed(const BusItemRow& row, const AMFVariant& item) const;
 
     MeetingEnd m_End = MeetingEnd::Left;
     std::atomic<bool> m_bSinkOpen{false};
+    // The connection status, the invokes and the closed session, in order.
+    HandOverQueue m_sinkEvents{[this] { WakeSinkEvents(); }};
     std::atomic<int> m_nServerValue{0};
     bool m_bTransferSignalsConnected = false;
     bool m_bLeaving = false;

@@ -1,9 +1,10 @@
 // The media client's events. They arrive on the client's own thread; the
 // window's state belongs to the UI thread, so every event is handed over:
-// the connection status, the invokes and the closed session blocking and in
-// their order (the join depends on it), the others posted. A handler that
-// wants a message box or a dialog defers it until the hand-over has returned,
-// so the client's thread never waits for the user.
+// the connection status, the invokes and the closed session copied into one
+// queue in their order (the join depends on it), which the UI thread empties
+// in one wake-up, so a burst of server messages costs one wake, not a round
+// trip each; the others posted. A handler that wants a message box or a dialog
+// defers it, and the deferred work runs before the next event of the queue.
 
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
@@ -26,8 +27,7 @@ Q_LOGGING_CATEGORY(lcMeetingSink, "tessaly.meeting.sink")
 
 namespace {
 
-// What a connection status carries across the hand-over; lives on the
-// client's stack for the length of the blocking send.
+// What a connection status carries to its handler.
 struct ConnectStatusEvent
 {
     const AMFVariant* status;
@@ -41,26 +41,36 @@ constexpr int DESKTOP_STREAM_INDEX = 10000;
 
 // --- the client's thread ---
 
+// The client's objects are valid only during the call: the queue keeps copies.
 void CMeetingMainDlg::OnConnectStatus(AMFVariant* status, const std::string& serverAddress)
 {
     if (!m_bSinkOpen || !status)
         return;
-    ConnectStatusEvent event{status, &serverAddress};
-    SendMessage(this, WM_CONNECT_STATUS, reinterpret_cast<WPARAM>(&event), 0);
+    m_sinkEvents.Push([this, status = *status, serverAddress] {
+        ConnectStatusEvent event{&status, &serverAddress};
+        SendMessage(this, WM_CONNECT_STATUS, reinterpret_cast<WPARAM>(&event), 0);
+    });
 }
 
 void CMeetingMainDlg::OnInvoke(AMFVariant* invoke)
 {
     if (!m_bSinkOpen || !invoke)
         return;
-    SendMessage(this, WM_SERVER_INVOKE, reinterpret_cast<WPARAM>(invoke), 0);
+    m_sinkEvents.Push([this, invoke = *invoke] {
+        SendMessage(this, WM_SERVER_INVOKE, reinterpret_cast<WPARAM>(&invoke), 0);
+    });
 }
 
 void CMeetingMainDlg::OnSessionClosed()
 {
     if (!m_bSinkOpen)
         return;
-    SendMessage(this, WM_SESSION_CLOSED, 0, 0);
+    m_sinkEvents.Push([this] { SendMessage(this, WM_SESSION_CLOSED, 0, 0); });
+}
+
+void CMeetingMainDlg::WakeSinkEvents()
+{
+    PostMessage(this, WM_SINK_EVENTS, 0, 0);
 }
 
 void CMeetingMainDlg::OnStartHostStatus(const std::string& status)
@@ -127,6 +137,10 @@ void CMeetingMainDlg::OnReservedTripleB(uint32_t, uint32_t, uint32_t) {}
 bool CMeetingMainDlg::OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_SINK_EVENTS:
+        // Deferred work (a box, the end of the meeting) runs before the next event.
+        m_sinkEvents.Run([this] { return !m_deferred.empty(); });
+        return true;
     case WM_CONNECT_STATUS: {
         // A hand-over still in flight while the sink closes is dropped.
         if (!m_bSinkOpen)

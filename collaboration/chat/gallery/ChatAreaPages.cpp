@@ -3,6 +3,8 @@
 #include "CExchangeAreaDlg.h"
 #include "GalleryRegistry.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 AMFVariant Line(const QString& nickname, const QString& message, int type, uint32_t sender, const char* format = "")
@@ -31,11 +33,13 @@ GALLERY_PAGE("chat-area")
                             21, "yheight=180;crtestcolor=255;"));
     area.OnChatMessage(Line(QStringLiteral("Bob"), context.Text(QStringLiteral("Can you hear me?"), QStringLiteral("听得到吗？")),
                             2, 22));
+    QCoreApplication::processEvents(); // the lines reach the view at the next turn
     context.Shot(QStringLiteral("public"), area);
 
     area.SelectPane(22);
     AMFVariant own = Line(QStringLiteral("Ann"), context.Text(QStringLiteral("Yes, clearly."), QStringLiteral("很清楚。")), 2, 0);
     own["toID"] = 22;
     area.OnChatMessage(own);
+    QCoreApplication::processEvents();
     context.Shot(QStringLiteral("private"), area);
 }

@@ -8,13 +8,14 @@
 #include "ChatLineText.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,8 @@ TEST_F(ChatAreaTest, RecordsLandInThePaneOfTheirTypeAndPartner)
 TEST_F(ChatAreaTest, PeerTextIsShownAsTextInTheFormatsColour)
 {
     m_area->OnChatMessage(Received("<b>Eve</b>", "<img src=\"file:///etc/passwd\">&amp;", 0, 5, "crtestcolor=255;"));
-    auto* pane = m_area->GetControl<QTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE);
+    QCoreApplication::processEvents();
+    auto* pane = m_area->GetControl<QPlainTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->toPlainText(), QStringLiteral("<b>Eve</b>: <img src=\"file:///etc/passwd\">&amp;"));
     QTextCursor cursor(pane->document());
@@ -227,13 +229,43 @@ TEST_F(ChatAreaTest, AFloodKeepsOnlyTheNewestLinesOfAPane)
 {
     for (int i = 0; i < CExchangeAreaDlg::kMaxPaneLines + 10; ++i)
         m_area->OnChatMessage(Received("Bob", std::to_string(i).c_str(), 0, 7));
+    QCoreApplication::processEvents();
     const QStringList lines = m_area->Lines(0);
     ASSERT_EQ(lines.size(), CExchangeAreaDlg::kMaxPaneLines);
     EXPECT_EQ(m_area->ShownLineCount(0), CExchangeAreaDlg::kMaxPaneLines + 10);
     EXPECT_EQ(lines.front(), QStringLiteral("Bob: 10"));
-    auto* pane = m_area->GetControl<QTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE);
+    auto* pane = m_area->GetControl<QPlainTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE);
     EXPECT_EQ(pane->document()->blockCount(), CExchangeAreaDlg::kMaxPaneLines);
     EXPECT_EQ(pane->document()->firstBlock().text(), QStringLiteral("Bob: 10"));
+}
+
+// Lines that come together reach the views together, at the next turn of the
+// event loop, each in order and in its own colour, in every pane they went to.
+TEST_F(ChatAreaTest, ABurstShowsTogetherInOrderAtTheNextTurn)
+{
+    m_area->OnChatMessage(Received("Bob", "first", 0, 7));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_area->ShownLineCount(0), 1);
+
+    for (int i = 0; i < 50; ++i)
+        m_area->OnChatMessage(Received("Bob", std::to_string(i).c_str(), i % 2 == 0 ? 0 : 2, 7, i == 10 ? "crtestcolor=255;" : ""));
+    m_area->ShowNotice(QString(), QStringLiteral("notice"));
+    EXPECT_EQ(m_area->ShownLineCount(0), 1) << "nothing shown before the event loop turns";
+    EXPECT_EQ(m_area->Lines(0).size(), 27) << "the lines themselves are kept at once";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_area->ShownLineCount(0), 27);
+    EXPECT_EQ(m_area->ShownLineCount(7), 25);
+
+    auto* pane = m_area->GetControl<QPlainTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE);
+    QStringList shown;
+    for (QTextBlock block = pane->document()->firstBlock(); block.isValid(); block = block.next())
+        shown << block.text();
+    EXPECT_EQ(shown, m_area->Lines(0));
+    EXPECT_EQ(shown.back(), QStringLiteral("notice"));
+    const QTextBlock red = pane->document()->findBlockByNumber(6); // "Bob: 10"
+    ASSERT_EQ(red.text(), QStringLiteral("Bob: 10"));
+    EXPECT_EQ(red.begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
+    EXPECT_NE(red.next().begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
 }
 
 TEST(ChatAreaBeforeCreationTest, NoticesAndLinesGivenEarlyShowOnceCreated)
@@ -248,8 +280,10 @@ TEST(ChatAreaBeforeCreationTest, NoticesAndLinesGivenEarlyShowOnceCreated)
     area.ShowNotice(QString(), QStringLiteral("Connecting"));
     area.OnChatMessage(Received("Bob", "early", 2, 7));
     area.Create(nullptr, false);
+    QCoreApplication::processEvents();
     EXPECT_EQ(area.Notices(), QStringList({"Connecting"}));
-    EXPECT_EQ(area.GetControl<QTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE)->toPlainText(), QStringLiteral("Connecting"));
+    EXPECT_EQ(area.ShownLineCount(0), 1) << "an early line counts once";
+    EXPECT_EQ(area.GetControl<QPlainTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE)->toPlainText(), QStringLiteral("Connecting"));
     EXPECT_EQ(area.Lines(7), QStringList({"Bob: early"}));
     EXPECT_EQ(area.GetControl<QTabBar>(CExchangeAreaDlg::IDC_CHAT_TABS)->count(), 2);
 }

@@ -798,12 +798,12 @@ TEST_F(MeetingMainDlgTest, SinkUnregistersWhileAnInvokeIsHandedOver)
         AMFVariant invoke = AMFVariant::MakeObject();
         invoke["invoke"]["functionName"] = "ClientFunc_Nothing";
         entered = true;
-        // Blocks until the UI thread has taken the invoke.
         sink.OnInvoke(&invoke);
     });
     while (!entered)
         std::this_thread::yield();
-    // The UI thread has not run its loop since: the hand-over waits for it.
+    // The UI thread has not run its loop since: the invoke may still wait in
+    // the hand-over, and closing the sink drops it.
     m_dialog->UnregisterSink();
     EXPECT_TRUE(TestMediaClient().WaitUntilDelivered(std::chrono::milliseconds(0)));
     const std::vector<MediaCall> calls = TestMediaClient().Calls();

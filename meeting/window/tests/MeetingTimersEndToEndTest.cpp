@@ -6,7 +6,6 @@
 #include "CMeetingMainDlg.h"
 #include "CTrafficMgrDlg.h"
 #include "CUserListDlg.h"
-#include "MeetingdProcess.h"
 #include "ProcessSnapshot.h"
 #include "TestParticipant.h"
 #include "SlidePreloadQueue.h"
@@ -15,7 +14,6 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -43,26 +41,18 @@ protected:
     void SetUp() override
     {
         EnsureWindowTestApplication();
-        ASSERT_TRUE(m_dir.isValid());
-        const QString database = m_dir.filePath(QStringLiteral("meetingd.db"));
-        m_meetingd = std::make_unique<MeetingdProcess>(database);
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
+        ASSERT_TRUE(m_meetingd.Start()) << m_meetingd.Output();
         // The test's own program on meetingd's watch list.
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("watchlist"));
-            db.setDatabaseName(database);
+            db.setDatabaseName(m_meetingd.DatabasePath());
             ASSERT_TRUE(db.open());
             QSqlQuery insert(db);
             ASSERT_TRUE(insert.exec(QStringLiteral("INSERT INTO apps (appname) VALUES ('watchedapp')")));
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("watchlist"));
-        theApp.m_varSlaveInfo = AMFVariant();
-        theApp.m_nNetType = 0;
-        theApp.m_nProductType = 0;
-        theApp.m_strMeetingAddress =
-            QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/45/1/52013/").arg(m_meetingd->HttpPort());
+        SetMeetingApp(MeetingAddress(m_meetingd.HttpPort()));
     }
 
     void TearDown() override
@@ -75,17 +65,12 @@ protected:
         SlidePreloadQueue::SetTickCountSource(nullptr);
     }
 
-    void Open()
-    {
-        m_dialog = std::make_unique<CMeetingMainDlg>();
-        m_dialog->Create(nullptr, false);
-        m_dialog->show();
-    }
+    void Open() { m_dialog = ShowMeetingWindow(); }
 
     // A copy of /bin/sleep named watchedapp, running.
     pid_t StartWatchedApp()
     {
-        const QString path = m_dir.filePath(QStringLiteral("watchedapp"));
+        const QString path = m_meetingd.FilePath(QStringLiteral("watchedapp"));
         if (!QFile::exists(path) && !QFile::copy(QStringLiteral("/bin/sleep"), path))
             return 0;
         QFile::setPermissions(path, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
@@ -109,8 +94,7 @@ protected:
         return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
+    TestMeetingd m_meetingd;
     std::unique_ptr<CMeetingMainDlg> m_dialog;
     std::vector<pid_t> m_children;
 };
@@ -155,9 +139,7 @@ TEST_F(MeetingTimersEndToEndTest, ScanShowsTheWatchedProgramAndTheButtonEndsIt)
 
 TEST_F(MeetingTimersEndToEndTest, ConvertedSlideReachesASecondParticipant)
 {
-    ASSERT_EQ(theApp.BindMediaClient(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/libProxy.so")),
-              MediaClientStatus::Ok);
-    theApp.GetRtmpClient()->Initialize();
+    ASSERT_EQ(BindProxyMediaClient(), MediaClientStatus::Ok);
     SlidePreloadQueue::SetTickCountSource(&TestTick);
     g_tick = 5000;
     Open();

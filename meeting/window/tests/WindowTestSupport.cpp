@@ -5,6 +5,7 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
+#include "HandOverQueue.h"
 #include "MeetingdProcess.h"
 #include "RtmpCommand.h"
 #include "MessageBox.h"
@@ -38,7 +39,9 @@ bool HasOperation(const std::string& operation)
 
 bool WaitUntilClientDelivered(int limitMs)
 {
-    return WaitUntil([] { return TestMediaClient().WaitUntilDelivered(std::chrono::milliseconds(0)); }, limitMs);
+    return WaitUntil(
+        [] { return TestMediaClient().WaitUntilDelivered(std::chrono::milliseconds(0)) && HandOverQueue::AllIdle(); },
+        limitMs);
 }
 
 AMFVariant LastConnectInfo()

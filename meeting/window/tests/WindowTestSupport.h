@@ -29,8 +29,8 @@ void EnsureWindowTestApplication();
 MediaClientRecorder& TestMediaClient();
 // The client's operations in order ("Connect", "Call <name>", "Close", ...).
 bool HasOperation(const std::string& operation);
-// Every event posted so far has been delivered; the UI thread keeps running
-// meanwhile, since deliveries wait for it.
+// Every event posted so far has been delivered and handled by the window; the
+// UI thread keeps running meanwhile.
 bool WaitUntilClientDelivered(int limitMs = 20000);
 // The connect object of the last Connect.
 AMFVariant LastConnectInfo();
