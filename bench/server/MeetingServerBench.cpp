@@ -264,13 +264,21 @@ void JoinOfTheLast(benchmark::State& state) {
   auto participants = JoinMany(port, total - 1, state);
   if (participants.size() != total - 1) return;
   // A meeting of that size has state on its bus: rights, modes, pages, requests.
-  for (int i = 0; i < 50; ++i) {
+  for (size_t i = 0; i < 50; ++i) {
+    // A floor request is its own participant's to make, under its own id.
+    TestParticipant& requester = *participants[i];
+    const std::string id = "RequestSpeak" + std::to_string(requester.Id());
     AMFVariant item = AMFVariant::MakeObject();
     item["name"] = "RequestSpeak";
-    item["id"] = "RequestSpeak" + std::to_string(i);
+    item["id"] = id;
     item["toID"] = 0u;
-    item["associatedUserID"] = participants[size_t(i)]->Id();
-    participants[0]->Call("Remote_PubMsg", CallParameters({item}));
+    item["associatedUserID"] = requester.Id();
+    requester.Call("Remote_PubMsg", CallParameters({item}));
+    // The earlier requests reach this one too: wait for its own.
+    RtmpCommand kept;
+    do {
+      if (!requester.WaitFor("Remote_PubMsg", kept)) return state.SkipWithError("a floor request was not kept");
+    } while (kept.arguments.empty() || kept.arguments[0]["id"].AsString() != id);
   }
   double joinMs = 0;
   size_t listSize = 0, replaySize = 0;
