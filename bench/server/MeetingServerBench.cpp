@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -84,16 +85,26 @@ void RelayRoundTrip(benchmark::State& state) {
   ServerProcess server;
   const uint16_t port = server.Start(dir.File("meetingd.db").string());
   if (port == 0) return state.SkipWithError("server did not start");
+  const auto joinStart = Clock::now();
   auto participants = JoinMany(port, clients, state);
   if (participants.size() != clients) return;
+  state.counters["join_s"] = std::chrono::duration<double>(Clock::now() - joinStart).count();
   std::vector<double> samples;
   std::mutex samplesMutex;
   for (auto _ : state) {
     std::vector<std::thread> threads;
-    const auto start = Clock::now();
+    // Every client first makes one untimed call (a new thread's first
+    // allocations and the first wake-ups are not the relay's); the clock
+    // starts when all have.
+    Clock::time_point start;
+    std::barrier ready(std::ptrdiff_t(participants.size()), [&]() noexcept { start = Clock::now(); });
     for (size_t i = 0; i < participants.size(); ++i) {
       threads.emplace_back([&, i, p = participants[i].get()] {
         std::vector<double> own;
+        RtmpCommand invoke;
+        p->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Bench", p->Id(), 0.0}));
+        p->WaitFor("ClientFunc_Bench", invoke);
+        ready.arrive_and_wait();
         const auto end = start + duration;
         // Independent clients do not call in lock step: each starts at its own
         // point of the period, so the server sees a steady 10 calls/s each.
@@ -108,8 +119,9 @@ void RelayRoundTrip(benchmark::State& state) {
           // Rounded up: a wait cut short returns at once and the thread spins
           // until its next call, taking the machine from the server.
           const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
-          RtmpCommand invoke;
-          if (p->WaitFor("ClientFunc_Bench", invoke, int(std::max<long>(wait, 1)))) {
+          // (A late answer to the untimed call carries 0, not a time.)
+          if (p->WaitFor("ClientFunc_Bench", invoke, int(std::max<long>(wait, 1))) &&
+              invoke.arguments[1].AsDouble() > 0) {
             const double now = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
             own.push_back(now - invoke.arguments[1].AsDouble());
           }
@@ -158,15 +170,26 @@ void EchoRoundTrip(benchmark::State& state) {
   std::mutex samplesMutex;
   for (auto _ : state) {
     std::vector<std::thread> threads;
-    const auto start = Clock::now();
+    Clock::time_point start;
+    std::barrier ready(std::ptrdiff_t(sockets.size()), [&]() noexcept { start = Clock::now(); });
     for (size_t i = 0; i < sockets.size(); ++i) {
       threads.emplace_back([&, i, fd = sockets[i]] {
         std::vector<double> own;
+        char reply[8];
+        size_t got = 0;
+        // One untimed exchange first, as the relay's clients make.
+        const double first = 0;
+        if (write(fd, &first, sizeof first) == sizeof first)
+          while (got < sizeof reply) {
+            const ssize_t n = read(fd, reply + got, sizeof reply - got);
+            if (n <= 0) break;
+            got += size_t(n);
+          }
+        got = 0;
+        ready.arrive_and_wait();
         const auto end = start + duration;
         Clock::time_point next = start;
         if (!together) next += std::chrono::duration_cast<Clock::duration>(period * i / sockets.size());
-        char reply[8];
-        size_t got = 0;
         while (Clock::now() < end) {
           if (Clock::now() >= next) {
             const double sent = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
@@ -241,13 +264,21 @@ void JoinOfTheLast(benchmark::State& state) {
   auto participants = JoinMany(port, total - 1, state);
   if (participants.size() != total - 1) return;
   // A meeting of that size has state on its bus: rights, modes, pages, requests.
-  for (int i = 0; i < 50; ++i) {
+  for (size_t i = 0; i < 50; ++i) {
+    // A floor request is its own participant's to make, under its own id.
+    TestParticipant& requester = *participants[i];
+    const std::string id = "RequestSpeak" + std::to_string(requester.Id());
     AMFVariant item = AMFVariant::MakeObject();
     item["name"] = "RequestSpeak";
-    item["id"] = "RequestSpeak" + std::to_string(i);
+    item["id"] = id;
     item["toID"] = 0u;
-    item["associatedUserID"] = participants[size_t(i)]->Id();
-    participants[0]->Call("Remote_PubMsg", CallParameters({item}));
+    item["associatedUserID"] = requester.Id();
+    requester.Call("Remote_PubMsg", CallParameters({item}));
+    // The earlier requests reach this one too: wait for its own.
+    RtmpCommand kept;
+    do {
+      if (!requester.WaitFor("Remote_PubMsg", kept)) return state.SkipWithError("a floor request was not kept");
+    } while (kept.arguments.empty() || kept.arguments[0]["id"].AsString() != id);
   }
   double joinMs = 0;
   size_t listSize = 0, replaySize = 0;

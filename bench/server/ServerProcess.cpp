@@ -26,7 +26,11 @@ uint16_t ServerProcess::Start(const std::string& databasePath) {
     char* argv[] = {name, nullptr};
     QCoreApplication::setEventDispatcher(new EpollEventDispatcher);  // as meetingd does
     QCoreApplication app(argc, argv);
-    MeetingRtmpServer server;
+    MeetingRtmpServer::Settings settings;
+    // The benchmark's clients send no heartbeats; a real client's keep it in
+    // however long a large meeting takes to fill.
+    settings.silenceTimeout = std::chrono::minutes(10);
+    MeetingRtmpServer server(settings);
     uint16_t port = 0;
     if (server.Start(QHostAddress::LocalHost, 0, QString::fromStdString(databasePath))) port = server.Port();
     if (write(fds[1], &port, sizeof port) != sizeof port || port == 0) _exit(1);
