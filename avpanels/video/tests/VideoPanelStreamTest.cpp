@@ -6,13 +6,11 @@
 #include "CMeetingApp.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
-#include "CRtmpVideoDevice.h"
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
 #include "CVideoToolbarDlg.h"
 #include "MeetingServerThread.h"
-#include "RecordingSink.h"
-#include "RtmpMediaClient.h"
+#include "MediaPeer.h"
 #include "TempDir.h"
 #include "TestParticipant.h"
 #include "VideoPanelTestSupport.h"
@@ -28,52 +26,6 @@
 namespace {
 
 using Kind = SinkEvent::Kind;
-
-// One client of the meeting, joined and admitted.
-struct Member
-{
-    Member(uint16_t port, const char* nickname)
-    {
-        client.SetEventSink(&sink);
-        ConnectInfo info = AMFVariant::MakeObject();
-        info["serverip"] = "127.0.0.1";
-        info["serverTcpPort"] = std::to_string(port);
-        info["meetingID"] = "1001";
-        AMFVariant param = AMFVariant::MakeObject();
-        param["m_NickName"] = nickname;
-        info["meetingParam"] = param;
-        client.Initialize();
-        client.Connect(AMFVariant(), info);
-    }
-    ~Member()
-    {
-        client.Close(0);
-        client.SetEventSink(nullptr);
-    }
-    bool Join()
-    {
-        const auto status = sink.WaitFor(Kind::ConnectStatus);
-        if (!status || status->name != "NetConnection.Connect.Success")
-            return false;
-        client.Call("ServerFunc_EnablePresence", CallParameters({}));
-        const auto presence = sink.WaitFor(Kind::Invoke, "ClientFunc_EnablePresence");
-        if (!presence)
-            return false;
-        id = presence->value["invoke"]["parameters"][1]["m_MeetBuddyID"].AsUInt();
-        return sink.WaitFor(Kind::Invoke, "Remote_MsgList").has_value();
-    }
-    void Publish()
-    {
-        client.GetVideoDevice()->SetFrameRate(15);
-        client.InitMedia(false, false, true, true, nullptr, 0, 1);
-        client.PublishVideo(Camera(), 0, 0);
-    }
-    std::string Camera() const { return "liveV" + std::to_string(id) + "-0"; }
-
-    RecordingSink sink;
-    RtmpMediaClient client;
-    uint32_t id = 0;
-};
 
 RtmpMediaClient* g_pOwnClient = nullptr;
 
@@ -92,9 +44,9 @@ protected:
         m_server = std::make_unique<MeetingServerThread>(MeetingRtmpServer::Settings{},
                                                          QString::fromStdString(m_dir.File("meetingd.db").string()));
         ASSERT_TRUE(m_server->Start());
-        m_own = std::make_unique<Member>(m_server->Port(), "Ann");
-        m_bob = std::make_unique<Member>(m_server->Port(), "Bob");
-        m_leo = std::make_unique<Member>(m_server->Port(), "Leo");
+        m_own = std::make_unique<MediaPeer>(m_server->Port(), "Ann");
+        m_bob = std::make_unique<MediaPeer>(m_server->Port(), "Bob");
+        m_leo = std::make_unique<MediaPeer>(m_server->Port(), "Leo");
         ASSERT_TRUE(m_own->Join());
         ASSERT_TRUE(m_bob->Join());
         ASSERT_TRUE(m_leo->Join());
@@ -158,7 +110,7 @@ protected:
 
     TempDir m_dir{"avpanels-streams-"};
     std::unique_ptr<MeetingServerThread> m_server;
-    std::unique_ptr<Member> m_own, m_bob, m_leo;
+    std::unique_ptr<MediaPeer> m_own, m_bob, m_leo;
     CRtmpClient* (*m_previous)() = nullptr;
     std::unique_ptr<QWidget> m_host;
     CVideoPanelDlg* m_panel = nullptr;

@@ -7,13 +7,11 @@
 #include "CMyVideoDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
-#include "CRtmpVideoDevice.h"
 #include "CUserListDlg.h"
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
 #include "MediaWindowBridge.h"
-#include "RecordingSink.h"
-#include "RtmpMediaClient.h"
+#include "MediaPeer.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
@@ -26,49 +24,6 @@
 namespace {
 
 using Kind = SinkEvent::Kind;
-
-// One scripted participant on the media client's library.
-struct Peer
-{
-    Peer(uint16_t port, const char* nickname)
-    {
-        client.SetEventSink(&sink);
-        ConnectInfo info = AMFVariant::MakeObject();
-        info["serverip"] = "127.0.0.1";
-        info["serverTcpPort"] = std::to_string(port);
-        info["meetingID"] = "1001";
-        AMFVariant param = AMFVariant::MakeObject();
-        param["m_NickName"] = nickname;
-        info["meetingParam"] = param;
-        client.Initialize();
-        client.Connect(AMFVariant(), info);
-    }
-    ~Peer()
-    {
-        client.Close(0);
-        client.SetEventSink(nullptr);
-    }
-    bool Join()
-    {
-        const auto status = sink.WaitFor(Kind::ConnectStatus);
-        if (!status || status->name != "NetConnection.Connect.Success")
-            return false;
-        client.Call("ServerFunc_EnablePresence", CallParameters({}));
-        const auto presence = sink.WaitFor(Kind::Invoke, "ClientFunc_EnablePresence");
-        if (!presence)
-            return false;
-        id = presence->value["invoke"]["parameters"][1]["m_MeetBuddyID"].AsUInt();
-        client.GetVideoDevice()->SetFrameRate(15);
-        client.InitMedia(false, false, true, true, nullptr, 0, 1);
-        return sink.WaitFor(Kind::Invoke, "Remote_MsgList").has_value();
-    }
-    std::string Camera() const { return "liveV" + std::to_string(id) + "-0"; }
-    size_t Count(const char* invoke) const { return sink.Count(Kind::Invoke, invoke); }
-
-    RecordingSink sink;
-    RtmpMediaClient client;
-    uint32_t id = 0;
-};
 
 RtmpMediaClient* g_pWindowClient = nullptr;
 
@@ -107,12 +62,13 @@ protected:
         g_pWindowClient = nullptr;
     }
 
-    Peer& AddPeer(const char* nickname)
+    MediaPeer& AddPeer(const char* nickname)
     {
         const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_strMediaServerPort));
-        m_peers.push_back(std::make_unique<Peer>(port, nickname));
-        Peer& peer = *m_peers.back();
+        m_peers.push_back(std::make_unique<MediaPeer>(port, nickname));
+        MediaPeer& peer = *m_peers.back();
         EXPECT_TRUE(peer.Join());
+        peer.InitCamera();
         EXPECT_TRUE(WaitUntil([&] { return CParticipantManager::GetInstance()->FindUser(peer.id) != nullptr; }));
         return peer;
     }
@@ -128,12 +84,12 @@ protected:
     std::unique_ptr<RtmpMediaClient> m_client;
     CRtmpClient* (*m_previous)() = nullptr;
     std::unique_ptr<CMeetingMainDlg> m_dialog;
-    std::vector<std::unique_ptr<Peer>> m_peers;
+    std::vector<std::unique_ptr<MediaPeer>> m_peers;
 };
 
 TEST_F(MeetingVideoEndToEndTest, WatchAsksTheOwnerWhosePublishedFramesReachTheTileAndStopRemovesIt)
 {
-    Peer& bob = AddPeer("Bob");
+    MediaPeer& bob = AddPeer("Bob");
     m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 1u);
     ASSERT_EQ(m_dialog->m_pVideoPanelDlg->GetVideoCount(), 1);
     ASSERT_TRUE(WaitUntil([&] { return bob.Count("ClientFunc_WatchBuddyVideo") == 1; })) << "the owner was never asked";
@@ -152,11 +108,11 @@ TEST_F(MeetingVideoEndToEndTest, WatchAsksTheOwnerWhosePublishedFramesReachTheTi
 
 TEST_F(MeetingVideoEndToEndTest, OurCameraIsPublishedForTheFirstWatcherOnlyAndUnpublishedAfterTheLast)
 {
-    Peer& bob = AddPeer("Bob");
-    Peer& cy = AddPeer("Cy");
+    MediaPeer& bob = AddPeer("Bob");
+    MediaPeer& cy = AddPeer("Cy");
     const uint32_t own = theApp.GetLocalUserID();
     const std::string camera = "liveV" + std::to_string(own) + "-0";
-    auto watch = [&](Peer& peer, const char* function) {
+    auto watch = [&](MediaPeer& peer, const char* function) {
         peer.client.Call("ServerFunc_CallClientFunc",
                          CallParameters({AMFVariant(function), AMFVariant(own), AMFVariant(0u)}));
     };

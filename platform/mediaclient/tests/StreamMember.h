@@ -2,8 +2,7 @@
 // The parts of a stream test: a client of meeting 1001 joined and admitted,
 // and a window that records what the client hands it.
 
-#include "RecordingSink.h"
-#include "RtmpMediaClient.h"
+#include "MediaPeer.h"
 #include "TestParticipant.h"
 
 #include "IMediaWindow.h"
@@ -66,45 +65,4 @@ private:
 };
 
 // One client of the meeting, joined and admitted.
-struct Member {
-    explicit Member(uint16_t port) {
-        client.SetEventSink(&sink);
-        ConnectInfo info = AMFVariant::MakeObject();
-        info["serverip"] = "127.0.0.1";
-        info["serverTcpPort"] = std::to_string(port);
-        info["meetingID"] = "1001";
-        AMFVariant param = AMFVariant::MakeObject();
-        param["m_NickName"] = "member";
-        info["meetingParam"] = param;
-        client.Initialize();
-        client.Connect(AMFVariant(), info);
-    }
-    ~Member() {
-        client.Close(0);
-        client.SetEventSink(nullptr);
-    }
-    bool Join() {
-        const auto status = sink.WaitFor(Kind::ConnectStatus);
-        if (!status || status->name != "NetConnection.Connect.Success") return false;
-        client.Call("ServerFunc_EnablePresence", CallParameters({}));
-        const auto presence = sink.WaitFor(Kind::Invoke, "ClientFunc_EnablePresence");
-        if (!presence) return false;
-        id = presence->value["invoke"]["parameters"][1]["m_MeetBuddyID"].AsUInt();
-        return sink.WaitFor(Kind::Invoke, "Remote_MsgList").has_value();
-    }
-    std::string Camera(int index = 0) const { return "liveV" + std::to_string(id) + "-" + std::to_string(index); }
-    // The stream statuses in order, as "code user index".
-    std::vector<std::string> Statuses() const {
-        std::vector<std::string> out;
-        for (const auto& event : sink.Events())
-            if (event.kind == Kind::StreamStatus)
-                out.push_back(event.name + " " + std::to_string(event.value["user"].AsInt()) + " " +
-                              std::to_string(event.value["index"].AsInt()));
-        return out;
-    }
-
-    RecordingSink sink;
-    RtmpMediaClient client;
-    uint32_t id = 0;
-};
-
+using Member = MediaPeer;
