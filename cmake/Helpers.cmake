@@ -53,7 +53,8 @@ elseif(TESSALY_SANITIZE)
   message(FATAL_ERROR "TESSALY_SANITIZE is empty, address or thread, not ${TESSALY_SANITIZE}")
 endif()
 
-# tessaly_test(<name> [UNINSTRUMENTED] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>])
+# tessaly_test(<name> [UNINSTRUMENTED] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>]
+#              [ASAN_OPTIONS <options>])
 # A GoogleTest executable whose cases CTest discovers one by one. GUI tests run
 # on Qt's offscreen platform; every test process gets a private TESSALY_HOME.
 # UNINSTRUMENTED: a program that cannot run under the sanitizers (it hosts a
@@ -62,8 +63,10 @@ endif()
 # "uninstrumented:<name>" (one label: discovered tests lose a list) so that CI
 # runs them from the optimised build instead; every build lists their names in
 # <build>/uninstrumented-tests.txt, so CI knows whether it needs that build.
+# ASAN_OPTIONS: more AddressSanitizer options for this program in the ASan
+# build, only to quiet a check whose reports come from inside a system library.
 function(tessaly_test name)
-  cmake_parse_arguments(ARG "UNINSTRUMENTED" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "UNINSTRUMENTED" "ASAN_OPTIONS" "SOURCES;LIBS;ENV" ${ARGN})
   if(ARG_UNINSTRUMENTED)
     set_property(GLOBAL APPEND PROPERTY TESSALY_UNINSTRUMENTED_TESTS ${name})
   endif()
@@ -80,8 +83,12 @@ function(tessaly_test name)
   # CTest cannot carry a list-valued ENVIRONMENT through discovered tests, so the
   # environment rides in front of the command, for discovery and for every case;
   # test-env.sh gives each process a private TESSALY_HOME and XDG_RUNTIME_DIR.
+  set(sanitizer_env ${TESSALY_SANITIZER_ENV})
+  if(ARG_ASAN_OPTIONS AND TESSALY_SANITIZE STREQUAL "address")
+    list(TRANSFORM sanitizer_env REPLACE "^ASAN_OPTIONS=" "ASAN_OPTIONS=${ARG_ASAN_OPTIONS}:")
+  endif()
   set(emulator /bin/sh ${CMAKE_SOURCE_DIR}/cmake/test-env.sh /usr/bin/env QT_QPA_PLATFORM=offscreen
-    TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR} TESSALY_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${TESSALY_SANITIZER_ENV} ${ARG_ENV})
+    TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR} TESSALY_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${sanitizer_env} ${ARG_ENV})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

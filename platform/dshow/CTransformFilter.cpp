@@ -11,8 +11,9 @@ CTransformFilter::CTransformFilter(const char* name, IUnknown* outer, REFCLSID c
       m_name(name ? name : ""),
       m_clsid(clsid),
       m_setup(setup),
-      // The inner unknown has IUnknown's layout, as in every COM base class.
-      m_outer(outer ? outer : reinterpret_cast<IUnknown*>(static_cast<INonDelegatingUnknown*>(this)))
+      // Not aggregated: IUnknown's calls go to the non-delegating unknown
+      // directly (calling it through an IUnknown pointer is undefined).
+      m_outer(outer)
 {
 }
 
@@ -23,10 +24,15 @@ HRESULT CTransformFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
     if (!ppv)
         return E_POINTER;
     if (riid == IID_IUnknown) {
-        // The object's identity is its inner unknown.
-        auto* inner = static_cast<INonDelegatingUnknown*>(this);
-        inner->NonDelegatingAddRef();
-        *ppv = inner;
+        NonDelegatingAddRef();
+        if (m_outer) {
+            // Aggregated: the outer object keeps the inner unknown as its
+            // handle on this filter, as COM aggregation has it.
+            *ppv = static_cast<INonDelegatingUnknown*>(this);
+        } else {
+            // Alone: a real IUnknown whose calls reach the non-delegating ones.
+            *ppv = static_cast<IUnknown*>(static_cast<IBaseFilter*>(this));
+        }
         return S_OK;
     }
     static constexpr QueryInterfaceEntry kTable[] = {

@@ -20,9 +20,12 @@ public:
     CTransformFilter(const char* name, IUnknown* outer, REFCLSID clsid, const AMOVIESETUP_FILTER* setup = nullptr);
 
     // IUnknown: forwarded to the outer object, or to the non-delegating unknown.
-    HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_outer->QueryInterface(riid, ppv); }
-    ULONG AddRef() override { return m_outer->AddRef(); }
-    ULONG Release() override { return m_outer->Release(); }
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        return m_outer ? m_outer->QueryInterface(riid, ppv) : NonDelegatingQueryInterface(riid, ppv);
+    }
+    ULONG AddRef() override { return m_outer ? m_outer->AddRef() : NonDelegatingAddRef(); }
+    ULONG Release() override { return m_outer ? m_outer->Release() : NonDelegatingRelease(); }
 
     // The slots a filter overrides, in this order.
     HRESULT NonDelegatingQueryInterface(REFIID riid, void** ppv) override;
@@ -59,7 +62,8 @@ public:
     CTransformOutputPin* OutputPin() const { return m_pOutput.get(); }
 
 protected:
-    IUnknown* GetOwner() const { return m_outer; }
+    // The outer object, or this filter's own IUnknown when not aggregated.
+    IUnknown* GetOwner() { return m_outer ? m_outer : static_cast<IBaseFilter*>(this); }
 
     std::unique_ptr<CTransformInputPin> m_pInput;
     std::unique_ptr<CTransformOutputPin> m_pOutput;
@@ -68,7 +72,7 @@ private:
     std::string m_name;
     CLSID m_clsid;
     const AMOVIESETUP_FILTER* m_setup;
-    IUnknown* m_outer;
+    IUnknown* m_outer; // null when not aggregated
     std::atomic<ULONG> m_refs{0};
     FILTER_STATE m_state = State_Stopped;
 };

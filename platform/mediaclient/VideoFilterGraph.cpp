@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 
 VideoFilterGraph::~VideoFilterGraph() { Free(); }
@@ -74,9 +75,10 @@ bool VideoFilterGraph::Apply(const std::string& description, std::vector<uint8_t
     bool got = false;
     while (av_buffersink_get_frame(m_sink, m_out) >= 0) {
         if (m_out->width == width && m_out->height == height && m_out->format == AV_PIX_FMT_RGB24) {
+            // A flipping filter hands back a negative line step.
             for (int y = 0; y < height; ++y)
-                std::memcpy(rgb.data() + size_t(y) * size_t(width) * 3, m_out->data[0] + size_t(y) * size_t(m_out->linesize[0]),
-                            size_t(width) * 3);
+                std::memcpy(rgb.data() + size_t(y) * size_t(width) * 3,
+                            m_out->data[0] + std::ptrdiff_t(y) * m_out->linesize[0], size_t(width) * 3);
             got = true;
         }
         av_frame_unref(m_out);

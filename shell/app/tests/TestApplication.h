@@ -10,5 +10,8 @@ inline void EnsureApplication()
     static int argc = 1;
     static char name[] = "shell_app_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
+    // Never destroyed, like the other test programs' application: fonts that
+    // static objects still hold would outlive a static one and leak Qt's
+    // font engines at exit.
+    new QApplication(argc, argv);
 }
