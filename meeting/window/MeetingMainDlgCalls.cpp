@@ -141,9 +141,10 @@ void CMeetingMainDlg::OnMeetingSyncCycle(AMFVariant& invoke)
     // The chairman's own client sent the step to everybody and ignores it.
     if (InvokeParameter(invoke, 1).AsUInt() == LocalUserID())
         return;
-    // Stopping the watched videos for the step comes with the video
-    // watching's StopAllVideos; the step is counted for now.
     ++m_nSyncCycleSteps;
+    // The chairman opens the step's cameras next: close ours first, and stop
+    // sending own cameras nobody watches any more.
+    StopAllVideos(true);
 }
 
 // --- background music ---

@@ -13,8 +13,11 @@
 #include "CPrizeDlg.h"
 #include "CRightsManager.h"
 #include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "CVideoPanelDlg.h"
 #include "ExternalUrl.h"
 #include "LanguageTexts.h"
+#include "MeetingMessages.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
@@ -248,23 +251,45 @@ TEST_F(MeetingCallsWindowTest, CallStatesReachTheWindowsTheTopBarOpened)
     }
 }
 
-TEST_F(MeetingCallsWindowTest, SyncCycleStepsComeFromOthersWithTheRotationRight)
+TEST_F(MeetingCallsWindowTest, SyncCycleStepFromOthersClosesTheTilesAndUnpublishesUnwatchedCameras)
 {
     struct Case
     {
         const char* what;
         uint32_t sender;
-        int steps;
+        bool carlWatchesAnn; // Ann's camera keeps a watcher through the step
+        bool stops;
+        size_t unpublished;
     };
     const Case cases[] = {
-        {"the own step comes back", kAnn, 0},
-        {"an attendee without the right", kCarl, 0},
-        {"the chairman", kBob, 1},
-        {"a stranger", kStranger, 1},
+        {"the own step comes back", kAnn, false, false, 0},
+        {"an attendee without the right", kCarl, false, false, 0},
+        {"a stranger", kStranger, false, false, 0},
+        {"the chairman", kBob, false, true, 1},
+        {"the chairman, Ann's camera watched", kBob, true, true, 0},
     };
     for (const Case& c : cases) {
+        Open();
+        User(kBob)->SetVideoStatus(1, 0);
+        User(kCarl)->SetVideoStatus(1, 0);
+        for (uint32_t peer : {kBob, kCarl})
+            m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(peer, 0u, 1u);
+        ASSERT_EQ(m_dialog->m_pVideoPanelDlg->GetVideoCount(), 2) << c.what;
+        if (c.carlWatchesAnn)
+            Send("ClientFunc_WatchBuddyVideo", {kCarl, 0u});
+        TestMediaClient().ClearCalls();
+
         Send("ClientFunc_MeetingSyncCycle", {c.sender});
-        EXPECT_EQ(m_dialog->m_nSyncCycleSteps, c.steps) << c.what;
+        EXPECT_EQ(m_dialog->m_nSyncCycleSteps, c.stops ? 1 : 0) << c.what;
+        EXPECT_EQ(Operations("StopVideo"), c.stops ? 2u : 0u) << c.what;
+        EXPECT_EQ(Operations("UnpublishVideo"), c.unpublished) << c.what;
+        for (uint32_t peer : {kBob, kCarl})
+            EXPECT_EQ(User(peer)->GetVideoStatus(0), c.stops ? 1 : 2) << c.what;
+        // As the media client posts once each play has ended.
+        for (uint32_t peer : {kBob, kCarl})
+            PostMessage(m_dialog.get(), WM_VIDEO_WND_REFRESH, peer, 0);
+        const int tilesLeft = c.stops ? 0 : 2;
+        EXPECT_TRUE(WaitUntil([&] { return m_dialog->m_pVideoPanelDlg->GetVideoCount() == tilesLeft; })) << c.what;
     }
     // Ann as chairman sends the step to everybody and ignores her own.
     User(kAnn)->SetUserType(1);
