@@ -16,6 +16,7 @@
 #include "HttpFileTransfer.h"
 #include "LanguageTexts.h"
 #include "ShellFolders.h"
+#include "WebServiceCalls.h"
 #include "WebServiceSession.h"
 #include "MediaWindowBridge.h"
 #include "MediaPeer.h"
@@ -36,17 +37,6 @@
 namespace {
 
 using Kind = SinkEvent::Kind;
-
-AMFVariant WebRequest(const char* service, const char* method, const AMFVariant& param)
-{
-    AMFVariant request;
-    request.IsArray(true);
-    request["id"] = 0;
-    request["serviceName"] = service;
-    request["methodName"] = method;
-    request["param"] = param;
-    return request;
-}
 
 AMFVariant BusItem(const std::string& name, uint32_t associated, const AMFVariant& body, const std::string& id = {},
                    uint32_t to = 0, const std::string& dependsOn = {})
@@ -112,7 +102,7 @@ protected:
     uint16_t MediaServerPort()
     {
         WebServiceSession web;
-        const auto reply = web.Call(WebBase(), WebRequest("Config", "GetConfig", AMFVariant("1001")), false, {});
+        const auto reply = web.Call(WebBase(), *MakeWebServiceRequest(0, "Config", "GetConfig", AMFVariant("1001")), false, {});
         return reply && (*reply)["success"].AsBool()
                    ? static_cast<uint16_t>(std::stoi("0" + (*reply)["result"]["MediaServerPort"].AsString()))
                    : 0;
@@ -154,7 +144,7 @@ protected:
         AMFVariant request = AMFVariant::MakeObject();
         request["MeetingID"] = "1001";
         request["pwd"] = CTopDlg::HashPassword(QStringLiteral("chair123"));
-        const auto granted = web.Call(WebBase(), WebRequest("Meeting", "RequestChairman", request), false, {});
+        const auto granted = web.Call(WebBase(), *MakeWebServiceRequest(0, "Meeting", "RequestChairman", request), false, {});
         EXPECT_TRUE(granted && (*granted)["result"].AsInt() == 1) << "the chair password was refused";
         MediaPeer& chair = AddPeer("Chair", web.SessionToken());
         AMFVariant info = AMFVariant::MakeObject();
