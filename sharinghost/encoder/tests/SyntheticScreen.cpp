@@ -89,7 +89,12 @@ void DrawText(Canvas& canvas, Random& random, int x, int y, int w, int h, std::u
 void DrawWindow(Canvas& canvas, Random& random, int x, int y, int w, int h)
 {
     canvas.Fill(x - 1, y - 1, w + 2, h + 2, Rgb(90, 90, 100));
-    canvas.Fill(x, y, w, 22, Rgb(40 + random.Below(40), 80 + random.Below(60), 160 + random.Below(80)));
+    // Drawn in sequence: the order in which a call's arguments are evaluated
+    // is the compiler's choice, and the frame must be the same with any.
+    const int blue = 160 + random.Below(80);
+    const int green = 80 + random.Below(60);
+    const int red = 40 + random.Below(40);
+    canvas.Fill(x, y, w, 22, Rgb(red, green, blue));
     canvas.Fill(x + w - 18, y + 4, 14, 14, Rgb(200, 60, 50));
     canvas.Fill(x, y + 22, w, h - 22, random.Below(4) == 0 ? Rgb(250, 250, 235) : Rgb(255, 255, 255));
     DrawText(canvas, random, x + 6, y + 28, w - 12, h - 34, random.Below(3) == 0 ? Rgb(20, 20, 120) : 0);
