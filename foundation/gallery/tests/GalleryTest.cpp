@@ -29,7 +29,9 @@ TEST(GalleryTest, RendersEveryPageInEveryLanguageAndPassesItsChecks)
     const QString program = QDir(qEnvironmentVariable("TESSALY_BIN_DIR")).filePath(QStringLiteral("gallery"));
     QProcess gallery;
     gallery.start(program, {QStringLiteral("--out"), out.path()});
-    ASSERT_TRUE(gallery.waitForFinished(120000)) << gallery.errorString().toStdString();
+    // No bound of its own: CTest's time-out bounds the test, and grows for
+    // the instrumented builds, where drawing every page takes minutes.
+    ASSERT_TRUE(gallery.waitForFinished(-1)) << gallery.errorString().toStdString();
     QStringList failed;
     for (const QString& line : QString::fromUtf8(gallery.readAllStandardError()).split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("gallery:")))
