@@ -182,7 +182,11 @@ void CWebServiceClient::Deliver(UINT message, std::unique_ptr<AMFVariant> reques
     QObject* window = m_notifyWindow.data();
     if (window == nullptr)
         return; // nobody to own the records: they go here
-    if (PostMessage(window, message, reinterpret_cast<WPARAM>(request.get()), reinterpret_cast<LPARAM>(result.get()))) {
+    // A window destroyed before the reply reaches it drops the message; the
+    // records are freed with it.
+    const auto release = [](WPARAM wParam, LPARAM lParam) { AdoptWebServiceReply(wParam, lParam); };
+    if (PostMessage(window, message, reinterpret_cast<WPARAM>(request.get()), reinterpret_cast<LPARAM>(result.get()),
+                    release)) {
         request.release();
         result.release();
     }

@@ -66,6 +66,7 @@ bool CDialogBase::event(QEvent* event)
 {
     if (event->type() == WindowMessageEvent::EventType()) {
         auto* message = static_cast<WindowMessageEvent*>(event);
+        message->MarkTaken();
         LRESULT result = 0;
         if (OnMessage(message->Message(), message->WParam(), message->LParam(), result)) {
             message->SetResult(result);

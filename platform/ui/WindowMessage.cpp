@@ -4,9 +4,15 @@
 #include <QMetaObject>
 #include <QThread>
 
-WindowMessageEvent::WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam)
-    : QEvent(EventType()), m_message(message), m_wParam(wParam), m_lParam(lParam)
+WindowMessageEvent::WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, MessageRelease release)
+    : QEvent(EventType()), m_message(message), m_wParam(wParam), m_lParam(lParam), m_release(release)
 {
+}
+
+WindowMessageEvent::~WindowMessageEvent()
+{
+    if (m_release)
+        m_release(m_wParam, m_lParam);
 }
 
 QEvent::Type WindowMessageEvent::EventType()
@@ -15,12 +21,12 @@ QEvent::Type WindowMessageEvent::EventType()
     return type;
 }
 
-bool PostMessage(HWND target, UINT message, WPARAM wParam, LPARAM lParam)
+bool PostMessage(HWND target, UINT message, WPARAM wParam, LPARAM lParam, MessageRelease release)
 {
     if (target == nullptr)
         return false;
     // postEvent takes ownership of the event and is safe from any thread.
-    QCoreApplication::postEvent(target, new WindowMessageEvent(message, wParam, lParam));
+    QCoreApplication::postEvent(target, new WindowMessageEvent(message, wParam, lParam, release));
     return true;
 }
 
@@ -68,6 +74,7 @@ bool CMessageWindow::event(QEvent* event)
     if (event->type() != WindowMessageEvent::EventType())
         return QObject::event(event);
     auto* message = static_cast<WindowMessageEvent*>(event);
+    message->MarkTaken();
     if (m_handler)
         message->SetResult(m_handler(message->Message(), message->WParam(), message->LParam()));
     return true;

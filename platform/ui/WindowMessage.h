@@ -9,7 +9,9 @@
 //
 // A heap object passed with a message belongs to the receiver, which adopts it
 // at once (std::unique_ptr). A message still queued when its receiver is
-// destroyed is dropped with the receiver's pending events.
+// destroyed is dropped with the receiver's pending events; a poster whose
+// message carries heap objects gives PostMessage a release function, which
+// frees them if the message is dropped before any receiver took it.
 
 #include <QEvent>
 #include <QObject>
@@ -25,10 +27,14 @@ using HWND = QObject*;
 
 constexpr UINT WM_USER = 0x0400;
 
+// Frees the heap objects of a message that no receiver took.
+using MessageRelease = void (*)(WPARAM wParam, LPARAM lParam);
+
 class WindowMessageEvent : public QEvent
 {
 public:
-    WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam);
+    WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, MessageRelease release = nullptr);
+    ~WindowMessageEvent() override;
 
     // The one event type registered for all window messages.
     static QEvent::Type EventType();
@@ -41,15 +47,21 @@ public:
     LRESULT Result() const { return m_result; }
     void SetResult(LRESULT result) { m_result = result; }
 
+    // Called by a receiver as it handles the message (CDialogBase and
+    // CMessageWindow do): its heap objects are the receiver's from here on.
+    void MarkTaken() { m_release = nullptr; }
+
 private:
     UINT m_message;
     WPARAM m_wParam;
     LPARAM m_lParam;
     LRESULT m_result = 0;
+    MessageRelease m_release;
 };
 
-// Queues the message to the target's thread. False for a null target.
-bool PostMessage(HWND target, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues the message to the target's thread. False for a null target (the
+// caller still owns what the message carries).
+bool PostMessage(HWND target, UINT message, WPARAM wParam, LPARAM lParam, MessageRelease release = nullptr);
 
 // Delivers the message and returns the handler's result. From another thread
 // the caller blocks until the target's thread (which must run an event loop)

@@ -67,7 +67,7 @@ std::vector<int16_t> ReadSamples(const std::filesystem::path& path, size_t skip 
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     if (skip >= samples.size()) return {};
     return std::vector<int16_t>(samples.begin() + std::ptrdiff_t(skip), samples.end());
 }

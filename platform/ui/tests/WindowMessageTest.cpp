@@ -94,6 +94,33 @@ TEST_F(WindowMessageTest, HeapObjectPassedWithPostBelongsToReceiver)
     EXPECT_EQ(*adopted, "payload");
 }
 
+// What a poster hands with a message is freed exactly once: by the receiver
+// that takes it, or with the message when the receiver is gone first.
+TEST_F(WindowMessageTest, HeapObjectsOfADroppedMessageAreReleasedOnce)
+{
+    static int released;
+    released = 0;
+    const MessageRelease release = [](WPARAM, LPARAM l) {
+        delete reinterpret_cast<std::string*>(l);
+        ++released;
+    };
+    std::unique_ptr<std::string> adopted;
+    CMessageWindow taker([&](UINT, WPARAM, LPARAM l) -> LRESULT {
+        adopted.reset(reinterpret_cast<std::string*>(l));
+        return 0;
+    });
+    PostMessage(&taker, WM_TEST, 0, reinterpret_cast<LPARAM>(new std::string("taken")), release);
+    ASSERT_TRUE(SpinUntil([&] { return adopted != nullptr; }));
+    EXPECT_EQ(released, 0);
+
+    auto* gone = new CMessageWindow([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    PostMessage(gone, WM_TEST, 0, reinterpret_cast<LPARAM>(new std::string("dropped")), release);
+    delete gone;
+    EXPECT_EQ(released, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(released, 1);
+}
+
 // A receiver living on a worker thread with its own event loop.
 class WorkerThreadReceiver : public WindowMessageTest
 {
