@@ -7,6 +7,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr uint8_t kFlvCodecFlv1 = 2;
 constexpr uint8_t kFlvCodecAvc = 7;
+// More than libswscale's widest read past the last pixel.
+constexpr size_t kSourcePadding = 64;
 
 // NAL units of an Annex B buffer, without their start codes.
 std::vector<std::pair<const uint8_t*, size_t>> SplitAnnexB(const uint8_t* data, size_t size)
@@ -130,7 +133,13 @@ bool FlvVideoEncoder::Encode(const uint8_t* rgb24, uint32_t timeMs, std::vector<
 {
     if (m_context == nullptr || rgb24 == nullptr) return false;
     if (av_frame_make_writable(m_frame) < 0) return false;
-    const uint8_t* source[1] = {rgb24};
+    // libswscale's vector code reads rows in whole 16-byte blocks, up to 16
+    // bytes past the end of a tightly packed picture: it reads a copy with
+    // room after it instead of the caller's buffer.
+    const size_t bytes = size_t(m_width) * size_t(m_height) * 3;
+    m_source.resize(bytes + kSourcePadding);
+    std::memcpy(m_source.data(), rgb24, bytes);
+    const uint8_t* source[1] = {m_source.data()};
     const int sourceStride[1] = {m_width * 3};
     sws_scale(m_scale, source, sourceStride, 0, m_height, m_frame->data, m_frame->linesize);
     m_frame->pts = timeMs;

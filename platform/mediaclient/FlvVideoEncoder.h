@@ -54,6 +54,8 @@ private:
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_scale = nullptr;
+    // The caller's picture with room after it for libswscale's whole-block reads.
+    std::vector<uint8_t> m_source;
     int m_width = 0;
     int m_height = 0;
     std::string m_sequenceHeader;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -83,6 +86,30 @@ TEST(FlvVideoCodec, CounterSurvivesCompressionAt160x120And56Kbps) {
         for (size_t i = 0; i < trip.numbers.size(); ++i) EXPECT_EQ(trip.numbers[i], int64_t(i));
         // Four seconds at 56 kbit/s, with room for the rate control's start.
         EXPECT_LT(trip.bytes * 8, 4u * 56000u * 2u);
+    }
+}
+
+// The caller's picture may end right before memory it may not read: the
+// picture here ends at a page that faults when touched.
+TEST(FlvVideoCodec, EncoderReadsNothingPastTheCallersPicture) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    for (auto [width, height] : {std::pair{170, 120}, std::pair{162, 96}, std::pair{160, 120}, std::pair{62, 48}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const size_t bytes = size_t(width) * size_t(height) * 3;
+        const size_t pages = (bytes + page - 1) / page + 1;
+        auto* area = static_cast<uint8_t*>(mmap(nullptr, pages * page, PROT_READ | PROT_WRITE,
+                                                MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(area, MAP_FAILED);
+        ASSERT_EQ(mprotect(area + (pages - 1) * page, page, PROT_NONE), 0);
+        uint8_t* picture = area + (pages - 1) * page - bytes;
+        for (size_t i = 0; i < bytes; ++i) picture[i] = uint8_t(i * 7);
+        for (auto codec : {FlvVideoEncoder::Codec::H264, FlvVideoEncoder::Codec::Flv1}) {
+            FlvVideoEncoder encoder;
+            ASSERT_TRUE(encoder.Open(codec, width, height, 10, 0)) << encoder.Error();
+            std::vector<FlvVideoTag> tags;
+            EXPECT_TRUE(encoder.Encode(picture, 0, tags));
+        }
+        munmap(area, pages * page);
     }
 }
 
