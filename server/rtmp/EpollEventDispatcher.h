@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <unordered_map>
@@ -60,7 +61,8 @@ class EpollEventDispatcher : public QAbstractEventDispatcher {
 
   int m_epoll = -1;
   int m_wakeUp = -1;  // eventfd
-  bool m_interrupted = false;
+  // interrupt() may come from another thread (QEventLoop::exit does).
+  std::atomic<bool> m_interrupted = false;
   std::unordered_map<int, Notifiers> m_sockets;
   std::vector<int> m_dirty;
   std::vector<Timer> m_timers;

@@ -57,10 +57,11 @@ TEST_F(EpollEventDispatcherTest, TimersRepeatStopAndFireOnceWhenSingle) {
   QObject::connect(&repeating, &QTimer::timeout, [&] {
     if (++repeats == 5) repeating.stop();  // stops itself inside its own event
   });
-  repeating.start(2);
-  QTimer::singleShot(5, [&] { ++singles; });
+  // The clock starts before the timers, or a late start shortens what it sees.
   QElapsedTimer clock;
   clock.start();
+  repeating.start(2);
+  QTimer::singleShot(5, [&] { ++singles; });
   ASSERT_TRUE(RunUntil([&] { return repeats == 5 && singles == 1; }));
   EXPECT_GE(clock.elapsed(), 8);  // five turns of 2 ms do not come early
   // Nothing more fires after the stop.
