@@ -33,11 +33,13 @@ TEST(GalleryTest, RendersEveryPageInEveryLanguageAndPassesItsChecks)
     // the instrumented builds, where drawing every page takes minutes.
     ASSERT_TRUE(gallery.waitForFinished(-1)) << gallery.errorString().toStdString();
     QStringList failed;
-    for (const QString& line : QString::fromUtf8(gallery.readAllStandardError()).split(QLatin1Char('\n'))) {
+    const QString errors = QString::fromUtf8(gallery.readAllStandardError());
+    for (const QString& line : errors.split(QLatin1Char('\n'))) {
         if (line.startsWith(QStringLiteral("gallery:")))
             failed << line;
     }
-    EXPECT_EQ(gallery.exitCode(), 0) << failed.join(QLatin1Char('\n')).toStdString();
+    // A failure without a check of its own (a sanitizer's report) shows whole.
+    EXPECT_EQ(gallery.exitCode(), 0) << (failed.isEmpty() ? errors : failed.join(QLatin1Char('\n'))).toStdString();
 
     for (const char* language : {"EN", "CN", "TW", "JP"}) {
         const QDir dir(out.filePath(QString::fromLatin1(language)));
