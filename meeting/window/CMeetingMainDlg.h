@@ -430,6 +430,8 @@ public:
     void OnVideoPanelClose(int userId, int camera);
     // False when the list held no such entry.
     bool RemoveSyncWatchEntry(const AMFVariant& entry);
+    // Records a synchronised watch once, without the watched user's details.
+    void KeepSyncWatchEntry(AMFVariant body);
     void OnShowPicture(unsigned userId, const AMFVariant& body, bool show);
     void OnDownloadFinished(int transferId);
     void ApplyUserPicture(unsigned userId, const QString& path);

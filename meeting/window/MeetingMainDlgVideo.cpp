@@ -284,6 +284,13 @@ bool CMeetingMainDlg::RemoveSyncWatchEntry(const AMFVariant& entry)
     return false;
 }
 
+void CMeetingMainDlg::KeepSyncWatchEntry(AMFVariant body)
+{
+    body.RemoveKey("userInfo");
+    RemoveSyncWatchEntry(body);
+    m_SyncWatchList.push_back(std::move(body));
+}
+
 // --- the still picture ---
 
 void CMeetingMainDlg::OnShowPictureItem(AMFVariant& item)

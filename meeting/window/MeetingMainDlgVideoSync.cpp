@@ -103,10 +103,8 @@ void CMeetingMainDlg::OnSyncWatchVideoItem(AMFVariant& item)
     // An audit participant's list lacks the watched user: the item carries him.
     AddUserFromBus(body["userInfo"]);
     OnSyncWatchVideo(item["associatedUserID"].AsUInt(), true, body["videoID"].AsInt());
-    body.RemoveKey("userInfo");
     // The chairman's own watch put the entry there already.
-    RemoveSyncWatchEntry(body);
-    m_SyncWatchList.push_back(body);
+    KeepSyncWatchEntry(body);
 }
 
 void CMeetingMainDlg::OnSyncWatchVideoDeleted(AMFVariant& item)
@@ -218,10 +216,10 @@ void CMeetingMainDlg::ChangeLiveUser(bool on, unsigned userId, int camera)
             theApp.PubMsg("SyncWatchVideo", 0, userId, body, id, "SyncVideoMode");
         else
             theApp.DelMsg("SyncWatchVideo", 0, userId, body, id, "SyncVideoMode");
-        body.RemoveKey("userInfo");
-        RemoveSyncWatchEntry(body);
         if (on)
-            m_SyncWatchList.push_back(body);
+            KeepSyncWatchEntry(body);
+        else
+            RemoveSyncWatchEntry(body);
     }
     if (userId != LocalUserID())
         return;

@@ -12,6 +12,8 @@ extern "C" {
 namespace {
 
 constexpr int kFlvCodecAvc = 7;
+// Pixels libswscale's vector code writes at a time (64 bytes of 32-bit pixels).
+constexpr int kScaleBlock = 16;
 
 // The FFmpeg decoder of an FLV video codec id.
 AVCodecID DecoderOf(int flvCodec)
@@ -147,12 +149,22 @@ bool FlvVideoDecoder::Convert(VideoPicture& picture)
     m_scale = sws_getCachedContext(m_scale, w, h, AVPixelFormat(m_frame->format), width, height, AV_PIX_FMT_RGB32,
                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (m_scale == nullptr) return false;
-    picture.pixels.resize(size_t(width) * size_t(height));
+    // libswscale's vector code writes rows in whole blocks of kScaleBlock
+    // pixels: with rows packed tight it wrote past the end of the picture
+    // (and left the last pixels of a row unwritten). Scale into rows padded to
+    // whole blocks, then close the rows up in place.
+    const int stride = (width + kScaleBlock - 1) / kScaleBlock * kScaleBlock;
+    picture.pixels.resize(size_t(stride) * size_t(height));
     picture.width = width;
     picture.height = height;
     uint8_t* target[4] = {reinterpret_cast<uint8_t*>(picture.pixels.data()), nullptr, nullptr, nullptr};
-    const int targetStride[4] = {width * 4, 0, 0, 0};
+    const int targetStride[4] = {stride * 4, 0, 0, 0};
     sws_scale(m_scale, m_frame->data, m_frame->linesize, 0, h, target, targetStride);
+    if (stride != width) {
+        for (int y = 1; y < height; ++y)
+            std::memmove(&picture.pixels[size_t(y) * width], &picture.pixels[size_t(y) * stride], size_t(width) * 4);
+    }
+    picture.pixels.resize(size_t(width) * size_t(height));
     for (uint32_t& pixel : picture.pixels) pixel |= 0xFF000000u;
     if (m_quarterTurns != 0) Rotate(picture, m_quarterTurns);
     return true;
