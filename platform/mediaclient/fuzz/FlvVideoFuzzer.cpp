@@ -30,18 +30,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FlvVideoDecoder decoder;
     decoder.SetTargetSize(box.width, box.height);
     decoder.SetQuarterTurns(turns);
-    const int maxWidth = box.width > 0 ? box.width : FlvVideoDecoder::kMaxWidth;
-    const int maxHeight = box.height > 0 ? box.height : FlvVideoDecoder::kMaxHeight;
+    // Without a box a picture keeps its own size, turned with it.
+    const bool sideways = turns % 2 == 1;
+    const int maxWidth = box.width > 0 ? box.width : sideways ? FlvVideoDecoder::kMaxHeight : FlvVideoDecoder::kMaxWidth;
+    const int maxHeight = box.height > 0 ? box.height : sideways ? FlvVideoDecoder::kMaxWidth : FlvVideoDecoder::kMaxHeight;
     VideoPicture picture;
     size_t at = 1;
     while (at < size) {
         const size_t length = data[at++] * 4u;
         const size_t take = length < size - at ? length : size - at;
         if (decoder.Decode(std::string(reinterpret_cast<const char*>(data + at), take), picture)) {
-            const bool sideways = turns % 2 == 1;
-            const int width = sideways ? picture.height : picture.width;
-            const int height = sideways ? picture.width : picture.height;
-            if (width < 2 || height < 2 || width > maxWidth || height > maxHeight ||
+            // Turned or not, a picture fits the box itself.
+            if (picture.width < 2 || picture.height < 2 || picture.width > maxWidth || picture.height > maxHeight ||
                 picture.pixels.size() != size_t(picture.width) * size_t(picture.height))
                 std::abort();
         }
