@@ -4,6 +4,8 @@
 #include <QDeadlineTimer>
 #include <QTcpServer>
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <utility>
 
 namespace {
@@ -20,6 +22,9 @@ quint16 FreePort()
 MeetingdProcess::MeetingdProcess(QString databasePath) : m_databasePath(std::move(databasePath))
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that CTest kills at its time-out never reaches Stop(): the server
+    // goes with it instead of running on with its ports.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 MeetingdProcess::~MeetingdProcess()
