@@ -19,6 +19,16 @@ set(TESSALY_SANITIZER_ENV "")
 # Instrumented tests run several times slower; their time-out grows with them.
 set(TESSALY_TEST_TIMEOUT 120)
 
+# TESSALY_LLD: link with lld, a fraction of the default linker's time for the
+# many instrumented test programs (for the sanitizer builds).
+option(TESSALY_LLD "Link with lld (clang)" OFF)
+if(TESSALY_LLD)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TESSALY_LLD needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # The libFuzzer targets: in the fuzzing build, and in clang's ASan build.
 set(TESSALY_BUILD_FUZZERS ${TESSALY_FUZZ})
 

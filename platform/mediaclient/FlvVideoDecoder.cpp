@@ -11,6 +11,8 @@ extern "C" {
 
 namespace {
 
+constexpr int kFlvCodecVp6 = 4;
+constexpr int kFlvCodecVp6Alpha = 5;
 constexpr int kFlvCodecAvc = 7;
 // Pixels libswscale's vector code writes at a time (64 bytes of 32-bit pixels).
 constexpr int kScaleBlock = 16;
@@ -21,8 +23,8 @@ AVCodecID DecoderOf(int flvCodec)
     switch (flvCodec) {
     case 2: return AV_CODEC_ID_FLV1;
     case 3: return AV_CODEC_ID_FLASHSV;
-    case 4: return AV_CODEC_ID_VP6F;
-    case 5: return AV_CODEC_ID_VP6A;
+    case kFlvCodecVp6: return AV_CODEC_ID_VP6F;
+    case kFlvCodecVp6Alpha: return AV_CODEC_ID_VP6A;
     case 6: return AV_CODEC_ID_FLASHSV2;
     case kFlvCodecAvc: return AV_CODEC_ID_H264;
     default: return AV_CODEC_ID_NONE;
@@ -98,10 +100,14 @@ bool FlvVideoDecoder::Decode(const std::string& body, VideoPicture& picture)
             return false;
         }
         if (packetType != 1 || m_codec != codec) return false; // no header yet, or end of sequence
-    } else if (m_codec != codec) {
-        if (DecoderOf(codec) == AV_CODEC_ID_NONE || !OpenDecoder(codec, {})) return false;
-    } else if (codec == 4 || codec == 5) {
-        offset = codec == 4 ? 2 : 5; // VP6 carries an adjustment byte (VP6A also an alpha offset)
+    } else {
+        if (DecoderOf(codec) == AV_CODEC_ID_NONE) return false;
+        // VP6 and VP6A tags start with a byte of crop adjustment, which the
+        // decoder takes as its extradata; VP6A's alpha offset that follows is
+        // the decoder's own input.
+        const bool vp6 = codec == kFlvCodecVp6 || codec == kFlvCodecVp6Alpha;
+        if (vp6) offset = 2;
+        if (m_codec != codec && !OpenDecoder(codec, vp6 ? body.substr(1, 1) : std::string())) return false;
     }
     if (m_context == nullptr || body.size() <= offset) return false;
     const size_t size = body.size() - offset;

@@ -23,10 +23,11 @@ public:
     // sent since the previous probe; the sequence to put in SequenceMark.
     std::uint8_t BeginProbe(const std::vector<std::uint16_t>& keys, std::uint32_t bytesSinceLastProbe);
 
-    std::uint32_t MaxDataOnNet() const { return m_nMaxDataOnNet; }
-    std::uint32_t PeriodOfTime() const { return m_nPeriodOfTime; }
-    int ExpectedAcks() const { return m_nExpected; }
-    int ReceivedAcks() const { return m_nReceived; }
+    // Any thread: the transfer thread updates these under the lock.
+    std::uint32_t MaxDataOnNet() const { return Locked(m_nMaxDataOnNet); }
+    std::uint32_t PeriodOfTime() const { return Locked(m_nPeriodOfTime); }
+    int ExpectedAcks() const { return Locked(m_nExpected); }
+    int ReceivedAcks() const { return Locked(m_nReceived); }
     bool IsExcluded(std::uint16_t key) const;
 
 private:
@@ -36,6 +37,12 @@ private:
         std::uint8_t nextExpected = 0;
     };
 
+    template <typename T>
+    T Locked(const T& value) const
+    {
+        std::lock_guard lock(m_mutex);
+        return value;
+    }
     std::uint32_t Now() const;
     void ExcludeSilentViewers(std::uint32_t now);
 

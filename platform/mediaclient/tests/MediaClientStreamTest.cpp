@@ -68,35 +68,36 @@ TEST_F(MediaClientStreamTest, PlayerStartedFirstSeesThePublishersCameraInOrderAn
     publisher.client.PublishVideo(publisher.Camera(), 0, 0);
     ASSERT_TRUE(publisher.sink.WaitFor(Kind::StreamStatus, "NetConnection.PublishVideo.Success"));
     ASSERT_TRUE(viewer.sink.WaitFor(Kind::StreamStatus, "NetConnection.PlayVideo.Success"));
-    ASSERT_TRUE(video.WaitUntil([](RecordingWindow& w) { return w.numbers.size() >= 10; }));
+    ASSERT_TRUE(video.WaitUntil([](const RecordingWindow::Seen& w) { return w.numbers.size() >= 10; }));
     {
-        const std::vector<int64_t> numbers = video.numbers;
-        EXPECT_TRUE(InOrder(numbers)) << "counters in order";
-        EXPECT_EQ(video.width, 320);
-        EXPECT_EQ(video.height, 240);
+        const RecordingWindow::Seen seen = video.Snapshot();
+        EXPECT_TRUE(InOrder(seen.numbers)) << "counters in order";
+        EXPECT_EQ(seen.width, 320);
+        EXPECT_EQ(seen.height, 240);
     }
 
     // The window shrinks: the picture keeps its aspect inside it.
     viewer.client.ResizeVideo(int(publisher.id), 200, 100, false, 0);
-    ASSERT_TRUE(video.WaitUntil([](RecordingWindow& w) { return w.height == 100; }));
-    EXPECT_EQ(video.width, 132);
+    ASSERT_TRUE(video.WaitUntil([](const RecordingWindow::Seen& w) { return w.height == 100; }));
+    EXPECT_EQ(video.Snapshot().width, 132);
     // The publisher changes its size mid-stream.
     viewer.client.ResizeVideo(int(publisher.id), 0, 0, false, 0);
     publisher.client.ApplyVideoSettings(4, 15, 0, "", 0);
-    ASSERT_TRUE(video.WaitUntil([](RecordingWindow& w) { return w.width == 640 && w.height == 480; }));
+    ASSERT_TRUE(video.WaitUntil([](const RecordingWindow::Seen& w) { return w.width == 640 && w.height == 480; }));
     EXPECT_GT(viewer.client.GetReceiveBitrate(int(publisher.id), 0), 0);
     EXPECT_GT(publisher.client.GetSendBitrate(), 0);
 
     // The publisher stops: the viewer's main window is told to refresh that video.
     publisher.client.UnpublishVideo(publisher.Camera(), 0, 0);
-    ASSERT_TRUE(mainWindow.WaitUntil([](RecordingWindow& w) { return !w.messages.empty(); }));
-    EXPECT_EQ(mainWindow.messages[0].message, WM_VIDEO_WND_REFRESH);
-    EXPECT_EQ(mainWindow.messages[0].wParam, publisher.id);
-    EXPECT_EQ(mainWindow.messages[0].lParam, 0);
-    EXPECT_GE(video.clears, 1);
+    ASSERT_TRUE(mainWindow.WaitUntil([](const RecordingWindow::Seen& w) { return !w.messages.empty(); }));
+    const RecordingWindow::Message refresh = mainWindow.Snapshot().messages[0];
+    EXPECT_EQ(refresh.message, WM_VIDEO_WND_REFRESH);
+    EXPECT_EQ(refresh.wParam, publisher.id);
+    EXPECT_EQ(refresh.lParam, 0);
+    EXPECT_GE(video.Snapshot().clears, 1);
 
     viewer.client.StopVideo(int(publisher.id), publisher.Camera(), 0);
-    ASSERT_TRUE(mainWindow.WaitUntil([](RecordingWindow& w) { return w.messages.size() >= 2; }));
+    ASSERT_TRUE(mainWindow.WaitUntil([](const RecordingWindow::Seen& w) { return w.messages.size() >= 2; }));
     ASSERT_TRUE(viewer.sink.WaitFor(Kind::StreamStatus, "NetConnection.UnPlayVideo.Success"));
     ASSERT_TRUE(publisher.sink.WaitFor(Kind::StreamStatus, "NetConnection.UnPublishVideo.Success"));
     const std::string user = std::to_string(publisher.id);
@@ -121,7 +122,7 @@ TEST_F(MediaClientStreamTest, NothingReachesAWindowOnceItsPlayStoppedOrItWasDeta
         SCOPED_TRACE(detach ? "detached" : "stopped");
         auto window = std::make_unique<RecordingWindow>();
         viewer.client.PlayVideo(int(publisher.id), publisher.Camera(), window.get(), 0, 0, false);
-        ASSERT_TRUE(window->WaitUntil([](RecordingWindow& w) { return w.numbers.size() >= 3; }));
+        ASSERT_TRUE(window->WaitUntil([](const RecordingWindow::Seen& w) { return w.numbers.size() >= 3; }));
         if (detach)
             viewer.client.DetachWindow(window.get());
         else
@@ -187,8 +188,8 @@ TEST_F(MediaClientStreamTest, FfprobeReadsTheClientsCameraAndTheClientPlaysFfmpe
                   QStringLiteral("3"), QStringLiteral("-c:v"), QStringLiteral("flv"), QStringLiteral("-f"),
                   QStringLiteral("flv"), base + QStringLiteral("liveV999-0")});
     ASSERT_TRUE(ffmpeg.waitForStarted(5000));
-    EXPECT_TRUE(video.WaitUntil([](RecordingWindow& w) { return w.numbers.size() >= 5; }));
-    EXPECT_EQ(video.width, 176);
+    EXPECT_TRUE(video.WaitUntil([](const RecordingWindow::Seen& w) { return w.numbers.size() >= 5; }));
+    EXPECT_EQ(video.Snapshot().width, 176);
     ASSERT_TRUE(viewer.sink.WaitFor(Kind::StreamStatus, "NetConnection.PlayVideo.Success"));
     ffmpeg.waitForFinished(60000);
 }
@@ -227,11 +228,11 @@ TEST_F(MediaClientStreamTest, NginxRtmpRelaysOneClientToAnotherAndToFfprobe) {
     RecordingWindow video;
     viewer.PlayVideo(7, "liveV7-0", &video, 0, 0, false);
     ASSERT_TRUE(viewerSink.WaitFor(Kind::StreamStatus, "NetConnection.PlayVideo.Success"));
-    ASSERT_TRUE(video.WaitUntil([](RecordingWindow& w) { return w.numbers.size() >= 10; }));
+    ASSERT_TRUE(video.WaitUntil([](const RecordingWindow::Seen& w) { return w.numbers.size() >= 10; }));
     {
-        const std::vector<int64_t> numbers = video.numbers;
-        EXPECT_TRUE(InOrder(numbers));
-        EXPECT_EQ(video.width, 640);
+        const RecordingWindow::Seen seen = video.Snapshot();
+        EXPECT_TRUE(InOrder(seen.numbers));
+        EXPECT_EQ(seen.width, 640);
     }
 
     const QString base = QStringLiteral("rtmp://127.0.0.1:%1/live/").arg(port);
@@ -273,9 +274,9 @@ TEST(MediaClientCameras, SeveralCameraModeCapturesCameraIOfTheListAtItsOwnSize) 
     client.StartLocalPreview(&second, 1, 0);
     client.StartLocalPreview(&first, 0, 0);
     client.StartLocalPreview(&third, 2, 0);
-    ASSERT_TRUE(second.WaitUntil([](RecordingWindow& w) { return w.numbers.size() >= 5; }));
-    EXPECT_EQ(second.width, 160);
-    EXPECT_EQ(second.height, 120);
+    ASSERT_TRUE(second.WaitUntil([](const RecordingWindow::Seen& w) { return w.numbers.size() >= 5; }));
+    EXPECT_EQ(second.Snapshot().width, 160);
+    EXPECT_EQ(second.Snapshot().height, 120);
     EXPECT_EQ(first.FrameCount(), 0u) << "camera 0 of the list is not on this machine";
     EXPECT_EQ(third.FrameCount(), 0u) << "the list has no camera 2";
     for (int index : {0, 1, 2}) client.StopLocalPreview(0, index);

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 using Kind = SinkEvent::Kind;
@@ -21,47 +22,56 @@ using Kind = SinkEvent::Kind;
 // the counter strip, the last size, and the posted messages.
 class RecordingWindow final : public IMediaWindow {
 public:
-    void PresentVideoFrame(const uint32_t* pixels, int width, int height, int stride) override {
-        std::lock_guard lock(m_mutex);
-        numbers.push_back(TestPatternCamera::ReadFrameNumber(pixels, width, height, stride));
-        this->width = width;
-        this->height = height;
-        m_changed.notify_all();
-    }
-    void ClearVideo() override {
-        std::lock_guard lock(m_mutex);
-        ++clears;
-        m_changed.notify_all();
-    }
-    void PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
-        std::lock_guard lock(m_mutex);
-        messages.push_back({message, wParam, lParam});
-        m_changed.notify_all();
-    }
-    template <typename Condition>
-    bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-        std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return condition(*this); });
-    }
-    size_t FrameCount() {
-        std::lock_guard lock(m_mutex);
-        return numbers.size();
-    }
-
     struct Message {
         uint32_t message;
         uintptr_t wParam;
         intptr_t lParam;
     };
-    std::vector<int64_t> numbers;
-    int width = 0;
-    int height = 0;
-    int clears = 0;
-    std::vector<Message> messages;
+    struct Seen {
+        std::vector<int64_t> numbers;
+        int width = 0;
+        int height = 0;
+        int clears = 0;
+        std::vector<Message> messages;
+    };
+
+    void PresentVideoFrame(const uint32_t* pixels, int width, int height, int stride) override {
+        std::lock_guard lock(m_mutex);
+        m_seen.numbers.push_back(TestPatternCamera::ReadFrameNumber(pixels, width, height, stride));
+        m_seen.width = width;
+        m_seen.height = height;
+        m_changed.notify_all();
+    }
+    void ClearVideo() override {
+        std::lock_guard lock(m_mutex);
+        ++m_seen.clears;
+        m_changed.notify_all();
+    }
+    void PostWindowMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override {
+        std::lock_guard lock(m_mutex);
+        m_seen.messages.push_back({message, wParam, lParam});
+        m_changed.notify_all();
+    }
+    template <typename Condition>
+    bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return condition(std::as_const(m_seen)); });
+    }
+    // A copy taken under the lock: the client's threads go on handing over
+    // frames while the test reads.
+    Seen Snapshot() {
+        std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+    size_t FrameCount() {
+        std::lock_guard lock(m_mutex);
+        return m_seen.numbers.size();
+    }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    Seen m_seen;
 };
 
 // One client of the meeting, joined and admitted.

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-// Pictures whose scaled width is not a multiple of 16 pixels. libswscale's
-// vector code converts whole blocks of 16 pixels: into a picture packed
+// How the decoder frames and scales what it is given.
+//
+// Pictures whose scaled width is not a multiple of 16 pixels: libswscale's
+// vector code converts whole blocks of 16 pixels, and into a picture packed
 // without row padding it left the last pixels of each row unwritten and wrote
 // up to 15 pixels past the end of the buffer, which corrupted the heap (the
-// video fuzzer's find; memcheck reports the write, these checks the rows).
+// video fuzzer's find; memcheck reports the write, the checks here the rows).
 namespace {
 
 constexpr uint8_t kRed = 200, kGreen = 60, kBlue = 120;
@@ -41,9 +43,17 @@ bool Near(uint32_t pixel) {
            close(int(pixel & 0xFF), kBlue);
 }
 
+// A VP6 keyframe of 3 x 2 macroblocks: version 6, profile 3 (no coefficient
+// offset), then an all-zero range-coded body.
+std::string Vp6Keyframe() {
+    std::string picture("\x00\x36\x02\x03\x02\x03", 6);
+    picture.resize(200, '\0');
+    return picture;
+}
+
 } // namespace
 
-TEST(FlvVideoScale, EveryPixelOfOddWidthsIsWrittenAndNoneBeyond) {
+TEST(FlvVideoDecoder, EveryPixelOfOddWidthsIsWrittenAndNoneBeyond) {
     struct Case {
         FlvVideoEncoder::Codec codec;
         int width, height;      // the stream's picture
@@ -84,5 +94,30 @@ TEST(FlvVideoScale, EveryPixelOfOddWidthsIsWrittenAndNoneBeyond) {
                               << picture.pixels[i];
         }
         EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST(FlvVideoDecoder, Vp6TagsAreFramedAsFfmpegReadsThem) {
+    // VP6A: the alpha plane's offset (24 bits), the picture, the alpha plane.
+    const std::string alpha = std::string("\x00\x00\xC8", 3) + Vp6Keyframe() + Vp6Keyframe();
+    struct Case {
+        const char* what;
+        std::vector<std::string> tags;
+        int width, height; // of the last picture
+    };
+    const Case cases[] = {
+        {"VP6 first tag", {"\x14" + std::string(1, '\0') + Vp6Keyframe()}, 48, 32},
+        {"VP6 second tag", {"\x14" + std::string(1, '\0') + Vp6Keyframe(), "\x14" + std::string(1, '\0') + Vp6Keyframe()}, 48, 32},
+        {"VP6 cropped 2 x 1", {"\x14\x21" + Vp6Keyframe()}, 46, 30},
+        {"VP6A first tag", {"\x15" + std::string(1, '\0') + alpha}, 48, 32},
+        {"VP6A second tag", {"\x15" + std::string(1, '\0') + alpha, "\x15" + std::string(1, '\0') + alpha}, 48, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FlvVideoDecoder decoder;
+        VideoPicture picture;
+        for (const std::string& tag : c.tags) EXPECT_TRUE(decoder.Decode(tag, picture));
+        EXPECT_EQ(picture.width, c.width);
+        EXPECT_EQ(picture.height, c.height);
     }
 }

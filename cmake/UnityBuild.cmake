@@ -1,0 +1,107 @@
+# TESSALY_UNITY: unity builds for the instrumented builds, where every file
+# otherwise parses our headers again and compiles, instruments and optimises
+# its own copy of each inline function it uses from Qt, GoogleTest and our
+# headers. Off in the everyday optimised build: that one relies on ccache, and
+# it keeps every file building on its own includes.
+#
+# A unity file includes up to eight sources of a target one after another, so
+# names private to a file (anonymous namespaces, static functions) must not
+# repeat within it. The sources below repeat such a name of another source of
+# their target and compile on their own instead; a new clash shows as
+# "redefinition of ..." in the sanitizer builds and goes on this list.
+option(TESSALY_UNITY "Unity builds (for the sanitizer builds)" OFF)
+if(TESSALY_UNITY)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
+set(TESSALY_UNITY_SKIP
+  avpanels/video/CVideoPanelDlg.cpp
+  avpanels/video/CVideoToolbarDlg.cpp
+  avpanels/video/VideoToolbarRules.cpp
+  avpanels/videosettings/CVidoeCycleDlg.cpp
+  bench/postfilter/NoiseFilterBench.cpp
+  foundation/signals/tests/SignalEmissionSafetyTest.cpp
+  foundation/threading/tests/WorkerThreadStartTest.cpp
+  foundation/web/tests/WebServiceSessionTest.cpp
+  foundation/window/tests/CWindowSubclassTest.cpp
+  interaction/calls/CMakeCallDlg.cpp
+  interaction/calls/CPrizeDlg.cpp
+  meeting/window/CChairManDlg.cpp
+  meeting/window/CDataDlg.cpp
+  meeting/window/CMeetingMainDlg.cpp
+  meeting/window/CRightsManagementDlg.cpp
+  meeting/window/CSelectUserDlg.cpp
+  meeting/window/CSetWebBaseDlg.cpp
+  meeting/window/CTrafficMgrDlg.cpp
+  meeting/window/CUserListDlg.cpp
+  meeting/window/CUserStatusDlg.cpp
+  meeting/window/MeetingMainDlgInvokes.cpp
+  meeting/window/MeetingMainDlgSink.cpp
+  meeting/window/MeetingMainDlgWiring.cpp
+  meeting/window/TopBarMenus.cpp
+  meeting/window/tests/MeetingRightsWindowTest.cpp
+  meeting/window/tests/TopBarWindowTest.cpp
+  meeting/window/tests/UserListWindowTest.cpp
+  platform/devices/AudioOutput.cpp
+  platform/mediaclient/FlvVideoEncoder.cpp
+  platform/mediaclient/tests/CaptionOverlayTest.cpp
+  platform/mediaclient/tests/MediaClientProxyTest.cpp
+  platform/meetingbus/tests/CallSenderRulesTest.cpp
+  platform/skin/SkinWindow.cpp
+  platform/ui/tests/DialogBuilderTest.cpp
+  server/rtmp/MediaRelay.cpp
+  server/rtmp/MeetingStore.cpp
+  server/rtmp/tests/MeetingBusTest.cpp
+  sharinghost/encoder/tests/TightDesktopTest.cpp
+  sharinghost/host/capture/tests/CaptureBuffersTest.cpp
+  sharinghost/host/capture/tests/ChangeTrackerTest.cpp
+  sharinghost/host/capture/tests/DamageRingReaderTest.cpp
+  sharinghost/host/capture/tests/TileCutTest.cpp
+  sharinghost/host/tests/UpdateEncoderTest.cpp
+  shell/avsettings/CSettab1Dlg.cpp
+  shell/avsettings/CSettab2Dlg.cpp
+  shell/avsettings/CSettab3Dlg.cpp
+  shell/dialogs/CLoginMeetingDlg.cpp
+  shell/dialogs/CMeetListDlg.cpp
+  shell/dialogs/CNetworkSettingDlg.cpp
+)
+
+# _tessaly_all_targets(<out-var>): every target the tree defines.
+function(_tessaly_all_targets out)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  set(targets "")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(sub DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    get_property(own DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND dirs ${sub})
+    list(APPEND targets ${own})
+  endwhile()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# tessaly_unity_exclusions(): keeps the sources of TESSALY_UNITY_SKIP out of
+# the unity files; called once, after every folder is added.
+function(tessaly_unity_exclusions)
+  if(NOT TESSALY_UNITY)
+    return()
+  endif()
+  list(TRANSFORM TESSALY_UNITY_SKIP PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE skip)
+  _tessaly_all_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+      if(path IN_LIST skip)
+        set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+          PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
