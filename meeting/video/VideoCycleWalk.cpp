@@ -10,7 +10,9 @@ CycleStep VideoCycleWalk::Step(const std::vector<CycleRow>& rows, int pos, int c
     bool hasLocal = std::any_of(rows.begin(), rows.end(), [](const CycleRow& r) { return r.isLocal; });
     int eligible = total - (!includeSelf && hasLocal ? 1 : 0);
     int perStep = std::min(count, eligible);
-    if (pos < 0)
+    // A position outside the list (it shrank, or a step chose nothing) starts
+    // at the top, so the next step never continues from outside it either.
+    if (pos < 0 || pos >= total)
         pos = 0;
     for (int walked = 0; walked < total && static_cast<int>(step.open.size()) < perStep; ++walked) {
         if (pos >= total)

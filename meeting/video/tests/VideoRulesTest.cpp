@@ -144,6 +144,11 @@ TEST(VideoCycleWalk, OwnRowsAndEmptyLists)
     EXPECT_EQ(Opened(VideoCycleWalk::Step(onlyOwn, 0, 3, true)), (Pairs{{7, 0}}));
     EXPECT_TRUE(VideoCycleWalk::Step({}, 3, 2, true).open.empty());
     EXPECT_TRUE(VideoCycleWalk::Step(rows, 0, 0, true).open.empty());
+    // A step that opens nothing still hands back a position inside the list.
+    struct Case { std::vector<CycleRow> rows; int pos; int count; int nextPos; };
+    for (const Case& c : {Case{{}, 3, 2, 0}, Case{rows, 1094713344, 0, 0}, Case{rows, 40, -1, 0}, Case{rows, 2, 0, 2},
+                          Case{rows, -5, 0, 0}})
+        EXPECT_EQ(VideoCycleWalk::Step(c.rows, c.pos, c.count, true).nextPos, c.nextPos) << c.pos << " " << c.count;
 }
 
 TEST(PictureDownloadPath, SavesPerUserInsidePictures)
