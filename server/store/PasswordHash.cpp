@@ -1,18 +1,25 @@
 #include "PasswordHash.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
+
+#include <nettle/pbkdf2.h>
 
 namespace {
 
 constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 
+// Nettle keeps the HMAC state on the stack between rounds; Qt's digestor
+// allocates in every round, which made each hash take seconds in the
+// instrumented builds (and a third of a second in the optimised one).
 QByteArray Derive(const QByteArray& secret, const QByteArray& salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret, salt, iterations, kKeyBytes);
+    QByteArray key(kKeyBytes, Qt::Uninitialized);
+    pbkdf2_hmac_sha256(static_cast<size_t>(secret.size()), reinterpret_cast<const uint8_t*>(secret.constData()),
+        static_cast<unsigned>(iterations), static_cast<size_t>(salt.size()),
+        reinterpret_cast<const uint8_t*>(salt.constData()), kKeyBytes, reinterpret_cast<uint8_t*>(key.data()));
+    return key;
 }
 
 // Constant-time compare, so a wrong guess does not reveal how much of it matched.

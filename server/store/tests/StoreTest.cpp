@@ -21,6 +21,23 @@ TEST(PasswordHashTest, VerifiesOnlyTheSecretItWasMadeFrom)
     EXPECT_NE(stored, PasswordHash::Make("secret", 1000)) << "salt must differ";
 }
 
+// Stored texts made elsewhere (RFC 7914's PBKDF2-HMAC-SHA256 vectors, cut to our
+// 32-byte key): a database written by any earlier build must keep verifying.
+TEST(PasswordHashTest, VerifiesStandardVectors)
+{
+    const struct {
+        const char* secret;
+        const char* stored;
+    } cases[] = {
+        {"passwd", "pbkdf2-sha256$1$c2FsdA==$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw="},
+        {"Password", "pbkdf2-sha256$80000$TmFDbA==$TdzY9guYviGDDO5e8icB+WQaRBjQTAQUrv8Ih2s0q1Y="},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(PasswordHash::Verify(c.secret, QLatin1String(c.stored))) << c.stored;
+        EXPECT_FALSE(PasswordHash::Verify(QByteArray(c.secret) + "x", QLatin1String(c.stored))) << c.stored;
+    }
+}
+
 TEST(PasswordHashTest, MalformedStoredFormsAreRefused)
 {
     const char* cases[] = {"", "secret", "pbkdf2-sha256$x$AAAA$AAAA", "pbkdf2-sha256$0$AAAA$AAAA",
