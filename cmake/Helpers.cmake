@@ -69,7 +69,19 @@ elseif(TESSALY_SANITIZE STREQUAL "address")
 elseif(TESSALY_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
-  set(TESSALY_SANITIZER_ENV "TSAN_OPTIONS=${TESSALY_TSAN_OPTIONS}")
+  # Every executable links two small objects built without instrumentation
+  # (why: their comments): tsan_vfork.c lets QProcess start children, and
+  # tsan_qt.c shows the sanitizer the order Qt keeps when it hands events and
+  # queued calls between threads. Executables only: each must hold one copy.
+  add_library(tessaly_tsan_runtime OBJECT ${TESSALY_SANITIZER_DIR}/tsan_vfork.c ${TESSALY_SANITIZER_DIR}/tsan_qt.c)
+  target_compile_options(tessaly_tsan_runtime PRIVATE -fno-sanitize=thread)
+  target_link_libraries(tessaly_tsan_runtime INTERFACE ${CMAKE_DL_LIBS})
+  set_target_properties(tessaly_tsan_runtime PROPERTIES UNITY_BUILD OFF TESSALY_NO_PCH ON
+    AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  link_libraries("$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:tessaly_tsan_runtime>")
+  # The code runs five to fifteen times slower: the tests' waits for other
+  # threads and processes are that much longer (platform/testsupport/TestTimeScale.h).
+  set(TESSALY_SANITIZER_ENV "TSAN_OPTIONS=${TESSALY_TSAN_OPTIONS}" "TESSALY_TEST_TIME_SCALE=5")
   set(TESSALY_TEST_TIMEOUT 600)
 elseif(TESSALY_SANITIZE)
   message(FATAL_ERROR "TESSALY_SANITIZE is empty, address or thread, not ${TESSALY_SANITIZE}")

@@ -1,5 +1,5 @@
-// Linked into every executable of the ThreadSanitizer build (scripts/test
-// --tsan). Qt hands events and queued calls from one thread to another under
+// Linked into every executable of the ThreadSanitizer build (TESSALY_SANITIZE=thread,
+// cmake/Helpers.cmake). Qt hands events and queued calls from one thread to another under
 // its own locks and atomics, and Debian's Qt is not built with
 // ThreadSanitizer, so the sanitizer sees none of that order: what a thread
 // wrote before posting looks unordered with what the receiving thread reads

@@ -1,5 +1,5 @@
-// Linked into every executable of the ThreadSanitizer build (scripts/test
-// --tsan): QProcess (Qt 6.4) starts children with clone(CLONE_VM |
+// Linked into every executable of the ThreadSanitizer build (TESSALY_SANITIZE=thread,
+// cmake/Helpers.cmake): QProcess (Qt 6.4) starts children with clone(CLONE_VM |
 // CLONE_VFORK), and ThreadSanitizer's clone wrapper runs its fork hooks in the
 // child on the parent's own memory, so the parent aborts with "CHECK failed
 // ... !thr->slot" as soon as the child has run. ThreadSanitizer already turns

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include "TestTimeScale.h"
+
 #include <functional>
 #include <vector>
 
@@ -23,9 +25,10 @@ inline QCoreApplication* TestHostApp()
     return app;
 }
 
+// Processes events until done() or the limit (scaled by TestTimeScale).
 inline bool TestHostWaitUntil(const std::function<bool()>& done, int limitMs = 30000)
 {
-    QDeadlineTimer deadline(limitMs);
+    QDeadlineTimer deadline(TestTimeScale::Ms(limitMs));
     while (!done()) {
         if (deadline.hasExpired())
             return false;

@@ -5,6 +5,7 @@
 #include "MeetingdProcess.h"
 #include "TestHostProcess.h"
 #include "TestParticipant.h"
+#include "TestTimeScale.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -92,7 +93,9 @@ TEST_F(TestHostTest, ThreeHostsMeetSeeAPeerAndEachOtherLeave)
     hosts[0]->Send(R"({"step": "answer-boxes", "result": 7})");
     hosts[0]->Send(R"({"step": "press", "panel": "top", "id": 1070})");
     hosts[0]->Send("not a step");
-    hosts[0]->Send(R"({"step": "wait", "key": "rows", "value": 3, "timeoutMs": 20000})");
+    const QByteArray wait = QStringLiteral(R"({"step": "wait", "key": "rows", "value": 3, "timeoutMs": %1})")
+                                .arg(TestTimeScale::Ms(20000)).toUtf8();
+    hosts[0]->Send(wait.constData());
     ASSERT_TRUE(WaitUntil([&] { return !hosts[0]->Last(QStringLiteral("waited")).isEmpty(); }))
         << hosts[0]->Transcript().toStdString();
     EXPECT_TRUE(hosts[0]->Last(QStringLiteral("waited")).value(QStringLiteral("ok")).toBool());
@@ -102,7 +105,7 @@ TEST_F(TestHostTest, ThreeHostsMeetSeeAPeerAndEachOtherLeave)
 
     // SIGTERM leaves as a confirmed exit does; the others see it go.
     hosts[2]->Process().terminate();
-    ASSERT_TRUE(hosts[2]->Process().waitForFinished(30000));
+    ASSERT_TRUE(hosts[2]->Process().waitForFinished(TestTimeScale::Ms(30000)));
     EXPECT_EQ(hosts[2]->Process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(hosts[2]->Process().exitCode(), 0) << hosts[2]->Transcript().toStdString();
     const QStringList two = {QStringLiteral("Ann"), QStringLiteral("Bea")};
@@ -113,7 +116,7 @@ TEST_F(TestHostTest, ThreeHostsMeetSeeAPeerAndEachOtherLeave)
     hosts[0]->Send(R"({"step": "leave"})");
     hosts[1]->Process().closeWriteChannel();
     for (int i = 0; i < 2; ++i) {
-        ASSERT_TRUE(hosts[i]->Process().waitForFinished(30000)) << hosts[i]->Transcript().toStdString();
+        ASSERT_TRUE(hosts[i]->Process().waitForFinished(TestTimeScale::Ms(30000))) << hosts[i]->Transcript().toStdString();
         EXPECT_EQ(hosts[i]->Process().exitCode(), 0) << hosts[i]->Transcript().toStdString();
         EXPECT_FALSE(hosts[i]->Last(QStringLiteral("ended")).isEmpty());
     }
@@ -151,7 +154,7 @@ TEST_F(TestHostTest, BusItemsAndTheReplayAreReported)
     }));
     for (TestHostProcess* host : {ann.get(), bea.get()}) {
         host->Send(R"({"step": "leave"})");
-        ASSERT_TRUE(host->Process().waitForFinished(30000));
+        ASSERT_TRUE(host->Process().waitForFinished(TestTimeScale::Ms(30000)));
         EXPECT_EQ(host->Process().exitCode(), 0) << host->Transcript().toStdString();
     }
 }
@@ -164,7 +167,7 @@ TEST_F(TestHostTest, SecondLoginOfTheSameAccountEndsTheFirst)
     ASSERT_TRUE(WaitUntil([&] { return first->RosterNames() == QStringList{QStringLiteral("Ann")}; }))
         << first->Transcript().toStdString();
     auto second = StartHost("Ann again", 45);
-    ASSERT_TRUE(first->Process().waitForFinished(30000)) << first->Transcript().toStdString();
+    ASSERT_TRUE(first->Process().waitForFinished(TestTimeScale::Ms(30000))) << first->Transcript().toStdString();
     EXPECT_EQ(first->Process().exitCode(), 0) << first->Transcript().toStdString();
     EXPECT_FALSE(first->Last(QStringLiteral("ended")).isEmpty());
     EXPECT_FALSE(first->Last(QStringLiteral("messagebox")).value(QStringLiteral("text")).toString().isEmpty())
@@ -173,7 +176,7 @@ TEST_F(TestHostTest, SecondLoginOfTheSameAccountEndsTheFirst)
         << second->Transcript().toStdString();
     EXPECT_EQ(second->Process().state(), QProcess::Running);
     second->Send(R"({"step": "leave"})");
-    ASSERT_TRUE(second->Process().waitForFinished(30000));
+    ASSERT_TRUE(second->Process().waitForFinished(TestTimeScale::Ms(30000)));
 }
 
 // The top bar among three hosts: the chair through the apply-chairman menu,
@@ -232,7 +235,7 @@ TEST_F(TestHostTest, ChairLockAndRightsFromTheTopBar)
 
     for (auto& host : hosts) {
         host->Send(R"({"step": "leave"})");
-        ASSERT_TRUE(host->Process().waitForFinished(30000)) << host->Transcript().toStdString();
+        ASSERT_TRUE(host->Process().waitForFinished(TestTimeScale::Ms(30000))) << host->Transcript().toStdString();
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "MeetingdProcess.h"
 #include "TestParticipant.h"
+#include "TestTimeScale.h"
 
 #include <QJsonArray>
 #include <QSqlDatabase>
@@ -152,7 +153,7 @@ TEST_F(UserListEndToEndTest, TheChairmanGivesRightsHandsOverAndSendsAway)
 
     for (TestHostProcess* host : hosts) {
         host->Send(R"({"step": "leave"})");
-        ASSERT_TRUE(host->Process().waitForFinished(30000));
+        ASSERT_TRUE(host->Process().waitForFinished(TestTimeScale::Ms(30000)));
     }
 }
 

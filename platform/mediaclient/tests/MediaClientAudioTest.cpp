@@ -1,6 +1,7 @@
 #include "MeetingServerThread.h"
 #include "StreamMember.h"
 #include "TempDir.h"
+#include "TestTimeScale.h"
 #include "ToneMeter.h"
 
 #include "AudioFormat.h"
@@ -74,7 +75,7 @@ std::vector<int16_t> ReadSamples(const std::filesystem::path& path, size_t skip 
 
 // Waits until the played file holds `ms` more milliseconds than `from`.
 bool WaitForPlayed(const std::filesystem::path& path, size_t from, int ms) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + TestTimeScale::Of(30s);
     while (std::chrono::steady_clock::now() < deadline) {
         std::error_code error;
         const auto bytes = std::filesystem::file_size(path, error);
@@ -88,7 +89,7 @@ bool WaitForPlayed(const std::filesystem::path& path, size_t from, int ms) {
 // plays silence until a stream starts, and codecs take a moment), once
 // `ms` of it are there; empty when nothing loud came within 30 s.
 std::vector<int16_t> HeardAfterOnset(const std::filesystem::path& path, int ms) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto deadline = std::chrono::steady_clock::now() + TestTimeScale::Of(30s);
     while (std::chrono::steady_clock::now() < deadline) {
         const std::vector<int16_t> samples = ReadSamples(path);
         const auto onset = std::find_if(samples.begin(), samples.end(), [](int16_t s) { return std::abs(s) > 1000; });

@@ -21,6 +21,7 @@ MediaPeer::MediaPeer(uint16_t port, const std::string& nickname, const std::stri
 }
 
 MediaPeer::~MediaPeer() {
+    StopHeartbeat();
     client.Close(0);
     client.SetEventSink(nullptr);
 }
@@ -32,7 +33,23 @@ bool MediaPeer::Join() {
     const auto presence = sink.WaitFor(Kind::Invoke, "ClientFunc_EnablePresence");
     if (!presence) return false;
     id = presence->value["invoke"]["parameters"][1]["m_MeetBuddyID"].AsUInt();
-    return sink.WaitFor(Kind::Invoke, "Remote_MsgList").has_value();
+    if (!sink.WaitFor(Kind::Invoke, "Remote_MsgList")) return false;
+    if (!m_heartbeat.joinable())
+        m_heartbeat = std::thread([this] {
+            std::unique_lock lock(m_heartbeatMutex);
+            while (!m_heartbeatStop.wait_for(lock, std::chrono::seconds(15), [this] { return m_stopping; }))
+                client.Call("ServerFunc_Heart", CallParameters({}));
+        });
+    return true;
+}
+
+void MediaPeer::StopHeartbeat() {
+    {
+        std::lock_guard lock(m_heartbeatMutex);
+        m_stopping = true;
+    }
+    m_heartbeatStop.notify_all();
+    if (m_heartbeat.joinable()) m_heartbeat.join();
 }
 
 void MediaPeer::InitCamera(int frameRate) {

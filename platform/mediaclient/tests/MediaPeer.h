@@ -1,13 +1,17 @@
 #pragma once
 // A scripted participant for stream tests: an in-process media client that
 // joins a meeting of meetingd, is admitted, and publishes the test pattern
-// when told to. Every event it receives is recorded in `sink`.
+// when told to. Every event it receives is recorded in `sink`. Once joined it
+// keeps the heartbeat, as the meeting window does.
 
 #include "RecordingSink.h"
 #include "RtmpMediaClient.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class MediaPeer {
@@ -36,4 +40,15 @@ public:
     RecordingSink sink;
     RtmpMediaClient client;
     uint32_t id = 0;
+
+private:
+    void StopHeartbeat();
+
+    // "ServerFunc_Heart" every 15 s from Join on: the server drops a
+    // connection that stays silent for three of them, and a peer that only
+    // watches sends nothing else (an instrumented test can outlast that).
+    std::thread m_heartbeat;
+    std::mutex m_heartbeatMutex;
+    std::condition_variable m_heartbeatStop;
+    bool m_stopping = false;
 };

@@ -1,5 +1,7 @@
 #include "RecordingSink.h"
 
+#include "TestTimeScale.h"
+
 std::string StatusCode(const AMFVariant& status) {
     return status["invoke"]["parameters"][1]["code"].AsString();
 }
@@ -55,7 +57,7 @@ std::optional<SinkEvent> RecordingSink::WaitFor(SinkEvent::Kind kind, const std:
                                                 std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_mutex);
     std::optional<SinkEvent> found;
-    m_changed.wait_for(lock, timeout, [&] {
+    m_changed.wait_for(lock, TestTimeScale::Of(timeout), [&] {
         for (const auto& event : m_events)
             if (event.kind == kind && (name.empty() || event.name == name)) {
                 found = event;
@@ -74,7 +76,7 @@ size_t RecordingSink::Count(SinkEvent::Kind kind, const std::string& name) const
 bool RecordingSink::WaitForCount(size_t count, SinkEvent::Kind kind, const std::string& name,
                                  std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return CountLocked(kind, name) >= count; });
+    return m_changed.wait_for(lock, TestTimeScale::Of(timeout), [&] { return CountLocked(kind, name) >= count; });
 }
 
 size_t RecordingSink::CountLocked(SinkEvent::Kind kind, const std::string& name) const {

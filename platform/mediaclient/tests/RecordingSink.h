@@ -30,7 +30,8 @@ public:
     // Runs inside every callback, after the event is recorded.
     void React(Reaction reaction);
     std::vector<SinkEvent> Events() const;
-    // The first recorded event matching, waiting up to the time.
+    // The first recorded event matching, waiting up to the time (scaled by
+    // TestTimeScale, as is every wait here).
     std::optional<SinkEvent> WaitFor(SinkEvent::Kind kind, const std::string& name = {},
                                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
     size_t Count(SinkEvent::Kind kind, const std::string& name = {}) const;

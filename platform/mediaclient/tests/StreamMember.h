@@ -7,6 +7,7 @@
 
 #include "IMediaWindow.h"
 #include "TestPatternCamera.h"
+#include "TestTimeScale.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -55,7 +56,7 @@ public:
     template <typename Condition>
     bool WaitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, timeout, [&] { return condition(std::as_const(m_seen)); });
+        return m_changed.wait_for(lock, TestTimeScale::Of(timeout), [&] { return condition(std::as_const(m_seen)); });
     }
     // A copy taken under the lock: the client's threads go on handing over
     // frames while the test reads.

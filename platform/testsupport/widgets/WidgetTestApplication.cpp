@@ -2,6 +2,7 @@
 
 #include "LanguageLoader.h"
 #include "SkinKit.h"
+#include "TestTimeScale.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -34,7 +35,7 @@ void WidgetTestApplication::LoadLanguage(const char* locale)
 
 bool WidgetTestApplication::WaitUntil(const std::function<bool()>& done, int limitMs)
 {
-    QDeadlineTimer deadline(limitMs);
+    QDeadlineTimer deadline(TestTimeScale::Ms(limitMs));
     while (!done()) {
         if (deadline.hasExpired())
             return false;

@@ -15,6 +15,7 @@ public:
     // Loads a language ("en_US", "zh_CN") from the source tree into the text table.
     static void LoadLanguage(const char* locale);
 
-    // Processes events until done() or the limit; false when the limit came first.
+    // Processes events until done() or the limit (scaled by TestTimeScale);
+    // false when the limit came first.
     static bool WaitUntil(const std::function<bool()>& done, int limitMs);
 };
