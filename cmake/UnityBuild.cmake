@@ -9,6 +9,12 @@
 # repeat within it. The sources below repeat such a name of another source of
 # their target and compile on their own instead; a new clash shows as
 # "redefinition of ..." in the sanitizer builds and goes on this list.
+# scripts/test does not turn it on: a clash this list misses need not fail to
+# compile. A file-private function of one source can become the better
+# overload for a call in a later one, and a using-directive or macro of one
+# source reaches the rest, so a file could do something else than it does on
+# its own; the suite that is meant to find faults cannot build that way until
+# such clashes are found by a check rather than by compile errors.
 option(TESSALY_UNITY "Unity builds (for the sanitizer builds)" OFF)
 if(TESSALY_UNITY)
   set(CMAKE_UNITY_BUILD ON)
