@@ -19,6 +19,18 @@ set(TESSALY_SANITIZER_ENV "")
 # Instrumented tests run several times slower; their time-out grows with them.
 set(TESSALY_TEST_TIMEOUT 120)
 
+# TESSALY_TEST_WHOLE_PROGRAMS: CTest runs each test program once, all its cases
+# in one process, instead of one process per case. On by default in the ASan
+# build: there each process costs about a second of CPU before and after its
+# cases (the instrumented libraries' start-up, LeakSanitizer's scan of the heap
+# at exit), which was two thirds of the suite's time.
+if(TESSALY_SANITIZE STREQUAL "address")
+  set(_tessaly_whole_default ON)
+else()
+  set(_tessaly_whole_default OFF)
+endif()
+option(TESSALY_TEST_WHOLE_PROGRAMS "One CTest test per test program instead of per case" ${_tessaly_whole_default})
+
 # TESSALY_LLD: link with lld, a fraction of the default linker's time for the
 # many instrumented test programs (for the sanitizer builds).
 option(TESSALY_LLD "Link with lld (clang)" OFF)
@@ -77,7 +89,8 @@ endif()
 
 # tessaly_test(<name> [UNINSTRUMENTED] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>]
 #              [ASAN_OPTIONS <options>])
-# A GoogleTest executable whose cases CTest discovers one by one. GUI tests run
+# A GoogleTest executable whose cases CTest discovers one by one (or runs as
+# one test, with TESSALY_TEST_WHOLE_PROGRAMS). GUI tests run
 # on Qt's offscreen platform; every test process gets a private TESSALY_HOME.
 # UNINSTRUMENTED: a program that cannot run under the sanitizers (it hosts a
 # prebuilt runtime that is not instrumented, such as Qt WebEngine's Chromium).
@@ -112,6 +125,13 @@ function(tessaly_test name)
   set(emulator /bin/sh ${CMAKE_SOURCE_DIR}/cmake/test-env.sh /usr/bin/env QT_QPA_PLATFORM=offscreen
     TESSALY_SOURCE_DIR=${CMAKE_SOURCE_DIR} TESSALY_BIN_DIR=${CMAKE_BINARY_DIR}/bin ${sanitizer_env} ${ARG_ENV})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
+  if(TESSALY_TEST_WHOLE_PROGRAMS)
+    # A case that fails is named in the program's output (GoogleTest's summary).
+    add_test(NAME ${name} COMMAND ${name} --gtest_also_run_disabled_tests)
+    math(EXPR program_timeout "${TESSALY_TEST_TIMEOUT} * 3")
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${program_timeout} LABELS ${label})
+    return()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120

@@ -119,7 +119,7 @@ TEST_F(MeetingChatWindowTest, SentLinesGoOutAsTheNineElementCallAndEchoByProduct
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "meeting " << c.meeting << " pane " << c.pane);
-        Join(c.meeting);
+        ASSERT_NO_FATAL_FAILURE(Join(c.meeting));
         ASSERT_EQ(theApp.m_nProductType, c.meeting == 1002 ? 1 : 0) << "the meeting's own product type";
         if (c.pane != 0)
             m_dialog->m_pUserListDlg->m_sigPrivateChat.Emit(static_cast<int>(c.pane));
@@ -145,7 +145,7 @@ TEST_F(MeetingChatWindowTest, SentLinesGoOutAsTheNineElementCallAndEchoByProduct
 
 TEST_F(MeetingChatWindowTest, ReceivedLinesNameTheServersSenderUnderItsRosterName)
 {
-    Join(1001);
+    ASSERT_NO_FATAL_FAILURE(Join(1001));
     CExchangeAreaDlg& area = *m_dialog->m_pExchangeAreaDlg;
     // Bob's private line claiming to come from 99 "Mallory": it is Bob's.
     Receive("ClientFunc_ReceiveText", CallParameters({kBob, "psst", 99u, "Mallory", 2, ""}));
@@ -184,7 +184,7 @@ TEST_F(MeetingChatWindowTest, ReceivedLinesNameTheServersSenderUnderItsRosterNam
 
 TEST_F(MeetingChatWindowTest, AnAuditParticipantAddsAnUnknownSenderUnderTheServersId)
 {
-    Join(1001, 2);
+    ASSERT_NO_FATAL_FAILURE(Join(1001, 2));
     Receive("ClientFunc_ReceiveText", CallParameters({40u, "hi all", 41u, "Stranger", 0, ""}));
     const CParticipant* added = CParticipantManager::GetInstance()->FindUser(40);
     ASSERT_NE(added, nullptr);
@@ -195,7 +195,7 @@ TEST_F(MeetingChatWindowTest, AnAuditParticipantAddsAnUnknownSenderUnderTheServe
 
 TEST_F(MeetingChatWindowTest, FeedbackShowsInTheSendersRowAndOnlyForAKnownSender)
 {
-    Join(1001);
+    ASSERT_NO_FATAL_FAILURE(Join(1001));
     Receive("ClientFunc_FeedBack", CallParameters({kBob, "ok"}));
     Receive("ClientFunc_FeedBack", CallParameters({77u, "ok"}));
     EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(kBob)->GetFeedBack(), QStringLiteral("(ok)"));
@@ -217,7 +217,7 @@ TEST_F(MeetingChatWindowTest, QuestionsLandInTheStoreWithTheFlagOfTheAutomaticPu
     } cases[] = {{1001, "22", false}, {1002, "21", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.meeting);
-        Join(c.meeting);
+        ASSERT_NO_FATAL_FAILURE(Join(c.meeting));
         const size_t before = Questions().size();
         m_dialog->m_pDataDlg->m_sigAskQuestion.Emit(std::string("  "));
         m_dialog->m_pDataDlg->m_sigAskQuestion.Emit(std::string("Why?"));
@@ -273,7 +273,7 @@ TEST_F(MeetingChatWindowTest, QuestionInvokesReachTheDataAreaAndAreDroppedWithou
         }
         EXPECT_EQ(bare.m_pDataDlg, nullptr);
     }
-    Join(1001);
+    ASSERT_NO_FATAL_FAILURE(Join(1001));
     Receive("ClientFunc_GetQuestInfo", CallParameters({kBob, question}));
     ASSERT_EQ(m_dialog->m_pDataDlg->Questions().MapSize(), 1u);
     EXPECT_EQ(m_dialog->m_pDataDlg->Questions()[0u]["message"].AsString(), "Why?");

@@ -56,6 +56,8 @@ AMFVariant LastConnectInfo()
 
 void ResetTestMediaClient()
 {
+    // An earlier test of this program may have bound the built libProxy.so.
+    theApp.m_pfnGetRtmpClient = &GetTestClient;
     WaitUntilClientDelivered();
     TestMediaClient().ClearCalls();
     TestMediaClient().SetDesktopProxy(false);

@@ -34,7 +34,8 @@ bool HasOperation(const std::string& operation);
 bool WaitUntilClientDelivered(int limitMs = 20000);
 // The connect object of the last Connect.
 AMFVariant LastConnectInfo();
-// Forgets the calls so far; the desktop has no proxy.
+// The recording client is the media client again, its calls so far are
+// forgotten, and the desktop has no proxy.
 void ResetTestMediaClient();
 // Processes events until done() or the limit; false on time-out.
 bool WaitUntil(const std::function<bool()>& done, int limitMs = 20000);
