@@ -1,5 +1,7 @@
 #include "MeetingdProcess.h"
 
+#include "TestTimeScale.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpServer>
@@ -54,8 +56,10 @@ bool MeetingdProcess::Start(QString* output)
 bool MeetingdProcess::StartOnFreePorts(QString* output)
 {
     m_httpPort = FreePort();
+    // The server drops a connection that stays silent for three heartbeats;
+    // in a slower instrumented build it waits as much longer as the tests do.
     m_process.start(Program(), {"--db", m_databasePath, "--http-port", QString::number(m_httpPort), "--rtmp-port",
-                                QString::number(FreePort())});
+                                QString::number(FreePort()), "--silence-timeout", QString::number(TestTimeScale::Ms(45000) / 1000)});
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray text;
