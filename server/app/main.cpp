@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -52,7 +53,8 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder for uploads (default: beside the database)."), QStringLiteral("DIR"));
     const QCommandLineOption web(QStringLiteral("web"), QStringLiteral("Folder of static web content."), QStringLiteral("DIR"));
     const QCommandLineOption openMedia(QStringLiteral("open-media"), QStringLiteral("Let standard RTMP tools publish and play streams without joining a meeting."));
-    parser.addOptions({listen, rtmpPort, httpPort, db, data, web, openMedia});
+    const QCommandLineOption silence(QStringLiteral("silence-timeout"), QStringLiteral("Seconds without a word from a media connection before it is dropped (default 45)."), QStringLiteral("SECONDS"), QStringLiteral("45"));
+    parser.addOptions({listen, rtmpPort, httpPort, db, data, web, openMedia, silence});
     parser.process(app); // --help prints and exits; unknown options print and exit nonzero
 
     if (!options->listenAddress.setAddress(parser.value(listen))) {
@@ -61,6 +63,12 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     }
     if (!ParsePort(parser.value(rtmpPort), &options->rtmpPort) || !ParsePort(parser.value(httpPort), &options->httpPort)) {
         *error = QStringLiteral("a port is a number from 0 to 65535");
+        return false;
+    }
+    bool silenceOk = false;
+    options->silenceSeconds = parser.value(silence).toInt(&silenceOk);
+    if (!silenceOk || options->silenceSeconds < 1 || options->silenceSeconds > 86400) {
+        *error = QStringLiteral("the silence time-out is a number of seconds from 1 to 86400");
         return false;
     }
     options->databasePath = parser.isSet(db)
@@ -121,6 +129,7 @@ int main(int argc, char* argv[])
 
     MeetingRtmpServer::Settings rtmpSettings;
     rtmpSettings.media.openMedia = options.openMedia;
+    rtmpSettings.silenceTimeout = std::chrono::seconds(options.silenceSeconds);
     rtmpSettings.room.chairGrants = &chairGrants;
     MeetingRtmpServer rtmp(rtmpSettings);
     if (!rtmp.Start(options.listenAddress, options.rtmpPort, options.databasePath, &error)) {

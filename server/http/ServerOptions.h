@@ -19,6 +19,9 @@ struct ServerOptions {
     qint64 maxUploadBytes = 52428800 + 1024 * 1024;
     // Standard RTMP tools (ffmpeg, ffplay) may publish and play in any meeting.
     bool openMedia = false;
+    // Seconds without a word from a media connection before it is dropped:
+    // three missed heartbeats of 15 s.
+    int silenceSeconds = 45;
     // Chair password grants, shared with the media application; null grants nothing.
     ChairGrants* chairGrants = nullptr;
 };

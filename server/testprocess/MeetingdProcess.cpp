@@ -1,10 +1,13 @@
 #include "MeetingdProcess.h"
 
+#include "TestTimeScale.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpServer>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/prctl.h>
 #include <utility>
 
@@ -53,8 +56,10 @@ bool MeetingdProcess::Start(QString* output)
 bool MeetingdProcess::StartOnFreePorts(QString* output)
 {
     m_httpPort = FreePort();
+    // The server drops a connection that stays silent for three heartbeats;
+    // in a slower instrumented build it waits as much longer as the tests do.
     m_process.start(Program(), {"--db", m_databasePath, "--http-port", QString::number(m_httpPort), "--rtmp-port",
-                                QString::number(FreePort())});
+                                QString::number(FreePort()), "--silence-timeout", QString::number(TestTimeScale::Ms(45000) / 1000)});
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray text;
@@ -68,15 +73,25 @@ bool MeetingdProcess::StartOnFreePorts(QString* output)
     text += m_process.readAll();
     if (output)
         *output += QString::fromUtf8(text);
-    return text.contains("web service on");
+    m_running = text.contains("web service on");
+    return m_running;
 }
 
 void MeetingdProcess::Stop()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    } else if (m_running) {
+        std::fprintf(stderr, "meetingd ended by itself (exit code %d)\n", m_process.exitCode());
+    }
+    m_running = false;
+    // What the server printed goes to the test's error output, which CTest
+    // shows with a failing test: why it dropped a connection, or the report
+    // of a sanitizer that ended it.
+    const QByteArray said = m_process.readAll();
+    if (!said.isEmpty())
+        std::fprintf(stderr, "meetingd:\n%s\n", said.constData());
 }

@@ -16,6 +16,7 @@ public:
     // Starts meetingd and waits until its web service is up. What the server
     // printed meanwhile is appended to *output, when given.
     bool Start(QString* output = nullptr);
+    // Ends the server; what it printed since the start goes to stderr.
     void Stop();
 
     quint16 HttpPort() const { return m_httpPort; }
@@ -28,4 +29,5 @@ private:
     QString m_databasePath;
     QProcess m_process;
     quint16 m_httpPort = 0;
+    bool m_running = false; // started, and not stopped by Stop() yet
 };
