@@ -8,7 +8,12 @@
 # it does not compare macros, so a file must only be given a header whose
 # contents do not depend on the macros that differ between targets: no QtTest
 # (it reads QT_*_LIB), nothing from a library the target does not link, no
-# X11. A few donor targets, one per family below, build each header once; every
+# X11. The header's macros also reach files that never include its headers:
+# none of them may give a name of the tree's a meaning of its own. Qt's
+# lowercase keywords (emit, signals, slots) did, and are left undefined in
+# these builds (QT_NO_KEYWORDS, top CMakeLists.txt); the rest are the C
+# library's and Qt's usual macros, which the tree uses only as such.
+# A few donor targets, one per family below, build each header once; every
 # other target reuses the family's header:
 #   std    the standard library (targets without Qt)
 #   qtcore + QtCore and QtNetwork (targets that link Qt, but not its GUI)
@@ -104,6 +109,9 @@ function(_tessaly_pch_donor family out)
   if(family MATCHES "-test")
     list(APPEND headers ${TESSALY_PCH_TEST})
     target_link_libraries(${donor} PRIVATE GTest::gtest GTest::gmock)
+    # The header is built as the test code is compiled (clang refuses one
+    # built at another optimisation level).
+    target_compile_options(${donor} PRIVATE ${TESSALY_TEST_CODE_FLAGS})
   endif()
   if(family MATCHES "-pie")
     set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
@@ -162,5 +170,32 @@ function(tessaly_precompile_headers)
     endif()
     _tessaly_pch_donor(${family} donor)
     target_precompile_headers(${target} REUSE_FROM ${donor})
+  endforeach()
+endfunction()
+
+# TESSALY_TEST_CODE_FLAGS: compile options for the test code alone, after the
+# build type's: every target that links GoogleTest (the test programs and
+# their support libraries). The sanitizer builds compile it at -O0: it is much
+# of the compile time and little of the run time, which the libraries under
+# test take.
+set(TESSALY_TEST_CODE_FLAGS "" CACHE STRING "Compile options for the targets that link GoogleTest")
+
+# tessaly_test_code_flags(): gives the targets that link GoogleTest
+# TESSALY_TEST_CODE_FLAGS; called once, after every folder is added and before
+# tessaly_precompile_headers(), which builds their header the same way.
+function(tessaly_test_code_flags)
+  if(NOT TESSALY_TEST_CODE_FLAGS)
+    return()
+  endif()
+  _tessaly_all_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    _tessaly_pch_walk(${target} links)
+    if("test" IN_LIST links)
+      target_compile_options(${target} PRIVATE ${TESSALY_TEST_CODE_FLAGS})
+    endif()
   endforeach()
 endfunction()

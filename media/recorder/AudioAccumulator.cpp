@@ -8,14 +8,14 @@ AudioAccumulator::AudioAccumulator(unsigned sampleBytes) : m_sampleBytes(sampleB
 }
 
 void AudioAccumulator::Push(const uint8_t* data, size_t length,
-                            const std::function<bool(const uint8_t*, unsigned, uint64_t)>& emit)
+                            const std::function<bool(const uint8_t*, unsigned, uint64_t)>& deliver)
 {
     if (!data || length == 0 || m_sampleBytes == 0)
         return;
     m_buffer.insert(m_buffer.end(), data, data + length);
     size_t used = 0;
     while (m_buffer.size() - used >= m_sampleBytes) {
-        if (!emit(m_buffer.data() + used, m_sampleBytes, RecordTiming::AudioTime(m_emitted)))
+        if (!deliver(m_buffer.data() + used, m_sampleBytes, RecordTiming::AudioTime(m_emitted)))
             break;
         used += m_sampleBytes;
         m_emitted += m_sampleBytes;
@@ -28,12 +28,12 @@ unsigned AudioAccumulator::PacketsWaiting() const
     return static_cast<unsigned>(m_buffer.size() / RecordTiming::kPacketBytes);
 }
 
-void AudioAccumulator::Flush(const std::function<bool(const uint8_t*, unsigned, uint64_t)>& emit)
+void AudioAccumulator::Flush(const std::function<bool(const uint8_t*, unsigned, uint64_t)>& deliver)
 {
     const unsigned whole = PacketsWaiting() * RecordTiming::kPacketBytes;
     if (whole == 0)
         return;
-    if (emit(m_buffer.data(), whole, RecordTiming::AudioTime(m_emitted)))
+    if (deliver(m_buffer.data(), whole, RecordTiming::AudioTime(m_emitted)))
         m_emitted += whole;
     m_buffer.clear();
 }

@@ -12,15 +12,15 @@ class AudioAccumulator
 public:
     explicit AudioAccumulator(unsigned sampleBytes);
 
-    // Appends the bytes and calls emit for each completed sample with its bytes
-    // and its time (100-ns units, from the bytes emitted before it). When emit
+    // Appends the bytes and calls deliver for each completed sample with its bytes
+    // and its time (100-ns units, from the bytes emitted before it). When deliver
     // returns false the sample's bytes stay for the next push.
     void Push(const uint8_t* data, size_t length,
-              const std::function<bool(const uint8_t* bytes, unsigned length, uint64_t time)>& emit);
+              const std::function<bool(const uint8_t* bytes, unsigned length, uint64_t time)>& deliver);
 
     // At the end of a recording: the whole 320-byte packets still waiting go out as
     // one shorter sample (the odd bytes of a last, partial packet are dropped).
-    void Flush(const std::function<bool(const uint8_t* bytes, unsigned length, uint64_t time)>& emit);
+    void Flush(const std::function<bool(const uint8_t* bytes, unsigned length, uint64_t time)>& deliver);
 
     unsigned SampleBytes() const { return m_sampleBytes; }
     size_t Waiting() const { return m_buffer.size(); }

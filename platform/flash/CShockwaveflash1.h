@@ -47,7 +47,7 @@ public:
     void SetCallTimeout(int milliseconds);
     int GetCallTimeout() const { return m_nCallTimeoutMs; }
 
-signals:
+Q_SIGNALS:
     // A call of the movie to the host, as its ExternalInterface request XML.
     void FlashCall(const QString& request);
 

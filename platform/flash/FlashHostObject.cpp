@@ -11,7 +11,7 @@ void FlashHostObject::flashCall(const QString& request) {
         qCWarning(lcFlash) << "movie request of" << request.size() << "characters dropped";
         return;
     }
-    emit Request(request);
+    Q_EMIT Request(request);
 }
 
 bool FlashHostObject::event(QEvent* event) {

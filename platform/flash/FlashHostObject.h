@@ -17,7 +17,7 @@ public:
 
     Q_INVOKABLE void flashCall(const QString& request);
 
-signals:
+Q_SIGNALS:
     void Request(const QString& request);
 
 protected:

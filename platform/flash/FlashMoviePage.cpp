@@ -17,7 +17,7 @@ bool FlashMoviePage::acceptNavigationRequest(const QUrl& url, NavigationType typ
     if (!isMainFrame || url == QUrl(QStringLiteral("about:blank"))) return true;
     if (IsSameOrigin(url, m_movieUrl)) return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     qCWarning(lcFlash) << "movie navigation to" << url.toDisplayString() << "refused";
-    emit NavigationRefused(url);
+    Q_EMIT NavigationRefused(url);
     return false;
 }
 

@@ -16,7 +16,7 @@ public:
 
     static bool IsSameOrigin(const QUrl& a, const QUrl& b);
 
-signals:
+Q_SIGNALS:
     // The movie tried to leave its origin and stayed where it was.
     void NavigationRefused(const QUrl& url);
 

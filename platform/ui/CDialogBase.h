@@ -63,7 +63,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-public slots:
+public Q_SLOTS:
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }
 

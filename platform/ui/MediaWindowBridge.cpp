@@ -92,7 +92,7 @@ void MediaWindowBridge::ShowPending()
     if (m_view != nullptr) {
         m_view->update();
     }
-    emit FrameChanged();
+    Q_EMIT FrameChanged();
 }
 
 bool MediaWindowBridge::eventFilter(QObject* watched, QEvent* event)

@@ -45,7 +45,7 @@ public:
     QImage CurrentFrame() const { return m_current; }
     uint64_t FramesPresented() const;
 
-signals:
+Q_SIGNALS:
     // UI thread, once per change shown (frames that came faster are skipped).
     void FrameChanged();
 

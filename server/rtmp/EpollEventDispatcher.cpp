@@ -171,17 +171,17 @@ bool EpollEventDispatcher::FireDueTimers() {
 
 bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
   m_interrupted = false;
-  emit awake();
+  Q_EMIT awake();
   QCoreApplication::sendPostedEvents();
   bool handled = false;
   const bool wait = (flags & QEventLoop::WaitForMoreEvents) && !m_interrupted;
   int timeout = NextTimeout();
   if (!wait) timeout = 0;
-  if (wait && timeout != 0) emit aboutToBlock();
+  if (wait && timeout != 0) Q_EMIT aboutToBlock();
   ApplyInterest();
   epoll_event ready[256];
   const int count = epoll_wait(m_epoll, ready, 256, timeout);
-  if (wait && timeout != 0) emit awake();
+  if (wait && timeout != 0) Q_EMIT awake();
   for (int i = 0; i < count && !m_interrupted; ++i) {
     const int fd = ready[i].data.fd;
     const uint32_t events = ready[i].events;

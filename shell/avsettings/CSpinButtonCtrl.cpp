@@ -30,7 +30,7 @@ void CSpinButtonCtrl::SetBuddy(QLineEdit* buddy)
     if (!m_buddy)
         return;
     m_buddy->setValidator(new QIntValidator(m_buddy));
-    connect(m_buddy, &QLineEdit::editingFinished, this, [this] { emit PositionChanged(GetPos()); });
+    connect(m_buddy, &QLineEdit::editingFinished, this, [this] { Q_EMIT PositionChanged(GetPos()); });
     SetPos(m_position);
 }
 
@@ -62,5 +62,5 @@ int CSpinButtonCtrl::GetPos() const
 void CSpinButtonCtrl::Step(int delta)
 {
     SetPos(GetPos() + delta);
-    emit PositionChanged(m_position);
+    Q_EMIT PositionChanged(m_position);
 }

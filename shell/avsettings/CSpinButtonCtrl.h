@@ -25,7 +25,7 @@ public:
     // One arrow click: +1 up, -1 down.
     void Step(int delta);
 
-signals:
+Q_SIGNALS:
     // After an arrow click changed the buddy, or the user finished typing into it.
     void PositionChanged(int position);
 

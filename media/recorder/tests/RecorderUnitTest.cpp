@@ -53,19 +53,19 @@ TEST(AudioAccumulatorTest, PushesOfAnyLengthBecomeWholeSamplesTimedBySoundWritte
 {
     AudioAccumulator audio(1920); // 15 fps: 6 packets
     std::vector<Emitted> emitted;
-    auto emit = [&](const uint8_t* bytes, unsigned length, uint64_t time) {
+    auto deliver = [&](const uint8_t* bytes, unsigned length, uint64_t time) {
         emitted.push_back({length, time, bytes[0]});
         return true;
     };
     std::vector<uint8_t> packet(320);
     for (int i = 0; i < 5; ++i) {
         packet.assign(320, static_cast<uint8_t>(i));
-        audio.Push(packet.data(), packet.size(), emit);
+        audio.Push(packet.data(), packet.size(), deliver);
     }
     EXPECT_TRUE(emitted.empty());
     EXPECT_EQ(audio.PacketsWaiting(), 5u);
     packet.assign(320, 5);
-    audio.Push(packet.data(), packet.size(), emit);
+    audio.Push(packet.data(), packet.size(), deliver);
     ASSERT_EQ(emitted.size(), 1u);
     EXPECT_EQ(emitted[0].length, 1920u);
     EXPECT_EQ(emitted[0].time, 0u);
@@ -73,7 +73,7 @@ TEST(AudioAccumulatorTest, PushesOfAnyLengthBecomeWholeSamplesTimedBySoundWritte
 
     // One push of more than two samples' worth, with a partial packet at the end.
     std::vector<uint8_t> big(1920 * 2 + 500, 9);
-    audio.Push(big.data(), big.size(), emit);
+    audio.Push(big.data(), big.size(), deliver);
     ASSERT_EQ(emitted.size(), 3u);
     EXPECT_EQ(emitted[1].time, 600000u);
     EXPECT_EQ(emitted[2].time, 1200000u);
@@ -83,8 +83,8 @@ TEST(AudioAccumulatorTest, PushesOfAnyLengthBecomeWholeSamplesTimedBySoundWritte
     // A sample that cannot be queued keeps its bytes for the next push.
     audio.Push(big.data(), 1420, [](const uint8_t*, unsigned, uint64_t) { return false; });
     EXPECT_EQ(audio.Waiting(), 1920u);
-    audio.Push(big.data(), 0, emit);
-    audio.Push(big.data(), 1, emit);
+    audio.Push(big.data(), 0, deliver);
+    audio.Push(big.data(), 1, deliver);
     ASSERT_EQ(emitted.size(), 4u);
     EXPECT_EQ(emitted[3].time, 1800000u);
     EXPECT_EQ(audio.Waiting(), 1u);
@@ -94,17 +94,17 @@ TEST(AudioAccumulatorTest, AtTheEndTheWaitingWholePacketsGoOutTimedAfterTheLastS
 {
     AudioAccumulator audio(960); // 30 fps: 3 packets
     std::vector<Emitted> emitted;
-    auto emit = [&](const uint8_t* bytes, unsigned length, uint64_t time) {
+    auto deliver = [&](const uint8_t* bytes, unsigned length, uint64_t time) {
         emitted.push_back({length, time, bytes[0]});
         return true;
     };
-    audio.Flush(emit);
+    audio.Flush(deliver);
     EXPECT_TRUE(emitted.empty()) << "nothing waits";
     std::vector<uint8_t> bytes(960 + 640 + 100, 3);
     bytes[960] = 7;
-    audio.Push(bytes.data(), bytes.size(), emit);
+    audio.Push(bytes.data(), bytes.size(), deliver);
     ASSERT_EQ(emitted.size(), 1u);
-    audio.Flush(emit);
+    audio.Flush(deliver);
     ASSERT_EQ(emitted.size(), 2u);
     // Two whole packets after the first sample's 30 ms; the partial one is dropped.
     EXPECT_EQ(emitted[1].length, 640u);

@@ -89,7 +89,7 @@ TEST_F(CaptionPageTest, SpinValuesAreTheNumbersTheUserSees)
     }
     // A number typed into the other edit of the line goes along with the next send.
     Get<QLineEdit>(CSettab2Dlg::IDC_UP_POS)->setText("40");
-    emit Get<QLineEdit>(CSettab2Dlg::IDC_UP_POS)->editingFinished();
+    Q_EMIT Get<QLineEdit>(CSettab2Dlg::IDC_UP_POS)->editingFinished();
     EXPECT_EQ(devices.GetTopCaption().position, 40);
 }
 
@@ -102,7 +102,7 @@ TEST_F(CaptionPageTest, HiddenLineCollectsChangesAndSendsThemWhenTicked)
     font.setBold(true);
     page.SetLowerFont(font, RGB(0, 128, 0));
     Get<QComboBox>(CSettab2Dlg::IDC_SPEED)->setCurrentIndex(2);
-    emit Get<QComboBox>(CSettab2Dlg::IDC_SPEED)->activated(2);
+    Q_EMIT Get<QComboBox>(CSettab2Dlg::IDC_SPEED)->activated(2);
     EXPECT_FALSE(devices.GetBottomCaption().shown) << "nothing sent while hidden";
 
     Tick(CSettab2Dlg::IDC_DOWN_SHOW);
@@ -122,7 +122,7 @@ TEST_F(CaptionPageTest, AlignmentAndTextChangesResendAShownLine)
 {
     Tick(CSettab2Dlg::IDC_UP_SHOW);
     Get<QComboBox>(CSettab2Dlg::IDC_ALIGN)->setCurrentIndex(1);
-    emit Get<QComboBox>(CSettab2Dlg::IDC_ALIGN)->activated(1);
+    Q_EMIT Get<QComboBox>(CSettab2Dlg::IDC_ALIGN)->activated(1);
     EXPECT_EQ(devices.GetTopCaption().align, 2) << "right";
     Get<QLineEdit>(CSettab2Dlg::IDC_UP_TEXT)->setText("Hello");
     EXPECT_EQ(devices.GetTopCaption().text, "Hello");
