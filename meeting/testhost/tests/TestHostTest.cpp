@@ -184,10 +184,12 @@ TEST_F(TestHostTest, SecondLoginOfTheSameAccountEndsTheFirst)
 TEST_F(TestHostTest, ChairLockAndRightsFromTheTopBar)
 {
     std::unique_ptr<Host> hosts[] = {StartHost("Ann", 61), StartHost("Bea", 62), StartHost("Cy", 63)};
-    for (auto& host : hosts)
-        ASSERT_TRUE(WaitUntil([&] { return host->RosterNames().size() == 3; })) << host->Transcript().toStdString();
-    Host& ann = *hosts[0];
     auto state = [](Host& host, const char* key) { return host.Last(QStringLiteral("state")).value(QLatin1String(key)); };
+    // The roster can arrive before the state that carries the host's own id.
+    for (auto& host : hosts)
+        ASSERT_TRUE(WaitUntil([&] { return host->RosterNames().size() == 3 && state(*host, "id").toDouble() != 0; }))
+            << host->Transcript().toStdString();
+    Host& ann = *hosts[0];
     const double annId = state(ann, "id").toDouble();
     for (int i = 1; i < 3; ++i)
         EXPECT_FALSE(state(*hosts[i], "recordItemEnabled").toBool()) << "attendees may not record at first";

@@ -98,8 +98,10 @@ TEST_F(UserListEndToEndTest, TheChairmanGivesRightsHandsOverAndSendsAway)
     auto bea = StartHost("Bea", 62, 0);
     auto cy = StartHost("Cy", 63, 0);
     TestHostProcess* hosts[] = {ann.get(), bea.get(), cy.get()};
+    // The roster can arrive before the state that carries the host's own id.
     for (TestHostProcess* host : hosts)
-        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 3; })) << host->Transcript().toStdString();
+        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 3 && Id(*host) != 0; }))
+            << host->Transcript().toStdString();
     const double annId = Id(*ann);
     const double beaId = Id(*bea);
     const double cyId = Id(*cy);
