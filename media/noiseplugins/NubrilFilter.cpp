@@ -96,9 +96,11 @@ int NubrilFilter::Process(FilterFrameInfo* frame, NubrilKernel kernel)
     std::uint8_t* picture = newest->data;
     std::uint8_t* motion = m_motion.get();
 
-    // Lock dot at line 16, pixel 32, when the picture reaches it.
+    // Lock dot at line 16, pixel 32, only when the user asked for it and the
+    // picture reaches it: a locked estimate is the normal state, so without the
+    // setting every picture would carry the mark.
     const std::ptrdiff_t lockAt = static_cast<std::ptrdiff_t>(16) * pitch + 64;
-    if (lines > 16 && lineLength >= 64 + 4) {
+    if (settings.lockDot == 1 && lines > 16 && lineLength >= 64 + 4) {
         if (lockFlag) {
             const std::uint32_t dot = 0x00004FFF;
             std::memcpy(picture + lockAt, &dot, 4);

@@ -241,4 +241,33 @@ TEST(NubrilFilterTest, ReadoutDrawsTheValueWithTheFont)
     EXPECT_EQ(out[20 * pitch + 2 * 70], 100); // right of them
 }
 
+TEST(NubrilFilterTest, LockDotMarksALockedEstimateOnlyWhenTheSettingIsOn)
+{
+    struct Case
+    {
+        const char* name;
+        int lockDot;
+        bool marked;
+    };
+    constexpr Case kCases[] = {
+        {"default settings", 0, false},
+        {"lock dot on", 1, true},
+    };
+    for (const Case& c : kCases) {
+        NubrilFilter filter;
+        filter.settings.lockDot = c.lockDot;
+        filter.lockFlag = 1; // the estimate has locked, its normal state
+        constexpr int width = 64, lines = 24, pitch = 2 * width;
+        History history(pitch, lines, pitch, width);
+        history.Set(0, Bytes(pitch * lines, 100));
+        history.Set(1, Bytes(pitch * lines, 100));
+        history.frame.topLine = 2 * lines; // no rows: what the set-up drew stays
+        filter.Process(&history.frame, NubrilKernel::Plain);
+        const std::uint8_t* dot = history.pictures[0].data() + 16 * pitch + 64;
+        const std::uint8_t mark[4] = {0xFF, 0x4F, 0x00, 0x00}; // 0x00004FFF, little-endian
+        const std::uint8_t plain[4] = {100, 100, 100, 100};
+        EXPECT_EQ(std::memcmp(dot, c.marked ? mark : plain, 4), 0) << c.name;
+    }
+}
+
 } // namespace
