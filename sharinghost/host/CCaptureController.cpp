@@ -10,7 +10,6 @@ namespace {
 
 std::mutex g_controllerMutex;
 CCaptureController* g_controller = nullptr;
-std::atomic<std::uint16_t> g_period {33};
 std::atomic<ICaptureBackend*> g_backend {nullptr};
 std::atomic<void (*)()> g_cycleHook {nullptr};
 std::atomic<bool (*)()> g_waitingCheck {nullptr};
@@ -187,7 +186,7 @@ void CCaptureController::CaptureThread()
             continue;
         }
         const DWORD now = GetTickCount();
-        const DWORD period = g_period.load();
+        const DWORD period = m_nPeriod.load();
         const DWORD due = period * static_cast<DWORD>(1 + quiet);
         if (now - last < due) {
             WaitMessage(due - (now - last));
@@ -242,12 +241,7 @@ int CCaptureController::RequestFullRefresh()
 
 void CCaptureController::SetPeriod(std::uint16_t milliseconds)
 {
-    g_period = milliseconds;
-}
-
-std::uint16_t CCaptureController::Period()
-{
-    return g_period.load();
+    m_nPeriod = milliseconds;
 }
 
 void CCaptureController::SetMaskColors(std::uint32_t first, std::uint32_t second)

@@ -23,9 +23,11 @@ public:
     int SetParams(const CaptureParams* params);
     int StartCapture();
     int RequestFullRefresh();
-    // Process-wide, so a rate set before the start holds for it.
-    static void SetPeriod(std::uint16_t milliseconds);
-    static std::uint16_t Period();
+    // The period belongs to this controller: a rate set before the start holds
+    // for it, and the next share's new controller starts again at the default.
+    void SetPeriod(std::uint16_t milliseconds);
+    std::uint16_t Period() const { return m_nPeriod.load(); }
+    static constexpr std::uint16_t kDefaultPeriod = 33;
     void SetMaskColors(std::uint32_t first, std::uint32_t second);
     // Stops the capture thread and deletes the controller.
     static void Destroy();
@@ -65,6 +67,7 @@ private:
     std::mutex m_startMutex;
     std::condition_variable m_startCondition;
     bool m_bStartReported = false;
+    std::atomic<std::uint16_t> m_nPeriod {kDefaultPeriod};
     std::atomic<bool> m_bDisplayChangePending {false};
     std::atomic<DWORD> m_nCaptureThreadId {0};
     std::uint32_t m_nMaskFirst = 214;

@@ -205,7 +205,9 @@ int CShareSession::SetFrameRate(int fps)
     if (rate == 0)
         return -1;
     const unsigned period = 1000u / rate;
-    CCaptureController::SetPeriod(std::uint16_t(period == 0 ? 1 : period));
+    // Before a start this makes the controller the start will use; a stop deletes
+    // it, so the next share begins at the default period again.
+    CCaptureController::Instance()->SetPeriod(std::uint16_t(period == 0 ? 1 : period));
     return 0;
 }
 

@@ -83,11 +83,11 @@ protected:
     void SetUp() override
     {
         CCaptureController::SetBackend(&m_backend);
-        CCaptureController::SetPeriod(10);
         static int module;
         const CaptureParams params { &module, 1, 0, OnUpdate, OnInit, OnPixelFormat, OnScreenSize, OnFullRefresh,
                                      OnError };
         m_controller = CCaptureController::Instance();
+        m_controller->SetPeriod(10);
         ASSERT_EQ(m_controller->SetParams(&params), 0);
         ASSERT_EQ(m_controller->StartCapture(), 0);
         ASSERT_EQ(m_controller->RequestFullRefresh(), 0);
@@ -98,7 +98,6 @@ protected:
         CCaptureController::Destroy();
         CCaptureController::SetBackend(nullptr);
         CCaptureController::SetWaitingCheck(nullptr);
-        CCaptureController::SetPeriod(33);
         g_waiting = false;
     }
     CountingCapture& Object() { return *m_backend.object.load(); }

@@ -328,7 +328,18 @@ TEST(ShareSession, FrameRateKeepsAPositivePeriod)
     } cases[] = {{30, 0, 33}, {0, -1, 33}, {65536, -1, 33}, {1000, 0, 1}, {5000, 0, 1}, {1, 0, 1000}, {20, 0, 50}};
     for (const auto& c : cases) {
         EXPECT_EQ(CShareSession::SetFrameRate(c.fps), c.result) << c.fps;
-        EXPECT_EQ(CCaptureController::Period(), c.period) << c.fps;
+        EXPECT_EQ(CCaptureController::Instance()->Period(), c.period) << c.fps;
     }
-    CShareSession::SetFrameRate(30);
+    CCaptureController::Destroy();
+}
+
+TEST_F(ShareHostTest, EachShareStartsAtTheDefaultFrameRate)
+{
+    ASSERT_EQ(m_host->Start(0), 1);
+    EXPECT_EQ(CCaptureController::Existing()->Period(), 10); // the rate set before the start holds
+    m_host->SetFrameRate(5);
+    EXPECT_EQ(CCaptureController::Existing()->Period(), 200);
+    ASSERT_EQ(m_host->Stop(), 1);
+    ASSERT_EQ(m_host->Start(0), 1);
+    EXPECT_EQ(CCaptureController::Existing()->Period(), 33);
 }
