@@ -1,15 +1,11 @@
-// The library's C entry points: the record device, and the seams tests drive
-// (the free-space reading and the capture clock).
+// The library's only C entry point: the record device. The seams tests drive
+// live in a test-only build of the library (tests/WistanTestSeams.cpp), so a
+// caller of the shipped library sees nothing but CreateRecordDevice.
 
 #include "CRecordDevice.h"
-#include "CScreenRecorder.h"
-#include "RecorderSeams.h"
+#include "WistanDevice.h"
 
-#include <chrono>
 #include <new>
-#include <thread>
-
-#define WISTAN_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 CRecordDevice* g_pDevice = nullptr;
@@ -18,81 +14,16 @@ CRecordDevice* g_pDevice = nullptr;
 struct DeviceOwner {
     ~DeviceOwner() { delete g_pDevice; }
 } g_owner;
+}
 
-// Waits, bounded, until every recorder has written or dropped what it queued.
-bool WaitDrained(int timeoutMs)
+CRecordDevice* ExistingRecordDevice()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        bool drained = true;
-        if (g_pDevice)
-            g_pDevice->ForEachRecorder([&](CScreenRecorder& recorder) { drained = drained && recorder.Drained(); });
-        if (drained)
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
+    return g_pDevice;
 }
 
-WISTAN_EXPORT IRecordDevice* CreateRecordDevice()
+extern "C" __attribute__((visibility("default"))) IRecordDevice* CreateRecordDevice()
 {
     if (!g_pDevice)
         g_pDevice = new (std::nothrow) CRecordDevice;
     return g_pDevice;
-}
-
-// Replaces the free-space reading of the output folder (null: the real one).
-WISTAN_EXPORT void WistanTestSetFreeSpace(long long (*reading)(const char* folder))
-{
-    RecorderSeams::SetFreeSpaceReading(reading);
-}
-
-// Nonzero: screen recordings started afterwards capture only on WistanTestCaptureTick.
-WISTAN_EXPORT void WistanTestSetManualCapture(int manual)
-{
-    RecorderSeams::SetManualCapture(manual != 0);
-}
-
-// Waits until the writers have caught up, then captures one frame on each
-// screen recording. Returns how many recordings captured, -1 on time-out.
-WISTAN_EXPORT int WistanTestCaptureTick(int timeoutMs)
-{
-    if (!WaitDrained(timeoutMs))
-        return -1;
-    int ticked = 0;
-    if (g_pDevice)
-        g_pDevice->ForEachRecorder([&](CScreenRecorder& recorder) {
-            if (recorder.ScreenMode()) {
-                recorder.Capture();
-                ++ticked;
-            }
-        });
-    return ticked;
-}
-
-// 0 when everything queued is written or dropped within the time, -1 otherwise.
-WISTAN_EXPORT int WistanTestWaitDrained(int timeoutMs)
-{
-    return WaitDrained(timeoutMs) ? 0 : -1;
-}
-
-// Frames re-timed because the writer fell behind, over the running recordings.
-WISTAN_EXPORT long long WistanTestRetimedFrames()
-{
-    long long retimed = 0;
-    if (g_pDevice)
-        g_pDevice->ForEachRecorder([&](CScreenRecorder& recorder) { retimed += recorder.RetimedFrames(); });
-    return retimed;
-}
-
-// The capture clock skipped so many ticks on each screen recording (a stalled machine).
-WISTAN_EXPORT void WistanTestSkipTicks(int ticks)
-{
-    if (g_pDevice)
-        g_pDevice->ForEachRecorder([&](CScreenRecorder& recorder) {
-            if (recorder.ScreenMode())
-                recorder.SkipTicks(ticks);
-        });
 }

@@ -7,7 +7,7 @@
 WistanLibrary::WistanLibrary()
 {
     const char* folder = std::getenv("TESSALY_BIN_DIR");
-    const std::string path = std::string(folder ? folder : ".") + "/libWistan.so";
+    const std::string path = std::string(folder ? folder : ".") + "/libWistanTest.so";
     m_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m_handle) {
         m_error = dlerror();

@@ -1,6 +1,7 @@
 #pragma once
-// libWistan.so loaded with dlopen, as an outside caller loads it, with its
-// entry points and test seams looked up by name.
+// The test build of the recorder library (libWistanTest.so: libWistan.so's
+// code plus the test seams) loaded with dlopen, as an outside caller loads the
+// shipped one, with its entry point and seams looked up by name.
 
 #include "IRecordDevice.h"
 

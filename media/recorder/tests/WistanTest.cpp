@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "DynamicExports.h"
 #include "MediaFileProbe.h"
 #include "TempDir.h"
 #include "WistanLibrary.h"
 #include "TestScreen.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <vector>
 
 namespace {
@@ -88,6 +92,35 @@ protected:
     TempDir m_dir {"wistan-test-"};
     RecordStatusLog m_log;
 };
+
+std::string BinaryFolder()
+{
+    const char* folder = std::getenv("TESSALY_BIN_DIR");
+    return folder ? folder : ".";
+}
+
+TEST(WistanExports, TheShippedLibraryExportsCreateRecordDeviceAlone)
+{
+    std::string error;
+    const std::string shipped = BinaryFolder() + "/libWistan.so";
+    EXPECT_EQ(DynamicExports(shipped, error), std::vector<std::string> {"CreateRecordDevice"});
+    EXPECT_EQ(error, "");
+    // The reader does see seams where they are: the test build keeps them.
+    const std::vector<std::string> testBuild = DynamicExports(BinaryFolder() + "/libWistanTest.so", error);
+    EXPECT_NE(std::find(testBuild.begin(), testBuild.end(), "WistanTestSetFreeSpace"), testBuild.end());
+    EXPECT_EQ(error, "");
+
+    void* library = dlopen(shipped.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using Create = IRecordDevice* (*)();
+    const auto create = reinterpret_cast<Create>(dlsym(library, "CreateRecordDevice"));
+    ASSERT_NE(create, nullptr);
+    IRecordDevice* device = create();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(create(), device);
+    EXPECT_EQ(device->PushVideo(nullptr, 0, 0, 0, 0, 0), 0);
+    // Kept loaded: the device belongs to the library for the process's life.
+}
 
 TEST_F(WistanTest, OneDeviceAndPushesWithoutARecordingDoNothing)
 {
