@@ -112,6 +112,19 @@ void CDataTransfer::OnProbeTimer()
 void CDataTransfer::SendProbe()
 {
     std::lock_guard lock(m_tableMutex);
+    // A SequenceMark between an update's header and its rectangles breaks the
+    // update for a viewer that reads the stream strictly: while one is being
+    // sent, the probe waits for its end (EndUpdate sends it, same lock).
+    if (m_bInUpdate) {
+        m_bProbePending = true;
+        return;
+    }
+    SendProbeLocked();
+}
+
+void CDataTransfer::SendProbeLocked()
+{
+    m_bProbePending = false;
     std::vector<std::uint16_t> keys;
     for (const auto& [id, record] : m_viewers)
         if (record.streaming && record.protocol)
@@ -372,13 +385,17 @@ bool CDataTransfer::BeginUpdate()
             m_nUpdateTarget = id;
         break;
     }
-    return m_nUpdateTarget >= 0;
+    m_bInUpdate = m_nUpdateTarget >= 0;
+    return m_bInUpdate;
 }
 
 void CDataTransfer::EndUpdate()
 {
     std::lock_guard lock(m_tableMutex);
     m_nUpdateTarget = -1;
+    m_bInUpdate = false;
+    if (m_bProbePending)
+        SendProbeLocked();
 }
 
 int CDataTransfer::SendUpdate(const char* bytes, int length)

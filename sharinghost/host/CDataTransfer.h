@@ -59,6 +59,7 @@ public:
     bool BeginUpdate();
     void EndUpdate();
     // The probe: one SequenceMark to every streaming viewer (transfer thread).
+    // Never inside an update: one that is being sent takes the probe at its end.
     void SendProbe();
     void OnProbeTimer();
 
@@ -82,6 +83,7 @@ private:
     void SendVersionLocked(int id, ViewerRecord& record);
     int SendHostInitLocked(int id, ViewerRecord& record);
     int SendHostInfoLocked(int id, ViewerRecord& record);
+    void SendProbeLocked();
     bool HostStarted() const;
     void ThreadMain();
     static void DestroyProtocol(ViewerRecord& record);
@@ -105,6 +107,10 @@ private:
     std::string m_title;
 
     int m_nUpdateTarget = -1;
+    // Guarded by the table mutex: an update is between BeginUpdate and EndUpdate,
+    // and a probe waits for its end.
+    bool m_bInUpdate = false;
+    bool m_bProbePending = false;
     std::atomic<std::uint32_t> m_nBytesSinceProbe {0};
 };
 

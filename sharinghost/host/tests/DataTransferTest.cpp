@@ -1,6 +1,7 @@
 #include "CDataTransfer.h"
 #include "FakeViewer.h"
 #include "LevelTables.h"
+#include "StrictUpdateReader.h"
 
 #include <gtest/gtest.h>
 
@@ -104,4 +105,30 @@ TEST_F(DataTransferTest, ProbesGoToStreamingViewersAndAcksReachTheEstimator)
     for (int i = 0; i < 2000 && m_transfer.Estimator()->ReceivedAcks() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(m_transfer.Estimator()->ReceivedAcks(), 1);
+}
+
+TEST_F(DataTransferTest, AProbeDuringAnUpdateWaitsForItsEnd)
+{
+    m_transfer.SetHostInfo(800, 600, kRemoteFormat8, "PC", 10, "Doc");
+    FakeViewer viewer;
+    Handshake(4, viewer);
+    EXPECT_EQ(m_transfer.OnViewerData(4, "\xE0", 1), 1);
+    m_transfer.SendFullScreenFlags();
+    // A header for two rectangles, and a rectangle of 8 x 8 at 0, 0 (encoding 0).
+    const std::string header("\0\0\0\2", 4);
+    const std::string rect("\x1E\0\0\x0C\0\0\0\0\0\x08\0\x08\0\0\0\0", 16);
+    ASSERT_TRUE(m_transfer.BeginUpdate());
+    m_transfer.SendUpdate(header.data(), int(header.size()));
+    m_transfer.SendProbe(); // the transfer thread's timer, right after the header
+    m_transfer.SendUpdate(rect.data(), int(rect.size()));
+    m_transfer.SendUpdate(rect.data(), int(rect.size()));
+    m_transfer.EndUpdate();
+
+    StrictUpdateReader reader;
+    for (const std::string& message : viewer.Sent(FakeViewer::kUpdate))
+        reader.Feed(message);
+    EXPECT_EQ(reader.Error(), "");
+    EXPECT_EQ(reader.WholeUpdates(), 1);
+    EXPECT_GE(reader.Probes(), 1) << "the probe went out after the update";
+    EXPECT_FALSE(reader.InUpdate());
 }

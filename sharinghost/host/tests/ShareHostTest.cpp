@@ -5,6 +5,7 @@
 #include "CShareViewerCore.h"
 #include "ConnectedViewer.h"
 #include "FakeViewer.h"
+#include "StrictUpdateReader.h"
 #include "SyntheticScreen.h"
 #include "ThreadMessage.h"
 #include "ViewerHarness.h"
@@ -260,6 +261,33 @@ TEST_F(ShareHostTest, AnsweredProbesMoveTheLevels)
     EXPECT_GE(viewer->core.ProbesAnswered(), 1);
     m_backend->Source().Push(Frame(SyntheticScreen::Kind::Mixed, 2));
     ASSERT_TRUE(viewer->PumpUntil([&] { return viewer->core.LastLevels() == 0x37; }));
+}
+
+TEST_F(ShareHostTest, EveryUpdateIsWholeWhileProbesRun)
+{
+    ASSERT_EQ(m_host->Start(0), 1);
+    Lossless(); // zlib only: the capture thread spends more of its time inside updates
+    auto viewer = Connect(1);
+    ASSERT_TRUE(viewer->PumpUntil([&] { return viewer->core.UpdatesCompleted() >= 1; }));
+    // Busy pictures at 100 frames a second while the 200 ms probe timer runs and
+    // the probes are answered, so probes fall due while updates are being sent.
+    const SyntheticScreen::Kind kinds[] = {SyntheticScreen::Kind::Photo, SyntheticScreen::Kind::Mixed};
+    std::uint32_t seed = 2;
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while ((viewer->core.ProbesAnswered() < 12 || viewer->core.UpdatesCompleted() < 60)
+           && std::chrono::steady_clock::now() < deadline) {
+        const std::size_t target = m_backend->Source().Played() + 4;
+        for (int i = 0; i < 4; ++i, ++seed)
+            m_backend->Source().Push(Frame(kinds[seed % 2], seed));
+        ASSERT_TRUE(viewer->PumpUntil([&] { return m_backend->Source().Played() >= target; }));
+    }
+    EXPECT_GE(viewer->core.ProbesAnswered(), 12);
+    StrictUpdateReader reader;
+    for (const std::string& message : viewer->fake.Sent(FakeViewer::kUpdate))
+        reader.Feed(message);
+    EXPECT_EQ(reader.Error(), "");
+    EXPECT_GE(reader.WholeUpdates(), 60);
+    EXPECT_GE(reader.Probes(), 12);
 }
 
 TEST_F(ShareHostTest, InputReachesTheBackEnd)
