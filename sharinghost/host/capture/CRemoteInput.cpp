@@ -12,9 +12,13 @@ constexpr std::uint8_t kVkAlt = 0x12;
 constexpr std::uint8_t kVkLeftShift = 0xA0;
 constexpr std::uint8_t kVkRightShift = 0xA1;
 
+// Keysyms that stand for a character: Latin-1, the other legacy character sets
+// (0x100 up to the keyboard block at 0xFD00: "€" is 0x20AC) and Unicode keysyms.
+// The keyboard block (function keys, modifiers, dead keys) is the table's.
 bool IsCharacter(std::uint32_t keysym)
 {
-    return (keysym >= 32 && keysym <= 126) || (keysym >= 160 && keysym <= 255);
+    return (keysym >= 32 && keysym <= 126) || (keysym >= 160 && keysym <= 0xFCFF)
+        || (keysym >= 0x01000100 && keysym <= 0x0110FFFF);
 }
 
 } // namespace
@@ -24,7 +28,8 @@ CRemoteInput::CRemoteInput(IInputDevice& device, IShareFilter& filter, int osCla
     , m_filter(filter)
     , m_nOsClass(osClass)
     , m_modifiers { { kVkControl, 0, false, false }, { kVkAlt, 0, false, false }, { kVkShift, 0, false, false },
-                    { kVkLeftShift, 0, false, false }, { kVkRightShift, 0, false, false } }
+                    { kVkLeftShift, 0, false, false }, { kVkRightShift, 0, false, false },
+                    { kVkLevelThree, 0, false, false } }
 {
 }
 
@@ -71,22 +76,26 @@ void CRemoteInput::Release(Modifier& m)
 
 void CRemoteInput::InjectCharacter(std::uint32_t keysym, bool down)
 {
-    const std::uint16_t vk = m_device.VkKeyScan(static_cast<char>(keysym));
-    if (vk == 0xFFFF)
+    // The keysym itself goes through the keyboard map, so a character the local
+    // layout types on any level (ß, or @ and € with AltGr on a German keyboard)
+    // arrives, not only what a US keyboard has.
+    CharacterKey character;
+    if (!m_device.ScanCharacter(keysym, character))
         return;
-    const std::uint8_t key = vk & 0xFF;
-    const unsigned shiftState = vk >> 8;
+    const unsigned shiftState = character.shiftState;
     if (!down) {
-        m_device.KeyEvent(key, m_device.MapVirtualKey(key), kKeyUp);
+        m_device.CharacterKeyEvent(character.key, false);
         return;
     }
     for (Modifier& m : m_modifiers)
         m.pressedByHost = m.releasedByHost = false;
-    if ((shiftState & 2) && !m_device.IsKeyDown(kVkControl))
+    if ((shiftState & ShiftState::kCtrl) && !m_device.IsKeyDown(kVkControl))
         Press(m_modifiers[kCtrl]);
-    if ((shiftState & 4) && !m_device.IsKeyDown(kVkAlt))
+    if ((shiftState & ShiftState::kAlt) && !m_device.IsKeyDown(kVkAlt))
         Press(m_modifiers[kAlt]);
-    if (shiftState & 1) {
+    if ((shiftState & ShiftState::kLevelThree) && !m_device.IsKeyDown(kVkLevelThree))
+        Press(m_modifiers[kLevelThree]);
+    if (shiftState & ShiftState::kShift) {
         if (!m_device.IsKeyDown(kVkShift))
             Press(m_modifiers[kShift]);
     } else if (m_nOsClass == 1) {
@@ -98,9 +107,9 @@ void CRemoteInput::InjectCharacter(std::uint32_t keysym, bool down)
         if (m_device.IsKeyDown(kVkRightShift))
             Release(m_modifiers[kRightShift]);
     }
-    m_device.KeyEvent(key, m_device.MapVirtualKey(key), 0);
-    // Put back what the host changed: right Shift, left Shift, Shift, Alt, Ctrl.
-    for (ModifierIndex i : { kRightShift, kLeftShift, kShift, kAlt, kCtrl }) {
+    m_device.CharacterKeyEvent(character.key, true);
+    // Put back what the host changed: right Shift, left Shift, Shift, level three, Alt, Ctrl.
+    for (ModifierIndex i : { kRightShift, kLeftShift, kShift, kLevelThree, kAlt, kCtrl }) {
         Modifier& m = m_modifiers[i];
         if (m.pressedByHost)
             m_device.KeyEvent(m.virtualKey, m_device.MapVirtualKey(m.virtualKey), m.flags | kKeyUp);

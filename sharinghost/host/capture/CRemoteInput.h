@@ -30,7 +30,7 @@ private:
         bool pressedByHost;
         bool releasedByHost;
     };
-    enum ModifierIndex { kCtrl, kAlt, kShift, kLeftShift, kRightShift, kModifierCount };
+    enum ModifierIndex { kCtrl, kAlt, kShift, kLeftShift, kRightShift, kLevelThree, kModifierCount };
 
     void InjectCharacter(std::uint32_t keysym, bool down);
     void InjectTableKey(std::uint32_t keysym, bool down);

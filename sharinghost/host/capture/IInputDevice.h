@@ -18,13 +18,35 @@ constexpr unsigned kMouseAbsolute = 0x8000;
 constexpr int kWheelDelta = 120;
 } // namespace InputFlags
 
-// The local keyboard and pointer as remote input drives them, in virtual-key codes.
+// The level-three shift of X layouts (AltGr: "@" and "€" on a German keyboard).
+// Windows layouts report that level as Ctrl+Alt; on X it is a modifier of its
+// own, so it gets a virtual key from the range Windows leaves to OEMs.
+constexpr std::uint8_t kVkLevelThree = 0xE1;
+
+// The shift state a character's level needs, as the character path presses it.
+namespace ShiftState {
+constexpr unsigned kShift = 1;
+constexpr unsigned kCtrl = 2;
+constexpr unsigned kAlt = 4;
+constexpr unsigned kLevelThree = 8;
+} // namespace ShiftState
+
+// The key that types a character with the keyboard's current map: the device's
+// own key (what CharacterKeyEvent takes) and the ShiftState bits of its level.
+struct CharacterKey {
+    std::uint32_t key = 0;
+    unsigned shiftState = 0;
+};
+
+// The local keyboard and pointer as remote input drives them, in virtual-key codes
+// (the character path in the device's own keys).
 class IInputDevice {
 public:
     virtual ~IInputDevice() = default;
-    // Shift state in the high byte (1 Shift, 2 Ctrl, 4 Alt), key in the low byte;
-    // 0xFFFF when no key types the character.
-    virtual std::uint16_t VkKeyScan(char character) = 0;
+    // The key and level that type the character keysym (Latin-1 or any other
+    // character keysym); false when the keyboard cannot type it.
+    virtual bool ScanCharacter(std::uint32_t keysym, CharacterKey& out) = 0;
+    virtual void CharacterKeyEvent(std::uint32_t key, bool down) = 0;
     virtual bool IsKeyDown(std::uint8_t virtualKey) = 0;
     virtual unsigned MapVirtualKey(std::uint8_t virtualKey) = 0;
     virtual void KeyEvent(std::uint8_t virtualKey, unsigned scanCode, unsigned flags) = 0;

@@ -31,8 +31,17 @@ constexpr ModifierKey kModifiers[] = {
     { 0x10, XK_Shift_L, XK_Shift_L }, { 0xA0, XK_Shift_L, XK_Shift_L }, { 0xA1, XK_Shift_R, XK_Shift_R },
     { 0x11, XK_Control_L, XK_Control_R }, { 0xA2, XK_Control_L, XK_Control_L },
     { 0xA3, XK_Control_R, XK_Control_R }, { 0x12, XK_Alt_L, XK_Alt_R }, { 0xA4, XK_Alt_L, XK_Alt_L },
-    { 0xA5, XK_Alt_R, XK_Alt_R },
+    { 0xA5, XK_Alt_R, XK_Alt_R }, { kVkLevelThree, XK_ISO_Level3_Shift, XK_ISO_Level3_Shift },
 };
+
+// Keysyms of Latin-1 equal their code; Unicode keysyms of Latin-1 characters
+// (0x01000000 + code) are looked up as the Latin-1 keysym the layouts hold.
+unsigned long MapKeysym(std::uint32_t keysym)
+{
+    if (keysym >= 0x01000020 && keysym <= 0x010000FF)
+        return keysym - 0x01000000;
+    return keysym;
+}
 
 } // namespace
 
@@ -65,29 +74,123 @@ unsigned long XTestInputDevice::KeysymForVirtualKey(std::uint8_t vk, bool extend
     return 0;
 }
 
-int XTestInputDevice::VirtualKeyForKeysym(unsigned long keysym)
+XTestInputDevice::~XTestInputDevice()
 {
-    if (keysym >= XK_a && keysym <= XK_z)
-        return 'A' + static_cast<int>(keysym - XK_a);
-    if (keysym >= XK_0 && keysym <= XK_9)
-        return '0' + static_cast<int>(keysym - XK_0);
-    for (const PunctuationKey& p : kPunctuation)
-        if (p.keysym == keysym)
-            return p.virtualKey;
-    return -1;
+    Display* display = m_connection.Dpy();
+    if (!display || !m_nSpareKeycode)
+        return;
+    KeySym none = NoSymbol;
+    XChangeKeyboardMapping(display, int(m_nSpareKeycode), 1, &none, 1);
+    XSync(display, False);
 }
 
-std::uint16_t XTestInputDevice::VkKeyScan(char character)
+bool XTestInputDevice::FindInKeyboardMap(unsigned long keysym, CharacterKey& out) const
 {
-    const unsigned long keysym = static_cast<unsigned char>(character);
-    int level = 0;
-    const unsigned keycode = m_input.KeycodeForKeysym(keysym, level);
-    if (!keycode)
-        return 0xFFFF;
-    const int vk = VirtualKeyForKeysym(XkbKeycodeToKeysym(m_connection.Dpy(), keycode, 0, 0));
-    if (vk < 0)
-        return 0xFFFF;
-    return static_cast<std::uint16_t>((level == 1 ? 0x100 : 0) | vk);
+    Display* display = m_connection.Dpy();
+    if (!display)
+        return false;
+    XkbDescPtr map = XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    if (!map)
+        return false;
+    XkbStateRec state {};
+    const int group = XkbGetState(display, XkbUseCoreKbd, &state) == Success ? state.group : 0;
+    // The real modifiers each shift-state bit presses.
+    const unsigned levelThree = XkbKeysymToModifiers(display, XK_ISO_Level3_Shift);
+    const struct {
+        unsigned mask;
+        unsigned bit;
+    } kPressable[] = { { ShiftMask, ShiftState::kShift }, { levelThree, ShiftState::kLevelThree } };
+    bool found = false;
+    int bestLevel = 0;
+    for (int keycode = map->min_key_code; keycode <= map->max_key_code; ++keycode) {
+        const int groups = XkbKeyNumGroups(map, keycode);
+        if (groups == 0)
+            continue;
+        const int g = group < groups ? group : 0;
+        const XkbKeyTypePtr type = XkbKeyKeyType(map, keycode, g);
+        const int width = XkbKeyGroupWidth(map, keycode, g);
+        for (int level = 0; level < width && (!found || level < bestLevel); ++level) {
+            if (XkbKeySymEntry(map, keycode, level, g) != keysym)
+                continue;
+            // Level 0 needs no modifier; another level the modifiers of an entry that leads there.
+            bool reachable = level == 0;
+            unsigned shiftState = 0;
+            for (int e = 0; !reachable && type && e < type->map_count; ++e) {
+                const XkbKTMapEntryRec& entry = type->map[e];
+                if (!entry.active || entry.level != level || entry.mods.mask == 0)
+                    continue;
+                unsigned rest = entry.mods.mask;
+                unsigned bits = 0;
+                for (const auto& p : kPressable) {
+                    if (p.mask && (rest & p.mask) == p.mask) {
+                        rest &= ~p.mask;
+                        bits |= p.bit;
+                    }
+                }
+                if (rest == 0) {
+                    reachable = true;
+                    shiftState = bits;
+                }
+            }
+            if (!reachable)
+                continue;
+            found = true;
+            bestLevel = level;
+            out.key = unsigned(keycode);
+            out.shiftState = shiftState;
+            break;
+        }
+        if (found && bestLevel == 0)
+            break;
+    }
+    XkbFreeKeyboard(map, 0, True);
+    return found;
+}
+
+bool XTestInputDevice::LendSpareKeycode(unsigned long keysym)
+{
+    Display* display = m_connection.Dpy();
+    if (!display)
+        return false;
+    if (!m_nSpareKeycode) {
+        int first = 0, last = 0;
+        XDisplayKeycodes(display, &first, &last);
+        int perKeycode = 0;
+        KeySym* symbols = XGetKeyboardMapping(display, KeyCode(first), last - first + 1, &perKeycode);
+        if (!symbols)
+            return false;
+        // The highest keycode without any symbol: no key of a real keyboard sits there.
+        for (int keycode = last; keycode >= first && !m_nSpareKeycode; --keycode) {
+            bool empty = true;
+            for (int i = 0; i < perKeycode && empty; ++i)
+                empty = symbols[(keycode - first) * perKeycode + i] == NoSymbol;
+            if (empty)
+                m_nSpareKeycode = unsigned(keycode);
+        }
+        XFree(symbols);
+        if (!m_nSpareKeycode)
+            return false;
+    }
+    KeySym symbols[2] = { keysym, keysym };
+    XChangeKeyboardMapping(display, int(m_nSpareKeycode), 2, symbols, 1);
+    XSync(display, False);
+    return true;
+}
+
+bool XTestInputDevice::ScanCharacter(std::uint32_t keysym, CharacterKey& out)
+{
+    const unsigned long symbol = MapKeysym(keysym);
+    if (FindInKeyboardMap(symbol, out))
+        return true;
+    return LendSpareKeycode(symbol) && FindInKeyboardMap(symbol, out);
+}
+
+void XTestInputDevice::CharacterKeyEvent(std::uint32_t key, bool down)
+{
+    if (key < 8 || key > 255)
+        return;
+    m_input.Key(key, down);
+    m_input.Flush();
 }
 
 unsigned XTestInputDevice::Keycode(std::uint8_t vk, bool extended) const

@@ -17,10 +17,19 @@ using namespace InputFlags;
 // "vk+" (down) or "vk-" (up), with "e" for the extended flag.
 class RecordingDevice : public IInputDevice {
 public:
-    std::uint16_t VkKeyScan(char c) override
+    // The character's key is a virtual key here; its shift state the scan's high bits.
+    bool ScanCharacter(std::uint32_t keysym, CharacterKey& out) override
     {
-        const auto it = m_scan.find(static_cast<unsigned char>(c));
-        return it == m_scan.end() ? 0xFFFF : it->second;
+        const auto it = m_scan.find(keysym);
+        if (it == m_scan.end())
+            return false;
+        out.key = it->second & 0xFF;
+        out.shiftState = it->second >> 8;
+        return true;
+    }
+    void CharacterKeyEvent(std::uint32_t key, bool down) override
+    {
+        KeyEvent(std::uint8_t(key), std::uint8_t(key), down ? 0 : kKeyUp);
     }
     bool IsKeyDown(std::uint8_t vk) override
     {
@@ -56,7 +65,9 @@ public:
     bool swapped = false;
 
 private:
-    std::map<unsigned, std::uint16_t> m_scan { { 'A', 0x141 }, { 'a', 0x41 }, { '!', 0x131 }, { '1', 0x31 } };
+    // A German keyboard's few: "@" and "€" on level three of Q and E, "ß" plain on 0xDB.
+    std::map<std::uint32_t, std::uint16_t> m_scan { { 'A', 0x141 }, { 'a', 0x41 }, { '!', 0x131 }, { '1', 0x31 },
+                                                    { '@', 0x851 }, { 0x20AC, 0x845 }, { 0xDF, 0xDB } };
     std::set<std::uint8_t> m_down;
 };
 
@@ -89,6 +100,12 @@ TEST(RemoteInput, KeyChoreography)
         { "lowerAWithBothShiftsHeldClass6", 6, { 0xA0, 0xA1 }, 0x61, true, { "A0-", "A1-", "41+", "A1+", "A0+" } },
         { "upperAWithShiftHeldTouchesNothing", 6, { 0xA0 }, 0x41, true, { "41+" } },
         { "unscannableCharacter", 6, {}, 0xE9, true, {} },
+        { "latinOneCharacterOnItsOwnKey", 6, {}, 0xDF, true, { "DB+" } },
+        { "atPressesLevelThree", 6, {}, '@', true, { "E1+", "51+", "E1-" } },
+        { "euroIsACharacterNotATableKey", 6, {}, 0x20AC, true, { "E1+", "45+", "E1-" } },
+        { "euroWithLevelThreeHeldTouchesNothing", 6, { 0xE1 }, 0x20AC, true, { "45+" } },
+        { "atKeyUpSendsOnlyTheKey", 6, {}, '@', false, { "51-" } },
+        { "deadKeysymIsNoCharacter", 6, {}, 0xFE51, true, {} },
         { "leftArrowIsExtended", 6, {}, 0xFF51, true, { "25+e" } },
         { "leftArrowUp", 6, {}, 0xFF51, false, { "25-e" } },
         { "rightShiftClass1IsGeneric", 1, {}, 0xFFE2, true, { "10+" } },

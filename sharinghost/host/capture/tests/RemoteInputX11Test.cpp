@@ -7,12 +7,15 @@
 #include "XTestInputDevice.h"
 #include "XvfbServer.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <chrono>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +42,48 @@ std::string TypedText(TestWindow& window, std::size_t expected)
         text.append(buffer, n);
     }
     return text;
+}
+
+struct TypedKey {
+    KeySym typed = 0; // what the key gave with the modifiers of its press
+    KeySym plain = 0; // what the same key gives without modifiers
+};
+
+// The next key other than a modifier pressed in the window, read with the
+// keyboard map as it is now (zeros after ten seconds without one).
+TypedKey NextTypedKey(TestWindow& window)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        XEvent event;
+        if (!XCheckTypedWindowEvent(window.Dpy(), window.Id(), KeyPress, &event)) {
+            std::this_thread::sleep_for(5ms);
+            continue;
+        }
+        XkbDescPtr map = XkbGetMap(window.Dpy(), XkbAllClientInfoMask, XkbUseCoreKbd);
+        if (!map)
+            return {};
+        unsigned consumed = 0;
+        TypedKey key;
+        XkbTranslateKeyCode(map, KeyCode(event.xkey.keycode), event.xkey.state, &consumed, &key.typed);
+        XkbTranslateKeyCode(map, KeyCode(event.xkey.keycode), 0, &consumed, &key.plain);
+        XkbFreeKeyboard(map, 0, True);
+        if (!IsModifierKey(key.typed) && key.typed != XK_ISO_Level3_Shift)
+            return key;
+    }
+    return {};
+}
+
+// Runs setxkbmap on the test's own X server; true when it set the layout.
+bool SetLayout(const std::string& display, const char* layout)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        execlp("setxkbmap", "setxkbmap", "-display", display.c_str(), layout, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool ButtonPressed(TestWindow& window, unsigned button, int& x, int& y)
@@ -91,6 +136,28 @@ TEST_F(RemoteInputOnX, KeysReachTheFocusedSharedWindowWithShiftHandling)
     EXPECT_EQ(TypedText(m_shared, 6), "Ab1!z\r");
     // Shift was pressed for 'A' and '!' only, and let go again.
     EXPECT_FALSE(m_device.IsKeyDown(0x10));
+}
+
+TEST_F(RemoteInputOnX, AGermanLayoutTypesLatinOneAndLevelThreeCharacters)
+{
+    ASSERT_TRUE(SetLayout(m_server.Name(), "de")) << "setxkbmap: x11-xkb-utils is in scripts/packages.txt";
+    m_shared.Focus();
+    // "ß" has its own key, "@" and "€" sit on level three of Q and E, "é" has no key
+    // (only a dead key and E): each must arrive as itself, from the key named.
+    const struct {
+        const char* name;
+        std::uint32_t keysym;
+        KeySym plain; // the key's own symbol: level three typed on Q and E
+    } cases[] = { { "eacute", XK_eacute, XK_eacute }, { "ssharp", XK_ssharp, XK_ssharp }, { "at", XK_at, XK_q },
+                  { "EuroSign", XK_EuroSign, XK_e }, { "z after them", XK_z, XK_z }, { "Z", XK_Z, XK_z } };
+    for (const auto& c : cases) {
+        TypeKeysym(c.keysym);
+        const TypedKey key = NextTypedKey(m_shared);
+        EXPECT_EQ(key.typed, KeySym(c.keysym)) << c.name;
+        EXPECT_EQ(key.plain, c.plain) << c.name;
+        EXPECT_FALSE(m_device.IsKeyDown(kVkLevelThree)) << c.name << ": level three let go again";
+        EXPECT_FALSE(m_device.IsKeyDown(0x10)) << c.name << ": Shift let go again";
+    }
 }
 
 TEST_F(RemoteInputOnX, KeysWhileAnotherProcessHasTheFocusGoNowhere)
@@ -148,9 +215,9 @@ TEST(VirtualKeys, KeysymsBothWays)
     EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(0x11, true), static_cast<unsigned long>(XK_Control_R));
     EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(0x0D, false), static_cast<unsigned long>(XK_Return));
     EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(0xFF, false), 0ul);
-    EXPECT_EQ(XTestInputDevice::VirtualKeyForKeysym(XK_semicolon), 0xBA);
-    EXPECT_EQ(XTestInputDevice::VirtualKeyForKeysym(XK_7), '7');
-    EXPECT_EQ(XTestInputDevice::VirtualKeyForKeysym(XK_eacute), -1);
+    EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(0xBA, false), static_cast<unsigned long>(XK_semicolon));
+    EXPECT_EQ(XTestInputDevice::KeysymForVirtualKey(kVkLevelThree, false),
+              static_cast<unsigned long>(XK_ISO_Level3_Shift));
 }
 
 } // namespace
