@@ -145,9 +145,13 @@ bool CMeetingMainDlg::OnInitDialog()
     m_bAutoSendQuestion = true;
     m_nLiveMeetingState = 0;
     m_nRecordingState = 0;
-    // 13. Title and size.
+    // 13. Title, caption and size: the window opens maximised; without a caption
+    // it cannot be smaller than the screen, so it covers the whole of it.
     setWindowTitle(g_Caption_MeetingDlg_Caption);
-    setMinimumSize(kMinTrackWidth, kMinTrackHeight);
+    if (theApp.m_bNoCaption)
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setMinimumSize(MinimumTrackSize());
+    setWindowState(windowState() | Qt::WindowMaximized);
     // 14. The process scan and the slide queue run for the window's life.
     SetTimer(TIMER_PROCESS_SCAN, kProcessScanMs);
     SetTimer(TIMER_PAGE_QUEUE, kPageQueueMs);
@@ -312,6 +316,14 @@ void CMeetingMainDlg::UnregisterSink()
 }
 
 // --- keys and the window menu ---
+
+QSize CMeetingMainDlg::MinimumTrackSize() const
+{
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (theApp.m_bNoCaption && shown)
+        return shown->geometry().size();
+    return QSize(kMinTrackWidth, kMinTrackHeight);
+}
 
 bool CMeetingMainDlg::eventFilter(QObject* watched, QEvent* event)
 {

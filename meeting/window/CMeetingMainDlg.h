@@ -613,6 +613,8 @@ private:
     void ConnectChatSignals();
     void OnWebServiceReply(const AMFVariant& request, const AMFVariant& reply);
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // The smallest size the window can take: 1200 x 600, or the screen without a caption.
+    QSize MinimumTrackSize() const;
     void OnSysCommand(WPARAM command);
     bool OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // The client's thread: asks the UI thread to run the waiting hand-overs.

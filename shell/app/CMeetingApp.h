@@ -215,6 +215,8 @@ public:
     std::string m_strUploadUrl;
     QString m_strWebBaseUrl;
     bool m_bFromIM = false;
+    // The meeting window goes without a caption and covers the whole screen.
+    bool m_bNoCaption = false;
 
     // Feature flags (FeatureString).
     bool m_bUseAudio = true;

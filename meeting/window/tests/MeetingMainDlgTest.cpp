@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QKeyEvent>
 #include <QProgressBar>
+#include <QScreen>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,7 @@ protected:
     {
         m_dialog.reset();
         WaitUntilClientDelivered();
+        theApp.m_bNoCaption = false;
     }
 
     // Opens the window and waits until the join has asked the client to connect.
@@ -243,6 +245,35 @@ TEST_F(MeetingMainDlgTest, EscapeNeverClosesAndPageKeysGoToTheWhiteboard)
     EXPECT_TRUE(boxes.Boxes().isEmpty()) << "Escape reached the leave confirmation";
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_FALSE(HasOperation("Close"));
+}
+
+TEST_F(MeetingMainDlgTest, TheWindowOpensMaximisedAndWithoutACaptionCoversTheScreen)
+{
+    struct Case
+    {
+        const char* name;
+        bool noCaption;
+    };
+    const Case cases[] = {{"with its caption", false}, {"without a caption", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PrepareMeeting());
+        theApp.m_bNoCaption = c.noCaption;
+        m_dialog = std::make_unique<CMeetingMainDlg>();
+        m_dialog->Create(nullptr, false);
+        m_dialog->show();
+        EXPECT_TRUE(m_dialog->windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(bool(m_dialog->windowFlags() & Qt::FramelessWindowHint), c.noCaption);
+        ASSERT_NE(m_dialog->screen(), nullptr);
+        const QSize screen = m_dialog->screen()->geometry().size();
+        EXPECT_EQ(m_dialog->minimumSize(), c.noCaption ? screen : QSize(1200, 600));
+        // The window system applies the maximised geometry once the window is shown.
+        if (c.noCaption)
+            EXPECT_TRUE(WaitUntil([&] { return m_dialog->frameGeometry() == m_dialog->screen()->geometry(); }))
+                << "frame " << m_dialog->frameGeometry().width() << "x" << m_dialog->frameGeometry().height();
+        m_dialog.reset();
+        WaitUntilClientDelivered();
+    }
 }
 
 TEST_F(MeetingMainDlgTest, JoinErrorEndsThroughTheTeardownWithItsCode)

@@ -192,8 +192,12 @@ std::unique_ptr<CMeetingMainDlg> ShowMeetingWindow(QSize size)
 {
     auto dialog = std::make_unique<CMeetingMainDlg>();
     dialog->Create(nullptr, false);
-    if (size.isValid())
+    // A test that asks for a size gets a normal window of that size, not the
+    // maximised one the meeting window opens as.
+    if (size.isValid()) {
+        dialog->setWindowState(Qt::WindowNoState);
         dialog->resize(size);
+    }
     dialog->show();
     return dialog;
 }
