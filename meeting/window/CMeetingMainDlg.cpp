@@ -327,19 +327,51 @@ QSize CMeetingMainDlg::MinimumTrackSize() const
 
 bool CMeetingMainDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    // The copy handed to the focused control stops at the control's parent: no
+    // panel's and no window's dialog manager sees it.
+    if (event == m_pKeyForControl)
+        return watched != m_pKeyControl;
     if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (IsDialogManagerKey(key->key())) {
+            GiveKeyToFocusedControl(*key);
+            return true;
+        }
         if (OnKeyDown(key->key(), key->modifiers()))
             return true;
     }
     return CDialogBase::eventFilter(watched, event);
 }
 
+bool CMeetingMainDlg::IsDialogManagerKey(int key)
+{
+    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+void CMeetingMainDlg::GiveKeyToFocusedControl(const QKeyEvent& key)
+{
+    // Enter and Escape skip the dialog manager only (so neither closes the window
+    // or a panel, nor presses a default button); the focused control still gets
+    // them, as an edit or a list expects.
+    QWidget* control = focusWidget();
+    if (!control || control == this || qobject_cast<QDialog*>(control) || m_pKeyForControl)
+        return;
+    QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+    QWidget* parent = control->parentWidget();
+    m_pKeyForControl = &copy;
+    m_pKeyControl = control;
+    if (parent)
+        parent->installEventFilter(this);
+    QCoreApplication::sendEvent(control, &copy);
+    if (parent)
+        parent->removeEventFilter(this);
+    m_pKeyForControl = nullptr;
+    m_pKeyControl = nullptr;
+}
+
 bool CMeetingMainDlg::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     switch (key) {
-    case Qt::Key_Escape:
-        return true; // never reaches the dialog manager
     case Qt::Key_Up:
     case Qt::Key_PageUp:
         if (m_pDataDlg)

@@ -60,6 +60,7 @@ class CDataDlg;
 class CDocListDlg;
 class CExchangeAreaDlg;
 class CParticipant;
+class QKeyEvent;
 class QPainter;
 struct BusItemRow;
 struct BusRecordSpec;
@@ -613,6 +614,9 @@ private:
     void ConnectChatSignals();
     void OnWebServiceReply(const AMFVariant& request, const AMFVariant& reply);
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Enter and Escape go to the focused control alone, never to a dialog manager.
+    static bool IsDialogManagerKey(int key);
+    void GiveKeyToFocusedControl(const QKeyEvent& key);
     // The smallest size the window can take: 1200 x 600, or the screen without a caption.
     QSize MinimumTrackSize() const;
     void OnSysCommand(WPARAM command);
@@ -630,6 +634,9 @@ private:
     bool m_bTransferSignalsConnected = false;
     bool m_bLeaving = false;
     bool m_bWindowFilterInstalled = false;
+    // While a key is handed to the focused control: the copy and the control.
+    QEvent* m_pKeyForControl = nullptr;
+    QObject* m_pKeyControl = nullptr;
     std::deque<std::function<void()>> m_deferred;
     int m_nLayoutText = 0;
     bool m_bLayoutFullScreen = false;

@@ -20,7 +20,9 @@
 #include <QCoreApplication>
 #include <QTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
@@ -46,6 +48,21 @@ AMFVariant StatusOf(const char* code, const AMFVariant& application = AMFVariant
     status["invoke"]["parameters"][1u] = info;
     return status;
 }
+
+// An edit that notes every key it is given.
+class KeyNotingEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        keys.push_back(event->key());
+        QLineEdit::keyPressEvent(event);
+    }
+};
 
 class MeetingMainDlgTest : public MeetingdSuiteTest
 {
@@ -244,6 +261,40 @@ TEST_F(MeetingMainDlgTest, EscapeNeverClosesAndPageKeysGoToTheWhiteboard)
     }
     EXPECT_TRUE(boxes.Boxes().isEmpty()) << "Escape reached the leave confirmation";
     EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_FALSE(HasOperation("Close"));
+}
+
+TEST_F(MeetingMainDlgTest, EnterAndEscapeReachTheFocusedControlAndCloseNothing)
+{
+    OpenAndJoin();
+    MessageBoxRecorder boxes(IDYES);
+    QWindow* window = m_dialog->windowHandle();
+    ASSERT_NE(window, nullptr);
+    // An edit inside a panel: the panel is a dialog of its own, whose dialog
+    // manager would hide it on Escape.
+    CDataDlg* panel = m_dialog->m_pDataDlg.get();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    // Enter that reached the panel's dialog manager would press its default button.
+    auto* button = new QPushButton(QStringLiteral("Default"), panel);
+    button->setDefault(true);
+    button->show();
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    auto* edit = new KeyNotingEdit(panel);
+    edit->show();
+    edit->setFocus();
+    ASSERT_EQ(m_dialog->focusWidget(), edit);
+    const int keys[] = {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape};
+    for (int key : keys) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+    }
+    EXPECT_EQ(edit->keys, std::vector<int>(std::begin(keys), std::end(keys)));
+    EXPECT_TRUE(panel->isVisible()) << "a panel's dialog manager saw Escape";
+    EXPECT_EQ(pressed, 0) << "a panel's dialog manager saw Enter";
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_TRUE(boxes.Boxes().isEmpty()) << "Escape reached the leave confirmation";
     EXPECT_FALSE(HasOperation("Close"));
 }
 
