@@ -24,6 +24,16 @@ protected:
         ASSERT_EQ(m_transfer.OnViewerData(id, kVersion.data(), int(kVersion.size())), 1);
     }
 
+    // A viewer past its handshake that asked for the full screen and streams.
+    void Streaming(int id, FakeViewer& viewer)
+    {
+        m_transfer.SetHostInfo(800, 600, kRemoteFormat8, "PC", 10, "Doc");
+        Handshake(id, viewer);
+        ASSERT_EQ(m_transfer.OnViewerData(id, "\xE0", 1), 1);
+        m_transfer.SendFullScreenFlags();
+        ASSERT_TRUE(m_transfer.IsStreaming(id));
+    }
+
     CDataTransfer m_transfer;
 };
 
@@ -90,11 +100,8 @@ TEST_F(DataTransferTest, ScreenSizeGoesToTheStreamingViewerOnly)
 
 TEST_F(DataTransferTest, ProbesGoToStreamingViewersAndAcksReachTheEstimator)
 {
-    m_transfer.SetHostInfo(800, 600, kRemoteFormat8, "PC", 10, "Doc");
     FakeViewer viewer;
-    Handshake(4, viewer);
-    EXPECT_EQ(m_transfer.OnViewerData(4, "\xE0", 1), 1);
-    m_transfer.SendFullScreenFlags();
+    Streaming(4, viewer);
     m_transfer.SendProbe();
     const auto sent = viewer.Sent(FakeViewer::kUpdate);
     ASSERT_EQ(sent.size(), 1u);
@@ -109,11 +116,8 @@ TEST_F(DataTransferTest, ProbesGoToStreamingViewersAndAcksReachTheEstimator)
 
 TEST_F(DataTransferTest, AProbeDuringAnUpdateWaitsForItsEnd)
 {
-    m_transfer.SetHostInfo(800, 600, kRemoteFormat8, "PC", 10, "Doc");
     FakeViewer viewer;
-    Handshake(4, viewer);
-    EXPECT_EQ(m_transfer.OnViewerData(4, "\xE0", 1), 1);
-    m_transfer.SendFullScreenFlags();
+    Streaming(4, viewer);
     // A header for two rectangles, and a rectangle of 8 x 8 at 0, 0 (encoding 0).
     const std::string header("\0\0\0\2", 4);
     const std::string rect("\x1E\0\0\x0C\0\0\0\0\0\x08\0\x08\0\0\0\0", 16);
