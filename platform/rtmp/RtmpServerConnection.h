@@ -35,6 +35,8 @@ class RtmpServerConnection : public QObject {
   // Bytes sent but not yet taken by the peer's socket: how far it lags.
   qint64 PendingOutput() const;
 
+  // Bounds for the input from now on (widened when the peer is admitted).
+  void SetLimits(const RtmpLimits& limits) { m_session.SetLimits(limits); }
   void SendMessage(const RtmpMessage& message);
   void SendCommand(const RtmpCommand& command, uint32_t streamId = 0);
   // A server call to the client: name, transaction 0, then parameters (command object first).

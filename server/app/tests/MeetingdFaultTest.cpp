@@ -1,0 +1,339 @@
+// meetingd under faults, as the built program runs: a stall of the server
+// itself, idle and hostile peers at a low descriptor limit, connection caps,
+// oversized input, and an orderly stop. All traffic goes to 127.0.0.1 and
+// every wait is bounded.
+
+#include "MeetingdProcess.h"
+#include "TestParticipant.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QCoreApplication* App()
+{
+    static int argc = 1;
+    static char name[] = "meetingd_fault_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return app;
+}
+
+// A plain TCP connection to 127.0.0.1, closed with the object.
+class RawConnection {
+public:
+    explicit RawConnection(quint16 port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RawConnection()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // Sends what fits within the time; false once the peer is gone.
+    bool Send(const QByteArray& data, int timeoutMs = 2000)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        qsizetype sent = 0;
+        while (sent < data.size() && Clock::now() < deadline) {
+            pollfd ready{m_fd, POLLOUT, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::send(m_fd, data.constData() + sent, size_t(data.size() - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n <= 0)
+                return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+            sent += n;
+        }
+        return sent == data.size();
+    }
+    // Reads until the peer closes or the time is up; *closed tells which.
+    QByteArray ReadAll(int timeoutMs, bool* closed = nullptr)
+    {
+        QByteArray data;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        if (closed)
+            *closed = false;
+        while (Clock::now() < deadline) {
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n <= 0) {
+                if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                    continue;
+                if (closed)
+                    *closed = true;
+                break;
+            }
+            data.append(buffer, n);
+        }
+        return data;
+    }
+    // True when the peer ended the connection within the time.
+    bool IsClosedWithin(int timeoutMs)
+    {
+        bool closed = false;
+        ReadAll(timeoutMs, &closed);
+        return closed;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+QByteArray HttpGet(quint16 port, const QByteArray& path, int timeoutMs = 3000)
+{
+    RawConnection connection(port);
+    if (!connection.IsOpen() || !connection.Send("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"))
+        return {};
+    return connection.ReadAll(timeoutMs);
+}
+
+// CPU seconds the process has used (user and system).
+double CpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // Fields after the command name, which ends with the last ')'.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / ticks;
+}
+
+// Peak resident memory of the process, in KiB.
+qint64 PeakRssKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+class MeetingdFaultTest : public ::testing::Test {
+protected:
+    // The application object must exist before the fixture's Qt members.
+    static void SetUpTestSuite() { App(); }
+
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void TearDown() override { m_meetingd.Stop(); }
+
+    bool Start(const QStringList& arguments, int descriptorLimit = 0)
+    {
+        m_meetingd.SetArguments(arguments);
+        m_meetingd.SetDescriptorLimit(descriptorLimit);
+        QString output;
+        const bool started = m_meetingd.Start(&output);
+        if (!started)
+            ADD_FAILURE() << output.toStdString();
+        return started;
+    }
+
+    // Heartbeats from every participant until the time is up.
+    static void BeatFor(std::vector<TestParticipant*> participants, std::chrono::milliseconds time)
+    {
+        const auto end = Clock::now() + time;
+        while (Clock::now() < end) {
+            for (TestParticipant* participant : participants)
+                participant->Call("ServerFunc_Heart", CallParameters({}));
+            QThread::msleep(200);
+        }
+    }
+
+    QTemporaryDir m_dir;
+    MeetingdProcess m_meetingd{m_dir.filePath("meetingd.db")};
+};
+
+// ---- a stall of the server itself ---------------------------------------------------------
+
+TEST_F(MeetingdFaultTest, AStallOfTheServerIsNotItsClientsSilence)
+{
+    ASSERT_TRUE(Start({"--silence-timeout", "2"}));
+    TestParticipant ann(m_meetingd.RtmpPort(), "1001", "Ann");
+    TestParticipant bob(m_meetingd.RtmpPort(), "1001", "Bob");
+    ASSERT_TRUE(ann.ConnectAndJoin());
+    ASSERT_TRUE(bob.ConnectAndJoin());
+
+    // Stopped for twice the silence time-out while both go on beating.
+    ASSERT_EQ(::kill(pid_t(m_meetingd.Pid()), SIGSTOP), 0);
+    BeatFor({&ann, &bob}, std::chrono::seconds(4));
+    ASSERT_EQ(::kill(pid_t(m_meetingd.Pid()), SIGCONT), 0);
+    BeatFor({&ann, &bob}, std::chrono::milliseconds(1500));
+
+    ASSERT_TRUE(ann.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", bob.Id(), "still here"})));
+    RtmpCommand feedback;
+    EXPECT_TRUE(bob.WaitFor("ClientFunc_FeedBack", feedback, 5000)) << m_meetingd.Said().toStdString();
+    EXPECT_FALSE(m_meetingd.Said().contains("heartbeat stopped")) << m_meetingd.Said().toStdString();
+
+    // Silence of the clients themselves still counts.
+    EXPECT_TRUE(ann.IsDropped(6000));
+}
+
+// ---- descriptors, idle peers and caps -----------------------------------------------------
+
+TEST_F(MeetingdFaultTest, IdlePeersAtTheDescriptorLimitNeitherSpinNorStopTheService)
+{
+    ASSERT_TRUE(Start({"--http-idle-timeout", "1", "--http-header-timeout", "1", "--silence-timeout", "2"}, 64));
+    // More idle peers on each port than the server has descriptors.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 80; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(m_meetingd.HttpPort()));
+        idle.push_back(std::make_unique<RawConnection>(m_meetingd.RtmpPort()));
+    }
+    QThread::msleep(300);
+    const double before = CpuSeconds(m_meetingd.Pid());
+    QThread::msleep(2000);
+    const double used = CpuSeconds(m_meetingd.Pid()) - before;
+    EXPECT_LT(used, 0.5) << "CPU seconds in 2 s with idle peers held";
+
+    // Idle peers are closed, and the service comes back while they are still held open.
+    bool served = false;
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (!served && Clock::now() < deadline) {
+        served = HttpGet(m_meetingd.HttpPort(), "/iplookup", 1000).contains("remote_ip_info");
+        if (!served)
+            QThread::msleep(200);
+    }
+    EXPECT_TRUE(served) << m_meetingd.Said().toStdString();
+    bool joined = false;
+    for (int attempt = 0; attempt < 20 && !joined; ++attempt) {
+        TestParticipant tryJoin(m_meetingd.RtmpPort(), "1001", "Ann");
+        joined = tryJoin.ConnectAndJoin();
+        if (!joined)
+            QThread::msleep(300);
+    }
+    EXPECT_TRUE(joined) << m_meetingd.Said().toStdString();
+    EXPECT_LE(m_meetingd.Said().count("web: out of descriptors"), 1) << "said once";
+}
+
+TEST_F(MeetingdFaultTest, CapsPerAddressRefuseTheRestWithALogLine)
+{
+    ASSERT_TRUE(Start({"--max-connections-per-address", "4", "--http-idle-timeout", "60", "--http-header-timeout", "60"}));
+    for (const quint16 port : {m_meetingd.HttpPort(), m_meetingd.RtmpPort()}) {
+        std::vector<std::unique_ptr<RawConnection>> held;
+        for (int i = 0; i < 4; ++i)
+            held.push_back(std::make_unique<RawConnection>(port));
+        QThread::msleep(300);
+        RawConnection over(port);
+        EXPECT_TRUE(over.IsClosedWithin(2000)) << "port " << port;
+        for (auto& connection : held)
+            EXPECT_FALSE(connection->IsClosedWithin(50)) << "port " << port;
+    }
+    const QString said = m_meetingd.Said();
+    EXPECT_TRUE(said.contains("web: refused a connection from 127.0.0.1")) << said.toStdString();
+    EXPECT_TRUE(said.contains("media: refused a connection from 127.0.0.1")) << said.toStdString();
+}
+
+TEST_F(MeetingdFaultTest, AnUnfinishedHeaderIsCutAtTheHeaderTimeOut)
+{
+    ASSERT_TRUE(Start({"--http-header-timeout", "1", "--http-idle-timeout", "30"}));
+    RawConnection slow(m_meetingd.HttpPort());
+    ASSERT_TRUE(slow.Send("GET /iplookup HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    // A byte now and then does not keep an unfinished header alive.
+    bool closed = false;
+    for (int i = 0; i < 12 && !closed; ++i) {
+        slow.Send("X");
+        closed = slow.IsClosedWithin(250);
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(HttpGet(m_meetingd.HttpPort(), "/iplookup").contains("remote_ip_info"));
+}
+
+// ---- oversized input ----------------------------------------------------------------------
+
+TEST_F(MeetingdFaultTest, AnOversizedUploadIsRefusedBeforeItsBodyIsRead)
+{
+    ASSERT_TRUE(Start({}));
+    const qint64 peakBefore = PeakRssKiB(m_meetingd.Pid());
+    RawConnection upload(m_meetingd.HttpPort());
+    constexpr qint64 kBody = 120 * 1024 * 1024;
+    ASSERT_TRUE(upload.Send("POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                            "Content-Length: "
+        + QByteArray::number(kBody) + "\r\n\r\n"));
+    const QByteArray chunk(1024 * 1024, 'x');
+    for (int i = 0; i < 120; ++i) {
+        if (!upload.Send(chunk, 200))
+            break;
+    }
+    const QByteArray reply = upload.ReadAll(3000);
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 413")) << reply.left(200).toStdString();
+    const qint64 peakAfter = PeakRssKiB(m_meetingd.Pid());
+    EXPECT_LT(peakAfter - peakBefore, 16 * 1024) << "KiB of peak memory the refused upload cost";
+
+    // A web-service call with a body over its bound, and one without a length.
+    RawConnection call(m_meetingd.HttpPort());
+    ASSERT_TRUE(call.Send("POST /amfphp/json.php/Config.getversion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 104857600\r\n\r\n"));
+    EXPECT_TRUE(call.ReadAll(2000).startsWith("HTTP/1.1 413"));
+    RawConnection chunked(m_meetingd.HttpPort());
+    ASSERT_TRUE(chunked.Send("POST /amfphp/json.php/Config.getversion HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    EXPECT_TRUE(chunked.ReadAll(2000).startsWith("HTTP/1.1 411"));
+}
+
+TEST_F(MeetingdFaultTest, WebSocketUpgradesAreLoggedOncePerAddress)
+{
+    ASSERT_TRUE(Start({}));
+    for (int i = 0; i < 20; ++i) {
+        RawConnection upgrade(m_meetingd.HttpPort());
+        ASSERT_TRUE(upgrade.Send("GET /chat HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"));
+        upgrade.ReadAll(500);
+    }
+    QThread::msleep(200);
+    const QString said = m_meetingd.Said();
+    EXPECT_LE(said.count(QStringLiteral("WebSocket"), Qt::CaseInsensitive), 1) << said.toStdString();
+    EXPECT_TRUE(HttpGet(m_meetingd.HttpPort(), "/iplookup").contains("remote_ip_info"));
+}
+
+// ---- an orderly stop ----------------------------------------------------------------------
+
+TEST_F(MeetingdFaultTest, SigtermStopsInOrderWithExitCodeZero)
+{
+    ASSERT_TRUE(Start({}));
+    TestParticipant ann(m_meetingd.RtmpPort(), "1001", "Ann");
+    ASSERT_TRUE(ann.ConnectAndJoin());
+    EXPECT_EQ(m_meetingd.Terminate(10000), 0) << m_meetingd.Said().toStdString();
+    EXPECT_TRUE(ann.IsDropped(2000));
+    const QString said = m_meetingd.Said();
+    EXPECT_TRUE(said.contains("stopping on SIGTERM")) << said.toStdString();
+    EXPECT_TRUE(said.contains("meetingd: stopped")) << said.toStdString();
+}
+
+} // namespace
