@@ -277,6 +277,76 @@ TEST_F(MeetingdFaultTest, AnUnfinishedHeaderIsCutAtTheHeaderTimeOut)
     EXPECT_TRUE(HttpGet(m_meetingd.HttpPort(), "/iplookup").contains("remote_ip_info"));
 }
 
+// ---- unfinished RTMP messages --------------------------------------------------------------
+
+// The RTMP handshake by hand, so that the test can then send any bytes.
+bool Handshake(RawConnection& connection)
+{
+    QByteArray c0c1(1 + 1536, '\x5a');
+    c0c1[0] = 3;
+    if (!connection.Send(c0c1))
+        return false;
+    QByteArray s0s1s2;
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (s0s1s2.size() < 1 + 2 * 1536 && Clock::now() < deadline)
+        s0s1s2 += connection.ReadAll(50);
+    return s0s1s2.size() >= 1 + 2 * 1536 && connection.Send(s0s1s2.mid(1, 1536));
+}
+
+constexpr int kChunkSize = 16384;
+
+// Chunks of a message of `length` bytes on chunk stream `csid` (type 0
+// header, message type 20, then type 3 headers), `chunks` of them: fewer than
+// the message needs leave it unfinished.
+QByteArray UnfinishedMessage(int csid, quint32 length, int chunks)
+{
+    QByteArray data;
+    data.append(char(csid));
+    data.append(3, '\0');  // timestamp
+    data.append(char(length >> 16)).append(char(length >> 8)).append(char(length));
+    data.append(char(20));
+    data.append(4, '\0');  // stream id
+    for (int i = 0; i < chunks; ++i) {
+        if (i > 0)
+            data.append(char(0xC0 | csid));
+        data.append(kChunkSize, 'u');
+    }
+    return data;
+}
+
+TEST_F(MeetingdFaultTest, UnfinishedMessagesBeforeConnectAreBounded)
+{
+    ASSERT_TRUE(Start({}));
+    const qint64 peakBefore = PeakRssKiB(m_meetingd.Pid());
+    // Each peer sets a large chunk size, then starts eight messages and
+    // leaves each unfinished: messages over the bound of a connection not yet
+    // admitted, and messages within it that add up to more than it may hold.
+    struct Case {
+        quint32 length;
+        int chunks;
+    };
+    const Case cases[] = {{1000000, 61}, {60000, 3}};
+    const QByteArray setChunkSize("\x02\0\0\0\0\0\x04\x01\0\0\0\0\x00\x00\x40\x00", 16);
+    for (const Case& c : cases) {
+        std::vector<std::unique_ptr<RawConnection>> peers;
+        for (int i = 0; i < 12; ++i) {
+            peers.push_back(std::make_unique<RawConnection>(m_meetingd.RtmpPort()));
+            RawConnection& peer = *peers.back();
+            ASSERT_TRUE(Handshake(peer));
+            peer.Send(setChunkSize);
+            for (int csid = 3; csid < 11; ++csid)
+                if (!peer.Send(UnfinishedMessage(csid, c.length, c.chunks), 1000))
+                    break;
+        }
+        int closed = 0;
+        for (auto& peer : peers)
+            closed += peer->IsClosedWithin(2000) ? 1 : 0;
+        EXPECT_EQ(closed, 12) << "peers closed for their unfinished input, messages of " << c.length;
+    }
+    const qint64 grown = PeakRssKiB(m_meetingd.Pid()) - peakBefore;
+    EXPECT_LT(grown, 24 * 1024) << "KiB of peak memory the unfinished messages cost";
+}
+
 // ---- oversized input ----------------------------------------------------------------------
 
 TEST_F(MeetingdFaultTest, AnOversizedUploadIsRefusedBeforeItsBodyIsRead)
