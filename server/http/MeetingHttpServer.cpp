@@ -67,6 +67,10 @@ quint16 MeetingHttpServer::Listen()
     guard.maxUploadBytes = m_options.maxUploadBytes;
     guard.maxBodyBytes = m_options.maxRequestBytes;
     guard.uploadPath = kUploadPath;
+    guard.spoolDir = QDir(m_options.dataDir).absoluteFilePath(QStringLiteral("spool"));
+    guard.uploadHandler = [this](const QByteArray& contentType, const QString& bodyPath, int* status) {
+        return m_uploads.HandleFile(contentType, bodyPath, status);
+    };
     // Owned by the web server, which takes its connections.
     auto* listener = new WebConnectionGuard(guard, &m_server);
     if (!listener->listen(m_options.listenAddress, m_options.httpPort)) {

@@ -1,7 +1,9 @@
 #include "WebConnectionGuard.h"
 
+#include <QDir>
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTemporaryFile>
 
 #include <sys/socket.h>
 
@@ -19,6 +21,25 @@ QByteArray FieldOf(const QList<QByteArray>& lines, const QByteArray& name) {
     if (colon > 0 && line.left(colon).trimmed().toLower() == name) return line.mid(colon + 1).trimmed();
   }
   return {};
+}
+
+// Status lines of the upload replies.
+struct StatusText {
+  int code;
+  const char* line;
+};
+constexpr StatusText kStatusLines[] = {
+    {200, "200 OK"},
+    {400, "400 Bad Request"},
+    {404, "404 Not Found"},
+    {413, "413 Payload Too Large"},
+    {500, "500 Internal Server Error"},
+};
+
+QByteArray StatusLine(int code) {
+  for (const StatusText& status : kStatusLines)
+    if (status.code == code) return status.line;
+  return QByteArray::number(code) + " Status";
 }
 }  // namespace
 
@@ -50,6 +71,10 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
     socket->readAll();
     return;
   }
+  if (watch.phase == Phase::Upload) {
+    Spool(socket, watch, socket->readAll());
+    return;
+  }
   if (watch.phase == Phase::Idle) {
     watch.phase = Phase::Header;
     watch.since = now;
@@ -58,22 +83,72 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
   if (watch.phase != Phase::Header) return;
   // QHttpServer reads all that is waiting in its own handler, after this
   // one: what is waiting now is what came since the last call.
-  watch.header += socket->peek(socket->bytesAvailable());
+  const QByteArray fresh = socket->peek(socket->bytesAvailable());
+  watch.header += fresh;
   const qsizetype end = watch.header.indexOf("\r\n\r\n");
   if (end < 0) {
     if (watch.header.size() > m_settings.maxHeaderBytes)
-      Refuse(socket, watch, "431 Request Header Fields Too Large");
+      AnswerAndClose(socket, watch, "431 Request Header Fields Too Large");
     return;
   }
   const QByteArray refusal = Judge(socket, watch.header.left(end));
   if (!refusal.isEmpty()) {
     const QByteArray path = watch.header.left(watch.header.indexOf('\n')).split(' ').value(1);
-    Refuse(socket, watch, refusal, path == m_settings.uploadPath ? m_settings.uploadRefusal : QByteArray());
+    AnswerAndClose(socket, watch, refusal, path == m_settings.uploadPath ? m_settings.uploadRefusal : QByteArray());
+    return;
+  }
+  const QList<QByteArray> request = watch.header.left(watch.header.indexOf('\n')).trimmed().split(' ');
+  QByteArray path = request.value(1);
+  if (const qsizetype query = path.indexOf('?'); query >= 0) path.truncate(query);
+  if (m_settings.uploadHandler && request.value(0) == "POST" && path == m_settings.uploadPath) {
+    // Where the body starts in what is waiting now.
+    const qsizetype bodyStart = end + 4 - (watch.header.size() - fresh.size());
+    TakeUpload(socket, watch, watch.header.left(end), fresh.mid(bodyStart));
     return;
   }
   watch.phase = Phase::Body;
   watch.since = now;
   watch.header.clear();
+}
+
+void WebConnectionGuard::TakeUpload(QTcpSocket* socket, Watch& watch, const QByteArray& header, const QByteArray& rest) {
+  // From here on this request is read here, not by QHttpServer.
+  QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
+  socket->readAll();
+  const QList<QByteArray> lines = header.split('\n');
+  watch.phase = Phase::Upload;
+  watch.since = Clock::now();
+  watch.contentType = FieldOf(lines, "content-type");
+  watch.expected = FieldOf(lines, "content-length").toLongLong();
+  watch.received = 0;
+  watch.header.clear();
+  QDir().mkpath(m_settings.spoolDir);
+  watch.spool = std::make_shared<QTemporaryFile>(m_settings.spoolDir + QStringLiteral("/upload-XXXXXX"));
+  if (!watch.spool->open()) {
+    watch.spool.reset();
+    AnswerAndClose(socket, watch, StatusLine(500), m_settings.uploadRefusal);
+    return;
+  }
+  if (FieldOf(lines, "expect").toLower() == "100-continue") socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+  Spool(socket, watch, rest);
+}
+
+void WebConnectionGuard::Spool(QTcpSocket* socket, Watch& watch, const QByteArray& data) {
+  // Never more than the length the header announced (and was judged by).
+  const qint64 take = std::min<qint64>(data.size(), watch.expected - watch.received);
+  if (take > 0 && watch.spool->write(data.constData(), take) != take) {
+    watch.spool.reset();
+    AnswerAndClose(socket, watch, StatusLine(500), m_settings.uploadRefusal);
+    return;
+  }
+  watch.received += take;
+  if (watch.received < watch.expected) return;
+  watch.spool->flush();
+  int status = 200;
+  const QByteArray reply = m_settings.uploadHandler(watch.contentType, watch.spool->fileName(), &status);
+  watch.spool.reset();
+  AnswerAndClose(socket, watch, StatusLine(status), reply);
 }
 
 QByteArray WebConnectionGuard::Judge(QTcpSocket* socket, const QByteArray& header) {
@@ -100,7 +175,7 @@ QByteArray WebConnectionGuard::Judge(QTcpSocket* socket, const QByteArray& heade
   return {};
 }
 
-void WebConnectionGuard::Refuse(QTcpSocket* socket, Watch& watch, const QByteArray& status, const QByteArray& text) {
+void WebConnectionGuard::AnswerAndClose(QTcpSocket* socket, Watch& watch, const QByteArray& status, const QByteArray& text) {
   // Nobody else reads this request: QHttpServer's handler comes after this one.
   QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
   connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
@@ -109,7 +184,7 @@ void WebConnectionGuard::Refuse(QTcpSocket* socket, Watch& watch, const QByteArr
   watch.header.clear();
   socket->readAll();
   const QByteArray body = text.isEmpty() ? status + '\n' : text;
-  socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
+  socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
   socket->flush();
 }
@@ -140,7 +215,8 @@ void WebConnectionGuard::Sweep() {
     switch (watch.phase) {
       case Phase::Idle: over = now - watch.since > m_settings.idleTimeout; break;
       case Phase::Header: over = now - watch.since > m_settings.headerTimeout; break;
-      case Phase::Body: over = now - watch.lastActivity > m_settings.idleTimeout; break;
+      case Phase::Body:
+      case Phase::Upload: over = now - watch.lastActivity > m_settings.idleTimeout; break;
       case Phase::Refused: over = now - watch.since > kRefusalLinger; break;
     }
     if (over) expired.append(it.key());

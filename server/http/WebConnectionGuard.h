@@ -8,8 +8,11 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 class QTcpSocket;
+class QTemporaryFile;
 
 // The web port's listener. Beside the caps of GuardedTcpServer it watches each
 // connection before QHttpServer reads it: a request's header must be complete
@@ -33,6 +36,11 @@ class WebConnectionGuard : public GuardedTcpServer {
     // The body of a refused upload: the upload client reads "false" as refused.
     QByteArray uploadRefusal = "false";
     qsizetype maxHeaderBytes = 16 * 1024;
+    // Upload bodies go to a file in this folder as they come, with their
+    // length checked as they go, and the handler gets the file once it is
+    // whole. Without a handler QHttpServer reads them (into memory).
+    QString spoolDir;
+    std::function<QByteArray(const QByteArray& contentType, const QString& bodyPath, int* status)> uploadHandler;
   };
 
   explicit WebConnectionGuard(const Settings& settings, QObject* parent = nullptr);
@@ -42,19 +50,28 @@ class WebConnectionGuard : public GuardedTcpServer {
 
  private:
   using Clock = std::chrono::steady_clock;
-  enum class Phase { Idle, Header, Body, Refused };
+  enum class Phase { Idle, Header, Body, Upload, Refused };
   struct Watch {
     Phase phase = Phase::Idle;
     Clock::time_point since;         // start of the phase
     Clock::time_point lastActivity;  // bytes either way
     QByteArray header;
+    // An upload being spooled.
+    std::shared_ptr<QTemporaryFile> spool;
+    QByteArray contentType;
+    qint64 expected = 0;
+    qint64 received = 0;
   };
 
   void OnData(QTcpSocket* socket);
   void OnWritten(QTcpSocket* socket);
   // What is wrong with a whole request header, as a status line; empty when nothing.
   QByteArray Judge(QTcpSocket* socket, const QByteArray& header);
-  void Refuse(QTcpSocket* socket, Watch& watch, const QByteArray& status, const QByteArray& body = {});
+  // Answers with `status` and the body (the status line when empty), then
+  // closes; what the peer still sends meanwhile is read and dropped.
+  void AnswerAndClose(QTcpSocket* socket, Watch& watch, const QByteArray& status, const QByteArray& body = {});
+  void TakeUpload(QTcpSocket* socket, Watch& watch, const QByteArray& header, const QByteArray& rest);
+  void Spool(QTcpSocket* socket, Watch& watch, const QByteArray& data);
   void Sweep();
 
   Settings m_settings;

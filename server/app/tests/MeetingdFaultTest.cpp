@@ -7,7 +7,9 @@
 #include "TestParticipant.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -144,6 +146,19 @@ qint64 PeakRssKiB(qint64 pid)
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith("VmHWM:"))
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Resident anonymous memory of the process (not counting mapped files), in KiB.
+qint64 AnonRssKiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }
@@ -375,6 +390,45 @@ TEST_F(MeetingdFaultTest, AnOversizedUploadIsRefusedBeforeItsBodyIsRead)
     RawConnection chunked(m_meetingd.HttpPort());
     ASSERT_TRUE(chunked.Send("POST /amfphp/json.php/Config.getversion HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"));
     EXPECT_TRUE(chunked.ReadAll(2000).startsWith("HTTP/1.1 411"));
+}
+
+TEST_F(MeetingdFaultTest, AnAcceptedUploadGoesToDiskAsItComes)
+{
+    ASSERT_TRUE(Start({}));
+    const qint64 pid = m_meetingd.Pid();
+    const qint64 before = AnonRssKiB(pid);
+    qint64 peak = before;
+    const QByteArray head = "--b\r\nContent-Disposition: form-data; name=\"meetingid\"\r\n\r\n1001\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"conversion\"\r\n\r\n0\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"big.bin\"\r\n\r\n";
+    const QByteArray tail = "\r\n--b--\r\n";
+    constexpr int kMiB = 1024 * 1024;
+    constexpr int kFileMiB = 40;
+    RawConnection upload(m_meetingd.HttpPort());
+    ASSERT_TRUE(upload.Send("POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                            "Content-Length: "
+        + QByteArray::number(head.size() + qint64(kFileMiB) * kMiB + tail.size()) + "\r\n\r\n" + head));
+    const QByteArray chunk(kMiB, 'z');
+    for (int i = 0; i < kFileMiB; ++i) {
+        ASSERT_TRUE(upload.Send(chunk));
+        peak = std::max(peak, AnonRssKiB(pid));
+    }
+    ASSERT_TRUE(upload.Send(tail));
+    QByteArray reply;
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    bool closed = false;
+    while (!closed && Clock::now() < deadline) {
+        reply += upload.ReadAll(20, &closed);
+        peak = std::max(peak, AnonRssKiB(pid));
+    }
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.toStdString();
+    EXPECT_TRUE(reply.contains("uploads/1001/")) << reply.toStdString();
+    EXPECT_LT(peak - before, 16 * 1024) << "KiB of anonymous memory a 40 MiB upload cost";
+    const QString stored = m_dir.filePath("meetingd-data/uploads/1001");
+    qint64 size = 0;
+    for (const QFileInfo& file : QDir(stored).entryInfoList(QDir::Files))
+        size = std::max(size, file.size());
+    EXPECT_EQ(size, qint64(kFileMiB) * kMiB);
 }
 
 TEST_F(MeetingdFaultTest, WebSocketUpgradesAreLoggedOncePerAddress)
