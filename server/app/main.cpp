@@ -111,7 +111,8 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     const QCommandLineOption idleTimeout(QStringLiteral("http-idle-timeout"), QStringLiteral("Seconds a web connection may sit idle before it is closed (default 30)."), QStringLiteral("SECONDS"), QStringLiteral("30"));
     const QCommandLineOption maxConnections(QStringLiteral("max-connections"), QStringLiteral("Connections each port holds at once (default: from the descriptor limit, at most 4000)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption maxPerAddress(QStringLiteral("max-connections-per-address"), QStringLiteral("Connections each port holds from one address (default: half the above)."), QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({listen, rtmpPort, httpPort, db, data, web, openMedia, silence, headerTimeout, idleTimeout, maxConnections, maxPerAddress});
+    const QCommandLineOption overloadLag(QStringLiteral("overload-lag"), QStringLiteral("Milliseconds the event loop may run late before joins are refused as \"the meeting is full\" (default 250, 0 never)."), QStringLiteral("MS"), QStringLiteral("250"));
+    parser.addOptions({listen, rtmpPort, httpPort, db, data, web, openMedia, silence, headerTimeout, idleTimeout, maxConnections, maxPerAddress, overloadLag});
     parser.process(app); // --help prints and exits; unknown options print and exit nonzero
 
     if (!options->listenAddress.setAddress(parser.value(listen))) {
@@ -136,6 +137,10 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     if (!ParseCount(parser.value(maxConnections), 0, 1000000, &options->maxConnections)
         || !ParseCount(parser.value(maxPerAddress), 0, 1000000, &options->maxConnectionsPerAddress)) {
         *error = QStringLiteral("a connection cap is a number from 1 to 1000000 (0: automatic)");
+        return false;
+    }
+    if (!ParseCount(parser.value(overloadLag), 0, 600000, &options->overloadLagMs)) {
+        *error = QStringLiteral("the overload lag is a number of milliseconds from 0 to 600000");
         return false;
     }
     options->databasePath = parser.isSet(db)
@@ -223,6 +228,8 @@ int main(int argc, char* argv[])
         return numeric && catalog.Exists(id);
     };
     rtmpSettings.maxConnections = size_t(options.maxConnections);
+    rtmpSettings.overloadLag = std::chrono::milliseconds(options.overloadLagMs);
+    rtmpSettings.maxJoining = size_t(options.maxJoining);
     rtmpSettings.maxConnectionsPerAddress = size_t(options.maxConnectionsPerAddress);
     MeetingRtmpServer rtmp(rtmpSettings);
     if (!rtmp.Start(options.listenAddress, options.rtmpPort, options.databasePath, &error)) {

@@ -32,6 +32,10 @@ struct ServerOptions {
     // (0: meetingd picks them from its descriptor limit).
     int maxConnections = 0;
     int maxConnectionsPerAddress = 0;
+    // Joins are refused as "the meeting is full" while the event loop runs
+    // this many milliseconds late (0: never), or while this many are under way.
+    int overloadLagMs = 250;
+    int maxJoining = 64;
     // Chair password grants, shared with the media application; null grants nothing.
     ChairGrants* chairGrants = nullptr;
 };

@@ -11,6 +11,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMaxMeetingId = 64;
 constexpr size_t kMaxWebSession = 128;
+constexpr std::chrono::milliseconds kProbePeriod{100};
 
 // A meeting id names a room and a database key: plain characters only.
 bool IsValidMeetingId(const std::string& id) {
@@ -50,6 +51,7 @@ MeetingRtmpServer::MeetingRtmpServer(const Settings& settings, QObject* parent)
   if (m_settings.connection.rtmp.maxBufferedInput > admittedInput) m_settings.connection.rtmp.maxBufferedInput = admittedInput;
   connect(&m_listener, &QTcpServer::newConnection, this, &MeetingRtmpServer::OnNewConnection);
   connect(&m_housekeeping, &QTimer::timeout, this, &MeetingRtmpServer::CheckSilence);
+  connect(&m_loadProbe, &QTimer::timeout, this, &MeetingRtmpServer::ProbeLoad);
 }
 
 MeetingRtmpServer::~MeetingRtmpServer() {
@@ -71,12 +73,15 @@ bool MeetingRtmpServer::Start(const QHostAddress& address, quint16 port, const Q
   m_checkPeriod = std::min<std::chrono::milliseconds>(period, std::chrono::milliseconds(1000));
   m_lastCheck = Clock::now();
   m_housekeeping.start(m_checkPeriod);
+  m_lastProbe = m_lastCheck;
+  m_loadProbe.start(kProbePeriod);
   return true;
 }
 
 void MeetingRtmpServer::Stop() {
   m_listener.close();
   m_housekeeping.stop();
+  m_loadProbe.stop();
   std::vector<RtmpServerConnection*> open;
   for (auto& [id, peer] : m_connections) open.push_back(peer.connection.get());
   for (auto* connection : open) connection->Drop("the server is stopping");
@@ -168,6 +173,10 @@ void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
   };
   if (!IsValidMeetingId(meetingId) || (m_settings.knownMeeting && !m_settings.knownMeeting(meetingId))) {
     refuse(0, "no such meeting");
+    return;
+  }
+  if (Overloaded()) {
+    refuse(3, "the server is busy");
     return;
   }
   MeetingRoom& room = RoomFor(meetingId);
@@ -288,6 +297,22 @@ void MeetingRtmpServer::CheckSilence() {
   for (auto* connection : silent) connection->Drop("heartbeat stopped");
   for (auto& [id, room] : m_rooms) room->ExpireBusItems();
   FreeEmptyRooms();
+}
+
+void MeetingRtmpServer::ProbeLoad() {
+  const auto now = Clock::now();
+  const double late = std::max(0.0, std::chrono::duration<double, std::milli>(now - m_lastProbe - kProbePeriod).count());
+  m_lastProbe = now;
+  m_lagMs = 0.7 * m_lagMs + 0.3 * late;
+}
+
+bool MeetingRtmpServer::Overloaded() const {
+  if (m_settings.overloadLag.count() > 0 && m_lagMs > double(m_settings.overloadLag.count())) return true;
+  if (m_settings.maxJoining == 0) return false;
+  size_t joining = 0;
+  for (const auto& [id, peer] : m_connections)
+    if (peer.room && !peer.room->IsAdmitted(peer.userId)) ++joining;
+  return joining >= m_settings.maxJoining;
 }
 
 void MeetingRtmpServer::FreeEmptyRooms() {

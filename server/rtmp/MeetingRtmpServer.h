@@ -35,6 +35,13 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     // Connections not admitted yet, at most; past it the oldest goes first,
     // so their input together stays within this many times the bound above.
     size_t maxUnadmitted = 512;
+    // Admission of joins: while the event loop runs this late, or while this
+    // many joins are under way (connected, presence not yet enabled), a
+    // connect is refused as "the meeting is full" (application 3), so that an
+    // overload slows the joins and not the relay for those already in.
+    // Zero turns either off.
+    std::chrono::milliseconds overloadLag{0};
+    size_t maxJoining = 0;
     MeetingRoom::Settings room;
     MediaRelay::Settings media;
     // Three missed heartbeats of 15 s.
@@ -90,6 +97,8 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   void DropOldestUnadmitted();
   void CheckSilence();
   void FreeEmptyRooms();
+  void ProbeLoad();
+  bool Overloaded() const;
   static bool HasWaitingInput(const Peer& peer);
   MeetingRoom& RoomFor(const std::string& meetingId);
   MediaRelay::Caller CallerOf(Peer& peer);
@@ -104,4 +113,8 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   uint32_t m_nextUserId = 1;
   std::chrono::milliseconds m_checkPeriod{1000};
   std::chrono::steady_clock::time_point m_lastCheck;
+  // How late the loop runs: a timer's lateness, smoothed.
+  QTimer m_loadProbe;
+  std::chrono::steady_clock::time_point m_lastProbe;
+  double m_lagMs = 0;
 };

@@ -62,7 +62,8 @@ bool MeetingdProcess::StartOnFreePorts(QString* output)
     // in a slower instrumented build it waits as much longer as the tests do.
     // A later --silence-timeout of the test's own arguments wins.
     const QStringList arguments = QStringList{"--db", m_databasePath, "--http-port", QString::number(m_httpPort), "--rtmp-port",
-                                      QString::number(m_rtmpPort), "--silence-timeout", QString::number(TestTimeScale::Ms(45000) / 1000)}
+                                      QString::number(m_rtmpPort), "--silence-timeout", QString::number(TestTimeScale::Ms(45000) / 1000),
+                                      "--overload-lag", QString::number(TestTimeScale::Ms(250))}
         + m_arguments;
     if (m_descriptorLimit > 0) {
         // The shell sets both limits, then becomes the server (same process id).

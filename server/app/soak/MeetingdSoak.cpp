@@ -87,7 +87,7 @@ class Histogram {
 
 struct Totals {
   std::atomic<uint64_t> sent{0}, delivered{0}, lost{0}, duplicated{0}, reordered{0}, misattributed{0};
-  std::atomic<uint64_t> joins{0}, joinFailures{0}, leaves{0}, dropped{0};
+  std::atomic<uint64_t> joins{0}, joinFailures{0}, joinsRefused{0}, leaves{0}, dropped{0};
   Histogram chat, join;
 };
 
@@ -104,7 +104,15 @@ void RunClient(const Options& options, int index, Clock::time_point end, Totals&
   while (Clock::now() < end) {
     TestParticipant me(options.port, options.meeting, "soak" + std::to_string(index));
     const auto joinStart = Clock::now();
-    if (!me.ConnectAndJoin()) {
+    RtmpCommand reply;
+    const bool connected = me.Connect(&reply);
+    if (!connected && !reply.arguments.empty() && reply.arguments[0]["application"].AsInt() == 3) {
+      // "The meeting is full": the server sheds joins while it is behind; try again later.
+      ++totals.joinsRefused;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1000 + random() % 1000));
+      continue;
+    }
+    if (!connected || !me.Join()) {
       ++totals.joinFailures;
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       continue;
@@ -284,8 +292,10 @@ int main(int argc, char** argv) {
               (unsigned long long)totals.reordered.load(), (unsigned long long)totals.misattributed.load());
   std::printf("soak: chat latency p50 %.2f ms, p90 %.2f ms, p99 %.2f ms, max %.1f ms\n", totals.chat.Percentile(50),
               totals.chat.Percentile(90), totals.chat.Percentile(99), totals.chat.Max());
-  std::printf("soak: joins %llu (failed %llu), join p50 %.1f ms, p99 %.1f ms; leaves %llu, dropped by the server %llu\n",
+  std::printf("soak: joins %llu (failed %llu, refused as full %llu), join p50 %.1f ms, p99 %.1f ms; leaves %llu, dropped by "
+              "the server %llu\n",
               (unsigned long long)totals.joins.load(), (unsigned long long)totals.joinFailures.load(),
+              (unsigned long long)totals.joinsRefused.load(),
               totals.join.Percentile(50), totals.join.Percentile(99), (unsigned long long)totals.leaves.load(),
               (unsigned long long)totals.dropped.load());
   if (options.pid)

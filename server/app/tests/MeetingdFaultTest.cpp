@@ -23,7 +23,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,51 @@ TEST_F(MeetingdFaultTest, AStallOfTheServerIsNotItsClientsSilence)
 
     // Silence of the clients themselves still counts.
     EXPECT_TRUE(ann.IsDropped(6000));
+}
+
+// ---- overload ----------------------------------------------------------------------------
+
+TEST_F(MeetingdFaultTest, AStarvedServerRefusesJoinsAndKeepsRelayingForThoseIn)
+{
+    ASSERT_TRUE(Start({"--overload-lag", "100"}));
+    TestParticipant ann(m_meetingd.RtmpPort(), "1001", "Ann");
+    TestParticipant bob(m_meetingd.RtmpPort(), "1001", "Bob");
+    ASSERT_TRUE(ann.ConnectAndJoin());
+    ASSERT_TRUE(bob.ConnectAndJoin());
+
+    // The server gets a quarter of the time: 300 ms stopped, 100 ms running.
+    std::atomic<bool> starving = true;
+    std::thread starve([&] {
+        const pid_t pid = pid_t(m_meetingd.Pid());
+        const auto end = Clock::now() + std::chrono::seconds(6);
+        while (starving && Clock::now() < end) {
+            ::kill(pid, SIGSTOP);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ::kill(pid, SIGCONT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ::kill(pid, SIGCONT);
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    TestParticipant late(m_meetingd.RtmpPort(), "1001", "Late");
+    RtmpCommand reply;
+    EXPECT_FALSE(late.Connect(&reply));
+    EXPECT_EQ(reply.arguments.empty() ? -1 : reply.arguments[0]["application"].AsInt(), 3) << "the meeting is full";
+    ASSERT_TRUE(ann.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", bob.Id(), "in"})));
+    RtmpCommand feedback;
+    EXPECT_TRUE(bob.WaitFor("ClientFunc_FeedBack", feedback, 5000));
+    starving = false;
+    starve.join();
+
+    // Once the server keeps up again, joins are let in.
+    bool joined = false;
+    for (int attempt = 0; attempt < 20 && !joined; ++attempt) {
+        TestParticipant again(m_meetingd.RtmpPort(), "1001", "Again");
+        joined = again.ConnectAndJoin();
+        if (!joined)
+            QThread::msleep(250);
+    }
+    EXPECT_TRUE(joined);
 }
 
 // ---- descriptors, idle peers and caps -----------------------------------------------------
