@@ -22,6 +22,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 #include <random>
@@ -195,6 +197,24 @@ int CountDescriptors(long pid) {
   return count;
 }
 
+// CPU seconds the process has used (user and system).
+double CpuSeconds(long pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::vector<std::string> fields;
+  size_t at = close + 2;
+  while (at < text.size() && fields.size() < 13) {
+    const size_t space = text.find(' ', at);
+    fields.push_back(text.substr(at, space - at));
+    if (space == std::string::npos) break;
+    at = space + 1;
+  }
+  if (fields.size() < 13) return -1;
+  return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) / double(sysconf(_SC_CLK_TCK));
+}
+
 bool ParseInt(const char* text, int low, int high, int* value) {
   char* end = nullptr;
   const long parsed = std::strtol(text, &end, 10);
@@ -249,6 +269,7 @@ int main(int argc, char** argv) {
   Options options;
   if (!ReadOptions(argc, argv, &options)) return 2;
   Totals totals;
+  const double cpuAtStart = options.pid ? CpuSeconds(options.pid) : 0;
   const auto start = Clock::now();
   const auto end = start + std::chrono::seconds(options.seconds);
   std::vector<std::thread> clients;
@@ -298,6 +319,12 @@ int main(int argc, char** argv) {
               (unsigned long long)totals.joinsRefused.load(),
               totals.join.Percentile(50), totals.join.Percentile(99), (unsigned long long)totals.leaves.load(),
               (unsigned long long)totals.dropped.load());
+  if (options.pid) {
+    const double cpu = CpuSeconds(options.pid) - cpuAtStart;
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("soak: server cpu %.1f s in %.0f s (%.0f%% of a core), %.0f deliveries per cpu second\n", cpu, wall,
+                100.0 * cpu / wall, cpu > 0 ? double(totals.delivered) / cpu : 0.0);
+  }
   if (options.pid)
     std::printf("soak: server rss %.1f -> %.1f MiB, descriptors %d -> %d\n", double(firstRss) / 1024.0,
                 double(lastRss) / 1024.0, firstFds, lastFds);
