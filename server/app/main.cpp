@@ -111,7 +111,7 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     const QCommandLineOption idleTimeout(QStringLiteral("http-idle-timeout"), QStringLiteral("Seconds a web connection may sit idle before it is closed (default 30)."), QStringLiteral("SECONDS"), QStringLiteral("30"));
     const QCommandLineOption maxConnections(QStringLiteral("max-connections"), QStringLiteral("Connections each port holds at once (default: from the descriptor limit, at most 4000)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption maxPerAddress(QStringLiteral("max-connections-per-address"), QStringLiteral("Connections each port holds from one address (default: half the above)."), QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption overloadLag(QStringLiteral("overload-lag"), QStringLiteral("Milliseconds the event loop may run late before joins are refused as \"the meeting is full\" (default 250, 0 never)."), QStringLiteral("MS"), QStringLiteral("250"));
+    const QCommandLineOption overloadLag(QStringLiteral("overload-lag"), QStringLiteral("Milliseconds the event loop may run late within a second before joins are refused as \"the meeting is full\" (default 250, 0 never)."), QStringLiteral("MS"), QStringLiteral("250"));
     parser.addOptions({listen, rtmpPort, httpPort, db, data, web, openMedia, silence, headerTimeout, idleTimeout, maxConnections, maxPerAddress, overloadLag});
     parser.process(app); // --help prints and exits; unknown options print and exit nonzero
 

@@ -12,6 +12,7 @@ namespace {
 // closing at once with its body unread would reset the connection and could
 // take the refusal with it.
 constexpr std::chrono::milliseconds kRefusalLinger{2000};
+constexpr qint64 kUploadReadBuffer = 1024 * 1024;
 
 // The value of a header field (case-insensitive name), trimmed; null when absent.
 QByteArray FieldOf(const QList<QByteArray>& lines, const QByteArray& name) {
@@ -116,6 +117,8 @@ void WebConnectionGuard::TakeUpload(QTcpSocket* socket, Watch& watch, const QByt
   QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
   connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
   socket->readAll();
+  // The kernel holds what the spool has not taken yet: the sender waits.
+  socket->setReadBufferSize(kUploadReadBuffer);
   const QList<QByteArray> lines = header.split('\n');
   watch.phase = Phase::Upload;
   watch.since = Clock::now();

@@ -303,11 +303,18 @@ void MeetingRtmpServer::ProbeLoad() {
   const auto now = Clock::now();
   const double late = std::max(0.0, std::chrono::duration<double, std::milli>(now - m_lastProbe - kProbePeriod).count());
   m_lastProbe = now;
-  m_lagMs = 0.7 * m_lagMs + 0.3 * late;
+  // The time the loop was behind in the last second: a hiccup (a long write
+  // to the database) is not an overload, a loop that keeps falling behind is.
+  m_lateness.emplace_back(now, late);
+  m_lateSumMs += late;
+  while (!m_lateness.empty() && now - m_lateness.front().first > std::chrono::seconds(1)) {
+    m_lateSumMs -= m_lateness.front().second;
+    m_lateness.pop_front();
+  }
 }
 
 bool MeetingRtmpServer::Overloaded() const {
-  if (m_settings.overloadLag.count() > 0 && m_lagMs > double(m_settings.overloadLag.count())) return true;
+  if (m_settings.overloadLag.count() > 0 && m_lateSumMs > double(m_settings.overloadLag.count())) return true;
   if (m_settings.maxJoining == 0) return false;
   size_t joining = 0;
   for (const auto& [id, peer] : m_connections)

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <cstdint>
 #include <map>
@@ -35,7 +36,8 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     // Connections not admitted yet, at most; past it the oldest goes first,
     // so their input together stays within this many times the bound above.
     size_t maxUnadmitted = 512;
-    // Admission of joins: while the event loop runs this late, or while this
+    // Admission of joins: while the event loop ran late for this long within
+    // the last second (summed over the probes), or while this
     // many joins are under way (connected, presence not yet enabled), a
     // connect is refused as "the meeting is full" (application 3), so that an
     // overload slows the joins and not the relay for those already in.
@@ -116,5 +118,7 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   // How late the loop runs: a timer's lateness, smoothed.
   QTimer m_loadProbe;
   std::chrono::steady_clock::time_point m_lastProbe;
-  double m_lagMs = 0;
+  // (when, how late in ms) of the probes of the last second.
+  std::deque<std::pair<std::chrono::steady_clock::time_point, double>> m_lateness;
+  double m_lateSumMs = 0;
 };
