@@ -5,6 +5,7 @@
 
 #include "MeetingdProcess.h"
 #include "TestParticipant.h"
+#include "TestTimeScale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -152,6 +153,13 @@ qint64 PeakRssKiB(qint64 pid)
     return -1;
 }
 
+// A sanitizer's server keeps freed memory in quarantine and maps shadow
+// memory: its resident size says nothing about the server's own bounds.
+bool Instrumented()
+{
+    return qEnvironmentVariableIsSet("ASAN_OPTIONS") || qEnvironmentVariableIsSet("TSAN_OPTIONS");
+}
+
 // Resident anonymous memory of the process (not counting mapped files), in KiB.
 qint64 AnonRssKiB(qint64 pid)
 {
@@ -284,7 +292,7 @@ TEST_F(MeetingdFaultTest, IdlePeersAtTheDescriptorLimitNeitherSpinNorStopTheServ
     const double before = CpuSeconds(m_meetingd.Pid());
     QThread::msleep(2000);
     const double used = CpuSeconds(m_meetingd.Pid()) - before;
-    EXPECT_LT(used, 0.5) << "CPU seconds in 2 s with idle peers held";
+    EXPECT_LT(used, 0.5 * TestTimeScale::Factor()) << "CPU seconds in 2 s with idle peers held";
 
     // Idle peers are closed, and the service comes back while they are still held open.
     bool served = false;
@@ -406,7 +414,8 @@ TEST_F(MeetingdFaultTest, UnfinishedMessagesBeforeConnectAreBounded)
         EXPECT_EQ(closed, 12) << "peers closed for their unfinished input, messages of " << c.length;
     }
     const qint64 grown = PeakRssKiB(m_meetingd.Pid()) - peakBefore;
-    EXPECT_LT(grown, 24 * 1024) << "KiB of peak memory the unfinished messages cost";
+    if (!Instrumented())
+        EXPECT_LT(grown, 24 * 1024) << "KiB of peak memory the unfinished messages cost";
 }
 
 // ---- oversized input ----------------------------------------------------------------------
@@ -428,7 +437,8 @@ TEST_F(MeetingdFaultTest, AnOversizedUploadIsRefusedBeforeItsBodyIsRead)
     const QByteArray reply = upload.ReadAll(3000);
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 413")) << reply.left(200).toStdString();
     const qint64 peakAfter = PeakRssKiB(m_meetingd.Pid());
-    EXPECT_LT(peakAfter - peakBefore, 16 * 1024) << "KiB of peak memory the refused upload cost";
+    if (!Instrumented())
+        EXPECT_LT(peakAfter - peakBefore, 16 * 1024) << "KiB of peak memory the refused upload cost";
 
     // A web-service call with a body over its bound, and one without a length.
     RawConnection call(m_meetingd.HttpPort());
@@ -470,7 +480,8 @@ TEST_F(MeetingdFaultTest, AnAcceptedUploadGoesToDiskAsItComes)
     }
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.toStdString();
     EXPECT_TRUE(reply.contains("uploads/1001/")) << reply.toStdString();
-    EXPECT_LT(peak - before, 16 * 1024) << "KiB of anonymous memory a 40 MiB upload cost";
+    if (!Instrumented())
+        EXPECT_LT(peak - before, 16 * 1024) << "KiB of anonymous memory a 40 MiB upload cost";
     const QString stored = m_dir.filePath("meetingd-data/uploads/1001");
     qint64 size = 0;
     for (const QFileInfo& file : QDir(stored).entryInfoList(QDir::Files))
