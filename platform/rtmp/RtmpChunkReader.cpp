@@ -12,6 +12,12 @@ constexpr size_t kHeaderLength[4] = {11, 7, 3, 0};
 
 RtmpChunkReader::RtmpChunkReader(const RtmpLimits& limits) : m_limits(limits) {}
 
+size_t RtmpChunkReader::PartialBytes() const {
+  size_t total = 0;
+  for (const auto& [id, state] : m_streams) total += state.partial.size();
+  return total;
+}
+
 bool RtmpChunkReader::Fail(const char* why) {
   if (m_error.empty()) m_error = why;
   return false;

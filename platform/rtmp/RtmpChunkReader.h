@@ -23,6 +23,11 @@ class RtmpChunkReader {
   bool SetChunkSize(uint32_t size);
   void Abort(uint32_t chunkStreamId);
   const std::string& Error() const { return m_error; }
+  // Later chunks are judged by these (a server widens them once it admits the peer).
+  void SetLimits(const RtmpLimits& limits) { m_limits = limits; }
+  const RtmpLimits& Limits() const { return m_limits; }
+  // Bytes held in unfinished messages.
+  size_t PartialBytes() const;
 
  private:
   struct StreamState {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -51,6 +52,9 @@ struct RtmpLimits {
   uint32_t maxMessageSize = 4u << 20;
   uint32_t maxChunkSize = 1u << 24;
   uint32_t maxChunkStreams = 64;
+  // Unfinished messages and unread chunk bytes together: what the peer can
+  // make this end hold before a message is whole.
+  size_t maxBufferedInput = SIZE_MAX;
 };
 
 // An audio or video message of a stream, on the chunk stream kept for its kind

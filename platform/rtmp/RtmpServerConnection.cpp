@@ -29,7 +29,9 @@ RtmpServerConnection::~RtmpServerConnection() {
 QString RtmpServerConnection::PeerAddress() const { return m_socket->peerAddress().toString(); }
 QString RtmpServerConnection::LocalAddress() const { return m_socket->localAddress().toString(); }
 
-qint64 RtmpServerConnection::PendingOutput() const { return m_closed ? 0 : m_socket->bytesToWrite(); }
+qint64 RtmpServerConnection::PendingOutput() const {
+  return m_closed ? 0 : m_socket->bytesToWrite() + qint64(m_session.OutputSize());
+}
 
 void RtmpServerConnection::OnReadyRead() {
   m_readScheduled = false;
@@ -63,7 +65,7 @@ void RtmpServerConnection::OnReadyRead() {
       Drop("protocol error: " + m_session.Error());
       return;
     }
-    Flush();
+    ScheduleFlush();
   }
   if (!m_closed && m_socket->bytesAvailable() > 0 && !m_readScheduled) {
     // The rest waits for the next turn of the loop, after the other peers.
@@ -72,10 +74,34 @@ void RtmpServerConnection::OnReadyRead() {
   }
 }
 
-void RtmpServerConnection::Flush() {
+void RtmpServerConnection::ScheduleFlush() {
   if (m_closed || !m_session.HasOutput()) return;
+  // A peer that gets a burst (a relay of many senders' calls in one turn)
+  // costs one write at the turn's end, not one per message; past the bound
+  // its output is judged now.
+  if (qint64(m_session.OutputSize()) > m_limits.maxPendingOutput) {
+    Flush();
+    return;
+  }
+  if (m_flushScheduled) return;
+  m_flushScheduled = true;
+  QMetaObject::invokeMethod(this, &RtmpServerConnection::EndTurn, Qt::QueuedConnection);
+}
+
+void RtmpServerConnection::EndTurn() {
+  m_flushScheduled = false;
+  Flush();
+}
+
+void RtmpServerConnection::TakeOutput() {
+  if (!m_session.HasOutput()) return;
   const std::string out = m_session.TakeOutput();
   m_socket->write(out.data(), qint64(out.size()));
+}
+
+void RtmpServerConnection::Flush() {
+  if (m_closed || !m_session.HasOutput()) return;
+  TakeOutput();
   // Hand the bytes to the kernel now. Left to the socket's write notifier they
   // wait for another turn of the event loop, behind every other ready peer.
   m_socket->flush();
@@ -86,7 +112,7 @@ void RtmpServerConnection::Flush() {
 void RtmpServerConnection::SendMessage(const RtmpMessage& message) {
   if (m_closed) return;
   m_session.Send(message);
-  Flush();
+  ScheduleFlush();
 }
 
 void RtmpServerConnection::SendCommand(const RtmpCommand& command, uint32_t streamId) {
@@ -122,6 +148,8 @@ void RtmpServerConnection::SendStatus(uint32_t streamId, const AMFVariant& info)
 
 void RtmpServerConnection::Drop(const std::string& reason) {
   if (m_closed) return;
+  // What was said before the end (a refusal) still goes out.
+  TakeOutput();
   m_closed = true;
   m_socket->disconnect(this);
   m_socket->flush();

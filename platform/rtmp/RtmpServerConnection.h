@@ -34,7 +34,12 @@ class RtmpServerConnection : public QObject {
   QString LocalAddress() const;
   // Bytes sent but not yet taken by the peer's socket: how far it lags.
   qint64 PendingOutput() const;
+  // Output is handed to the kernel once per turn of the event loop (a
+  // queued call at the start of the next turn: the messages of one turn in
+  // one write), or at once past the output bound.
 
+  // Bounds for the input from now on (widened when the peer is admitted).
+  void SetLimits(const RtmpLimits& limits) { m_session.SetLimits(limits); }
   void SendMessage(const RtmpMessage& message);
   void SendCommand(const RtmpCommand& command, uint32_t streamId = 0);
   // A server call to the client: name, transaction 0, then parameters (command object first).
@@ -48,6 +53,10 @@ class RtmpServerConnection : public QObject {
  private:
   void OnReadyRead();
   void Flush();
+  void ScheduleFlush();
+  void EndTurn();
+  // The session's output into the socket's buffer, without waiting for the turn.
+  void TakeOutput();
 
   static uint64_t s_nextId;
   uint64_t m_id;
@@ -57,4 +66,5 @@ class RtmpServerConnection : public QObject {
   RtmpSession m_session;
   bool m_closed = false;
   bool m_readScheduled = false;
+  bool m_flushScheduled = false;
 };

@@ -39,6 +39,10 @@ bool RtmpSession::Feed(const char* data, size_t size, std::vector<RtmpMessage>& 
     m_error = m_reader.Error();
     return false;
   }
+  if (m_input.size() + m_reader.PartialBytes() > m_reader.Limits().maxBufferedInput) {
+    m_error = "unfinished input over the limit";
+    return false;
+  }
   if (m_peerWindow != 0 && m_received - m_lastAcknowledged >= m_peerWindow) {
     m_lastAcknowledged = m_received;
     SendControl(RTMP_ACKNOWLEDGEMENT, Uint32Bytes(uint32_t(m_received)));

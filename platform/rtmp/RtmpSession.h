@@ -27,6 +27,7 @@ class RtmpSession {
   bool HasFailed() const { return !m_error.empty(); }
   const std::string& Error() const { return m_error; }
 
+  void SetLimits(const RtmpLimits& limits) { m_reader.SetLimits(limits); }
   void Send(const RtmpMessage& message);
   // Tells the peer and cuts our later chunks by the new size.
   void SetOutgoingChunkSize(uint32_t size);

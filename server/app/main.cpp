@@ -5,6 +5,7 @@
 #include "ChairGrants.h"
 #include "DemoSeed.h"
 #include "EpollEventDispatcher.h"
+#include "MeetingCatalog.h"
 #include "MeetingHttpServer.h"
 #include "MeetingRtmpServer.h"
 #include "ServerDatabase.h"
@@ -17,6 +18,14 @@
 #include <QStandardPaths>
 #include <QTextStream>
 
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -40,6 +49,50 @@ QString DefaultWebDir()
     return QStringLiteral(TESSALY_SOURCE_WEB_DIR);
 }
 
+// SIGTERM and SIGINT reach the event loop through a pipe: the handler only
+// writes the signal's number, the loop does the stopping.
+int g_signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int signal)
+{
+    const char number = char(signal);
+    [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &number, 1);
+}
+
+bool CatchStopSignals()
+{
+    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+// Descriptors: every connection holds one. The soft limit is raised to the
+// hard one; returns the limit in force.
+rlim_t RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    return limit.rlim_cur;
+}
+
+bool ParseCount(const QString& text, int low, int high, int* value)
+{
+    bool ok = false;
+    *value = text.toInt(&ok);
+    return ok && *value >= low && *value <= high;
+}
+
 // Fills `options` from the command line; false with a message on bad input.
 bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* error)
 {
@@ -54,7 +107,12 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     const QCommandLineOption web(QStringLiteral("web"), QStringLiteral("Folder of static web content."), QStringLiteral("DIR"));
     const QCommandLineOption openMedia(QStringLiteral("open-media"), QStringLiteral("Let standard RTMP tools publish and play streams without joining a meeting."));
     const QCommandLineOption silence(QStringLiteral("silence-timeout"), QStringLiteral("Seconds without a word from a media connection before it is dropped (default 45)."), QStringLiteral("SECONDS"), QStringLiteral("45"));
-    parser.addOptions({listen, rtmpPort, httpPort, db, data, web, openMedia, silence});
+    const QCommandLineOption headerTimeout(QStringLiteral("http-header-timeout"), QStringLiteral("Seconds a web request's header may take to arrive (default 10)."), QStringLiteral("SECONDS"), QStringLiteral("10"));
+    const QCommandLineOption idleTimeout(QStringLiteral("http-idle-timeout"), QStringLiteral("Seconds a web connection may sit idle before it is closed (default 30)."), QStringLiteral("SECONDS"), QStringLiteral("30"));
+    const QCommandLineOption maxConnections(QStringLiteral("max-connections"), QStringLiteral("Connections each port holds at once (default: from the descriptor limit, at most 4000)."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption maxPerAddress(QStringLiteral("max-connections-per-address"), QStringLiteral("Connections each port holds from one address (default: half the above)."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption overloadLag(QStringLiteral("overload-lag"), QStringLiteral("Milliseconds the event loop may run late within a second before joins are refused as \"the meeting is full\" (default 250, 0 never)."), QStringLiteral("MS"), QStringLiteral("250"));
+    parser.addOptions({listen, rtmpPort, httpPort, db, data, web, openMedia, silence, headerTimeout, idleTimeout, maxConnections, maxPerAddress, overloadLag});
     parser.process(app); // --help prints and exits; unknown options print and exit nonzero
 
     if (!options->listenAddress.setAddress(parser.value(listen))) {
@@ -69,6 +127,20 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     options->silenceSeconds = parser.value(silence).toInt(&silenceOk);
     if (!silenceOk || options->silenceSeconds < 1 || options->silenceSeconds > 86400) {
         *error = QStringLiteral("the silence time-out is a number of seconds from 1 to 86400");
+        return false;
+    }
+    if (!ParseCount(parser.value(headerTimeout), 1, 3600, &options->httpHeaderSeconds)
+        || !ParseCount(parser.value(idleTimeout), 1, 3600, &options->httpIdleSeconds)) {
+        *error = QStringLiteral("a web time-out is a number of seconds from 1 to 3600");
+        return false;
+    }
+    if (!ParseCount(parser.value(maxConnections), 0, 1000000, &options->maxConnections)
+        || !ParseCount(parser.value(maxPerAddress), 0, 1000000, &options->maxConnectionsPerAddress)) {
+        *error = QStringLiteral("a connection cap is a number from 1 to 1000000 (0: automatic)");
+        return false;
+    }
+    if (!ParseCount(parser.value(overloadLag), 0, 600000, &options->overloadLagMs)) {
+        *error = QStringLiteral("the overload lag is a number of milliseconds from 0 to 600000");
         return false;
     }
     options->databasePath = parser.isSet(db)
@@ -92,12 +164,27 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QStringLiteral("meetingd"));
     QTextStream err(stderr);
 
+    if (!CatchStopSignals()) {
+        err << "meetingd: cannot catch SIGTERM and SIGINT" << Qt::endl;
+        return 1;
+    }
+
     ServerOptions options;
     QString error;
     if (!ReadOptions(app, &options, &error)) {
         err << "meetingd: " << error << Qt::endl;
         return 2;
     }
+
+    // Both ports share the descriptors; a few are kept for the database, logs and uploads.
+    const rlim_t descriptors = RaiseDescriptorLimit();
+    const int fromLimit = int(std::min<rlim_t>(4000, descriptors > 128 ? (descriptors - 64) / 2 : 32));
+    if (options.maxConnections == 0)
+        options.maxConnections = fromLimit;
+    if (options.maxConnectionsPerAddress == 0)
+        options.maxConnectionsPerAddress = std::max(1, options.maxConnections / 2);
+    err << "meetingd: " << descriptors << " descriptors; each port holds " << options.maxConnections
+        << " connections, " << options.maxConnectionsPerAddress << " from one address" << Qt::endl;
 
     ServerDatabase database;
     if (!database.Open(options.databasePath, &error)) {
@@ -130,7 +217,20 @@ int main(int argc, char* argv[])
     MeetingRtmpServer::Settings rtmpSettings;
     rtmpSettings.media.openMedia = options.openMedia;
     rtmpSettings.silenceTimeout = std::chrono::seconds(options.silenceSeconds);
+    rtmpSettings.admissionTimeout = std::min<std::chrono::milliseconds>(rtmpSettings.admissionTimeout, rtmpSettings.silenceTimeout);
     rtmpSettings.room.chairGrants = &chairGrants;
+    // Rooms only for meetings of the catalog: a connect cannot make the
+    // server keep state for any id it names.
+    MeetingCatalog catalog(database);
+    rtmpSettings.knownMeeting = [&catalog](const std::string& meetingId) {
+        bool numeric = false;
+        const qint64 id = QString::fromStdString(meetingId).toLongLong(&numeric);
+        return numeric && catalog.Exists(id);
+    };
+    rtmpSettings.maxConnections = size_t(options.maxConnections);
+    rtmpSettings.overloadLag = std::chrono::milliseconds(options.overloadLagMs);
+    rtmpSettings.maxJoining = size_t(options.maxJoining);
+    rtmpSettings.maxConnectionsPerAddress = size_t(options.maxConnectionsPerAddress);
     MeetingRtmpServer rtmp(rtmpSettings);
     if (!rtmp.Start(options.listenAddress, options.rtmpPort, options.databasePath, &error)) {
         err << "meetingd: cannot start the media application on " << options.listenAddress.toString() << ":"
@@ -139,5 +239,19 @@ int main(int argc, char* argv[])
     }
     err << "meetingd: media application on rtmp://" << options.listenAddress.toString() << ":" << rtmp.Port() << Qt::endl;
 
+    // An orderly stop: no new connections, the clients told by the end of
+    // their connections, the database closed, exit code 0.
+    QSocketNotifier stopNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stopNotifier, &QSocketNotifier::activated, &app, [&] {
+        char number = 0;
+        [[maybe_unused]] const ssize_t n = read(g_signalPipe[0], &number, 1);
+        stopNotifier.setEnabled(false);
+        err << "meetingd: stopping on " << (number == SIGINT ? "SIGINT" : "SIGTERM") << Qt::endl;
+        http.Close();
+        rtmp.Stop();
+        database.Close();
+        err << "meetingd: stopped" << Qt::endl;
+        QCoreApplication::quit();
+    });
     return app.exec();
 }

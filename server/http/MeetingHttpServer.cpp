@@ -1,5 +1,7 @@
 #include "MeetingHttpServer.h"
 
+#include "WebConnectionGuard.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeDatabase>
+#include <QTcpServer>
 #include <QUrl>
 
 namespace {
@@ -54,7 +57,34 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
 
 quint16 MeetingHttpServer::Listen()
 {
-    return m_server.listen(m_options.listenAddress, m_options.httpPort);
+    WebConnectionGuard::Settings guard;
+    if (m_options.maxConnections > 0)
+        guard.limits.maxConnections = size_t(m_options.maxConnections);
+    if (m_options.maxConnectionsPerAddress > 0)
+        guard.limits.maxPerAddress = size_t(m_options.maxConnectionsPerAddress);
+    guard.headerTimeout = std::chrono::seconds(m_options.httpHeaderSeconds);
+    guard.idleTimeout = std::chrono::seconds(m_options.httpIdleSeconds);
+    guard.maxUploadBytes = m_options.maxUploadBytes;
+    guard.maxBodyBytes = m_options.maxRequestBytes;
+    guard.uploadPath = kUploadPath;
+    guard.spoolDir = QDir(m_options.dataDir).absoluteFilePath(QStringLiteral("spool"));
+    guard.uploadHandler = [this](const QByteArray& contentType, const QString& bodyPath, int* status) {
+        return m_uploads.HandleFile(contentType, bodyPath, status);
+    };
+    // Owned by the web server, which takes its connections.
+    auto* listener = new WebConnectionGuard(guard, &m_server);
+    if (!listener->listen(m_options.listenAddress, m_options.httpPort)) {
+        delete listener;
+        return 0;
+    }
+    m_server.bind(listener);
+    return listener->serverPort();
+}
+
+void MeetingHttpServer::Close()
+{
+    for (QTcpServer* listener : m_server.servers())
+        listener->close();
 }
 
 QHttpServerResponse MeetingHttpServer::OnWebService(const QString& call, const QHttpServerRequest& request)

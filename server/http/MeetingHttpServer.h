@@ -25,6 +25,8 @@ public:
     // Listens on the options' address and HTTP port (0 picks a free one);
     // returns the port, 0 on failure.
     quint16 Listen();
+    // Stops taking connections (an orderly stop of meetingd).
+    void Close();
 
 private:
     QHttpServerResponse OnWebService(const QString& call, const QHttpServerRequest& request);

@@ -69,7 +69,8 @@ bool MultipartForm::Parse(const QByteArray& contentType, const QByteArray& body,
             *error = QStringLiteral("too many parts");
             return false;
         }
-        if (!ParsePart(body.mid(position, next - position), error))
+        // Parts refer into the body: a file part of an upload is not copied.
+        if (!ParsePart(QByteArray::fromRawData(body.constData() + position, next - position), error))
             return false;
         position = next + 2;
     }
@@ -98,7 +99,8 @@ bool MultipartForm::ParsePart(const QByteArray& part, QString* error)
         *error = QStringLiteral("part without a name");
         return false;
     }
-    const QByteArray content = part.mid(headerEnd + 4);
+    const char* content = part.constData() + headerEnd + 4;
+    const qsizetype length = part.size() - headerEnd - 4;
     if (name == kFileField && hasFileName) {
         if (m_bHasFile) {
             *error = QStringLiteral("more than one file");
@@ -106,9 +108,9 @@ bool MultipartForm::ParsePart(const QByteArray& part, QString* error)
         }
         m_bHasFile = true;
         m_fileName = QString::fromUtf8(fileName);
-        m_fileData = content;
+        m_fileData = QByteArray::fromRawData(content, length);
         return true;
     }
-    m_fields.insert(name, content);
+    m_fields.insert(name, QByteArray(content, length));
     return true;
 }

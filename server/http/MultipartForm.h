@@ -18,6 +18,8 @@ public:
     bool HasFile() const { return m_bHasFile; }
     // The name the client gave with the file part, as sent (may hold a folder).
     QString FileName() const { return m_fileName; }
+    // Refers into the body given to Parse (no copy of a large file): valid
+    // while that body is.
     const QByteArray& FileData() const { return m_fileData; }
 
     static QByteArray BoundaryOf(const QByteArray& contentType);

@@ -22,6 +22,20 @@ struct ServerOptions {
     // Seconds without a word from a media connection before it is dropped:
     // three missed heartbeats of 15 s.
     int silenceSeconds = 45;
+    // Web connections: seconds for a request's header to arrive whole, and
+    // seconds a connection may sit with nothing going on.
+    int httpHeaderSeconds = 10;
+    int httpIdleSeconds = 30;
+    // Web-service and other bodies; uploads have their own bound above.
+    qint64 maxRequestBytes = 1024 * 1024;
+    // Connections each port holds at once, and of those from one address
+    // (0: meetingd picks them from its descriptor limit).
+    int maxConnections = 0;
+    int maxConnectionsPerAddress = 0;
+    // Joins are refused as "the meeting is full" while the event loop runs
+    // this many milliseconds late (0: never), or while this many are under way.
+    int overloadLagMs = 250;
+    int maxJoining = 64;
     // Chair password grants, shared with the media application; null grants nothing.
     ChairGrants* chairGrants = nullptr;
 };

@@ -104,6 +104,24 @@ QByteArray UploadService::Handle(const QByteArray& contentType, const QByteArray
     return Store(form, meetingId, httpStatus);
 }
 
+QByteArray UploadService::HandleFile(const QByteArray& contentType, const QString& bodyPath, int* httpStatus)
+{
+    QFile file(bodyPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return Refuse(500, httpStatus);
+    if (file.size() > m_options.maxUploadBytes)
+        return Refuse(413, httpStatus);
+    if (file.size() == 0)
+        return Handle(contentType, QByteArray(), httpStatus);
+    uchar* mapped = file.map(0, file.size());
+    if (!mapped)
+        return Refuse(500, httpStatus);
+    const QByteArray body = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
+    const QByteArray reply = Handle(contentType, body, httpStatus);
+    file.unmap(mapped);
+    return reply;
+}
+
 QByteArray UploadService::Store(const MultipartForm& form, qint64 meetingId, int* httpStatus)
 {
     const QString sender = form.Field("sender").left(kMaxSenderChars);

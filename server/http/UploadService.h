@@ -23,6 +23,9 @@ public:
     UploadService(ServerDatabase& database, const ServerOptions& options);
 
     QByteArray Handle(const QByteArray& contentType, const QByteArray& body, int* httpStatus);
+    // As Handle, with the body in a file (an upload spooled to disk as it
+    // came): the file is mapped, not read into memory.
+    QByteArray HandleFile(const QByteArray& contentType, const QString& bodyPath, int* httpStatus);
 
     // Display names keep letters of any script and blanks; stored names keep
     // only what a download address carries unescaped.

@@ -56,6 +56,8 @@ class MeetingRoom : public QObject {
   void ExpireBusItems();
 
   size_t ConnectionCount() const;
+  // Nobody in it, connected or dialled in: its state is all in the store.
+  bool IsEmpty() const { return m_participants.empty(); }
   size_t AdmittedCount() const;
   bool AloneButForOwnAccount(const MeetingParticipant& sender) const;
   // Connected and past presence; only such participants publish and play.

@@ -2,6 +2,8 @@
 
 #include <QTcpSocket>
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 
 namespace {
@@ -9,6 +11,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr size_t kMaxMeetingId = 64;
 constexpr size_t kMaxWebSession = 128;
+constexpr std::chrono::milliseconds kProbePeriod{100};
 
 // A meeting id names a room and a database key: plain characters only.
 bool IsValidMeetingId(const std::string& id) {
@@ -36,11 +39,19 @@ std::string MeetingIdOf(const RtmpCommand& connect) {
 MeetingRtmpServer::MeetingRtmpServer(QObject* parent) : MeetingRtmpServer(Settings{}, parent) {}
 
 MeetingRtmpServer::MeetingRtmpServer(const Settings& settings, QObject* parent)
-    : QObject(parent), m_settings(settings), m_media(settings.media) {
+    : QObject(parent),
+      m_settings(settings),
+      m_listener(QStringLiteral("media"),
+                 GuardedTcpServer::Limits{settings.maxConnections, settings.maxConnectionsPerAddress}),
+      m_media(settings.media) {
   // Commands are small; anything bigger than this is not a meeting's traffic.
   if (m_settings.connection.rtmp.maxMessageSize > (1u << 20)) m_settings.connection.rtmp.maxMessageSize = 1u << 20;
+  // An admitted connection holds a few whole messages' worth at most.
+  const size_t admittedInput = size_t(4) * m_settings.connection.rtmp.maxMessageSize;
+  if (m_settings.connection.rtmp.maxBufferedInput > admittedInput) m_settings.connection.rtmp.maxBufferedInput = admittedInput;
   connect(&m_listener, &QTcpServer::newConnection, this, &MeetingRtmpServer::OnNewConnection);
   connect(&m_housekeeping, &QTimer::timeout, this, &MeetingRtmpServer::CheckSilence);
+  connect(&m_loadProbe, &QTimer::timeout, this, &MeetingRtmpServer::ProbeLoad);
 }
 
 MeetingRtmpServer::~MeetingRtmpServer() {
@@ -59,8 +70,21 @@ bool MeetingRtmpServer::Start(const QHostAddress& address, quint16 port, const Q
     return false;
   }
   const auto period = std::max<std::chrono::milliseconds>(m_settings.silenceTimeout / 4, std::chrono::milliseconds(50));
-  m_housekeeping.start(std::min<std::chrono::milliseconds>(period, std::chrono::milliseconds(1000)));
+  m_checkPeriod = std::min<std::chrono::milliseconds>(period, std::chrono::milliseconds(1000));
+  m_lastCheck = Clock::now();
+  m_housekeeping.start(m_checkPeriod);
+  m_lastProbe = m_lastCheck;
+  m_loadProbe.start(kProbePeriod);
   return true;
+}
+
+void MeetingRtmpServer::Stop() {
+  m_listener.close();
+  m_housekeeping.stop();
+  m_loadProbe.stop();
+  std::vector<RtmpServerConnection*> open;
+  for (auto& [id, peer] : m_connections) open.push_back(peer.connection.get());
+  for (auto* connection : open) connection->Drop("the server is stopping");
 }
 
 MeetingRoom* MeetingRtmpServer::Room(const std::string& meetingId) {
@@ -80,17 +104,30 @@ MeetingRoom& MeetingRtmpServer::RoomFor(const std::string& meetingId) {
 void MeetingRtmpServer::OnNewConnection() {
   while (QTcpSocket* raw = m_listener.nextPendingConnection()) {
     std::unique_ptr<QTcpSocket> socket(raw);
-    if (m_connections.size() >= m_settings.maxConnections) {
-      socket->abort();
-      continue;
-    }
-    auto connection = std::make_unique<RtmpServerConnection>(std::move(socket), m_settings.connection, *this);
+    DropOldestUnadmitted();
+    RtmpServerConnection::Limits limits = m_settings.connection;
+    limits.rtmp = m_settings.unadmitted;
+    auto connection = std::make_unique<RtmpServerConnection>(std::move(socket), limits, *this);
     Peer& peer = m_connections[connection->Id()];
+    peer.socket = raw;
     peer.connection = std::move(connection);
     peer.lastSeen = Clock::now();
+    peer.opened = peer.lastSeen;
     peer.tokens = m_settings.commandBurst;
     peer.tokensAt = peer.lastSeen;
   }
+}
+
+void MeetingRtmpServer::DropOldestUnadmitted() {
+  // Ids grow with age: the first ones found are the oldest.
+  size_t unadmitted = 0;
+  RtmpServerConnection* oldest = nullptr;
+  for (auto& [id, peer] : m_connections) {
+    if (peer.room) continue;
+    if (!oldest) oldest = peer.connection.get();
+    ++unadmitted;
+  }
+  if (oldest && unadmitted >= m_settings.maxUnadmitted) oldest->Drop("too many connections waiting to join");
 }
 
 bool MeetingRtmpServer::TakeToken(Peer& peer) {
@@ -134,8 +171,12 @@ void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
     connection.AnswerConnect(command.transactionId, false, info);
     connection.Drop("refused: " + description);
   };
-  if (!IsValidMeetingId(meetingId)) {
+  if (!IsValidMeetingId(meetingId) || (m_settings.knownMeeting && !m_settings.knownMeeting(meetingId))) {
     refuse(0, "no such meeting");
+    return;
+  }
+  if (Overloaded()) {
+    refuse(3, "the server is busy");
     return;
   }
   MeetingRoom& room = RoomFor(meetingId);
@@ -145,6 +186,7 @@ void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
   }
   peer.room = &room;
   peer.userId = m_nextUserId++;
+  connection.SetLimits(m_settings.connection.rtmp);
   const AMFVariant& connectInfo = command.arguments.empty() ? AMFVariant::Null() : command.arguments[0];
   // The web session the client's web-service calls run in links this
   // connection to the chair password the web service checked.
@@ -215,11 +257,78 @@ void MeetingRtmpServer::OnRtmpClosed(RtmpServerConnection& connection, const std
   peer.connection.release()->deleteLater();
 }
 
+bool MeetingRtmpServer::HasWaitingInput(const Peer& peer) {
+  if (!peer.socket || peer.connection->IsClosed()) return false;
+  if (peer.socket->bytesAvailable() > 0) return true;
+  int waiting = 0;
+  const qintptr fd = peer.socket->socketDescriptor();
+  return fd >= 0 && ioctl(int(fd), FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 void MeetingRtmpServer::CheckSilence() {
   const auto now = Clock::now();
+  // A server that was stopped, swapped out or starved of CPU looks at its
+  // clients late; the time it was away is not their silence. Everybody gets
+  // that time back, and the input that waited meanwhile is read before anyone
+  // is judged.
+  const auto away = now - m_lastCheck - m_checkPeriod;
+  m_lastCheck = now;
+  if (away > m_checkPeriod) {
+    for (auto& [id, peer] : m_connections) {
+      peer.lastSeen += away;
+      peer.opened += away;
+    }
+  }
   std::vector<RtmpServerConnection*> silent;
-  for (auto& [id, peer] : m_connections)
-    if (now - peer.lastSeen > m_settings.silenceTimeout) silent.push_back(peer.connection.get());
+  std::vector<RtmpServerConnection*> late;
+  for (auto& [id, peer] : m_connections) {
+    if (!peer.room && now - peer.opened > m_settings.admissionTimeout) {
+      late.push_back(peer.connection.get());
+      continue;
+    }
+    const auto quiet = now - peer.lastSeen;
+    if (quiet <= m_settings.silenceTimeout) continue;
+    // Input that is still waiting may hold the heartbeat: read it first. A
+    // peer that only ever trickles unfinished messages still goes in the end.
+    if (quiet <= 2 * m_settings.silenceTimeout && HasWaitingInput(peer)) continue;
+    silent.push_back(peer.connection.get());
+  }
+  for (auto* connection : late) connection->Drop("no connect in time");
   for (auto* connection : silent) connection->Drop("heartbeat stopped");
   for (auto& [id, room] : m_rooms) room->ExpireBusItems();
+  FreeEmptyRooms();
+}
+
+void MeetingRtmpServer::ProbeLoad() {
+  const auto now = Clock::now();
+  const double late = std::max(0.0, std::chrono::duration<double, std::milli>(now - m_lastProbe - kProbePeriod).count());
+  m_lastProbe = now;
+  // The time the loop was behind in the last second: a hiccup (a long write
+  // to the database) is not an overload, a loop that keeps falling behind is.
+  m_lateness.emplace_back(now, late);
+  m_lateSumMs += late;
+  while (!m_lateness.empty() && now - m_lateness.front().first > std::chrono::seconds(1)) {
+    m_lateSumMs -= m_lateness.front().second;
+    m_lateness.pop_front();
+  }
+}
+
+bool MeetingRtmpServer::Overloaded() const {
+  if (m_settings.overloadLag.count() > 0 && m_lateSumMs > double(m_settings.overloadLag.count())) return true;
+  if (m_settings.maxJoining == 0) return false;
+  size_t joining = 0;
+  for (const auto& [id, peer] : m_connections)
+    if (peer.room && !peer.room->IsAdmitted(peer.userId)) ++joining;
+  return joining >= m_settings.maxJoining;
+}
+
+void MeetingRtmpServer::FreeEmptyRooms() {
+  // Here, on the housekeeping turn, no room is on the call stack. A room that
+  // comes back reloads its state from the store.
+  for (auto it = m_rooms.begin(); it != m_rooms.end();) {
+    if (it->second->IsEmpty())
+      it = m_rooms.erase(it);
+    else
+      ++it;
+  }
 }

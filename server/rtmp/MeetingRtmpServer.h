@@ -2,10 +2,12 @@
 
 #include <QHostAddress>
 #include <QObject>
-#include <QTcpServer>
+#include "GuardedTcpServer.h"
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,7 +28,22 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
 
  public:
   struct Settings {
+    // The limits of an admitted connection.
     RtmpServerConnection::Limits connection;
+    // Until a connection is admitted it may hold no more than a connect
+    // message and a little besides.
+    RtmpLimits unadmitted{64 * 1024, 1u << 24, 8, 128 * 1024};
+    // Connections not admitted yet, at most; past it the oldest goes first,
+    // so their input together stays within this many times the bound above.
+    size_t maxUnadmitted = 512;
+    // Admission of joins: while the event loop ran late for this long within
+    // the last second (summed over the probes), or while this
+    // many joins are under way (connected, presence not yet enabled), a
+    // connect is refused as "the meeting is full" (application 3), so that an
+    // overload slows the joins and not the relay for those already in.
+    // Zero turns either off.
+    std::chrono::milliseconds overloadLag{0};
+    size_t maxJoining = 0;
     MeetingRoom::Settings room;
     MediaRelay::Settings media;
     // Three missed heartbeats of 15 s.
@@ -35,6 +52,12 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     double commandRate = 200;
     double commandBurst = 400;
     size_t maxConnections = 4000;
+    // Whether the meeting of a connect exists; unset, any well-formed id does.
+    std::function<bool(const std::string& meetingId)> knownMeeting;
+    size_t maxConnectionsPerAddress = 1000;
+    // A connection that has not been admitted to a meeting by then is closed:
+    // the handshake and connect of a real client take milliseconds.
+    std::chrono::milliseconds admissionTimeout{10000};
   };
 
   explicit MeetingRtmpServer(QObject* parent = nullptr);
@@ -43,6 +66,8 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
 
   // Opens the store (the server's SQLite file) and starts listening.
   bool Start(const QHostAddress& address, quint16 port, const QString& databasePath, QString* error = nullptr);
+  // Stops listening and ends every connection (an orderly stop of meetingd).
+  void Stop();
   quint16 Port() const { return m_listener.serverPort(); }
   size_t ConnectionCount() const { return m_connections.size(); }
   MeetingRoom* Room(const std::string& meetingId);
@@ -53,7 +78,10 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     std::unique_ptr<RtmpServerConnection> connection;
     MeetingRoom* room = nullptr;
     uint32_t userId = 0;
+    // The socket under the connection, to see whether input is waiting.
+    QTcpSocket* socket = nullptr;
     std::chrono::steady_clock::time_point lastSeen;
+    std::chrono::steady_clock::time_point opened;
     double tokens = 0;
     std::chrono::steady_clock::time_point tokensAt;
     // Stream ids in use; deleteStream gives one back, so a long session of
@@ -68,16 +96,29 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   void OnConnect(Peer& peer, const RtmpCommand& command);
   void OnStreamCommand(Peer& peer, const RtmpCommand& command);
   bool TakeToken(Peer& peer);
+  void DropOldestUnadmitted();
   void CheckSilence();
+  void FreeEmptyRooms();
+  void ProbeLoad();
+  bool Overloaded() const;
+  static bool HasWaitingInput(const Peer& peer);
   MeetingRoom& RoomFor(const std::string& meetingId);
   MediaRelay::Caller CallerOf(Peer& peer);
 
   Settings m_settings;
-  QTcpServer m_listener;
+  GuardedTcpServer m_listener;
   MeetingStore m_store;
   QTimer m_housekeeping;
   std::map<uint64_t, Peer> m_connections;
   std::map<std::string, std::unique_ptr<MeetingRoom>> m_rooms;
   MediaRelay m_media;
   uint32_t m_nextUserId = 1;
+  std::chrono::milliseconds m_checkPeriod{1000};
+  std::chrono::steady_clock::time_point m_lastCheck;
+  // How late the loop runs: a timer's lateness, smoothed.
+  QTimer m_loadProbe;
+  std::chrono::steady_clock::time_point m_lastProbe;
+  // (when, how late in ms) of the probes of the last second.
+  std::deque<std::pair<std::chrono::steady_clock::time_point, double>> m_lateness;
+  double m_lateSumMs = 0;
 };

@@ -56,25 +56,60 @@ bool MeetingdProcess::Start(QString* output)
 bool MeetingdProcess::StartOnFreePorts(QString* output)
 {
     m_httpPort = FreePort();
+    m_rtmpPort = FreePort();
+    m_said.clear();
     // The server drops a connection that stays silent for three heartbeats;
     // in a slower instrumented build it waits as much longer as the tests do.
-    m_process.start(Program(), {"--db", m_databasePath, "--http-port", QString::number(m_httpPort), "--rtmp-port",
-                                QString::number(FreePort()), "--silence-timeout", QString::number(TestTimeScale::Ms(45000) / 1000)});
+    // A later --silence-timeout of the test's own arguments wins.
+    const QStringList arguments = QStringList{"--db", m_databasePath, "--http-port", QString::number(m_httpPort), "--rtmp-port",
+                                      QString::number(m_rtmpPort), "--silence-timeout", QString::number(TestTimeScale::Ms(45000) / 1000),
+                                      "--overload-lag", QString::number(TestTimeScale::Ms(250))}
+        + m_arguments;
+    if (m_descriptorLimit > 0) {
+        // The shell sets both limits, then becomes the server (same process id).
+        m_process.start(QStringLiteral("/bin/sh"),
+            QStringList{"-c", QStringLiteral("ulimit -n %1 && exec \"$0\" \"$@\"").arg(m_descriptorLimit), Program()} + arguments);
+    } else {
+        m_process.start(Program(), arguments);
+    }
     if (!m_process.waitForStarted(5000))
         return false;
     QByteArray text;
     // Seeding a new database hashes passwords: seconds on a loaded machine,
     // far more in an instrumented build, so the wait is generous.
     QDeadlineTimer deadline(90000);
-    while (!deadline.hasExpired() && !text.contains("web service on") && m_process.state() == QProcess::Running) {
+    // The media application starts after the web service: both are up once it says so.
+    while (!deadline.hasExpired() && !text.contains("media application on") && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(200);
         text += m_process.readAll();
     }
     text += m_process.readAll();
+    m_said += text;
     if (output)
         *output += QString::fromUtf8(text);
-    m_running = text.contains("web service on");
+    m_running = text.contains("web service on") && text.contains("media application on");
     return m_running;
+}
+
+QString MeetingdProcess::Said()
+{
+    // What the server wrote reaches the process object only when it looks.
+    for (int i = 0; i < 20 && m_process.waitForReadyRead(20); ++i)
+        m_said += m_process.readAll();
+    m_said += m_process.readAll();
+    return QString::fromUtf8(m_said);
+}
+
+int MeetingdProcess::Terminate(int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return -1;
+    m_process.terminate();
+    if (!m_process.waitForFinished(timeoutMs))
+        return -1;
+    m_said += m_process.readAll();
+    m_running = false;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
 void MeetingdProcess::Stop()
@@ -91,7 +126,8 @@ void MeetingdProcess::Stop()
     // What the server printed goes to the test's error output, which CTest
     // shows with a failing test: why it dropped a connection, or the report
     // of a sanitizer that ended it.
-    const QByteArray said = m_process.readAll();
+    const QByteArray said = m_said + m_process.readAll();
+    m_said.clear();
     if (!said.isEmpty())
         std::fprintf(stderr, "meetingd:\n%s\n", said.constData());
 }

@@ -4,6 +4,9 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
+
+#include <utility>
 
 class MeetingdProcess
 {
@@ -13,9 +16,20 @@ public:
     MeetingdProcess(const MeetingdProcess&) = delete;
     MeetingdProcess& operator=(const MeetingdProcess&) = delete;
 
-    // Starts meetingd and waits until its web service is up. What the server
+    // Starts meetingd and waits until its web service and media application are up. What the server
     // printed meanwhile is appended to *output, when given.
     bool Start(QString* output = nullptr);
+    // Before Start: options beside the ports and the database, and a
+    // descriptor limit (soft and hard) to start the server under.
+    void SetArguments(QStringList arguments) { m_arguments = std::move(arguments); }
+    void SetDescriptorLimit(int limit) { m_descriptorLimit = limit; }
+    // What the server printed so far (read now), from its start on.
+    QString Said();
+    qint64 Pid() const { return m_process.processId(); }
+    quint16 RtmpPort() const { return m_rtmpPort; }
+    // Sends SIGTERM and waits; the exit code, or -1 when it did not end
+    // normally within the time.
+    int Terminate(int timeoutMs);
     // Ends the server; what it printed since the start goes to stderr.
     void Stop();
 
@@ -29,5 +43,9 @@ private:
     QString m_databasePath;
     QProcess m_process;
     quint16 m_httpPort = 0;
+    quint16 m_rtmpPort = 0;
+    QStringList m_arguments;
+    int m_descriptorLimit = 0;
+    QByteArray m_said;
     bool m_running = false; // started, and not stopped by Stop() yet
 };

@@ -61,14 +61,16 @@ TEST_F(MeetingdTest, HelpListsTheOptions)
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitCode(), 0);
     const QString help = QString::fromUtf8(process.readAllStandardOutput());
-    for (const char* option : {"--listen", "--rtmp-port", "--http-port", "--db", "--data", "--silence-timeout"})
+    for (const char* option : {"--listen", "--rtmp-port", "--http-port", "--db", "--data", "--silence-timeout", "--http-header-timeout",
+             "--http-idle-timeout", "--max-connections", "--max-connections-per-address", "--overload-lag"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 
 TEST_F(MeetingdTest, BadCommandLinesEndWithAMessage)
 {
     const QStringList cases[] = {{"--listen", "not-an-address"}, {"--http-port", "70000"}, {"--rtmp-port", "x"},
-        {"--silence-timeout", "0"}, {"--silence-timeout", "2.5"}, {"--silence-timeout", "86401"}};
+        {"--silence-timeout", "0"}, {"--silence-timeout", "2.5"}, {"--silence-timeout", "86401"}, {"--http-idle-timeout", "0"},
+        {"--http-header-timeout", "x"}, {"--max-connections", "-1"}, {"--overload-lag", "600001"}};
     for (const QStringList& arguments : cases) {
         QProcess process;
         process.start(MeetingdProcess::Program(), QStringList{"--db", m_dir.filePath("bad.db")} + arguments);

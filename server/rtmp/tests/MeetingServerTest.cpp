@@ -430,4 +430,46 @@ TEST_F(SilenceTest, SilentParticipantIsDroppedAndTheOthersAreTold) {
   EXPECT_TRUE(b->IsDropped(2000));
 }
 
+// Rooms hold state in memory: only meetings the server knows get one, and a
+// room goes once nobody is in it (its state stays in the store).
+class RoomLifetimeTest : public MeetingServerTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.Valid());
+    m_settings.knownMeeting = [](const std::string& id) { return id == "42"; };
+    m_settings.silenceTimeout = std::chrono::milliseconds(400);  // housekeeping every 100 ms
+    m_server = std::make_unique<MeetingServerThread>(m_settings, DatabasePath());
+    ASSERT_TRUE(m_server->Start());
+  }
+  bool HasRoom(const std::string& id) {
+    bool has = false;
+    m_server->Run([&](MeetingRtmpServer& server) { has = server.Room(id) != nullptr; });
+    return has;
+  }
+};
+
+TEST_F(RoomLifetimeTest, OnlyKnownMeetingsGetARoomAndAnEmptyRoomIsFreed) {
+  TestParticipant stranger(m_server->Port(), "4242", "Eve");
+  RtmpCommand reply;
+  EXPECT_FALSE(stranger.Connect(&reply));
+  EXPECT_EQ(reply.arguments.empty() ? -1 : reply.arguments[0]["application"].AsInt(), 0);
+  EXPECT_FALSE(HasRoom("4242"));
+
+  auto ann = Joined("Ann");
+  ASSERT_TRUE(ann->Call("Remote_PubMsg", CallParameters({BusItem("SoakNote")})));
+  RtmpCommand published;
+  ASSERT_TRUE(ann->WaitFor("Remote_PubMsg", published));
+  EXPECT_TRUE(HasRoom("42"));
+  ann->Connection().Close();
+  bool freed = false;
+  for (int i = 0; i < 40 && !freed; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    freed = !HasRoom("42");
+  }
+  EXPECT_TRUE(freed);
+  // The next participant finds the meeting's bus as it was left.
+  auto bob = Joined("Bob");
+  EXPECT_TRUE(bob->MsgList().HasKey("SoakNote"));
+}
+
 }  // namespace

@@ -1,0 +1,232 @@
+#include "WebConnectionGuard.h"
+
+#include <QDir>
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTemporaryFile>
+
+#include <sys/socket.h>
+
+namespace {
+// How long a refused peer may go on sending before the connection is cut:
+// closing at once with its body unread would reset the connection and could
+// take the refusal with it.
+constexpr std::chrono::milliseconds kRefusalLinger{2000};
+constexpr qint64 kUploadReadBuffer = 1024 * 1024;
+
+// The value of a header field (case-insensitive name), trimmed; null when absent.
+QByteArray FieldOf(const QList<QByteArray>& lines, const QByteArray& name) {
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray& line = lines[i];
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0 && line.left(colon).trimmed().toLower() == name) return line.mid(colon + 1).trimmed();
+  }
+  return {};
+}
+
+// Status lines of the upload replies.
+struct StatusText {
+  int code;
+  const char* line;
+};
+constexpr StatusText kStatusLines[] = {
+    {200, "200 OK"},
+    {400, "400 Bad Request"},
+    {404, "404 Not Found"},
+    {413, "413 Payload Too Large"},
+    {500, "500 Internal Server Error"},
+};
+
+QByteArray StatusLine(int code) {
+  for (const StatusText& status : kStatusLines)
+    if (status.code == code) return status.line;
+  return QByteArray::number(code) + " Status";
+}
+}  // namespace
+
+WebConnectionGuard::WebConnectionGuard(const Settings& settings, QObject* parent)
+    : GuardedTcpServer(QStringLiteral("web"), settings.limits, parent), m_settings(settings) {
+  connect(&m_sweep, &QTimer::timeout, this, &WebConnectionGuard::Sweep);
+  const auto shortest = std::min(m_settings.headerTimeout, m_settings.idleTimeout);
+  m_sweep.start(std::clamp<std::chrono::milliseconds>(shortest / 4, std::chrono::milliseconds(50),
+                                                      std::chrono::milliseconds(1000)));
+}
+
+void WebConnectionGuard::Adopt(QTcpSocket* socket) {
+  const auto now = Clock::now();
+  m_watches.insert(socket, Watch{Phase::Idle, now, now, {}});
+  // Connected before QHttpServer takes the socket, so this sees each piece of
+  // input before the server reads (and keeps) it.
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
+  connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { OnWritten(socket); });
+  connect(socket, &QObject::destroyed, this, [this, socket] { m_watches.remove(socket); });
+}
+
+void WebConnectionGuard::OnData(QTcpSocket* socket) {
+  auto it = m_watches.find(socket);
+  if (it == m_watches.end()) return;
+  Watch& watch = *it;
+  const auto now = Clock::now();
+  watch.lastActivity = now;
+  if (watch.phase == Phase::Refused) {
+    socket->readAll();
+    return;
+  }
+  if (watch.phase == Phase::Upload) {
+    Spool(socket, watch, socket->readAll());
+    return;
+  }
+  if (watch.phase == Phase::Idle) {
+    watch.phase = Phase::Header;
+    watch.since = now;
+    watch.header.clear();
+  }
+  if (watch.phase != Phase::Header) return;
+  // QHttpServer reads all that is waiting in its own handler, after this
+  // one: what is waiting now is what came since the last call.
+  const QByteArray fresh = socket->peek(socket->bytesAvailable());
+  watch.header += fresh;
+  const qsizetype end = watch.header.indexOf("\r\n\r\n");
+  if (end < 0) {
+    if (watch.header.size() > m_settings.maxHeaderBytes)
+      AnswerAndClose(socket, watch, "431 Request Header Fields Too Large");
+    return;
+  }
+  const QByteArray refusal = Judge(socket, watch.header.left(end));
+  if (!refusal.isEmpty()) {
+    const QByteArray path = watch.header.left(watch.header.indexOf('\n')).split(' ').value(1);
+    AnswerAndClose(socket, watch, refusal, path == m_settings.uploadPath ? m_settings.uploadRefusal : QByteArray());
+    return;
+  }
+  const QList<QByteArray> request = watch.header.left(watch.header.indexOf('\n')).trimmed().split(' ');
+  QByteArray path = request.value(1);
+  if (const qsizetype query = path.indexOf('?'); query >= 0) path.truncate(query);
+  if (m_settings.uploadHandler && request.value(0) == "POST" && path == m_settings.uploadPath) {
+    // Where the body starts in what is waiting now.
+    const qsizetype bodyStart = end + 4 - (watch.header.size() - fresh.size());
+    TakeUpload(socket, watch, watch.header.left(end), fresh.mid(bodyStart));
+    return;
+  }
+  watch.phase = Phase::Body;
+  watch.since = now;
+  watch.header.clear();
+}
+
+void WebConnectionGuard::TakeUpload(QTcpSocket* socket, Watch& watch, const QByteArray& header, const QByteArray& rest) {
+  // From here on this request is read here, not by QHttpServer.
+  QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
+  socket->readAll();
+  // The kernel holds what the spool has not taken yet: the sender waits.
+  socket->setReadBufferSize(kUploadReadBuffer);
+  const QList<QByteArray> lines = header.split('\n');
+  watch.phase = Phase::Upload;
+  watch.since = Clock::now();
+  watch.contentType = FieldOf(lines, "content-type");
+  watch.expected = FieldOf(lines, "content-length").toLongLong();
+  watch.received = 0;
+  watch.header.clear();
+  QDir().mkpath(m_settings.spoolDir);
+  watch.spool = std::make_shared<QTemporaryFile>(m_settings.spoolDir + QStringLiteral("/upload-XXXXXX"));
+  if (!watch.spool->open()) {
+    watch.spool.reset();
+    AnswerAndClose(socket, watch, StatusLine(500), m_settings.uploadRefusal);
+    return;
+  }
+  if (FieldOf(lines, "expect").toLower() == "100-continue") socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+  Spool(socket, watch, rest);
+}
+
+void WebConnectionGuard::Spool(QTcpSocket* socket, Watch& watch, const QByteArray& data) {
+  // Never more than the length the header announced (and was judged by).
+  const qint64 take = std::min<qint64>(data.size(), watch.expected - watch.received);
+  if (take > 0 && watch.spool->write(data.constData(), take) != take) {
+    watch.spool.reset();
+    AnswerAndClose(socket, watch, StatusLine(500), m_settings.uploadRefusal);
+    return;
+  }
+  watch.received += take;
+  if (watch.received < watch.expected) return;
+  watch.spool->flush();
+  int status = 200;
+  const QByteArray reply = m_settings.uploadHandler(watch.contentType, watch.spool->fileName(), &status);
+  watch.spool.reset();
+  AnswerAndClose(socket, watch, StatusLine(status), reply);
+}
+
+QByteArray WebConnectionGuard::Judge(QTcpSocket* socket, const QByteArray& header) {
+  const QList<QByteArray> lines = header.split('\n');
+  const QList<QByteArray> request = lines.value(0).trimmed().split(' ');
+  QByteArray path = request.value(1);
+  if (const qsizetype query = path.indexOf('?'); query >= 0) path.truncate(query);
+  if (FieldOf(lines, "upgrade").toLower().contains("websocket")) {
+    const QString address = socket->peerAddress().toString();
+    int suppressed = 0;
+    if (m_upgradeLog.Allow(address, &suppressed))
+      qWarning("meetingd: web: refused a WebSocket upgrade from %s (not served here)%s", qPrintable(address),
+               suppressed ? qPrintable(QStringLiteral("; %1 more since the last line").arg(suppressed)) : "");
+    return "400 Bad Request";
+  }
+  if (!FieldOf(lines, "transfer-encoding").isNull()) return "411 Length Required";
+  const QByteArray lengthText = FieldOf(lines, "content-length");
+  if (lengthText.isNull()) return {};
+  bool ok = false;
+  const qint64 length = lengthText.toLongLong(&ok);
+  if (!ok || length < 0) return "400 Bad Request";
+  const qint64 bound = path == m_settings.uploadPath ? m_settings.maxUploadBytes : m_settings.maxBodyBytes;
+  if (length > bound) return "413 Payload Too Large";
+  return {};
+}
+
+void WebConnectionGuard::AnswerAndClose(QTcpSocket* socket, Watch& watch, const QByteArray& status, const QByteArray& text) {
+  // Nobody else reads this request: QHttpServer's handler comes after this one.
+  QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
+  watch.phase = Phase::Refused;
+  watch.since = Clock::now();
+  watch.header.clear();
+  socket->readAll();
+  const QByteArray body = text.isEmpty() ? status + '\n' : text;
+  socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  socket->flush();
+}
+
+void WebConnectionGuard::OnWritten(QTcpSocket* socket) {
+  auto it = m_watches.find(socket);
+  if (it == m_watches.end()) return;
+  it->lastActivity = Clock::now();
+  if (socket->bytesToWrite() > 0) return;
+  if (it->phase == Phase::Refused) {
+    // The refusal is out: no more to say, and what the peer still sends is
+    // read and dropped until it stops or the linger ends.
+    ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+    return;
+  }
+  if (it->phase == Phase::Body) {
+    it->phase = Phase::Idle;
+    it->since = it->lastActivity;
+  }
+}
+
+void WebConnectionGuard::Sweep() {
+  const auto now = Clock::now();
+  QList<QTcpSocket*> expired;
+  for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
+    const Watch& watch = *it;
+    bool over = false;
+    switch (watch.phase) {
+      case Phase::Idle: over = now - watch.since > m_settings.idleTimeout; break;
+      case Phase::Header: over = now - watch.since > m_settings.headerTimeout; break;
+      case Phase::Body:
+      case Phase::Upload: over = now - watch.lastActivity > m_settings.idleTimeout; break;
+      case Phase::Refused: over = now - watch.since > kRefusalLinger; break;
+    }
+    if (over) expired.append(it.key());
+  }
+  // Aborting ends the connection; QHttpServer deletes the socket on a later turn.
+  for (QTcpSocket* socket : expired) {
+    m_watches.remove(socket);
+    socket->abort();
+  }
+}

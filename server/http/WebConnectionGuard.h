@@ -1,0 +1,81 @@
+#pragma once
+
+#include "AddressLogLimiter.h"
+#include "GuardedTcpServer.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QTcpSocket;
+class QTemporaryFile;
+
+// The web port's listener. Beside the caps of GuardedTcpServer it watches each
+// connection before QHttpServer reads it: a request's header must be complete
+// within the header time-out, a connection with nothing going on is closed
+// after the idle time-out, and a request is refused from its header alone
+// (before its body is read) when its Content-Length is over the bound of its
+// path, when it has no length (chunked), or when it asks for a WebSocket. The
+// WebSocket refusal is logged once per address per minute.
+class WebConnectionGuard : public GuardedTcpServer {
+  Q_OBJECT
+
+ public:
+  struct Settings {
+    GuardedTcpServer::Limits limits;
+    std::chrono::milliseconds headerTimeout{10000};
+    std::chrono::milliseconds idleTimeout{30000};
+    // Bodies of the upload path, and of any other path.
+    qint64 maxUploadBytes = 52428800 + 1024 * 1024;
+    qint64 maxBodyBytes = 1024 * 1024;
+    QByteArray uploadPath = "/upload";
+    // The body of a refused upload: the upload client reads "false" as refused.
+    QByteArray uploadRefusal = "false";
+    qsizetype maxHeaderBytes = 16 * 1024;
+    // Upload bodies go to a file in this folder as they come, with their
+    // length checked as they go, and the handler gets the file once it is
+    // whole. Without a handler QHttpServer reads them (into memory).
+    QString spoolDir;
+    std::function<QByteArray(const QByteArray& contentType, const QString& bodyPath, int* status)> uploadHandler;
+  };
+
+  explicit WebConnectionGuard(const Settings& settings, QObject* parent = nullptr);
+
+ protected:
+  void Adopt(QTcpSocket* socket) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  enum class Phase { Idle, Header, Body, Upload, Refused };
+  struct Watch {
+    Phase phase = Phase::Idle;
+    Clock::time_point since;         // start of the phase
+    Clock::time_point lastActivity;  // bytes either way
+    QByteArray header;
+    // An upload being spooled.
+    std::shared_ptr<QTemporaryFile> spool;
+    QByteArray contentType;
+    qint64 expected = 0;
+    qint64 received = 0;
+  };
+
+  void OnData(QTcpSocket* socket);
+  void OnWritten(QTcpSocket* socket);
+  // What is wrong with a whole request header, as a status line; empty when nothing.
+  QByteArray Judge(QTcpSocket* socket, const QByteArray& header);
+  // Answers with `status` and the body (the status line when empty), then
+  // closes; what the peer still sends meanwhile is read and dropped.
+  void AnswerAndClose(QTcpSocket* socket, Watch& watch, const QByteArray& status, const QByteArray& body = {});
+  void TakeUpload(QTcpSocket* socket, Watch& watch, const QByteArray& header, const QByteArray& rest);
+  void Spool(QTcpSocket* socket, Watch& watch, const QByteArray& data);
+  void Sweep();
+
+  Settings m_settings;
+  QHash<QTcpSocket*, Watch> m_watches;
+  QTimer m_sweep;
+  AddressLogLimiter m_upgradeLog;
+};
