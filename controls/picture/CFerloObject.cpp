@@ -1,12 +1,6 @@
 #include "CFerloObject.h"
 
-#include "ComServerLocks.h"
-#include "DispatchTable.h"
-#include "QueryInterfaceTable.h"
-
 #include <QPainter>
-
-#include <new>
 
 namespace {
 
@@ -57,84 +51,20 @@ constexpr DispatchEntry kDispatch[] = {
 
 } // namespace
 
-HRESULT CFerloObject::CreateInstance(IUnknown* outer, REFIID riid, void** ppv)
-{
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (outer)
-        return CLASS_E_NOAGGREGATION;
-    auto* object = new (std::nothrow) CFerloObject();
-    if (!object)
-        return E_OUTOFMEMORY;
-    object->AddRef();
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    object->Release();
-    return hr;
-}
-
 CFerloObject::CFerloObject(AnimationClock& clock)
-    : OleControl(CLSID_FerloObject, kMiscStatus, /*windowOnly=*/true), m_clock(clock)
+    : DualControl(CLSID_FerloObject, kMiscStatus, /*windowOnly=*/true), m_clock(clock)
 {
-    ComServerLocks::Lock();
 }
 
 CFerloObject::~CFerloObject()
 {
     // The thread ends first (a paused one at once), then the frames go.
     m_animator.reset();
-    ComServerLocks::Unlock();
 }
 
-HRESULT CFerloObject::QueryInterface(REFIID riid, void** ppv)
+std::span<const DispatchEntry> CFerloObject::Dispatch()
 {
-    static constexpr QueryInterfaceEntry kTable[] = {
-        InterfaceEntry<CFerloObject, IFerloObject>(IID_IUnknown),
-        InterfaceEntry<CFerloObject, IFerloObject>(IID_IDispatch),
-        InterfaceEntry<CFerloObject, IFerloObject>(IID_IFerloObject),
-        InterfaceEntry<CFerloObject, IOleObject>(IID_IOleObject),
-        InterfaceEntry<CFerloObject, IViewObject>(IID_IViewObject),
-    };
-    return QueryInterfaceFromTable(this, kTable, riid, ppv);
-}
-
-ULONG CFerloObject::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG CFerloObject::Release()
-{
-    const ULONG refs = --m_refs;
-    if (refs == 0)
-        delete this;
-    return refs;
-}
-
-HRESULT CFerloObject::GetTypeInfoCount(unsigned* count)
-{
-    if (!count)
-        return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-
-HRESULT CFerloObject::GetTypeInfo(unsigned, LCID, void** typeInfo)
-{
-    if (typeInfo)
-        *typeInfo = nullptr;
-    return E_NOTIMPL;
-}
-
-HRESULT CFerloObject::GetIDsOfNames(REFIID, const char16_t* const* names, unsigned count, LCID, DISPID* ids)
-{
-    return DispatchTable::GetIDsOfNames(kDispatch, names, count, ids);
-}
-
-HRESULT CFerloObject::Invoke(DISPID id, REFIID, LCID, std::uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                             void*, unsigned* argumentError)
-{
-    return DispatchTable::Invoke(this, kDispatch, id, flags, params, result, argumentError);
+    return kDispatch;
 }
 
 HRESULT CFerloObject::test()

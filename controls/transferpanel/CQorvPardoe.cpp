@@ -1,13 +1,9 @@
 #include "CQorvPardoe.h"
 
-#include "ComServerLocks.h"
-#include "DispatchTable.h"
 #include "FileTypeIcon.h"
-#include "QueryInterfaceTable.h"
 #include "TransferPanelPainter.h"
 
 #include <algorithm>
-#include <new>
 
 namespace {
 
@@ -79,81 +75,13 @@ constexpr DispatchEntry kDispatch[] = {
 
 } // namespace
 
-HRESULT CQorvPardoe::CreateInstance(IUnknown* outer, REFIID riid, void** ppv)
+CQorvPardoe::CQorvPardoe() : DualControl(CLSID_QorvPardoe, kMiscStatus, /*windowOnly=*/false)
 {
-    if (!ppv)
-        return E_POINTER;
-    *ppv = nullptr;
-    if (outer)
-        return CLASS_E_NOAGGREGATION;
-    auto* object = new (std::nothrow) CQorvPardoe();
-    if (!object)
-        return E_OUTOFMEMORY;
-    object->AddRef();
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    object->Release();
-    return hr;
 }
 
-CQorvPardoe::CQorvPardoe() : OleControl(CLSID_QorvPardoe, kMiscStatus, /*windowOnly=*/false)
+std::span<const DispatchEntry> CQorvPardoe::Dispatch()
 {
-    ComServerLocks::Lock();
-}
-
-CQorvPardoe::~CQorvPardoe()
-{
-    ComServerLocks::Unlock();
-}
-
-HRESULT CQorvPardoe::QueryInterface(REFIID riid, void** ppv)
-{
-    static constexpr QueryInterfaceEntry kTable[] = {
-        InterfaceEntry<CQorvPardoe, IQorvPardoe>(IID_IUnknown),
-        InterfaceEntry<CQorvPardoe, IQorvPardoe>(IID_IDispatch),
-        InterfaceEntry<CQorvPardoe, IQorvPardoe>(IID_IQorvPardoe),
-        InterfaceEntry<CQorvPardoe, IOleObject>(IID_IOleObject),
-        InterfaceEntry<CQorvPardoe, IViewObject>(IID_IViewObject),
-    };
-    return QueryInterfaceFromTable(this, kTable, riid, ppv);
-}
-
-ULONG CQorvPardoe::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG CQorvPardoe::Release()
-{
-    const ULONG refs = --m_refs;
-    if (refs == 0)
-        delete this;
-    return refs;
-}
-
-HRESULT CQorvPardoe::GetTypeInfoCount(unsigned* count)
-{
-    if (!count)
-        return E_POINTER;
-    *count = 0;
-    return S_OK;
-}
-
-HRESULT CQorvPardoe::GetTypeInfo(unsigned, LCID, void** typeInfo)
-{
-    if (typeInfo)
-        *typeInfo = nullptr;
-    return E_NOTIMPL;
-}
-
-HRESULT CQorvPardoe::GetIDsOfNames(REFIID, const char16_t* const* names, unsigned count, LCID, DISPID* ids)
-{
-    return DispatchTable::GetIDsOfNames(kDispatch, names, count, ids);
-}
-
-HRESULT CQorvPardoe::Invoke(DISPID id, REFIID, LCID, std::uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                            void*, unsigned* argumentError)
-{
-    return DispatchTable::Invoke(this, kDispatch, id, flags, params, result, argumentError);
+    return kDispatch;
 }
 
 HRESULT CQorvPardoe::SetPanelSize(std::int32_t cx, std::int32_t cy)
@@ -165,51 +93,37 @@ HRESULT CQorvPardoe::SetPanelSize(std::int32_t cx, std::int32_t cy)
 HRESULT CQorvPardoe::SetProgress(std::int32_t pos)
 {
     // A percentage outside 0..100 would draw the fill past the bar's frame.
-    m_state.progress = std::clamp(pos, 0, 100);
-    FireViewChange();
-    return S_OK;
+    return Store(m_state.progress, std::clamp(pos, 0, 100));
 }
 
 HRESULT CQorvPardoe::SetCaption(BSTR caption)
 {
-    m_state.caption = FromBstr(caption);
-    FireViewChange();
-    return S_OK;
+    return Store(m_state.caption, FromBstr(caption));
 }
 
 HRESULT CQorvPardoe::SetFileName(BSTR filename)
 {
-    m_state.fileName = FromBstr(filename);
-    FireViewChange();
-    return S_OK;
+    return Store(m_state.fileName, FromBstr(filename));
 }
 
 HRESULT CQorvPardoe::SetFileSize(std::int64_t size)
 {
-    m_state.fileSize = size;
-    FireViewChange();
-    return S_OK;
+    return Store(m_state.fileSize, size);
 }
 
 HRESULT CQorvPardoe::SetFileProgressSize(std::int64_t posSize)
 {
-    m_state.progressSize = posSize;
-    FireViewChange();
-    return S_OK;
+    return Store(m_state.progressSize, posSize);
 }
 
 HRESULT CQorvPardoe::SetStatus(std::int32_t status)
 {
-    m_state.status = status;
-    FireViewChange();
-    return S_OK;
+    return Store(m_state.status, status);
 }
 
 HRESULT CQorvPardoe::SetFileNameStr(BSTR namestr)
 {
-    m_state.nameText = FromBstr(namestr);
-    FireViewChange();
-    return S_OK;
+    return Store(m_state.nameText, FromBstr(namestr));
 }
 
 HRESULT CQorvPardoe::GetStatus(std::uint32_t* result)

@@ -3,29 +3,19 @@
 // draws them (TransferPanelPainter). No threads, no events; active with a
 // window of its own or without one, as the container offers.
 
+#include "DualControl.h"
 #include "IQorvPardoe.h"
-#include "OleControl.h"
 #include "TransferPanelState.h"
 
-#include <atomic>
+#include <span>
 
-class CQorvPardoe final : public OleControl, public IQorvPardoe
+class CQorvPardoe final : public DualControl<CQorvPardoe, IQorvPardoe>
 {
 public:
-    static HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv);
-
     CQorvPardoe();
 
-    HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
-
-    HRESULT GetTypeInfoCount(unsigned* count) override;
-    HRESULT GetTypeInfo(unsigned index, LCID lcid, void** typeInfo) override;
-    HRESULT GetIDsOfNames(REFIID riid, const char16_t* const* names, unsigned count, LCID lcid,
-                          DISPID* ids) override;
-    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, std::uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                   void* exceptionInfo, unsigned* argumentError) override;
+    static constexpr const IID& InterfaceId() { return IID_IQorvPardoe; }
+    static std::span<const DispatchEntry> Dispatch();
 
     HRESULT SetPanelSize(std::int32_t cx, std::int32_t cy) override;
     HRESULT SetProgress(std::int32_t pos) override;
@@ -42,8 +32,15 @@ public:
     const TransferPanelState& State() const { return m_state; }
 
 private:
-    ~CQorvPardoe();
+    ~CQorvPardoe() override = default;
+    // Keeps a drawn value and asks the container to repaint.
+    template <class T>
+    HRESULT Store(T& field, T value)
+    {
+        field = std::move(value);
+        FireViewChange();
+        return S_OK;
+    }
 
-    std::atomic<ULONG> m_refs{0};
     TransferPanelState m_state;
 };
