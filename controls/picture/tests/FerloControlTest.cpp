@@ -4,6 +4,7 @@
 #include "CFerloObject.h"
 #include "ComCreate.h"
 #include "ComPtr.h"
+#include "ControlTestSupport.h"
 #include "FakeAnimationClock.h"
 #include "GifBuilder.h"
 #include "Himetric.h"
@@ -20,8 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -29,21 +28,12 @@ namespace {
 
 QString FerloPath()
 {
-    return QDir(qEnvironmentVariable("TESSALY_BIN_DIR")).absoluteFilePath(QStringLiteral("libFerlo.so"));
-}
-
-void* FerloLibrary()
-{
-    return LoadComLibrary(FerloPath());
+    return BuiltServerPath(QStringLiteral("libFerlo.so"));
 }
 
 HRESULT CallEntry(const char* name)
 {
-    void* library = FerloLibrary();
-    if (!library)
-        return CO_E_DLLNOTFOUND;
-    auto entry = reinterpret_cast<DllRegisterServerFunction>(dlsym(library, name));
-    return entry ? entry() : CO_E_ERRORINDLL;
+    return CallServerEntry(FerloPath(), name);
 }
 
 // Fills `bounds` of a white canvas through the control's drawing.
@@ -64,14 +54,7 @@ QImage DrawnBy(IUnknown* control, QSize canvasSize, RECT bounds, HRESULT* hr = n
 class FerloControlTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "controls_picture_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureControlTestApplication(); }
 
     void SetUp() override
     {

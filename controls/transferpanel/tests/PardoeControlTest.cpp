@@ -3,6 +3,7 @@
 // through its interface and by dispatch id, and drawn, probed pixel by pixel.
 #include "ComCreate.h"
 #include "ComPtr.h"
+#include "ControlTestSupport.h"
 #include "FileTypeIcon.h"
 #include "IQorvPardoe.h"
 #include "OleInterfaces.h"
@@ -20,8 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
@@ -30,16 +29,12 @@ const QRgb kGreen = qRgb(95, 255, 63);
 
 QString PardoePath()
 {
-    return QDir(qEnvironmentVariable("TESSALY_BIN_DIR")).absoluteFilePath(QStringLiteral("libPardoe.so"));
+    return BuiltServerPath(QStringLiteral("libPardoe.so"));
 }
 
 HRESULT CallEntry(const char* name)
 {
-    void* library = LoadComLibrary(PardoePath());
-    if (!library)
-        return CO_E_DLLNOTFOUND;
-    auto entry = reinterpret_cast<DllRegisterServerFunction>(dlsym(library, name));
-    return entry ? entry() : CO_E_ERRORINDLL;
+    return CallServerEntry(PardoePath(), name);
 }
 
 std::u16string Wide(const QString& text)
@@ -75,14 +70,7 @@ public:
 class PardoeControlTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "controls_transferpanel_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            new QApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { EnsureControlTestApplication(); }
 
     void SetUp() override
     {

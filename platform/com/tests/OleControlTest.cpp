@@ -1,8 +1,8 @@
+#include "ControlTestSupport.h"
 #include "Himetric.h"
 #include "OleControl.h"
 #include "QueryInterfaceTable.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -15,15 +15,6 @@
 namespace {
 
 constexpr CLSID CLSID_Square{0x1F00D001, 0x2222, 0x4333, {0x84, 0x44, 0x55, 0x55, 0x66, 0x66, 0x77, 0x77}};
-
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "platform_comcontrol_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance())
-        new QApplication(argc, argv);
-}
 
 // A control that fills its bounds with one colour and counts its paints.
 class SquareControl final : public OleControl
@@ -93,7 +84,7 @@ public:
 class OleControlTest : public testing::Test
 {
 protected:
-    void SetUp() override { EnsureApplication(); }
+    void SetUp() override { EnsureControlTestApplication(); }
 };
 
 TEST_F(OleControlTest, SizeInPixelsBecomesAHimetricExtentAndAPositionReportedToTheSite)
