@@ -18,18 +18,18 @@
 namespace {
 
 using K = DialogControlKind;
-using D = CMediaDlg;
+using MD = CMediaDlg;
 
 constexpr std::array kMediaControls = {
-    DialogControl{D::IDC_PROGRESS, K::Slider, 38, 3, 156, 15},
-    DialogControl{D::IDC_NOW_TIME, K::Static, 1, 8, 36, 8},
-    DialogControl{D::IDC_END_TIME, K::Static, 196, 7, 37, 8},
-    DialogControl{D::IDC_OPEN, K::PushButton, 79, 28, 14, 14},
-    DialogControl{D::IDC_PLAY, K::PushButton, 102, 28, 13, 14, "", DCS_DISABLED},
-    DialogControl{D::IDC_STOP, K::PushButton, 124, 28, 13, 14, "", DCS_DISABLED},
+    DialogControl{MD::IDC_PROGRESS, K::Slider, 38, 3, 156, 15},
+    DialogControl{MD::IDC_NOW_TIME, K::Static, 1, 8, 36, 8},
+    DialogControl{MD::IDC_END_TIME, K::Static, 196, 7, 37, 8},
+    DialogControl{MD::IDC_OPEN, K::PushButton, 79, 28, 14, 14},
+    DialogControl{MD::IDC_PLAY, K::PushButton, 102, 28, 13, 14, "", DCS_DISABLED},
+    DialogControl{MD::IDC_STOP, K::PushButton, 124, 28, 13, 14, "", DCS_DISABLED},
 };
 
-const DialogTemplate kMediaTemplate{D::IDD, 233, 42, "宋体", 9, kMediaControls};
+const DialogTemplate kMediaTemplate{MD::IDD, 233, 42, "宋体", 9, kMediaControls};
 
 struct LayoutWidget
 {
@@ -38,8 +38,8 @@ struct LayoutWidget
 };
 
 constexpr LayoutWidget kLayoutWidgets[] = {
-    {"NowTime", D::IDC_NOW_TIME}, {"ProgressSlider", D::IDC_PROGRESS}, {"EndTime", D::IDC_END_TIME},
-    {"OpenBtn", D::IDC_OPEN},     {"PlayBtn", D::IDC_PLAY},            {"StopBtn", D::IDC_STOP},
+    {"NowTime", MD::IDC_NOW_TIME}, {"ProgressSlider", MD::IDC_PROGRESS}, {"EndTime", MD::IDC_END_TIME},
+    {"OpenBtn", MD::IDC_OPEN},     {"PlayBtn", MD::IDC_PLAY},            {"StopBtn", MD::IDC_STOP},
 };
 
 QString ChooseMediaFile(QWidget* owner)

@@ -15,18 +15,18 @@
 namespace {
 
 using K = DialogControlKind;
-using D = CRecordAddrDlg;
+using AD = CRecordAddrDlg;
 
 constexpr std::array kAddrControls = {
-    DialogControl{D::IDC_PROMPT, K::Static, 15, 15, 241, 22},
-    DialogControl{D::IDC_TEXT, K::Edit, 35, 44, 199, 58},
+    DialogControl{AD::IDC_PROMPT, K::Static, 15, 15, 241, 22},
+    DialogControl{AD::IDC_TEXT, K::Edit, 35, 44, 199, 58},
     // Wider than the classic 50 units, so "Save and View" fits whole.
-    DialogControl{D::IDC_SAVE_VIEW, K::PushButton, 73, 116, 62, 14},
-    DialogControl{D::IDC_ADDR_OK, K::PushButton, 140, 116, 50, 14, "", DCS_DEFAULT},
-    DialogControl{D::IDC_ADDR_CANCEL, K::PushButton, 205, 116, 50, 14},
+    DialogControl{AD::IDC_SAVE_VIEW, K::PushButton, 73, 116, 62, 14},
+    DialogControl{AD::IDC_ADDR_OK, K::PushButton, 140, 116, 50, 14, "", DCS_DEFAULT},
+    DialogControl{AD::IDC_ADDR_CANCEL, K::PushButton, 205, 116, 50, 14},
 };
 
-const DialogTemplate kAddrTemplate{D::IDD, 271, 150, "MS Shell Dlg", 8, kAddrControls};
+const DialogTemplate kAddrTemplate{AD::IDD, 271, 150, "MS Shell Dlg", 8, kAddrControls};
 
 // The texts of each mode: title, prompt, OK.
 struct AddrModeTexts

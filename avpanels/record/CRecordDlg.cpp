@@ -18,24 +18,24 @@
 namespace {
 
 using K = DialogControlKind;
-using D = CRecordDlg;
+using RD = CRecordDlg;
 
 constexpr std::array kRecordControls = {
-    DialogControl{D::IDC_GROUP, K::GroupBox, 16, 9, 281, 194},
-    DialogControl{D::IDC_MAKE_SURE, K::Static, 47, 34, 82, 10},
-    DialogControl{D::IDC_FLUENCY_LABEL, K::Static, 23, 57, 50, 10},
-    DialogControl{D::IDC_FLUENCY, K::Slider, 78, 54, 205, 8},
-    DialogControl{D::IDC_CLARITY_LABEL, K::Static, 27, 89, 46, 10},
-    DialogControl{D::IDC_CLARITY, K::Slider, 78, 87, 205, 8},
-    DialogControl{D::IDC_STORAGE_LABEL, K::Static, 45, 117, 200, 10},
-    DialogControl{D::IDC_PATH, K::Edit, 44, 137, 196, 14},
+    DialogControl{RD::IDC_GROUP, K::GroupBox, 16, 9, 281, 194},
+    DialogControl{RD::IDC_MAKE_SURE, K::Static, 47, 34, 82, 10},
+    DialogControl{RD::IDC_FLUENCY_LABEL, K::Static, 23, 57, 50, 10},
+    DialogControl{RD::IDC_FLUENCY, K::Slider, 78, 54, 205, 8},
+    DialogControl{RD::IDC_CLARITY_LABEL, K::Static, 27, 89, 46, 10},
+    DialogControl{RD::IDC_CLARITY, K::Slider, 78, 87, 205, 8},
+    DialogControl{RD::IDC_STORAGE_LABEL, K::Static, 45, 117, 200, 10},
+    DialogControl{RD::IDC_PATH, K::Edit, 44, 137, 196, 14},
     // Wider than the classic 36 units, so "浏览……" fits whole.
-    DialogControl{D::IDC_BROWSE, K::PushButton, 243, 137, 40, 14},
-    DialogControl{D::IDC_RECORD_OK, K::PushButton, 138, 174, 50, 14, "", DCS_DEFAULT},
-    DialogControl{D::IDC_RECORD_CANCEL, K::PushButton, 223, 174, 50, 14},
+    DialogControl{RD::IDC_BROWSE, K::PushButton, 243, 137, 40, 14},
+    DialogControl{RD::IDC_RECORD_OK, K::PushButton, 138, 174, 50, 14, "", DCS_DEFAULT},
+    DialogControl{RD::IDC_RECORD_CANCEL, K::PushButton, 223, 174, 50, 14},
 };
 
-const DialogTemplate kRecordTemplate{D::IDD, 313, 214, "MS Shell Dlg", 8, kRecordControls};
+const DialogTemplate kRecordTemplate{RD::IDD, 313, 214, "MS Shell Dlg", 8, kRecordControls};
 
 struct SliderSetting
 {
@@ -46,8 +46,8 @@ struct SliderSetting
 };
 
 constexpr SliderSetting kSliders[] = {
-    {D::IDC_FLUENCY, 5, 25, 10},
-    {D::IDC_CLARITY, 1, 12, 6},
+    {RD::IDC_FLUENCY, 5, 25, 10},
+    {RD::IDC_CLARITY, 1, 12, 6},
 };
 
 QString ChooseAsfFile(QWidget* owner)
