@@ -1,0 +1,21 @@
+// Gallery page of the media-file sharing panel: idle, and playing a file
+// whose length and position the media client has reported. The meeting
+// window does not create the panel yet; this is how it will show it, as a
+// small floating window over the meeting.
+#include "CMediaDlg.h"
+#include "GalleryRegistry.h"
+
+#include <QAbstractButton>
+
+GALLERY_PAGE("dialog-media-share")
+{
+    CMediaDlg panel;
+    panel.m_chooseFile = [](QWidget*) { return QStringLiteral("/home/ann/Videos/team-outing.mp4"); };
+    panel.Create(nullptr, false);
+    panel.show();
+    context.Shot(QStringLiteral("idle"), panel);
+    panel.GetControl<QAbstractButton>(CMediaDlg::IDC_OPEN)->click();
+    panel.SetDuration(3725);
+    panel.SetPosition(1260);
+    context.Shot(QStringLiteral("playing"), panel);
+}

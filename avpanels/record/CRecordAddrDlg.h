@@ -1,0 +1,50 @@
+#pragma once
+// Mode 0: shows a finished recording's path (read only) and opens the file
+// on OK. Mode 1: the vote's free-text "other" answer, handed on for
+// "ClientFunc_OtherVote" on OK. Nothing here reaches a shell: a recording
+// opens only when it is an existing regular file, and the save button
+// (mode 1) opens only a web address.
+
+#include "CDialogBase.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <string>
+
+class CRecordAddrDlg : public CDialogBase
+{
+    Q_OBJECT
+public:
+    static constexpr int IDD = 208;
+    enum : int {
+        IDC_SAVE_VIEW = 1069,
+        IDC_ADDR_OK = 1060,
+        IDC_ADDR_CANCEL = 1061,
+        IDC_PROMPT = 1125,
+        IDC_TEXT = 1285,
+    };
+
+    explicit CRecordAddrDlg(QWidget* parent = nullptr);
+
+    void SetContent(int mode, const QString& text);
+
+    int m_nMode = 0;
+    QString m_strText;
+
+    // Mode 1's OK: the text (UTF-8) for "ClientFunc_OtherVote" to everybody;
+    // the vote panel sends it.
+    std::function<void(const std::string& text)> m_onOtherVote;
+    // Opens a local file (QDesktopServices::openUrl; tests replace it).
+    std::function<bool(const QUrl& file)> m_openFile;
+
+    void ApplyLanguage() override;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    void OnSaveView();
+};

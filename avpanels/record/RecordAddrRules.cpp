@@ -1,0 +1,23 @@
+#include "RecordAddrRules.h"
+
+#include <QFileInfo>
+
+RecordAddr::OkAction RecordAddr::ForOk(int mode)
+{
+    switch (mode) {
+    case 0:
+        return OkAction::OpenRecording;
+    case 1:
+        return OkAction::SendOtherVote;
+    default:
+        return OkAction::Nothing;
+    }
+}
+
+bool RecordAddr::MayOpenRecording(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    return info.isAbsolute() && info.exists() && info.isFile();
+}

@@ -1,0 +1,168 @@
+// The recording dialogs offscreen, with the English texts and a private
+// per-user folder.
+#include "CRecordAddrDlg.h"
+#include "CRecordDlg.h"
+#include "ExternalUrl.h"
+#include "LanguageTexts.h"
+#include "MessageBoxCapture.h"
+#include "ShellFolders.h"
+#include "WidgetTestApplication.h"
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RecordDialogsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (WidgetTestApplication::Ensure("avpanels_record_tests"))
+            WidgetTestApplication::LoadLanguage("en_US");
+    }
+    static void Click(CDialogBase& dialog, int id) { dialog.GetControl<QAbstractButton>(id)->click(); }
+    static QLineEdit* Edit(CDialogBase& dialog, int id) { return dialog.GetControl<QLineEdit>(id); }
+};
+
+TEST_F(RecordDialogsTest, RecordDialogOffersTheMinutesFileInThePerUserFolder)
+{
+    CRecordDlg dialog(nullptr, QDateTime(QDate(2024, 2, 3), QTime(9, 5)));
+    dialog.Create(nullptr, false);
+    EXPECT_EQ(Edit(dialog, CRecordDlg::IDC_PATH)->text(), UserDataFolder() + QStringLiteral("/Record/202402030905.asf"));
+    EXPECT_EQ(dialog.windowTitle(), g_TBM_label_MeetingRecord);
+    Click(dialog, CRecordDlg::IDC_RECORD_OK);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(dialog.m_strFolder, UserDataFolder() + QStringLiteral("/Record"));
+    EXPECT_EQ(dialog.m_strFileName, QStringLiteral("202402030905.asf"));
+    EXPECT_TRUE(QFileInfo(dialog.m_strFolder).isDir()) << "the folder is made";
+    EXPECT_EQ(dialog.m_nFluency, 10);
+    EXPECT_EQ(dialog.m_nClarity, 6);
+}
+
+TEST_F(RecordDialogsTest, RecordDialogPassesTheSlidersAndPutsABareNameInTheDefaultFolder)
+{
+    CRecordDlg dialog;
+    dialog.Create(nullptr, false);
+    qobject_cast<QAbstractSlider*>(dialog.GetDlgItem(CRecordDlg::IDC_FLUENCY))->setValue(20);
+    qobject_cast<QAbstractSlider*>(dialog.GetDlgItem(CRecordDlg::IDC_CLARITY))->setValue(99);
+    Edit(dialog, CRecordDlg::IDC_PATH)->setText(QStringLiteral("talk.asf"));
+    Click(dialog, CRecordDlg::IDC_RECORD_OK);
+    EXPECT_EQ(dialog.m_strFolder, UserDataFolder() + QStringLiteral("/Record"));
+    EXPECT_EQ(dialog.m_strFileName, QStringLiteral("talk.asf"));
+    EXPECT_EQ(dialog.m_nFluency, 20);
+    EXPECT_EQ(dialog.m_nClarity, 12) << "clarity runs from 1 to 12";
+}
+
+TEST_F(RecordDialogsTest, RecordDialogStaysOpenForAFolderThatCannotBeMade)
+{
+    QTemporaryDir dir;
+    const QString blocker = dir.filePath(QStringLiteral("file"));
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    CRecordDlg dialog;
+    dialog.Create(nullptr, false);
+    dialog.show();
+    Edit(dialog, CRecordDlg::IDC_PATH)->setText(blocker + QStringLiteral("/sub/talk.asf"));
+    MessageBoxCapture boxes;
+    Click(dialog, CRecordDlg::IDC_RECORD_OK);
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_TRUE(boxes.Texts()[0].startsWith(g_RS_label_storageLocation));
+    EXPECT_TRUE(boxes.Texts()[0].endsWith(blocker + QStringLiteral("/sub")));
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
+    EXPECT_TRUE(dialog.m_strFileName.isEmpty());
+}
+
+TEST_F(RecordDialogsTest, BrowseReplacesThePath)
+{
+    CRecordDlg dialog;
+    dialog.m_chooseSavePath = [](QWidget*) { return QStringLiteral("/tmp/chosen.asf"); };
+    dialog.Create(nullptr, false);
+    Click(dialog, CRecordDlg::IDC_BROWSE);
+    EXPECT_EQ(Edit(dialog, CRecordDlg::IDC_PATH)->text(), QStringLiteral("/tmp/chosen.asf"));
+    dialog.m_chooseSavePath = [](QWidget*) { return QString(); };
+    Click(dialog, CRecordDlg::IDC_BROWSE);
+    EXPECT_EQ(Edit(dialog, CRecordDlg::IDC_PATH)->text(), QStringLiteral("/tmp/chosen.asf")) << "cancelled";
+}
+
+TEST_F(RecordDialogsTest, AddressModeShowsThePathReadOnlyAndOpensOnlyAnExistingFile)
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("meeting.asf"));
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const struct
+    {
+        QString path;
+        bool opened;
+    } cases[] = {
+        {recording, true},
+        {dir.path(), false},
+        {dir.filePath(QStringLiteral("gone.asf")), false},
+        {QStringLiteral("xdg-open; rm -rf ~"), false},
+    };
+    for (const auto& c : cases) {
+        CRecordAddrDlg dialog;
+        QList<QUrl> opened;
+        dialog.m_openFile = [&](const QUrl& url) {
+            opened << url;
+            return true;
+        };
+        dialog.SetContent(0, c.path);
+        dialog.Create(nullptr, false);
+        dialog.show();
+        EXPECT_TRUE(Edit(dialog, CRecordAddrDlg::IDC_TEXT)->isReadOnly());
+        EXPECT_FALSE(dialog.GetDlgItem(CRecordAddrDlg::IDC_SAVE_VIEW)->isVisible()) << "no save button in mode 0";
+        EXPECT_EQ(dialog.windowTitle(), g_TBM_label_MeetingRecord);
+        Click(dialog, CRecordAddrDlg::IDC_ADDR_OK);
+        EXPECT_EQ(dialog.result(), IDOK);
+        if (c.opened)
+            EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(c.path)});
+        else
+            EXPECT_TRUE(opened.isEmpty()) << qPrintable(c.path);
+    }
+}
+
+TEST_F(RecordDialogsTest, OtherVoteModeHandsOnTheTextAndOpensOnlyWebAddresses)
+{
+    CRecordAddrDlg dialog;
+    std::vector<std::string> sent;
+    dialog.m_onOtherVote = [&](const std::string& text) { sent.push_back(text); };
+    dialog.m_openFile = [](const QUrl&) {
+        ADD_FAILURE() << "mode 1 opens no file";
+        return false;
+    };
+    dialog.SetContent(1, QString());
+    dialog.Create(nullptr, false);
+    dialog.show();
+    EXPECT_FALSE(Edit(dialog, CRecordAddrDlg::IDC_TEXT)->isReadOnly());
+    EXPECT_TRUE(dialog.GetDlgItem(CRecordAddrDlg::IDC_SAVE_VIEW)->isVisible());
+    EXPECT_EQ(dialog.windowTitle(), g_Vote_OtherVote);
+
+    QList<QUrl> browsed;
+    SetExternalUrlOpener([&](const QUrl& url) {
+        browsed << url;
+        return true;
+    });
+    for (const char* text : {"file:///etc/passwd", "/home/ann/x.asf", "javascript:alert(1)", "https://example.com/a"})
+    {
+        Edit(dialog, CRecordAddrDlg::IDC_TEXT)->setText(QString::fromLatin1(text));
+        Click(dialog, CRecordAddrDlg::IDC_SAVE_VIEW);
+    }
+    SetExternalUrlOpener({});
+    EXPECT_EQ(browsed, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
+
+    Edit(dialog, CRecordAddrDlg::IDC_TEXT)->clear();
+    Click(dialog, CRecordAddrDlg::IDC_ADDR_OK);
+    EXPECT_EQ(sent, std::vector<std::string>{""}) << "an empty answer is still sent";
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+#pragma once
+// The animated-picture control's registry keys.
+
+#include "ControlRegistration.h"
+
+extern const ControlRegistration kFerloRegistration;

@@ -1,0 +1,6 @@
+#pragma once
+// The file-transfer panel control's registry keys.
+
+#include "ControlRegistration.h"
+
+extern const ControlRegistration kPardoeRegistration;
