@@ -9,6 +9,7 @@
 #include "MeetingRtmpServer.h"
 #include "ServerDatabase.h"
 #include "ServerOptions.h"
+#include "ShareRelay.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -48,20 +49,22 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     parser.addHelpOption();
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption rtmpPort(QStringLiteral("rtmp-port"), QStringLiteral("RTMP port (default 1935)."), QStringLiteral("PORT"), QStringLiteral("1935"));
+    const QCommandLineOption sharePort(QStringLiteral("share-port"), QStringLiteral("Sharing relay port (default 0: any free port, named in the configuration)."), QStringLiteral("PORT"), QStringLiteral("0"));
     const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("HTTP port (default 8080)."), QStringLiteral("PORT"), QStringLiteral("8080"));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file (created and migrated on first start)."), QStringLiteral("FILE"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder for uploads (default: beside the database)."), QStringLiteral("DIR"));
     const QCommandLineOption web(QStringLiteral("web"), QStringLiteral("Folder of static web content."), QStringLiteral("DIR"));
     const QCommandLineOption openMedia(QStringLiteral("open-media"), QStringLiteral("Let standard RTMP tools publish and play streams without joining a meeting."));
     const QCommandLineOption silence(QStringLiteral("silence-timeout"), QStringLiteral("Seconds without a word from a media connection before it is dropped (default 45)."), QStringLiteral("SECONDS"), QStringLiteral("45"));
-    parser.addOptions({listen, rtmpPort, httpPort, db, data, web, openMedia, silence});
+    parser.addOptions({listen, rtmpPort, sharePort, httpPort, db, data, web, openMedia, silence});
     parser.process(app); // --help prints and exits; unknown options print and exit nonzero
 
     if (!options->listenAddress.setAddress(parser.value(listen))) {
         *error = QStringLiteral("not an address: %1").arg(parser.value(listen));
         return false;
     }
-    if (!ParsePort(parser.value(rtmpPort), &options->rtmpPort) || !ParsePort(parser.value(httpPort), &options->httpPort)) {
+    if (!ParsePort(parser.value(rtmpPort), &options->rtmpPort) || !ParsePort(parser.value(httpPort), &options->httpPort)
+        || !ParsePort(parser.value(sharePort), &options->sharePort)) {
         *error = QStringLiteral("a port is a number from 0 to 65535");
         return false;
     }
@@ -116,6 +119,16 @@ int main(int argc, char* argv[])
             << "  meeting " << demo.meetingId << ", chairman password \"" << demo.chairPassword << "\"" << Qt::endl;
     }
 
+    // The sharing relay first: the configuration the web service hands out names its port.
+    ShareRelay shareRelay;
+    if (!shareRelay.Listen(options.listenAddress, options.sharePort, &error)) {
+        err << "meetingd: cannot start the sharing relay on " << options.listenAddress.toString() << ":"
+            << options.sharePort << ": " << error << Qt::endl;
+        return 1;
+    }
+    options.sharePort = shareRelay.Port();
+    err << "meetingd: sharing relay on " << options.listenAddress.toString() << ":" << options.sharePort << Qt::endl;
+
     // The web service grants the chair, the media application takes it.
     ChairGrants chairGrants(&database);
     options.chairGrants = &chairGrants;
@@ -131,6 +144,16 @@ int main(int argc, char* argv[])
     rtmpSettings.media.openMedia = options.openMedia;
     rtmpSettings.silenceTimeout = std::chrono::seconds(options.silenceSeconds);
     rtmpSettings.room.chairGrants = &chairGrants;
+    rtmpSettings.extraCommand = [&shareRelay](const MediaRelay::Caller& caller, const RtmpCommand& command) {
+        return shareRelay.HandleCommand({caller.connection, caller.meetingId, caller.userId, caller.admitted}, command);
+    };
+    rtmpSettings.room.callRelayed = [&shareRelay](const std::string& meetingId, uint32_t sender, const std::string& name,
+                                                  uint32_t target, const AMFVariant& payload) {
+        shareRelay.OnCallRelayed(meetingId, sender, name, target, payload);
+    };
+    rtmpSettings.room.participantLeft = [&shareRelay](const std::string& meetingId, uint32_t userId) {
+        shareRelay.OnParticipantLeft(meetingId, userId);
+    };
     MeetingRtmpServer rtmp(rtmpSettings);
     if (!rtmp.Start(options.listenAddress, options.rtmpPort, options.databasePath, &error)) {
         err << "meetingd: cannot start the media application on " << options.listenAddress.toString() << ":"

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -35,6 +36,9 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     double commandRate = 200;
     double commandBurst = 400;
     size_t maxConnections = 4000;
+    // Commands of another part of the server (the sharing relay's tickets),
+    // asked before the room's; true when it took the command.
+    std::function<bool(const MediaRelay::Caller& caller, const RtmpCommand& command)> extraCommand;
   };
 
   explicit MeetingRtmpServer(QObject* parent = nullptr);
