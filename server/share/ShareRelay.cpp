@@ -30,6 +30,23 @@ ShareRelay::ShareRelay(QObject* parent) : ShareRelay(Settings{}, parent) {}
 
 ShareRelay::ShareRelay(const Settings& settings, QObject* parent) : QObject(parent), m_settings(settings) {
   connect(&m_listener, &QTcpServer::newConnection, this, &ShareRelay::OnNewConnection);
+  connect(&m_retry, &QTimer::timeout, this, &ShareRelay::AskAgainForWaitingViewers);
+  m_retry.start(std::max<std::chrono::milliseconds>(m_settings.refreshRetry / 2, std::chrono::milliseconds(50)));
+}
+
+void ShareRelay::AskAgainForWaitingViewers() {
+  const auto now = std::chrono::steady_clock::now();
+  for (auto& [key, share] : m_shares) {
+    bool ask = false;
+    for (uint64_t id : share.viewers) {
+      Link* viewer = FindLink(id);
+      if (viewer == nullptr || viewer->phase != Phase::kViewerWaitFlag) continue;
+      if (now - viewer->waitingSince < m_settings.refreshRetry) continue;
+      viewer->waitingSince = now;
+      ask = true;
+    }
+    if (ask) SendUpstream(share, &kFullScreenRequest, 1, false);
+  }
 }
 
 ShareRelay::~ShareRelay() {
@@ -329,6 +346,7 @@ void ShareRelay::OnHostMessage(Share& share, const ShareHostStream::Message& mes
         if (size_t(viewer.socket->bytesToWrite()) > m_settings.maxViewerLag) {
           // Too far behind to catch up update by update: skip until a full refresh.
           viewer.phase = Phase::kViewerWaitFlag;
+          viewer.waitingSince = std::chrono::steady_clock::now();
           viewer.inUpdate = false;
           SendUpstream(share, &kFullScreenRequest, 1, false);
           return;
@@ -393,6 +411,7 @@ void ShareRelay::ReadViewer(Link& link, Share& share) {
         // and again does not make the host refresh again and again.
         if (link.phase != Phase::kViewerWaitRequest) break;
         link.phase = Phase::kViewerWaitFlag;
+        link.waitingSince = std::chrono::steady_clock::now();
         SendUpstream(share, &kFullScreenRequest, 1, false);
         break;
       case ShareViewerStream::kKeyEvent:

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QTcpServer>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdint>
@@ -46,6 +47,10 @@ class ShareRelay : public QObject {
     size_t maxLinks = 1024;
     // A link that has not said its hello by then is closed.
     std::chrono::milliseconds helloTimeout{10000};
+    // A viewer waiting this long for its first picture asks the host again:
+    // a request that reaches the host while it is in a full refresh gets no
+    // flag of its own.
+    std::chrono::milliseconds refreshRetry{1000};
   };
 
   // What the RTMP side says about the caller of a command.
@@ -108,6 +113,7 @@ class ShareRelay : public QObject {
     uint64_t queued = 0;   // bytes handed to the socket
     uint64_t written = 0;  // bytes the socket wrote
     bool inUpdate = false; // gets the host's update under way
+    std::chrono::steady_clock::time_point waitingSince;  // of its flag
   };
   struct Share {
     uint64_t hostLink = 0;
@@ -121,6 +127,7 @@ class ShareRelay : public QObject {
   };
 
   void OnNewConnection();
+  void AskAgainForWaitingViewers();
   void OnReadable(uint64_t linkId);
   void OnWritten(uint64_t linkId, qint64 bytes);
   void ReadHello(Link& link);
@@ -140,6 +147,7 @@ class ShareRelay : public QObject {
 
   Settings m_settings;
   QTcpServer m_listener;
+  QTimer m_retry;
   ShareTicketBook m_tickets;
   std::map<uint64_t, std::unique_ptr<Link>> m_links;
   std::map<ShareKey, Share> m_shares;

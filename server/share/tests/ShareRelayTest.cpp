@@ -179,11 +179,14 @@ class ShareRelayTest : public ::testing::Test {
       relaySettings.maxViewersPerShare = 3;
       relaySettings.maxViewerLag = 256 * 1024;
       relaySettings.helloTimeout = std::chrono::milliseconds(500);
+      relaySettings.refreshRetry = RefreshRetry();
       *m_slot = new ShareRelay(relaySettings);
       ASSERT_TRUE((*m_slot)->Listen(QHostAddress::LocalHost, 0));
       m_port = (*m_slot)->Port();
     });
   }
+  // Long enough that no test but the one about it sees a second request.
+  virtual std::chrono::milliseconds RefreshRetry() const { return std::chrono::milliseconds(120000); }
   void TearDown() override {
     m_server->Run([&](MeetingRtmpServer&) {
       delete *m_slot;
@@ -458,6 +461,25 @@ TEST_F(ShareRelayTest, AShareTakesItsBoundOfViewers) {
   RawLink fourth(m_port);
   fourth.Send(ShareLinkHello::Build(2, Ticket(*b, 2, a->Id())));
   EXPECT_EQ(fourth.Read(1), Bytes({ShareLinkHello::kShareFull}));
+}
+
+class ShareRelayRetryTest : public ShareRelayTest {
+ protected:
+  std::chrono::milliseconds RefreshRetry() const override { return std::chrono::milliseconds(300); }
+};
+
+TEST_F(ShareRelayRetryTest, AViewerLeftWithoutItsFlagIsAskedForAgainUntilItStreams) {
+  auto a = Joined("Ann");
+  auto b = Joined("Bob");
+  auto host = Host(*a);
+  auto bea = Watching(*b, a->Id());
+  EXPECT_EQ(host->Read(1), kFlag);
+  // The host was in a refresh and flagged nobody: the relay asks again.
+  EXPECT_EQ(host->Read(1, 3000), kFlag);
+  host->Send(kFlag + PixelFormat16() + RawUpdate(0x001F));
+  ASSERT_TRUE(bea->PumpUntil([&] { return bea->core.UpdatesCompleted() == 1; }));
+  host->Drain(200);
+  EXPECT_EQ(host->Drain(1000), "") << "a streaming viewer is not asked for again";
 }
 
 }  // namespace
