@@ -246,6 +246,13 @@ public:
     // (X keysyms), sent to the host only while control is given.
     virtual void SendAppSharePointer(int /*x*/, int /*y*/, int /*buttonMask*/) {}
     virtual void SendAppShareKey(uint32_t /*keysym*/, bool /*down*/) {}
+    // The desktop (window 0), a window or the region frame's window as the
+    // pictures of the desktop stream; OnShareHostConnected(true) once they
+    // can be read, false when the display cannot. The program then publishes
+    // "liveV<own id>-10000" (PublishVideo with index 10000). `mode` is 3.
+    virtual void StartScreenCapture(int /*mode*/, uint32_t /*window*/, int /*reserved*/) {}
+    // Ends the pictures; the program unpublishes the stream itself.
+    virtual void StopScreenCapture() {}
 
 protected:
     ~CRtmpClient() = default;

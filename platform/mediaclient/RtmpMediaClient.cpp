@@ -536,3 +536,10 @@ void RtmpMediaClient::SendAppSharePointer(int x, int y, int buttonMask) { m_shar
 void RtmpMediaClient::SendAppShareKey(uint32_t keysym, bool down) { m_shares->Key(keysym, down); }
 
 int RtmpMediaClient::AppShareViewWidth() const { return m_shares->ViewWidth(); }
+
+void RtmpMediaClient::StartScreenCapture(int, uint32_t window, int) {
+    const bool started = m_streams->StartScreenCapture(window);
+    m_events.Post([this, started] { Deliver([started](IRtmpClientSink& sink) { sink.OnShareHostConnected(started); }); });
+}
+
+void RtmpMediaClient::StopScreenCapture() { m_streams->StopScreenCapture(); }

@@ -95,6 +95,8 @@ public:
     void EnableRemoteControl(bool locked) override;
     void SendAppSharePointer(int x, int y, int buttonMask) override;
     void SendAppShareKey(uint32_t keysym, bool down) override;
+    void StartScreenCapture(int mode, uint32_t window, int reserved) override;
+    void StopScreenCapture() override;
     // The watched share's picture size (0 while nothing is shown), for tests.
     int AppShareViewWidth() const;
 

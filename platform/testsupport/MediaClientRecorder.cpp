@@ -394,3 +394,13 @@ void MediaClientRecorder::FitAppShareView(IMediaWindow* window)
 {
     Record("FitAppShareView", {window != nullptr});
 }
+
+void MediaClientRecorder::StartScreenCapture(int mode, uint32_t window, int reserved)
+{
+    Record("StartScreenCapture", {mode, window, reserved});
+}
+
+void MediaClientRecorder::StopScreenCapture()
+{
+    Record("StopScreenCapture", {});
+}

@@ -122,6 +122,8 @@ public:
                       IMediaWindow* window, int reserved) override;
     void LeaveAppShare() override;
     void FitAppShareView(IMediaWindow* window) override;
+    void StartScreenCapture(int mode, uint32_t window, int reserved) override;
+    void StopScreenCapture() override;
 
 private:
     void Record(std::string operation, std::initializer_list<AMFVariant> arguments);

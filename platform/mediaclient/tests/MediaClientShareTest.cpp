@@ -332,4 +332,49 @@ TEST_F(MediaClientShareTest, NoShareWithoutATicketOrAServer)
     EXPECT_EQ(status->name, "NetConnection.StartHost.Fail");
 }
 
+// Near a colour, as a lossy codec gives it back.
+bool Near(uint32_t pixel, uint32_t colour)
+{
+    if (pixel == 0xFFFFFFFFu)
+        return false;
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 48)
+            return false;
+    }
+    return true;
+}
+
+TEST_F(MediaClientShareTest, AWindowSharedAsTheDesktopStreamReachesAPlayer)
+{
+    auto ann = Joined("Ann");
+    auto bea = Joined("Bea");
+    ann->client.InitMedia(false, false, true, true, nullptr, 0, 1);
+    ann->client.StartScreenCapture(3, uint32_t(m_window.Handle()), 0);
+    ASSERT_TRUE(ann->sink.WaitFor(Kind::Other, "OnShareHostConnected"));
+    const std::string stream = "liveV" + std::to_string(ann->id) + "-10000";
+    ann->client.PublishVideo(stream, 10000, 0);
+    ASSERT_TRUE(ann->sink.WaitFor(Kind::StreamStatus, "NetConnection.PublishVideo.Success"));
+    RecordingWindow beaView;
+    bea->client.PlayVideo(int(ann->id), stream, &beaView, 10000, 0, false);
+    ASSERT_TRUE(WaitUntil([&] {
+        m_window.Pump();
+        return Near(beaView.Pixel(10, 10), kGreen) && Near(beaView.Pixel(kWidth - 20, 20), kBlue)
+            && Near(beaView.Pixel(kWidth / 2, kHeight - 20), kRed);
+    })) << "the window's rectangle, not the screen";
+    EXPECT_EQ(beaView.Width(), kWidth);
+
+    ann->client.StopScreenCapture();
+    ann->client.UnpublishVideo(stream, 10000, 0);
+    ASSERT_TRUE(ann->sink.WaitFor(Kind::StreamStatus, "NetConnection.UnPublishVideo.Success"));
+    bea->client.StopVideo(int(ann->id), stream, 10000);
+}
+
+TEST_F(MediaClientShareTest, TheDesktopStreamIsRefusedWithoutScreenCapture)
+{
+    auto ann = Joined("Ann");
+    ann->client.InitMedia(false, false, true, true, nullptr, 0, 1);
+    ann->client.PublishVideo("liveV" + std::to_string(ann->id) + "-10000", 10000, 0);
+    EXPECT_TRUE(ann->sink.WaitFor(Kind::StreamStatus, "NetConnection.PublishVideo.Failed"));
+}
+
 } // namespace
