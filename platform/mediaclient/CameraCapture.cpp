@@ -18,6 +18,15 @@ CameraCapture::CameraCapture(CRtmpVideoDevice& device, CameraSource source, cons
 {
 }
 
+CameraCapture::CameraCapture(CRtmpVideoDevice& device, PictureSource pictures)
+    : m_device(device)
+    , m_pictures(std::move(pictures))
+    , m_adjustment(nullptr)
+    , m_captions(nullptr)
+    , m_thread([this] { Run(); })
+{
+}
+
 CameraCapture::~CameraCapture() { Stop(); }
 
 void CameraCapture::SetPreview(IMediaWindow* window)
@@ -71,6 +80,7 @@ void CameraCapture::Run()
     const auto start = Clock::now();
     auto next = start;
     uint64_t number = 0;
+    PictureReader pictures = m_pictures ? m_pictures() : PictureReader{};
     for (;;) {
         {
             std::unique_lock lock(m_stopMutex);
@@ -80,15 +90,20 @@ void CameraCapture::Run()
         next += std::chrono::microseconds(1000000 / (fps > 0 ? fps : 1));
         // Behind by more than a frame (a slow machine): take the next picture now, skip none twice.
         if (Clock::now() > next) next = Clock::now();
-        const Camera camera = m_source ? m_source() : Camera{m_device.GetCurrentCameraIndex(), m_device.GetVideoSize()};
-        const int sizeIndex = camera.sizeIndex;
-        const VideoSize size = IsVideoSizeIndex(sizeIndex) ? kVideoSizes[size_t(sizeIndex)] : kVideoSizes[0];
         std::vector<uint8_t> rgb;
-        const std::string path = m_device.GetCameraPath(camera.index);
-        if (path.empty())
-            rgb = m_device.RenderCamera(camera.index, sizeIndex, number);
-        else
-            GrabCamera(path, IsVideoSizeIndex(sizeIndex) ? sizeIndex : 0, fps, rgb);
+        VideoSize size {};
+        if (pictures) {
+            if (!pictures(rgb, &size.width, &size.height)) continue;
+        } else {
+            const Camera camera = m_source ? m_source() : Camera{m_device.GetCurrentCameraIndex(), m_device.GetVideoSize()};
+            const int sizeIndex = camera.sizeIndex;
+            size = IsVideoSizeIndex(sizeIndex) ? kVideoSizes[size_t(sizeIndex)] : kVideoSizes[0];
+            const std::string path = m_device.GetCameraPath(camera.index);
+            if (path.empty())
+                rgb = m_device.RenderCamera(camera.index, sizeIndex, number);
+            else
+                GrabCamera(path, IsVideoSizeIndex(sizeIndex) ? sizeIndex : 0, fps, rgb);
+        }
         if (rgb.size() != size_t(size.width) * size_t(size.height) * 3) continue; // no picture from this camera
         if (m_adjustment != nullptr) m_filters.Apply(m_adjustment->Description(), rgb, size.width, size.height);
         if (m_captions != nullptr) m_captions->Blend(rgb, size.width, size.height);

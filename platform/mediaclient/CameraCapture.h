@@ -43,6 +43,12 @@ public:
     // every picture before it is shown or encoded.
     explicit CameraCapture(CRtmpVideoDevice& device, CameraSource source = {},
                            const VideoAdjustment* adjustment = nullptr, CaptionOverlay* captions = nullptr);
+    // Pictures that are not a camera's (the screen): each call fills 24-bit
+    // RGB rows and their size, false when there is no picture now. Made on the
+    // capture thread, which then owns it.
+    using PictureReader = std::function<bool(std::vector<uint8_t>& rgb, int* width, int* height)>;
+    using PictureSource = std::function<PictureReader()>;
+    CameraCapture(CRtmpVideoDevice& device, PictureSource pictures);
     ~CameraCapture(); // Stop()
     CameraCapture(const CameraCapture&) = delete;
     CameraCapture& operator=(const CameraCapture&) = delete;
@@ -65,6 +71,7 @@ private:
 
     CRtmpVideoDevice& m_device;
     CameraSource m_source;
+    PictureSource m_pictures;
     const VideoAdjustment* m_adjustment;
     CaptionOverlay* m_captions;
     VideoFilterGraph m_filters; // the capture thread's

@@ -1,5 +1,7 @@
 #include "MediaStreams.h"
 
+#include "ScreenPicture.h"
+
 #include "AMFVariant.h"
 #include "CMediaDevices.h"
 #include "CaptionOverlay.h"
@@ -93,9 +95,41 @@ std::unique_ptr<VideoPlayer> MediaStreams::Remove(const Key& key)
     return std::move(stream.player);
 }
 
+bool MediaStreams::StartScreenCapture(uint32_t window)
+{
+    if (!ScreenPicture::Available()) return false;
+    std::lock_guard lock(m_mutex);
+    m_screenOn = true;
+    m_screenWindow = window;
+    m_captures.erase(kDesktopStreamIndex); // a new target from the next picture on
+    return true;
+}
+
+void MediaStreams::StopScreenCapture()
+{
+    std::unique_ptr<CameraCapture> capture;
+    {
+        std::lock_guard lock(m_mutex);
+        m_screenOn = false;
+        auto it = m_captures.find(kDesktopStreamIndex);
+        if (it == m_captures.end()) return;
+        capture = std::move(it->second);
+        m_captures.erase(it);
+    }
+    capture.reset(); // joins the capture thread outside the lock
+}
+
 CameraCapture* MediaStreams::Capture(int cameraIndex)
 {
     auto& capture = m_captures[cameraIndex];
+    if (!capture && cameraIndex == kDesktopStreamIndex) {
+        const uint32_t window = m_screenWindow;
+        capture = std::make_unique<CameraCapture>(*m_link.devices()->GetVideoDevice(), [window] {
+            auto screen = std::make_shared<ScreenPicture>(window);
+            return CameraCapture::PictureReader(
+                [screen](std::vector<uint8_t>& rgb, int* width, int* height) { return screen->Read(rgb, width, height); });
+        });
+    }
     if (!capture) {
         CMediaDevices* devices = m_link.devices();
         capture = std::make_unique<CameraCapture>(
@@ -151,8 +185,9 @@ void MediaStreams::PublishVideo(const std::string& name, int index)
     {
         std::lock_guard lock(m_mutex);
         // The desktop stream comes with screen capture; a camera index is 0 or more.
-        refused = !m_connected || !m_videoOn || index < 0 || index == kDesktopStreamIndex || index > 64 ||
-                  m_streams.count(key) != 0;
+        const bool desktop = index == kDesktopStreamIndex;
+        refused = !m_connected || (!m_videoOn && !desktop) || index < 0 || (desktop && !m_screenOn) ||
+                  (index > 64 && !desktop) || m_streams.count(key) != 0;
         if (!refused) {
             Stream stream;
             stream.kind = Kind::PublishVideo;

@@ -53,6 +53,11 @@ public:
 
     void InitMedia(bool multiCamera, bool audioOn, bool videoOn, bool h264, IMediaWindow* mainWindow, int audioMode);
     void PublishVideo(const std::string& name, int index);
+    // The screen (window 0) or one window's rectangle as the pictures of
+    // the desktop stream (index 10000), which may then be published; false
+    // when the display cannot be read. Stopping ends a running publish's pictures.
+    bool StartScreenCapture(uint32_t window);
+    void StopScreenCapture();
     void UnpublishVideo(const std::string& name, int index);
     void PublishAudio(const std::string& name);
     void UnpublishAudio(const std::string& name);
@@ -129,6 +134,8 @@ private:
     bool m_connected = false;
     bool m_h264 = false;
     bool m_videoOn = true;
+    bool m_screenOn = false;
+    uint32_t m_screenWindow = 0;
     bool m_aac = false;
     std::shared_ptr<EchoReference> m_echo = std::make_shared<EchoReference>();
     std::unique_ptr<MicrophoneCapture> m_microphone; // while the own audio is on air

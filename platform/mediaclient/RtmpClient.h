@@ -201,9 +201,6 @@ public:
     // Steers the local camera: 1 up, 2 down, 3 left, 4 right, 5 far (zoom
     // out), 6 near (zoom in), 9 stop; other codes stop too.
     virtual void MoveCamera(int /*code*/) {}
-    // Lets the viewers of the local application share steer it (true) or
-    // stops them (false).
-    virtual void EnableRemoteControl(bool /*allowed*/) {}
     // Several-camera mode: the camera maps ("DeviceName") in index order.
     virtual void SetCameraList(const AMFVariant& /*cameras*/, int /*reserved*/) {}
     // The video-adjustment filters 0-10 on the own picture; others ignored.
@@ -215,6 +212,47 @@ public:
     // A window about to be destroyed: returns once no delivery to it runs,
     // and nothing reaches it afterwards; the plays that drew into it stop.
     virtual void DetachWindow(IMediaWindow* /*window*/) {}
+
+    // Application sharing, through meetingd's sharing relay ("VNCServerIP",
+    // "VNCPort" of the configuration): each link opens with a ticket the
+    // client asks over this connection. Defaults do nothing, for stand-ins.
+    //
+    // Hosts `window` (0 the desktop) through libMorrel.so as participant
+    // `userId`: OnStartHostStatus "NetConnection.StartHost.Success" or
+    // ".Fail"; a share that ends by itself or loses its link is stopped and
+    // reported as "NetConnection.StartHost..Exception".
+    virtual void StartAppShareHost(uint32_t /*window*/, int /*meetingId*/, uint32_t /*userId*/,
+                                   const std::string& /*server*/, int /*port*/) {}
+    virtual void StopAppShareHost() {}
+    // Capture period of the own share (frames per second, above 0).
+    virtual void SetShareFrameRate(int /*fps*/) {}
+    // true: 8-bit colour at low rates; false: 16 bits always.
+    virtual void SetShareColorMode(bool /*eightBits*/) {}
+    // Viewable top-level windows with a title, not the program's own, top
+    // first: an array of {"hWnd", "Name"}.
+    virtual AMFVariant GetShareableWindows() { return AMFVariant::MakeArray(); }
+    // Views the share of `hostId` in `window` until LeaveAppShare; the
+    // picture arrives at the share's size and the window scales it.
+    virtual void JoinAppShare(int /*shareId*/, uint32_t /*hostId*/, uint32_t /*localUserId*/,
+                              const std::string& /*server*/, uint16_t /*port*/, IMediaWindow* /*window*/,
+                              int /*reserved*/) {}
+    virtual void LeaveAppShare() {}
+    // The view changed its size: the last picture comes again.
+    virtual void FitAppShareView(IMediaWindow* /*window*/) {}
+    // The relayed "ClientFunc_RemoteControl" payload as it came: false gives
+    // this viewer control of the watched share, true takes it back.
+    virtual void EnableRemoteControl(bool /*locked*/) {}
+    // The view's pointer (share coordinates, clamped; X button mask) and keys
+    // (X keysyms), sent to the host only while control is given.
+    virtual void SendAppSharePointer(int /*x*/, int /*y*/, int /*buttonMask*/) {}
+    virtual void SendAppShareKey(uint32_t /*keysym*/, bool /*down*/) {}
+    // The desktop (window 0), a window or the region frame's window as the
+    // pictures of the desktop stream; OnShareHostConnected(true) once they
+    // can be read, false when the display cannot. The program then publishes
+    // "liveV<own id>-10000" (PublishVideo with index 10000). `mode` is 3.
+    virtual void StartScreenCapture(int /*mode*/, uint32_t /*window*/, int /*reserved*/) {}
+    // Ends the pictures; the program unpublishes the stream itself.
+    virtual void StopScreenCapture() {}
 
 protected:
     ~CRtmpClient() = default;

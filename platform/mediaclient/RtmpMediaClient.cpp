@@ -81,9 +81,11 @@ AMFVariant FailureStatus(const char* code, const std::string& why) {
 RtmpMediaClient::RtmpMediaClient() {
     m_cancelFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     m_streams = std::make_unique<MediaStreams>(StreamLink());
+    m_shares = std::make_unique<MediaShares>(StreamLink());
 }
 
 RtmpMediaClient::~RtmpMediaClient() {
+    m_shares->Shutdown();
     m_streams->StopAll();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -377,6 +379,7 @@ void RtmpMediaClient::RunSession(const Job& job) {
             break;
         }
         if (m_streams->OnMessage(message)) continue;
+        if (m_shares->OnMessage(message)) continue;
         if (message.type != RTMP_COMMAND_AMF0) continue;
         RtmpCommand command;
         if (!RtmpCommand::Decode(message.payload, command)) {
@@ -392,6 +395,7 @@ void RtmpMediaClient::RunSession(const Job& job) {
 
 void RtmpMediaClient::EndSession(bool reportLoss, const std::string& why, const std::string& serverAddress) {
     m_streams->OnDisconnected();
+    m_shares->OnDisconnected();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_live = false;
@@ -503,3 +507,39 @@ MediaStreams::Link RtmpMediaClient::StreamLink() {
     link.devices = [this] { return GetMediaDevices(); };
     return link;
 }
+
+void RtmpMediaClient::StartAppShareHost(uint32_t window, int, uint32_t userId, const std::string& server, int port) {
+    m_shares->StartHost(window, userId, server, port);
+}
+
+void RtmpMediaClient::StopAppShareHost() { m_shares->StopHost(); }
+
+void RtmpMediaClient::SetShareFrameRate(int fps) { m_shares->SetFrameRate(fps); }
+
+void RtmpMediaClient::SetShareColorMode(bool eightBits) { m_shares->SetColorMode(eightBits); }
+
+AMFVariant RtmpMediaClient::GetShareableWindows() { return MediaShares::ShareableWindows(); }
+
+void RtmpMediaClient::JoinAppShare(int, uint32_t hostId, uint32_t, const std::string& server, uint16_t port,
+                                   IMediaWindow* window, int) {
+    m_shares->Join(hostId, server, port, window);
+}
+
+void RtmpMediaClient::LeaveAppShare() { m_shares->Leave(); }
+
+void RtmpMediaClient::FitAppShareView(IMediaWindow* window) { m_shares->Fit(window); }
+
+void RtmpMediaClient::EnableRemoteControl(bool locked) { m_shares->EnableRemoteControl(locked); }
+
+void RtmpMediaClient::SendAppSharePointer(int x, int y, int buttonMask) { m_shares->Pointer(x, y, buttonMask); }
+
+void RtmpMediaClient::SendAppShareKey(uint32_t keysym, bool down) { m_shares->Key(keysym, down); }
+
+int RtmpMediaClient::AppShareViewWidth() const { return m_shares->ViewWidth(); }
+
+void RtmpMediaClient::StartScreenCapture(int, uint32_t window, int) {
+    const bool started = m_streams->StartScreenCapture(window);
+    m_events.Post([this, started] { Deliver([started](IRtmpClientSink& sink) { sink.OnShareHostConnected(started); }); });
+}
+
+void RtmpMediaClient::StopScreenCapture() { m_streams->StopScreenCapture(); }

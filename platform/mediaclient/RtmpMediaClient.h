@@ -4,6 +4,7 @@
 // calls from any thread go straight onto the connection.
 
 #include "EventQueue.h"
+#include "MediaShares.h"
 #include "MediaStreams.h"
 #include "ProxyDialer.h"
 #include "RtmpClient.h"
@@ -81,6 +82,24 @@ public:
     void DisableVideoFilter(int index, int reserved) override;
     void SetColorAdjust(int reserved, const AMFVariant& colorAdjust) override;
 
+    void StartAppShareHost(uint32_t window, int meetingId, uint32_t userId, const std::string& server,
+                           int port) override;
+    void StopAppShareHost() override;
+    void SetShareFrameRate(int fps) override;
+    void SetShareColorMode(bool eightBits) override;
+    AMFVariant GetShareableWindows() override;
+    void JoinAppShare(int shareId, uint32_t hostId, uint32_t localUserId, const std::string& server, uint16_t port,
+                      IMediaWindow* window, int reserved) override;
+    void LeaveAppShare() override;
+    void FitAppShareView(IMediaWindow* window) override;
+    void EnableRemoteControl(bool locked) override;
+    void SendAppSharePointer(int x, int y, int buttonMask) override;
+    void SendAppShareKey(uint32_t keysym, bool down) override;
+    void StartScreenCapture(int mode, uint32_t window, int reserved) override;
+    void StopScreenCapture() override;
+    // The watched share's picture size (0 while nothing is shown), for tests.
+    int AppShareViewWidth() const;
+
 private:
     enum class JobKind { Connect, Close, Disconnect };
     struct Job {
@@ -139,5 +158,7 @@ private:
     // Streams, then the queue their events go through: the queue ends first,
     // running what it still holds while the streams exist.
     std::unique_ptr<MediaStreams> m_streams;
+    // Shares, stopped before the streams: their events go through the same queue.
+    std::unique_ptr<MediaShares> m_shares;
     EventQueue m_events;
 };

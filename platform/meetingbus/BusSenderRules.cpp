@@ -32,6 +32,8 @@ bool Judge(BusRule rule, std::string_view name, const BusSenderContext& c, bool 
         return IsNamed(c) || (!publishing && IsChairman(c));
     case BusRule::NamedOrChairman:
         return IsNamed(c) || IsChairman(c);
+    case BusRule::NamedOnly:
+        return IsNamed(c);
     case BusRule::ChairmanChange:
         if (c.associatedUserID == 0)
             return false;

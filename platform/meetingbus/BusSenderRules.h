@@ -25,6 +25,9 @@ enum class BusRule {
     Request,
     // The participant the item names (associatedUserID) or the chairman.
     NamedOrChairman,
+    // Only the participant the item names: an announcement of one's own
+    // share, which nobody may make for another.
+    NamedOnly,
     // The chairman handing over, or a self-claim the server granted.
     ChairmanChange,
     // Nobody (the chair is replaced, never deleted).
@@ -66,6 +69,7 @@ inline constexpr std::array<BusRuleRow, 44> kBusRuleRows = {{
     {"RequestControl", BusRule::Request, BusRule::NamedOrChairman},
     {"RequestOperate", BusRule::Request, BusRule::NamedOrChairman},
     {"ShowPicture", BusRule::NamedOrChairman, BusRule::NamedOrChairman},
+    {"StartAppShare", BusRule::NamedOnly, BusRule::NamedOrChairman},
     {"SyncWatchVideo", BusRule::ChairmanOrNoChair, BusRule::ChairmanOrNoChair},
     {"MainVideoId", BusRule::ChairmanOrNoChair, BusRule::ChairmanOrNoChair},
     {"DataCurSel", BusRule::ChairmanOrNoChair, BusRule::ChairmanOrNoChair},
@@ -78,7 +82,6 @@ inline constexpr std::array<BusRuleRow, 44> kBusRuleRows = {{
     // Items every participant publishes: listed so that the table names every
     // item the client acts on; any other name is Anyone as well.
     {"ZoomInfo", BusRule::Anyone, BusRule::Anyone},
-    {"StartAppShare", BusRule::Anyone, BusRule::Anyone},
     {"BeginBallot", BusRule::Anyone, BusRule::Anyone},
     {"ShowPage", BusRule::Anyone, BusRule::Anyone},
     {"ShareIE", BusRule::Anyone, BusRule::Anyone},

@@ -357,3 +357,50 @@ void MediaClientRecorder::EnableRemoteControl(bool allowed)
 {
     Record("EnableRemoteControl", {allowed});
 }
+
+void MediaClientRecorder::StartAppShareHost(uint32_t window, int meetingId, uint32_t userId, const std::string& server,
+                                            int port)
+{
+    Record("StartAppShareHost", {window, meetingId, userId, server, port});
+}
+
+void MediaClientRecorder::StopAppShareHost()
+{
+    Record("StopAppShareHost", {});
+}
+
+void MediaClientRecorder::SetShareFrameRate(int fps)
+{
+    Record("SetShareFrameRate", {fps});
+}
+
+void MediaClientRecorder::SetShareColorMode(bool eightBits)
+{
+    Record("SetShareColorMode", {eightBits});
+}
+
+void MediaClientRecorder::JoinAppShare(int shareId, uint32_t hostId, uint32_t localUserId, const std::string& server,
+                                       uint16_t port, IMediaWindow* window, int reserved)
+{
+    Record("JoinAppShare", {shareId, hostId, localUserId, server, int(port), window != nullptr, reserved});
+}
+
+void MediaClientRecorder::LeaveAppShare()
+{
+    Record("LeaveAppShare", {});
+}
+
+void MediaClientRecorder::FitAppShareView(IMediaWindow* window)
+{
+    Record("FitAppShareView", {window != nullptr});
+}
+
+void MediaClientRecorder::StartScreenCapture(int mode, uint32_t window, int reserved)
+{
+    Record("StartScreenCapture", {mode, window, reserved});
+}
+
+void MediaClientRecorder::StopScreenCapture()
+{
+    Record("StopScreenCapture", {});
+}

@@ -112,6 +112,18 @@ public:
     // Camera steering and remote control of the local share.
     void MoveCamera(int code) override;
     void EnableRemoteControl(bool allowed) override;
+    // Sharing: recorded with their arguments (a window as whether one was given).
+    void StartAppShareHost(uint32_t window, int meetingId, uint32_t userId, const std::string& server,
+                           int port) override;
+    void StopAppShareHost() override;
+    void SetShareFrameRate(int fps) override;
+    void SetShareColorMode(bool eightBits) override;
+    void JoinAppShare(int shareId, uint32_t hostId, uint32_t localUserId, const std::string& server, uint16_t port,
+                      IMediaWindow* window, int reserved) override;
+    void LeaveAppShare() override;
+    void FitAppShareView(IMediaWindow* window) override;
+    void StartScreenCapture(int mode, uint32_t window, int reserved) override;
+    void StopScreenCapture() override;
 
 private:
     void Record(std::string operation, std::initializer_list<AMFVariant> arguments);

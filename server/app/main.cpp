@@ -10,6 +10,7 @@
 #include "MeetingRtmpServer.h"
 #include "ServerDatabase.h"
 #include "ServerOptions.h"
+#include "ShareRelay.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -101,6 +102,7 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     parser.addHelpOption();
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption rtmpPort(QStringLiteral("rtmp-port"), QStringLiteral("RTMP port (default 1935)."), QStringLiteral("PORT"), QStringLiteral("1935"));
+    const QCommandLineOption sharePort(QStringLiteral("share-port"), QStringLiteral("Sharing relay port (default 0: any free port, named in the configuration)."), QStringLiteral("PORT"), QStringLiteral("0"));
     const QCommandLineOption httpPort(QStringLiteral("http-port"), QStringLiteral("HTTP port (default 8080)."), QStringLiteral("PORT"), QStringLiteral("8080"));
     const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file (created and migrated on first start)."), QStringLiteral("FILE"));
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("Folder for uploads (default: beside the database)."), QStringLiteral("DIR"));
@@ -112,14 +114,15 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     const QCommandLineOption maxConnections(QStringLiteral("max-connections"), QStringLiteral("Connections each port holds at once (default: from the descriptor limit, at most 4000)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption maxPerAddress(QStringLiteral("max-connections-per-address"), QStringLiteral("Connections each port holds from one address (default: half the above)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption overloadLag(QStringLiteral("overload-lag"), QStringLiteral("Milliseconds the event loop may run late within a second before joins are refused as \"the meeting is full\" (default 250, 0 never)."), QStringLiteral("MS"), QStringLiteral("250"));
-    parser.addOptions({listen, rtmpPort, httpPort, db, data, web, openMedia, silence, headerTimeout, idleTimeout, maxConnections, maxPerAddress, overloadLag});
+    parser.addOptions({listen, rtmpPort, sharePort, httpPort, db, data, web, openMedia, silence, headerTimeout, idleTimeout, maxConnections, maxPerAddress, overloadLag});
     parser.process(app); // --help prints and exits; unknown options print and exit nonzero
 
     if (!options->listenAddress.setAddress(parser.value(listen))) {
         *error = QStringLiteral("not an address: %1").arg(parser.value(listen));
         return false;
     }
-    if (!ParsePort(parser.value(rtmpPort), &options->rtmpPort) || !ParsePort(parser.value(httpPort), &options->httpPort)) {
+    if (!ParsePort(parser.value(rtmpPort), &options->rtmpPort) || !ParsePort(parser.value(httpPort), &options->httpPort)
+        || !ParsePort(parser.value(sharePort), &options->sharePort)) {
         *error = QStringLiteral("a port is a number from 0 to 65535");
         return false;
     }
@@ -203,6 +206,16 @@ int main(int argc, char* argv[])
             << "  meeting " << demo.meetingId << ", chairman password \"" << demo.chairPassword << "\"" << Qt::endl;
     }
 
+    // The sharing relay first: the configuration the web service hands out names its port.
+    ShareRelay shareRelay;
+    if (!shareRelay.Listen(options.listenAddress, options.sharePort, &error)) {
+        err << "meetingd: cannot start the sharing relay on " << options.listenAddress.toString() << ":"
+            << options.sharePort << ": " << error << Qt::endl;
+        return 1;
+    }
+    options.sharePort = shareRelay.Port();
+    err << "meetingd: sharing relay on " << options.listenAddress.toString() << ":" << options.sharePort << Qt::endl;
+
     // The web service grants the chair, the media application takes it.
     ChairGrants chairGrants(&database);
     options.chairGrants = &chairGrants;
@@ -231,6 +244,16 @@ int main(int argc, char* argv[])
     rtmpSettings.overloadLag = std::chrono::milliseconds(options.overloadLagMs);
     rtmpSettings.maxJoining = size_t(options.maxJoining);
     rtmpSettings.maxConnectionsPerAddress = size_t(options.maxConnectionsPerAddress);
+    rtmpSettings.extraCommand = [&shareRelay](const MediaRelay::Caller& caller, const RtmpCommand& command) {
+        return shareRelay.HandleCommand({caller.connection, caller.meetingId, caller.userId, caller.admitted}, command);
+    };
+    rtmpSettings.room.callRelayed = [&shareRelay](const std::string& meetingId, uint32_t sender, const std::string& name,
+                                                  uint32_t target, const AMFVariant& payload) {
+        shareRelay.OnCallRelayed(meetingId, sender, name, target, payload);
+    };
+    rtmpSettings.room.participantLeft = [&shareRelay](const std::string& meetingId, uint32_t userId) {
+        shareRelay.OnParticipantLeft(meetingId, userId);
+    };
     MeetingRtmpServer rtmp(rtmpSettings);
     if (!rtmp.Start(options.listenAddress, options.rtmpPort, options.databasePath, &error)) {
         err << "meetingd: cannot start the media application on " << options.listenAddress.toString() << ":"

@@ -10,6 +10,8 @@ struct ServerOptions {
     QHostAddress listenAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 httpPort = 8080;
     quint16 rtmpPort = 1935;
+    // The sharing relay ("VNCPort" of the configuration); 0 until it listens.
+    quint16 sharePort = 0;
     QString databasePath;
     // Uploads live under <dataDir>/uploads.
     QString dataDir;

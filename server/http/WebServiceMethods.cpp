@@ -137,7 +137,7 @@ MethodResult WebServiceMethods::GetConfig(const MethodCall& call)
         {QStringLiteral("MediaServerInstName"), QLatin1String(kMediaApplication)},
         {QStringLiteral("UploadFileAddr"), QLatin1String(kUploadPath)},
         {QStringLiteral("VNCServerIP"), mediaHost},
-        {QStringLiteral("VNCPort"), rtmpPort},
+        {QStringLiteral("VNCPort"), QString::number(m_options.sharePort)},
         {QStringLiteral("HDVideo"), QStringLiteral("F")},
         {QStringLiteral("Cycle"), QStringLiteral("30")},
         {QStringLiteral("DOCDownload"), QStringLiteral("T")},

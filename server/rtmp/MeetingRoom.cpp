@@ -81,7 +81,8 @@ constexpr size_t kMaxFunctionName = 128;
 constexpr size_t kMaxCallAddress = 256;
 
 // Request items of a participant that leaves are dropped from the kept bus.
-const std::vector<std::string> kLeaverItems = {"RequestSpeak", "RequestControl", "RequestOperate"};
+// So is the leaver's share: its viewers end with it, and a late joiner must not join it.
+const std::vector<std::string> kLeaverItems = {"RequestSpeak", "RequestControl", "RequestOperate", "StartAppShare"};
 
 uint64_t Now() { return uint64_t(QDateTime::currentSecsSinceEpoch()); }
 
@@ -181,6 +182,7 @@ void MeetingRoom::Leave(MeetingParticipant& participant) {
   m_participants.erase(id);
   for (const auto& itemId : m_bus.DropAbout(id, kLeaverItems)) m_store.DeleteBusItem(m_meetingId, itemId);
   if (id == m_authority.ChairmanId()) DropChairQuietly();
+  if (m_settings.participantLeft) m_settings.participantLeft(m_meetingId, id);
   if (!admitted) return;
   const AMFVariant parameters = MakeCallParameters({id});
   Broadcast(Invoke("ClientFunc_UserOut", parameters), 0);
@@ -298,6 +300,7 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
   } else if (MeetingParticipant* p = Find(target); p && p->admitted) {
     SendTo(*p, message);
   }
+  if (m_settings.callRelayed) m_settings.callRelayed(m_meetingId, sender.id, name, target, Argument(command, payloadFrom));
 }
 
 bool MeetingRoom::MayRelay(const MeetingParticipant& sender, const std::string& name, uint32_t target,

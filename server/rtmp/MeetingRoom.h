@@ -38,6 +38,12 @@ class MeetingRoom : public QObject {
     // The account a web session logged in to (0 for a guest or an unknown
     // session); null: the account ids the connections name are taken as they are.
     std::function<int64_t(const std::string& session)> sessionAccount;
+    // Told of every client call the room relayed (the sharing relay follows
+    // remote control by it) and of every participant that left.
+    std::function<void(const std::string& meetingId, uint32_t sender, const std::string& name, uint32_t target,
+                       const AMFVariant& payload)>
+        callRelayed;
+    std::function<void(const std::string& meetingId, uint32_t userId)> participantLeft;
   };
 
   MeetingRoom(std::string meetingId, const Settings& settings, MeetingStore& store, QObject* parent = nullptr);

@@ -158,6 +158,7 @@ void MeetingRtmpServer::OnRtmpCommand(RtmpServerConnection& connection, const Rt
   }
   // Past its budget a flooding client loses commands, not the others' service.
   if (command.name != "ServerFunc_Heart" && !TakeToken(peer)) return;
+  if (m_settings.extraCommand && m_settings.extraCommand(CallerOf(peer), command)) return;
   if (peer.room->HandleCommand(peer.userId, command)) return;
   OnStreamCommand(peer, command);
 }

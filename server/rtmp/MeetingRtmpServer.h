@@ -58,6 +58,9 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     // A connection that has not been admitted to a meeting by then is closed:
     // the handshake and connect of a real client take milliseconds.
     std::chrono::milliseconds admissionTimeout{10000};
+    // Commands of another part of the server (the sharing relay's tickets),
+    // asked before the room's; true when it took the command.
+    std::function<bool(const MediaRelay::Caller& caller, const RtmpCommand& command)> extraCommand;
   };
 
   explicit MeetingRtmpServer(QObject* parent = nullptr);

@@ -15,7 +15,7 @@
 #include <vector>
 
 struct SinkEvent {
-    enum class Kind { ConnectStatus, Invoke, SessionClosed, StreamStatus, Other };
+    enum class Kind { ConnectStatus, Invoke, SessionClosed, StreamStatus, HostStatus, Other };
     Kind kind = Kind::Other;
     std::string name;    // status code, invoke function name, or the slot's name
     AMFVariant value;    // the status or invoke map; {"user", "index"} of a stream status
@@ -41,7 +41,8 @@ public:
 
     void OnConnectStatus(AMFVariant* status, const std::string& serverAddress) override;
     void OnInvoke(AMFVariant* invoke) override;
-    void OnStartHostStatus(const std::string&) override { Other("OnStartHostStatus"); }
+    // Recorded as HostStatus with the status text as its name.
+    void OnStartHostStatus(const std::string& status) override { Record({SinkEvent::Kind::HostStatus, status, {}, {}, {}}); }
     // Recorded as "OnAudioLevel" with {"level"}.
     void OnAudioLevel(int level) override;
     void OnReservedValue(uint32_t) override { Other("OnReservedValue"); }

@@ -147,7 +147,9 @@ TEST_F(MeetingServerTest, BusItemsAreStampedForwardedAndReplayedInOrder) {
   ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({BusItem("ShowPage", "", 4242)})));
   ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({speak})));
   AMFVariant batch = AMFVariant::MakeArray();
-  batch.PushToArray(BusItem("StartAppShare"));
+  AMFVariant share = BusItem("StartAppShare");
+  share["associatedUserID"] = a->Id();  // one's own share only
+  batch.PushToArray(share);
   AMFVariant web = BusItem("ShareIE");
   web["associatedMsgID"] = "StartAppShare";
   batch.PushToArray(web);
@@ -178,7 +180,7 @@ TEST_F(MeetingServerTest, BusItemsAreStampedForwardedAndReplayedInOrder) {
   EXPECT_EQ(replay["ShowPage"]["senderID"].AsUInt(), a->Id());
 
   // Deleting an item takes the items that depend on it along.
-  ASSERT_TRUE(a->Call("Remote_DelMsg", CallParameters({BusItem("StartAppShare")})));
+  ASSERT_TRUE(a->Call("Remote_DelMsg", CallParameters({share})));
   RtmpCommand cascade;
   ASSERT_TRUE(late->WaitFor("Remote_DelMsgMulti", cascade));
   ASSERT_EQ(cascade.arguments[0].MapSize(), 2u);

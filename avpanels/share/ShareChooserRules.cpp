@@ -1,0 +1,21 @@
+#include "ShareChooserRules.h"
+
+ShareChooserResult ChooseShare(bool programChosen, const std::vector<ShareChooserRow>& rows, int selected,
+                               int qualityKind)
+{
+    ShareChooserResult result;
+    if (!programChosen) {
+        result.accepted = true;
+        result.kind = kShareRegion;
+        return result;
+    }
+    if (selected < 0 || size_t(selected) >= rows.size()) {
+        result.message = kChooserNoSelection;
+        return result;
+    }
+    result.accepted = true;
+    result.kind = qualityKind == kShareProgramLow ? kShareProgramLow : kShareProgramHigh;
+    result.window = rows[size_t(selected)].window;
+    result.name = rows[size_t(selected)].name;
+    return result;
+}
