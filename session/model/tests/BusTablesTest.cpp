@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,6 +36,43 @@ TEST(ServerInvokes, ExactNamesOnlyInTableOrder)
         EXPECT_EQ(FindServerInvoke(c.name), c.index) << c.name;
     const std::set<std::string_view> unique(kServerInvokeNames.begin(), kServerInvokeNames.end());
     EXPECT_EQ(unique.size(), kServerInvokeNames.size()) << "a name twice";
+}
+
+// A handler table keyed by name must hold every invoke of the list once: a
+// name added to the list without a handler, a handler for an unlisted name and
+// a name given twice are all caught.
+TEST(ServerInvokes, HandlerRowsCoverTheListExactly)
+{
+    struct Row
+    {
+        std::string_view name;
+    };
+    std::vector<Row> rows;
+    for (std::string_view name : kServerInvokeNames)
+        rows.push_back({name});
+    EXPECT_TRUE(CoversServerInvokes(rows));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<Row> rows;
+    };
+    std::vector<Row> missing(rows.begin(), rows.end() - 1);
+    std::vector<Row> extra = rows;
+    extra.push_back({"ClientFunc_Unlisted"});
+    std::vector<Row> twice = rows;
+    twice.push_back({"ClientFunc_UserIn"});
+    std::vector<Row> misspelt = rows;
+    misspelt[1].name = "ClientFunc_Userin";
+    const Case cases[] = {
+        {"a listed invoke without a row", missing},
+        {"a row for an unlisted name", extra},
+        {"a name given twice", twice},
+        {"a row whose name differs in case", misspelt},
+        {"no rows", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(CoversServerInvokes(c.rows)) << c.what;
 }
 
 TEST(BusTables, PublishAndDeleteRowsInCompareOrder)
