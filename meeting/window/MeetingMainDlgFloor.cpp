@@ -207,12 +207,11 @@ void CMeetingMainDlg::SendSpeakRequest()
         return;
     const uint32_t id = LocalUserID();
     if (local->GetPublishedAudio() != 0) {
-        SendBusRecord(RequestRecord("RequestSpeak", id, AMFVariant(false)), true);
+        m_Door.WithdrawFloor(id);
         return;
     }
     DropOldestSpeaker();
-    SendBusRecord(RequestRecord("RequestSpeak", id, RequestBody(false, IsLocalChairman(), UserSummary(*local))),
-                  false);
+    m_Door.RequestFloor(id, IsLocalChairman(), UserSummary(*local));
 }
 
 void CMeetingMainDlg::SendControlRequest()
@@ -250,7 +249,7 @@ void CMeetingMainDlg::DropOldestSpeaker()
     if (!m_pLocalUser || !m_pLocalUser->IsChairman())
         return;
     if (const uint32_t oldest = m_RequestQueues.OldestSpeakerOverLimit())
-        SendBusRecord(RequestRecord("RequestSpeak", oldest, AMFVariant(true)), true);
+        m_Door.DropFromFloor(oldest);
 }
 
 void CMeetingMainDlg::RevokeControl()

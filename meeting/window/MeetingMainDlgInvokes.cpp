@@ -129,9 +129,5 @@ void CMeetingMainDlg::OnDocsAll(AMFVariant& invoke)
 void CMeetingMainDlg::RequestPresence()
 {
     qCDebug(lcMeetingInvokes) << "EnableEnablePresence";
-    if (CRtmpClient* client = theApp.GetRtmpClient()) {
-        AMFVariant parameters;
-        parameters[0u] = AMFVariant();
-        client->Call("ServerFunc_EnablePresence", parameters);
-    }
+    m_Door.EnablePresence();
 }
