@@ -165,7 +165,7 @@ void CMeetingMainDlg::OnControlChanged(uint32_t userId, int oldStatus, int newSt
     if (oldStatus == 1 && newStatus != 1) {
         // The shared page closes before the whiteboard hears of the lost right.
         if (m_bSharingWeb) {
-            theApp.DelMsg("ShareIE", 0, LocalUserID(), AMFVariant(0));
+            m_Door.Delete({"ShareIE", 0, LocalUserID(), AMFVariant(0), "", ""});
             if (m_pDataDlg)
                 m_pDataDlg->CloseSharedWebPage();
             m_bSharingWeb = false;

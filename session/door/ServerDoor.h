@@ -8,13 +8,12 @@
 // tests hand a link of their own.
 
 #include "AMFVariant.h"
+#include "ChairBatch.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-struct BusRecordSpec;
 
 class ServerDoor
 {
