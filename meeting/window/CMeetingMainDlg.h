@@ -1,18 +1,29 @@
 #pragma once
 // The meeting window (template 102): owner of the child panels and of the
 // meeting state, the media client's event sink, the receiver of web replies
-// and server invokes. Its methods are spread over files by concern:
-//   CMeetingMainDlg.cpp        construction, initialisation, keys, leaving, teardown
-//   MeetingMainDlgJoin.cpp     configuration, properties, server choice, connecting
-//   MeetingMainDlgSink.cpp     the media client's events and their hand-over
-//   MeetingMainDlgReplies.cpp  web-service replies by method name
-//   MeetingMainDlgWiring.cpp   the panels' signals and the transfer signals
-//   MeetingMainDlgLayout.cpp   window layout and the chat area
-//   MeetingMainDlgTimers.cpp   the window's timers
-//   MeetingMainDlgChair.cpp    chairmanship, meeting modes and the room lock
-//   MeetingMainDlgFloor.cpp    floor, control and operate requests
-//   MeetingMainDlgRights.cpp   the right updaters
-//   MeetingMainDlgChat.cpp     chat lines, feedback and questions
+// and server invokes. It sends through one door (m_Door, session/door). Its
+// methods are spread over files by concern:
+//   CMeetingMainDlg.cpp           construction, initialisation, keys, leaving, teardown
+//   MeetingMainDlgJoin.cpp        configuration, properties, server choice, connecting
+//   MeetingMainDlgSink.cpp        the media client's events, their hand-over, the sink's message rows
+//   MeetingMainDlgInvokes.cpp     server invokes: one handler row per name; the roster request
+//   MeetingMainDlgBus.cpp         bus items in: single, batches, the replay at join
+//   MeetingMainDlgReplies.cpp     web-service replies by method name
+//   MeetingMainDlgWiring.cpp      the panels' signals and the transfer signals
+//   MeetingMainDlgPresence.cpp    admission, the roster, joins, leaves and properties
+//   MeetingMainDlgLayout.cpp      window layout and the chat area
+//   MeetingMainDlgTimers.cpp      the window's timers
+//   MeetingMainDlgTopBar.cpp      the chairman's commands from the top bar, the bar's feature appliers
+//   MeetingMainDlgChair.cpp       chairmanship, meeting modes and the room lock
+//   MeetingMainDlgFloor.cpp       floor, control and operate requests
+//   MeetingMainDlgRights.cpp      the right updaters
+//   MeetingMainDlgChat.cpp        chat lines and questions
+//   MeetingMainDlgBroadcast.cpp   broadcasts, feedback, questions traffic, small relayed calls
+//   MeetingMainDlgCalls.cpp       call states, prize draw, being sent away, rotation step, music
+//   MeetingMainDlgUserList.cpp    what the meeting's features take away from the user list
+//   MeetingMainDlgVideo.cpp       watching cameras, the own cameras, still pictures
+//   MeetingMainDlgVideoSync.cpp   synchronised video, the live user, the video cycle
+//   MeetingMainDlgAVProp.cpp      local devices at admission and the remote device exchange
 //
 // Threads: everything runs on the UI thread. The sink's operations are called
 // on the media client's thread and only hand their event over (see
@@ -31,6 +42,7 @@
 #include "MeetingEnd.h"
 #include "RollCallResult.h"
 #include "RtmpClient.h"
+#include "ServerDoor.h"
 #include "ShareHostStatus.h"
 #include "SlidePreloadQueue.h"
 #include "StreamStatusNotice.h"
@@ -574,6 +586,8 @@ public:
     static bool s_bFirstChairmanship;
     // The floor, control and operate lists and their rules.
     CRequestQueues m_RequestQueues{this};
+    // The one door to the server: the calls and bus items the window sends.
+    ServerDoor m_Door;
 
     // The local participant, owned by the participant table (null until
     // initialisation); its id is 0 until the presence.

@@ -1,10 +1,7 @@
 #include "CTopDlg.h"
 
 #include "CMeetingApp.h"
-#include "CParticipant.h"
-#include "CParticipantManager.h"
 #include "CToolTipCtrlEx.h"
-#include "ChairBatch.h"
 #include "LanguageTexts.h"
 #include "MenuSkin.h"
 #include "SkinKit.h"
@@ -533,17 +530,9 @@ void CTopDlg::ShowMenu(int buttonId, int templateId, bool rightAligned)
 
 void CTopDlg::OnSpeakButton()
 {
-    const uint32_t local = theApp.GetLocalUserID();
-    const std::string id = CMeetingApp::FormatString("RequestSpeak%d", static_cast<int>(local));
-    if (m_nSpeakState != 0) {
-        theApp.DelMsg("RequestSpeak", kToEverybodyKept, local, AMFVariant(false), id, std::string());
-    } else {
-        m_sigSpeakRequest.Emit();
-        const CParticipant* user = CParticipantManager::GetInstance()->GetLocalUser();
-        const AMFVariant info = user ? UserSummary(*user) : AMFVariant(0);
-        theApp.PubMsg("RequestSpeak", kToEverybodyKept, local,
-                      RequestBody(false, user && user->IsChairman(), info), id, std::string(), 0);
-    }
+    // The intent only: the window asks for the floor or withdraws, by the
+    // local participant's floor state, through the server door.
+    m_sigSpeakRequest.Emit();
     // Enabled again by the next SetSpeakState, so a second press cannot send twice.
     GetDlgItem(IDC_SPEAK)->setEnabled(false);
 }

@@ -2,7 +2,7 @@
 // The participant list of the meeting window (template 137): the count, the
 // search, one row per participant (and per further camera), the click that
 // asks to watch a camera and the context menu of the chairman's commands.
-// The rules live in meeting/userlist; this panel shows them.
+// The rules live in session/userlist; this panel shows them.
 
 #include "AMFVariant.h"
 #include "CDialogBase.h"

@@ -199,7 +199,7 @@ void CMeetingMainDlg::OnRemoteMsgList(AMFVariant& invoke)
         }
         if (m_pTopDlg)
             m_pTopDlg->SetBackgroundMusicState(true);
-        theApp.PubMsg("playBKMusic", 0, 0, AMFVariant(true), "playBKMusic");
+        m_Door.Publish({"playBKMusic", 0, 0, AMFVariant(true), "playBKMusic", ""});
     }
     // Launched with the chairman's role: take the chair once the replay is applied.
     if (m_nAddressRole == 1 && LocalUserID() != 0)
@@ -355,5 +355,5 @@ void CMeetingMainDlg::PlayBackgroundMusic(bool on)
         m_pTopDlg->SetBackgroundMusicState(on);
     const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
     if (m_BkMusicRule.ShouldPublish(on, local && local->IsChairman()))
-        theApp.PubMsg("playBKMusic", 0, 0, AMFVariant(on), "playBKMusic");
+        m_Door.Publish({"playBKMusic", 0, 0, AMFVariant(on), "playBKMusic", ""});
 }

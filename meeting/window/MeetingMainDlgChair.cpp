@@ -37,9 +37,9 @@ bool CMeetingMainDlg::IsLocalChairman() const
 void CMeetingMainDlg::SendBusRecord(const BusRecordSpec& spec, bool deleted)
 {
     if (deleted)
-        theApp.DelMsg(spec.name, spec.toID, spec.associatedUserID, spec.body, spec.id, spec.associatedMsgID);
+        m_Door.Delete(spec);
     else
-        theApp.PubMsg(spec.name, spec.toID, spec.associatedUserID, spec.body, spec.id, spec.associatedMsgID);
+        m_Door.Publish(spec);
 }
 
 void CMeetingMainDlg::OnChairmanChangeItem(AMFVariant& item)
@@ -124,22 +124,14 @@ void CMeetingMainDlg::HandOverChair(unsigned userID)
         SendBusRecord(spec, true);
     if (plan.dropOldestSpeaker)
         DropOldestSpeaker();
-    AMFVariant batch = AMFVariant::MakeArray();
-    for (const BusRecordSpec& spec : plan.batch)
-        batch.PushToArray(theApp.BuildRemoteMsg(spec.name, spec.toID, spec.associatedUserID, spec.body, spec.id,
-                                                spec.associatedMsgID));
-    theApp.PubMsgMulti(batch);
+    m_Door.PublishBatch(plan.batch);
 }
 
 void CMeetingMainDlg::OnChairmanModeCommand(bool on)
 {
     m_nChairmanMode = on ? 1 : 0;
     if (on) {
-        AMFVariant batch = AMFVariant::MakeArray();
-        for (const BusRecordSpec& spec : ChairmanModeBatch(theApp.m_nProductType, m_nLayoutMode))
-            batch.PushToArray(theApp.BuildRemoteMsg(spec.name, spec.toID, spec.associatedUserID, spec.body, spec.id,
-                                                    spec.associatedMsgID));
-        theApp.PubMsgMulti(batch);
+        m_Door.PublishBatch(ChairmanModeBatch(theApp.m_nProductType, m_nLayoutMode));
     } else {
         SendBusRecord(ChairmanModeDelete(), true);
         m_RequestQueues.SetChairmanMode(0);

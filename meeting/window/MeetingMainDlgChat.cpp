@@ -1,5 +1,5 @@
-// Chat lines and questions: sending a chat pane's line as the relayed call
-// "ClientFunc_ReceiveText", a question to the web service, and the invokes
+// Chat lines and questions: sending a chat pane's line through the door as the
+// relayed call "ClientFunc_ReceiveText" (ChatCallArray builds it), a question to the web service, and the invokes
 // that bring lines, feedback and the questions traffic in.
 
 #include "CDataDlg.h"
@@ -49,8 +49,8 @@ void CMeetingMainDlg::SendChatMessage(const AMFVariant& chat)
         if (IsBlank(question))
             return;
         SendQuestion(question);
-    } else if (CRtmpClient* client = theApp.GetRtmpClient()) {
-        client->Call("ServerFunc_CallClientFunc2", out.parameters);
+    } else {
+        m_Door.SendChatLine(out.parameters);
     }
     if (out.echo && m_pExchangeAreaDlg)
         m_pExchangeAreaDlg->OnChatMessage(out.record);

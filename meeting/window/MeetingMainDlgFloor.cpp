@@ -165,7 +165,7 @@ void CMeetingMainDlg::OnControlChanged(uint32_t userId, int oldStatus, int newSt
     if (oldStatus == 1 && newStatus != 1) {
         // The shared page closes before the whiteboard hears of the lost right.
         if (m_bSharingWeb) {
-            theApp.DelMsg("ShareIE", 0, LocalUserID(), AMFVariant(0));
+            m_Door.Delete({"ShareIE", 0, LocalUserID(), AMFVariant(0), "", ""});
             if (m_pDataDlg)
                 m_pDataDlg->CloseSharedWebPage();
             m_bSharingWeb = false;
@@ -207,12 +207,11 @@ void CMeetingMainDlg::SendSpeakRequest()
         return;
     const uint32_t id = LocalUserID();
     if (local->GetPublishedAudio() != 0) {
-        SendBusRecord(RequestRecord("RequestSpeak", id, AMFVariant(false)), true);
+        m_Door.WithdrawFloor(id);
         return;
     }
     DropOldestSpeaker();
-    SendBusRecord(RequestRecord("RequestSpeak", id, RequestBody(false, IsLocalChairman(), UserSummary(*local))),
-                  false);
+    m_Door.RequestFloor(id, IsLocalChairman(), UserSummary(*local));
 }
 
 void CMeetingMainDlg::SendControlRequest()
@@ -250,7 +249,7 @@ void CMeetingMainDlg::DropOldestSpeaker()
     if (!m_pLocalUser || !m_pLocalUser->IsChairman())
         return;
     if (const uint32_t oldest = m_RequestQueues.OldestSpeakerOverLimit())
-        SendBusRecord(RequestRecord("RequestSpeak", oldest, AMFVariant(true)), true);
+        m_Door.DropFromFloor(oldest);
 }
 
 void CMeetingMainDlg::RevokeControl()

@@ -19,87 +19,102 @@ namespace {
 using D = CMeetingMainDlg;
 using Handler = void (D::*)(AMFVariant& invoke);
 
-// One slot per name of kServerInvokeNames, in its order. A null slot is an
-// invoke whose part of the window is not built yet: it is ignored.
-constexpr std::array<Handler, kServerInvokeNames.size()> kInvokeHandlers = {
-    &D::OnEnablePresence,    // ClientFunc_EnablePresence
-    &D::OnUserIn,            // ClientFunc_UserIn
-    &D::OnUserInList,        // ClientFunc_UserInList
-    &D::OnRemoteMsgList,     // Remote_MsgList
-    &D::OnRemotePubMsg,      // Remote_PubMsg
-    &D::OnRemoteDelMsg,      // Remote_DelMsg
-    &D::OnRemotePubMsgMulti, // Remote_PubMsgMulti
-    &D::OnRemoteDelMsgMulti, // Remote_DelMsgMulti
-    &D::OnRemoteGetUserList, // Remote_GetUserList
-    &D::OnClientProperty,    // ClientFunc_ClientProperty
-    nullptr,                 // ClientFunc_SharpsChange
-    nullptr,                 // ClientFunc_WBScroll
-    nullptr,                 // ClientFunc_AddNewFile
-    nullptr,                 // ClientFunc_DelNewFile
-    &D::OnReceiveText,       // ClientFunc_ReceiveText
-    nullptr,                 // ClientFunc_SharpsChangeAll
-    &D::OnUserOut,           // ClientFunc_UserOut
-    &D::OnWatchBuddyVideo,   // ClientFunc_WatchBuddyVideo
-    &D::OnUnWatchBuddyVideo, // ClientFunc_UnWatchBuddyVideo
-    &D::OnGetAVProp,         // ClientFunc_GetAVProp
-    &D::OnGetAVPropACK,      // ClientFunc_GetAVPropACK
-    &D::OnSetAVProp,         // ClientFunc_SetAVProp
-    &D::OnMeetingSyncCycle,  // ClientFunc_MeetingSyncCycle
-    &D::OnMoveCamera,        // ClientFunc_MoveCamera
-    &D::OnDocsAll,           // ClientFunc_DocsAll
-    nullptr,                 // ClientFunc_AddDoc
-    nullptr,                 // ClientFunc_PreloadPage
-    nullptr,                 // ClientFunc_GetFileList
+struct InvokeRow
+{
+    std::string_view name;
+    // Null: the invoke's part of the window is not built yet; it is ignored.
+    Handler handler;
+};
+
+// One row per name of kServerInvokeNames, found by name: a name added to the
+// list without a row here, a row for a name the list lacks or a name given
+// twice stops the build (the static_assert below).
+constexpr std::array kInvokeRows = {
+    InvokeRow{"ClientFunc_EnablePresence", &D::OnEnablePresence},
+    InvokeRow{"ClientFunc_UserIn", &D::OnUserIn},
+    InvokeRow{"ClientFunc_UserInList", &D::OnUserInList},
+    InvokeRow{"Remote_MsgList", &D::OnRemoteMsgList},
+    InvokeRow{"Remote_PubMsg", &D::OnRemotePubMsg},
+    InvokeRow{"Remote_DelMsg", &D::OnRemoteDelMsg},
+    InvokeRow{"Remote_PubMsgMulti", &D::OnRemotePubMsgMulti},
+    InvokeRow{"Remote_DelMsgMulti", &D::OnRemoteDelMsgMulti},
+    InvokeRow{"Remote_GetUserList", &D::OnRemoteGetUserList},
+    InvokeRow{"ClientFunc_ClientProperty", &D::OnClientProperty},
+    InvokeRow{"ClientFunc_SharpsChange", nullptr},
+    InvokeRow{"ClientFunc_WBScroll", nullptr},
+    InvokeRow{"ClientFunc_AddNewFile", nullptr},
+    InvokeRow{"ClientFunc_DelNewFile", nullptr},
+    InvokeRow{"ClientFunc_ReceiveText", &D::OnReceiveText},
+    InvokeRow{"ClientFunc_SharpsChangeAll", nullptr},
+    InvokeRow{"ClientFunc_UserOut", &D::OnUserOut},
+    InvokeRow{"ClientFunc_WatchBuddyVideo", &D::OnWatchBuddyVideo},
+    InvokeRow{"ClientFunc_UnWatchBuddyVideo", &D::OnUnWatchBuddyVideo},
+    InvokeRow{"ClientFunc_GetAVProp", &D::OnGetAVProp},
+    InvokeRow{"ClientFunc_GetAVPropACK", &D::OnGetAVPropACK},
+    InvokeRow{"ClientFunc_SetAVProp", &D::OnSetAVProp},
+    InvokeRow{"ClientFunc_MeetingSyncCycle", &D::OnMeetingSyncCycle},
+    InvokeRow{"ClientFunc_MoveCamera", &D::OnMoveCamera},
+    InvokeRow{"ClientFunc_DocsAll", &D::OnDocsAll},
+    InvokeRow{"ClientFunc_AddDoc", nullptr},
+    InvokeRow{"ClientFunc_PreloadPage", nullptr},
+    InvokeRow{"ClientFunc_GetFileList", nullptr},
     // Calls, prize, kick-out, broadcasts, feedback, questions and the
     // small relayed calls.
-    &D::OnChairmanKickOut,       // ClientFunc_ChairmanKickOut
-    &D::OnLaserPenInfo,          // ClientFunc_OnLaserPenInfo
-    &D::OnDeleteVoteInfo,        // ClientFunc_DeleteVoteInfo
-    &D::OnRemoteControl,         // ClientFunc_RemoteControl
-    &D::OnSetFlashFilePlayState, // ClientFunc_SetFlashFilePlayState
-    &D::OnNamedMeetingUserACK,   // ClientFunc_NamedMeetingUserACK
-    &D::OnFeedBack,              // ClientFunc_FeedBack
-    &D::OnGetQuestInfo,          // ClientFunc_GetQuestInfo
-    &D::OnAnswerNewQuestion,     // ClientFunc_AnswerNewQuestion
-    &D::OnStartPrize,            // ClientFunc_StartPrize
-    &D::OnGetPrize,              // ClientFunc_GetPrize
-    &D::OnSystemBroadCast,       // ClientFunc_SystemBroadCast
-    &D::OnVoiceResponse,         // ClientFunc_VoiceResponse
-    &D::OnAssignUser,            // ClientFunc_AssignUser
-    &D::OnPublishProblem,        // ClientFunc_PublishProblem
-    &D::OnOtherVote,             // ClientFunc_OtherVote
-    &D::OnClearQA,               // ClientFunc_ClearQA
-    &D::OnRing,                  // ClientFunc_RING
-    &D::OnActive,                // ClientFunc_ACTIVE
-    &D::OnHangUp,                // ClientFunc_HANGUP
-    &D::OnH323Connected,         // ClientFunc_H323Connected
-    &D::OnH323Hangup,            // ClientFunc_H323Hangup
-    &D::OnH323Ringing,           // ClientFunc_H323Ringing
+    InvokeRow{"ClientFunc_ChairmanKickOut", &D::OnChairmanKickOut},
+    InvokeRow{"ClientFunc_OnLaserPenInfo", &D::OnLaserPenInfo},
+    InvokeRow{"ClientFunc_DeleteVoteInfo", &D::OnDeleteVoteInfo},
+    InvokeRow{"ClientFunc_RemoteControl", &D::OnRemoteControl},
+    InvokeRow{"ClientFunc_SetFlashFilePlayState", &D::OnSetFlashFilePlayState},
+    InvokeRow{"ClientFunc_NamedMeetingUserACK", &D::OnNamedMeetingUserACK},
+    InvokeRow{"ClientFunc_FeedBack", &D::OnFeedBack},
+    InvokeRow{"ClientFunc_GetQuestInfo", &D::OnGetQuestInfo},
+    InvokeRow{"ClientFunc_AnswerNewQuestion", &D::OnAnswerNewQuestion},
+    InvokeRow{"ClientFunc_StartPrize", &D::OnStartPrize},
+    InvokeRow{"ClientFunc_GetPrize", &D::OnGetPrize},
+    InvokeRow{"ClientFunc_SystemBroadCast", &D::OnSystemBroadCast},
+    InvokeRow{"ClientFunc_VoiceResponse", &D::OnVoiceResponse},
+    InvokeRow{"ClientFunc_AssignUser", &D::OnAssignUser},
+    InvokeRow{"ClientFunc_PublishProblem", &D::OnPublishProblem},
+    InvokeRow{"ClientFunc_OtherVote", &D::OnOtherVote},
+    InvokeRow{"ClientFunc_ClearQA", &D::OnClearQA},
+    InvokeRow{"ClientFunc_RING", &D::OnRing},
+    InvokeRow{"ClientFunc_ACTIVE", &D::OnActive},
+    InvokeRow{"ClientFunc_HANGUP", &D::OnHangUp},
+    InvokeRow{"ClientFunc_H323Connected", &D::OnH323Connected},
+    InvokeRow{"ClientFunc_H323Hangup", &D::OnH323Hangup},
+    InvokeRow{"ClientFunc_H323Ringing", &D::OnH323Ringing},
 };
+static_assert(CoversServerInvokes(kInvokeRows));
+
+const InvokeRow* FindInvokeRow(std::string_view name)
+{
+    for (const InvokeRow& row : kInvokeRows) {
+        if (row.name == name)
+            return &row;
+    }
+    return nullptr;
+}
 
 } // namespace
 
 bool CMeetingMainDlg::HasInvokeHandler(std::string_view name)
 {
-    const int index = FindServerInvoke(name);
-    return index >= 0 && kInvokeHandlers[static_cast<size_t>(index)] != nullptr;
+    const InvokeRow* row = FindInvokeRow(name);
+    return row && row->handler;
 }
 
 void CMeetingMainDlg::HandleServerInvoke(const AMFVariant& invoke)
 {
     // The handlers work on the window's copy; the client's stays as it was.
     AMFVariant copy = invoke;
-    const int index = FindServerInvoke(copy["invoke"]["functionName"].AsString());
-    if (index < 0)
-        return;
-    const Handler handler = kInvokeHandlers[static_cast<size_t>(index)];
-    if (!handler)
+    const InvokeRow* row = FindInvokeRow(copy["invoke"]["functionName"].AsString());
+    if (!row || !row->handler)
         return;
     // Calls that act on this participant only from the senders their row allows.
-    if (const InvokeSenderRow* row = FindInvokeSenderRow(kServerInvokeNames[static_cast<size_t>(index)]))
-        if (!IsInvokeSenderAllowed(*row, copy))
+    if (const InvokeSenderRow* sender = FindInvokeSenderRow(row->name))
+        if (!IsInvokeSenderAllowed(*sender, copy))
             return;
-    (this->*handler)(copy);
+    (this->*row->handler)(copy);
 }
 
 void CMeetingMainDlg::OnDocsAll(AMFVariant& invoke)
@@ -114,9 +129,5 @@ void CMeetingMainDlg::OnDocsAll(AMFVariant& invoke)
 void CMeetingMainDlg::RequestPresence()
 {
     qCDebug(lcMeetingInvokes) << "EnableEnablePresence";
-    if (CRtmpClient* client = theApp.GetRtmpClient()) {
-        AMFVariant parameters;
-        parameters[0u] = AMFVariant();
-        client->Call("ServerFunc_EnablePresence", parameters);
-    }
+    m_Door.EnablePresence();
 }

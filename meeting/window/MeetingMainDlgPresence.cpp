@@ -11,6 +11,7 @@
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CWebServiceClient.h"
+#include "ChairBatch.h"
 #include "LanguageTexts.h"
 #include "MediaWindowBridge.h"
 #include "MeetingClock.h"
@@ -171,12 +172,7 @@ void CMeetingMainDlg::OnUserInList(AMFVariant& invoke)
     // product type 0, the layout) is published for everybody who comes later.
     if (theApp.m_bAutoChairman && m_pUserListDlg && m_pUserListDlg->GetRowCount() == 1) {
         // Taking the chair mode locally comes with the chairmanship.
-        AMFVariant items = AMFVariant::MakeArray();
-        items.PushToArray(theApp.BuildRemoteMsg("ChairmanMode", 0, 0, AMFVariant(true), "ChairmanMode", "ChairmanChange", 0));
-        if (theApp.m_nProductType == 0)
-            items.PushToArray(
-                theApp.BuildRemoteMsg("LayoutMode", 0, 0, AMFVariant(m_nLayoutMode), "LayoutMode", "ChairmanMode", 0));
-        theApp.PubMsgMulti(items);
+        m_Door.PublishBatch(ChairmanModeBatch(theApp.m_nProductType, m_nLayoutMode));
     }
 }
 

@@ -136,72 +136,88 @@ void CMeetingMainDlg::OnReservedTripleB(uint32_t, uint32_t, uint32_t) {}
 
 bool CMeetingMainDlg::OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_SINK_EVENTS:
-        // Deferred work (a box, the end of the meeting) runs before the next event.
-        m_sinkEvents.Run([this] { return !m_deferred.empty(); });
-        return true;
-    case WM_CONNECT_STATUS: {
-        // A hand-over still in flight while the sink closes is dropped.
-        if (!m_bSinkOpen)
-            return true;
-        const auto* event = reinterpret_cast<const ConnectStatusEvent*>(wParam);
-        HandleConnectStatus(*event->status, *event->serverAddress);
-        return true;
-    }
-    case WM_SERVER_INVOKE:
-        if (m_bSinkOpen)
-            HandleServerInvoke(*reinterpret_cast<const AMFVariant*>(wParam));
-        return true;
-    case WM_SESSION_CLOSED:
-        if (m_bSinkOpen)
-            HandleSessionClosed();
-        return true;
-    case WM_STREAM_STATUS: {
-        std::unique_ptr<std::string> code(reinterpret_cast<std::string*>(wParam));
-        OnStreamStatusMsg(*code, static_cast<int>(lParam));
-        return true;
-    }
-    case WM_SHARE_HOST_STATUS: {
-        std::unique_ptr<std::string> status(reinterpret_cast<std::string*>(wParam));
-        HandleStartHostStatus(*status);
-        return true;
-    }
-    case WM_SHARE_HOST_CONNECTED:
-        HandleShareHostConnected(wParam != 0);
-        return true;
-    case WM_INIT_ACK:
-        HandleInitAck();
-        return true;
-    case WM_AUDIO_LEVEL:
-        OnAudioLevelMsg(static_cast<int>(lParam));
-        return true;
-    case WM_MEDIA_DURATION:
-        OnMediaDurationMsg(static_cast<int64_t>(static_cast<int32_t>(lParam)));
-        return true;
-    case WM_UPLOAD_FINISHED:
-        // What a finished transfer starts comes with the transfers; the text is ours to free.
-        std::unique_ptr<std::string>(reinterpret_cast<std::string*>(lParam));
-        return true;
-    case WM_DOWNLOAD_FINISHED: {
-        std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-        OnDownloadFinished(static_cast<int>(wParam));
-        return true;
-    }
-    case WM_VIDEO_WND_REFRESH:
-        OnVideoWndRefresh(static_cast<unsigned>(wParam), static_cast<int>(lParam));
-        return true;
-    case WM_UPLOAD_PROGRESS:
-    case WM_DOWNLOAD_PROGRESS:
+    // One row per message the sink and the transfers post or send; the
+    // handler owns the heap object a message carries.
+    struct Row
+    {
+        UINT message;
+        void (*handle)(CMeetingMainDlg& dlg, WPARAM wParam, LPARAM lParam);
+    };
+    static constexpr auto transferProgress = [](CMeetingMainDlg&, WPARAM wParam, LPARAM lParam) {
         if (CTransferInfo* transfer = theApp.FindTransfer(static_cast<int>(wParam)))
             transfer->m_nDone = static_cast<int>(lParam);
-        return true;
-    case WM_MEDIA_POSITION:
-        OnMediaPositionMsg(static_cast<int64_t>(static_cast<int32_t>(lParam)));
-        return true;
-    default:
-        return false;
+    };
+    static constexpr Row kRows[] = {
+        {WM_SINK_EVENTS,
+         [](CMeetingMainDlg& dlg, WPARAM, LPARAM) {
+             // Deferred work (a box, the end of the meeting) runs before the next event.
+             dlg.m_sinkEvents.Run([&dlg] { return !dlg.m_deferred.empty(); });
+         }},
+        {WM_CONNECT_STATUS,
+         [](CMeetingMainDlg& dlg, WPARAM wParam, LPARAM) {
+             // A hand-over still in flight while the sink closes is dropped.
+             if (!dlg.m_bSinkOpen)
+                 return;
+             const auto* event = reinterpret_cast<const ConnectStatusEvent*>(wParam);
+             dlg.HandleConnectStatus(*event->status, *event->serverAddress);
+         }},
+        {WM_SERVER_INVOKE,
+         [](CMeetingMainDlg& dlg, WPARAM wParam, LPARAM) {
+             if (dlg.m_bSinkOpen)
+                 dlg.HandleServerInvoke(*reinterpret_cast<const AMFVariant*>(wParam));
+         }},
+        {WM_SESSION_CLOSED,
+         [](CMeetingMainDlg& dlg, WPARAM, LPARAM) {
+             if (dlg.m_bSinkOpen)
+                 dlg.HandleSessionClosed();
+         }},
+        {WM_STREAM_STATUS,
+         [](CMeetingMainDlg& dlg, WPARAM wParam, LPARAM lParam) {
+             std::unique_ptr<std::string> code(reinterpret_cast<std::string*>(wParam));
+             dlg.OnStreamStatusMsg(*code, static_cast<int>(lParam));
+         }},
+        {WM_SHARE_HOST_STATUS,
+         [](CMeetingMainDlg& dlg, WPARAM wParam, LPARAM) {
+             std::unique_ptr<std::string> status(reinterpret_cast<std::string*>(wParam));
+             dlg.HandleStartHostStatus(*status);
+         }},
+        {WM_SHARE_HOST_CONNECTED,
+         [](CMeetingMainDlg& dlg, WPARAM wParam, LPARAM) { dlg.HandleShareHostConnected(wParam != 0); }},
+        {WM_INIT_ACK, [](CMeetingMainDlg& dlg, WPARAM, LPARAM) { dlg.HandleInitAck(); }},
+        {WM_AUDIO_LEVEL,
+         [](CMeetingMainDlg& dlg, WPARAM, LPARAM lParam) { dlg.OnAudioLevelMsg(static_cast<int>(lParam)); }},
+        {WM_MEDIA_DURATION,
+         [](CMeetingMainDlg& dlg, WPARAM, LPARAM lParam) {
+             dlg.OnMediaDurationMsg(static_cast<int64_t>(static_cast<int32_t>(lParam)));
+         }},
+        {WM_UPLOAD_FINISHED,
+         [](CMeetingMainDlg&, WPARAM, LPARAM lParam) {
+             // What a finished transfer starts comes with the transfers; the text is ours to free.
+             std::unique_ptr<std::string>(reinterpret_cast<std::string*>(lParam));
+         }},
+        {WM_DOWNLOAD_FINISHED,
+         [](CMeetingMainDlg& dlg, WPARAM wParam, LPARAM lParam) {
+             std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+             dlg.OnDownloadFinished(static_cast<int>(wParam));
+         }},
+        {WM_VIDEO_WND_REFRESH,
+         [](CMeetingMainDlg& dlg, WPARAM wParam, LPARAM lParam) {
+             dlg.OnVideoWndRefresh(static_cast<unsigned>(wParam), static_cast<int>(lParam));
+         }},
+        {WM_UPLOAD_PROGRESS, transferProgress},
+        {WM_DOWNLOAD_PROGRESS, transferProgress},
+        {WM_MEDIA_POSITION,
+         [](CMeetingMainDlg& dlg, WPARAM, LPARAM lParam) {
+             dlg.OnMediaPositionMsg(static_cast<int64_t>(static_cast<int32_t>(lParam)));
+         }},
+    };
+    for (const Row& row : kRows) {
+        if (row.message == message) {
+            row.handle(*this, wParam, lParam);
+            return true;
+        }
     }
+    return false;
 }
 
 void CMeetingMainDlg::HandleSessionClosed()

@@ -125,7 +125,7 @@ void CMeetingMainDlg::OnRollCallTick()
     // The rows are shown once the roll-call result dialog exists.
     m_RollCallRows = CollectRollCallRows();
     KillTimer(TIMER_ROLL_CALL);
-    theApp.DelMsg("NamedMeetingUser", 0, theApp.GetLocalUserID(), AMFVariant(0));
+    m_Door.Delete({"NamedMeetingUser", 0, theApp.GetLocalUserID(), AMFVariant(0), "", ""});
 }
 
 void CMeetingMainDlg::OnProcessScanTick()

@@ -195,8 +195,8 @@ void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
         body["videoID"] = static_cast<uint32_t>(camera);
         const UserInfo info = participant->ToUserInfo();
         body["userInfo"] = CMeetingApp::MakeUserInfo(&info);
-        theApp.PubMsg("SyncWatchVideo", 0, userId, body, "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera),
-                      theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
+        m_Door.Publish({"SyncWatchVideo", 0, userId, body, "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera),
+                        theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode"});
         AMFVariant entry = AMFVariant::MakeObject();
         entry["userID"] = userId;
         entry["videoID"] = static_cast<uint32_t>(camera);
@@ -249,9 +249,9 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
         // meetingd hands the deletion back to us, which runs this again: the
         // item goes once, or the two would bounce for ever.
         if (RemoveSyncWatchEntry(body))
-            theApp.DelMsg("SyncWatchVideo", 0, userId, body,
-                          "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera),
-                          theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
+            m_Door.Delete({"SyncWatchVideo", 0, userId, body,
+                           "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera),
+                           theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode"});
         if (plan.releaseOwnWatchers) {
             participant->ClearVideoWatchers(camera, true);
             UnpublishOwnVideo(userId, camera);
@@ -261,7 +261,7 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
         participant->SetLiveUser(false);
         if (m_nLiveUserID == userId)
             m_nLiveUserID = 0;
-        theApp.DelMsg("LiveUserChange", 0, userId, AMFVariant(0));
+        m_Door.Delete({"LiveUserChange", 0, userId, AMFVariant(0), "", ""});
     } else if (m_bSyncVideoMode && !m_bSyncVideoAuto && participant->IsSyncWatched(camera)) {
         participant->SetSyncWatched(false, camera);
     }

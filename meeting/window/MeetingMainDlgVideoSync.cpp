@@ -205,17 +205,17 @@ void CMeetingMainDlg::ChangeLiveUser(bool on, unsigned userId, int camera)
         // The live product has one live user; choosing him again ends it.
         if (userId == m_nLiveUserID) {
             OnLiveUserChange(0, 0, false);
-            theApp.DelMsg("LiveUserChange", 0, userId, AMFVariant(0));
+            m_Door.Delete({"LiveUserChange", 0, userId, AMFVariant(0), "", ""});
         } else {
             OnLiveUserChange(userId, camera, false);
-            theApp.PubMsg("LiveUserChange", 0, userId, body);
+            m_Door.Publish({"LiveUserChange", 0, userId, body, "", ""});
         }
     } else {
         const std::string id = "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera);
         if (on)
-            theApp.PubMsg("SyncWatchVideo", 0, userId, body, id, "SyncVideoMode");
+            m_Door.Publish({"SyncWatchVideo", 0, userId, body, id, "SyncVideoMode"});
         else
-            theApp.DelMsg("SyncWatchVideo", 0, userId, body, id, "SyncVideoMode");
+            m_Door.Delete({"SyncWatchVideo", 0, userId, body, id, "SyncVideoMode"});
         if (on)
             KeepSyncWatchEntry(body);
         else

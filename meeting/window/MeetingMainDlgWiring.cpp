@@ -72,7 +72,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigTopMost, nullptr>(14, "top bar"),
     Row<kTop, &T::m_sigLocalNotice, &D::ShowLocalNotice>(15, "top bar"),
     Row<kTop, &T::m_sigChatArea, &D::ToggleChatArea>(16, "top bar"),
-    Row<kTop, &T::m_sigSpeakRequest, &D::DropOldestSpeaker>(17, "top bar"),
+    Row<kTop, &T::m_sigSpeakRequest, &D::SendSpeakRequest>(17, "top bar"),
     Row<kTop, &T::m_sigEditNickName, nullptr>(18, "top bar"),
     Row<kTop, &T::m_sigControlRequest, &D::SendControlRequest>(19, "top bar"),
     Row<kTop, &T::m_sigFollow, nullptr>(20, "top bar"),

@@ -112,6 +112,32 @@ TEST_F(MeetingRightsWindowTest, TheFloorPublishesTheOwnAudioAndPlaysTheOthers)
     EXPECT_EQ(m_dialog->m_pTopDlg->SpeakState(), 0);
 }
 
+// The top bar's speak intent through the window (the bar greys its button
+// until the state comes back: TopBarTest): a request, and while on the floor
+// its withdrawal, both through the door.
+TEST_F(MeetingRightsWindowTest, TheSpeakIntentAsksForTheFloorThenWithdraws)
+{
+    m_dialog->m_pTopDlg->m_sigSpeakRequest.Emit();
+    const std::vector<MediaCall> published = TestMediaClient().ServerCalls("Remote_PubMsg");
+    ASSERT_EQ(published.size(), 1u);
+    const AMFVariant& request = published[0].Parameters()[1u];
+    EXPECT_EQ(request["name"].AsString(), "RequestSpeak");
+    EXPECT_EQ(request["id"].AsString(), "RequestSpeak7");
+    EXPECT_EQ(request["toID"].AsUInt(), 0xFFFFFFFFu);
+    EXPECT_EQ(request["senderID"].AsUInt(), kAnn);
+    EXPECT_EQ(request["associatedUserID"].AsUInt(), kAnn);
+    EXPECT_FALSE(request["body"]["force"].AsBool());
+
+    Publish(Request("RequestSpeak", kAnn, kAnn, false));
+    ASSERT_EQ(m_dialog->m_pTopDlg->SpeakState(), 1);
+    m_dialog->m_pTopDlg->m_sigSpeakRequest.Emit();
+    const std::vector<MediaCall> deleted = TestMediaClient().ServerCalls("Remote_DelMsg");
+    ASSERT_EQ(deleted.size(), 1u) << "on the floor: the intent withdraws";
+    EXPECT_EQ(deleted[0].Parameters()[1u]["id"].AsString(), "RequestSpeak7");
+    EXPECT_FALSE(deleted[0].Parameters()[1u]["body"].AsBool());
+    EXPECT_EQ(TestMediaClient().ServerCalls("Remote_PubMsg").size(), 1u);
+}
+
 TEST_F(MeetingRightsWindowTest, ChairModeAndLockFollowTheChairAndClearWhenTheChairmanLeaves)
 {
     Publish(Item("ChairmanChange", kBob, kBob));

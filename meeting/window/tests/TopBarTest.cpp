@@ -255,28 +255,24 @@ TEST_F(TopBarTest, LiveRecordAndMusicLabelsFollowTheirState)
     EXPECT_EQ(Item(CTopDlg::IDC_MUSIC, "special.text"), g_Top_label_StartStopBK);
 }
 
-TEST_F(TopBarTest, SpeakButtonPublishesOnceUntilTheStateComesBack)
+// The bar raises the intent once until the state comes back and never
+// publishes itself; what the window sends for it is MeetingRightsWindowTest's.
+TEST_F(TopBarTest, SpeakButtonRaisesItsIntentOnceUntilTheStateComesBack)
 {
     m_bar->show();
     auto* speak = m_bar->GetControl<QAbstractButton>(CTopDlg::IDC_SPEAK);
     ASSERT_TRUE(speak->isEnabled());
     QTest::mouseClick(speak, Qt::LeftButton);
     QTest::mouseClick(speak, Qt::LeftButton);
-    ASSERT_EQ(Bus("Remote_PubMsg").size(), 1u) << "the second press finds the button disabled";
-    const AMFVariant& request = Record(Bus("Remote_PubMsg")[0]);
-    EXPECT_EQ(request["name"].AsString(), "RequestSpeak");
-    EXPECT_EQ(request["id"].AsString(), "RequestSpeak7");
-    EXPECT_EQ(request["toID"].AsUInt(), 0xFFFFFFFFu);
-    EXPECT_EQ(request["associatedUserID"].AsUInt(), kLocal);
-    EXPECT_FALSE(request["body"]["force"].AsBool());
-    EXPECT_EQ(m_log.events, std::vector<std::string>{"speak"});
+    EXPECT_EQ(m_log.events, std::vector<std::string>{"speak"}) << "the second press finds the button disabled";
+    EXPECT_FALSE(speak->isEnabled());
 
     m_bar->SetSpeakState(2);
     ASSERT_TRUE(speak->isEnabled());
     QTest::mouseClick(speak, Qt::LeftButton);
-    ASSERT_EQ(Bus("Remote_DelMsg").size(), 1u) << "waiting: the press withdraws";
-    EXPECT_EQ(Record(Bus("Remote_DelMsg")[0])["id"].AsString(), "RequestSpeak7");
-    EXPECT_FALSE(Record(Bus("Remote_DelMsg")[0])["body"].AsBool());
+    EXPECT_EQ(m_log.events, (std::vector<std::string>{"speak", "speak"})) << "waiting: the press asks the window again";
+    EXPECT_TRUE(Bus("Remote_PubMsg").empty());
+    EXPECT_TRUE(Bus("Remote_DelMsg").empty());
 }
 
 TEST_F(TopBarTest, LanguageAndLayoutMenus)

@@ -1,0 +1,125 @@
+#pragma once
+// Every message between the meeting and the server, in one list: its name,
+// which way it goes, the form of its arguments and who may send it. The door
+// (ServerDoor) sends the outgoing rows; the window's invoke table must hold a
+// row for every incoming one (kServerInvokeNames is read from here), and the
+// bus rows name their sender rule in platform/meetingbus's table, which
+// meetingd enforces too.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+enum class MessageWay
+{
+    // A server function this client calls.
+    Call,
+    // A bus item this client publishes or deletes (the call is Remote_PubMsg
+    // or Remote_DelMsg, or their batches).
+    BusItem,
+    // A server invoke this client handles (server functions and the calls
+    // other clients relay through ServerFunc_CallClientFunc).
+    Invoke,
+};
+
+struct ServerMessage
+{
+    std::string_view name;
+    MessageWay way;
+    // The parameter array as the wire carries it; for an invoke, whether the
+    // server sends it itself or relays another client's call (whose sender is
+    // parameters[1], the server's word).
+    std::string_view arguments;
+    // Who may send it: for a bus item the rule of platform/meetingbus's
+    // BusSenderRules.h; for a relayed invoke the row of RelayedInvokeRules.h
+    // where it has one.
+    std::string_view senders;
+};
+
+inline constexpr std::array kServerMessages = {
+    // --- what the door calls ---
+    ServerMessage{"ServerFunc_EnablePresence", MessageWay::Call, "[null]", "any participant"},
+    ServerMessage{"ServerFunc_CallClientFunc2", MessageWay::Call,
+                  "nine elements: function, target, sender, nickname, record...", "any participant"},
+    ServerMessage{"Remote_PubMsg", MessageWay::Call, "[null, record]", "BusSenderRules.h, by item name"},
+    ServerMessage{"Remote_DelMsg", MessageWay::Call, "[null, record] (no expires)", "BusSenderRules.h, by item name"},
+    ServerMessage{"Remote_PubMsgMulti", MessageWay::Call, "[null, records]", "BusSenderRules.h, each record"},
+    ServerMessage{"Remote_DelMsgMulti", MessageWay::Call, "[null, records]", "BusSenderRules.h, each record"},
+    // --- the bus items the door names ---
+    ServerMessage{"RequestSpeak", MessageWay::BusItem, "body {force, userInfo} or false/true on delete",
+                  "NamedOrChairman"},
+    ServerMessage{"LockRoom", MessageWay::BusItem, "body true", "Chairman"},
+    // --- the invokes the window handles, in compare order ---
+    ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_UserInList", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"Remote_MsgList", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"Remote_PubMsg", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"Remote_DelMsg", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"Remote_PubMsgMulti", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"Remote_DelMsgMulti", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"Remote_GetUserList", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_ClientProperty", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_SharpsChange", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_WBScroll", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_AddNewFile", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_DelNewFile", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_ReceiveText", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_SharpsChangeAll", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_UserOut", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_WatchBuddyVideo", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_UnWatchBuddyVideo", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_GetAVProp", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_GetAVPropACK", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_SetAVProp", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_MeetingSyncCycle", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_MoveCamera", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_DocsAll", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_AddDoc", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_PreloadPage", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_GetFileList", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_ChairmanKickOut", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_OnLaserPenInfo", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_DeleteVoteInfo", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_RemoteControl", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_SetFlashFilePlayState", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_NamedMeetingUserACK", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_FeedBack", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_GetQuestInfo", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_AnswerNewQuestion", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_StartPrize", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_GetPrize", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_SystemBroadCast", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_VoiceResponse", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_AssignUser", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_PublishProblem", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_OtherVote", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_ClearQA", MessageWay::Invoke, "relayed: [null, sender, ...]", "RelayedInvokeRules.h, else any"},
+    ServerMessage{"ClientFunc_RING", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_ACTIVE", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_HANGUP", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_H323Connected", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_H323Hangup", MessageWay::Invoke, "from the server", "the server"},
+    ServerMessage{"ClientFunc_H323Ringing", MessageWay::Invoke, "from the server", "the server"},
+};
+
+constexpr size_t CountServerMessages(MessageWay way)
+{
+    size_t count = 0;
+    for (const ServerMessage& message : kServerMessages)
+        count += message.way == way;
+    return count;
+}
+
+// The names of one way, in the list's order.
+template <MessageWay Way>
+constexpr std::array<std::string_view, CountServerMessages(Way)> ServerMessageNames()
+{
+    std::array<std::string_view, CountServerMessages(Way)> names{};
+    size_t next = 0;
+    for (const ServerMessage& message : kServerMessages) {
+        if (message.way == Way)
+            names[next++] = message.name;
+    }
+    return names;
+}
