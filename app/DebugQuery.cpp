@@ -332,9 +332,16 @@ QByteArray DebugQuery::Answer(const QString& request)
         QWidget* window = FindPanel(words.value(1));
         if (!window)
             return Refuse(QStringLiteral("no visible ") + words.value(1));
+        // "part": the window shows only the upper part of its form on purpose.
+        const bool part = words.value(2) == QLatin1String("part");
+        const QVariant kept = window->property(GalleryChecks::kShowsPartOfForm);
+        if (part)
+            window->setProperty(GalleryChecks::kShowsPartOfForm, true);
         QJsonArray findings;
         for (const QString& finding : GalleryChecks::CheckControlsInside(*window) + GalleryChecks::CheckTextsFit(*window))
             findings.append(finding);
+        if (part)
+            window->setProperty(GalleryChecks::kShowsPartOfForm, kept);
         return Reply({{QStringLiteral("findings"), findings}, {QStringLiteral("rect"), RectOf(window)}});
     }
     if (verb == QLatin1String("cell")) {

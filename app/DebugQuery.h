@@ -16,7 +16,8 @@
 //   videos                   the video tiles: user, camera, local, picture rect
 //   enabled <Class> <id>     whether a control takes clicks
 //   cell <Class> <id> <row> <column>   a cell of a list control
-//   check <Class>            controls cut by their window, texts cut by their control
+//   check <Class> [part]     controls cut by their window, texts cut by their control
+//                            ("part": the window shows the upper part of its form)
 // An answer is {"ok":true,...} or {"ok":false,"error":"..."}.
 
 #include <QObject>
