@@ -27,6 +27,19 @@ QString ListTitle(const QString& locale = QStringLiteral("en_US"))
     return Journey::Text("MeetListDlg_Title", locale);
 }
 
+constexpr int kToolsButton = 1114;
+constexpr int kLanguageButton = 1032;
+
+bool MenuItemShown(JourneyParticipant& user, const QString& text)
+{
+    return user.Ask(QStringLiteral("menu ") + text)[QStringLiteral("ok")].toBool();
+}
+
+bool MenuItemEnabled(JourneyParticipant& user, const QString& text)
+{
+    return user.Ask(QStringLiteral("menu ") + text)[QStringLiteral("enabled")].toBool();
+}
+
 // The row of the meeting list whose number column ends with the meeting id.
 int MeetingRow(JourneyParticipant& user, const QString& meeting)
 {
@@ -82,6 +95,15 @@ TEST_F(Journey, SignInReachesTheMeeting)
     ASSERT_TRUE(WaitUntil([&] { return user.HasWindow(MeetingTitle()) && RosterHas(user, QStringLiteral("Test User")); }, 30000))
         << "windows: " << user.WindowTitles().join(QLatin1Char(',')).toStdString() << "; running " << user.Running();
     Step(QStringLiteral("meeting window"), &user);
+    // Nothing clickable and silent: what has no handler yet is grey.
+    EXPECT_FALSE(user.Enabled(QStringLiteral("CTopDlg"), kLanguageButton)) << "the language switch does nothing yet";
+    ASSERT_TRUE(ChooseFromMenu(user, QStringLiteral("CTopDlg"), kToolsButton, {}));
+    ASSERT_TRUE(WaitUntil([&] { return MenuItemShown(user, Text("UML_TopWindow")); }, 3000));
+    // The second screen's item is there only with a second monitor.
+    for (const char* item : {"UML_TopWindow", "NAME_label_EditName", "Top_ShowMultiScreen"})
+        EXPECT_TRUE(!MenuItemShown(user, Text(item)) || !MenuItemEnabled(user, Text(item))) << item << " is not grey";
+    Step(QStringLiteral("tools menu"));
+    user.Key("Escape");
     QElapsedTimer stay;
     stay.start();
     while (stay.elapsed() < 20000) {
@@ -231,6 +253,15 @@ TEST_F(Journey, ChairmanGivesTheFloor)
     ASSERT_TRUE(WaitUntil([&] { return crowned(ann) && crowned(bea); }, 10000));
     Step(QStringLiteral("Ann in the chair"), &ann);
     Step(QStringLiteral("Bea sees the chairman"), &bea);
+
+    // The chairman's items without their dialog yet are grey.
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {}));
+    for (const char* item : {"TBM_label_invit", "TBM_label_Named", "UserStatus_label"})
+        EXPECT_TRUE(WaitUntil([&] { return MenuItemShown(ann, Text(item)) && !MenuItemEnabled(ann, Text(item)); }, 3000))
+            << item << " is not grey";
+    Step(QStringLiteral("chairman menu"));
+    ann.Key("Escape");
+    ASSERT_TRUE(WaitUntil([&] { return !MenuItemShown(ann, Text("TBM_label_invit")); }, 3000));
 
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
                                {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
