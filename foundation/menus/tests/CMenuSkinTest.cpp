@@ -47,6 +47,30 @@ protected:
     QRect client;
 };
 
+TEST_F(MenuSkinTest, ASubmenusWindowNeverKeepsItsGoneOwner)
+{
+    ASSERT_TRUE(InitMenuSkin(MENU_SKIN_FLATBORDER, 8, false));
+    CMenuSkinManager& manager = CMenuSkinManager::GetInstance();
+    auto parent = MakeMenu();
+    QMenu* mode = parent->addMenu(QStringLiteral("Meeting Mode"));
+    mode->addAction(QStringLiteral("Chairman Control"));
+    ASSERT_TRUE(manager.AttachMenuWindow(parent.get()));
+    ASSERT_TRUE(manager.AttachMenuWindow(mode));
+    // The submenu's window points at its parent's, as when it opened from it.
+    manager.FindMenuWindow(mode)->SetOwner(manager.FindMenuWindow(parent.get()));
+    // The parent closes (Escape) while the submenu's window stays.
+    manager.DetachMenuWindow(parent.get());
+    EXPECT_EQ(manager.FindMenuWindow(mode)->Owner(), nullptr);
+    // Opened again, with its parent: no freed owner is looked at.
+    parent->popup(QPoint(100, 100));
+    QApplication::processEvents();
+    mode->popup(QPoint(200, 100));
+    QApplication::processEvents();
+    mode->hide();
+    parent->hide();
+    QApplication::processEvents();
+}
+
 TEST_F(MenuSkinTest, TopBarSettingsGiveAFlatBorderAndNoSideBand)
 {
     ASSERT_TRUE(InitMenuSkin(MENU_SKIN_FLATBORDER, 8, false));

@@ -3,7 +3,9 @@
 // synchronised video go out as the bus items they should.
 
 #include "CMeetingApp.h"
+#include "CExchangeAreaDlg.h"
 #include "CMeetingMainDlg.h"
+#include "LanguageTexts.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
@@ -129,6 +131,26 @@ TEST_F(TopBarWindowTest, TheBarsSignalsReachTheWindow)
     ResetTestMediaClient();
     top.m_sigControlRequest.Emit();
     EXPECT_EQ(Items("Remote_PubMsg", "RequestControl").size(), 1u);
+}
+
+TEST_F(TopBarWindowTest, TheChairmansModeChangeIsToldOnceThoughItsItemComesBack)
+{
+    CTopDlg& top = *m_dialog->m_pTopDlg;
+    auto told = [&](const QString& text) {
+        WaitUntil([] { return false; }, 50); // the pane takes its lines at the next turn
+        return m_dialog->m_pExchangeAreaDlg->Lines(0).count(text);
+    };
+    AMFVariant item = AMFVariant::MakeObject();
+    item["name"] = "ChairmanMode";
+    top.OnMenuCommand(M::ID_CHAIRMAN_MODE);
+    m_dialog->OnChairmanModeItem(item); // the item coming back from the bus
+    EXPECT_EQ(told(g_MRC_changeConferenceMode_Contrl), 1);
+    top.OnMenuCommand(M::ID_FREE_MODE);
+    m_dialog->OnChairmanModeDeleted(item);
+    EXPECT_EQ(told(g_MRC_changeConferenceMode_Free), 1);
+    // Another chairman's change is told as it comes.
+    m_dialog->OnChairmanModeItem(item);
+    EXPECT_EQ(told(g_MRC_changeConferenceMode_Contrl), 2);
 }
 
 TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
