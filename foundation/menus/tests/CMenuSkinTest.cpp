@@ -71,6 +71,26 @@ TEST_F(MenuSkinTest, ASubmenusWindowNeverKeepsItsGoneOwner)
     QApplication::processEvents();
 }
 
+TEST_F(MenuSkinTest, APopupOfAHiddenRootMenuOpensWhereItIsAsked)
+{
+    ASSERT_TRUE(InitMenuSkin(MENU_SKIN_FLATBORDER, 8, false));
+    CMenuSkinManager& manager = CMenuSkinManager::GetInstance();
+    // A menu template: a root that is never shown, holding the popup a button opens.
+    QMenu root;
+    QMenu* tools = root.addMenu(QStringLiteral("Tools"));
+    tools->addAction(QStringLiteral("Always on Top"));
+    ASSERT_TRUE(manager.AttachMenuWindow(&root)); // restyled by the skin kit, never shown
+    ASSERT_TRUE(manager.AttachMenuWindow(tools));
+    manager.FindMenuWindow(tools)->SetOwner(manager.FindMenuWindow(&root));
+    tools->popup(QPoint(300, 120));
+    QApplication::processEvents();
+    EXPECT_EQ(tools->pos(), QPoint(300, 120)) << "moved beside the hidden root";
+    tools->hide();
+    QApplication::processEvents();
+    manager.DetachMenuWindow(tools);
+    manager.DetachMenuWindow(&root);
+}
+
 TEST_F(MenuSkinTest, TopBarSettingsGiveAFlatBorderAndNoSideBand)
 {
     ASSERT_TRUE(InitMenuSkin(MENU_SKIN_FLATBORDER, 8, false));
