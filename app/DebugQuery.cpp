@@ -215,7 +215,8 @@ QByteArray Button(const QString& text)
             continue;
         for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
             if (Shown(button) && WithoutMnemonic(button->text()) == text)
-                return Reply({{QStringLiteral("rect"), RectOf(button)}, {QStringLiteral("enabled"), button->isEnabled()}});
+                return Reply({{QStringLiteral("rect"), RectOf(button)}, {QStringLiteral("enabled"), button->isEnabled()},
+                              {QStringLiteral("window"), button->window()->windowTitle()}});
         }
     }
     return Refuse(QStringLiteral("no visible button ") + text);

@@ -203,9 +203,12 @@ bool JourneyParticipant::Close(const QString& title) const
 
 bool JourneyParticipant::ClickButton(const QString& text)
 {
-    const QRect rect = RectOf(Ask(QStringLiteral("button ") + text)[QStringLiteral("rect")]);
+    const QJsonObject answer = Ask(QStringLiteral("button ") + text);
+    const QRect rect = RectOf(answer[QStringLiteral("rect")]);
     if (!rect.isValid())
         return false;
+    // Two programs' message boxes open at the same place: this one's on top.
+    m_display.Raise(Pid(), answer[QStringLiteral("window")].toString());
     m_display.Click(rect.center());
     return true;
 }
