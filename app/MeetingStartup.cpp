@@ -9,6 +9,7 @@
 #include "LanguageTexts.h"
 #include "MeetingAddress.h"
 #include "MessageBox.h"
+#include "ModalDialogRun.h"
 #include "RtmpClient.h"
 #include "ShellFolders.h"
 #include "SignalExit.h"
@@ -97,7 +98,7 @@ int MeetingStartup::InitInstance(const QStringList& arguments)
     theApp.m_strMeetingAddress = arguments.join(QLatin1Char(' '));
     if (theApp.m_strMeetingAddress.isEmpty()) {
         CLoginMeetingDlg login;
-        const int result = login.DoModal();
+        const int result = ModalDialogRun::RunToItsEnd(login, [&login] { return login.DoModal(); });
         if (result != IDOK)
             return kExitOk; // cancelled, or the updater took over
         theApp.m_strMeetingAddress = login.m_strMeetingAddress;

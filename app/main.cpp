@@ -1,5 +1,6 @@
 // tessaly: the meeting client.
 
+#include "DebugQuery.h"
 #include "MeetingStartup.h"
 #include "MessageBox.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char* argv[])
             return IDOK;
         });
     }
+    // The journeys ask where controls are; nothing opens unless they ask.
+    DebugQuery::StartFromEnvironment(&application);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     MeetingStartup startup;

@@ -35,14 +35,29 @@ bool CMenuSkinManager::AttachMenuWindow(QMenu* menu)
         return false;
     window->SetOwner(FindOwnerMenuWindow(menu));
     m_windows[menu] = std::move(window);
-    connect(menu, &QObject::destroyed, this, [this, menu] { m_windows.erase(menu); });
+    connect(menu, &QObject::destroyed, this, [this, menu] { EraseMenuWindow(menu); });
     return true;
 }
 
 bool CMenuSkinManager::DetachMenuWindow(QMenu* menu)
 {
-    if (m_windows.erase(menu))
+    if (EraseMenuWindow(menu))
         disconnect(menu, &QObject::destroyed, this, nullptr);
+    return true;
+}
+
+bool CMenuSkinManager::EraseMenuWindow(QMenu* menu)
+{
+    const auto found = m_windows.find(menu);
+    if (found == m_windows.end())
+        return false;
+    // A submenu's window may outlive its owner's (a parent closed with Escape
+    // while its submenu's own hide went unseen): it must not keep pointing at
+    // the freed window, which crashed the next opening of the submenu.
+    for (const auto& [other, window] : m_windows)
+        if (window->Owner() == found->second.get())
+            window->SetOwner(nullptr);
+    m_windows.erase(found);
     return true;
 }
 

@@ -43,6 +43,8 @@ protected:
 
 private:
     CMenuSkinManager() = default;
+    // Drops the menu's window and every submenu window's link to it; false when it had none.
+    bool EraseMenuWindow(QMenu* menu);
 
     std::map<QMenu*, std::unique_ptr<CMenuSkinWindow>> m_windows;
     int m_flags = MENU_SKIN_DEFAULT_FLAGS;

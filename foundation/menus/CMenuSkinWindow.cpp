@@ -118,9 +118,11 @@ bool CMenuSkinWindow::WindowProc(HWND window, QEvent* event)
         return true;
     }
     case QEvent::Show:
-        if (!m_placed && m_owner && m_owner->Menu()) {
+        if (!m_placed && m_owner && m_owner->Menu() && m_owner->Menu()->isVisible()) {
             // A submenu opening to the right starts where its owner's client
-            // area ends.
+            // area ends. A popup taken from a menu template is a submenu of
+            // the template's root, which is never shown: it stays where it
+            // was opened (under its button), not beside the hidden root.
             m_placed = true;
             QMenu* owner = m_owner->Menu();
             const QRect ownerClient = m_owner->ClientRect();

@@ -36,8 +36,10 @@ BottomClockTexts BottomBarText::ClockTexts(int first, int second)
     BottomClockTexts texts;
     if (second != 0) {
         texts.first = g_CBM_label_time_hold + CMeetingApp::FormatDuration(first);
-        texts.second = g_CBM_label_time_spare + CMeetingApp::FormatDuration(second);
-        texts.showSecond = true;
+        if (second <= kFarOffEnd) {
+            texts.second = g_CBM_label_time_spare + CMeetingApp::FormatDuration(second);
+            texts.showSecond = true;
+        }
     } else {
         texts.first = g_MRC_meetingTimeStart + CMeetingApp::FormatDuration(first) + g_MRC_meetingStartBefor;
     }

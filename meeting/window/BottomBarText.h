@@ -33,7 +33,13 @@ public:
     // is there only when text chat is used and the local user is no audit.
     static std::vector<std::string> LayoutRows(bool useAudio, bool showTextChat, const BottomBarWidths& widths);
 
-    // second not 0: held time and remaining time; 0: the time until the start.
+    // A meeting whose end lies further off than this (a standing room, or one
+    // without an end time, whose count starts at 2147483647 seconds) shows no
+    // remaining time: half a million hours tells the user nothing.
+    static constexpr int kFarOffEnd = 31 * 24 * 3600;
+
+    // second not 0: held time and remaining time (the held time alone when
+    // the end is far off); 0: the time until the start.
     static BottomClockTexts ClockTexts(int first, int second);
 
     // 0 not started, 1 live, any other value paused.

@@ -259,6 +259,11 @@ void CBottomDlg::SetClockText(int first, int second)
         m_strClockSecond = texts.second;
         SetItemText(IDC_END_TIME, texts.second);
         GetDlgItem(IDC_END_TIME)->setVisible(true);
+    } else if (second != 0 && !m_strClockSecond.isEmpty()) {
+        // The end moved far off: no remaining time, and no room kept for it.
+        m_strClockSecond.clear();
+        SetItemText(IDC_END_TIME, QString());
+        RecalcLayout();
     }
     bool& laidOut = texts.showSecond ? g_bClockLaidOut : g_bStartLaidOut;
     if (!laidOut) {

@@ -278,6 +278,8 @@ public:
     void OnChairmanChange(unsigned newChairmanID);
     void HandOverChair(unsigned userID);
     void OnChairmanModeCommand(bool on);
+    // The top bar's layout menu (MeetingMainDlgLayoutMode.cpp).
+    void OnLayoutModeCommand(int mode);
     void SetChairmanMode(int mode);
     void SetLockRoom(bool locked);
     void StopVideoCycle();

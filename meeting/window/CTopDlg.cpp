@@ -379,7 +379,7 @@ void CTopDlg::RefreshRecordControls()
     else
         SetLinkText(IDC_RECORD, g_TBM_label_MeetingRecord, QString());
     SetButtonPressed(IDC_RECORD, recording);
-    GetDlgItem(IDC_RECORD)->setEnabled(m_bToolsEnabled && (m_bChairman || m_bRecordRight));
+    GetDlgItem(IDC_RECORD)->setEnabled(m_bToolsEnabled && (m_bChairman || m_bRecordRight) && IsButtonWired(IDC_RECORD));
     GetDlgItem(IDC_RECORD)->update();
 }
 
@@ -440,7 +440,7 @@ void CTopDlg::SetChairman(bool chairman)
     if (!IsInitialized())
         return;
     if (theApp.m_nProductType == 1) {
-        GetDlgItem(IDC_LIVE)->setEnabled(m_bToolsEnabled && chairman);
+        GetDlgItem(IDC_LIVE)->setEnabled(m_bToolsEnabled && chairman && IsButtonWired(IDC_LIVE));
         RefreshRecordControls();
     }
     if (theApp.m_bUseBkMusic)
@@ -461,6 +461,9 @@ void CTopDlg::EnableTools(bool enable)
         // Switched on, each button keeps what its own state allows.
         GetDlgItem(IDC_LAYOUT)->setEnabled(m_bLayoutButton);
         GetDlgItem(IDC_SPEAK)->setEnabled(m_bSpeakButton);
+        for (int id : {IDC_LIVE, IDC_RECORD, IDC_LANGUAGE})
+            if (!IsButtonWired(id))
+                GetDlgItem(id)->setEnabled(false);
     }
 }
 
@@ -523,6 +526,7 @@ void CTopDlg::ShowMenu(int buttonId, int templateId, bool rightAligned)
     QMenu* menu = Menu(templateId);
     if (!button || !menu)
         return;
+    RefreshWiredItems(menu);
     const QRect rect(button->mapToGlobal(QPoint(0, 0)), button->size());
     const QPoint corner = rightAligned ? rect.bottomRight() + QPoint(1, 1) : rect.bottomLeft() + QPoint(0, 1);
     dsTrackPopupMenu(menu, TPM_RIGHTBUTTON, corner.x(), corner.y(), this);

@@ -115,6 +115,15 @@ public:
     void SetCommandDialog(int command, CommandDialog dialog);
     bool HasCommandDialog(int command) const;
 
+    // --- commands nobody listens to yet are grey (CTopDlgWiring.cpp) ---
+    // Whether the command's signal has a listener; commands the bar handles itself are.
+    bool IsCommandWired(int command);
+    // Whether a button that only opens its menu has a wired item in it.
+    bool IsButtonWired(int button);
+    // Greys the unwired items of a menu, or of every menu; brings back those it greyed once wired.
+    void RefreshWiredItems(QMenu* menu);
+    void RefreshWiredItems();
+
     // --- state (tests, gallery, the window) ---
     bool ToolsEnabled() const { return m_bToolsEnabled; }
     int LiveState() const { return m_nLiveState; }

@@ -160,10 +160,14 @@ void CMeetingMainDlg::OnChairmanModeDeleted(AMFVariant&)
 
 void CMeetingMainDlg::SetChairmanMode(int mode)
 {
+    // The chairman's own command has told him already; its item coming back
+    // must not say it twice.
+    const bool changed = mode != m_nChairmanMode;
     m_nChairmanMode = mode;
     m_RequestQueues.SetChairmanMode(mode);
     if (mode == 0) {
-        ShowLocalNotice(g_MRC_changeConferenceMode_Free);
+        if (changed)
+            ShowLocalNotice(g_MRC_changeConferenceMode_Free);
         if (m_pBottomDlg)
             m_pBottomDlg->SetStatusText(g_MRC_changeConferenceMode_Free);
         if (m_pTopDlg)
@@ -175,7 +179,8 @@ void CMeetingMainDlg::SetChairmanMode(int mode)
         if (m_pTopDlg)
             m_pTopDlg->EnableLayoutButton(true);
     } else if (mode == 1) {
-        ShowLocalNotice(g_MRC_changeConferenceMode_Contrl);
+        if (changed)
+            ShowLocalNotice(g_MRC_changeConferenceMode_Contrl);
         if (m_pBottomDlg)
             m_pBottomDlg->SetStatusText(g_MRC_changeConferenceMode_Contrl);
         if (m_pTopDlg) {

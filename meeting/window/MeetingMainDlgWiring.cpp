@@ -61,7 +61,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigServerRecord, nullptr>(3, "top bar"),
     Row<kTop, &T::m_sigVideoCycle, &D::StartVideoCycle>(4, "top bar"),
     Row<kTop, &T::m_sigSettings, &D::ShowSettings>(5, "top bar"),
-    Row<kTop, &T::m_sigLayoutMode, nullptr>(6, "top bar"),
+    Row<kTop, &T::m_sigLayoutMode, &D::OnLayoutModeCommand>(6, "top bar"),
     Row<kTop, &T::m_sigChairmanMode, &D::OnChairmanModeCommand>(7, "top bar"),
     Row<kTop, &T::m_sigSyncVideoMode, &D::OnSyncVideoModeCommand>(8, "top bar"),
     Row<kTop, &T::m_sigRollCall, &D::StartRollCall>(9, "top bar"),

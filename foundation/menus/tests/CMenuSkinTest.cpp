@@ -47,6 +47,50 @@ protected:
     QRect client;
 };
 
+TEST_F(MenuSkinTest, ASubmenusWindowNeverKeepsItsGoneOwner)
+{
+    ASSERT_TRUE(InitMenuSkin(MENU_SKIN_FLATBORDER, 8, false));
+    CMenuSkinManager& manager = CMenuSkinManager::GetInstance();
+    auto parent = MakeMenu();
+    QMenu* mode = parent->addMenu(QStringLiteral("Meeting Mode"));
+    mode->addAction(QStringLiteral("Chairman Control"));
+    ASSERT_TRUE(manager.AttachMenuWindow(parent.get()));
+    ASSERT_TRUE(manager.AttachMenuWindow(mode));
+    // The submenu's window points at its parent's, as when it opened from it.
+    manager.FindMenuWindow(mode)->SetOwner(manager.FindMenuWindow(parent.get()));
+    // The parent closes (Escape) while the submenu's window stays.
+    manager.DetachMenuWindow(parent.get());
+    EXPECT_EQ(manager.FindMenuWindow(mode)->Owner(), nullptr);
+    // Opened again, with its parent: no freed owner is looked at.
+    parent->popup(QPoint(100, 100));
+    QApplication::processEvents();
+    mode->popup(QPoint(200, 100));
+    QApplication::processEvents();
+    mode->hide();
+    parent->hide();
+    QApplication::processEvents();
+}
+
+TEST_F(MenuSkinTest, APopupOfAHiddenRootMenuOpensWhereItIsAsked)
+{
+    ASSERT_TRUE(InitMenuSkin(MENU_SKIN_FLATBORDER, 8, false));
+    CMenuSkinManager& manager = CMenuSkinManager::GetInstance();
+    // A menu template: a root that is never shown, holding the popup a button opens.
+    QMenu root;
+    QMenu* tools = root.addMenu(QStringLiteral("Tools"));
+    tools->addAction(QStringLiteral("Always on Top"));
+    ASSERT_TRUE(manager.AttachMenuWindow(&root)); // restyled by the skin kit, never shown
+    ASSERT_TRUE(manager.AttachMenuWindow(tools));
+    manager.FindMenuWindow(tools)->SetOwner(manager.FindMenuWindow(&root));
+    tools->popup(QPoint(300, 120));
+    QApplication::processEvents();
+    EXPECT_EQ(tools->pos(), QPoint(300, 120)) << "moved beside the hidden root";
+    tools->hide();
+    QApplication::processEvents();
+    manager.DetachMenuWindow(tools);
+    manager.DetachMenuWindow(&root);
+}
+
 TEST_F(MenuSkinTest, TopBarSettingsGiveAFlatBorderAndNoSideBand)
 {
     ASSERT_TRUE(InitMenuSkin(MENU_SKIN_FLATBORDER, 8, false));

@@ -194,7 +194,7 @@ TEST_F(MainWindowLayoutWindowTest, ClockShowsOnTheBottomBarAndEndsTheMeetingAfte
     EXPECT_TRUE(HasOperation("Disconnect"));
 }
 
-TEST_F(MainWindowLayoutWindowTest, ClockWithoutEndTimeShowsElapsedAndRemaining)
+TEST_F(MainWindowLayoutWindowTest, ClockWithoutEndTimeShowsTheHeldTimeAloneAndNeverEnds)
 {
     CMeetingMainDlg& d = *m_dialog;
     d.m_nTimeBegin = 60;
@@ -202,8 +202,8 @@ TEST_F(MainWindowLayoutWindowTest, ClockWithoutEndTimeShowsElapsedAndRemaining)
     EXPECT_TRUE(d.OnMeetingClockTick());
     EXPECT_EQ(d.m_nTimeEnd, 2147483646);
     EXPECT_TRUE(ClockText(d, CBottomDlg::IDC_START_TIME).endsWith(QStringLiteral("0:01:01")));
-    EXPECT_TRUE(ClockText(d, CBottomDlg::IDC_END_TIME).contains(QStringLiteral("596523")))
-        << ClockText(d, CBottomDlg::IDC_END_TIME).toStdString();
+    // Not "Remaining: 596523:14:06": a count of half a million hours tells nothing.
+    EXPECT_TRUE(ClockText(d, CBottomDlg::IDC_END_TIME).isEmpty()) << ClockText(d, CBottomDlg::IDC_END_TIME).toStdString();
 }
 
 } // namespace

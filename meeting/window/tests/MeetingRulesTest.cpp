@@ -52,6 +52,13 @@ TEST_F(MeetingRulesTest, BottomBarTexts)
     EXPECT_EQ(running.first, g_CBM_label_time_hold + QStringLiteral("0:01:05"));
     EXPECT_EQ(running.second, g_CBM_label_time_spare + QStringLiteral("1:00:00"));
     EXPECT_TRUE(running.showSecond);
+    // An end a month and more away, or none (its count starts at 2147483647): the held time alone.
+    for (int farOff : {BottomBarText::kFarOffEnd + 1, 2147483647}) {
+        const BottomClockTexts standing = BottomBarText::ClockTexts(65, farOff);
+        EXPECT_EQ(standing.first, running.first);
+        EXPECT_FALSE(standing.showSecond) << farOff;
+    }
+    EXPECT_TRUE(BottomBarText::ClockTexts(65, BottomBarText::kFarOffEnd).showSecond);
     const BottomClockTexts waiting = BottomBarText::ClockTexts(125, 0);
     EXPECT_EQ(waiting.first, g_MRC_meetingTimeStart + QStringLiteral("0:02:05") + g_MRC_meetingStartBefor);
     EXPECT_FALSE(waiting.showSecond);
@@ -82,11 +89,11 @@ TEST_F(MeetingRulesTest, StreamStatusNotices)
     const Case cases[] = {
         {"NetConnection.PublishVideo.Success", std::nullopt, g_MAV_startPublisheVideo, false},
         {"NetConnection.UnPublishVideo.Success", std::nullopt, g_MAV_stopPublisheVideo, false},
-        {"NetConnection.PlayVideo.Success", plain, g_MP_resume + QStringLiteral("Bob") + g_TBM_label_watchvideo, false},
-        {"NetConnection.PlayVideo.Success", turned, g_MP_resume + QStringLiteral("Cam") + g_TBM_label_watchvideo, true},
-        {"NetConnection.PlayVideo.Success", upright, g_MP_resume + QStringLiteral("Cam") + g_TBM_label_watchvideo, false},
-        {"NetConnection.UnPlayVideo.Success", plain,
-         g_MRC_alert_cancel + g_MP_resume + QStringLiteral("Bob") + g_TBM_label_watchvideo, false},
+        // The English texts: a sentence, not " watching Bob's video".
+        {"NetConnection.PlayVideo.Success", plain, QStringLiteral("Watching Bob's video"), false},
+        {"NetConnection.PlayVideo.Success", turned, QStringLiteral("Watching Cam's video"), true},
+        {"NetConnection.PlayVideo.Success", upright, QStringLiteral("Watching Cam's video"), false},
+        {"NetConnection.UnPlayVideo.Success", plain, QStringLiteral("Cancel watching Bob's video"), false},
         {"NetConnection.PlayVideo.Success", std::nullopt, QString(), false},
         {"NetStream.Other", plain, QString(), false},
     };

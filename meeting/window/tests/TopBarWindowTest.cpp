@@ -3,11 +3,15 @@
 // synchronised video go out as the bus items they should.
 
 #include "CMeetingApp.h"
+#include "CExchangeAreaDlg.h"
 #include "CMeetingMainDlg.h"
+#include "LanguageTexts.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
 #include "TopBarMenus.h"
+#include "CSignal.h"
+#include "MenuTemplate.h"
 #include "WindowTestSupport.h"
 
 #include <QMenu>
@@ -127,6 +131,104 @@ TEST_F(TopBarWindowTest, TheBarsSignalsReachTheWindow)
     ResetTestMediaClient();
     top.m_sigControlRequest.Emit();
     EXPECT_EQ(Items("Remote_PubMsg", "RequestControl").size(), 1u);
+}
+
+TEST_F(TopBarWindowTest, TheChairmansModeChangeIsToldOnceThoughItsItemComesBack)
+{
+    CTopDlg& top = *m_dialog->m_pTopDlg;
+    auto told = [&](const QString& text) {
+        WaitUntil([] { return false; }, 50); // the pane takes its lines at the next turn
+        return m_dialog->m_pExchangeAreaDlg->Lines(0).count(text);
+    };
+    AMFVariant item = AMFVariant::MakeObject();
+    item["name"] = "ChairmanMode";
+    top.OnMenuCommand(M::ID_CHAIRMAN_MODE);
+    m_dialog->OnChairmanModeItem(item); // the item coming back from the bus
+    EXPECT_EQ(told(g_MRC_changeConferenceMode_Contrl), 1);
+    top.OnMenuCommand(M::ID_FREE_MODE);
+    m_dialog->OnChairmanModeDeleted(item);
+    EXPECT_EQ(told(g_MRC_changeConferenceMode_Free), 1);
+    // Another chairman's change is told as it comes.
+    m_dialog->OnChairmanModeItem(item);
+    EXPECT_EQ(told(g_MRC_changeConferenceMode_Contrl), 2);
+}
+
+TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
+{
+    CTopDlg& top = *m_dialog->m_pTopDlg;
+    top.EnableTools(true);
+    top.RefreshWiredItems();
+    QMenu* tools = top.Menu(M::IDR_TOOLS);
+    QMenu* layout = top.Menu(M::IDR_LAYOUT);
+    QMenu* language = top.Menu(M::IDR_LANGUAGE);
+    // Rows of the window's wiring that have no handler yet.
+    for (int command : {M::ID_TOP_MOST, M::ID_EDIT_NICKNAME, M::ID_DUAL_SCREEN})
+        EXPECT_FALSE(IsMenuItemEnabled(tools, command)) << command;
+    EXPECT_FALSE(IsMenuItemEnabled(layout, M::ID_FOLLOW_LAYOUT));
+    EXPECT_FALSE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
+    for (int button : {CTopDlg::IDC_LIVE, CTopDlg::IDC_RECORD, CTopDlg::IDC_LANGUAGE})
+        EXPECT_FALSE(top.GetDlgItem(button)->isEnabled()) << button;
+    // Rows that have one.
+    EXPECT_TRUE(IsMenuItemEnabled(layout, M::ID_LAYOUT_VIDEO));
+    EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
+
+    // A handler arrives for the language row: its items and button come back.
+    struct Listener : CSignalReceiver {
+        void OnLanguage(QString) {}
+    } listener;
+    top.m_sigLanguage.Connect(&listener, &Listener::OnLanguage);
+    top.RefreshWiredItems();
+    top.EnableTools(true);
+    EXPECT_TRUE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
+    EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LANGUAGE)->isEnabled());
+    top.m_sigLanguage.Disconnect(&listener);
+}
+
+TEST_F(TopBarWindowTest, TheLayoutMenuLaysOutTheWindowAndTheChairmanTellsTheOthers)
+{
+    CTopDlg& top = *m_dialog->m_pTopDlg;
+    struct Case {
+        const char* name;
+        bool chairman;
+        int productType;
+        int chairmanMode;
+        bool followLayout;
+        const char* associatedMsgID; // of the published item; null: none
+    };
+    const Case cases[] = {
+        {"chairman control, product 0", true, 0, 1, false, "ChairmanMode"},
+        {"free mode, product 0", true, 0, 0, true, nullptr},
+        {"follow layout, product 1", true, 1, 1, true, "FollowLayout"},
+        {"no follow, product 1", true, 1, 1, false, nullptr},
+        {"not the chairman", false, 0, 1, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dialog->m_nChairmanID = c.chairman ? kAnn : kBob;
+        theApp.m_nProductType = c.productType;
+        m_dialog->m_nChairmanMode = c.chairmanMode;
+        m_dialog->m_bFollowLayout = c.followLayout;
+        m_dialog->m_nLayoutMode = 1;
+        for (int mode : {0, 2}) {
+            ResetTestMediaClient();
+            top.OnCommand(mode == 0 ? M::ID_LAYOUT_DATA : M::ID_LAYOUT_VIDEO);
+            EXPECT_EQ(m_dialog->m_nLayoutMode, mode);
+            const std::vector<AMFVariant> items = Items("Remote_PubMsg", "LayoutMode");
+            if (!c.associatedMsgID) {
+                EXPECT_TRUE(items.empty());
+                continue;
+            }
+            ASSERT_EQ(items.size(), 1u);
+            EXPECT_EQ(items[0]["body"].AsInt(), mode);
+            EXPECT_EQ(items[0]["id"].AsString(), "LayoutMode");
+            EXPECT_EQ(items[0]["associatedMsgID"].AsString(), c.associatedMsgID);
+        }
+        // The mode the window has already: nothing goes out.
+        ResetTestMediaClient();
+        top.OnCommand(M::ID_LAYOUT_VIDEO);
+        EXPECT_TRUE(Items("Remote_PubMsg", "LayoutMode").empty());
+    }
+    theApp.m_nProductType = 0;
 }
 
 } // namespace

@@ -1,0 +1,379 @@
+#include "DebugQuery.h"
+
+#include "CDialogBase.h"
+#include "CListItemData.h"
+#include "CMyListCtrl.h"
+#include "CVideoDlg.h"
+#include "DialogBuilder.h"
+#include "GalleryChecks.h"
+#include "SkinItemDelegate.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextEdit>
+
+namespace {
+
+// A request line is bounded: anything longer is not one of ours.
+constexpr qint64 kLongestRequest = 4096;
+
+QJsonArray RectOf(const QWidget* widget)
+{
+    const QPoint corner = widget->mapToGlobal(QPoint(0, 0));
+    return {corner.x(), corner.y(), widget->width(), widget->height()};
+}
+
+QByteArray Reply(QJsonObject object)
+{
+    object.insert(QStringLiteral("ok"), true);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray Refuse(const QString& error)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), error}})
+        .toJson(QJsonDocument::Compact);
+}
+
+bool Shown(const QWidget* widget)
+{
+    return widget->isVisible() && !widget->window()->isMinimized();
+}
+
+// The first visible widget of that class, top-level windows first in their order.
+QWidget* FindPanel(const QString& className)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!Shown(top))
+            continue;
+        if (QString::fromLatin1(top->metaObject()->className()) == className)
+            return top;
+        for (QWidget* child : top->findChildren<QWidget*>()) {
+            if (Shown(child) && QString::fromLatin1(child->metaObject()->className()) == className)
+                return child;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* FindControl(const QStringList& words, QString* error)
+{
+    if (words.size() < 3) {
+        *error = QStringLiteral("wants a class and a control id");
+        return nullptr;
+    }
+    QWidget* panel = FindPanel(words[1]);
+    if (!panel) {
+        *error = QStringLiteral("no visible ") + words[1];
+        return nullptr;
+    }
+    bool number = false;
+    const int id = words[2].toInt(&number);
+    if (!number) {
+        *error = QStringLiteral("the control id is a number");
+        return nullptr;
+    }
+    if (id == 0)
+        return panel;
+    QWidget* control = GetDlgItem(panel, id);
+    if (!control)
+        *error = QStringLiteral("no control %1 in %2").arg(id).arg(words[1]);
+    return control;
+}
+
+QString WithoutMnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+// What a list cell shows: its own text, else what the skin draws in it (a
+// drawn value or a link's text).
+QString CellText(const QTableWidget* table, int row, int column)
+{
+    const QTableWidgetItem* item = table->item(row, column);
+    if (!item)
+        return QString();
+    if (!item->text().isEmpty())
+        return item->text();
+    const QVariantMap link = item->data(SkinItemDelegate::EventRole).toMap();
+    if (!link.value(QStringLiteral("text")).toString().isEmpty())
+        return link.value(QStringLiteral("text")).toString();
+    QStringList drawn;
+    const QVariantMap items = item->data(SkinItemDelegate::ItemsRole).toMap();
+    for (auto value = items.cbegin(); value != items.cend(); ++value)
+        if (value.value().typeId() == QMetaType::QString)
+            drawn << value.value().toString();
+    return drawn.join(QLatin1Char(' '));
+}
+
+void AddTexts(const QWidget* widget, QJsonArray& texts)
+{
+    if (const auto* table = qobject_cast<const QTableWidget*>(widget)) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << CellText(table, row, column);
+            texts.append(cells.join(QLatin1Char('\t')));
+        }
+    } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
+        for (const QString& line : plain->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            texts.append(line);
+    } else if (const auto* rich = qobject_cast<const QTextEdit*>(widget)) {
+        for (const QString& line : rich->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            texts.append(line);
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+        if (edit->echoMode() == QLineEdit::Normal && !edit->text().isEmpty())
+            texts.append(edit->text());
+    } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (!button->text().isEmpty())
+            texts.append(WithoutMnemonic(button->text()));
+    } else if (const auto* tabs = qobject_cast<const QTabBar*>(widget)) {
+        for (int tab = 0; tab < tabs->count(); ++tab)
+            texts.append(tabs->tabText(tab));
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+        texts.append(combo->currentText());
+    }
+}
+
+QByteArray Windows()
+{
+    QJsonArray windows;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!Shown(top) || qobject_cast<QMenu*>(top))
+            continue;
+        windows.append(QJsonObject{{QStringLiteral("title"), top->windowTitle()},
+                                   {QStringLiteral("class"), QString::fromLatin1(top->metaObject()->className())},
+                                   {QStringLiteral("rect"), RectOf(top)}});
+    }
+    return Reply({{QStringLiteral("windows"), windows}});
+}
+
+QByteArray MenuItem(const QString& text)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(top);
+        if (!menu || !menu->isVisible())
+            continue;
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || WithoutMnemonic(action->text()) != text)
+                continue;
+            const QRect item = menu->actionGeometry(action);
+            const QPoint corner = menu->mapToGlobal(item.topLeft());
+            return Reply({{QStringLiteral("rect"), QJsonArray{corner.x(), corner.y(), item.width(), item.height()}},
+                          {QStringLiteral("enabled"), action->isEnabled()},
+                          {QStringLiteral("checked"), action->isChecked()}});
+        }
+    }
+    return Refuse(QStringLiteral("no open menu holds ") + text);
+}
+
+// A tab by its text, in any visible tab bar.
+QByteArray Tab(const QString& text)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (QTabBar* tabs : top->findChildren<QTabBar*>()) {
+            if (!Shown(tabs))
+                continue;
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                if (tabs->tabText(tab) != text)
+                    continue;
+                const QRect rect = tabs->tabRect(tab);
+                const QPoint corner = tabs->mapToGlobal(rect.topLeft());
+                return Reply({{QStringLiteral("rect"), QJsonArray{corner.x(), corner.y(), rect.width(), rect.height()}},
+                              {QStringLiteral("current"), tabs->currentIndex() == tab},
+                              {QStringLiteral("window"), tabs->window()->windowTitle()}});
+            }
+        }
+    }
+    return Refuse(QStringLiteral("no visible tab ") + text);
+}
+
+// A push button by its text: the modal window's first, as that is where a click can go.
+QByteArray Button(const QString& text)
+{
+    QList<QWidget*> windows;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        windows << modal;
+    windows << QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (!Shown(window))
+            continue;
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (Shown(button) && WithoutMnemonic(button->text()) == text)
+                return Reply({{QStringLiteral("rect"), RectOf(button)}, {QStringLiteral("enabled"), button->isEnabled()},
+                              {QStringLiteral("window"), button->window()->windowTitle()}});
+        }
+    }
+    return Refuse(QStringLiteral("no visible button ") + text);
+}
+
+QByteArray Roster()
+{
+    QWidget* panel = FindPanel(QStringLiteral("CUserListDlg"));
+    auto* list = panel ? panel->findChild<CMyListCtrl*>() : nullptr;
+    if (!list)
+        return Refuse(QStringLiteral("no visible participant list"));
+    QJsonArray rows;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const CListItemData* data = list->GetItemData(row);
+        if (!data || data->kind != CListItemData::kParticipantRow)
+            continue;
+        rows.append(QJsonObject{{QStringLiteral("name"), data->name},
+                                {QStringLiteral("user"), static_cast<int>(data->userId)},
+                                {QStringLiteral("camera"), data->cameraIndex},
+                                {QStringLiteral("chairman"), data->chairman || data->userType == 1},
+                                {QStringLiteral("audio"), data->audioStatus},
+                                {QStringLiteral("video"), data->videoStatus},
+                                {QStringLiteral("rect"), [&] {
+                                     const QRect cell = list->RowRect(row);
+                                     const QPoint corner = list->viewport()->mapToGlobal(cell.topLeft());
+                                     return QJsonArray{corner.x(), corner.y(), cell.width(), cell.height()};
+                                 }()}});
+    }
+    return Reply({{QStringLiteral("rows"), rows}});
+}
+
+QByteArray Videos()
+{
+    QJsonArray tiles;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (CVideoDlg* tile : top->findChildren<CVideoDlg*>()) {
+            if (!Shown(tile))
+                continue;
+            int user = 0;
+            int camera = 0;
+            tile->GetVideo(&user, &camera);
+            tiles.append(QJsonObject{{QStringLiteral("user"), user},
+                                     {QStringLiteral("camera"), camera},
+                                     {QStringLiteral("rect"), RectOf(&tile->Picture())}});
+        }
+    }
+    return Reply({{QStringLiteral("tiles"), tiles}});
+}
+
+} // namespace
+
+DebugQuery::DebugQuery(QObject* parent) : QObject(parent) {}
+
+DebugQuery* DebugQuery::StartFromEnvironment(QObject* parent)
+{
+    const QString path = qEnvironmentVariable("TESSALY_DEBUG_QUERY");
+    if (path.isEmpty())
+        return nullptr;
+    auto* query = new DebugQuery(parent);
+    if (!query->Listen(path)) {
+        delete query;
+        return nullptr;
+    }
+    return query;
+}
+
+bool DebugQuery::Listen(const QString& path)
+{
+    m_pServer = new QLocalServer(this);
+    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_pServer->listen(path))
+        return false;
+    connect(m_pServer, &QLocalServer::newConnection, this, &DebugQuery::OnConnection);
+    return true;
+}
+
+void DebugQuery::OnConnection()
+{
+    while (QLocalSocket* socket = m_pServer->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadable(socket); });
+    }
+}
+
+void DebugQuery::OnReadable(QLocalSocket* socket)
+{
+    while (socket->canReadLine()) {
+        const QByteArray line = socket->readLine(kLongestRequest);
+        socket->write(Answer(QString::fromUtf8(line).trimmed()) + '\n');
+    }
+    if (!socket->canReadLine() && socket->bytesAvailable() > kLongestRequest)
+        socket->abort();
+}
+
+QByteArray DebugQuery::Answer(const QString& request)
+{
+    const QStringList words = request.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return Refuse(QStringLiteral("empty request"));
+    const QString& verb = words[0];
+    if (verb == QLatin1String("windows"))
+        return Windows();
+    if (verb == QLatin1String("roster"))
+        return Roster();
+    if (verb == QLatin1String("videos"))
+        return Videos();
+    if (verb == QLatin1String("tab"))
+        return Tab(request.section(QLatin1Char(' '), 1).trimmed());
+    if (verb == QLatin1String("button"))
+        return Button(request.section(QLatin1Char(' '), 1).trimmed());
+    if (verb == QLatin1String("menu"))
+        return MenuItem(request.section(QLatin1Char(' '), 1).trimmed());
+    if (verb == QLatin1String("check")) {
+        QWidget* window = FindPanel(words.value(1));
+        if (!window)
+            return Refuse(QStringLiteral("no visible ") + words.value(1));
+        // "part": the window shows only the upper part of its form on purpose.
+        const bool part = words.value(2) == QLatin1String("part");
+        const QVariant kept = window->property(GalleryChecks::kShowsPartOfForm);
+        if (part)
+            window->setProperty(GalleryChecks::kShowsPartOfForm, true);
+        QJsonArray findings;
+        for (const QString& finding : GalleryChecks::CheckControlsInside(*window) + GalleryChecks::CheckTextsFit(*window))
+            findings.append(finding);
+        if (part)
+            window->setProperty(GalleryChecks::kShowsPartOfForm, kept);
+        return Reply({{QStringLiteral("findings"), findings}, {QStringLiteral("rect"), RectOf(window)}});
+    }
+    if (verb == QLatin1String("cell")) {
+        QString error;
+        auto* table = qobject_cast<QTableWidget*>(FindControl(words, &error));
+        if (!table)
+            return Refuse(error.isEmpty() ? QStringLiteral("not a list") : error);
+        const int row = words.value(3).toInt();
+        const int column = words.value(4).toInt();
+        const QTableWidgetItem* item = table->item(row, column);
+        if (!item)
+            return Refuse(QStringLiteral("no cell %1,%2").arg(row).arg(column));
+        const QRect cell = table->visualItemRect(item);
+        const QPoint corner = table->viewport()->mapToGlobal(cell.topLeft());
+        return Reply({{QStringLiteral("rect"), QJsonArray{corner.x(), corner.y(), cell.width(), cell.height()}}});
+    }
+    if (verb == QLatin1String("rect") || verb == QLatin1String("texts") || verb == QLatin1String("enabled")) {
+        QString error;
+        QWidget* control = FindControl(words, &error);
+        if (!control)
+            return Refuse(error);
+        if (verb == QLatin1String("rect"))
+            return Reply({{QStringLiteral("rect"), RectOf(control)}, {QStringLiteral("window"), control->window()->windowTitle()}});
+        if (verb == QLatin1String("enabled"))
+            return Reply({{QStringLiteral("enabled"), control->isEnabled()}});
+        QJsonArray texts;
+        AddTexts(control, texts);
+        for (const QWidget* child : control->findChildren<QWidget*>())
+            if (Shown(child))
+                AddTexts(child, texts);
+        return Reply({{QStringLiteral("texts"), texts}});
+    }
+    return Refuse(QStringLiteral("unknown request ") + verb);
+}

@@ -1,0 +1,246 @@
+#include "JourneyParticipant.h"
+
+#include "JourneyDisplay.h"
+#include "TestTimeScale.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QLocalSocket>
+
+#include <signal.h>
+
+namespace {
+
+QString BinDir()
+{
+    return qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
+}
+
+QRect RectOf(const QJsonValue& value)
+{
+    const QJsonArray rect = value.toArray();
+    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
+}
+
+} // namespace
+
+JourneyParticipant::JourneyParticipant(const JourneyDisplay& display, QString name)
+    : m_display(display), m_name(std::move(name))
+{
+}
+
+JourneyParticipant::~JourneyParticipant()
+{
+    if (Running()) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void JourneyParticipant::SetDefaultWebServer(quint16 port)
+{
+    QFile settings(m_home.filePath(QStringLiteral("tessaly.ini")));
+    if (settings.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        settings.write(QStringLiteral("[WebServer]\nDefaultHost=127.0.0.1\nDefaultPort=%1\n").arg(port).toUtf8());
+}
+
+bool JourneyParticipant::Start(const QStringList& arguments, const QString& locale)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), m_display.Name());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("TESSALY_HOME"), m_home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
+    environment.insert(QStringLiteral("TESSALY_DEBUG_QUERY"), m_home.filePath(QStringLiteral("query")));
+    const QString language = (locale.isEmpty() ? QStringLiteral("en_US") : locale) + QStringLiteral(".UTF-8");
+    environment.insert(QStringLiteral("LANG"), language);
+    environment.insert(QStringLiteral("LC_ALL"), language);
+    environment.insert(QStringLiteral("LANGUAGE"), QString());
+    // The desktop's proxy would open the network settings first.
+    for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("tessaly.meeting.join.info=true\ntessaly.meeting.presence.info=true"));
+    m_process.setProcessEnvironment(environment);
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(BinDir() + QStringLiteral("/tessaly"), arguments);
+    return m_process.waitForStarted(TestTimeScale::Ms(10000));
+}
+
+pid_t JourneyParticipant::Pid() const
+{
+    return static_cast<pid_t>(m_process.processId());
+}
+
+QString JourneyParticipant::State() const
+{
+    if (Running())
+        return QStringLiteral("running");
+    if (m_process.exitStatus() == QProcess::CrashExit)
+        return QStringLiteral("crashed");
+    return QStringLiteral("ended with code %1").arg(m_process.exitCode());
+}
+
+QString JourneyParticipant::Output()
+{
+    m_output += QString::fromUtf8(m_process.readAll());
+    return m_output;
+}
+
+QJsonObject JourneyParticipant::Ask(const QString& request)
+{
+    Output();
+    QLocalSocket socket;
+    socket.connectToServer(m_home.filePath(QStringLiteral("query")));
+    if (!socket.waitForConnected(TestTimeScale::Ms(2000)))
+        return QJsonObject{{QStringLiteral("ok"), false}, {QStringLiteral("error"), QStringLiteral("no answer")}};
+    socket.write(request.toUtf8() + '\n');
+    QElapsedTimer timer;
+    timer.start();
+    while (!socket.canReadLine() && timer.elapsed() < TestTimeScale::Ms(5000))
+        socket.waitForReadyRead(100);
+    return QJsonDocument::fromJson(socket.readLine()).object();
+}
+
+QRect JourneyParticipant::Rect(const QString& panel, int control)
+{
+    return RectOf(Ask(QStringLiteral("rect %1 %2").arg(panel).arg(control))[QStringLiteral("rect")]);
+}
+
+QStringList JourneyParticipant::Texts(const QString& panel, int control)
+{
+    QStringList texts;
+    for (const QJsonValue& text : Ask(QStringLiteral("texts %1 %2").arg(panel).arg(control))[QStringLiteral("texts")].toArray())
+        texts << text.toString();
+    return texts;
+}
+
+bool JourneyParticipant::Enabled(const QString& panel, int control)
+{
+    return Ask(QStringLiteral("enabled %1 %2").arg(panel).arg(control))[QStringLiteral("enabled")].toBool();
+}
+
+QJsonArray JourneyParticipant::Roster()
+{
+    return Ask(QStringLiteral("roster"))[QStringLiteral("rows")].toArray();
+}
+
+QJsonArray JourneyParticipant::VideoTiles()
+{
+    return Ask(QStringLiteral("videos"))[QStringLiteral("tiles")].toArray();
+}
+
+bool JourneyParticipant::HasWindow(const QString& title) const
+{
+    return m_display.FindWindow(Pid(), title);
+}
+
+QStringList JourneyParticipant::WindowTitles() const
+{
+    return m_display.WindowTitles(Pid());
+}
+
+void JourneyParticipant::Raise(const QString& title) const
+{
+    m_display.Raise(Pid(), title);
+}
+
+void JourneyParticipant::Click(const QString& panel, int control)
+{
+    // Several programs' windows share the screen: a click goes to the one on top.
+    const QJsonObject answer = Ask(QStringLiteral("rect %1 %2").arg(panel).arg(control));
+    const QRect rect = RectOf(answer[QStringLiteral("rect")]);
+    if (!rect.isValid())
+        return;
+    m_display.Raise(Pid(), answer[QStringLiteral("window")].toString());
+    m_display.Click(rect.center());
+}
+
+bool JourneyParticipant::HasTab(const QString& text)
+{
+    return Ask(QStringLiteral("tab ") + text)[QStringLiteral("ok")].toBool();
+}
+
+bool JourneyParticipant::ClickTab(const QString& text)
+{
+    const QJsonObject answer = Ask(QStringLiteral("tab ") + text);
+    const QRect rect = RectOf(answer[QStringLiteral("rect")]);
+    if (!rect.isValid())
+        return false;
+    m_display.Raise(Pid(), answer[QStringLiteral("window")].toString());
+    m_display.Click(rect.center());
+    return true;
+}
+
+void JourneyParticipant::ClickAt(const QPoint& point) const
+{
+    m_display.Click(point);
+}
+
+void JourneyParticipant::RightClickAt(const QPoint& point) const
+{
+    m_display.Click(point, 3);
+}
+
+void JourneyParticipant::DoubleClickAt(const QPoint& point) const
+{
+    m_display.DoubleClick(point);
+}
+
+bool JourneyParticipant::Resize(const QString& title, int width, int height) const
+{
+    return m_display.Resize(Pid(), title, width, height);
+}
+
+bool JourneyParticipant::Close(const QString& title) const
+{
+    return m_display.Close(Pid(), title);
+}
+
+bool JourneyParticipant::ClickButton(const QString& text)
+{
+    const QJsonObject answer = Ask(QStringLiteral("button ") + text);
+    const QRect rect = RectOf(answer[QStringLiteral("rect")]);
+    if (!rect.isValid())
+        return false;
+    // Two programs' message boxes open at the same place: this one's on top.
+    m_display.Raise(Pid(), answer[QStringLiteral("window")].toString());
+    m_display.Click(rect.center());
+    return true;
+}
+
+bool JourneyParticipant::ClickMenuItem(const QString& text)
+{
+    const QJsonObject item = Ask(QStringLiteral("menu ") + text);
+    const QRect rect = RectOf(item[QStringLiteral("rect")]);
+    if (!rect.isValid())
+        return false;
+    m_display.Click(rect.center());
+    return true;
+}
+
+void JourneyParticipant::Type(const QString& text) const
+{
+    m_display.Type(text);
+}
+
+void JourneyParticipant::Key(const char* name) const
+{
+    m_display.Key(name);
+}
+
+bool JourneyParticipant::WaitForExit(int limitMs, int* code)
+{
+    const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(limitMs);
+    Output();
+    if (!ended) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    *code = ended && m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    return ended;
+}

@@ -1,0 +1,37 @@
+// The top bar's layout menu: the local window takes the mode at once; the
+// chairman also tells the others, through the item their product follows.
+
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+
+namespace {
+
+struct LayoutModeRelay
+{
+    int productType;
+    const char* associatedMsgID; // the mode whose deletion also drops the item
+};
+
+// Product 0 follows the chairman while chairman control is on; product 1
+// follows while the chairman's follow-layout is on. The two are independent.
+constexpr LayoutModeRelay kRelays[] = {
+    {0, "ChairmanMode"},
+    {1, "FollowLayout"},
+};
+
+} // namespace
+
+void CMeetingMainDlg::OnLayoutModeCommand(int mode)
+{
+    if (mode == m_nLayoutMode)
+        return;
+    m_nLayoutMode = mode;
+    Layout();
+    if (!IsLocalChairman())
+        return;
+    for (const LayoutModeRelay& relay : kRelays) {
+        const bool following = relay.productType == 0 ? m_nChairmanMode == 1 : m_bFollowLayout;
+        if (following && theApp.m_nProductType == relay.productType)
+            theApp.PubMsg("LayoutMode", 0, 0, AMFVariant(mode), "LayoutMode", relay.associatedMsgID, 0);
+    }
+}
