@@ -1,8 +1,8 @@
 #include "CExplorer_voteresult.h"
 #include "ExplorerPage.h"
 #include "TestHttpServer.h"
+#include "WebEngineTestApplication.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QTest>
 #include <QWebEngineDownloadRequest>
@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -22,19 +21,6 @@ namespace {
 constexpr int kLoadWaitMs = 60000;
 // How long a navigation that must not happen is given to show up anyway.
 constexpr int kQuietMs = 1500;
-
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "platform_web_tests";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance()) return;
-    // CTest passes these too; a direct run still starts the engine as root.
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-    setenv("QTWEBENGINE_CHROMIUM_FLAGS",
-           "--no-sandbox --disable-gpu --disable-background-networking --disable-component-update --no-first-run", 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    new QApplication(argc, argv);
-}
 
 struct Navigation {
     QString url;
@@ -50,7 +36,7 @@ struct NewWindow {
 class ExplorerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureApplication();
+        EnsureWebEngineTestApplication();
         server.Route("/start", HttpReply{200, {}, "text/html",
                                          "<html><head><title>start</title></head><body>"
                                          "<a id=\"l\" href=\"/second\">next</a>"
