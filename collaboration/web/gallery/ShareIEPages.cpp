@@ -7,6 +7,18 @@
 
 #include <cstdlib>
 
+// The browser engine (Chromium) is not instrumented: sanitizer builds leave the
+// page out, as they leave out the browser's tests; the optimised build draws it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SHARE_IE_GALLERY_SKIPPED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SHARE_IE_GALLERY_SKIPPED 1
+#endif
+#endif
+
+#ifndef SHARE_IE_GALLERY_SKIPPED
+
 GALLERY_PAGE("share-ie")
 {
     // The browser engine starts with the first page; as root and without a
@@ -29,3 +41,4 @@ GALLERY_PAGE("share-ie")
     QCoreApplication::processEvents();
     context.Shot(QStringLiteral("following"), panel);
 }
+#endif
