@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QApplication>
+
+#include <cstdlib>
+
+// One application for a whole test process that runs Qt WebEngine. WebEngine
+// wants context sharing set before the application exists, and runs as root
+// without a GPU here.
+inline void EnsureWebEngineTestApplication() {
+    static int argc = 1;
+    static char name[] = "web_tests";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance()) return;
+    // CTest passes these too; a direct run still starts the engine as root.
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS",
+           "--no-sandbox --disable-gpu --disable-background-networking --disable-component-update --no-first-run", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    new QApplication(argc, argv);
+}
