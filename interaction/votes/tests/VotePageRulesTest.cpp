@@ -1,13 +1,16 @@
 // The vote page's plain rules: the button matrix, the layout pieces, list
 // rows, answer letters and option splitting, and the remaining time.
 #include "AMFVariant.h"
+#include "VoteAnswerCheck.h"
 #include "VoteButtonMatrix.h"
+#include "VoteCellTexts.h"
 #include "VoteGridRow.h"
 #include "VoteLayoutPieces.h"
 #include "VoteListRow.h"
 #include "VoteOptions.h"
 #include "VoteThemeType.h"
 #include "VoteTime.h"
+#include "LanguageTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +188,55 @@ TEST(VoteTime, RemainingCountsFromTheServersStart)
 TEST(VoteTime, CountdownText)
 {
     EXPECT_EQ(VoteTime::CountdownText("Time left", 42, " s"), "Time left:42 s");
+}
+
+TEST(VoteAnswerCheck, OnlyMustAnswerOneDemandsAnAnswer)
+{
+    using R = VoteAnswerCheck::Result;
+    using T = VoteThemeType;
+    const struct {
+        int must, type;
+        const char* select;
+        const char* open;
+        R expected;
+    } cases[] = {
+        {1, T::kSingleChoice, "", "", R::MustChoose},
+        {1, T::kSingleChoice, "B", "", R::Accepted},
+        {1, T::kMultipleChoice, "", "", R::MustChoose},
+        {1, T::kMultipleChoice, "AC", "", R::Accepted},
+        {1, T::kOpenAnswer, "", "", R::MustAnswer},
+        {1, T::kOpenAnswer, "", " \r\n ", R::MustAnswer},
+        {1, T::kOpenAnswer, "", "Soon", R::Accepted},
+        {0, T::kSingleChoice, "", "", R::Accepted},
+        {0, T::kOpenAnswer, "", "", R::Accepted},
+        {2, T::kMultipleChoice, "", "", R::Accepted},
+        {1, 7, "", "", R::Accepted},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VoteAnswerCheck::Check(c.must, c.type, c.select, c.open), c.expected) << c.must << ' ' << c.type << " '" << c.open << "'";
+}
+
+TEST(VoteCellTexts, StatusTypeAndMustAnswerTexts)
+{
+    g_BSM_label_ballotNotStart = QStringLiteral("not started");
+    g_BSM_label_balloting = QStringLiteral("running");
+    g_CF_ballot_end = QStringLiteral("ended");
+    g_BSM_label_NoBallot = QStringLiteral("no vote");
+    g_Vote_sign = QStringLiteral("signed");
+    g_Vote_Anonymous = QStringLiteral("anonymous");
+    g_BSM_label_mustAnswer = QStringLiteral("must");
+    g_BSM_label_nonBiAnswer = QStringLiteral("optional");
+    const struct {
+        int status;
+        const char* text;
+    } statuses[] = {{1, "not started"}, {2, "running"}, {3, "ended"}, {0, "no vote"}, {4, "no vote"}, {-1, "no vote"}};
+    for (const auto& c : statuses)
+        EXPECT_EQ(VoteCellTexts::Status(c.status), QString::fromUtf8(c.text)) << c.status;
+    EXPECT_EQ(VoteCellTexts::Type(1), QStringLiteral("signed"));
+    EXPECT_EQ(VoteCellTexts::Type(0), QStringLiteral("anonymous"));
+    EXPECT_EQ(VoteCellTexts::Type(2), QStringLiteral("anonymous"));
+    EXPECT_EQ(VoteCellTexts::MustAnswer(1), QStringLiteral("must"));
+    EXPECT_EQ(VoteCellTexts::MustAnswer(0), QStringLiteral("optional"));
 }
 
 } // namespace
