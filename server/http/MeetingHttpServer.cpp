@@ -1,6 +1,7 @@
 #include "MeetingHttpServer.h"
 
 #include "WebConnectionGuard.h"
+#include "VoteResultPage.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,7 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
         [this](const QUrl& relative) { return OnDownload(relative.path()); });
     m_server.route(QLatin1String(kLocationPath), QHttpServerRequest::Method::Get,
         [this](const QHttpServerRequest& request) { return OnLocation(request); });
+    VoteResultPage::Route(m_server, database);
     m_server.route(QStringLiteral("/<arg>"), QHttpServerRequest::Method::Get,
         [this](const QUrl& relative) { return OnStatic(relative.path()); });
 }

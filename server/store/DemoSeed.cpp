@@ -1,6 +1,7 @@
 #include "DemoSeed.h"
 
 #include "AccountStore.h"
+#include "DemoVote.h"
 #include "MeetingCatalog.h"
 #include "ServerDatabase.h"
 
@@ -72,6 +73,7 @@ bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmp
                   {QStringLiteral("Local media server"), mediaHost, rtmpPort});
     for (const char* app : kDemoApps)
         ok = ok && database.Exec(QStringLiteral("INSERT INTO apps (appname) VALUES (?)"), {QLatin1String(app)});
+    ok = ok && DemoVote::Seed(database, kDemoMeetingId) > 0;
     ok = ok && database.Exec(QStringLiteral("INSERT INTO records (meeting_id, name, duration_ms) VALUES (?, ?, ?)"),
                   {kDemoMeetingId, QStringLiteral("Kick-off"), 3723000});
     ok = ok && meetings.SetSetting(QStringLiteral("client_version"), QStringLiteral("20131204"))

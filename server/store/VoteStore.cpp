@@ -52,6 +52,9 @@ bool VoteStore::StoreQuestions(qint64 voteId, const QJsonValue& voteArray)
     const QJsonArray questions = Ordered(voteArray);
     int position = 0;
     for (const QJsonValue& entry : questions) {
+        // A null entry (an editor that stored an empty line as a question) is no question.
+        if (!entry.isObject())
+            continue;
         const QJsonObject question = entry.toObject();
         const QJsonArray items = question.value(QStringLiteral("Item")).toArray();
         const int themeType = items.isEmpty() ? kThemeOpenAnswer : kThemeSingleChoice;

@@ -414,8 +414,8 @@ TEST_F(HttpServerTest, VoteLifecycle)
     ASSERT_GT(voteId, 0);
 
     const QJsonArray grid = Json(Call("Vote.GetVoteGridObj", SingleBody(QJsonObject{{"MeetingID", kMeeting}, {"Flag", 1}}))).toArray();
-    ASSERT_EQ(grid.size(), 1);
-    const QJsonObject row = grid[0].toObject();
+    ASSERT_EQ(grid.size(), 2) << "the demo vote and this one";
+    const QJsonObject row = grid[1].toObject();
     EXPECT_EQ(row.value("voteid").toString(), QString::number(voteId));
     EXPECT_EQ(row.value("status").toInt(), 1);
     for (const char* key : {"title", "type", "ismustanswer", "expiretime", "isresultshow"})
