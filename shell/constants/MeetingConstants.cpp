@@ -1,5 +1,7 @@
 #include "MeetingConstants.h"
 
+#include "ThreadMessage.h"
+
 const std::string g_strAllowUpLoadDoc = kRightsKeys[0];
 const std::string g_strAllowOpenAudio = kRightsKeys[1];
 const std::string g_strAllowPublicChat = kRightsKeys[2];
@@ -20,3 +22,5 @@ const QString g_strProxySettingFile = QStringLiteral("proxy_setting.txt");
 const QString g_strWindowPosFile = QStringLiteral("window_pos.txt");
 const QString g_strVideoConfigFile = QStringLiteral("videoconfig_file.txt");
 const QString g_strLoginInfoFile = QStringLiteral("logininfor.txt");
+
+const uint32_t g_uIpcMessage = RegisterWindowMessage(kIpcMessageName);

@@ -1,5 +1,7 @@
 #include "MeetingConstants.h"
 
+#include "ThreadMessage.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,6 +29,12 @@ TEST(MeetingConstants, SettingsFileNames)
     EXPECT_EQ(g_strWindowPosFile, QStringLiteral("window_pos.txt"));
     EXPECT_EQ(g_strVideoConfigFile, QStringLiteral("videoconfig_file.txt"));
     EXPECT_EQ(g_strLoginInfoFile, QStringLiteral("logininfor.txt"));
+}
+
+TEST(MeetingConstants, IpcMessageIsRegisteredOnceUnderItsName)
+{
+    EXPECT_GE(g_uIpcMessage, kFirstRegisteredMessage);
+    EXPECT_EQ(RegisterWindowMessage("MY_IPC_MESSAGE"), g_uIpcMessage) << "a messenger registering the name meets it";
 }
 
 } // namespace
