@@ -39,6 +39,8 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
     : m_options(options)
     , m_gateway(database, options)
     , m_uploads(database, options)
+    , m_meetings(database)
+    , m_invitations(m_meetings)
 {
     m_server.route(QStringLiteral("/amfphp/json.php/<arg>"), QHttpServerRequest::Method::Post,
         [this](const QString& call, const QHttpServerRequest& request) { return OnWebService(call, request); });
@@ -48,13 +50,20 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
         [this](const QUrl& relative) { return OnDownload(relative.path()); });
     m_server.route(QLatin1String(kLocationPath), QHttpServerRequest::Method::Get,
         [this](const QHttpServerRequest& request) { return OnLocation(request); });
+    // "/<serial>": an invitation link's page; any other path is static content.
     m_server.route(QStringLiteral("/<arg>"), QHttpServerRequest::Method::Get,
-        [this](const QUrl& relative) { return OnStatic(relative.path()); });
+        [this](const QUrl& relative, const QHttpServerRequest& request) {
+            if (InvitationPage::IsSerialPath(relative.path()))
+                return m_invitations.Respond(relative.path(), request);
+            return OnStatic(relative.path());
+        });
 }
 
 quint16 MeetingHttpServer::Listen()
 {
-    return m_server.listen(m_options.listenAddress, m_options.httpPort);
+    const quint16 port = m_server.listen(m_options.listenAddress, m_options.httpPort);
+    m_invitations.SetListenAddress(m_options.listenAddress, port);
+    return port;
 }
 
 QHttpServerResponse MeetingHttpServer::OnWebService(const QString& call, const QHttpServerRequest& request)

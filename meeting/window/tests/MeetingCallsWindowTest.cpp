@@ -251,6 +251,25 @@ TEST_F(MeetingCallsWindowTest, CallStatesReachTheWindowsTheTopBarOpened)
     }
 }
 
+TEST_F(MeetingCallsWindowTest, CallWindowsDialThroughTheMediaClient)
+{
+    m_dialog->m_pTopDlg->m_sigPhoneCall.Emit();
+    m_dialog->m_pTopDlg->m_sigH323Call.Emit();
+    CMakeCallDlg* pad = m_dialog->m_pMakeCallDlg.get();
+    ASSERT_NE(pad, nullptr);
+    for (const int key : {1078, 1069, 1070, 1071})
+        pad->OnKey(key);
+    pad->OnCallButton();
+    EXPECT_EQ(Operations("Call ServerFunc_MakeCall"), 1u);
+    pad->OnCallButton();
+    EXPECT_EQ(Operations("Call ServerFunc_HangUp"), 1u);
+    QDialog* h323 = m_dialog->m_pH323Dlg.get();
+    ASSERT_NE(h323, nullptr);
+    h323->accept();
+    EXPECT_EQ(Operations("Call ServerFunc_MakeCallH323"), 1u);
+    EXPECT_TRUE(h323->isVisible()) << "the H.323 window stays open while it calls";
+}
+
 TEST_F(MeetingCallsWindowTest, SyncCycleStepFromOthersClosesTheTilesAndUnpublishesUnwatchedCameras)
 {
     struct Case
