@@ -19,6 +19,7 @@
 #include "LanguageTexts.h"
 #include "MeetingMessages.h"
 #include "TestParticipant.h"
+#include "TopBarMenus.h"
 #include "WindowTestSupport.h"
 
 #include <QCoreApplication>
@@ -268,6 +269,16 @@ TEST_F(MeetingCallsWindowTest, CallWindowsDialThroughTheMediaClient)
     h323->accept();
     EXPECT_EQ(Operations("Call ServerFunc_MakeCallH323"), 1u);
     EXPECT_TRUE(h323->isVisible()) << "the H.323 window stays open while it calls";
+}
+
+TEST_F(MeetingCallsWindowTest, PrizeDrawAndUserStatusCommandsOpenTheirDialogs)
+{
+    CTopDlg* bar = m_dialog->m_pTopDlg.get();
+    EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_PRIZE));
+    EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_USER_STATUS));
+    // The attendees' countdown is not wired to the bus item yet: the roll
+    // call stays grey rather than publish an item nobody answers.
+    EXPECT_FALSE(bar->HasCommandDialog(TopBarMenus::ID_ROLL_CALL));
 }
 
 TEST_F(MeetingCallsWindowTest, SyncCycleStepFromOthersClosesTheTilesAndUnpublishesUnwatchedCameras)
