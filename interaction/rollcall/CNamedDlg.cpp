@@ -86,15 +86,19 @@ bool CNamedDlg::OnInitDialog()
     for (const char* row : kCountdownRows)
         eva.AddRow(row);
     m_layout.SetLayout(eva);
-    m_layout.DoLayout(width(), height());
+    OnSize(SIZE_RESTORED, width(), height());
     return true;
 }
 
 void CNamedDlg::OnSize(int type, int cx, int cy)
 {
     CDialogBase::OnSize(type, cx, cy);
-    if (m_nMode == kCountdown && IsInitialized())
-        m_layout.DoLayout(cx, cy);
+    if (m_nMode != kCountdown || !IsInitialized())
+        return;
+    m_layout.DoLayout(cx, cy);
+    // The one button left sits under the centred text.
+    if (auto* ok = GetControl<QPushButton>(IDOK))
+        ok->move((cx - ok->width()) / 2, ok->y());
 }
 
 void CNamedDlg::OnOK()
