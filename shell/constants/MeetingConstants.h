@@ -42,7 +42,8 @@ extern const QString g_strVideoConfigFile;     // "videoconfig_file.txt"
 extern const QString g_strLoginInfoFile;       // "logininfor.txt"
 
 // The message a messenger invitation is known by: a messenger that
-// registers the same name receives one per chosen contact. Registered once
-// during static initialisation; the value stays for the life of the process.
+// registers the same name receives one per chosen contact (as a line on its
+// local socket, see interaction/invite). Set during static initialisation;
+// the value stays for the life of the process.
 inline constexpr const char* kIpcMessageName = "MY_IPC_MESSAGE";
 extern const uint32_t g_uIpcMessage;
