@@ -4,19 +4,35 @@
 #include "SkinKit.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <array>
 
 namespace {
 
+using K = DialogControlKind;
+using D = CH323Dlg;
+
 constexpr std::array kControls = {
-    DialogControl{CH323Dlg::IDC_ADDRESS_LABEL, DialogControlKind::Static, 10, 12, 60, 10, ""},
-    DialogControl{CH323Dlg::IDC_ADDRESS, DialogControlKind::Edit, 72, 10, 110, 13, ""},
-    DialogControl{CH323Dlg::IDC_STATE_TITLE, DialogControlKind::Static, 10, 34, 60, 12, ""},
-    DialogControl{CH323Dlg::IDC_STATE, DialogControlKind::Static, 72, 34, 110, 12, ""},
+    DialogControl{D::IDC_STATE_TITLE, K::Static, 10, 14, 60, 12, ""},
+    DialogControl{D::IDC_STATE, K::Static, 72, 14, 150, 12, ""},
+    DialogControl{D::IDC_ADDRESS_LABEL, K::Static, 10, 38, 60, 12, ""},
+    DialogControl{D::IDC_ADDRESS, K::Edit, 72, 36, 150, 14, ""},
+    DialogControl{IDOK, K::PushButton, 162, 60, 60, 16, "", DCS_DEFAULT},
 };
 
-const DialogTemplate kTemplate{CH323Dlg::IDD, 192, 58, "MS Shell Dlg", 8, kControls, ""};
+const DialogTemplate kTemplate{D::IDD, 233, 86, "MS Shell Dlg", 8, kControls, ""};
+
+struct StateName
+{
+    int state;
+    const QString* text;
+};
+
+const StateName kStateTexts[] = {{D::kConnected, &g_H323_Dlg_Conn_Status_Connected},
+                                 {D::kHungUp, &g_H323_Dlg_Conn_Status_Hangup},
+                                 {D::kRinging, &g_H323_Dlg_Conn_Status_Ringing}};
 
 } // namespace
 
@@ -24,25 +40,30 @@ CH323Dlg::CH323Dlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
 
 CH323Dlg::~CH323Dlg() = default;
 
+void CH323Dlg::SetSender(CallSender sender)
+{
+    m_sender = std::move(sender);
+    if (auto* button = GetControl<QPushButton>(IDOK))
+        button->setEnabled(m_sender != nullptr);
+}
+
 bool CH323Dlg::OnInitDialog()
 {
     dsSkinWindow(this, 101, QStringLiteral("dialogsheet"), 1);
+    auto* button = GetControl<QPushButton>(IDOK);
+    connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
+    button->setEnabled(m_sender != nullptr);
     ApplyLanguage();
     return true;
 }
 
 QString CH323Dlg::TextOfState(int state)
 {
-    switch (state) {
-    case kConnected:
-        return g_H323_Dlg_Conn_Status_Connected;
-    case kHungUp:
-        return g_H323_Dlg_Conn_Status_Hangup;
-    case kRinging:
-        return g_H323_Dlg_Conn_Status_Ringing;
-    default:
-        return {};
+    for (const StateName& entry : kStateTexts) {
+        if (entry.state == state)
+            return *entry.text;
     }
+    return {};
 }
 
 QString CH323Dlg::StateText() const
@@ -50,11 +71,21 @@ QString CH323Dlg::StateText() const
     return TextOfState(m_nCallState);
 }
 
+void CH323Dlg::ShowButton()
+{
+    if (auto* button = GetControl<QPushButton>(IDOK))
+        button->setText(m_Call.InCall() ? g_H323_Dlg_Hangup : g_H323_Dlg_Call);
+}
+
 void CH323Dlg::SetCallState(int state)
 {
     m_nCallState = state;
-    if (auto* label = qobject_cast<QLabel*>(GetDlgItem(IDC_STATE)))
+    m_Call.SetCallState(state);
+    if (auto* label = GetControl<QLabel>(IDC_STATE))
         label->setText(StateText());
+    if (TextOfState(state).isEmpty())
+        return;
+    ShowButton();
 }
 
 void CH323Dlg::ApplyLanguage()
@@ -62,7 +93,21 @@ void CH323Dlg::ApplyLanguage()
     if (!GetDlgItem(IDC_STATE))
         return;
     setWindowTitle(g_H323_Menu_Title);
-    GetControl<QLabel>(IDC_ADDRESS_LABEL)->setText(g_H323_Dlg_Addr);
     GetControl<QLabel>(IDC_STATE_TITLE)->setText(g_H323_Dlg_Conn_Status_Title);
+    GetControl<QLabel>(IDC_ADDRESS_LABEL)->setText(g_H323_Dlg_Addr);
     GetControl<QLabel>(IDC_STATE)->setText(StateText());
+    ShowButton();
+}
+
+void CH323Dlg::OnOK()
+{
+    if (!m_sender)
+        return;
+    const QString address = GetControl<QLineEdit>(IDC_ADDRESS)->text();
+    if (m_Call.OnButton(address)) {
+        m_sender("ServerFunc_HangUpH323", {address.toStdString()});
+        GetControl<QLabel>(IDC_STATE)->setText(QString());
+    } else {
+        m_sender("ServerFunc_MakeCallH323", {address.toStdString()});
+    }
 }

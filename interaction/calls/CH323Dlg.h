@@ -1,9 +1,12 @@
 #pragma once
 // The H.323 call window (template 256): modeless, created by the meeting
-// window on the first H.323 command and kept; the gateway's call states
-// reach it through SetCallState.
+// window on the first H.323 command and kept. Its button calls the address
+// through the meeting server's H.323 gateway or hangs up; the gateway's
+// states reach it through SetCallState.
 
 #include "CDialogBase.h"
+#include "CallSender.h"
+#include "H323Call.h"
 
 #include <QString>
 
@@ -13,20 +16,22 @@ class CH323Dlg : public CDialogBase
 public:
     static constexpr int IDD = 256;
     enum : int {
-        IDC_ADDRESS_LABEL = 1650,
-        IDC_ADDRESS = 1651,
-        IDC_STATE_TITLE = 1652,
-        IDC_STATE = 1653,
+        IDC_STATE_TITLE = 1403,
+        IDC_STATE = 1401,
+        IDC_ADDRESS_LABEL = 1285,
+        IDC_ADDRESS = 1400,
     };
     // Call states as the gateway reports them.
-    enum : int { kConnected = 0, kHungUp = 1, kRinging = 2 };
+    enum : int { kConnected = H323Call::kConnected, kHungUp = H323Call::kHungUp, kRinging = H323Call::kRinging };
 
     explicit CH323Dlg(QWidget* parent = nullptr);
     ~CH323Dlg() override;
 
+    void SetSender(CallSender sender);
     void SetCallState(int state);
     // -1 before the first state.
     int CallState() const { return m_nCallState; }
+    bool InCall() const { return m_Call.InCall(); }
     QString StateText() const;
     void ApplyLanguage() override;
     // The text of a state; empty for unknown states.
@@ -34,7 +39,13 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    // Button 1 calls or hangs up; the window stays open.
+    void OnOK() override;
 
 private:
+    void ShowButton();
+
+    H323Call m_Call;
+    CallSender m_sender;
     int m_nCallState = -1;
 };

@@ -10,9 +10,12 @@
 
 namespace {
 
+using K = DialogControlKind;
+
 constexpr std::array kControls = {
-    DialogControl{CPrizeDlg::IDC_RESULT, DialogControlKind::Static, 14, 14, 232, 40, ""},
-    DialogControl{CPrizeDlg::IDC_CLOSE, DialogControlKind::PushButton, 105, 64, 50, 14, ""},
+    DialogControl{CPrizeDlg::IDC_NAME, K::Static, 10, 12, 240, 40, ""},
+    DialogControl{CPrizeDlg::IDC_STOP, K::PushButton, 70, 64, 56, 14, ""},
+    DialogControl{IDCANCEL, K::PushButton, 134, 64, 56, 14, ""},
 };
 
 const DialogTemplate kTemplate{CPrizeDlg::IDD, 260, 88, "MS Shell Dlg", 8, kControls, ""};
@@ -26,30 +29,89 @@ CPrizeDlg::~CPrizeDlg() = default;
 bool CPrizeDlg::OnInitDialog()
 {
     dsSkinWindow(this, 101, QStringLiteral("dialogsheet"), 1);
-    GetControl<QLabel>(IDC_RESULT)->setWordWrap(true);
-    GetControl<QLabel>(IDC_RESULT)->setAlignment(Qt::AlignCenter);
-    connect(GetControl<QPushButton>(IDC_CLOSE), &QPushButton::clicked, this, &QWidget::hide);
+    auto* name = GetControl<QLabel>(IDC_NAME);
+    name->setWordWrap(true);
+    name->setAlignment(Qt::AlignCenter);
+    connect(GetControl<QPushButton>(IDC_STOP), &QPushButton::clicked, this, [this] { OnStop(); });
+    connect(GetControl<QPushButton>(IDCANCEL), &QPushButton::clicked, this, [this] { OnCancel(); });
     ApplyLanguage();
-    ShowResult(m_strResult);
+    if (m_bHost) {
+        dsSkinWindow(name, 106, QStringLiteral("roominfo.static"), 1);
+        m_Candidates.Restart();
+        name->setText(QString::fromStdString(m_Candidates.Current().Name));
+        SetTimer(kCycleTimer, kCyclePeriodMs);
+    } else {
+        dsSkinWindow(name, 120, QStringLiteral("prize"), 1);
+        GetControl<QPushButton>(IDC_STOP)->setEnabled(false);
+        GetControl<QPushButton>(IDCANCEL)->setEnabled(false);
+        // A result told before the window was made shows now.
+        if (!m_bRunning)
+            ShowResult(m_strResult);
+    }
     return true;
 }
 
 void CPrizeDlg::ApplyLanguage()
 {
-    if (!GetDlgItem(IDC_RESULT))
+    if (!GetDlgItem(IDC_NAME))
         return;
-    setWindowTitle(g_Prize_label_Title);
-    GetControl<QPushButton>(IDC_CLOSE)->setText(g_SSM_label_close);
+    setWindowTitle(g_TBM_label_GetPrize);
+    GetControl<QPushButton>(IDCANCEL)->setText(g_TBM_label_abandon);
+    GetControl<QPushButton>(IDC_STOP)->setText(m_bRunning ? g_MP_stop : g_SSM_label_close);
 }
 
-void CPrizeDlg::SetDrawHost(bool host)
+void CPrizeDlg::OnTimer(int id)
 {
-    m_bDrawHost = host;
+    if (id != kCycleTimer || !m_bHost || !m_bRunning)
+        return;
+    GetControl<QLabel>(IDC_NAME)->setText(QString::fromStdString(m_Candidates.Next().Name));
+}
+
+QString CPrizeDlg::ShownName() const
+{
+    if (auto* name = GetControl<QLabel>(IDC_NAME))
+        return name->text();
+    return {};
+}
+
+void CPrizeDlg::OnStop()
+{
+    if (!m_bRunning) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    if (!m_bHost)
+        return;
+    KillTimer(kCycleTimer);
+    // The position, not a new choice: the name the host saw is the winner.
+    m_sigWinner.Emit(m_Candidates.Current());
+    GetControl<QPushButton>(IDCANCEL)->setEnabled(false);
+    GetControl<QPushButton>(IDC_STOP)->setText(g_SSM_label_close);
+    m_bRunning = false;
+}
+
+void CPrizeDlg::OnCancel()
+{
+    // An attendee's Cancel is grey; the window's close box only closes it.
+    if (m_bHost && m_bRunning) {
+        KillTimer(kCycleTimer);
+        m_bRunning = false;
+        if (m_sender)
+            m_sender("ClientFunc_GetPrize", PrizeCandidate::Abandoned().ToVariant());
+    }
+    EndDialog(IDCANCEL);
 }
 
 void CPrizeDlg::ShowResult(const QString& text)
 {
     m_strResult = text;
-    if (auto* result = qobject_cast<QLabel*>(GetDlgItem(IDC_RESULT)))
-        result->setText(text);
+    m_bRunning = false;
+    auto* name = GetControl<QLabel>(IDC_NAME);
+    if (!name)
+        return;
+    dsSkinWindow(name, 106, QStringLiteral("roominfo.static"), 1);
+    name->setText(text);
+    auto* stop = GetControl<QPushButton>(IDC_STOP);
+    stop->setEnabled(true);
+    stop->setText(g_SSM_label_close);
 }

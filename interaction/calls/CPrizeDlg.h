@@ -1,12 +1,23 @@
 #pragma once
-// The prize-draw window (template 219). The meeting window opens it modeless
-// for an attendee (not the draw host: no name cycling, nothing to press but
-// Close while waiting) and tells it the result; it stays on screen until
-// closed. The host's draw controls come with the draw page.
+// The prize-draw window (template 219), in two modes.
+// Host: run modally by the set-up dialog's start; the candidates' names
+// cycle every 50 ms until 1071 stops on the name shown (m_sigWinner) or
+// Cancel abandons the draw (sent to everybody as "ClientFunc_GetPrize").
+// Attendee: opened modeless by the meeting window on "ClientFunc_StartPrize";
+// both buttons stay grey until ShowResult, then 1071 closes it.
 
 #include "CDialogBase.h"
+#include "CSignal.h"
+#include "PrizeCandidate.h"
+#include "PrizeCycle.h"
 
 #include <QString>
+
+#include <functional>
+#include <string>
+
+// Sends a client function to everybody; a null payload sends none.
+using PrizeSender = std::function<void(const std::string& clientFunction, const AMFVariant& payload)>;
 
 class CPrizeDlg : public CDialogBase
 {
@@ -14,24 +25,43 @@ class CPrizeDlg : public CDialogBase
 public:
     static constexpr int IDD = 219;
     enum : int {
-        IDC_RESULT = 1400,
-        IDC_CLOSE = 1402,
+        IDC_NAME = 1057,
+        IDC_STOP = 1071,
     };
+    static constexpr int kCycleTimer = 1;
+    static constexpr int kCyclePeriodMs = 50;
 
     explicit CPrizeDlg(QWidget* parent = nullptr);
     ~CPrizeDlg() override;
 
-    // The host draws; anybody else waits for the result.
-    void SetDrawHost(bool host);
-    bool IsDrawHost() const { return m_bDrawHost; }
+    // Before the window is created; host by default.
+    void SetHost(bool host) { m_bHost = host; }
+    void SetDrawHost(bool host) { SetHost(host); }
+    bool IsDrawHost() const { return m_bHost; }
+    void AddCandidate(const PrizeCandidate& candidate) { m_Candidates.AddCandidate(candidate); }
+    // Where the host's abandonment goes.
+    void SetSender(PrizeSender sender) { m_sender = std::move(sender); }
+
     void ShowResult(const QString& text);
     QString ResultText() const { return m_strResult; }
+    // The name on screen now (host: the candidate at the position).
+    QString ShownName() const;
+    bool IsRunning() const { return m_bRunning; }
     void ApplyLanguage() override;
+
+    CSignal1<PrizeCandidate> m_sigWinner;
 
 protected:
     bool OnInitDialog() override;
+    void OnTimer(int id) override;
+    void OnCancel() override;
 
 private:
-    bool m_bDrawHost = false;
+    void OnStop();
+
+    PrizeCycle m_Candidates;
+    bool m_bRunning = true;
+    bool m_bHost = true;
+    PrizeSender m_sender;
     QString m_strResult;
 };

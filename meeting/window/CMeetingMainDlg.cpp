@@ -17,6 +17,7 @@
 #include "CUserListDlg.h"
 #include "CVideoPanelDlg.h"
 #include "CWebServiceClient.h"
+#include "TopBarCommandDialogs.h"
 #include "LanguageTexts.h"
 #include "MeetingAddress.h"
 #include "MeetingMessages.h"
@@ -193,6 +194,7 @@ void CMeetingMainDlg::CreatePanels()
 {
     m_pTopDlg = std::make_unique<CTopDlg>();
     m_pTopDlg->Create(this);
+    RegisterTopBarCommandDialogs(*m_pTopDlg);
     m_pBottomDlg = std::make_unique<CBottomDlg>();
     m_pBottomDlg->m_bLocalUserAudit = IsLocalUserAudit();
     m_pBottomDlg->Create(this);

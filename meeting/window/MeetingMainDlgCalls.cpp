@@ -16,6 +16,19 @@
 
 namespace {
 
+// The call windows' server functions: an empty value, then the texts.
+void SendCallFunction(const std::string& function, const std::vector<std::string>& arguments)
+{
+    CRtmpClient* client = theApp.GetRtmpClient();
+    if (!client)
+        return;
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    for (size_t i = 0; i < arguments.size(); ++i)
+        parameters[i + 1] = AMFVariant(arguments[i]);
+    client->Call(function, parameters);
+}
+
 // Creates the call window on first use (modeless, centred on the meeting
 // window), then shows it and brings it to the top.
 template <class Window>
@@ -23,6 +36,7 @@ void ShowCallWindow(std::unique_ptr<Window>& window, QWidget* parent)
 {
     if (!window) {
         window = std::make_unique<Window>(parent);
+        window->SetSender(&SendCallFunction);
         window->Create(parent, false);
         window->adjustSize();
         window->move(parent->geometry().center() - window->rect().center());

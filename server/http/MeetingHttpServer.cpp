@@ -43,6 +43,8 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
     : m_options(options)
     , m_gateway(database, options)
     , m_uploads(database, options)
+    , m_meetings(database)
+    , m_invitations(m_meetings)
 {
     m_server.route(QStringLiteral("/amfphp/json.php/<arg>"), QHttpServerRequest::Method::Post,
         [this](const QString& call, const QHttpServerRequest& request) { return OnWebService(call, request); });
@@ -53,8 +55,13 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
     m_server.route(QLatin1String(kLocationPath), QHttpServerRequest::Method::Get,
         [this](const QHttpServerRequest& request) { return OnLocation(request); });
     VoteResultPage::Route(m_server, database);
+    // "/<serial>": an invitation link's page; any other path is static content.
     m_server.route(QStringLiteral("/<arg>"), QHttpServerRequest::Method::Get,
-        [this](const QUrl& relative) { return OnStatic(relative.path()); });
+        [this](const QUrl& relative, const QHttpServerRequest& request) {
+            if (InvitationPage::IsSerialPath(relative.path()))
+                return m_invitations.Respond(relative.path(), request);
+            return OnStatic(relative.path());
+        });
 }
 
 quint16 MeetingHttpServer::Listen()
@@ -80,6 +87,7 @@ quint16 MeetingHttpServer::Listen()
         return 0;
     }
     m_server.bind(listener);
+    m_invitations.SetListenAddress(m_options.listenAddress, listener->serverPort());
     return listener->serverPort();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InvitationPage.h"
+#include "MeetingCatalog.h"
 #include "ServerOptions.h"
 #include "SessionTable.h"
 #include "UploadService.h"
@@ -40,5 +42,7 @@ private:
     WebServiceGateway m_gateway;
     UploadService m_uploads;
     SessionTable m_sessions;
+    MeetingCatalog m_meetings;
+    InvitationPage m_invitations;
     QHttpServer m_server;
 };

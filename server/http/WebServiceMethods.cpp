@@ -396,8 +396,11 @@ MethodResult WebServiceMethods::GetIMUserList(const MethodCall& call)
 {
     if (KnownMeeting(call.Arg(0)) == 0)
         return UnknownMeeting();
-    // Contacts are the logged-in account's own; without a session there are none.
-    return MethodResult::Value(call.sessionAccount == 0 ? QJsonArray() : m_accounts.ImContacts(call.sessionAccount));
+    // Contacts are the logged-in account's own; a guest (no logged-in
+    // session) is offered the meeting's invited accounts.
+    const qint64 meetingId = KnownMeeting(call.Arg(0));
+    return MethodResult::Value(
+        call.sessionAccount == 0 ? m_meetings.RelatedUsers(meetingId) : m_accounts.ImContacts(call.sessionAccount));
 }
 
 MethodResult WebServiceMethods::GetMeetingRecord(const MethodCall& call)

@@ -34,6 +34,9 @@ constexpr qint64 kLiveMeetingNumber = 801002;
 constexpr qint64 kLiveSerial = 52014;
 // Every tool on but auto-chair, telephone, H.323, shared web page and background music.
 constexpr const char* kDemoFeatures = "1111111111110011110000";
+// The second meeting also calls telephones and H.323 terminals through the
+// simulated gateway: characters 21 and 22 (the 23rd character turns H.323 on).
+constexpr const char* kLiveFeatures = "11111111111100111100011";
 
 // Programs the traffic manager offers to end: two Windows names and two
 // Linux file-sharing programs.
@@ -55,7 +58,7 @@ bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmp
                   {QStringLiteral("A meeting to try the client with."), QStringLiteral("Alice Arden"),
                       QStringLiteral("Any time"), QDateTime::currentSecsSinceEpoch(), kDemoMeetingId});
     ok = ok && meetings.AddMeeting(kLiveMeetingId, kLiveMeetingNumber, QStringLiteral("Demo meeting of product type 1"),
-                  kLiveSerial, QLatin1String(kDemoChairPassword), QLatin1String(kDemoFeatures))
+                  kLiveSerial, QLatin1String(kDemoChairPassword), QLatin1String(kLiveFeatures))
             > 0;
     ok = ok && database.Exec(QStringLiteral("UPDATE meetings SET product_type = 1, video_codec = 1, time_begin = ? WHERE id = ?"),
                   {QDateTime::currentSecsSinceEpoch(), kLiveMeetingId});

@@ -136,10 +136,24 @@ bool MeetingCatalog::RelatedUsersBySerial(qint64 serial, QJsonArray* users)
     const qint64 meetingId = m_database.Scalar(QStringLiteral("SELECT id FROM meetings WHERE serial = ?"), {serial}, 0).toLongLong();
     if (meetingId == 0)
         return false;
-    *users = m_database.JsonRows(
+    *users = RelatedUsers(meetingId);
+    return true;
+}
+
+QJsonArray MeetingCatalog::RelatedUsers(qint64 meetingId)
+{
+    return m_database.JsonRows(
         QStringLiteral("SELECT a.id, a.nickname FROM meeting_accounts m JOIN accounts a ON a.id = m.account_id"
                        " WHERE m.meeting_id = ? ORDER BY a.id"),
         {meetingId}, kUserColumns);
+}
+
+bool MeetingCatalog::MeetingBySerial(qint64 serial, qint64* meetingId, QString* name)
+{
+    *meetingId = m_database.Scalar(QStringLiteral("SELECT id FROM meetings WHERE serial = ?"), {serial}, 0).toLongLong();
+    if (*meetingId == 0)
+        return false;
+    *name = m_database.Scalar(QStringLiteral("SELECT name FROM meetings WHERE id = ?"), {*meetingId}, QString()).toString();
     return true;
 }
 

@@ -29,6 +29,10 @@ public:
     bool CheckChairDigest(qint64 meetingId, const QString& md5Hex);
     // Invited accounts of the meeting with this serial; false when no meeting has it.
     bool RelatedUsersBySerial(qint64 serial, QJsonArray* users);
+    // Invited accounts of a meeting: [{"userid", "nickname"}], by account id.
+    QJsonArray RelatedUsers(qint64 meetingId);
+    // The meeting an invitation serial names; false when none.
+    bool MeetingBySerial(qint64 serial, qint64* meetingId, QString* name);
     QJsonArray SlaveServers();
     QJsonArray AppNames();
     QJsonArray Records(qint64 meetingId);

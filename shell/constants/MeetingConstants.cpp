@@ -20,3 +20,21 @@ const QString g_strProxySettingFile = QStringLiteral("proxy_setting.txt");
 const QString g_strWindowPosFile = QStringLiteral("window_pos.txt");
 const QString g_strVideoConfigFile = QStringLiteral("videoconfig_file.txt");
 const QString g_strLoginInfoFile = QStringLiteral("logininfor.txt");
+
+namespace {
+
+// The message's number in the range Windows hands out for registered names
+// (0xC000-0xFFFF), the same for every process: derived from the name, so
+// that the program does not need the thread-message library loaded during
+// static initialisation. The messenger line carries the name itself.
+uint32_t RegisteredMessageNumber(const char* name)
+{
+    uint32_t hash = 2166136261u;
+    for (const char* c = name; *c; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    return 0xC000u + hash % 0x4000u;
+}
+
+} // namespace
+
+const uint32_t g_uIpcMessage = RegisteredMessageNumber(kIpcMessageName);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 // Rights keys, in the order of the rights table. "AllowPriavteChat" is spelt
@@ -39,3 +40,10 @@ extern const QString g_strProxySettingFile;    // "proxy_setting.txt"
 extern const QString g_strWindowPosFile;       // "window_pos.txt"
 extern const QString g_strVideoConfigFile;     // "videoconfig_file.txt"
 extern const QString g_strLoginInfoFile;       // "logininfor.txt"
+
+// The message a messenger invitation is known by: a messenger that
+// registers the same name receives one per chosen contact (as a line on its
+// local socket, see interaction/invite). Set during static initialisation;
+// the value stays for the life of the process.
+inline constexpr const char* kIpcMessageName = "MY_IPC_MESSAGE";
+extern const uint32_t g_uIpcMessage;

@@ -1,9 +1,14 @@
-// Gallery pages of the prize-draw window, the dial pad and the H.323 window.
+// Gallery pages of the prize draw (set-up, typed names, the draw window in
+// both modes), the dial pad and the H.323 window.
+#include "CAddNameDlg.h"
+#include "CGetPrizeDlg.h"
 #include "CH323Dlg.h"
 #include "CMakeCallDlg.h"
 #include "CPrizeDlg.h"
 #include "GalleryRegistry.h"
 #include "LanguageTexts.h"
+
+#include <QPushButton>
 
 GALLERY_PAGE("dialog-prize")
 {
@@ -15,11 +20,53 @@ GALLERY_PAGE("dialog-prize")
     context.Shot(QStringLiteral("winner"), dialog);
 }
 
+GALLERY_PAGE("dialog-prize-host")
+{
+    CPrizeDlg dialog;
+    for (const char* name : {"Bea Lindqvist", "Test", "Cid"})
+        dialog.AddCandidate(PrizeCandidate{0, name, false});
+    dialog.Create(nullptr, false);
+    context.Shot(QStringLiteral("running"), dialog);
+    dialog.GetControl<QPushButton>(CPrizeDlg::IDC_STOP)->click();
+    context.Shot(QStringLiteral("stopped"), dialog);
+}
+
+GALLERY_PAGE("dialog-getprize")
+{
+    CGetPrizeDlg dialog;
+    dialog.AddParticipant(1, QStringLiteral("Test"), 1);
+    dialog.AddParticipant(2, QStringLiteral("Bea Lindqvist"), 0);
+    dialog.AddParticipant(3, QStringLiteral("Cid"), 2);
+    dialog.SetNameAsker([](QString& text) {
+        text = QStringLiteral("Dee\r\nEva");
+        return true;
+    });
+    dialog.Create(nullptr, false);
+    context.Shot(QStringLiteral("participants"), dialog);
+    dialog.OnAddNames();
+    dialog.OnWinner(PrizeCandidate{2, "Bea Lindqvist", false});
+    context.Shot(QStringLiteral("after-a-draw"), dialog);
+}
+
+GALLERY_PAGE("dialog-addname")
+{
+    CAddNameDlg dialog;
+    dialog.Create(nullptr, false);
+    context.Shot(QStringLiteral("empty"), dialog);
+}
+
 GALLERY_PAGE("dialog-makecall")
 {
     CMakeCallDlg dialog;
+    dialog.SetSender([](const std::string&, const std::vector<std::string>&) {});
     dialog.Create(nullptr, false);
     context.Shot(QStringLiteral("idle"), dialog);
+    for (const int key : {1078, 1069, 1070, 1071})
+        dialog.OnKey(key);
+    dialog.OnCallButton();
+    context.Shot(QStringLiteral("dialling"), dialog);
+    dialog.SetCallState(CMakeCallDlg::kCalling);
+    context.Shot(QStringLiteral("ringing"), dialog);
     dialog.SetCallState(CMakeCallDlg::kActive);
     context.Shot(QStringLiteral("active"), dialog);
 }
@@ -27,7 +74,9 @@ GALLERY_PAGE("dialog-makecall")
 GALLERY_PAGE("dialog-h323")
 {
     CH323Dlg dialog;
+    dialog.SetSender([](const std::string&, const std::vector<std::string>&) {});
     dialog.Create(nullptr, false);
+    context.Shot(QStringLiteral("idle"), dialog);
     dialog.SetCallState(CH323Dlg::kRinging);
     context.Shot(QStringLiteral("ringing"), dialog);
 }

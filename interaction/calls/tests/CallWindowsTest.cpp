@@ -84,9 +84,9 @@ TEST_F(CallWindowsTest, PrizeWindowShowsTheResultAndClosesByHiding)
     dialog.Create(nullptr, false);
     dialog.show();
     EXPECT_FALSE(dialog.IsDrawHost());
-    EXPECT_EQ(dialog.GetControl<QLabel>(CPrizeDlg::IDC_RESULT)->text(), QStringLiteral("before"));
+    EXPECT_EQ(dialog.GetControl<QLabel>(CPrizeDlg::IDC_NAME)->text(), QStringLiteral("before"));
     dialog.ShowResult(QStringLiteral("Winner: Bob"));
-    EXPECT_EQ(dialog.GetControl<QLabel>(CPrizeDlg::IDC_RESULT)->text(), QStringLiteral("Winner: Bob"));
+    EXPECT_EQ(dialog.GetControl<QLabel>(CPrizeDlg::IDC_NAME)->text(), QStringLiteral("Winner: Bob"));
     EXPECT_EQ(dialog.ResultText(), QStringLiteral("Winner: Bob"));
 }
 

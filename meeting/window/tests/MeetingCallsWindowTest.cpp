@@ -19,6 +19,7 @@
 #include "LanguageTexts.h"
 #include "MeetingMessages.h"
 #include "TestParticipant.h"
+#include "TopBarMenus.h"
 #include "WindowTestSupport.h"
 
 #include <QCoreApplication>
@@ -249,6 +250,35 @@ TEST_F(MeetingCallsWindowTest, CallStatesReachTheWindowsTheTopBarOpened)
         EXPECT_EQ(m_dialog->m_pMakeCallDlg->CallState(), step.pad) << step.invoke;
         EXPECT_EQ(m_dialog->m_pH323Dlg->CallState(), step.h323) << step.invoke;
     }
+}
+
+TEST_F(MeetingCallsWindowTest, CallWindowsDialThroughTheMediaClient)
+{
+    m_dialog->m_pTopDlg->m_sigPhoneCall.Emit();
+    m_dialog->m_pTopDlg->m_sigH323Call.Emit();
+    CMakeCallDlg* pad = m_dialog->m_pMakeCallDlg.get();
+    ASSERT_NE(pad, nullptr);
+    for (const int key : {1078, 1069, 1070, 1071})
+        pad->OnKey(key);
+    pad->OnCallButton();
+    EXPECT_EQ(Operations("Call ServerFunc_MakeCall"), 1u);
+    pad->OnCallButton();
+    EXPECT_EQ(Operations("Call ServerFunc_HangUp"), 1u);
+    QDialog* h323 = m_dialog->m_pH323Dlg.get();
+    ASSERT_NE(h323, nullptr);
+    h323->accept();
+    EXPECT_EQ(Operations("Call ServerFunc_MakeCallH323"), 1u);
+    EXPECT_TRUE(h323->isVisible()) << "the H.323 window stays open while it calls";
+}
+
+TEST_F(MeetingCallsWindowTest, PrizeDrawAndUserStatusCommandsOpenTheirDialogs)
+{
+    CTopDlg* bar = m_dialog->m_pTopDlg.get();
+    EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_PRIZE));
+    EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_USER_STATUS));
+    // The attendees' countdown is not wired to the bus item yet: the roll
+    // call stays grey rather than publish an item nobody answers.
+    EXPECT_FALSE(bar->HasCommandDialog(TopBarMenus::ID_ROLL_CALL));
 }
 
 TEST_F(MeetingCallsWindowTest, SyncCycleStepFromOthersClosesTheTilesAndUnpublishesUnwatchedCameras)

@@ -263,6 +263,18 @@ TEST_F(HttpServerTest, ConfigurationAndPropertiesCarryEveryKeyTheJoinReads)
     EXPECT_EQ(properties.value("m_useage").toString().size(), 22);
 }
 
+TEST_F(HttpServerTest, OnlyTheSecondMeetingCallsTelephonesAndH323)
+{
+    const auto features = [&](qint64 meeting) {
+        return Json(Call("Meeting.GetMeetingProp", ArrayBody({meeting, 0, 0}))).toObject().value("m_useage").toString();
+    };
+    const QString live = features(1002);
+    ASSERT_GE(live.size(), 23);
+    EXPECT_EQ(live.at(21), u'1') << "telephone";
+    EXPECT_EQ(live.at(22), u'1') << "H.323";
+    EXPECT_EQ(features(1001), QStringLiteral("1111111111110011110000"));
+}
+
 TEST_F(HttpServerTest, EachDemoMeetingAnswersItsOwnProductTypeAndSerial)
 {
     const struct {
@@ -320,7 +332,14 @@ TEST_F(HttpServerTest, ServerListApplicationsRecordsAndRelatedUsers)
 
 TEST_F(HttpServerTest, MessengerContactsBelongToTheSession)
 {
-    EXPECT_EQ(Json(Call("User.GetIMUserList", SingleBody(kMeeting))), QJsonValue(QJsonArray()));
+    // A guest is offered the meeting's invited accounts, by account id.
+    const QJsonArray invited = Json(Call("User.GetIMUserList", SingleBody(kMeeting))).toArray();
+    ASSERT_EQ(invited.size(), 3);
+    for (const QJsonValue& entry : invited) {
+        EXPECT_TRUE(entry.toObject().value("nickname").isString());
+        EXPECT_GT(entry.toObject().value("userid").toString().toLongLong(), 0);
+    }
+    EXPECT_EQ(Call("User.GetIMUserList", SingleBody(4242)).status, 404) << "an unknown meeting lists nobody";
     const QJsonArray contacts = Json(Call("User.GetIMUserList", SingleBody(kMeeting), LoginCookie())).toArray();
     ASSERT_EQ(contacts.size(), 2);
     EXPECT_TRUE(contacts[0].toObject().contains("nickname"));

@@ -29,4 +29,13 @@ TEST(MeetingConstants, SettingsFileNames)
     EXPECT_EQ(g_strLoginInfoFile, QStringLiteral("logininfor.txt"));
 }
 
+TEST(MeetingConstants, IpcMessageHasANumberOfTheRegisteredRange)
+{
+    // Registered window messages live in 0xC000-0xFFFF, apart from the
+    // program's own WM_USER messages.
+    EXPECT_GE(g_uIpcMessage, 0xC000u);
+    EXPECT_LE(g_uIpcMessage, 0xFFFFu);
+    EXPECT_STREQ(kIpcMessageName, "MY_IPC_MESSAGE");
+}
+
 } // namespace

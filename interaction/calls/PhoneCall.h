@@ -1,0 +1,35 @@
+#pragma once
+// The dial pad's call: what the call button does, the dialled number with
+// the gateway's prefix, and the in-call flag that the button and the
+// gateway's states set.
+
+#include <QString>
+
+class PhoneCall
+{
+public:
+    // The telephone gateway takes numbers behind this prefix; a number's
+    // leading trunk "0" goes.
+    static constexpr const char* kPrefix = "27452";
+    static QString DialledNumber(const QString& number);
+
+    struct Press
+    {
+        enum Kind { Refused, Call, HangUp } kind = Refused;
+        QString dialled;  // with the prefix: what the server functions carry
+        QString nickname; // Call only: the name the callee shows, never empty
+    };
+    // The call button with the number and nickname edits' texts. An empty
+    // number is refused and changes nothing; otherwise the flag flips.
+    Press OnCallButton(const QString& number, const QString& nickname);
+
+    // Gateway states: 1 rings (in call), 2 hung up, 3 answered (no longer
+    // in call: the button offers a new call); others change nothing.
+    void SetCallState(int state);
+    bool InCall() const { return m_bInCall; }
+    const QString& Dialled() const { return m_strDialled; }
+
+private:
+    QString m_strDialled;
+    bool m_bInCall = false;
+};

@@ -1,0 +1,205 @@
+// Telephone and H.323 calls: the dial string, the in-call flag through the
+// button and the gateway's states, and the windows' keypad and buttons with
+// what they send.
+
+#include "CH323Dlg.h"
+#include "CMakeCallDlg.h"
+#include "H323Call.h"
+#include "LanguageTexts.h"
+#include "MessageBox.h"
+#include "PhoneCall.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sent
+{
+    std::string function;
+    std::vector<std::string> arguments;
+    bool operator==(const Sent&) const = default;
+};
+
+class PhoneCallTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "phonecall";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        g_MakeCallDlg_BtnCall = QStringLiteral("Call");
+        g_MakeCallDlg_BtnHangup = QStringLiteral("Hang up");
+        g_MakeCallDlg_Connect = QStringLiteral("Dialling");
+        g_MakeCallDlg_Alert = QStringLiteral("Number?");
+        g_H323_Dlg_Call = QStringLiteral("Call");
+        g_H323_Dlg_Hangup = QStringLiteral("Hang up");
+        g_H323_Dlg_Conn_Status_Ringing = QStringLiteral("Ringing");
+    }
+
+    CallSender Recorder()
+    {
+        return [this](const std::string& function, const std::vector<std::string>& arguments) {
+            m_sent.push_back({function, arguments});
+        };
+    }
+
+    std::vector<Sent> m_sent;
+};
+
+TEST_F(PhoneCallTest, DialStringsDropOneLeadingZeroBehindThePrefix)
+{
+    struct Case
+    {
+        const char* number;
+        const char* nickname;
+        const char* dialled;
+        const char* sentNickname;
+    };
+    const Case cases[] = {
+        {"0123", "", "27452123", "0123"},
+        {"123", "", "27452123", "123"},
+        {"00123", "  ", "274520123", "00123"},
+        {"0", "", "27452", "0"},
+        {"555", "  Bea  ", "27452555", "Bea"},
+    };
+    for (const Case& c : cases) {
+        PhoneCall call;
+        const PhoneCall::Press press = call.OnCallButton(QString::fromUtf8(c.number), QString::fromUtf8(c.nickname));
+        EXPECT_EQ(press.kind, PhoneCall::Press::Call) << c.number;
+        EXPECT_EQ(press.dialled, QString::fromUtf8(c.dialled)) << c.number;
+        EXPECT_EQ(press.nickname, QString::fromUtf8(c.sentNickname)) << c.number;
+        EXPECT_TRUE(call.InCall());
+    }
+}
+
+TEST_F(PhoneCallTest, InCallFlagFollowsPressesAndGatewayStates)
+{
+    struct Step
+    {
+        const char* what;
+        int state;   // -1: a press with number "0123"
+        int kind;    // the press's kind, or -1
+        bool inCall; // after the step
+    };
+    const Step steps[] = {
+        {"ring before any press", 1, -1, true},
+        {"the press hangs up", -1, PhoneCall::Press::HangUp, false},
+        {"a press calls", -1, PhoneCall::Press::Call, true},
+        {"unknown state", 7, -1, true},
+        {"answered: the button offers a new call", 3, -1, false},
+        {"press calls again", -1, PhoneCall::Press::Call, true},
+        {"hung up by the gateway", 2, -1, false},
+        {"state 0 changes nothing", 0, -1, false},
+    };
+    PhoneCall call;
+    for (const Step& step : steps) {
+        if (step.state < 0)
+            EXPECT_EQ(call.OnCallButton(QStringLiteral("0123"), QString()).kind, step.kind) << step.what;
+        else
+            call.SetCallState(step.state);
+        EXPECT_EQ(call.InCall(), step.inCall) << step.what;
+    }
+    PhoneCall empty;
+    EXPECT_EQ(empty.OnCallButton(QString(), QStringLiteral("Bea")).kind, PhoneCall::Press::Refused);
+    EXPECT_FALSE(empty.InCall()) << "a refused press leaves the flag";
+}
+
+TEST_F(PhoneCallTest, H323FlagFollowsItsButtonAndStates)
+{
+    H323Call call;
+    EXPECT_FALSE(call.OnButton(QString())) << "an empty address is called as it is";
+    EXPECT_TRUE(call.InCall());
+    call.SetCallState(H323Call::kConnected);
+    EXPECT_FALSE(call.InCall());
+    call.SetCallState(H323Call::kRinging);
+    EXPECT_TRUE(call.OnButton(QStringLiteral("10.0.0.5"))) << "ringing: the button hangs up";
+    EXPECT_FALSE(call.InCall());
+    call.SetCallState(9);
+    EXPECT_FALSE(call.InCall());
+}
+
+TEST_F(PhoneCallTest, KeypadTypesTheNumberAndTheCallButtonDialsAndHangsUp)
+{
+    CMakeCallDlg pad;
+    pad.Create(nullptr, false);
+    EXPECT_FALSE(pad.GetControl<QPushButton>(CMakeCallDlg::IDC_CALL)->isEnabled()) << "grey until a sender is there";
+    pad.SetSender(Recorder());
+    for (const int key : {1078, 1069, 1070, 1071, 1077, static_cast<int>(CMakeCallDlg::IDC_BACK)})
+        pad.GetControl<QPushButton>(key)->click();
+    auto* number = pad.GetControl<QLineEdit>(CMakeCallDlg::IDC_NUMBER);
+    EXPECT_EQ(number->text(), QStringLiteral("0123"));
+    auto* call = pad.GetControl<QPushButton>(CMakeCallDlg::IDC_CALL);
+    EXPECT_EQ(call->text(), QStringLiteral("Call"));
+    call->click();
+    EXPECT_EQ(pad.GetControl<QLineEdit>(CMakeCallDlg::IDC_NICKNAME)->text(), QStringLiteral("0123"));
+    EXPECT_EQ(pad.GetControl<QLabel>(CMakeCallDlg::IDC_STATE)->text(), QStringLiteral("Dialling"));
+    EXPECT_EQ(call->text(), QStringLiteral("Hang up"));
+    call->click();
+    const std::vector<Sent> expected = {{"ServerFunc_MakeCall", {"27452123", "0123"}},
+                                        {"ServerFunc_HangUp", {"27452123"}}};
+    EXPECT_EQ(m_sent, expected);
+    EXPECT_EQ(call->text(), QStringLiteral("Call"));
+    EXPECT_TRUE(pad.GetControl<QLabel>(CMakeCallDlg::IDC_STATE)->text().isEmpty());
+
+    for (int i = 0; i < 6; ++i)
+        pad.GetControl<QPushButton>(CMakeCallDlg::IDC_BACK)->click();
+    EXPECT_TRUE(number->text().isEmpty()) << "back on an empty number does nothing";
+    QString alert;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](QWidget*, const QString& text, const QString&, unsigned) {
+        alert = text;
+        return IDOK;
+    });
+    call->click();
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(alert, QStringLiteral("Number?"));
+    EXPECT_EQ(m_sent.size(), 2u) << "an empty number sends nothing";
+    EXPECT_FALSE(pad.InCall());
+}
+
+TEST_F(PhoneCallTest, RingBeforeAnyPressMakesThePressHangUp)
+{
+    CMakeCallDlg pad;
+    pad.SetSender(Recorder());
+    pad.Create(nullptr, false);
+    pad.SetCallState(CMakeCallDlg::kCalling);
+    EXPECT_TRUE(pad.InCall());
+    pad.GetControl<QPushButton>(CMakeCallDlg::IDC_CALL)->click();
+    ASSERT_EQ(m_sent.size(), 1u);
+    EXPECT_EQ(m_sent[0].function, "ServerFunc_HangUp");
+    EXPECT_FALSE(pad.InCall());
+}
+
+TEST_F(PhoneCallTest, H323WindowStartsEmptyCallsAndHangsUpWithoutClosing)
+{
+    CH323Dlg window;
+    window.SetSender(Recorder());
+    window.Create(nullptr, false);
+    window.show();
+    auto* address = window.GetControl<QLineEdit>(CH323Dlg::IDC_ADDRESS);
+    EXPECT_TRUE(address->text().isEmpty()) << "no made-up default address";
+    address->setText(QStringLiteral("h323:room@10.0.0.5"));
+    auto* button = window.GetControl<QPushButton>(IDOK);
+    button->click();
+    EXPECT_TRUE(window.isVisible());
+    window.SetCallState(CH323Dlg::kRinging);
+    EXPECT_EQ(button->text(), QStringLiteral("Hang up"));
+    button->click();
+    const std::vector<Sent> expected = {{"ServerFunc_MakeCallH323", {"h323:room@10.0.0.5"}},
+                                        {"ServerFunc_HangUpH323", {"h323:room@10.0.0.5"}}};
+    EXPECT_EQ(m_sent, expected);
+    EXPECT_TRUE(window.isVisible());
+}
+
+} // namespace

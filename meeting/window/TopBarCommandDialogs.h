@@ -1,0 +1,7 @@
+#pragma once
+// The dialogs the top bar's commands open that live outside the top bar:
+// the prize draw's set-up (32933) and the user status list (33043).
+
+class CTopDlg;
+
+void RegisterTopBarCommandDialogs(CTopDlg& topBar);
