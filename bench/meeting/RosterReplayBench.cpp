@@ -1,8 +1,9 @@
 // UI-thread time of the meeting window for what a join into a full meeting
 // brings: a 1,000-participant "ClientFunc_UserInList" and a 4,096-item
 // "Remote_MsgList" replay, each through the invoke dispatch (which copies the
-// invoke first), next to deep-copying the same invoke. The goal: each under
-// 200 ms; the copy shows how much of it the values alone cost.
+// invoke first), next to deep-copying the same invoke. The goal: the list
+// under 100 ms of CPU, the replay under 200 ms; the copy shows how much of it
+// the values alone cost.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build/bench/meeting_roster_bench
 
 #include "BenchRow.h"
@@ -173,7 +174,8 @@ BENCHMARK(BM_CopyUserList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TakeReplay)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyReplay)->Unit(benchmark::kMillisecond);
 
-TESSALY_BENCH_ROW("Window takes a 1,000-participant list, ms", "BM_TakeUserList", "", "real_time", "ours/ref", "< 200");
+TESSALY_BENCH_ROW("Window takes a 1,000-participant list, ms of CPU", "BM_TakeUserList", "", "cpu_time", "ours/ref",
+                  "< 100");
 TESSALY_BENCH_ROW("Window takes a 1,000-participant list, against its copy", "BM_TakeUserList", "BM_CopyUserList",
                   "real_time", "ours/ref", "");
 TESSALY_BENCH_ROW("Window takes a 4,096-item bus replay, ms", "BM_TakeReplay", "", "real_time", "ours/ref", "< 200");

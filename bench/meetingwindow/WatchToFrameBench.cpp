@@ -43,8 +43,10 @@ QApplication& Application()
     static char name[] = "meeting_watch_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
+    // Never destroyed: among the exit handlers Qt's thread storage is gone,
+    // and the application's destructor would close the window with it.
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
 }
 
 bool Pump(const std::function<bool()>& done, int limitMs = 10000)
@@ -129,8 +131,10 @@ struct Meeting
             peer->Close(0);
             peer->SetEventSink(nullptr);
         }
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Left to the end of the process, as the chat benchmark leaves its
+        // window: this runs among the exit handlers, after Qt's own thread
+        // storage is gone, and a window's destructor needs it.
+        (void)window.release();
         peer.reset();
         viewer.reset();
         client.reset();

@@ -10,6 +10,7 @@
 #include "RequestItemRules.h"
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,12 @@ void FillTable()
     }
 }
 
-void ApplyReplay(const AMFVariant& replay)
+// The joiner owns the decoded replay, so its items move into the order.
+void ApplyReplay(AMFVariant&& replay)
 {
     CRequestQueues queues;
     queues.SetMaxSpeakerNum(2);
-    for (AMFVariant& item : OrderRemoteMsgList(replay)) {
+    for (AMFVariant& item : OrderRemoteMsgList(std::move(replay))) {
         const std::string name = item["name"].AsString();
         if (CRightsManager::IsRightKey(name)) {
             CRightsManager::GetInstance()->UpdateRight(name, item["body"]);
@@ -112,7 +114,10 @@ void ApplyReplayOfRequestsAndRights(benchmark::State& state)
     const AMFVariant replay = BuildReplay();
     FillTable();
     for (auto _ : state) {
-        ApplyReplay(replay);
+        state.PauseTiming();
+        AMFVariant decoded = replay;
+        state.ResumeTiming();
+        ApplyReplay(std::move(decoded));
         state.PauseTiming();
         ResetStatuses();
         state.ResumeTiming();

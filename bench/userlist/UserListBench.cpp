@@ -1,7 +1,8 @@
 // The participant list of a meeting of 1,000: the 1,000th join (AddUserRow
-// with its sort and the list control's update) and one search keystroke
-// (rebuilding the rows of every match), each beside std::stable_sort of
-// 1,000 row records by the same order in the same run. Goal: under 20x.
+// putting the row in its place and the list control's update) and one search
+// keystroke (rebuilding the rows of every match), each beside
+// std::stable_sort of 1,000 row records by the same order in the same run.
+// Goal: under 2x.
 #include "BenchRow.h"
 #include "CListItemData.h"
 #include "CMeetingApp.h"
@@ -125,10 +126,10 @@ void SearchKeystroke(benchmark::State& state)
 } // namespace
 
 TESSALY_BENCH_ONE_CORE();
-TESSALY_BENCH_ROW("User list: the 1,000th join with its sort vs stable_sort of 1,000 row records",
-                  "ThousandthJoin", "StableSortOfRowRecords", "cpu_time", "ours/ref", "< 20");
+TESSALY_BENCH_ROW("User list: the 1,000th join vs stable_sort of 1,000 row records",
+                  "ThousandthJoin", "StableSortOfRowRecords", "cpu_time", "ours/ref", "< 2");
 TESSALY_BENCH_ROW("User list: one search keystroke over 1,000 participants vs stable_sort of 1,000 row records",
-                  "SearchKeystroke", "StableSortOfRowRecords", "cpu_time", "ours/ref", "< 20");
+                  "SearchKeystroke", "StableSortOfRowRecords", "cpu_time", "ours/ref", "< 2");
 
 BENCHMARK(StableSortOfRowRecords)->Unit(benchmark::kMicrosecond);
 BENCHMARK(ThousandthJoin)->Unit(benchmark::kMicrosecond);

@@ -108,10 +108,7 @@ int CMyListCtrl::InsertRow(int row, CListItemData* data)
 {
     row = std::clamp(row, 0, rowCount());
     insertRow(row);
-    auto* item = new QTableWidgetItem(data ? (data->kind == CListItemData::kDocumentRow ? data->documentName : data->name)
-                                           : QString());
-    setItem(row, 0, item);
-    SetItemData(row, data);
+    SetRow(row, data, data ? (data->kind == CListItemData::kDocumentRow ? data->documentName : data->name) : QString());
     return row;
 }
 
@@ -133,6 +130,21 @@ void CMyListCtrl::SetItemData(int row, CListItemData* data)
     cell->setData(kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
 }
 
+void CMyListCtrl::SetRow(int row, CListItemData* data, const QString& text)
+{
+    const QVariant pointer = QVariant::fromValue(reinterpret_cast<quintptr>(data));
+    if (QTableWidgetItem* cell = item(row, 0)) {
+        cell->setData(kDataRole, pointer);
+        if (cell->text() != text)
+            cell->setText(text);
+        return;
+    }
+    // Filled before the table holds it, so the table hears of it once.
+    auto* cell = new QTableWidgetItem(text);
+    cell->setData(kDataRole, pointer);
+    setItem(row, 0, cell);
+}
+
 int CMyListCtrl::FindItem(unsigned int userId, int cameraIndex) const
 {
     for (int row = 0; row < rowCount(); ++row) {
@@ -145,9 +157,13 @@ int CMyListCtrl::FindItem(unsigned int userId, int cameraIndex) const
 
 void CMyListCtrl::UpdateUserItem(const ParticipantRowState& participant, int cameraIndex)
 {
-    const int row = FindItem(participant.userId, cameraIndex);
+    UpdateUserItemAt(FindItem(participant.userId, cameraIndex), participant, cameraIndex);
+}
+
+void CMyListCtrl::UpdateUserItemAt(int row, const ParticipantRowState& participant, int cameraIndex)
+{
     CListItemData* data = row < 0 ? nullptr : GetItemData(row);
-    if (!data)
+    if (!data || data->userId != participant.userId || data->cameraIndex != cameraIndex)
         return;
     auto video = [&participant](int camera) {
         return camera >= 0 && camera < static_cast<int>(participant.videoStatus.size())

@@ -47,9 +47,13 @@ public:
     int InsertRow(int row, CListItemData* data);
     CListItemData* GetItemData(int row) const;
     void SetItemData(int row, CListItemData* data);
+    // The row's record and text at once (one change of the table, not two).
+    void SetRow(int row, CListItemData* data, const QString& text);
 
     int FindItem(unsigned int userId, int cameraIndex) const;
     void UpdateUserItem(const ParticipantRowState& participant, int cameraIndex);
+    // The same for an owner that knows the row (-1: none), sparing the search.
+    void UpdateUserItemAt(int row, const ParticipantRowState& participant, int cameraIndex);
     void SetKindState(int controlStatus);
     void MarkCurrentItem(int fileId, int page);
     void GetOpenButtonRect(const QRect& item, QRect& out) const { out = ListRowPainter::OpenButtonRect(item); }

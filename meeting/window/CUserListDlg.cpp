@@ -20,9 +20,11 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -222,15 +224,20 @@ void CUserListDlg::ShowRows()
     const int count = m_rows.Count();
     if (list->rowCount() != count)
         list->setRowCount(count);
-    for (int row = 0; row < count; ++row) {
-        CListItemData* data = m_rows.At(row);
-        if (list->GetItemData(row) == data) {
-            if (QTableWidgetItem* cell = list->item(row, 0); cell && cell->text() != data->name)
-                cell->setText(data->name);
-            continue;
+    {
+        // Only the rows' contents change here (the count is set above): the
+        // table tells the view once, by the repaint below, instead of once
+        // per row and role.
+        const QSignalBlocker quiet(list->model());
+        for (int row = 0; row < count; ++row) {
+            CListItemData* data = m_rows.At(row);
+            if (list->GetItemData(row) == data) {
+                if (QTableWidgetItem* cell = list->item(row, 0); cell && cell->text() != data->name)
+                    cell->setText(data->name);
+                continue;
+            }
+            list->SetRow(row, data, data->name);
         }
-        list->SetItemData(row, data);
-        list->item(row, 0)->setText(data->name);
     }
     if (selected) {
         const int row = m_rows.FindRow(selectedId, selectedCamera);
@@ -246,12 +253,22 @@ void CUserListDlg::AddUserRow(const CParticipant* participant, bool count)
 {
     if (!participant)
         return;
-    m_rows.Append(MakeUserMainRow(*participant, m_nRowTag));
+    // In a meeting of a thousand every join used to sort the whole list and
+    // rewrite the control: the row now goes straight to its place, and the
+    // control takes that one row (its selection moves along by itself).
+    const bool inOrder = m_rows.IsOrdered(theApp.m_bMultiStream);
+    const int row = m_rows.InsertSorted(MakeUserMainRow(*participant, m_nRowTag), theApp.m_bMultiStream);
     if (count) {
         ++m_nParticipantCount;
         RefreshCountLabel();
     }
-    SortAndShow();
+    CMyListCtrl* list = List();
+    if (inOrder && list && list->rowCount() == m_rows.Count() - 1) {
+        list->SetLocalUserId(theApp.GetLocalUserID());
+        list->InsertRow(row, m_rows.At(row));
+        return;
+    }
+    ShowRows();
 }
 
 void CUserListDlg::AddCameraRows(const CParticipant* participant, const AMFVariant& cameras)
@@ -277,14 +294,30 @@ void CUserListDlg::UpdateUser(uint32_t userId, int cameraIndex)
         return;
     if (CMyListCtrl* list = List()) {
         list->SetMeetingFeatures(theApp.m_bUseAudio, theApp.m_bUseVideo, theApp.m_bMultiStream);
-        list->UpdateUserItem(MakeParticipantRowState(*participant), cameraIndex);
+        // The control shows the model's rows, row for row.
+        list->UpdateUserItemAt(m_rows.FindRow(userId, cameraIndex), MakeParticipantRowState(*participant), cameraIndex);
     }
     // The list refreshed the records it points at; the chairman flag is ours.
     for (int row = 0; row < m_rows.Count(); ++row) {
         if (CListItemData* data = m_rows.At(row); data->userId == userId)
             data->chairman = participant->IsChairman();
     }
-    SortAndShow();
+    // Only this participant's rows may have to move; when none does, only
+    // their texts may have changed.
+    if (m_rows.Reorder(userId, theApp.m_bMultiStream)) {
+        ShowRows();
+        return;
+    }
+    CMyListCtrl* list = List();
+    if (!list)
+        return;
+    for (int row = 0; row < m_rows.Count(); ++row) {
+        const CListItemData* data = m_rows.At(row);
+        if (data->userId != userId)
+            continue;
+        if (QTableWidgetItem* cell = list->item(row, 0); cell && cell->text() != data->name)
+            cell->setText(data->name);
+    }
 }
 
 void CUserListDlg::RemoveUserRows(uint32_t userId)
@@ -293,13 +326,32 @@ void CUserListDlg::RemoveUserRows(uint32_t userId)
     const int main = m_rows.FindMainRow(userId);
     if (participant && main >= 0) {
         const int most = participant->GetCameraCount() > 0 ? participant->GetCameraCount() : 1;
-        // The list lets go of the rows before their records are freed.
-        if (CMyListCtrl* list = List()) {
-            for (int row = main; row < std::min(main + most, list->rowCount()); ++row)
-                list->SetItemData(row, nullptr);
+        CMyListCtrl* list = List();
+        if (list && list->rowCount() == m_rows.Count()) {
+            // The control drops the same rows first (letting go of their
+            // records before they are freed); the others keep their items.
+            int going = 0;
+            while (going < most && m_rows.At(main + going) && m_rows.At(main + going)->userId == userId)
+                ++going;
+            // A selection on the leaver's rows goes with them, as when the
+            // rows were rebuilt (the view would pass it to a neighbour).
+            bool selectedGoes = false;
+            for (const QModelIndex& index : list->selectionModel()->selectedRows())
+                selectedGoes = selectedGoes || (index.row() >= main && index.row() < main + going);
+            list->model()->removeRows(main, going);
+            if (selectedGoes)
+                list->clearSelection();
+            m_rows.RemoveUserRowsFrom(main, userId, most);
+            list->viewport()->update();
+        } else {
+            // The list lets go of the rows before their records are freed.
+            if (list) {
+                for (int row = main; row < std::min(main + most, list->rowCount()); ++row)
+                    list->SetItemData(row, nullptr);
+            }
+            m_rows.RemoveUserRowsFrom(main, userId, most);
+            ShowRows();
         }
-        m_rows.RemoveUserRowsFrom(main, userId, most);
-        ShowRows();
     }
     m_nParticipantCount = std::max(0, m_nParticipantCount - 1);
     RefreshCountLabel();
@@ -355,8 +407,9 @@ QString CUserListDlg::SearchText() const
 void CUserListDlg::OnSearchChanged()
 {
     const UserSearch search(SearchText());
-    if (CMyListCtrl* list = List())
-        list->setRowCount(0);
+    // The control keeps its rows and is pointed at the new records; the
+    // last keystroke's records live until it no longer points at them.
+    UserRowModel shown = std::move(m_rows);
     m_rows.Clear();
     for (const CParticipant* participant : CParticipantManager::GetInstance()->GetUsers()) {
         if (search.Matches(participant->GetNickName()))

@@ -37,14 +37,15 @@ public:
     CMyListCtrl* List() const;
 
     // --- row operations (the window's roster and bus handlers) ---
-    // Appends the participant's main row; with count, the participant count
-    // and its label go up by one. Then the rows are sorted.
+    // Adds the participant's main row where the order puts it; with count,
+    // the participant count and its label go up by one.
     void AddUserRow(const CParticipant* participant, bool count);
     // One row per further camera (1 .. n-1) right after the participant's
     // main row; nothing without a main row.
     void AddCameraRows(const CParticipant* participant, const AMFVariant& cameras);
     // Refreshes the participant's row of that camera (and with several
-    // cameras its camera rows), then sorts. Nothing for someone not in the table.
+    // cameras its camera rows) and moves its rows where the order now puts
+    // them. Nothing for someone not in the table.
     void UpdateUser(uint32_t userId, int cameraIndex);
     // Removes the participant's main row and its camera rows (records freed);
     // the count goes down also when no row was listed.

@@ -184,7 +184,12 @@ void CMeetingMainDlg::OnRemoteDelMsgMulti(AMFVariant& invoke)
 
 void CMeetingMainDlg::OnRemoteMsgList(AMFVariant& invoke)
 {
-    std::vector<AMFVariant> items = OrderRemoteMsgList(Parameter(invoke, 1));
+    // The invoke is this handler's own: the replay's thousands of items move
+    // out of it instead of being copied.
+    AMFVariant& parameters = invoke["invoke"]["parameters"];
+    std::vector<AMFVariant> items;
+    if (parameters.IsArray() && parameters.MapSize() > 1)
+        items = OrderRemoteMsgList(std::move(parameters[1u]));
     m_bReplayingBus = true;
     for (AMFVariant& item : items)
         OnRemoteMsg(item);

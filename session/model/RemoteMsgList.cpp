@@ -1,23 +1,57 @@
 #include "RemoteMsgList.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
-bool RemoteMsgSeqLess(const AMFVariant& left, const AMFVariant& right)
+namespace {
+
+uint32_t SeqOf(const AMFVariant& item)
 {
-    return left["seq"].AsUInt() < right["seq"].AsUInt();
+    return item["seq"].AsUInt();
 }
 
-std::vector<AMFVariant> OrderRemoteMsgList(const AMFVariant& list)
+// The items of a map or an array in the list's order, each with its "seq"
+// read once: a replay of a few thousand items would otherwise look the key up
+// twice per comparison of the sort.
+template <typename List, typename Take>
+std::vector<AMFVariant> Ordered(List& list, Take take)
 {
     std::vector<AMFVariant> items;
     if (list.Type() != VT_Object)
         return items;
+    std::vector<AMFVariant*> sources;
     if (list.IsArray()) {
         for (size_t index = 0; index < list.MapSize(); ++index)
-            items.push_back(list[index]);
+            sources.push_back(const_cast<AMFVariant*>(&list[index]));
     }
-    for (const auto& [key, item] : list)
-        items.push_back(item);
-    std::stable_sort(items.begin(), items.end(), RemoteMsgSeqLess);
+    for (auto& [key, item] : list)
+        sources.push_back(const_cast<AMFVariant*>(&item));
+    std::vector<std::pair<uint32_t, uint32_t>> order; // seq, place in the list
+    order.reserve(sources.size());
+    for (size_t place = 0; place < sources.size(); ++place)
+        order.emplace_back(SeqOf(*sources[place]), static_cast<uint32_t>(place));
+    // By seq, then by place: what a stable sort by seq gives.
+    std::sort(order.begin(), order.end());
+    items.reserve(order.size());
+    for (const auto& [seq, place] : order)
+        items.push_back(take(*sources[place]));
     return items;
+}
+
+} // namespace
+
+bool RemoteMsgSeqLess(const AMFVariant& left, const AMFVariant& right)
+{
+    return SeqOf(left) < SeqOf(right);
+}
+
+std::vector<AMFVariant> OrderRemoteMsgList(const AMFVariant& list)
+{
+    return Ordered(list, [](const AMFVariant& item) { return item; });
+}
+
+std::vector<AMFVariant> OrderRemoteMsgList(AMFVariant&& list)
+{
+    return Ordered(list, [](AMFVariant& item) { return std::move(item); });
 }

@@ -12,3 +12,6 @@ bool RemoteMsgSeqLess(const AMFVariant& left, const AMFVariant& right);
 // The values of `list` (a map or an array; anything else gives none) sorted
 // by "seq"; items of equal "seq" keep the list's order.
 std::vector<AMFVariant> OrderRemoteMsgList(const AMFVariant& list);
+// The same, moving the items out of a list the caller is done with instead
+// of copying them (a joiner's replay is thousands of items).
+std::vector<AMFVariant> OrderRemoteMsgList(AMFVariant&& list);

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +152,70 @@ TEST_F(UserListWindowTest, CountsParticipantsSortsAndSearches)
     m_list->OnClearSearch();
     EXPECT_EQ(m_list->SearchText(), QString());
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"anna", "Dan", "Me"}));
+}
+
+// Rows go to their place one by one (no sort of the whole list per join):
+// the control shows the model's rows with their texts, and the selection
+// stays with its participant, as when the list was sorted after every change.
+TEST_F(UserListWindowTest, JoinsLeavesAndChangesKeepTheOrderAndTheSelection)
+{
+    constexpr uint32_t kCarl = 26;
+    constexpr uint32_t kAaron = 27;
+    Add(kCarl, "Carl");
+    Add(kAaron, "aaron");
+    m_list->SelectRow(RowOf(kBob));
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> rows;
+        const char* selected;  // nullptr: none
+    };
+    const Step steps[] = {
+        {"a join in the middle", [&] { m_list->AddUserRow(User(kCarl), true); },
+         {"anna", "Bob", "Carl", "Dan", "Me"}, "Bob"},
+        {"a join at the top", [&] { m_list->AddUserRow(User(kAaron), true); },
+         {"aaron", "anna", "Bob", "Carl", "Dan", "Me"}, "Bob"},
+        {"control moves Dan up",
+         [&] {
+             User(kDan)->SetControlStatus(1);
+             m_list->UpdateUser(kDan, 0);
+         },
+         {"Dan", "aaron", "anna", "Bob", "Carl", "Me"}, "Bob"},
+        {"a new name moves nobody but shows",
+         [&] {
+             User(kDan)->SetNickName(QStringLiteral("Dana"));
+             m_list->UpdateUser(kDan, 0);
+         },
+         {"Dana", "aaron", "anna", "Bob", "Carl", "Me"}, "Bob"},
+        {"a new name moves Carl",
+         [&] {
+             User(kCarl)->SetNickName(QStringLiteral("Abel"));
+             m_list->UpdateUser(kCarl, 0);
+         },
+         {"Dana", "aaron", "Abel", "anna", "Bob", "Me"}, "Bob"},
+        {"the selected participant leaves", [&] { m_list->RemoveUserRows(kBob); },
+         {"Dana", "aaron", "Abel", "anna", "Me"}, nullptr},
+        {"control goes back", [&] {
+             User(kDan)->SetControlStatus(0);
+             m_list->UpdateUser(kDan, 0);
+         },
+         {"aaron", "Abel", "anna", "Dana", "Me"}, nullptr},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(RowNames(), step.rows) << step.what;
+        CMyListCtrl* list = m_list->List();
+        for (int row = 0; row < list->rowCount(); ++row)
+            EXPECT_EQ(list->item(row, 0)->text(), m_list->GetRowItemData(row)->name) << step.what << ", row " << row;
+        const QModelIndexList selected = list->selectionModel()->selectedRows();
+        if (step.selected) {
+            ASSERT_EQ(selected.size(), 1) << step.what;
+            EXPECT_EQ(m_list->GetRowItemData(selected.front().row())->name.toStdString(), step.selected) << step.what;
+        } else {
+            EXPECT_TRUE(selected.isEmpty()) << step.what;
+        }
+    }
 }
 
 TEST_F(UserListWindowTest, CameraRowsFollowTheirOwnerAndGoWithTheSearch)

@@ -145,4 +145,23 @@ TEST(BusReplay, DispatchOrderIsAscendingUnsignedSeq)
     EXPECT_FALSE(RemoteMsgSeqLess(Item("a", 2.0), Item("b", 2.0)));
 }
 
+// The order is read with each item's seq taken once; moving the items out of
+// a replay the joiner is done with gives the same order as copying them,
+// equal seqs keeping the list's order (an array's elements, then its keys).
+TEST(BusReplay, MovingTheItemsOutGivesTheOrderOfCopyingThem)
+{
+    AMFVariant list = AMFVariant::MakeArray();
+    list.PushToArray(Item("Late", 9u));
+    list.PushToArray(Item("TieFirst", 5u));
+    list.PushToArray(Item("Early", 1u));
+    list.PushToArray(Item("TieSecond", 5u));
+    list["key"] = Item("TieThird", 5u);
+    list["none"] = Item("NoSeq", AMFVariant());
+    const std::vector<std::string> expected = {"NoSeq", "Early", "TieFirst", "TieSecond", "TieThird", "Late"};
+    EXPECT_EQ(Names(OrderRemoteMsgList(list)), expected);
+    AMFVariant owned = list;
+    EXPECT_EQ(Names(OrderRemoteMsgList(std::move(owned))), expected);
+    EXPECT_EQ(Names(OrderRemoteMsgList(list)), expected) << "the copying form leaves the list whole";
+}
+
 } // namespace

@@ -146,6 +146,83 @@ TEST(UserRowModelTest, RemovesAParticipantsRowsUpToItsCameraCount)
     EXPECT_EQ(model.At(0), nullptr);
 }
 
+// Joins go to their place by a binary search and a changed participant's
+// rows move alone; a table of joins, leaves and changes must leave the rows
+// exactly where appending and sorting them all would.
+TEST(UserRowModelTest, SortedInsertsRemovalsAndMovesKeepTheOrderOfAFullSort)
+{
+    enum class Op { Join, Leave, Change };
+    struct Step
+    {
+        Op op;
+        Row row;  // Join: the new row; Leave: its id; Change: the id's new statuses (main row)
+    };
+    struct Case
+    {
+        const char* what;
+        bool multiStream;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"joins by name, a chairman, an audit participant and a leaver", false,
+         {{Op::Join, {"carl", 1}}, {Op::Join, {"Anna", 2}}, {Op::Join, {"bob", 3}}, {Op::Join, {"Zed", 4, 1}},
+          {Op::Join, {"Abe audit", 5, 2}}, {Op::Leave, {"", 3}}, {Op::Join, {"anna", 6}}, {Op::Join, {"Bea", 7}},
+          {Op::Leave, {"", 4}}, {Op::Join, {"Ann", 8}}}},
+        {"statuses move a participant up and back", false,
+         {{Op::Join, {"a", 1}}, {Op::Join, {"b", 2}}, {Op::Join, {"c", 3}}, {Op::Join, {"d", 4}},
+          {Op::Change, {"d", 4, 0, 1}}, {Op::Change, {"b", 2, 0, 0, 0, 2}}, {Op::Change, {"d", 4}},
+          {Op::Join, {"aa", 5, 0, 0, 1}}, {Op::Change, {"b", 2}}, {Op::Leave, {"", 1}}, {Op::Change, {"c", 3, 0, 2}}}},
+        {"several cameras: by id", true,
+         {{Op::Join, {"Zed", 9}}, {Op::Join, {"Amy", 5}}, {Op::Join, {"Bo", 7, 0, 0, 0, 1}}, {Op::Join, {"Cy", 6}},
+          {Op::Change, {"Cy", 6, 1}}, {Op::Leave, {"", 5}}, {Op::Join, {"Amy", 2}}}},
+    };
+    for (const Case& c : cases) {
+        UserRowModel sorted;
+        UserRowModel reference;
+        for (const Step& step : c.steps) {
+            switch (step.op) {
+            case Op::Join:
+                sorted.InsertSorted(Record(step.row), c.multiStream);
+                reference.Append(Record(step.row));
+                break;
+            case Op::Leave:
+                sorted.RemoveUserRowsFrom(sorted.FindMainRow(step.row.id), step.row.id, 1);
+                reference.RemoveUserRowsFrom(reference.FindMainRow(step.row.id), step.row.id, 1);
+                break;
+            case Op::Change:
+                for (UserRowModel* model : {&sorted, &reference}) {
+                    CListItemData* data = model->At(model->FindMainRow(step.row.id));
+                    ASSERT_NE(data, nullptr) << c.what;
+                    *data = *Record(step.row);
+                }
+                sorted.Reorder(step.row.id, c.multiStream);
+                break;
+            }
+            reference.Sort(c.multiStream);
+            ASSERT_EQ(sorted.Count(), reference.Count()) << c.what;
+            for (int row = 0; row < sorted.Count(); ++row)
+                EXPECT_EQ(sorted.At(row)->userId, reference.At(row)->userId) << c.what << ", row " << row;
+            EXPECT_TRUE(sorted.IsOrdered(c.multiStream)) << c.what;
+        }
+    }
+}
+
+// Rows appended or inserted by position are not known to be in order: the
+// next sorted insert sorts them first, so the new row still lands right.
+TEST(UserRowModelTest, ASortedInsertAfterAppendsSortsFirst)
+{
+    UserRowModel model;
+    model.Append(Record({"carl", 1}));
+    model.Append(Record({"Anna", 2}));
+    EXPECT_FALSE(model.IsOrdered(false));
+    EXPECT_EQ(model.InsertSorted(Record({"bob", 3}), false), 1);
+    EXPECT_EQ(model.At(0)->name, QStringLiteral("Anna"));
+    EXPECT_EQ(model.At(2)->name, QStringLiteral("carl"));
+    EXPECT_FALSE(model.IsOrdered(true)) << "ordered by name, not by id";
+    EXPECT_EQ(model.InsertSorted(nullptr, false), -1);
+    EXPECT_FALSE(model.Reorder(2, false)) << "nothing changed, nothing moves";
+}
+
 TEST(UserSearchTest, MatchesAnywhereWithoutRegardToCase)
 {
     struct Case
