@@ -89,8 +89,10 @@ bool CGetPrizeDlg::OnInitDialog()
         {IDC_DELETE, &CGetPrizeDlg::OnDelete},        {IDC_ADD_NAMES, &CGetPrizeDlg::OnAddNames},
         {IDC_START, &CGetPrizeDlg::OnStart},
     };
-    for (const auto& [id, command] : commands)
-        connect(GetControl<QPushButton>(id), &QPushButton::clicked, this, [this, command] { (this->*command)(); });
+    for (const auto& entry : commands) {
+        const auto command = entry.second;
+        connect(GetControl<QPushButton>(entry.first), &QPushButton::clicked, this, [this, command] { (this->*command)(); });
+    }
     connect(GetControl<QPushButton>(IDCANCEL), &QPushButton::clicked, this, [this] { OnCancel(); });
 
     m_pCandidates = GetControl<QTreeWidget>(IDC_CANDIDATES);
