@@ -2,11 +2,14 @@
 // meetingd, on the display the tests run on (Xvfb): Ann hosts a window of
 // flat colours through libMorrel.so and the server's relay; Bea and Cid view
 // it with the viewer core. What a viewer sees, who may click, and how a
-// share ends.
+// share ends. The host clicks by synthetic input at screen positions, so each
+// test process has a display of its own: on a display shared with parallel
+// tests, another test's window at the same place takes the click.
 #include "IMediaWindow.h"
 #include "MediaPeer.h"
 #include "TempDir.h"
 #include "TestParticipant.h"
+#include "XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +24,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -175,10 +180,25 @@ private:
 
 class MediaClientShareTest : public ::testing::Test {
 protected:
+    // The host library and the client open $DISPLAY themselves and may keep
+    // it: one private server for the whole process. It stops at exit, after
+    // the host library's own statics closed their connections to it (they
+    // were made later, so they go first); stopping it earlier makes their
+    // closing a fatal X error.
+    static void SetUpTestSuite()
+    {
+        s_screen = std::make_unique<XvfbServer>();
+        if (s_screen->Start(1280, 1024, 24))
+            setenv("DISPLAY", s_screen->Name().c_str(), 1);
+        else
+            s_screen.reset();
+    }
+
     void SetUp() override
     {
-        if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "sharing needs a display (the tests run under Xvfb)";
+        if (!s_screen)
+            GTEST_SKIP() << "sharing needs a display of its own (Xvfb did not start)";
+        m_window.emplace();
         const char* bin = std::getenv("TESSALY_BIN_DIR");
         ASSERT_NE(bin, nullptr);
         ASSERT_TRUE(m_dir.Valid());
@@ -203,7 +223,7 @@ protected:
         }
         ASSERT_NE(m_rtmpPort, 0) << log.toStdString();
         ASSERT_NE(m_sharePort, 0) << log.toStdString();
-        ASSERT_TRUE(m_window.Valid());
+        ASSERT_TRUE(m_window->Valid());
     }
     void TearDown() override
     {
@@ -222,7 +242,7 @@ protected:
     bool Hosting(MediaPeer& host)
     {
         host.client.SetShareColorMode(false);
-        host.client.StartAppShareHost(uint32_t(m_window.Handle()), 1001, host.id, "127.0.0.1", m_sharePort);
+        host.client.StartAppShareHost(uint32_t(m_window->Handle()), 1001, host.id, "127.0.0.1", m_sharePort);
         const auto status = host.sink.WaitFor(Kind::HostStatus);
         return status && status->name == "NetConnection.StartHost.Success";
     }
@@ -234,7 +254,7 @@ protected:
     bool ShowsTheWindow(RecordingWindow& window)
     {
         return WaitUntil([&] {
-            m_window.Pump();
+            m_window->Pump();
             return window.Pixel(kLeft + 10, kTop + 10) == kGreen
                 && window.Pixel(kLeft + kWidth - 10, kTop + 10) == kBlue
                 && window.Pixel(kLeft + kWidth / 2, kTop + kHeight - 10) == kRed;
@@ -260,7 +280,8 @@ protected:
     QProcess m_meetingd;
     uint16_t m_rtmpPort = 0;
     uint16_t m_sharePort = 0;
-    ColourWindow m_window;
+    std::optional<ColourWindow> m_window;
+    static inline std::unique_ptr<XvfbServer> s_screen;
 };
 
 TEST_F(MediaClientShareTest, ViewersSeeTheWindowAndOnlyTheOneGivenControlClicks)
@@ -286,21 +307,21 @@ TEST_F(MediaClientShareTest, ViewersSeeTheWindowAndOnlyTheOneGivenControlClicks)
     ASSERT_TRUE(RemoteControl(*ann, *bea, false));
     Click(*bea, kLeft + 10, kTop + 10);
     EXPECT_TRUE(WaitUntil([&] {
-        m_window.Pump();
-        return m_window.ButtonPresses() == 1;
+        m_window->Pump();
+        return m_window->ButtonPresses() == 1;
     })) << "Bea's click presses the button";
     Click(*cid, kLeft + 100, kTop + 100);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    m_window.Pump();
-    EXPECT_EQ(m_window.ButtonPresses(), 1);
-    EXPECT_EQ(m_window.OtherPresses(), 0) << "Cid's clicks do nothing";
+    m_window->Pump();
+    EXPECT_EQ(m_window->ButtonPresses(), 1);
+    EXPECT_EQ(m_window->OtherPresses(), 0) << "Cid's clicks do nothing";
 
     // Control taken back: Bea's clicks do nothing again.
     ASSERT_TRUE(RemoteControl(*ann, *bea, true));
     Click(*bea, kLeft + 10, kTop + 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    m_window.Pump();
-    EXPECT_EQ(m_window.ButtonPresses(), 1);
+    m_window->Pump();
+    EXPECT_EQ(m_window->ButtonPresses(), 1);
 
     // The host stops: the viewers' pictures end.
     ann->client.StopAppShareHost();
@@ -326,7 +347,7 @@ TEST_F(MediaClientShareTest, NoShareWithoutATicketOrAServer)
 {
     auto ann = Joined("Ann");
     // A port where no relay listens: the start fails.
-    ann->client.StartAppShareHost(uint32_t(m_window.Handle()), 1001, ann->id, "127.0.0.1", m_rtmpPort);
+    ann->client.StartAppShareHost(uint32_t(m_window->Handle()), 1001, ann->id, "127.0.0.1", m_rtmpPort);
     const auto status = ann->sink.WaitFor(Kind::HostStatus);
     ASSERT_TRUE(status);
     EXPECT_EQ(status->name, "NetConnection.StartHost.Fail");
@@ -349,7 +370,7 @@ TEST_F(MediaClientShareTest, AWindowSharedAsTheDesktopStreamReachesAPlayer)
     auto ann = Joined("Ann");
     auto bea = Joined("Bea");
     ann->client.InitMedia(false, false, true, true, nullptr, 0, 1);
-    ann->client.StartScreenCapture(3, uint32_t(m_window.Handle()), 0);
+    ann->client.StartScreenCapture(3, uint32_t(m_window->Handle()), 0);
     ASSERT_TRUE(ann->sink.WaitFor(Kind::Other, "OnShareHostConnected"));
     const std::string stream = "liveV" + std::to_string(ann->id) + "-10000";
     ann->client.PublishVideo(stream, 10000, 0);
@@ -357,7 +378,7 @@ TEST_F(MediaClientShareTest, AWindowSharedAsTheDesktopStreamReachesAPlayer)
     RecordingWindow beaView;
     bea->client.PlayVideo(int(ann->id), stream, &beaView, 10000, 0, false);
     ASSERT_TRUE(WaitUntil([&] {
-        m_window.Pump();
+        m_window->Pump();
         return Near(beaView.Pixel(10, 10), kGreen) && Near(beaView.Pixel(kWidth - 20, 20), kBlue)
             && Near(beaView.Pixel(kWidth / 2, kHeight - 20), kRed);
     })) << "the window's rectangle, not the screen";
