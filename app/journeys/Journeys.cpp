@@ -254,11 +254,14 @@ TEST_F(Journey, ChairmanGivesTheFloor)
     Step(QStringLiteral("Ann in the chair"), &ann);
     Step(QStringLiteral("Bea sees the chairman"), &bea);
 
-    // The chairman's items without their dialog yet are grey.
+    // The chairman's items without their handler yet are grey; the participant
+    // status has its dialog.
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {}));
-    for (const char* item : {"TBM_label_invit", "TBM_label_Named", "UserStatus_label"})
+    for (const char* item : {"TBM_label_invit", "TBM_label_Named"})
         EXPECT_TRUE(WaitUntil([&] { return MenuItemShown(ann, Text(item)) && !MenuItemEnabled(ann, Text(item)); }, 3000))
             << item << " is not grey";
+    EXPECT_TRUE(WaitUntil([&] { return MenuItemShown(ann, Text("UserStatus_label")) && MenuItemEnabled(ann, Text("UserStatus_label")); }, 3000))
+        << "the participant status is grey";
     Step(QStringLiteral("chairman menu"));
     ann.Key("Escape");
     ASSERT_TRUE(WaitUntil([&] { return !MenuItemShown(ann, Text("TBM_label_invit")); }, 3000));
