@@ -49,7 +49,10 @@ extern "C" const char* __asan_default_options()
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(*argc, *argv);
+    // Kept for the life of the process: destroyed among the statics at exit,
+    // it would clean up Qt's per-thread data after the thread storage that
+    // holds it was gone (a crash inside QtGui after the last input).
+    new QApplication(*argc, *argv);
     g_client = new MediaClientRecorder();
     theApp.m_pfnGetRtmpClient = &Client;
     SetMessageBoxHandler([](QWidget*, const QString&, const QString&, unsigned) { return IDOK; });
