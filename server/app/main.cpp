@@ -206,15 +206,7 @@ int main(int argc, char* argv[])
             << "  meeting " << demo.meetingId << ", chairman password \"" << demo.chairPassword << "\"" << Qt::endl;
     }
 
-    // The sharing relay first: the configuration the web service hands out names its port.
     ShareRelay shareRelay;
-    if (!shareRelay.Listen(options.listenAddress, options.sharePort, &error)) {
-        err << "meetingd: cannot start the sharing relay on " << options.listenAddress.toString() << ":"
-            << options.sharePort << ": " << error << Qt::endl;
-        return 1;
-    }
-    options.sharePort = shareRelay.Port();
-    err << "meetingd: sharing relay on " << options.listenAddress.toString() << ":" << options.sharePort << Qt::endl;
 
     // The web service grants the chair, the media application takes it.
     ChairGrants chairGrants(&database);
@@ -261,6 +253,18 @@ int main(int argc, char* argv[])
         return 1;
     }
     err << "meetingd: media application on rtmp://" << options.listenAddress.toString() << ":" << rtmp.Port() << Qt::endl;
+
+    // The sharing relay last: by default it takes any free port, which must not
+    // be one the web service or the media application was told to use. The
+    // configuration the web service hands out reads the port it got; no request
+    // is answered before the event loop runs.
+    if (!shareRelay.Listen(options.listenAddress, options.sharePort, &error)) {
+        err << "meetingd: cannot start the sharing relay on " << options.listenAddress.toString() << ":"
+            << options.sharePort << ": " << error << Qt::endl;
+        return 1;
+    }
+    options.sharePort = shareRelay.Port();
+    err << "meetingd: sharing relay on " << options.listenAddress.toString() << ":" << options.sharePort << Qt::endl;
 
     // An orderly stop: no new connections, the clients told by the end of
     // their connections, the database closed, exit code 0.
