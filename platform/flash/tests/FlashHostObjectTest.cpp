@@ -1,6 +1,6 @@
 #include "FlashHostObject.h"
 #include "FlashMoviePage.h"
-#include "FlashTestApplication.h"
+#include "WebEngineTestApplication.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -29,7 +29,7 @@ TEST(FlashHostObjectTest, DropsOversizedRequests) {
 }
 
 TEST(FlashHostObjectTest, PageCannotDeleteTheBridge) {
-    EnsureFlashTestApplication();
+    EnsureWebEngineTestApplication();
     QObject owner;
     QPointer<FlashHostObject> host = new FlashHostObject(&owner);
     host->deleteLater();

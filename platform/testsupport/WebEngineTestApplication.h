@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 
-// One application for the whole test process. WebEngine wants context sharing
-// set before the application exists, and runs as root without a GPU here.
-inline void EnsureFlashTestApplication() {
+// One application for a whole test process that runs Qt WebEngine (the movie
+// host, the browser control and the panels on it). WebEngine wants context
+// sharing set before the application exists, and runs as root without a GPU
+// here.
+inline void EnsureWebEngineTestApplication() {
     static int argc = 1;
-    static char name[] = "platform_flash_tests";
+    static char name[] = "webengine_tests";
     static char* argv[] = {name, nullptr};
     if (QApplication::instance()) return;
     // CTest passes these too; set them here as well so that a direct run (or a
