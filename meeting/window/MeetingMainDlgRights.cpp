@@ -39,7 +39,7 @@ void CMeetingMainDlg::UpdateOpenAudioRight()
 void CMeetingMainDlg::UpdateUpLoadDocRight()
 {
     // One upload at a time, the chairman's too.
-    const bool allowed = Allowed("AllowUpLoadDoc") && !m_bUploadingDoc;
+    const bool allowed = Allowed("AllowUpLoadDoc") && !m_Session.m_bUploadingDoc;
     if (m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = allowed;
@@ -104,7 +104,7 @@ void CMeetingMainDlg::UpdateRotationRight()
         StopVideoCycle();
         if (m_pTopDlg)
             m_pTopDlg->EnableVideoCycleItem(false);
-    } else if (!m_bSyncVideoMode && m_pTopDlg) {
+    } else if (!m_Session.m_bSyncVideoMode && m_pTopDlg) {
         m_pTopDlg->EnableVideoCycleItem(true);
     }
 }
