@@ -43,6 +43,7 @@
 #include "RollCallResult.h"
 #include "RtmpClient.h"
 #include "MeetingSession.h"
+#include "RightsUpdater.h"
 #include "ServerDoor.h"
 #include "ShareHostStatus.h"
 #include "SlidePreloadQueue.h"
@@ -306,18 +307,6 @@ public:
     void OnSpeakerCountChanged(int count) override;
 
     // --- the right updaters (MeetingMainDlgRights.cpp) ---
-    void ApplyAllRights();
-    void UpdateUpLoadDocRight();
-    void UpdatePublicChatRight();
-    void UpdatePrivateChatRight();
-    void UpdateRecordRight();
-    void UpdateRotationRight();
-    void UpdateVoteRights();
-    void UpdateQuestionRights();
-    void UpdateWordCastRight();
-    void UpdateBroadCastRight();
-    void UpdatePrizeRight();
-    void UpdateOpenAudioRight();
 
     // --- the top bar's chairman commands and appliers (MeetingMainDlgTopBar.cpp) ---
     void StartRollCall(int seconds);
@@ -500,6 +489,7 @@ public:
     ServerDoor m_Door;
     // The meeting's state and the dispatch of invokes and bus items.
     MeetingSession m_Session{*this, this};
+    RightsUpdater m_Rights{*this};
 
     // IMeetingView: what the session leaves to the window.
     void WakeHandOver() override;
@@ -531,6 +521,7 @@ protected:
 
 private:
     friend struct MeetingWiring;
+    friend class RightsUpdater;
 
     // The base cancel path: ends the modal loop with `end` kept as the reason.
     void EndMeeting(MeetingEnd end);

@@ -65,7 +65,7 @@ void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
             m_pTopDlg->SetChairman(false);
         if (m_pDataDlg)
             m_pDataDlg->SetChairman(false);
-        ApplyAllRights();
+        m_Rights.ApplyAllRights();
         // The dial pad stays hidden while it is not the chairman's.
     } else if (newChairmanID != 0 && newChairmanID == local) {
         if (m_pTopDlg)
@@ -77,7 +77,7 @@ void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
                                   AMFVariant(static_cast<int64_t>(std::strtoll(m_Session.m_Join.m_strSerial.c_str(), nullptr, 10))));
             MeetingSession::s_bFirstChairmanship = false;
         }
-        ApplyAllRights();
+        m_Rights.ApplyAllRights();
     }
     if (newChairmanID == 0) {
         SetLockRoom(false);
@@ -158,7 +158,7 @@ void CMeetingMainDlg::SetChairmanMode(int mode)
         ProcessSpeakQueue();
         ProcessControlQueue();
         ProcessOperateQueue();
-        UpdateRotationRight();
+        m_Rights.UpdateRotationRight();
         if (m_pTopDlg)
             m_pTopDlg->EnableLayoutButton(true);
     } else if (mode == 1) {
@@ -226,34 +226,7 @@ void CMeetingMainDlg::OnRightItem(AMFVariant& item)
 {
     const std::string key = item["name"].AsString();
     CRightsManager::GetInstance()->UpdateRight(key, item["body"]);
-    // Paired rights share one updater.
-    using Updater = void (CMeetingMainDlg::*)();
-    struct Row
-    {
-        const char* key;
-        Updater updater;
-    };
-    static constexpr Row kUpdaters[] = {
-        {"AllowUpLoadDoc", &CMeetingMainDlg::UpdateUpLoadDocRight},
-        {"AllowOpenAudio", &CMeetingMainDlg::UpdateOpenAudioRight},
-        {"AllowPublicChat", &CMeetingMainDlg::UpdatePublicChatRight},
-        {"AllowPriavteChat", &CMeetingMainDlg::UpdatePrivateChatRight},
-        {"AllowRecord", &CMeetingMainDlg::UpdateRecordRight},
-        {"AllowRotation", &CMeetingMainDlg::UpdateRotationRight},
-        {"AllowOperateVote", &CMeetingMainDlg::UpdateVoteRights},
-        {"AllowViewVote", &CMeetingMainDlg::UpdateVoteRights},
-        {"AllowAnswer", &CMeetingMainDlg::UpdateQuestionRights},
-        {"AllowOperateQuestion", &CMeetingMainDlg::UpdateQuestionRights},
-        {"AllowWordCast", &CMeetingMainDlg::UpdateWordCastRight},
-        {"AllowBroadCast", &CMeetingMainDlg::UpdateBroadCastRight},
-        {"AllowOperatePrize", &CMeetingMainDlg::UpdatePrizeRight},
-    };
-    for (const Row& row : kUpdaters) {
-        if (key == row.key) {
-            (this->*row.updater)();
-            return;
-        }
-    }
+    m_Rights.OnRightChanged(key);
 }
 
 void CMeetingMainDlg::RequestChairman(QString& password)

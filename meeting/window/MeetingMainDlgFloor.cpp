@@ -148,7 +148,7 @@ void CMeetingMainDlg::OnControlChanged(uint32_t userId, int oldStatus, int newSt
         parameters["Flag"] = 0;
         theApp.CallWebService(0, "Vote", "GetVoteGridObj", parameters);
     }
-    ApplyAllRights();
+    m_Rights.ApplyAllRights();
 }
 
 void CMeetingMainDlg::OnOperateChanged(uint32_t userId, int, int newStatus)

@@ -77,7 +77,7 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
     if (IsLocalUserAudit() && m_pTopDlg)
         m_pTopDlg->EnableTools(false);
     CRightsManager::GetInstance()->RemoveByProductType(theApp.m_nProductType);
-    ApplyAllRights();
+    m_Rights.ApplyAllRights();
     if (m_pTopDlg)
         m_pTopDlg->ApplyProductType();
 

@@ -74,7 +74,7 @@ void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
     if (m_pBottomDlg)
         m_pBottomDlg->SetStatusText(g_MRC_cancelSynchronizeVideo);
     if (!m_Session.IsLocalChairman())
-        UpdateRotationRight();
+        m_Rights.UpdateRotationRight();
     StopVideoCycle();
     for (const AMFVariant& entry : m_Session.m_SyncWatchList) {
         CParticipant* participant = FindUser(entry["userID"].AsUInt());

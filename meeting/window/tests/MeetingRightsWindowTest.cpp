@@ -200,7 +200,7 @@ TEST_F(MeetingRightsWindowTest, HandOverSendsTheHoldersDeleteThenOneBatch)
 
 TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
 {
-    m_dialog->ApplyAllRights();
+    m_dialog->m_Rights.ApplyAllRights();
     CTopDlg& top = *m_dialog->m_pTopDlg;
     EXPECT_TRUE(top.SpeakButtonEnabled());
     EXPECT_FALSE(top.RecordRight());
@@ -218,7 +218,7 @@ TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
     // A running rotation stops when the right goes; the chairman gets every right.
     m_dialog->m_Session.m_bVideoCycle = true;
     top.SetVideoCycleShownRunning(true);
-    m_dialog->UpdateRotationRight();
+    m_dialog->m_Rights.UpdateRotationRight();
     EXPECT_FALSE(m_dialog->m_Session.m_bVideoCycle);
     EXPECT_FALSE(top.VideoCycleShownRunning());
     Publish(Item("ChairmanChange", kAnn, kAnn));
