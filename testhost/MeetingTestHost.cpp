@@ -50,13 +50,13 @@ MeetingTestHost::MeetingTestHost(CMeetingMainDlg& window, int inputFd)
               {QStringLiteral("answer"), m_boxAnswer}});
         return m_boxAnswer;
     });
-    m_window.m_onBusItem = [this](const AMFVariant& item, bool published, bool applied) {
+    m_window.m_Session.m_onBusItem = [this](const AMFVariant& item, bool published, bool applied) {
         Emit({{QStringLiteral("event"), QStringLiteral("bus")},
               {QStringLiteral("name"), QString::fromStdString(item["name"].AsString())},
               {QStringLiteral("side"), published ? QStringLiteral("publish") : QStringLiteral("delete")},
               {QStringLiteral("applied"), applied},
               {QStringLiteral("sender"), static_cast<double>(item["senderID"].AsUInt())},
-              {QStringLiteral("replay"), m_window.m_bReplayingBus}});
+              {QStringLiteral("replay"), m_window.m_Session.m_bReplayingBus}});
     };
     connect(&m_poll, &QTimer::timeout, this, [this] { Poll(); });
     m_poll.start(kPollMs);
@@ -64,7 +64,7 @@ MeetingTestHost::MeetingTestHost(CMeetingMainDlg& window, int inputFd)
 
 MeetingTestHost::~MeetingTestHost()
 {
-    m_window.m_onBusItem = nullptr;
+    m_window.m_Session.m_onBusItem = nullptr;
     SetMessageBoxHandler({});
 }
 
@@ -103,23 +103,23 @@ QJsonObject MeetingTestHost::State() const
     QJsonObject state;
     state[QStringLiteral("id")] = static_cast<double>(theApp.GetLocalUserID());
     state[QStringLiteral("connected")] = m_window.IsHeartbeatRunning();
-    state[QStringLiteral("mediaPort")] = QString::fromStdString(m_window.m_strMediaServerPort);
+    state[QStringLiteral("mediaPort")] = QString::fromStdString(m_window.m_Session.m_Config.m_strMediaServerPort);
     state[QStringLiteral("visible")] = m_window.isVisible();
     state[QStringLiteral("rows")] = m_window.m_pUserListDlg ? m_window.m_pUserListDlg->GetRowCount() : 0;
     state[QStringLiteral("participants")] = m_window.m_pUserListDlg ? m_window.m_pUserListDlg->GetParticipantCount() : 0;
-    state[QStringLiteral("layoutMode")] = m_window.m_nLayoutMode;
-    state[QStringLiteral("recordingState")] = m_window.m_nRecordingState;
-    state[QStringLiteral("liveState")] = m_window.m_nLiveMeetingState;
-    state[QStringLiteral("bkMusic")] = m_window.m_bBkMusicOn;
-    state[QStringLiteral("showUserList")] = m_window.m_bShowUserList;
-    state[QStringLiteral("showPeopleCount")] = m_window.m_bShowPeopleCount;
-    state[QStringLiteral("autoSendQuestion")] = m_window.m_bAutoSendQuestion;
-    state[QStringLiteral("chairmanID")] = static_cast<double>(m_window.m_nChairmanID);
+    state[QStringLiteral("layoutMode")] = m_window.m_Session.m_nLayoutMode;
+    state[QStringLiteral("recordingState")] = m_window.m_Session.m_nRecordingState;
+    state[QStringLiteral("liveState")] = m_window.m_Session.m_nLiveMeetingState;
+    state[QStringLiteral("bkMusic")] = m_window.m_Session.m_bBkMusicOn;
+    state[QStringLiteral("showUserList")] = m_window.m_Session.m_bShowUserList;
+    state[QStringLiteral("showPeopleCount")] = m_window.m_Session.m_bShowPeopleCount;
+    state[QStringLiteral("autoSendQuestion")] = m_window.m_Session.m_bAutoSendQuestion;
+    state[QStringLiteral("chairmanID")] = static_cast<double>(m_window.m_Session.m_nChairmanID);
     if (m_window.m_pTopDlg) {
         state[QStringLiteral("toolsEnabled")] = m_window.m_pTopDlg->ToolsEnabled();
         // The tools menu's recording item (32989) and the room lock.
         state[QStringLiteral("recordItemEnabled")] = IsMenuItemEnabled(m_window.m_pTopDlg->Menu(160), 32989);
-        state[QStringLiteral("roomLocked")] = m_window.m_bRoomLocked;
+        state[QStringLiteral("roomLocked")] = m_window.m_Session.m_bRoomLocked;
     }
     if (m_window.m_pBottomDlg)
         state[QStringLiteral("status")] = m_window.m_pBottomDlg->StatusText();

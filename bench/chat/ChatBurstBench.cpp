@@ -88,9 +88,9 @@ Meeting& TheMeeting()
         m.window = new CMeetingMainDlg();
         m.window->Create(nullptr, false);
         m.window->show();
-        if (!Wait([&] { return theApp.GetLocalUserID() != 0 && !m.window->m_strMediaServerPort.empty(); }, 30000))
+        if (!Wait([&] { return theApp.GetLocalUserID() != 0 && !m.window->m_Session.m_Config.m_strMediaServerPort.empty(); }, 30000))
             return m;
-        m.port = static_cast<uint16_t>(std::stoi(m.window->m_strMediaServerPort));
+        m.port = static_cast<uint16_t>(std::stoi(m.window->m_Session.m_Config.m_strMediaServerPort));
         m.ok = true;
         return m;
     }();

@@ -46,7 +46,7 @@ CMeetingMainDlg& Window()
         auto window = std::make_unique<CMeetingMainDlg>();
         window->Create(nullptr, false);
         window->resize(1920, 1080);
-        window->m_nLayoutMode = 1;
+        window->m_Session.m_nLayoutMode = 1;
         window->Layout();
         return window;
     }();

@@ -89,7 +89,7 @@ struct Meeting
         window->show();
         if (!Pump([&] { return window->m_pUserListDlg->GetRowCount() >= 1; }, 20000))
             return;
-        window->m_nMaxOpenVideoNum = 4;
+        window->m_Session.m_Join.m_nMaxOpenVideoNum = 4;
         peer = Join("Bob", sink, peerId);
         viewer = Join("Leo", viewerSink, viewerId);
         ready = peer && viewer
@@ -101,7 +101,7 @@ struct Meeting
         member->SetEventSink(&events);
         ConnectInfo info = AMFVariant::MakeObject();
         info["serverip"] = "127.0.0.1";
-        info["serverTcpPort"] = window->m_strMediaServerPort;
+        info["serverTcpPort"] = window->m_Session.m_Config.m_strMediaServerPort;
         info["meetingID"] = "1001";
         AMFVariant param = AMFVariant::MakeObject();
         param["m_NickName"] = nickname;

@@ -98,7 +98,7 @@ CMeetingMainDlg::~CMeetingMainDlg()
     m_pVideoPanelDlg.reset();
     m_pExchangeAreaDlg.reset();
     // The meeting's singletons go with the window.
-    m_pLocalUser = nullptr;
+    m_Session.m_pLocalUser = nullptr;
     CParticipantManager::DestroyInstance();
     CRightsManager::DestroyInstance();
 }
@@ -130,22 +130,22 @@ bool CMeetingMainDlg::OnInitDialog()
     m_wndSplitDataVideo->SetMinAfter(kKeptColumnWidth);
     // 8. The media client's events come here from now on.
     if (CRtmpClient* client = theApp.GetRtmpClient()) {
-        m_bSinkOpen = true;
+        m_Session.m_bSinkOpen = true;
         client->SetEventSink(this);
     }
     // 9. The join starts with the client configuration.
-    theApp.CallWebService(0, "Config", "GetConfig", AMFVariant(m_strMeetingID));
+    theApp.CallWebService(0, "Config", "GetConfig", AMFVariant(m_Session.m_Join.m_strMeetingID));
     // 10. The local participant.
     CreateLocalUser();
     // 11. The panels' signals (the tools stay off until the server admits us).
     ConnectPanelSignals();
     // 12. Local state.
-    m_bFollowLayout = false;
-    m_bFollowVideo = false;
-    m_bRoomLocked = false;
-    m_bAutoSendQuestion = true;
-    m_nLiveMeetingState = 0;
-    m_nRecordingState = 0;
+    m_Session.m_bFollowLayout = false;
+    m_Session.m_bFollowVideo = false;
+    m_Session.m_bRoomLocked = false;
+    m_Session.m_bAutoSendQuestion = true;
+    m_Session.m_nLiveMeetingState = 0;
+    m_Session.m_nRecordingState = 0;
     // 13. Title, caption and size: the window opens maximised; without a caption
     // it cannot be smaller than the screen, so it covers the whole of it.
     setWindowTitle(g_Caption_MeetingDlg_Caption);
@@ -176,18 +176,18 @@ void CMeetingMainDlg::ReadMeetingAddress()
     MeetingAddress address;
     if (address.Parse(theApp.m_strMeetingAddress) != MeetingAddressStatus::Ok)
         return;
-    m_strMeetingID = address.m_strMeetingID;
-    theApp.SetMeetingID(m_strMeetingID);
-    m_strLocalNickName = address.m_strNickName;
-    m_nAddressRole = address.m_nRole;
+    m_Session.m_Join.m_strMeetingID = address.m_strMeetingID;
+    theApp.SetMeetingID(m_Session.m_Join.m_strMeetingID);
+    m_Session.m_strLocalNickName = address.m_strNickName;
+    m_Session.m_nAddressRole = address.m_nRole;
     theApp.m_bFromIM = address.m_bFromIM;
-    m_nLocalAccountID = static_cast<unsigned>(address.m_nBuddyID);
-    m_strSerial = address.m_strSerial;
-    m_nServerIndex = address.m_nServerIndex;
-    m_strWebHost = address.m_strWebHost.toStdString();
-    m_strWebPort = address.m_strWebPort.toStdString();
-    m_strWebBase = address.WebBaseUrl().toStdString();
-    theApp.m_strWebBaseUrl = QString::fromStdString(m_strWebBase);
+    m_Session.m_nLocalAccountID = static_cast<unsigned>(address.m_nBuddyID);
+    m_Session.m_Join.m_strSerial = address.m_strSerial;
+    m_Session.m_nServerIndex = address.m_nServerIndex;
+    m_Session.m_strWebHost = address.m_strWebHost.toStdString();
+    m_Session.m_strWebPort = address.m_strWebPort.toStdString();
+    m_Session.m_strWebBase = address.WebBaseUrl().toStdString();
+    theApp.m_strWebBaseUrl = QString::fromStdString(m_Session.m_strWebBase);
 }
 
 void CMeetingMainDlg::CreatePanels()
@@ -214,17 +214,12 @@ void CMeetingMainDlg::CreatePanels()
 void CMeetingMainDlg::CreateLocalUser()
 {
     auto local = std::make_unique<CParticipant>();
-    local->SetNickName(m_strLocalNickName);
+    local->SetNickName(m_Session.m_strLocalNickName);
     local->SetUserType(IsLocalUserAudit() ? CParticipant::kAudit : CParticipant::kAttendee);
     local->SetLocal();
-    local->SetBuddyID(m_nLocalAccountID);
+    local->SetBuddyID(m_Session.m_nLocalAccountID);
     local->SetMeetBuddyID(0);
-    m_pLocalUser = CParticipantManager::GetInstance()->AddUser(std::move(local), true);
-}
-
-uint32_t CMeetingMainDlg::LocalUserID() const
-{
-    return theApp.GetLocalUserID();
+    m_Session.m_pLocalUser = CParticipantManager::GetInstance()->AddUser(std::move(local), true);
 }
 
 void CMeetingMainDlg::EnumerateMonitors()
@@ -267,7 +262,7 @@ void CMeetingMainDlg::Exit()
 {
     if (m_bLeaving)
         return;
-    const bool chairmanOfLive = theApp.m_nProductType == 1 && m_nChairmanID != 0 && m_nChairmanID == LocalUserID();
+    const bool chairmanOfLive = theApp.m_nProductType == 1 && m_Session.m_nChairmanID != 0 && m_Session.m_nChairmanID == m_Session.LocalUserID();
     const QString& question = chairmanOfLive ? g_Allert_EndLive : g_MRC_alert_message;
     if (MessageBox(this, question, g_MRC_alert_title, MB_YESNO) != IDYES)
         return;
@@ -280,10 +275,10 @@ void CMeetingMainDlg::LeaveConfirmed()
         return;
     m_bLeaving = true;
     CRtmpClient* client = theApp.GetRtmpClient();
-    const bool chairmanOfLive = theApp.m_nProductType == 1 && m_nChairmanID != 0 && m_nChairmanID == LocalUserID();
+    const bool chairmanOfLive = theApp.m_nProductType == 1 && m_Session.m_nChairmanID != 0 && m_Session.m_nChairmanID == m_Session.LocalUserID();
     if (chairmanOfLive && client) {
         // The live meeting and its recording end with the chairman who leaves.
-        m_nRecordingState = 0;
+        m_Session.m_nRecordingState = 0;
         theApp.DelMsg("StartRecording", 0, 0, AMFVariant(0));
         AMFVariant stop;
         stop[0u] = AMFVariant();
@@ -291,10 +286,10 @@ void CMeetingMainDlg::LeaveConfirmed()
         client->Call("Remote_StopRecord", stop);
         AMFVariant time = AMFVariant::MakeObject();
         time["timetype"] = 1;
-        time["meetingid"] = std::atoi(m_strMeetingID.c_str());
+        time["meetingid"] = std::atoi(m_Session.m_Join.m_strMeetingID.c_str());
         theApp.CallWebService(0, "Meeting", "AddTimeDate", time);
-        if (m_nLiveUserID != 0)
-            theApp.DelMsg("LiveUserChange", 0, m_nLiveUserID, AMFVariant(0));
+        if (m_Session.m_nLiveUserID != 0)
+            theApp.DelMsg("LiveUserChange", 0, m_Session.m_nLiveUserID, AMFVariant(0));
         theApp.DelMsg("StartLiveMeeting", 0, 0, AMFVariant(0));
     }
     if (client)
@@ -305,10 +300,10 @@ void CMeetingMainDlg::LeaveConfirmed()
 
 void CMeetingMainDlg::UnregisterSink()
 {
-    if (!m_bSinkOpen.exchange(false))
+    if (!m_Session.m_bSinkOpen.exchange(false))
         return;
     // Events still waiting in the hand-over reach nobody.
-    m_sinkEvents.Close();
+    m_Session.m_sinkEvents.Close();
     CRtmpClient* client = theApp.GetRtmpClient();
     if (!client)
         return;

@@ -42,6 +42,8 @@
 #include "MeetingEnd.h"
 #include "RollCallResult.h"
 #include "RtmpClient.h"
+#include "MeetingSession.h"
+#include "RightsUpdater.h"
 #include "ServerDoor.h"
 #include "ShareHostStatus.h"
 #include "SlidePreloadQueue.h"
@@ -89,7 +91,11 @@ struct AVSettingsHost;
 // video watching: the user-list row the next cycle step starts at.
 extern int g_nVideoCyclePos;
 
-class CMeetingMainDlg : public CDialogBase, public IRtmpClientSink, public CSignalReceiver, public IRequestListener
+class CMeetingMainDlg : public CDialogBase,
+                        public IRtmpClientSink,
+                        public CSignalReceiver,
+                        public IRequestListener,
+                        public IMeetingView
 {
     Q_OBJECT
 public:
@@ -182,25 +188,14 @@ public:
     void RequestPresence();
     void OnEnablePresence(AMFVariant& invoke);
     void OnUserInList(AMFVariant& invoke);
-    void OnUserIn(AMFVariant& invoke);
     void OnClientProperty(AMFVariant& invoke);
-    void OnUserOut(AMFVariant& invoke);
     void OnWatchBuddyVideo(AMFVariant& invoke);
     void OnUnWatchBuddyVideo(AMFVariant& invoke);
-    void AddParticipant(AMFVariant participant);
     void ApplyClientProperty(const AMFVariant& properties);
     // False when the meeting is over: the window then ends.
     bool ApplyServerTime(uint32_t serverTime);
-    void AddUserFromBus(AMFVariant user);
     // --- the message bus (tables in MeetingMainDlgBus.cpp) ---
-    void OnRemoteMsgList(AMFVariant& invoke);
-    void OnRemotePubMsg(AMFVariant& invoke);
-    void OnRemoteDelMsg(AMFVariant& invoke);
-    void OnRemotePubMsgMulti(AMFVariant& invoke);
-    void OnRemoteDelMsgMulti(AMFVariant& invoke);
     void OnRemoteGetUserList(AMFVariant& invoke);
-    void OnRemoteMsg(AMFVariant& item);
-    void OnRemoteMsgDeleted(AMFVariant& item);
     void OnNoEffectItem(AMFVariant& item);
     void OnZoomInfoItem(AMFVariant& item);
     void OnLayoutModeItem(AMFVariant& item);
@@ -219,9 +214,6 @@ public:
     // The whiteboard plays or stops the background music and the top bar
     // shows it; the chairman publishes the new state.
     void PlayBackgroundMusic(bool on);
-    // Sees every bus item the window dispatches (published or deleted) and
-    // whether it had an effect; for the test host and diagnostics.
-    std::function<void(const AMFVariant& item, bool published, bool applied)> m_onBusItem;
     static std::string GetAudioStreamName(int userId);
     static std::string GetVideoStreamName(int userId, int cameraIndex);
     // Whether an invoke of that name reaches a handler of the window.
@@ -262,20 +254,14 @@ public:
     void ShowMakeCallDlg();
     void ShowH323Dlg();
     void ToggleBackgroundMusic();
-    // Whether a relayed invoke of that row may come from its sender.
-    bool IsInvokeSenderAllowed(const InvokeSenderRow& row, const AMFVariant& invoke) const;
     std::unique_ptr<CMakeCallDlg> m_pMakeCallDlg;
     std::unique_ptr<CH323Dlg> m_pH323Dlg;
     // The attendee's prize window while a draw is open; every window opened
     // stays on screen (and owned here) until the meeting window goes.
     CPrizeDlg* m_pPrizeDlg = nullptr;
     std::vector<std::unique_ptr<CPrizeDlg>> m_PrizeWindows;
-    BackgroundMusicRule m_BkMusicRule;
-    // Synchronised rotation steps taken from others.
-    int m_nSyncCycleSteps = 0;
 
     // --- chairmanship, modes and the room lock (MeetingMainDlgChair.cpp) ---
-    void OnChairmanChange(unsigned newChairmanID);
     void HandOverChair(unsigned userID);
     void OnChairmanModeCommand(bool on);
     // The top bar's layout menu (MeetingMainDlgLayoutMode.cpp).
@@ -290,7 +276,6 @@ public:
     // The apply-chairman command's web call: the password's MD5 digest as
     // lower-case hex; the typed text is cleared once hashed.
     void RequestChairman(QString& password);
-    bool IsLocalChairman() const;
     void OnChairmanChangeItem(AMFVariant& item);
     void OnChairmanModeItem(AMFVariant& item);
     void OnChairmanModeDeleted(AMFVariant& item);
@@ -313,12 +298,6 @@ public:
     void RevokeControl();
     void OnAppShareAnnounced(const AMFVariant& body);
     void OnAppShareWithdrawn();
-    void OnRequestSpeakItem(AMFVariant& item);
-    void OnRequestSpeakDeleted(AMFVariant& item);
-    void OnRequestControlItem(AMFVariant& item);
-    void OnRequestControlDeleted(AMFVariant& item);
-    void OnRequestOperateItem(AMFVariant& item);
-    void OnRequestOperateDeleted(AMFVariant& item);
     void OnStartAppShareItem(AMFVariant& item);
     void OnStartAppShareDeleted(AMFVariant& item);
     // IRequestListener: the machines' transitions turned into media and panels.
@@ -328,18 +307,6 @@ public:
     void OnSpeakerCountChanged(int count) override;
 
     // --- the right updaters (MeetingMainDlgRights.cpp) ---
-    void ApplyAllRights();
-    void UpdateUpLoadDocRight();
-    void UpdatePublicChatRight();
-    void UpdatePrivateChatRight();
-    void UpdateRecordRight();
-    void UpdateRotationRight();
-    void UpdateVoteRights();
-    void UpdateQuestionRights();
-    void UpdateWordCastRight();
-    void UpdateBroadCastRight();
-    void UpdatePrizeRight();
-    void UpdateOpenAudioRight();
 
     // --- the top bar's chairman commands and appliers (MeetingMainDlgTopBar.cpp) ---
     void StartRollCall(int seconds);
@@ -488,21 +455,16 @@ public:
     std::vector<int> OwnCameras() const;
     // The window the media client posts WM_VIDEO_WND_REFRESH to.
     MediaWindowBridge* MediaWindow() const { return m_pMediaWindow; }
-    // {"userID", "videoID"} of each synchronised watch the local chairman published.
-    std::vector<AMFVariant> m_SyncWatchList;
-    bool m_bCycleIncludeSelf = false;
-    int m_nCycleCount = 1;
     // Shared pointers: their types stay incomplete here. The host outlives the dialog.
     std::shared_ptr<AVSettingsHost> m_pAVSettingsHost;
     std::shared_ptr<CSetDlg> m_pSetDlg;
     std::shared_ptr<CVideoSetingDlg> m_pVideoSetingDlg;
-    AVPropGate m_AVPropGate;
     // Test hook: runs instead of the modal cycle dialog; returns false for Cancel.
     std::function<bool(int& count, int& interval, bool& includeSelf)> m_chooseVideoCycle;
 
     // The heartbeat timer runs (for tests and diagnostics).
     bool IsHeartbeatRunning() const { return IsTimerRunning(TIMER_HEARTBEAT); }
-    int ServerValue() const { return m_nServerValue.load(); }
+    int ServerValue() const { return m_Session.m_nServerValue.load(); }
 
     // Owned child panels; null until initialisation.
     std::unique_ptr<CTopDlg> m_pTopDlg;
@@ -522,82 +484,27 @@ public:
     CEvaLayout m_Layout;
     CEva m_Eva;
 
-    bool m_bConfigReceived = false;
-    bool m_bMeetingPropReceived = false;
-    std::string m_strWebHost;
-    std::string m_strWebPort;
-    std::string m_strWebBase;
-    std::string m_strEnterPrise;
-    std::string m_strMediaServerIP;
-    std::string m_strMediaServerPort;
-    std::string m_strMediaServerInstName;
-    std::string m_strMeetingID;
-    std::string m_strSerial;
-    int m_nServerIndex = 0;
-    std::string m_strSlaveMediaServerPort;
-    std::string m_strVNCServerIP;
-    std::string m_strVNCPort;
-    bool m_bMasterServer = true;
-    int m_nLayoutMode = 1;
-    bool m_bRoomLocked = false;
-    bool m_bReplayingBus = false;
-    bool m_bShowUserList = false;
-    bool m_bShowPeopleCount = false;
-    bool m_bSyncVideoMode = false;
-    bool m_bSyncVideoAuto = false;
-    bool m_bAutoSendQuestion = false;
-    bool m_bFollowLayout = false;
-    bool m_bFollowVideo = false;
-    int m_nLiveMeetingState = 0;
-    int m_nRecordingState = 0;
-    bool m_bBkMusicOn = false;
-    unsigned m_nChairmanID = 0;
-    unsigned m_nControlHolderID = 0;
-    unsigned m_nLiveUserID = 0;
-    int m_nMaxOpenVideoNum = 0;
-    int m_nMaxSpeakerNum = 0;
-    int m_nVideoCodecType = 0;
-    int m_nVideoSize = 0;
-    int64_t m_nTimeBegin = 0;
-    int64_t m_nTimeEnd = 0;
-    int64_t m_nMeetingClock = 0;
-    int m_nVoteRemaining = 0;
-    SlidePreloadQueue m_PreloadQueue;
-    // The last roll call's result rows.
-    std::vector<RollCallRow> m_RollCallRows;
-    std::string m_strMeetingName;
-    std::string m_strScheduleInfo;
-    std::string m_strSpeakerInfo;
-    std::string m_strMeetingInfo;
-    int m_nModifySetting = 0;
-    std::string m_strUseage;
-    int m_nAudioMode = 0;
-    std::string m_strMeetingUserType;
-    std::vector<QString> m_vecAppNames;
-    int m_nSaveChat = 0;
-    int m_nAddressRole = 0;
-    bool m_bAppShareActive = false;
-    int m_nShareType = 0;
     int m_nChatAreaPlacement = 0;
-    // Chair and requests: 1 chairman control, 0 free mode.
-    int m_nChairmanMode = 0;
-    bool m_bVideoCycle = false;
-    bool m_bUploadingDoc = false;
-    bool m_bSharingWeb = false;
-    // Cleared the first time the local participant becomes chairman (process-wide).
-    static bool s_bFirstChairmanship;
-    // The floor, control and operate lists and their rules.
-    CRequestQueues m_RequestQueues{this};
     // The one door to the server: the calls and bus items the window sends.
     ServerDoor m_Door;
+    // The meeting's state and the dispatch of invokes and bus items.
+    MeetingSession m_Session{*this, this};
+    RightsUpdater m_Rights{*this};
 
-    // The local participant, owned by the participant table (null until
-    // initialisation); its id is 0 until the presence.
-    CParticipant* m_pLocalUser = nullptr;
-    QString m_strLocalNickName;
-    unsigned m_nLocalAccountID = 0;
-    uint32_t LocalUserID() const;
-    bool IsLocalUserAudit() const { return m_nAddressRole == 2; }
+    // IMeetingView: what the session leaves to the window.
+    void WakeHandOver() override;
+    bool ShowInvoke(std::string_view name, AMFVariant& invoke) override;
+    bool ShowBusItem(std::string_view name, bool deleted, AMFVariant& item) override;
+    void OnBusReplayed() override;
+    void OnParticipantJoined(CParticipant& participant, AMFVariant& entry) override;
+    void OnParticipantLeaving(const CParticipant& participant) override;
+    void OnParticipantLeft(uint32_t userId) override;
+    void OnOwnCameraUnwatched(int camera) override;
+    void AddUserFromBus(const AMFVariant& user) override;
+    void OnChairmanChanged(uint32_t oldId, uint32_t newId) override;
+    uint32_t ShareHostID() const override;
+
+    bool IsLocalUserAudit() const { return m_Session.m_nAddressRole == 2; }
 
 protected:
     bool OnInitDialog() override;
@@ -614,6 +521,7 @@ protected:
 
 private:
     friend struct MeetingWiring;
+    friend class RightsUpdater;
 
     // The base cancel path: ends the modal loop with `end` kept as the reason.
     void EndMeeting(MeetingEnd end);
@@ -637,16 +545,9 @@ private:
     QSize MinimumTrackSize() const;
     void OnSysCommand(WPARAM command);
     bool OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    // The client's thread: asks the UI thread to run the waiting hand-overs.
-    void WakeSinkEvents();
-    // Live items only from the senders their row allows.
-    bool BusItemAllowed(const BusItemRow& row, const AMFVariant& item) const;
 
     MeetingEnd m_End = MeetingEnd::Left;
-    std::atomic<bool> m_bSinkOpen{false};
     // The connection status, the invokes and the closed session, in order.
-    HandOverQueue m_sinkEvents{[this] { WakeSinkEvents(); }};
-    std::atomic<int> m_nServerValue{0};
     bool m_bTransferSignalsConnected = false;
     bool m_bLeaving = false;
     bool m_bWindowFilterInstalled = false;

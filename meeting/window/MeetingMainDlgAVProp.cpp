@@ -48,21 +48,21 @@ void ShowCentred(QWidget& dialog, const QWidget& owner)
 void CMeetingMainDlg::RefreshAfterPresence()
 {
     if (m_pTopDlg) {
-        m_pTopDlg->SetLayoutModeCheck(m_nLayoutMode);
-        m_pTopDlg->SetSyncVideoChecks(m_bSyncVideoMode, m_bSyncVideoAuto);
-        m_pTopDlg->SetChairman(IsLocalChairman());
-        m_pTopDlg->SetChairmanModeCheck(m_nChairmanMode == 1);
+        m_pTopDlg->SetLayoutModeCheck(m_Session.m_nLayoutMode);
+        m_pTopDlg->SetSyncVideoChecks(m_Session.m_bSyncVideoMode, m_Session.m_bSyncVideoAuto);
+        m_pTopDlg->SetChairman(m_Session.IsLocalChairman());
+        m_pTopDlg->SetChairmanModeCheck(m_Session.m_nChairmanMode == 1);
         if (theApp.m_nProductType == 1)
-            m_pTopDlg->SetLiveState(m_nLiveMeetingState);
+            m_pTopDlg->SetLiveState(m_Session.m_nLiveMeetingState);
     }
     if (theApp.m_nProductType == 1 && m_pBottomDlg)
-        m_pBottomDlg->SetLiveState(m_nLiveMeetingState);
+        m_pBottomDlg->SetLiveState(m_Session.m_nLiveMeetingState);
     if (m_pVideoPanelDlg)
         m_pVideoPanelDlg->ShowAspectButton(theApp.m_bHDVideo);
     // The data area starts as the chairman's; until a chairman change says
     // otherwise, a participant gets the attendee's question panel.
     if (m_pDataDlg)
-        m_pDataDlg->SetChairman(IsLocalChairman());
+        m_pDataDlg->SetChairman(m_Session.IsLocalChairman());
 }
 
 void CMeetingMainDlg::ApplySavedAVSettings()
@@ -97,8 +97,8 @@ void CMeetingMainDlg::ApplySavedAVSettings()
         if (theApp.m_bUseVideo && config.m_nDeviceType > 0) {
             client->CloseCameraControl();
             client->OpenCameraControl(config.m_nDeviceType, config.m_nPort + 1);
-            if (m_pLocalUser)
-                m_pLocalUser->SetVideoPicture(true);
+            if (m_Session.m_pLocalUser)
+                m_Session.m_pLocalUser->SetVideoPicture(true);
         }
         if (theApp.m_bUseAudio) {
             client->ApplyAudioDevices(audio ? audio->GetInputName(config.ainIndex) : std::string(),
@@ -169,9 +169,9 @@ void CMeetingMainDlg::PublishLocalDevices()
 
 void CMeetingMainDlg::RequestRemoteDevices(unsigned userId)
 {
-    if (userId == 0 || userId == LocalUserID())
+    if (userId == 0 || userId == m_Session.LocalUserID())
         return;
-    m_AVPropGate.NoteAsked(userId, AVPropGate::Clock::now());
+    m_Session.m_AVPropGate.NoteAsked(userId, AVPropGate::Clock::now());
     // The request carries no payload: the relay tells the target who asks.
     if (CRtmpClient* client = theApp.GetRtmpClient()) {
         AMFVariant parameters;
@@ -186,7 +186,7 @@ void CMeetingMainDlg::OnGetAVProp(AMFVariant& invoke)
 {
     const unsigned requester = Parameter(invoke, 1).AsUInt();
     // Only the chairman reads a participant's devices.
-    if (!AVPropGate::AcceptFromSender(requester, m_nChairmanID)) {
+    if (!AVPropGate::AcceptFromSender(requester, m_Session.m_nChairmanID)) {
         qCInfo(lcMeetingAVProp) << "device report refused to" << requester;
         return;
     }
@@ -200,7 +200,7 @@ void CMeetingMainDlg::OnGetAVProp(AMFVariant& invoke)
 void CMeetingMainDlg::OnGetAVPropACK(AMFVariant& invoke)
 {
     const unsigned sender = Parameter(invoke, 1).AsUInt();
-    if (!m_AVPropGate.AcceptAnswer(sender, AVPropGate::Clock::now())) {
+    if (!m_Session.m_AVPropGate.AcceptAnswer(sender, AVPropGate::Clock::now())) {
         qCInfo(lcMeetingAVProp) << "device report nobody asked for, from" << sender;
         return;
     }
@@ -217,7 +217,7 @@ void CMeetingMainDlg::OnSetAVProp(AMFVariant& invoke)
 {
     const unsigned sender = Parameter(invoke, 1).AsUInt();
     // Only the roster's chairman changes the local devices and their file.
-    if (!AVPropGate::AcceptFromSender(sender, m_nChairmanID)) {
+    if (!AVPropGate::AcceptFromSender(sender, m_Session.m_nChairmanID)) {
         qCInfo(lcMeetingAVProp) << "device change refused from" << sender;
         return;
     }

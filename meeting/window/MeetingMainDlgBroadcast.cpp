@@ -20,27 +20,6 @@
 
 Q_LOGGING_CATEGORY(lcMeetingRelayed, "tessaly.meeting.relayed")
 
-bool CMeetingMainDlg::IsInvokeSenderAllowed(const InvokeSenderRow& row, const AMFVariant& invoke) const
-{
-    CParticipantManager* table = CParticipantManager::GetInstance();
-    InvokeSenderFacts facts;
-    facts.senderID = InvokeParameter(invoke, 1).AsUInt();
-    const CParticipant* sender = facts.senderID != 0 ? table->FindUser(facts.senderID) : nullptr;
-    const CParticipant* local = table->GetLocalUser();
-    facts.senderKnown = sender != nullptr;
-    facts.senderChairman = sender && sender->IsChairman();
-    facts.senderHoldsRight = sender && !row.right.empty() && CRightsManager::GetInstance()->IsAllowedFor(sender, row.right);
-    facts.senderAccount = sender ? sender->GetBuddyID() : 0;
-    facts.localAccount = local ? local->GetBuddyID() : 0;
-    facts.localAllowsCameraControl = local && local->GetAllowVideoControl();
-    facts.shareHostID = m_pDataDlg ? m_pDataDlg->GetAppShareHostId() : 0;
-    facts.kickOutReason = InvokeParameter(invoke, 2).AsUInt();
-    if (IsAllowedInvokeSender(row, facts))
-        return true;
-    qCDebug(lcMeetingRelayed).noquote() << "refused" << row.name.data() << "from" << facts.senderID;
-    return false;
-}
-
 // --- broadcasts and feedback ---
 
 void CMeetingMainDlg::OnSystemBroadCast(AMFVariant& invoke)
@@ -53,10 +32,10 @@ void CMeetingMainDlg::OnSystemBroadCastItem(AMFVariant& item)
     // A live item only from those who may broadcast; replayed ones as the
     // server kept them (their sender may have lost the right since).
     const unsigned sender = item["associatedUserID"].AsUInt();
-    if (!m_bReplayingBus) {
+    if (!m_Session.m_bReplayingBus) {
         AMFVariant judged = AMFVariant::MakeObject();
         judged["invoke"]["parameters"][1u] = item["senderID"].AsUInt();
-        if (!IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_SystemBroadCast"), judged))
+        if (!m_Session.IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_SystemBroadCast"), judged))
             return;
     }
     ShowSystemBroadcast(item["body"].AsString(), sender);
@@ -187,4 +166,9 @@ void CMeetingMainDlg::OnOtherVote(AMFVariant& invoke)
     const std::string address = InvokeParameter(invoke, 2).AsString();
     if (!OpenExternalUrl(address))
         qCDebug(lcMeetingRelayed) << "vote address not opened:" << address.size() << "bytes";
+}
+
+uint32_t CMeetingMainDlg::ShareHostID() const
+{
+    return m_pDataDlg ? m_pDataDlg->GetAppShareHostId() : 0;
 }

@@ -13,8 +13,6 @@
 #include "LanguageTexts.h"
 #include "MessageBox.h"
 #include "BusSenderRules.h"
-#include "RemoteMsgList.h"
-#include "RequestItemRules.h"
 
 #include <QLoggingCategory>
 
@@ -24,13 +22,12 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcMeetingBus, "tessaly.meeting.bus")
-
 using D = CMeetingMainDlg;
 using Effect = void (D::*)(AMFVariant& item);
 
 // One slot per row of kBusPublishRows, in its order; a null slot is an item
-// whose effect's part of the window is not built yet.
+// whose effect's part of the window is not built yet, or whose effect is the
+// session's (the request machines).
 constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     std::array<Effect, kBusPublishRows.size()> effects{};
     auto set = [&](std::string_view name, Effect effect) {
@@ -61,9 +58,6 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
         if (rule.name.starts_with("Allow"))
             set(rule.name, &D::OnRightItem);
     }
-    set("RequestSpeak", &D::OnRequestSpeakItem);
-    set("RequestControl", &D::OnRequestControlItem);
-    set("RequestOperate", &D::OnRequestOperateItem);
     set("StartAppShare", &D::OnStartAppShareItem);
     // Video watching.
     set("SyncVideoMode", &D::OnSyncVideoModeItem);
@@ -90,9 +84,6 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("ShowMeetingPeopleCount", &D::OnShowPeopleCountDeleted);
     set("ChairmanMode", &D::OnChairmanModeDeleted);
     set("LockRoom", &D::OnLockRoomDeleted);
-    set("RequestSpeak", &D::OnRequestSpeakDeleted);
-    set("RequestControl", &D::OnRequestControlDeleted);
-    set("RequestOperate", &D::OnRequestOperateDeleted);
     set("StartAppShare", &D::OnStartAppShareDeleted);
     // Video watching.
     set("SyncVideoMode", &D::OnSyncVideoModeDeleted);
@@ -110,93 +101,23 @@ const AMFVariant& Parameter(const AMFVariant& invoke, unsigned index)
 
 } // namespace
 
-bool CMeetingMainDlg::BusItemAllowed(const BusItemRow& row, const AMFVariant& item) const
+bool CMeetingMainDlg::ShowBusItem(std::string_view name, bool deleted, AMFVariant& item)
 {
-    // Replayed items are trusted as the server kept them: their sender may
-    // no longer be chairman.
-    if (m_bReplayingBus)
-        return true;
-    // The shared sender rules meetingd enforces; the row says which side.
-    const bool deleted = &row >= kBusDeleteRows.data() && &row < kBusDeleteRows.data() + kBusDeleteRows.size();
-    if (IsLiveBusItemAllowed(item, deleted, m_nChairmanID))
-        return true;
-    qCDebug(lcMeetingBus).noquote() << "live item refused:" << QString::fromStdString(item["name"].AsString())
-                                    << "from" << item["senderID"].AsUInt();
-    return false;
+    const int index = deleted ? FindBusDeleteRow(name) : FindBusPublishRow(name);
+    if (index < 0)
+        return false;
+    const Effect effect = deleted ? kDeleteEffects[static_cast<size_t>(index)] : kPublishEffects[static_cast<size_t>(index)];
+    if (!effect)
+        return false;
+    (this->*effect)(item);
+    return true;
 }
 
-void CMeetingMainDlg::OnRemoteMsg(AMFVariant& item)
+void CMeetingMainDlg::OnBusReplayed()
 {
-    const int index = FindBusPublishRow(item["name"].AsString());
-    bool applied = false;
-    if (index >= 0) {
-        const Effect effect = kPublishEffects[static_cast<size_t>(index)];
-        applied = effect && BusItemAllowed(kBusPublishRows[static_cast<size_t>(index)], item);
-        if (applied)
-            (this->*effect)(item);
-    }
-    if (m_onBusItem)
-        m_onBusItem(item, true, applied);
-}
-
-void CMeetingMainDlg::OnRemoteMsgDeleted(AMFVariant& item)
-{
-    const int index = FindBusDeleteRow(item["name"].AsString());
-    bool applied = false;
-    if (index >= 0) {
-        const Effect effect = kDeleteEffects[static_cast<size_t>(index)];
-        applied = effect && BusItemAllowed(kBusDeleteRows[static_cast<size_t>(index)], item);
-        if (applied)
-            (this->*effect)(item);
-    }
-    if (m_onBusItem)
-        m_onBusItem(item, false, applied);
-}
-
-void CMeetingMainDlg::OnRemotePubMsg(AMFVariant& invoke)
-{
-    OnRemoteMsg(invoke["invoke"]["parameters"][1u]);
-}
-
-void CMeetingMainDlg::OnRemoteDelMsg(AMFVariant& invoke)
-{
-    AMFVariant item = Parameter(invoke, 1);
-    OnRemoteMsgDeleted(item);
-}
-
-void CMeetingMainDlg::OnRemotePubMsgMulti(AMFVariant& invoke)
-{
-    const AMFVariant items = Parameter(invoke, 1);
-    for (size_t i = 0; i < items.MapSize(); ++i) {
-        AMFVariant item = items[static_cast<unsigned>(i)];
-        OnRemoteMsg(item);
-    }
-}
-
-void CMeetingMainDlg::OnRemoteDelMsgMulti(AMFVariant& invoke)
-{
-    const AMFVariant items = Parameter(invoke, 1);
-    for (size_t i = 0; i < items.MapSize(); ++i) {
-        AMFVariant item = items[static_cast<unsigned>(i)];
-        OnRemoteMsgDeleted(item);
-    }
-}
-
-void CMeetingMainDlg::OnRemoteMsgList(AMFVariant& invoke)
-{
-    // The invoke is this handler's own: the replay's thousands of items move
-    // out of it instead of being copied.
-    AMFVariant& parameters = invoke["invoke"]["parameters"];
-    std::vector<AMFVariant> items;
-    if (parameters.IsArray() && parameters.MapSize() > 1)
-        items = OrderRemoteMsgList(std::move(parameters[1u]));
-    m_bReplayingBus = true;
-    for (AMFVariant& item : items)
-        OnRemoteMsg(item);
-    m_bReplayingBus = false;
     // Alone in the meeting: the music starts, and the item tells later joiners.
-    if (CParticipantManager::GetInstance()->GetUserCount() == 1 && !m_bBkMusicOn && theApp.m_bUseBkMusic) {
-        m_bBkMusicOn = true;
+    if (CParticipantManager::GetInstance()->GetUserCount() == 1 && !m_Session.m_bBkMusicOn && theApp.m_bUseBkMusic) {
+        m_Session.m_bBkMusicOn = true;
         if (m_pDataDlg) {
             AMFVariant arguments;
             arguments[0u] = true;
@@ -207,13 +128,13 @@ void CMeetingMainDlg::OnRemoteMsgList(AMFVariant& invoke)
         m_Door.Publish({"playBKMusic", 0, 0, AMFVariant(true), "playBKMusic", ""});
     }
     // Launched with the chairman's role: take the chair once the replay is applied.
-    if (m_nAddressRole == 1 && LocalUserID() != 0)
-        HandOverChair(LocalUserID());
+    if (m_Session.m_nAddressRole == 1 && m_Session.LocalUserID() != 0)
+        HandOverChair(m_Session.LocalUserID());
 }
 
 void CMeetingMainDlg::OnRemoteGetUserList(AMFVariant& invoke)
 {
-    if (m_nAddressRole != 2)
+    if (m_Session.m_nAddressRole != 2)
         return;
     const AMFVariant users = Parameter(invoke, 1);
     for (size_t i = 0; i < users.MapSize(); ++i)
@@ -235,9 +156,9 @@ void CMeetingMainDlg::OnZoomInfoItem(AMFVariant& item)
 
 void CMeetingMainDlg::OnLayoutModeItem(AMFVariant& item)
 {
-    m_nLayoutMode = item["body"].AsInt();
-    if (m_pTopDlg && m_nLayoutMode != 3 && m_nLayoutMode != 4)
-        m_pTopDlg->SetLayoutModeCheck(m_nLayoutMode);
+    m_Session.m_nLayoutMode = item["body"].AsInt();
+    if (m_pTopDlg && m_Session.m_nLayoutMode != 3 && m_Session.m_nLayoutMode != 4)
+        m_pTopDlg->SetLayoutModeCheck(m_Session.m_nLayoutMode);
     Layout();
 }
 
@@ -252,9 +173,9 @@ void CMeetingMainDlg::OnShowPageItem(AMFVariant& item)
 
 void CMeetingMainDlg::OnAutoSendItem(AMFVariant& item)
 {
-    m_bAutoSendQuestion = item["body"].AsBool();
+    m_Session.m_bAutoSendQuestion = item["body"].AsBool();
     if (m_pTopDlg)
-        m_pTopDlg->SetAutoSendQuestionsCheck(m_bAutoSendQuestion);
+        m_pTopDlg->SetAutoSendQuestionsCheck(m_Session.m_bAutoSendQuestion);
 }
 
 void CMeetingMainDlg::OnShowUserListItem(AMFVariant&)
@@ -265,46 +186,46 @@ void CMeetingMainDlg::OnShowUserListItem(AMFVariant&)
         parameters[1u] = 1;
         client->Call("Remote_GetUserList", parameters);
     }
-    m_bShowUserList = true;
+    m_Session.m_bShowUserList = true;
     if (m_pTopDlg)
-        m_pTopDlg->SetWebUserDisplayChecks(m_bShowUserList, m_bShowPeopleCount);
+        m_pTopDlg->SetWebUserDisplayChecks(m_Session.m_bShowUserList, m_Session.m_bShowPeopleCount);
     Layout();
 }
 
 void CMeetingMainDlg::OnShowUserListDeleted(AMFVariant&)
 {
-    m_bShowUserList = false;
+    m_Session.m_bShowUserList = false;
     if (m_pTopDlg)
-        m_pTopDlg->SetWebUserDisplayChecks(m_bShowUserList, m_bShowPeopleCount);
+        m_pTopDlg->SetWebUserDisplayChecks(m_Session.m_bShowUserList, m_Session.m_bShowPeopleCount);
     Layout();
 }
 
 void CMeetingMainDlg::OnShowPeopleCountItem(AMFVariant&)
 {
-    m_bShowPeopleCount = true;
+    m_Session.m_bShowPeopleCount = true;
     if (m_pTopDlg)
-        m_pTopDlg->SetWebUserDisplayChecks(m_bShowUserList, m_bShowPeopleCount);
+        m_pTopDlg->SetWebUserDisplayChecks(m_Session.m_bShowUserList, m_Session.m_bShowPeopleCount);
 }
 
 void CMeetingMainDlg::OnShowPeopleCountDeleted(AMFVariant&)
 {
-    m_bShowPeopleCount = false;
+    m_Session.m_bShowPeopleCount = false;
     if (m_pTopDlg)
-        m_pTopDlg->SetWebUserDisplayChecks(m_bShowUserList, m_bShowPeopleCount);
+        m_pTopDlg->SetWebUserDisplayChecks(m_Session.m_bShowUserList, m_Session.m_bShowPeopleCount);
 }
 
 void CMeetingMainDlg::OnStartLiveMeetingItem(AMFVariant& item)
 {
-    m_nLiveMeetingState = static_cast<int>(item["body"].AsUInt());
+    m_Session.m_nLiveMeetingState = static_cast<int>(item["body"].AsUInt());
     if (m_pTopDlg)
-        m_pTopDlg->SetLiveState(m_nLiveMeetingState);
+        m_pTopDlg->SetLiveState(m_Session.m_nLiveMeetingState);
     if (m_pBottomDlg)
-        m_pBottomDlg->SetLiveState(m_nLiveMeetingState);
+        m_pBottomDlg->SetLiveState(m_Session.m_nLiveMeetingState);
 }
 
 void CMeetingMainDlg::OnStartLiveMeetingDeleted(AMFVariant&)
 {
-    m_nLiveMeetingState = 0;
+    m_Session.m_nLiveMeetingState = 0;
     if (m_pTopDlg)
         m_pTopDlg->SetLiveState(0);
     if (m_pBottomDlg)
@@ -315,14 +236,14 @@ void CMeetingMainDlg::OnStartLiveMeetingDeleted(AMFVariant&)
 
 void CMeetingMainDlg::OnStartRecordingItem(AMFVariant& item)
 {
-    m_nRecordingState = static_cast<int>(item["body"].AsUInt());
+    m_Session.m_nRecordingState = static_cast<int>(item["body"].AsUInt());
     if (m_pTopDlg)
-        m_pTopDlg->SetServerRecordState(m_nRecordingState);
+        m_pTopDlg->SetServerRecordState(m_Session.m_nRecordingState);
 }
 
 void CMeetingMainDlg::OnStartRecordingDeleted(AMFVariant&)
 {
-    m_nRecordingState = 0;
+    m_Session.m_nRecordingState = 0;
     if (m_pTopDlg)
         m_pTopDlg->SetServerRecordState(0);
 }
@@ -330,7 +251,7 @@ void CMeetingMainDlg::OnStartRecordingDeleted(AMFVariant&)
 void CMeetingMainDlg::OnGotoStepItem(AMFVariant& item)
 {
     AMFVariant step = AMFVariant::MakeObject();
-    step["asyncStep"] = m_bReplayingBus;
+    step["asyncStep"] = m_Session.m_bReplayingBus;
     step["dir"] = item["body"]["dir"];
     step["idx"] = item["body"]["idx"];
     AMFVariant arguments;
@@ -344,13 +265,13 @@ void CMeetingMainDlg::OnPlayBkMusicItem(AMFVariant& item)
     // Played as any change; a value just received is not published again,
     // so the chairman's own item coming back ends here.
     const bool on = item["body"].AsBool();
-    m_BkMusicRule.Received(on);
+    m_Session.m_BkMusicRule.Received(on);
     PlayBackgroundMusic(on);
 }
 
 void CMeetingMainDlg::PlayBackgroundMusic(bool on)
 {
-    m_bBkMusicOn = on;
+    m_Session.m_bBkMusicOn = on;
     if (m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = on;
@@ -359,6 +280,6 @@ void CMeetingMainDlg::PlayBackgroundMusic(bool on)
     if (m_pTopDlg)
         m_pTopDlg->SetBackgroundMusicState(on);
     const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
-    if (m_BkMusicRule.ShouldPublish(on, local && local->IsChairman()))
+    if (m_Session.m_BkMusicRule.ShouldPublish(on, local && local->IsChairman()))
         m_Door.Publish({"playBKMusic", 0, 0, AMFVariant(on), "playBKMusic", ""});
 }

@@ -153,9 +153,9 @@ void CMeetingMainDlg::OnChairmanKickOut(AMFVariant& invoke)
 void CMeetingMainDlg::OnMeetingSyncCycle(AMFVariant& invoke)
 {
     // The chairman's own client sent the step to everybody and ignores it.
-    if (InvokeParameter(invoke, 1).AsUInt() == LocalUserID())
+    if (InvokeParameter(invoke, 1).AsUInt() == m_Session.LocalUserID())
         return;
-    ++m_nSyncCycleSteps;
+    ++m_Session.m_nSyncCycleSteps;
     // The chairman opens the step's cameras next: close ours first, and stop
     // sending own cameras nobody watches any more.
     StopAllVideos(true);
@@ -165,5 +165,5 @@ void CMeetingMainDlg::OnMeetingSyncCycle(AMFVariant& invoke)
 
 void CMeetingMainDlg::ToggleBackgroundMusic()
 {
-    PlayBackgroundMusic(!m_bBkMusicOn);
+    PlayBackgroundMusic(!m_Session.m_bBkMusicOn);
 }

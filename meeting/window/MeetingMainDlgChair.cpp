@@ -26,14 +26,6 @@ CParticipant* FindUser(uint32_t id)
 }
 } // namespace
 
-bool CMeetingMainDlg::s_bFirstChairmanship = true;
-
-bool CMeetingMainDlg::IsLocalChairman() const
-{
-    const uint32_t local = LocalUserID();
-    return local != 0 && m_nChairmanID == local;
-}
-
 void CMeetingMainDlg::SendBusRecord(const BusRecordSpec& spec, bool deleted)
 {
     if (deleted)
@@ -44,9 +36,9 @@ void CMeetingMainDlg::SendBusRecord(const BusRecordSpec& spec, bool deleted)
 
 void CMeetingMainDlg::OnChairmanChangeItem(AMFVariant& item)
 {
-    if (theApp.m_nProductType == 1 && m_bReplayingBus && m_nAddressRole == 1) {
+    if (theApp.m_nProductType == 1 && m_Session.m_bReplayingBus && m_Session.m_nAddressRole == 1) {
         // A live meeting has its chairman already: say so once the replay's hand-over returns, then end.
-        m_nAddressRole = 0;
+        m_Session.m_nAddressRole = 0;
         Defer([this] {
             MessageBox(this, g_TOOLTIP_LoginTipInfo, g_Caption_MeetingDlg_Prompt, MB_OK);
             EndMeeting(MeetingEnd::Left);
@@ -54,47 +46,38 @@ void CMeetingMainDlg::OnChairmanChangeItem(AMFVariant& item)
         return;
     }
     AddUserFromBus(item["body"]);
-    OnChairmanChange(item["associatedUserID"].AsUInt());
+    m_Session.OnChairmanChange(item["associatedUserID"].AsUInt());
 }
 
-void CMeetingMainDlg::OnChairmanChange(unsigned newChairmanID)
+void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
 {
-    if (newChairmanID == m_nChairmanID)
-        return;
-    const uint32_t local = LocalUserID();
-    const uint32_t old = m_nChairmanID;
-    if (CParticipant* former = FindUser(old)) {
-        former->SetUserType(0);
-        if (m_pUserListDlg)
+    const uint32_t local = m_Session.LocalUserID();
+    if (m_pUserListDlg) {
+        if (FindUser(old))
             m_pUserListDlg->UpdateUser(old, 0);
-    }
-    if (CParticipant* chairman = FindUser(newChairmanID)) {
-        chairman->SetUserType(1);
-        if (m_pUserListDlg)
+        if (FindUser(newChairmanID))
             m_pUserListDlg->UpdateUser(newChairmanID, 0);
     }
-    // The records say who chairs from here on; the updaters below read them.
-    m_nChairmanID = newChairmanID;
     if (old != 0 && old == local) {
-        if (m_bSyncVideoMode)
+        if (m_Session.m_bSyncVideoMode)
             StopVideoCycle();
         if (m_pTopDlg)
             m_pTopDlg->SetChairman(false);
         if (m_pDataDlg)
             m_pDataDlg->SetChairman(false);
-        ApplyAllRights();
+        m_Rights.ApplyAllRights();
         // The dial pad stays hidden while it is not the chairman's.
     } else if (newChairmanID != 0 && newChairmanID == local) {
         if (m_pTopDlg)
             m_pTopDlg->SetChairman(true);
         if (m_pDataDlg)
             m_pDataDlg->SetChairman(true);
-        if (s_bFirstChairmanship) {
+        if (MeetingSession::s_bFirstChairmanship) {
             theApp.CallWebService(0, "Meeting", "GetUserRelatedInfo",
-                                  AMFVariant(static_cast<int64_t>(std::strtoll(m_strSerial.c_str(), nullptr, 10))));
-            s_bFirstChairmanship = false;
+                                  AMFVariant(static_cast<int64_t>(std::strtoll(m_Session.m_Join.m_strSerial.c_str(), nullptr, 10))));
+            MeetingSession::s_bFirstChairmanship = false;
         }
-        ApplyAllRights();
+        m_Rights.ApplyAllRights();
     }
     if (newChairmanID == 0) {
         SetLockRoom(false);
@@ -116,9 +99,9 @@ void CMeetingMainDlg::HandOverChair(unsigned userID)
     input.userInfo = UserSummary(*user);
     input.controlStatus = user->GetControlStatus();
     input.floorStatus = user->GetPublishedAudio();
-    input.controlHolder = m_RequestQueues.ControlHolder();
-    input.syncVideoMode = m_bSyncVideoMode;
-    input.syncVideoAuto = m_bSyncVideoAuto;
+    input.controlHolder = m_Session.m_RequestQueues.ControlHolder();
+    input.syncVideoMode = m_Session.m_bSyncVideoMode;
+    input.syncVideoAuto = m_Session.m_bSyncVideoAuto;
     const HandOverPlan plan = PlanHandOver(input);
     for (const BusRecordSpec& spec : plan.deletesFirst)
         SendBusRecord(spec, true);
@@ -129,12 +112,12 @@ void CMeetingMainDlg::HandOverChair(unsigned userID)
 
 void CMeetingMainDlg::OnChairmanModeCommand(bool on)
 {
-    m_nChairmanMode = on ? 1 : 0;
+    m_Session.m_nChairmanMode = on ? 1 : 0;
     if (on) {
-        m_Door.PublishBatch(ChairmanModeBatch(theApp.m_nProductType, m_nLayoutMode));
+        m_Door.PublishBatch(ChairmanModeBatch(theApp.m_nProductType, m_Session.m_nLayoutMode));
     } else {
         SendBusRecord(ChairmanModeDelete(), true);
-        m_RequestQueues.SetChairmanMode(0);
+        m_Session.m_RequestQueues.SetChairmanMode(0);
         ProcessSpeakQueue();
         ProcessControlQueue();
         ProcessOperateQueue();
@@ -143,12 +126,12 @@ void CMeetingMainDlg::OnChairmanModeCommand(bool on)
     if (m_pBottomDlg)
         m_pBottomDlg->SetStatusText(text);
     ShowLocalNotice(text);
-    theApp.m_nChairmanMode = m_nChairmanMode;
+    theApp.m_nChairmanMode = m_Session.m_nChairmanMode;
 }
 
 void CMeetingMainDlg::OnChairmanModeItem(AMFVariant&)
 {
-    if (!IsLocalChairman() && m_bVideoCycle)
+    if (!m_Session.IsLocalChairman() && m_Session.m_bVideoCycle)
         StopVideoCycle();
     SetChairmanMode(1);
 }
@@ -162,9 +145,9 @@ void CMeetingMainDlg::SetChairmanMode(int mode)
 {
     // The chairman's own command has told him already; its item coming back
     // must not say it twice.
-    const bool changed = mode != m_nChairmanMode;
-    m_nChairmanMode = mode;
-    m_RequestQueues.SetChairmanMode(mode);
+    const bool changed = mode != m_Session.m_nChairmanMode;
+    m_Session.m_nChairmanMode = mode;
+    m_Session.m_RequestQueues.SetChairmanMode(mode);
     if (mode == 0) {
         if (changed)
             ShowLocalNotice(g_MRC_changeConferenceMode_Free);
@@ -175,7 +158,7 @@ void CMeetingMainDlg::SetChairmanMode(int mode)
         ProcessSpeakQueue();
         ProcessControlQueue();
         ProcessOperateQueue();
-        UpdateRotationRight();
+        m_Rights.UpdateRotationRight();
         if (m_pTopDlg)
             m_pTopDlg->EnableLayoutButton(true);
     } else if (mode == 1) {
@@ -186,7 +169,7 @@ void CMeetingMainDlg::SetChairmanMode(int mode)
         if (m_pTopDlg) {
             m_pTopDlg->SetChairmanModeCheck(1);
             m_pTopDlg->EnableVideoCycleItem(false);
-            m_pTopDlg->EnableLayoutButton(IsLocalChairman());
+            m_pTopDlg->EnableLayoutButton(m_Session.IsLocalChairman());
         }
     }
     theApp.m_nChairmanMode = mode;
@@ -195,7 +178,7 @@ void CMeetingMainDlg::SetChairmanMode(int mode)
 void CMeetingMainDlg::SetRoomLocked(bool locked)
 {
     // The top bar has sent the chair's item already; its echo applies the rest.
-    m_bRoomLocked = locked;
+    m_Session.m_bRoomLocked = locked;
 }
 
 void CMeetingMainDlg::OnLockRoomItem(AMFVariant&)
@@ -210,7 +193,7 @@ void CMeetingMainDlg::OnLockRoomDeleted(AMFVariant&)
 
 void CMeetingMainDlg::SetLockRoom(bool locked)
 {
-    m_bRoomLocked = locked;
+    m_Session.m_bRoomLocked = locked;
     const QString& text = locked ? g_CF_meetingStatus_lock : g_CF_meetingStatus_open;
     if (m_pBottomDlg)
         m_pBottomDlg->SetStatusText(text);
@@ -221,11 +204,11 @@ void CMeetingMainDlg::SetLockRoom(bool locked)
 
 void CMeetingMainDlg::StopVideoCycle()
 {
-    if (!m_bVideoCycle)
+    if (!m_Session.m_bVideoCycle)
         return;
     if (m_pTopDlg)
         m_pTopDlg->OnVideoCycleStopped();
-    m_bVideoCycle = false;
+    m_Session.m_bVideoCycle = false;
     KillTimer(TIMER_VIDEO_CYCLE);
 }
 
@@ -233,8 +216,8 @@ void CMeetingMainDlg::StopVideoCycle()
 
 void CMeetingMainDlg::StopFollowing()
 {
-    m_bFollowLayout = false;
-    m_bFollowVideo = false;
+    m_Session.m_bFollowLayout = false;
+    m_Session.m_bFollowVideo = false;
     if (m_pTopDlg)
         m_pTopDlg->ClearFollowChecks();
 }
@@ -243,34 +226,7 @@ void CMeetingMainDlg::OnRightItem(AMFVariant& item)
 {
     const std::string key = item["name"].AsString();
     CRightsManager::GetInstance()->UpdateRight(key, item["body"]);
-    // Paired rights share one updater.
-    using Updater = void (CMeetingMainDlg::*)();
-    struct Row
-    {
-        const char* key;
-        Updater updater;
-    };
-    static constexpr Row kUpdaters[] = {
-        {"AllowUpLoadDoc", &CMeetingMainDlg::UpdateUpLoadDocRight},
-        {"AllowOpenAudio", &CMeetingMainDlg::UpdateOpenAudioRight},
-        {"AllowPublicChat", &CMeetingMainDlg::UpdatePublicChatRight},
-        {"AllowPriavteChat", &CMeetingMainDlg::UpdatePrivateChatRight},
-        {"AllowRecord", &CMeetingMainDlg::UpdateRecordRight},
-        {"AllowRotation", &CMeetingMainDlg::UpdateRotationRight},
-        {"AllowOperateVote", &CMeetingMainDlg::UpdateVoteRights},
-        {"AllowViewVote", &CMeetingMainDlg::UpdateVoteRights},
-        {"AllowAnswer", &CMeetingMainDlg::UpdateQuestionRights},
-        {"AllowOperateQuestion", &CMeetingMainDlg::UpdateQuestionRights},
-        {"AllowWordCast", &CMeetingMainDlg::UpdateWordCastRight},
-        {"AllowBroadCast", &CMeetingMainDlg::UpdateBroadCastRight},
-        {"AllowOperatePrize", &CMeetingMainDlg::UpdatePrizeRight},
-    };
-    for (const Row& row : kUpdaters) {
-        if (key == row.key) {
-            (this->*row.updater)();
-            return;
-        }
-    }
+    m_Rights.OnRightChanged(key);
 }
 
 void CMeetingMainDlg::RequestChairman(QString& password)

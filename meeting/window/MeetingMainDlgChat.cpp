@@ -41,8 +41,8 @@ void CMeetingMainDlg::ConnectChatSignals()
 
 void CMeetingMainDlg::SendChatMessage(const AMFVariant& chat)
 {
-    const ChatCallArray::Outgoing out = ChatCallArray::Prepare(chat, LocalUserID(), theApp.GetLocalNickNameUtf8(),
-                                                               theApp.m_nProductType, m_nSaveChat == 1);
+    const ChatCallArray::Outgoing out = ChatCallArray::Prepare(chat, m_Session.LocalUserID(), theApp.GetLocalNickNameUtf8(),
+                                                               theApp.m_nProductType, m_Session.m_Join.m_nSaveChat == 1);
     if (out.question) {
         const std::string question = out.record["message"].AsString();
         // An empty question is not asked, and so not shown as asked either.
@@ -63,8 +63,8 @@ void CMeetingMainDlg::SendQuestion(const std::string& question)
         return;
     }
     theApp.CallWebService(0, "Meeting", "SaveQ",
-                          ChatCallArray::QuestionRecord(question, m_strMeetingID, theApp.GetLocalNickNameUtf8(),
-                                                        m_bAutoSendQuestion));
+                          ChatCallArray::QuestionRecord(question, m_Session.m_Join.m_strMeetingID, theApp.GetLocalNickNameUtf8(),
+                                                        m_Session.m_bAutoSendQuestion));
 }
 
 void CMeetingMainDlg::ShowChatArea()

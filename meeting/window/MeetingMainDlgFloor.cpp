@@ -29,46 +29,10 @@ CParticipant* FindUser(uint32_t id)
 
 // --- bus items ---
 
-void CMeetingMainDlg::OnRequestSpeakItem(AMFVariant& item)
-{
-    AddUserFromBus(item["body"]["userInfo"]);
-    const RequestItem request = ReadRequestItem(item, m_bReplayingBus, m_nChairmanID);
-    m_RequestQueues.OnSpeakPublished(request.userId, request.force);
-}
-
-void CMeetingMainDlg::OnRequestSpeakDeleted(AMFVariant& item)
-{
-    m_RequestQueues.OnSpeakDeleted(item["associatedUserID"].AsUInt());
-}
-
-void CMeetingMainDlg::OnRequestControlItem(AMFVariant& item)
-{
-    AddUserFromBus(item["body"]["userInfo"]);
-    const RequestItem request = ReadRequestItem(item, m_bReplayingBus, m_nChairmanID);
-    m_RequestQueues.OnControlPublished(request.userId, request.force, request.status);
-}
-
-void CMeetingMainDlg::OnRequestControlDeleted(AMFVariant& item)
-{
-    m_RequestQueues.OnControlDeleted(item["associatedUserID"].AsUInt());
-}
-
-void CMeetingMainDlg::OnRequestOperateItem(AMFVariant& item)
-{
-    AddUserFromBus(item["body"]["userInfo"]);
-    const RequestItem request = ReadRequestItem(item, m_bReplayingBus, m_nChairmanID);
-    m_RequestQueues.OnOperatePublished(request.userId, request.force, request.status);
-}
-
-void CMeetingMainDlg::OnRequestOperateDeleted(AMFVariant& item)
-{
-    m_RequestQueues.OnOperateDeleted(item["associatedUserID"].AsUInt());
-}
-
 void CMeetingMainDlg::OnStartAppShareItem(AMFVariant& item)
 {
-    const int port = std::atoi(m_strVNCPort.c_str());
-    if (!IsAcceptableAppShare(item, m_strVNCServerIP, port, m_bReplayingBus, m_nControlHolderID, m_nChairmanID)) {
+    const int port = std::atoi(m_Session.m_Config.m_strVNCPort.c_str());
+    if (!IsAcceptableAppShare(item, m_Session.m_Config.m_strVNCServerIP, port, m_Session.m_bReplayingBus, m_Session.m_nControlHolderID, m_Session.m_nChairmanID)) {
         qCDebug(lcFloor) << "share announcement ignored";
         return;
     }
@@ -84,32 +48,32 @@ void CMeetingMainDlg::OnStartAppShareDeleted(AMFVariant&)
 
 void CMeetingMainDlg::GrantSpeak(unsigned userID, int status)
 {
-    m_RequestQueues.GrantSpeak(userID, status);
+    m_Session.m_RequestQueues.GrantSpeak(userID, status);
 }
 
 void CMeetingMainDlg::OnRequestControl(unsigned userID, int status)
 {
-    m_RequestQueues.OnRequestControl(userID, status);
+    m_Session.m_RequestQueues.OnRequestControl(userID, status);
 }
 
 void CMeetingMainDlg::OnRequestOperate(unsigned userID, int status)
 {
-    m_RequestQueues.OnRequestOperate(userID, status);
+    m_Session.m_RequestQueues.OnRequestOperate(userID, status);
 }
 
 void CMeetingMainDlg::ProcessSpeakQueue()
 {
-    m_RequestQueues.ProcessSpeakQueue();
+    m_Session.m_RequestQueues.ProcessSpeakQueue();
 }
 
 void CMeetingMainDlg::ProcessControlQueue()
 {
-    m_RequestQueues.ProcessControlQueue();
+    m_Session.m_RequestQueues.ProcessControlQueue();
 }
 
 void CMeetingMainDlg::ProcessOperateQueue()
 {
-    m_RequestQueues.ProcessOperateQueue();
+    m_Session.m_RequestQueues.ProcessOperateQueue();
 }
 
 // --- transitions ---
@@ -119,7 +83,7 @@ void CMeetingMainDlg::OnFloorChanged(uint32_t userId, int oldStatus, int newStat
     CParticipant* user = FindUser(userId);
     const std::string stream = GetAudioStreamName(static_cast<int>(userId));
     CRtmpClient* client = theApp.GetRtmpClient();
-    if (userId == LocalUserID()) {
+    if (userId == m_Session.LocalUserID()) {
         if (m_pTopDlg)
             m_pTopDlg->SetSpeakState(newStatus);
         if (oldStatus != 1 && newStatus == 1) {
@@ -151,10 +115,10 @@ void CMeetingMainDlg::OnSpeakerCountChanged(int count)
 
 void CMeetingMainDlg::OnControlChanged(uint32_t userId, int oldStatus, int newStatus)
 {
-    m_nControlHolderID = m_RequestQueues.ControlHolder();
+    m_Session.m_nControlHolderID = m_Session.m_RequestQueues.ControlHolder();
     if (m_pUserListDlg)
         m_pUserListDlg->UpdateUser(userId, 0);
-    if (userId != LocalUserID())
+    if (userId != m_Session.LocalUserID())
         return;
     if (m_pDocListDlg)
         m_pDocListDlg->SetControlStatus(newStatus);
@@ -164,11 +128,11 @@ void CMeetingMainDlg::OnControlChanged(uint32_t userId, int oldStatus, int newSt
         m_pDataDlg->OnControlStatusChanged(newStatus);
     if (oldStatus == 1 && newStatus != 1) {
         // The shared page closes before the whiteboard hears of the lost right.
-        if (m_bSharingWeb) {
-            m_Door.Delete({"ShareIE", 0, LocalUserID(), AMFVariant(0), "", ""});
+        if (m_Session.m_bSharingWeb) {
+            m_Door.Delete({"ShareIE", 0, m_Session.LocalUserID(), AMFVariant(0), "", ""});
             if (m_pDataDlg)
                 m_pDataDlg->CloseSharedWebPage();
-            m_bSharingWeb = false;
+            m_Session.m_bSharingWeb = false;
         }
         if (m_pDataDlg)
             m_pDataDlg->StopAppSharing();
@@ -178,20 +142,20 @@ void CMeetingMainDlg::OnControlChanged(uint32_t userId, int oldStatus, int newSt
         arguments[0u] = static_cast<uint32_t>(newStatus);
         m_pDataDlg->CallWhiteboard("ControlStatusChange", arguments);
     }
-    if (newStatus == 1 || IsLocalChairman()) {
+    if (newStatus == 1 || m_Session.IsLocalChairman()) {
         AMFVariant parameters = AMFVariant::MakeObject();
-        parameters["MeetingID"] = m_strMeetingID;
+        parameters["MeetingID"] = m_Session.m_Join.m_strMeetingID;
         parameters["Flag"] = 0;
         theApp.CallWebService(0, "Vote", "GetVoteGridObj", parameters);
     }
-    ApplyAllRights();
+    m_Rights.ApplyAllRights();
 }
 
 void CMeetingMainDlg::OnOperateChanged(uint32_t userId, int, int newStatus)
 {
     if (m_pUserListDlg)
         m_pUserListDlg->UpdateUser(userId, 0);
-    if (userId == LocalUserID() && m_pDataDlg) {
+    if (userId == m_Session.LocalUserID() && m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = static_cast<uint32_t>(newStatus);
         m_pDataDlg->CallWhiteboard("OperateStatusChange", arguments);
@@ -202,27 +166,27 @@ void CMeetingMainDlg::OnOperateChanged(uint32_t userId, int, int newStatus)
 
 void CMeetingMainDlg::SendSpeakRequest()
 {
-    CParticipant* local = m_pLocalUser;
-    if (!local || LocalUserID() == 0)
+    CParticipant* local = m_Session.m_pLocalUser;
+    if (!local || m_Session.LocalUserID() == 0)
         return;
-    const uint32_t id = LocalUserID();
+    const uint32_t id = m_Session.LocalUserID();
     if (local->GetPublishedAudio() != 0) {
         m_Door.WithdrawFloor(id);
         return;
     }
     DropOldestSpeaker();
-    m_Door.RequestFloor(id, IsLocalChairman(), UserSummary(*local));
+    m_Door.RequestFloor(id, m_Session.IsLocalChairman(), UserSummary(*local));
 }
 
 void CMeetingMainDlg::SendControlRequest()
 {
-    CParticipant* local = m_pLocalUser;
-    if (!local || LocalUserID() == 0)
+    CParticipant* local = m_Session.m_pLocalUser;
+    if (!local || m_Session.LocalUserID() == 0)
         return;
-    const uint32_t id = LocalUserID();
+    const uint32_t id = m_Session.LocalUserID();
     if (local->GetControlStatus() == 0) {
         RevokeControl();
-        SendBusRecord(RequestRecord("RequestControl", id, RequestBody(true, IsLocalChairman(), UserSummary(*local))),
+        SendBusRecord(RequestRecord("RequestControl", id, RequestBody(true, m_Session.IsLocalChairman(), UserSummary(*local))),
                       false);
     } else {
         SendBusRecord(RequestRecord("RequestControl", id, AMFVariant(false)), true);
@@ -231,13 +195,13 @@ void CMeetingMainDlg::SendControlRequest()
 
 void CMeetingMainDlg::SendOperateRequest()
 {
-    CParticipant* local = m_pLocalUser;
-    if (!local || LocalUserID() == 0)
+    CParticipant* local = m_Session.m_pLocalUser;
+    if (!local || m_Session.LocalUserID() == 0)
         return;
-    const uint32_t id = LocalUserID();
+    const uint32_t id = m_Session.LocalUserID();
     if (local->GetOperateStatus() == 0) {
         local->SetOperateStatus(2);
-        SendBusRecord(RequestRecord("RequestOperate", id, RequestBody(true, IsLocalChairman(), UserSummary(*local))),
+        SendBusRecord(RequestRecord("RequestOperate", id, RequestBody(true, m_Session.IsLocalChairman(), UserSummary(*local))),
                       false);
     } else {
         SendBusRecord(RequestRecord("RequestOperate", id, AMFVariant(false)), true);
@@ -246,17 +210,17 @@ void CMeetingMainDlg::SendOperateRequest()
 
 void CMeetingMainDlg::DropOldestSpeaker()
 {
-    if (!m_pLocalUser || !m_pLocalUser->IsChairman())
+    if (!m_Session.m_pLocalUser || !m_Session.m_pLocalUser->IsChairman())
         return;
-    if (const uint32_t oldest = m_RequestQueues.OldestSpeakerOverLimit())
+    if (const uint32_t oldest = m_Session.m_RequestQueues.OldestSpeakerOverLimit())
         m_Door.DropFromFloor(oldest);
 }
 
 void CMeetingMainDlg::RevokeControl()
 {
-    if (!m_pLocalUser || !m_pLocalUser->IsChairman())
+    if (!m_Session.m_pLocalUser || !m_Session.m_pLocalUser->IsChairman())
         return;
-    if (const uint32_t holder = m_RequestQueues.ControlHolder())
+    if (const uint32_t holder = m_Session.m_RequestQueues.ControlHolder())
         SendBusRecord(RequestRecord("RequestControl", holder, AMFVariant(0)), true);
 }
 
@@ -264,14 +228,14 @@ void CMeetingMainDlg::RevokeControl()
 
 void CMeetingMainDlg::OnAppShareAnnounced(const AMFVariant& body)
 {
-    m_bAppShareActive = true;
+    m_Session.m_bAppShareActive = true;
     if (m_pDataDlg)
         m_pDataDlg->StartAppShareViewing(body);
 }
 
 void CMeetingMainDlg::OnAppShareWithdrawn()
 {
-    m_bAppShareActive = false;
+    m_Session.m_bAppShareActive = false;
     if (m_pDataDlg)
         m_pDataDlg->StopAppShareViewing();
 }

@@ -5,7 +5,6 @@
 #include "CDocListDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
-#include "RelayedInvokeRules.h"
 #include "ServerInvokeTable.h"
 
 #include <array>
@@ -26,18 +25,13 @@ struct InvokeRow
     Handler handler;
 };
 
-// One row per name of kServerInvokeNames, found by name: a name added to the
-// list without a row here, a row for a name the list lacks or a name given
-// twice stops the build (the static_assert below).
+// One row per name of kServerInvokeNames that the session leaves to the
+// window, found by name: a name added to the list without a row here or in
+// the session, a row for a name the list lacks or a name given twice stops
+// the build (the static_assert below).
 constexpr std::array kInvokeRows = {
     InvokeRow{"ClientFunc_EnablePresence", &D::OnEnablePresence},
-    InvokeRow{"ClientFunc_UserIn", &D::OnUserIn},
     InvokeRow{"ClientFunc_UserInList", &D::OnUserInList},
-    InvokeRow{"Remote_MsgList", &D::OnRemoteMsgList},
-    InvokeRow{"Remote_PubMsg", &D::OnRemotePubMsg},
-    InvokeRow{"Remote_DelMsg", &D::OnRemoteDelMsg},
-    InvokeRow{"Remote_PubMsgMulti", &D::OnRemotePubMsgMulti},
-    InvokeRow{"Remote_DelMsgMulti", &D::OnRemoteDelMsgMulti},
     InvokeRow{"Remote_GetUserList", &D::OnRemoteGetUserList},
     InvokeRow{"ClientFunc_ClientProperty", &D::OnClientProperty},
     InvokeRow{"ClientFunc_SharpsChange", nullptr},
@@ -46,7 +40,6 @@ constexpr std::array kInvokeRows = {
     InvokeRow{"ClientFunc_DelNewFile", nullptr},
     InvokeRow{"ClientFunc_ReceiveText", &D::OnReceiveText},
     InvokeRow{"ClientFunc_SharpsChangeAll", nullptr},
-    InvokeRow{"ClientFunc_UserOut", &D::OnUserOut},
     InvokeRow{"ClientFunc_WatchBuddyVideo", &D::OnWatchBuddyVideo},
     InvokeRow{"ClientFunc_UnWatchBuddyVideo", &D::OnUnWatchBuddyVideo},
     InvokeRow{"ClientFunc_GetAVProp", &D::OnGetAVProp},
@@ -84,7 +77,17 @@ constexpr std::array kInvokeRows = {
     InvokeRow{"ClientFunc_H323Hangup", &D::OnH323Hangup},
     InvokeRow{"ClientFunc_H323Ringing", &D::OnH323Ringing},
 };
-static_assert(CoversServerInvokes(kInvokeRows));
+// The window's rows and the session's together.
+constexpr auto kAllInvokeRows = [] {
+    std::array<InvokeRow, kInvokeRows.size() + kSessionInvokeNames.size()> all{};
+    size_t i = 0;
+    for (const InvokeRow& row : kInvokeRows)
+        all[i++] = row;
+    for (std::string_view name : kSessionInvokeNames)
+        all[i++] = InvokeRow{name, nullptr};
+    return all;
+}();
+static_assert(CoversServerInvokes(kAllInvokeRows));
 
 const InvokeRow* FindInvokeRow(std::string_view name)
 {
@@ -100,21 +103,21 @@ const InvokeRow* FindInvokeRow(std::string_view name)
 bool CMeetingMainDlg::HasInvokeHandler(std::string_view name)
 {
     const InvokeRow* row = FindInvokeRow(name);
-    return row && row->handler;
+    return MeetingSession::HandlesInvoke(name) || (row && row->handler);
 }
 
 void CMeetingMainDlg::HandleServerInvoke(const AMFVariant& invoke)
 {
-    // The handlers work on the window's copy; the client's stays as it was.
-    AMFVariant copy = invoke;
-    const InvokeRow* row = FindInvokeRow(copy["invoke"]["functionName"].AsString());
+    m_Session.DispatchInvoke(invoke);
+}
+
+bool CMeetingMainDlg::ShowInvoke(std::string_view name, AMFVariant& invoke)
+{
+    const InvokeRow* row = FindInvokeRow(name);
     if (!row || !row->handler)
-        return;
-    // Calls that act on this participant only from the senders their row allows.
-    if (const InvokeSenderRow* sender = FindInvokeSenderRow(row->name))
-        if (!IsInvokeSenderAllowed(*sender, copy))
-            return;
-    (this->*row->handler)(copy);
+        return false;
+    (this->*row->handler)(invoke);
+    return true;
 }
 
 void CMeetingMainDlg::OnDocsAll(AMFVariant& invoke)

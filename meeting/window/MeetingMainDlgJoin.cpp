@@ -45,22 +45,15 @@ int MeetingNumber(const std::string& meetingId)
 
 void CMeetingMainDlg::OnGetConfigReply(const AMFVariant& result)
 {
-    const MeetingConfig config = MeetingConfig::FromReply(result, m_strWebHost, m_strWebBase);
-    m_strEnterPrise = config.m_strEnterPrise;
-    m_strMediaServerIP = config.m_strMediaServerIP;
-    m_strMediaServerPort = config.m_strMediaServerPort;
-    m_strSlaveMediaServerPort = config.m_strSlaveMediaServerPort;
-    m_strMediaServerInstName = config.m_strMediaServerInstName;
-    m_strVNCServerIP = config.m_strVNCServerIP;
-    m_strVNCPort = config.m_strVNCPort;
-    m_bMasterServer = config.m_bMasterServer;
+    const MeetingConfig config = MeetingConfig::FromReply(result, m_Session.m_strWebHost, m_Session.m_strWebBase);
+    m_Session.m_Config = config;
     config.ApplyTo(theApp);
 
     CHttpTransfer* transfer = CHttpTransfer::GetInstance();
     transfer->SetUploadUrl(config.UploadUrl());
     transfer->SetDownloadBaseUrl(config.DownloadBase());
     ConnectTransferSignals();
-    m_bConfigReceived = true;
+    m_Session.m_bConfigReceived = true;
 }
 
 void CMeetingMainDlg::OnConfigFailed()
@@ -75,9 +68,9 @@ void CMeetingMainDlg::OnConfigFailed()
 void CMeetingMainDlg::RequestMeetingProp()
 {
     AMFVariant parameters;
-    parameters[0u] = MeetingNumber(m_strMeetingID);
+    parameters[0u] = MeetingNumber(m_Session.m_Join.m_strMeetingID);
     parameters[1u] = 0;
-    parameters[2u] = m_nAddressRole;
+    parameters[2u] = m_Session.m_nAddressRole;
     theApp.CallWebServiceArray(0, "Meeting", "GetMeetingProp", parameters);
 }
 
@@ -109,50 +102,28 @@ void CMeetingMainDlg::OnGetMeetingPropReply(const AMFVariant& result)
         break;
     }
     const JoinProperties properties = JoinProperties::FromResult(result);
-    m_nLayoutMode = properties.m_nLayoutMode;
-    m_nMaxOpenVideoNum = properties.m_nMaxOpenVideoNum;
-    m_nMaxSpeakerNum = properties.m_nMaxSpeakerNum;
-    m_RequestQueues.SetMaxSpeakerNum(m_nMaxSpeakerNum);
-    m_nVideoCodecType = properties.m_nVideoCodecType;
-    m_nVideoSize = properties.m_nVideoSize;
-    m_nTimeBegin = properties.m_nTimeBegin;
-    m_nTimeEnd = properties.m_nTimeEnd;
-    m_nModifySetting = properties.m_nModifySetting;
-    m_strMeetingID = properties.m_strMeetingID;
-    theApp.SetMeetingID(m_strMeetingID);
-    m_strSerial = properties.m_strSerial;
-    m_strUseage = properties.m_strUseage;
-    m_nAudioMode = properties.m_nAudioMode;
-    m_strScheduleInfo = properties.m_strScheduleInfo;
-    m_strSpeakerInfo = properties.m_strSpeakerInfo;
-    m_strMeetingInfo = properties.m_strMeetingInfo;
-    m_strMeetingName = properties.m_strMeetingName;
+    m_Session.ApplyJoinProperties(properties);
+    theApp.SetMeetingID(properties.m_strMeetingID);
     theApp.m_nProductType = properties.m_nProductType;
-    m_nSaveChat = properties.m_nSaveChat;
-    m_strMeetingUserType = properties.m_strMeetingUserType;
-
-    if (theApp.m_nProductType == 1) {
-        m_bSyncVideoMode = true;
-        m_bSyncVideoAuto = false;
-        theApp.m_bSyncVideoMode = m_bSyncVideoMode;
-        theApp.m_bSyncVideoAuto = m_bSyncVideoAuto;
-    } else {
-        m_bAutoSendQuestion = false;
+    if (properties.m_nProductType == 1) {
+        theApp.m_bSyncVideoMode = m_Session.m_bSyncVideoMode;
+        theApp.m_bSyncVideoAuto = m_Session.m_bSyncVideoAuto;
     }
+    const JoinProperties& join = m_Session.m_Join;
     if (m_pDataDlg)
-        m_pDataDlg->SetMeetingInfo(m_strMeetingInfo, m_strSpeakerInfo, m_strScheduleInfo, m_strMeetingName);
+        m_pDataDlg->SetMeetingInfo(join.m_strMeetingInfo, join.m_strSpeakerInfo, join.m_strScheduleInfo, join.m_strMeetingName);
     if (m_pBottomDlg)
-        m_pBottomDlg->SetMeetingName(QString::fromStdString(m_strMeetingName));
-    m_bMeetingPropReceived = true;
+        m_pBottomDlg->SetMeetingName(QString::fromStdString(join.m_strMeetingName));
+    m_Session.m_bMeetingPropReceived = true;
     ApplyFeatureString();
-    theApp.CallWebService(0, "System", "GetAppInfo", AMFVariant(MeetingNumber(m_strMeetingID)));
+    theApp.CallWebService(0, "System", "GetAppInfo", AMFVariant(MeetingNumber(m_Session.m_Join.m_strMeetingID)));
 }
 
 void CMeetingMainDlg::ApplyFeatureString()
 {
-    if (FeatureString::Apply(m_strUseage, theApp)) {
-        m_bSyncVideoMode = true;
-        m_bSyncVideoAuto = true;
+    if (FeatureString::Apply(m_Session.m_Join.m_strUseage, theApp)) {
+        m_Session.m_bSyncVideoMode = true;
+        m_Session.m_bSyncVideoAuto = true;
         theApp.m_bSyncVideoMode = true;
         theApp.m_bSyncVideoAuto = true;
     }
@@ -205,9 +176,9 @@ void CMeetingMainDlg::OnServerListFailed()
 
 void CMeetingMainDlg::OnGetSlaveInfoReply(const AMFVariant& result)
 {
-    if (!m_bConfigReceived || !m_bMeetingPropReceived)
+    if (!m_Session.m_bConfigReceived || !m_Session.m_bMeetingPropReceived)
         return;
-    ConnectToMediaServer(ChooseServers(result, m_nServerIndex));
+    ConnectToMediaServer(ChooseServers(result, m_Session.m_nServerIndex));
 }
 
 void CMeetingMainDlg::ConnectToMediaServer(const AMFVariant& serverList)
@@ -216,14 +187,14 @@ void CMeetingMainDlg::ConnectToMediaServer(const AMFVariant& serverList)
     if (!client)
         return;
     MeetingConfig config;
-    config.m_strEnterPrise = m_strEnterPrise;
-    config.m_bMasterServer = m_bMasterServer;
-    config.m_strMediaServerIP = m_strMediaServerIP;
-    config.m_strMediaServerPort = m_strMediaServerPort;
-    config.m_strSlaveMediaServerPort = m_strSlaveMediaServerPort;
-    config.m_strMediaServerInstName = m_strMediaServerInstName;
-    const AMFVariant meetingParam = m_pLocalUser ? m_pLocalUser->ToMeetingParam() : AMFVariant::MakeObject();
-    const AMFVariant info = BuildConnectInfo(config, m_strMeetingID, serverList, meetingParam);
+    config.m_strEnterPrise = m_Session.m_Config.m_strEnterPrise;
+    config.m_bMasterServer = m_Session.m_Config.m_bMasterServer;
+    config.m_strMediaServerIP = m_Session.m_Config.m_strMediaServerIP;
+    config.m_strMediaServerPort = m_Session.m_Config.m_strMediaServerPort;
+    config.m_strSlaveMediaServerPort = m_Session.m_Config.m_strSlaveMediaServerPort;
+    config.m_strMediaServerInstName = m_Session.m_Config.m_strMediaServerInstName;
+    const AMFVariant meetingParam = m_Session.m_pLocalUser ? m_Session.m_pLocalUser->ToMeetingParam() : AMFVariant::MakeObject();
+    const AMFVariant info = BuildConnectInfo(config, m_Session.m_Join.m_strMeetingID, serverList, meetingParam);
 
     const MediaProxy proxy = MediaProxy::FromSettings(theApp.m_nNetType, theApp.m_strProxyIP, theApp.m_strProxyPort,
                                                       theApp.m_strProxyUser, theApp.m_strProxyPwd);
@@ -284,7 +255,7 @@ void CMeetingMainDlg::HandleConnectStatus(const AMFVariant& status, const std::s
 
 void CMeetingMainDlg::RequestDocumentList()
 {
-    theApp.CallWebServiceBase2(0, "Meeting", "GetMeetingDocList", AMFVariant(MeetingNumber(m_strMeetingID)));
+    theApp.CallWebServiceBase2(0, "Meeting", "GetMeetingDocList", AMFVariant(MeetingNumber(m_Session.m_Join.m_strMeetingID)));
 }
 
 void CMeetingMainDlg::ShowConnectedServer(const std::string& serverAddress)

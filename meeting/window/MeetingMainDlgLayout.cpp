@@ -24,12 +24,12 @@ static constexpr int kCtlColorDialog = 4;
 MainLayoutState CMeetingMainDlg::LayoutState() const
 {
     MainLayoutState state;
-    state.addressRole = m_nAddressRole;
-    state.showUserList = m_bShowUserList;
+    state.addressRole = m_Session.m_nAddressRole;
+    state.showUserList = m_Session.m_bShowUserList;
     state.fullScreen = theApp.m_bFullScreen;
     state.useVideo = theApp.m_bUseVideo;
     state.useDocList = theApp.m_bUseDocList;
-    state.layoutMode = m_nLayoutMode;
+    state.layoutMode = m_Session.m_nLayoutMode;
     state.showChatArea = theApp.m_bShowChatArea;
     state.chatPlacement = m_nChatAreaPlacement;
     return state;
@@ -56,7 +56,7 @@ QWidget* CMeetingMainDlg::LayoutWindow(LayoutPanel panel) const
 
 void CMeetingMainDlg::Layout()
 {
-    if (!m_pTopDlg || !m_pLocalUser)
+    if (!m_pTopDlg || !m_Session.m_pLocalUser)
         return;
     // A layout mode or placement no text knows (a bus item may carry one)
     // keeps the last arrangement rather than blanking the window.

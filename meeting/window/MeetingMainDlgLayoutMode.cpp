@@ -23,14 +23,14 @@ constexpr LayoutModeRelay kRelays[] = {
 
 void CMeetingMainDlg::OnLayoutModeCommand(int mode)
 {
-    if (mode == m_nLayoutMode)
+    if (mode == m_Session.m_nLayoutMode)
         return;
-    m_nLayoutMode = mode;
+    m_Session.m_nLayoutMode = mode;
     Layout();
-    if (!IsLocalChairman())
+    if (!m_Session.IsLocalChairman())
         return;
     for (const LayoutModeRelay& relay : kRelays) {
-        const bool following = relay.productType == 0 ? m_nChairmanMode == 1 : m_bFollowLayout;
+        const bool following = relay.productType == 0 ? m_Session.m_nChairmanMode == 1 : m_Session.m_bFollowLayout;
         if (following && theApp.m_nProductType == relay.productType)
             theApp.PubMsg("LayoutMode", 0, 0, AMFVariant(mode), "LayoutMode", relay.associatedMsgID, 0);
     }

@@ -69,7 +69,7 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
     if (m_pBottomDlg)
         m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginResult);
     local = table->SetLocalUserID(id);
-    m_pLocalUser = local;
+    m_Session.m_pLocalUser = local;
     PresenceMarks::Apply(presence, theApp);
     if (m_pUserListDlg)
         m_pUserListDlg->AddUserRow(local, true);
@@ -77,11 +77,11 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
     if (IsLocalUserAudit() && m_pTopDlg)
         m_pTopDlg->EnableTools(false);
     CRightsManager::GetInstance()->RemoveByProductType(theApp.m_nProductType);
-    ApplyAllRights();
+    m_Rights.ApplyAllRights();
     if (m_pTopDlg)
         m_pTopDlg->ApplyProductType();
 
-    const int meeting = MeetingNumber(m_strMeetingID);
+    const int meeting = MeetingNumber(m_Session.m_Join.m_strMeetingID);
     if (theApp.m_bUseQA)
         theApp.CallWebService(0, "Meeting", "GetMeetingQANew", AMFVariant(meeting));
     if (theApp.m_nProductType == 1)
@@ -99,9 +99,9 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
     CRtmpClient* client = theApp.GetRtmpClient();
     if (theApp.m_bUseWhiteboard) {
         AMFVariant init;
-        init[0u] = m_strMeetingID;
+        init[0u] = m_Session.m_Join.m_strMeetingID;
         init[1u] = id;
-        init[2u] = m_strLocalNickName.toStdString();
+        init[2u] = m_Session.m_strLocalNickName.toStdString();
         init[3u] = theApp.m_strDocConvertServerAddr;
         init[4u] = theApp.m_bUseBkMusic;
         init[5u] = CMeetingApp::GetLocaleName().toStdString();
@@ -118,23 +118,23 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
         // Ended streams come back as WM_VIDEO_WND_REFRESH through this window.
         if (!m_pMediaWindow)
             m_pMediaWindow = new MediaWindowBridge(nullptr, this, client, this);
-        client->InitMedia(theApp.m_bMultiStream, theApp.m_bUseAudio, theApp.m_bUseVideo, m_nVideoCodecType == 1,
-                          m_pMediaWindow, m_nAudioMode, 1);
+        client->InitMedia(theApp.m_bMultiStream, theApp.m_bUseAudio, theApp.m_bUseVideo, m_Session.m_Join.m_nVideoCodecType == 1,
+                          m_pMediaWindow, m_Session.m_Join.m_nAudioMode, 1);
     }
     RefreshAfterPresence();
     ApplySavedAVSettings();
     PublishLocalDevices();
     // The location lookup is meetingd's own, beside the web service.
-    CWebServiceClient::GetInstance()->PostGetJson(m_strWebBase + "/iplookup");
+    CWebServiceClient::GetInstance()->PostGetJson(m_Session.m_strWebBase + "/iplookup");
     qCDebug(lcMeetingPresence) << "ClientFunc_EnablePresence-end";
 }
 
 bool CMeetingMainDlg::ApplyServerTime(uint32_t serverTime)
 {
-    const MeetingClock::State clock = MeetingClock::FromServerTime(m_nTimeBegin, m_nTimeEnd, serverTime);
-    m_nTimeBegin = clock.timeBegin;
-    m_nTimeEnd = clock.timeEnd;
-    m_nMeetingClock = clock.meetingClock;
+    const MeetingClock::State clock = MeetingClock::FromServerTime(m_Session.m_Join.m_nTimeBegin, m_Session.m_Join.m_nTimeEnd, serverTime);
+    m_Session.m_Join.m_nTimeBegin = clock.timeBegin;
+    m_Session.m_Join.m_nTimeEnd = clock.timeEnd;
+    m_Session.m_nMeetingClock = clock.meetingClock;
     if (!theApp.m_bFromIM && MeetingClock::IsOver(clock)) {
         KillTimer(TIMER_MEETING_CLOCK);
         if (CRtmpClient* client = theApp.GetRtmpClient())
@@ -166,42 +166,26 @@ void CMeetingMainDlg::OnUserInList(AMFVariant& invoke)
             theApp.CallClientFunc("ClientFunc_ChairmanKickOut", entry["m_MeetBuddyID"].AsUInt(), AMFVariant(2));
             continue;
         }
-        AddParticipant(entry);
+        m_Session.AddParticipant(entry);
     }
     // Alone in a meeting with the automatic chair: the chair mode (and, in
     // product type 0, the layout) is published for everybody who comes later.
     if (theApp.m_bAutoChairman && m_pUserListDlg && m_pUserListDlg->GetRowCount() == 1) {
         // Taking the chair mode locally comes with the chairmanship.
-        m_Door.PublishBatch(ChairmanModeBatch(theApp.m_nProductType, m_nLayoutMode));
+        m_Door.PublishBatch(ChairmanModeBatch(theApp.m_nProductType, m_Session.m_nLayoutMode));
     }
 }
 
-void CMeetingMainDlg::OnUserIn(AMFVariant& invoke)
+void CMeetingMainDlg::OnParticipantJoined(CParticipant& record, AMFVariant& participant)
 {
-    AddParticipant(Parameter(invoke, 1));
-}
-
-void CMeetingMainDlg::AddParticipant(AMFVariant participant)
-{
-    qCDebug(lcMeetingPresence).noquote() << QString::fromStdString(participant.SerializeToJSON());
-    if (!participant["m_EnablePresence"].AsBool())
-        return;
-    const uint32_t id = participant["m_MeetBuddyID"].AsUInt();
-    // Id 0 is the local record's before the server names it; no peer has it.
-    if (id == 0 || id == LocalUserID())
-        return;
-    CParticipant* record = CParticipantManager::GetInstance()->AddUser(std::make_unique<CParticipant>(participant), false);
-    if (!record)
-        return;
     if (m_pUserListDlg)
-        m_pUserListDlg->AddUserRow(record, true);
-    qCInfo(lcMeetingPresence).noquote() << "joined:" << id << record->GetNickName();
-    participant["id"] = id;
+        m_pUserListDlg->AddUserRow(&record, true);
     ApplyClientProperty(participant);
     // The holder of the control right tells its whiteboard of the newcomer.
-    if (m_nControlHolderID != 0 && m_nControlHolderID == LocalUserID() && m_pDataDlg) {
+    const uint32_t holder = m_Session.m_nControlHolderID;
+    if (holder != 0 && holder == m_Session.LocalUserID() && m_pDataDlg) {
         AMFVariant arguments;
-        arguments[0u] = id;
+        arguments[0u] = record.GetMeetBuddyID();
         m_pDataDlg->CallWhiteboard("OnUserIn", arguments);
     }
 }
@@ -244,37 +228,28 @@ void CMeetingMainDlg::ApplyClientProperty(const AMFVariant& properties)
         m_pUserListDlg->UpdateUser(id, 0);
 }
 
-void CMeetingMainDlg::OnUserOut(AMFVariant& invoke)
+void CMeetingMainDlg::OnParticipantLeaving(const CParticipant& leaver)
 {
-    const uint32_t id = Parameter(invoke, 1).AsUInt();
-    CParticipantManager* table = CParticipantManager::GetInstance();
-    CParticipant* leaver = table->FindUser(id);
-    if (!leaver || leaver->IsLocal())
-        return;
     CRtmpClient* client = theApp.GetRtmpClient();
-    const int cameras = leaver->GetCamList().MapSize() > 0 ? static_cast<int>(leaver->GetCamList().MapSize()) : 1;
-    if (client) {
-        for (int i = 0; i < cameras; ++i)
-            client->StopVideo(static_cast<int>(id), GetVideoStreamName(static_cast<int>(id), i), i);
-        client->StopAudio(static_cast<int>(id), GetAudioStreamName(static_cast<int>(id)));
-    }
-    // The leaver's requests go as if deleted; a leaving chairman empties the chair.
-    m_RequestQueues.OnParticipantLeft(id);
-    if (id == m_nChairmanID)
-        OnChairmanChange(0);
-    if (m_pUserListDlg)
-        m_pUserListDlg->RemoveUserRows(id);
-    qCInfo(lcMeetingPresence).noquote() << "left:" << id << leaver->GetNickName();
-    table->RemoveUser(id);
-    // The leaver leaves every watcher list of the local cameras.
-    CParticipant* local = table->GetLocalUser();
-    if (!local || !client)
+    if (!client)
         return;
-    for (int camera : local->RemoveWatcherEverywhere(id)) {
-        if (camera == 0 && local->GetCameraCount() == 0 && m_nLiveUserID == LocalUserID() && LocalUserID() != 0)
-            continue; // the live user's camera stays on air
-        client->UnpublishVideo(GetVideoStreamName(static_cast<int>(LocalUserID()), camera), camera);
-    }
+    const int id = static_cast<int>(leaver.GetMeetBuddyID());
+    const int cameras = leaver.GetCamList().MapSize() > 0 ? static_cast<int>(leaver.GetCamList().MapSize()) : 1;
+    for (int i = 0; i < cameras; ++i)
+        client->StopVideo(id, GetVideoStreamName(id, i), i);
+    client->StopAudio(id, GetAudioStreamName(id));
+}
+
+void CMeetingMainDlg::OnParticipantLeft(uint32_t userId)
+{
+    if (m_pUserListDlg)
+        m_pUserListDlg->RemoveUserRows(userId);
+}
+
+void CMeetingMainDlg::OnOwnCameraUnwatched(int camera)
+{
+    if (CRtmpClient* client = theApp.GetRtmpClient())
+        client->UnpublishVideo(GetVideoStreamName(static_cast<int>(m_Session.LocalUserID()), camera), camera);
 }
 
 void CMeetingMainDlg::OnWatchBuddyVideo(AMFVariant& invoke)
@@ -287,7 +262,7 @@ void CMeetingMainDlg::OnWatchBuddyVideo(AMFVariant& invoke)
     // A repeated watch from the same participant counts once.
     if (local->AddVideoWatcher(camera, watcher) == 1) {
         if (CRtmpClient* client = theApp.GetRtmpClient())
-            client->PublishVideo(GetVideoStreamName(static_cast<int>(LocalUserID()), camera), camera, 0);
+            client->PublishVideo(GetVideoStreamName(static_cast<int>(m_Session.LocalUserID()), camera), camera, 0);
     }
 }
 
@@ -300,17 +275,18 @@ void CMeetingMainDlg::OnUnWatchBuddyVideo(AMFVariant& invoke)
         return;
     if (local->RemoveVideoWatcher(camera, watcher) == 0) {
         if (CRtmpClient* client = theApp.GetRtmpClient())
-            client->UnpublishVideo(GetVideoStreamName(static_cast<int>(LocalUserID()), camera), camera);
+            client->UnpublishVideo(GetVideoStreamName(static_cast<int>(m_Session.LocalUserID()), camera), camera);
     }
 }
 
-void CMeetingMainDlg::AddUserFromBus(AMFVariant user)
+void CMeetingMainDlg::AddUserFromBus(const AMFVariant& record)
 {
-    if (m_nAddressRole != 2)
+    if (m_Session.m_nAddressRole != 2)
         return;
-    const uint32_t id = user["m_MeetBuddyID"].AsUInt();
+    const uint32_t id = record["m_MeetBuddyID"].AsUInt();
     if (id == 0 || CParticipantManager::GetInstance()->FindUser(id))
         return;
+    AMFVariant user = record;
     user["m_EnablePresence"] = true;
-    AddParticipant(user);
+    m_Session.AddParticipant(user);
 }

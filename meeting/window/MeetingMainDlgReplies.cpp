@@ -93,19 +93,19 @@ void CMeetingMainDlg::OnSaveQAReply(const AMFVariant& result)
         return;
     }
     constexpr uint32_t kEverybodyAndMe = 0xFFFFFFFD;
-    if (m_bAutoSendQuestion) {
+    if (m_Session.m_bAutoSendQuestion) {
         theApp.CallClientFunc("ClientFunc_GetQuestInfo", kEverybodyAndMe, record);
         return;
     }
     if (m_pDataDlg)
         m_pDataDlg->AddQuestion(record);
-    const uint32_t local = LocalUserID();
-    if (m_nChairmanID != m_nControlHolderID) {
-        if (m_nChairmanID != 0 && m_nChairmanID != local)
-            theApp.CallClientFunc("ClientFunc_GetQuestInfo", m_nChairmanID, record);
-        if (m_nControlHolderID != 0 && m_nControlHolderID != local)
-            theApp.CallClientFunc("ClientFunc_GetQuestInfo", m_nControlHolderID, record);
-    } else if (m_nChairmanID != 0 && m_nChairmanID != local) {
+    const uint32_t local = m_Session.LocalUserID();
+    if (m_Session.m_nChairmanID != m_Session.m_nControlHolderID) {
+        if (m_Session.m_nChairmanID != 0 && m_Session.m_nChairmanID != local)
+            theApp.CallClientFunc("ClientFunc_GetQuestInfo", m_Session.m_nChairmanID, record);
+        if (m_Session.m_nControlHolderID != 0 && m_Session.m_nControlHolderID != local)
+            theApp.CallClientFunc("ClientFunc_GetQuestInfo", m_Session.m_nControlHolderID, record);
+    } else if (m_Session.m_nChairmanID != 0 && m_Session.m_nChairmanID != local) {
         theApp.CallClientFunc("ClientFunc_GetQuestInfo", kEverybodyAndMe, record);
     }
 }
@@ -142,7 +142,7 @@ void CMeetingMainDlg::OnGetIMUserListReply(const AMFVariant& result)
 void CMeetingMainDlg::RequestVoteGrid(int flag)
 {
     AMFVariant query = AMFVariant::MakeObject();
-    query["MeetingID"] = m_strMeetingID;
+    query["MeetingID"] = m_Session.m_Join.m_strMeetingID;
     query["Flag"] = flag;
     theApp.CallWebService(0, "Vote", "GetVoteGridObj", query);
 }
@@ -202,7 +202,7 @@ void CMeetingMainDlg::OnGetAppInfoReply(const AMFVariant& result)
         return;
     for (size_t i = 0; i < result.MapSize(); ++i) {
         const std::string name = result[static_cast<unsigned>(i)]["appname"].AsString();
-        m_vecAppNames.push_back(QString::fromStdString(name).toLower());
+        m_Session.m_vecAppNames.push_back(QString::fromStdString(name).toLower());
     }
 }
 
@@ -221,7 +221,7 @@ void CMeetingMainDlg::OnRequestChairmanReply(const AMFVariant& result)
 {
     // 1: meetingd granted this session the chair, taken with a self-claim.
     if (result.AsInt() == 1) {
-        HandOverChair(LocalUserID());
+        HandOverChair(m_Session.LocalUserID());
         return;
     }
     MessageBox(this, g_CF_applyChairmanFailed_PwdWrong, QString(), MB_OK);
@@ -238,7 +238,7 @@ void CMeetingMainDlg::OnIpLookupReply(const AMFVariant& result)
     if (result["success"].AsBool())
         location = result["result"]["city"].AsString() + result["result"]["isp"].AsString();
     AMFVariant parameters;
-    parameters[0u] = LocalUserID();
+    parameters[0u] = m_Session.LocalUserID();
     parameters[1u] = location;
     theApp.CallWebServiceArray(0, "Meeting", "UpdateLoginInfo", parameters);
 }

@@ -44,9 +44,9 @@ constexpr int DESKTOP_STREAM_INDEX = 10000;
 // The client's objects are valid only during the call: the queue keeps copies.
 void CMeetingMainDlg::OnConnectStatus(AMFVariant* status, const std::string& serverAddress)
 {
-    if (!m_bSinkOpen || !status)
+    if (!m_Session.m_bSinkOpen || !status)
         return;
-    m_sinkEvents.Push([this, status = *status, serverAddress] {
+    m_Session.m_sinkEvents.Push([this, status = *status, serverAddress] {
         ConnectStatusEvent event{&status, &serverAddress};
         SendMessage(this, WM_CONNECT_STATUS, reinterpret_cast<WPARAM>(&event), 0);
     });
@@ -54,40 +54,40 @@ void CMeetingMainDlg::OnConnectStatus(AMFVariant* status, const std::string& ser
 
 void CMeetingMainDlg::OnInvoke(AMFVariant* invoke)
 {
-    if (!m_bSinkOpen || !invoke)
+    if (!m_Session.m_bSinkOpen || !invoke)
         return;
-    m_sinkEvents.Push([this, invoke = *invoke] {
+    m_Session.m_sinkEvents.Push([this, invoke = *invoke] {
         SendMessage(this, WM_SERVER_INVOKE, reinterpret_cast<WPARAM>(&invoke), 0);
     });
 }
 
 void CMeetingMainDlg::OnSessionClosed()
 {
-    if (!m_bSinkOpen)
+    if (!m_Session.m_bSinkOpen)
         return;
-    m_sinkEvents.Push([this] { SendMessage(this, WM_SESSION_CLOSED, 0, 0); });
+    m_Session.m_sinkEvents.Push([this] { SendMessage(this, WM_SESSION_CLOSED, 0, 0); });
 }
 
-void CMeetingMainDlg::WakeSinkEvents()
+void CMeetingMainDlg::WakeHandOver()
 {
     PostMessage(this, WM_SINK_EVENTS, 0, 0);
 }
 
 void CMeetingMainDlg::OnStartHostStatus(const std::string& status)
 {
-    if (m_bSinkOpen)
+    if (m_Session.m_bSinkOpen)
         PostMessage(this, WM_SHARE_HOST_STATUS, reinterpret_cast<WPARAM>(new std::string(status)), 0);
 }
 
 void CMeetingMainDlg::OnShareHostConnected(bool connected)
 {
-    if (m_bSinkOpen)
+    if (m_Session.m_bSinkOpen)
         PostMessage(this, WM_SHARE_HOST_CONNECTED, connected ? 1 : 0, 0);
 }
 
 void CMeetingMainDlg::OnAudioLevel(int level)
 {
-    if (m_bSinkOpen)
+    if (m_Session.m_bSinkOpen)
         PostMessage(this, WM_AUDIO_LEVEL, 0, level);
 }
 
@@ -96,31 +96,31 @@ void CMeetingMainDlg::OnStreamStatus(uint32_t, const std::string& code, int user
     // Another participant's desktop stream says nothing to this window.
     if (streamIndex == DESKTOP_STREAM_INDEX && userId != 0)
         return;
-    if (m_bSinkOpen)
+    if (m_Session.m_bSinkOpen)
         PostMessage(this, WM_STREAM_STATUS, reinterpret_cast<WPARAM>(new std::string(code)), userId);
 }
 
 void CMeetingMainDlg::OnMediaDuration(int64_t length)
 {
-    if (m_bSinkOpen)
+    if (m_Session.m_bSinkOpen)
         PostMessage(this, WM_MEDIA_DURATION, 0, static_cast<int32_t>(length & 0xFFFFFFFF));
 }
 
 void CMeetingMainDlg::OnMediaPosition(int64_t position)
 {
-    if (m_bSinkOpen)
+    if (m_Session.m_bSinkOpen)
         PostMessage(this, WM_MEDIA_POSITION, 0, static_cast<int32_t>(position & 0xFFFFFFFF));
 }
 
 void CMeetingMainDlg::OnServerValue(int value)
 {
-    m_nServerValue = value;
+    m_Session.m_nServerValue = value;
 }
 
 void CMeetingMainDlg::OnInitAck()
 {
     qCDebug(lcMeetingSink) << "OnInitACK";
-    if (m_bSinkOpen)
+    if (m_Session.m_bSinkOpen)
         PostMessage(this, WM_INIT_ACK, 0, 0);
 }
 
@@ -151,24 +151,24 @@ bool CMeetingMainDlg::OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam)
         {WM_SINK_EVENTS,
          [](CMeetingMainDlg& dlg, WPARAM, LPARAM) {
              // Deferred work (a box, the end of the meeting) runs before the next event.
-             dlg.m_sinkEvents.Run([&dlg] { return !dlg.m_deferred.empty(); });
+             dlg.m_Session.m_sinkEvents.Run([&dlg] { return !dlg.m_deferred.empty(); });
          }},
         {WM_CONNECT_STATUS,
          [](CMeetingMainDlg& dlg, WPARAM wParam, LPARAM) {
              // A hand-over still in flight while the sink closes is dropped.
-             if (!dlg.m_bSinkOpen)
+             if (!dlg.m_Session.m_bSinkOpen)
                  return;
              const auto* event = reinterpret_cast<const ConnectStatusEvent*>(wParam);
              dlg.HandleConnectStatus(*event->status, *event->serverAddress);
          }},
         {WM_SERVER_INVOKE,
          [](CMeetingMainDlg& dlg, WPARAM wParam, LPARAM) {
-             if (dlg.m_bSinkOpen)
+             if (dlg.m_Session.m_bSinkOpen)
                  dlg.HandleServerInvoke(*reinterpret_cast<const AMFVariant*>(wParam));
          }},
         {WM_SESSION_CLOSED,
          [](CMeetingMainDlg& dlg, WPARAM, LPARAM) {
-             if (dlg.m_bSinkOpen)
+             if (dlg.m_Session.m_bSinkOpen)
                  dlg.HandleSessionClosed();
          }},
         {WM_STREAM_STATUS,
@@ -275,15 +275,15 @@ void CMeetingMainDlg::RunShareHostAction(const ShareHostAction& action)
     case ShareHostStep::None:
         return;
     case ShareHostStep::PublishHostShare:
-        m_bAppShareActive = true;
-        m_nShareType = 1;
+        m_Session.m_bAppShareActive = true;
+        m_Session.m_nShareType = 1;
         return;
     case ShareHostStep::PublishDesktopShare:
-        m_bAppShareActive = true;
-        m_nShareType = 0;
+        m_Session.m_bAppShareActive = true;
+        m_Session.m_nShareType = 0;
         return;
     case ShareHostStep::ShareStopped:
-        m_bAppShareActive = false;
+        m_Session.m_bAppShareActive = false;
         if (m_pDataDlg)
             m_pDataDlg->OnLocalShareStopped();
         if (action.message)

@@ -66,7 +66,7 @@ void CMeetingMainDlg::OnTimer(int id)
 
 bool CMeetingMainDlg::OnMeetingClockTick()
 {
-    MeetingClock::State clock{m_nTimeBegin, m_nTimeEnd, m_nMeetingClock};
+    MeetingClock::State clock{m_Session.m_Join.m_nTimeBegin, m_Session.m_Join.m_nTimeEnd, m_Session.m_nMeetingClock};
     const MeetingClock::Tick tick = MeetingClock::Advance(clock);
     if (tick.ended) {
         KillTimer(TIMER_MEETING_CLOCK);
@@ -79,9 +79,9 @@ bool CMeetingMainDlg::OnMeetingClockTick()
         });
         return false;
     }
-    m_nTimeBegin = clock.timeBegin;
-    m_nTimeEnd = clock.timeEnd;
-    m_nMeetingClock = clock.meetingClock;
+    m_Session.m_Join.m_nTimeBegin = clock.timeBegin;
+    m_Session.m_Join.m_nTimeEnd = clock.timeEnd;
+    m_Session.m_nMeetingClock = clock.meetingClock;
     if (m_pBottomDlg)
         m_pBottomDlg->SetClockText(ClampToInt(tick.first), ClampToInt(tick.second));
     return true;
@@ -91,7 +91,7 @@ bool CMeetingMainDlg::OnMeetingClockTick()
 
 void CMeetingMainDlg::OnVoteCountdownTick()
 {
-    const VoteCountdownTick tick = VoteCountdown::Step(theApp.m_nVoteActive, m_nVoteRemaining);
+    const VoteCountdownTick tick = VoteCountdown::Step(theApp.m_nVoteActive, m_Session.m_nVoteRemaining);
     if (tick.stop)
         KillTimer(TIMER_VOTE_COUNTDOWN);
     if (tick.show && m_pDataDlg)
@@ -123,7 +123,7 @@ std::vector<RollCallRow> CMeetingMainDlg::CollectRollCallRows() const
 void CMeetingMainDlg::OnRollCallTick()
 {
     // The rows are shown once the roll-call result dialog exists.
-    m_RollCallRows = CollectRollCallRows();
+    m_Session.m_RollCallRows = CollectRollCallRows();
     KillTimer(TIMER_ROLL_CALL);
     m_Door.Delete({"NamedMeetingUser", 0, theApp.GetLocalUserID(), AMFVariant(0), "", ""});
 }
@@ -132,7 +132,7 @@ void CMeetingMainDlg::OnProcessScanTick()
 {
     if (!m_pDataDlg)
         return;
-    const std::vector<WatchedProcess> rows = ProcessScan::Match(ProcessSnapshot::Take(), m_vecAppNames);
+    const std::vector<WatchedProcess> rows = ProcessScan::Match(ProcessSnapshot::Take(), m_Session.m_vecAppNames);
     m_pDataDlg->ClearTrafficProcesses();
     for (const WatchedProcess& row : rows)
         m_pDataDlg->AddTrafficProcess(row.name, row.processId);
@@ -144,12 +144,12 @@ void CMeetingMainDlg::OnProcessScanTick()
 
 void CMeetingMainDlg::EnqueuePreloadSlide(int slide, std::unique_ptr<std::string> reply)
 {
-    m_PreloadQueue.Enqueue(slide, std::move(reply), SlidePreloadQueue::GetTickCount());
+    m_Session.m_PreloadQueue.Enqueue(slide, std::move(reply), SlidePreloadQueue::GetTickCount());
 }
 
 void CMeetingMainDlg::OnPageQueueTick()
 {
-    for (const AMFVariant& page : m_PreloadQueue.TakeDue(SlidePreloadQueue::GetTickCount())) {
+    for (const AMFVariant& page : m_Session.m_PreloadQueue.TakeDue(SlidePreloadQueue::GetTickCount())) {
         if (CRtmpClient* client = theApp.GetRtmpClient()) {
             AMFVariant parameters;
             parameters[0u] = AMFVariant();

@@ -16,14 +16,14 @@ void CMeetingMainDlg::StartRollCall(int seconds)
         return;
     for (CParticipant* participant : CParticipantManager::GetInstance()->GetUsers())
         participant->SetRollCallAnswered(false);
-    theApp.PubMsg("NamedMeetingUser", 0, LocalUserID(), AMFVariant(seconds), std::string(), std::string(), 0);
+    theApp.PubMsg("NamedMeetingUser", 0, m_Session.LocalUserID(), AMFVariant(seconds), std::string(), std::string(), 0);
     SetTimer(TIMER_ROLL_CALL, seconds * 1000);
 }
 
 void CMeetingMainDlg::OnSyncVideoModeCommand(bool mode, bool automatic)
 {
     SetSyncVideoMode(mode, automatic);
-    if (m_bSyncVideoMode && !m_bSyncVideoAuto) {
+    if (m_Session.m_bSyncVideoMode && !m_Session.m_bSyncVideoAuto) {
         StopVideoCycle();
         if (m_pTopDlg)
             m_pTopDlg->EnableVideoCycleItem(false);
@@ -31,8 +31,8 @@ void CMeetingMainDlg::OnSyncVideoModeCommand(bool mode, bool automatic)
         m_pTopDlg->EnableVideoCycleItem(true);
     }
     // SetSyncVideoMode has shown the notice.
-    if (m_bSyncVideoMode)
-        theApp.PubMsg("SyncVideoMode", 0, 0, AMFVariant(m_bSyncVideoAuto), "SyncVideoMode", "ChairmanChange", 0);
+    if (m_Session.m_bSyncVideoMode)
+        theApp.PubMsg("SyncVideoMode", 0, 0, AMFVariant(m_Session.m_bSyncVideoAuto), "SyncVideoMode", "ChairmanChange", 0);
     else
         theApp.DelMsg("SyncVideoMode", 0, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange");
 }

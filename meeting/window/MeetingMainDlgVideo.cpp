@@ -55,7 +55,7 @@ std::vector<int> CMeetingMainDlg::OwnCameras() const
 
 void CMeetingMainDlg::PublishOwnVideo(unsigned userId, int camera)
 {
-    if (userId == 0 || userId != LocalUserID() || camera < 0)
+    if (userId == 0 || userId != m_Session.LocalUserID() || camera < 0)
         return;
     if (CRtmpClient* client = theApp.GetRtmpClient())
         client->PublishVideo(GetVideoStreamName(static_cast<int>(userId), camera), camera, 0);
@@ -63,7 +63,7 @@ void CMeetingMainDlg::PublishOwnVideo(unsigned userId, int camera)
 
 void CMeetingMainDlg::UnpublishOwnVideo(unsigned userId, int camera)
 {
-    if (userId == 0 || userId != LocalUserID() || camera < 0)
+    if (userId == 0 || userId != m_Session.LocalUserID() || camera < 0)
         return;
     const CParticipant* local = FindUser(userId);
     if (!local || local->GetVideoWatcherCount(camera) != 0)
@@ -105,16 +105,16 @@ void CMeetingMainDlg::OnUserListWatchRequest(uint32_t userId, uint32_t camera, u
         return;
     const int index = static_cast<int>(camera);
     WatchRequestFacts facts;
-    facts.syncVideoMode = m_bSyncVideoMode;
-    facts.localIsChairman = IsLocalChairman();
+    facts.syncVideoMode = m_Session.m_bSyncVideoMode;
+    facts.localIsChairman = m_Session.IsLocalChairman();
     facts.localIsAudit = IsLocalUserAudit();
     facts.productType = theApp.m_nProductType;
-    facts.followVideo = m_bFollowVideo;
+    facts.followVideo = m_Session.m_bFollowVideo;
     facts.cameraSyncWatched = participant->IsSyncWatched(index);
     facts.participantIsLive = participant->IsLiveUser();
     facts.action = static_cast<int>(action);
     facts.openVideos = m_pVideoPanelDlg ? m_pVideoPanelDlg->GetVideoCount() : 0;
-    facts.maxOpenVideos = m_nMaxOpenVideoNum;
+    facts.maxOpenVideos = m_Session.m_Join.m_nMaxOpenVideoNum;
     switch (WatchRequestGate::Decide(facts)) {
     case WatchRequestGate::Outcome::AlertSyncMode:
         MessageBox(this, g_SyscVideoModeAlert, QString(), MB_OK);
@@ -137,12 +137,12 @@ void CMeetingMainDlg::OnUserListWatchRequest(uint32_t userId, uint32_t camera, u
 WatchPairFacts CMeetingMainDlg::WatchFactsFor(const CParticipant& participant, unsigned userId, int camera) const
 {
     WatchPairFacts facts;
-    facts.syncVideoMode = m_bSyncVideoMode;
-    facts.syncVideoAuto = m_bSyncVideoAuto;
-    facts.followVideo = m_bFollowVideo;
+    facts.syncVideoMode = m_Session.m_bSyncVideoMode;
+    facts.syncVideoAuto = m_Session.m_bSyncVideoAuto;
+    facts.followVideo = m_Session.m_bFollowVideo;
     facts.productType = theApp.m_nProductType;
-    facts.localIsChairman = IsLocalChairman();
-    facts.ownCamera = userId == LocalUserID();
+    facts.localIsChairman = m_Session.IsLocalChairman();
+    facts.ownCamera = userId == m_Session.LocalUserID();
     facts.hasPicture = !participant.GetPictureName().isEmpty();
     facts.camera = camera;
     return facts;
@@ -200,7 +200,7 @@ void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
         AMFVariant entry = AMFVariant::MakeObject();
         entry["userID"] = userId;
         entry["videoID"] = static_cast<uint32_t>(camera);
-        m_SyncWatchList.push_back(entry);
+        m_Session.m_SyncWatchList.push_back(entry);
     }
     if (plan.everybodyWatchesOwn) {
         const std::vector<uint32_t> others = CParticipantManager::GetInstance()->GetRemoteUserIDs();
@@ -259,10 +259,10 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
     }
     if (theApp.m_nProductType == 1 && participant->IsLiveUser()) {
         participant->SetLiveUser(false);
-        if (m_nLiveUserID == userId)
-            m_nLiveUserID = 0;
+        if (m_Session.m_nLiveUserID == userId)
+            m_Session.m_nLiveUserID = 0;
         m_Door.Delete({"LiveUserChange", 0, userId, AMFVariant(0), "", ""});
-    } else if (m_bSyncVideoMode && !m_bSyncVideoAuto && participant->IsSyncWatched(camera)) {
+    } else if (m_Session.m_bSyncVideoMode && !m_Session.m_bSyncVideoAuto && participant->IsSyncWatched(camera)) {
         participant->SetSyncWatched(false, camera);
     }
 }
@@ -275,9 +275,9 @@ void CMeetingMainDlg::OnVideoPanelClose(int userId, int camera)
 
 bool CMeetingMainDlg::RemoveSyncWatchEntry(const AMFVariant& entry)
 {
-    for (auto it = m_SyncWatchList.begin(); it != m_SyncWatchList.end(); ++it) {
+    for (auto it = m_Session.m_SyncWatchList.begin(); it != m_Session.m_SyncWatchList.end(); ++it) {
         if ((*it)["userID"] == entry["userID"] && (*it)["videoID"] == entry["videoID"]) {
-            m_SyncWatchList.erase(it);
+            m_Session.m_SyncWatchList.erase(it);
             return true;
         }
     }
@@ -288,7 +288,7 @@ void CMeetingMainDlg::KeepSyncWatchEntry(AMFVariant body)
 {
     body.RemoveKey("userInfo");
     RemoveSyncWatchEntry(body);
-    m_SyncWatchList.push_back(std::move(body));
+    m_Session.m_SyncWatchList.push_back(std::move(body));
 }
 
 // --- the still picture ---

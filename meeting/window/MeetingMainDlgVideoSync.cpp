@@ -33,22 +33,22 @@ CParticipant* FindUser(unsigned userId)
 
 void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
 {
-    const bool wasOn = m_bSyncVideoMode;
-    const bool wasAuto = m_bSyncVideoAuto;
-    m_bSyncVideoMode = mode;
+    const bool wasOn = m_Session.m_bSyncVideoMode;
+    const bool wasAuto = m_Session.m_bSyncVideoAuto;
+    m_Session.m_bSyncVideoMode = mode;
     theApp.m_bSyncVideoMode = mode;
     // In product type 1 the automatic flag stays as the meeting properties left it.
     if (theApp.m_nProductType == 0) {
-        m_bSyncVideoAuto = automatic;
+        m_Session.m_bSyncVideoAuto = automatic;
         theApp.m_bSyncVideoAuto = automatic;
     }
     if (m_pTopDlg) {
-        m_pTopDlg->SetChairman(IsLocalChairman());
-        m_pTopDlg->SetSyncVideoChecks(m_bSyncVideoMode, m_bSyncVideoAuto);
+        m_pTopDlg->SetChairman(m_Session.IsLocalChairman());
+        m_pTopDlg->SetSyncVideoChecks(m_Session.m_bSyncVideoMode, m_Session.m_bSyncVideoAuto);
     }
     // The chairman's own command and the echo of his item are one change:
     // the videos close and the notice shows once.
-    if (mode == wasOn && m_bSyncVideoAuto == wasAuto)
+    if (mode == wasOn && m_Session.m_bSyncVideoAuto == wasAuto)
         return;
     if (mode) {
         if (!wasOn) {
@@ -57,14 +57,14 @@ void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
             for (int camera : OwnCameras()) {
                 if (local)
                     local->ClearVideoWatchers(camera, true);
-                if (client && LocalUserID() != 0)
-                    client->UnpublishVideo(GetVideoStreamName(static_cast<int>(LocalUserID()), camera), camera);
+                if (client && m_Session.LocalUserID() != 0)
+                    client->UnpublishVideo(GetVideoStreamName(static_cast<int>(m_Session.LocalUserID()), camera), camera);
             }
             ShowLocalNotice(g_MRC_synchronizeVideo);
             if (m_pBottomDlg)
                 m_pBottomDlg->SetStatusText(g_MRC_synchronizeVideo);
         }
-        m_SyncWatchList.clear();
+        m_Session.m_SyncWatchList.clear();
         StopWatchingAll();
         return;
     }
@@ -73,10 +73,10 @@ void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
     ShowLocalNotice(g_MRC_cancelSynchronizeVideo);
     if (m_pBottomDlg)
         m_pBottomDlg->SetStatusText(g_MRC_cancelSynchronizeVideo);
-    if (!IsLocalChairman())
-        UpdateRotationRight();
+    if (!m_Session.IsLocalChairman())
+        m_Rights.UpdateRotationRight();
     StopVideoCycle();
-    for (const AMFVariant& entry : m_SyncWatchList) {
+    for (const AMFVariant& entry : m_Session.m_SyncWatchList) {
         CParticipant* participant = FindUser(entry["userID"].AsUInt());
         const int camera = entry["videoID"].AsInt();
         if (participant && participant->IsSyncWatched(camera))
@@ -87,7 +87,7 @@ void CMeetingMainDlg::SetSyncVideoMode(bool mode, bool automatic)
 void CMeetingMainDlg::OnSyncVideoModeItem(AMFVariant& item)
 {
     // Only the chairman rotates through everybody's cameras in this mode.
-    if (m_bVideoCycle && !IsLocalChairman())
+    if (m_Session.m_bVideoCycle && !m_Session.IsLocalChairman())
         StopVideoCycle();
     SetSyncVideoMode(true, item["body"].AsBool());
 }
@@ -123,9 +123,9 @@ void CMeetingMainDlg::OnMainVideoIdItem(AMFVariant& item)
 {
     // The chairman's toolbar toggled his own window before publishing: the
     // echo of his item would toggle it back.
-    if (!m_bReplayingBus && item["senderID"].AsUInt() == LocalUserID())
+    if (!m_Session.m_bReplayingBus && item["senderID"].AsUInt() == m_Session.LocalUserID())
         return;
-    if (!m_bSyncVideoMode || m_nChairmanMode != 1 || !m_pVideoPanelDlg)
+    if (!m_Session.m_bSyncVideoMode || m_Session.m_nChairmanMode != 1 || !m_pVideoPanelDlg)
         return;
     m_pVideoPanelDlg->ToggleMainVideo(item["associatedUserID"].AsInt(), item["body"].AsInt());
 }
@@ -137,12 +137,12 @@ void CMeetingMainDlg::OnLiveUserChangeDeleted(AMFVariant&)
 
 void CMeetingMainDlg::OnSyncWatchVideo(unsigned userId, bool watch, int camera)
 {
-    if (!m_bSyncVideoMode || camera < 0)
+    if (!m_Session.m_bSyncVideoMode || camera < 0)
         return;
     CParticipant* participant = FindUser(userId);
     if (theApp.m_nProductType == 1 && participant)
         participant->SetSyncWatched(watch, camera);
-    const bool ownAuto = m_bSyncVideoAuto && userId == LocalUserID() && participant;
+    const bool ownAuto = m_Session.m_bSyncVideoAuto && userId == m_Session.LocalUserID() && participant;
     if (watch) {
         WatchVideo(userId, camera);
         if (ownAuto)
@@ -158,28 +158,28 @@ void CMeetingMainDlg::OnSyncWatchVideo(unsigned userId, bool watch, int camera)
 
 void CMeetingMainDlg::OnLiveUserChange(unsigned userId, int camera, bool follow)
 {
-    if (userId == m_nLiveUserID)
+    if (userId == m_Session.m_nLiveUserID)
         return;
-    if (CParticipant* previous = FindUser(m_nLiveUserID)) {
+    if (CParticipant* previous = FindUser(m_Session.m_nLiveUserID)) {
         previous->SetLiveUser(false);
-        if (!m_bFollowVideo)
+        if (!m_Session.m_bFollowVideo)
             previous->SetSyncWatched(false, camera);
         if (m_pVideoPanelDlg)
-            m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(m_nLiveUserID), camera, m_nLiveMeetingState);
+            m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(m_Session.m_nLiveUserID), camera, m_Session.m_nLiveMeetingState);
     }
-    m_nLiveUserID = userId;
+    m_Session.m_nLiveUserID = userId;
     CParticipant* participant = FindUser(userId);
     if (!participant)
         return;
     participant->SetLiveUser(true);
     if (follow) {
         OnSyncWatchVideo(userId, true, camera);
-    } else if (IsLocalChairman() && userId == LocalUserID() && participant->GetPictureName().isEmpty()) {
+    } else if (m_Session.IsLocalChairman() && userId == m_Session.LocalUserID() && participant->GetPictureName().isEmpty()) {
         if (participant->SetVideoWatchers(camera, CParticipantManager::GetInstance()->GetRemoteUserIDs()) > 0)
             PublishOwnVideo(userId, camera);
     }
     if (m_pVideoPanelDlg)
-        m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(userId), camera, m_nLiveMeetingState);
+        m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(userId), camera, m_Session.m_nLiveMeetingState);
 }
 
 void CMeetingMainDlg::OnVideoPanelLiveChange(bool on, int userId, int camera)
@@ -191,10 +191,10 @@ void CMeetingMainDlg::OnVideoPanelLiveChange(bool on, int userId, int camera)
 void CMeetingMainDlg::ChangeLiveUser(bool on, unsigned userId, int camera)
 {
     CParticipant* participant = FindUser(userId);
-    if (!m_bSyncVideoMode || !participant || camera < 0)
+    if (!m_Session.m_bSyncVideoMode || !participant || camera < 0)
         return;
     // Everybody else refuses the items of a participant who is not in the chair.
-    if (m_nChairmanID != 0 && !IsLocalChairman())
+    if (m_Session.m_nChairmanID != 0 && !m_Session.IsLocalChairman())
         return;
     AMFVariant body = AMFVariant::MakeObject();
     body["userID"] = userId;
@@ -203,7 +203,7 @@ void CMeetingMainDlg::ChangeLiveUser(bool on, unsigned userId, int camera)
     body["userInfo"] = CMeetingApp::MakeUserInfo(&info);
     if (theApp.m_nProductType == 1) {
         // The live product has one live user; choosing him again ends it.
-        if (userId == m_nLiveUserID) {
+        if (userId == m_Session.m_nLiveUserID) {
             OnLiveUserChange(0, 0, false);
             m_Door.Delete({"LiveUserChange", 0, userId, AMFVariant(0), "", ""});
         } else {
@@ -221,7 +221,7 @@ void CMeetingMainDlg::ChangeLiveUser(bool on, unsigned userId, int camera)
         else
             RemoveSyncWatchEntry(body);
     }
-    if (userId != LocalUserID())
+    if (userId != m_Session.LocalUserID())
         return;
     if (on) {
         if (participant->SetVideoWatchers(camera, CParticipantManager::GetInstance()->GetRemoteUserIDs()) > 0)
@@ -252,7 +252,7 @@ void CMeetingMainDlg::StopWatchingAll()
     for (const auto& [userId, camera] : pairs) {
         const auto id = static_cast<unsigned>(userId);
         CParticipant* participant = FindUser(id);
-        const bool own = id == LocalUserID();
+        const bool own = id == m_Session.LocalUserID();
         if (participant)
             participant->SetVideoStatus(1, camera);
         if (participant && !participant->GetPictureName().isEmpty() && camera == 0) {
@@ -279,7 +279,7 @@ void CMeetingMainDlg::StopAllVideos(bool unpublishOwn)
     if (!unpublishOwn)
         return;
     for (int camera : OwnCameras())
-        UnpublishOwnVideo(LocalUserID(), camera);
+        UnpublishOwnVideo(m_Session.LocalUserID(), camera);
 }
 
 // --- the video cycle ---
@@ -311,9 +311,9 @@ void CMeetingMainDlg::BeginVideoCycle(int count, int intervalSeconds, bool inclu
 {
     if (m_pTopDlg)
         m_pTopDlg->SetVideoCycleShownRunning(true);
-    m_bVideoCycle = true;
-    m_bCycleIncludeSelf = includeSelf;
-    m_nCycleCount = std::max(0, count);
+    m_Session.m_bVideoCycle = true;
+    m_Session.m_bCycleIncludeSelf = includeSelf;
+    m_Session.m_nCycleCount = std::max(0, count);
     VideoCycleStep();
     SetTimer(TIMER_VIDEO_CYCLE, std::clamp(intervalSeconds, 1, 24 * 3600) * 1000);
 }
@@ -334,12 +334,12 @@ void CMeetingMainDlg::VideoCycleStep()
             const CParticipant* participant = FindUser(data->userId);
             row.cameraStatus = participant ? participant->GetVideoStatus(data->cameraIndex) : data->videoStatus;
             row.role = participant ? participant->GetUserType() : data->userType;
-            row.isLocal = data->userId == LocalUserID();
+            row.isLocal = data->userId == m_Session.LocalUserID();
         }
         rows.push_back(row);
     }
     StopAllVideos(true);
-    if (m_bSyncVideoMode) {
+    if (m_Session.m_bSyncVideoMode) {
         if (CRtmpClient* client = theApp.GetRtmpClient()) {
             AMFVariant parameters;
             parameters[0u] = AMFVariant();
@@ -348,10 +348,10 @@ void CMeetingMainDlg::VideoCycleStep()
             client->Call("ServerFunc_CallClientFunc", parameters);
         }
     }
-    const CycleStep step = VideoCycleWalk::Step(rows, g_nVideoCyclePos, m_nCycleCount, m_bCycleIncludeSelf);
+    const CycleStep step = VideoCycleWalk::Step(rows, g_nVideoCyclePos, m_Session.m_nCycleCount, m_Session.m_bCycleIncludeSelf);
     g_nVideoCyclePos = step.nextPos;
     for (const CycleStep::Pair& pair : step.open) {
-        if (!m_bVideoCycle)
+        if (!m_Session.m_bVideoCycle)
             break;
         WatchVideo(pair.userId, pair.camera);
     }

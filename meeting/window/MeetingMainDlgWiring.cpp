@@ -201,7 +201,7 @@ void CMeetingMainDlg::OnDownloadProgressSignal(int id, int bytes)
 
 void CMeetingMainDlg::SetAutoSendQuestions(bool on)
 {
-    m_bAutoSendQuestion = on;
+    m_Session.m_bAutoSendQuestion = on;
 }
 
 void CMeetingMainDlg::ShowDocumentName(QString name)

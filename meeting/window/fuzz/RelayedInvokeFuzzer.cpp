@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     g_window = new CMeetingMainDlg();
     g_window->Create(nullptr, false);
     CParticipantManager* table = CParticipantManager::GetInstance();
-    g_window->m_pLocalUser = table->SetLocalUserID(kLocal);
-    g_window->m_pLocalUser->SetAllowVideoControl(true);
+    g_window->m_Session.m_pLocalUser = table->SetLocalUserID(kLocal);
+    g_window->m_Session.m_pLocalUser->SetAllowVideoControl(true);
     for (uint32_t id : {kChairman, kAttendee}) {
         auto user = std::make_unique<CParticipant>();
         user->SetMeetBuddyID(id);

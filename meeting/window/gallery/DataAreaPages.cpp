@@ -84,13 +84,13 @@ GALLERY_PAGE("meeting-window-layouts")
     const Arrangement arrangements[] = {
         {"data", 0, 0}, {"data-and-video", 0, 1}, {"video", 0, 2}, {"audience", 2, 1}};
     for (const Arrangement& arrangement : arrangements) {
-        dialog.m_nAddressRole = arrangement.role;
-        dialog.m_nLayoutMode = arrangement.mode;
+        dialog.m_Session.m_nAddressRole = arrangement.role;
+        dialog.m_Session.m_nLayoutMode = arrangement.mode;
         theApp.m_bShowChatArea = true;
         dialog.m_nChatAreaPlacement = 0;
         dialog.Layout();
         context.Shot(QString::fromLatin1(arrangement.name), dialog);
     }
-    dialog.m_nAddressRole = 0;
+    dialog.m_Session.m_nAddressRole = 0;
     SetMessageBoxHandler(previous);
 }

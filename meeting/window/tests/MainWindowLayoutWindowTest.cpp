@@ -43,7 +43,7 @@ protected:
         m_dialog = ShowMeetingWindow(QSize(1280, 800));
         ASSERT_TRUE(WaitForConnect());
         // The properties reply sets the meeting's own layout mode; the test sets its own.
-        ASSERT_TRUE(WaitUntil([this] { return m_dialog->m_bMeetingPropReceived; }));
+        ASSERT_TRUE(WaitUntil([this] { return m_dialog->m_Session.m_bMeetingPropReceived; }));
     }
 
     void TearDown() override
@@ -55,9 +55,9 @@ protected:
 
     void Apply(int role, bool userList, int mode, bool chat, int placement)
     {
-        m_dialog->m_nAddressRole = role;
-        m_dialog->m_bShowUserList = userList;
-        m_dialog->m_nLayoutMode = mode;
+        m_dialog->m_Session.m_nAddressRole = role;
+        m_dialog->m_Session.m_bShowUserList = userList;
+        m_dialog->m_Session.m_nLayoutMode = mode;
         theApp.m_bShowChatArea = chat;
         m_dialog->m_nChatAreaPlacement = placement;
         m_dialog->Layout();
@@ -177,14 +177,14 @@ TEST_F(MainWindowLayoutWindowTest, ClockShowsOnTheBottomBarAndEndsTheMeetingAfte
 {
     CMeetingMainDlg& d = *m_dialog;
     MessageBoxRecorder boxes;
-    d.m_nTimeBegin = 100;
-    d.m_nTimeEnd = 1;
-    d.m_nMeetingClock = (int64_t{1} << 31) + 5;
+    d.m_Session.m_Join.m_nTimeBegin = 100;
+    d.m_Session.m_Join.m_nTimeEnd = 1;
+    d.m_Session.m_nMeetingClock = (int64_t{1} << 31) + 5;
     EXPECT_TRUE(d.OnMeetingClockTick());
-    EXPECT_EQ(d.m_nTimeEnd, 0);
-    EXPECT_EQ(d.m_nMeetingClock, (int64_t{1} << 31) + 6);
+    EXPECT_EQ(d.m_Session.m_Join.m_nTimeEnd, 0);
+    EXPECT_EQ(d.m_Session.m_nMeetingClock, (int64_t{1} << 31) + 6);
     EXPECT_TRUE(d.OnMeetingClockTick());
-    EXPECT_EQ(d.m_nTimeEnd, -1);
+    EXPECT_EQ(d.m_Session.m_Join.m_nTimeEnd, -1);
     EXPECT_TRUE(boxes.Boxes().isEmpty());
     EXPECT_FALSE(d.OnMeetingClockTick());
     EXPECT_FALSE(d.isVisible());
@@ -197,10 +197,10 @@ TEST_F(MainWindowLayoutWindowTest, ClockShowsOnTheBottomBarAndEndsTheMeetingAfte
 TEST_F(MainWindowLayoutWindowTest, ClockWithoutEndTimeShowsTheHeldTimeAloneAndNeverEnds)
 {
     CMeetingMainDlg& d = *m_dialog;
-    d.m_nTimeBegin = 60;
-    d.m_nTimeEnd = 2147483647;
+    d.m_Session.m_Join.m_nTimeBegin = 60;
+    d.m_Session.m_Join.m_nTimeEnd = 2147483647;
     EXPECT_TRUE(d.OnMeetingClockTick());
-    EXPECT_EQ(d.m_nTimeEnd, 2147483646);
+    EXPECT_EQ(d.m_Session.m_Join.m_nTimeEnd, 2147483646);
     EXPECT_TRUE(ClockText(d, CBottomDlg::IDC_START_TIME).endsWith(QStringLiteral("0:01:01")));
     // Not "Remaining: 596523:14:06": a count of half a million hours tells nothing.
     EXPECT_TRUE(ClockText(d, CBottomDlg::IDC_END_TIME).isEmpty()) << ClockText(d, CBottomDlg::IDC_END_TIME).toStdString();

@@ -225,7 +225,7 @@ protected:
         m_bob.reset();
         m_carl.reset();
         if (m_dialog)
-            m_dialog->m_onBusItem = nullptr;
+            m_dialog->m_Session.m_onBusItem = nullptr;
         LeaveMeetingWindow(m_dialog);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         theApp.m_pfnGetRtmpClient = m_previous;
@@ -251,8 +251,8 @@ protected:
         ASSERT_TRUE(WaitForJoin(*m_dialog)) << "never admitted";
         ASSERT_TRUE(theApp.m_bUseAudio && theApp.m_bUseVideo) << "meeting 1001 has audio and video";
         m_ann = theApp.GetLocalUserID();
-        m_port = static_cast<uint16_t>(std::stoi(m_dialog->m_strMediaServerPort));
-        m_dialog->m_onBusItem = [this](const AMFVariant& item, bool, bool) {
+        m_port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
+        m_dialog->m_Session.m_onBusItem = [this](const AMFVariant& item, bool, bool) {
             if (item["name"].AsString() == "AVPropMark")
                 m_marksSeen.push_back(item["id"].AsString());
         };
@@ -271,11 +271,11 @@ protected:
     {
         QString password = QStringLiteral("chair123");
         m_dialog->RequestChairman(password);
-        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanID == m_ann; })) << "the chair never came";
+        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == m_ann; })) << "the chair never came";
         if (!peer)
             return;
         m_dialog->HandOverChair(peer->Id());
-        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanID == peer->Id(); })) << "the chair stayed";
+        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == peer->Id(); })) << "the chair stayed";
     }
 
     // Everything `peer` sent before has been handled by the window: the

@@ -57,7 +57,7 @@ protected:
     void MeetWithBobInTheChair()
     {
         Join();
-        const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_strMediaServerPort));
+        const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
         m_bob = std::make_unique<TestParticipant>(port, "1001", "Bob", 0);
         m_carl = std::make_unique<TestParticipant>(port, "1001", "Carl", 0);
         ASSERT_TRUE(m_bob->ConnectAndJoin());
@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return User(m_bob->Id()) && User(m_carl->Id()); })) << "the peers never showed";
         QString password = QStringLiteral("chair123");
         m_dialog->RequestChairman(password);
-        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanID == m_ann; })) << "the chair never came";
+        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == m_ann; })) << "the chair never came";
         m_dialog->HandOverChair(m_bob->Id());
         ASSERT_TRUE(WaitUntil([&] { return User(m_bob->Id())->IsChairman(); })) << "Bob never took the chair";
     }
@@ -127,9 +127,9 @@ TEST_F(MeetingCallsEndToEndTest, BroadcastsAndRelayedCallsFromAllowedAndRefusedS
     // Synchronised rotation: Carl has no rotation right, the chairman has.
     Relay(*m_carl, "ClientFunc_MeetingSyncCycle", {});
     Settle(*m_carl);
-    EXPECT_EQ(m_dialog->m_nSyncCycleSteps, 0);
+    EXPECT_EQ(m_dialog->m_Session.m_nSyncCycleSteps, 0);
     Relay(*m_bob, "ClientFunc_MeetingSyncCycle", {});
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nSyncCycleSteps == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nSyncCycleSteps == 1; }));
 
     // Calls anyone may send: roll-call answer and the media play state.
     Relay(*m_carl, "ClientFunc_NamedMeetingUserACK", {});

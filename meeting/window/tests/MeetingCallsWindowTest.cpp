@@ -68,10 +68,10 @@ protected:
         m_dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitForConnect());
         SeatParticipants(*m_dialog, kAnn, {kBob, kCarl});
-        m_dialog->m_pLocalUser->SetBuddyID(kAccount);
+        m_dialog->m_Session.m_pLocalUser->SetBuddyID(kAccount);
         User(kBob)->SetUserType(1);
         User(kCarl)->SetUserType(0);
-        m_dialog->m_nChairmanID = kBob;
+        m_dialog->m_Session.m_nChairmanID = kBob;
         ResetTestMediaClient();
     }
 
@@ -310,7 +310,7 @@ TEST_F(MeetingCallsWindowTest, SyncCycleStepFromOthersClosesTheTilesAndUnpublish
         TestMediaClient().ClearCalls();
 
         Send("ClientFunc_MeetingSyncCycle", {c.sender});
-        EXPECT_EQ(m_dialog->m_nSyncCycleSteps, c.stops ? 1 : 0) << c.what;
+        EXPECT_EQ(m_dialog->m_Session.m_nSyncCycleSteps, c.stops ? 1 : 0) << c.what;
         EXPECT_EQ(Operations("StopVideo"), c.stops ? 2u : 0u) << c.what;
         EXPECT_EQ(Operations("UnpublishVideo"), c.unpublished) << c.what;
         for (uint32_t peer : {kBob, kCarl})
@@ -324,7 +324,7 @@ TEST_F(MeetingCallsWindowTest, SyncCycleStepFromOthersClosesTheTilesAndUnpublish
     // Ann as chairman sends the step to everybody and ignores her own.
     User(kAnn)->SetUserType(1);
     Send("ClientFunc_MeetingSyncCycle", {kAnn});
-    EXPECT_EQ(m_dialog->m_nSyncCycleSteps, 1);
+    EXPECT_EQ(m_dialog->m_Session.m_nSyncCycleSteps, 1);
 }
 
 TEST_F(MeetingCallsWindowTest, RelayedCallsFromAllowedAndRefusedSenders)
@@ -443,27 +443,27 @@ TEST_F(MeetingCallsWindowTest, MusicFollowsTheChairmanWithoutEcho)
 {
     // An attendee's button plays locally and publishes nothing.
     m_dialog->m_pTopDlg->m_sigBackgroundMusic.Emit();
-    EXPECT_TRUE(m_dialog->m_bBkMusicOn);
+    EXPECT_TRUE(m_dialog->m_Session.m_bBkMusicOn);
     EXPECT_TRUE(m_dialog->m_pTopDlg->BackgroundMusicPlaying());
     EXPECT_TRUE(TestMediaClient().ServerCalls("Remote_PubMsg").empty());
 
     // As chairman: the change goes out once, its echo does not go out again.
     User(kAnn)->SetUserType(1);
     m_dialog->ToggleBackgroundMusic();
-    EXPECT_FALSE(m_dialog->m_bBkMusicOn);
+    EXPECT_FALSE(m_dialog->m_Session.m_bBkMusicOn);
     auto published = TestMediaClient().ServerCalls("Remote_PubMsg");
     ASSERT_EQ(published.size(), 1u);
     EXPECT_EQ(published[0].Parameters()[1u]["name"].AsString(), "playBKMusic");
     EXPECT_FALSE(published[0].Parameters()[1u]["body"].AsBool());
     Send("Remote_PubMsg", {published[0].Parameters()[1u]});
     EXPECT_EQ(TestMediaClient().ServerCalls("Remote_PubMsg").size(), 1u) << "the echo is not published again";
-    EXPECT_FALSE(m_dialog->m_bBkMusicOn);
+    EXPECT_FALSE(m_dialog->m_Session.m_bBkMusicOn);
 
     // Another chairman's item plays here without going out again.
     AMFVariant item = published[0].Parameters()[1u];
     item["body"] = true;
     Send("Remote_PubMsg", {item});
-    EXPECT_TRUE(m_dialog->m_bBkMusicOn);
+    EXPECT_TRUE(m_dialog->m_Session.m_bBkMusicOn);
     EXPECT_EQ(TestMediaClient().ServerCalls("Remote_PubMsg").size(), 1u);
 }
 

@@ -33,7 +33,7 @@ protected:
         m_dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitForJoin(*m_dialog));
         m_ann = theApp.GetLocalUserID();
-        const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_strMediaServerPort));
+        const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
         m_bob = std::make_unique<TestParticipant>(port, meeting, "Bob", 0);
         ASSERT_TRUE(m_bob->ConnectAndJoin());
         ASSERT_TRUE(WaitUntil([&] { return CParticipantManager::GetInstance()->FindUser(m_bob->Id()) != nullptr; }));
@@ -124,7 +124,7 @@ TEST_F(MeetingChatEndToEndTest, TwoWindowsChatAndTheChairmanGetsTheOthersQuestio
     m_bob.reset();
     QString password = QStringLiteral("chair123");
     m_dialog->RequestChairman(password);
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanID == m_ann; })) << "the chair never came";
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == m_ann; })) << "the chair never came";
 
     TestHostProcess bea(QStringLiteral("ivra://127.0.0.1:%1/1001/Bea/0/0/46/1/52013/").arg(m_meetingd.HttpPort()),
                         m_meetingd.FilePath(QStringLiteral("bea")));

@@ -125,7 +125,7 @@ TEST_F(MeetingMainDlgTest, JoinRegistersTheSinkThenConnectsWithTheMeetingsConnec
     EXPECT_EQ(info["meetingParam"]["m_BuddyID"].AsUInt(), 45u);
     EXPECT_GE(info["slaveInfo"].MapSize(), 1u);
     EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_Caption_MeetingDlg_LoginInfo);
-    EXPECT_EQ(m_dialog->m_strMeetingName, "Demo meeting");
+    EXPECT_EQ(m_dialog->m_Session.m_Join.m_strMeetingName, "Demo meeting");
     EXPECT_FALSE(m_dialog->IsHeartbeatRunning());
     // The top bar's tools wait for the presence.
     EXPECT_FALSE(m_dialog->m_pTopDlg->ToolsEnabled());
@@ -217,9 +217,9 @@ TEST_F(MeetingMainDlgTest, ChairmanOfALiveMeetingEndsRecordingAndLiveBeforeClosi
     OpenAndJoin();
     theApp.m_nProductType = 1;
     CParticipantManager::GetInstance()->SetLocalUserID(7);
-    m_dialog->m_nChairmanID = 7;
-    m_dialog->m_nLiveUserID = 9;
-    m_dialog->m_nRecordingState = 1;
+    m_dialog->m_Session.m_nChairmanID = 7;
+    m_dialog->m_Session.m_nLiveUserID = 9;
+    m_dialog->m_Session.m_nRecordingState = 1;
     ResetTestMediaClient();
     MessageBoxRecorder yes(IDYES);
     m_dialog->Exit();
@@ -234,7 +234,7 @@ TEST_F(MeetingMainDlgTest, ChairmanOfALiveMeetingEndsRecordingAndLiveBeforeClosi
     EXPECT_EQ(deletes[1].Parameters()[1u]["name"].AsString(), "LiveUserChange");
     EXPECT_EQ(deletes[1].Parameters()[1u]["associatedUserID"].AsUInt(), 9u);
     EXPECT_EQ(deletes[2].Parameters()[1u]["name"].AsString(), "StartLiveMeeting");
-    EXPECT_EQ(m_dialog->m_nRecordingState, 0);
+    EXPECT_EQ(m_dialog->m_Session.m_nRecordingState, 0);
     theApp.m_nProductType = 0;
 }
 
@@ -465,23 +465,23 @@ TEST_F(MeetingMainDlgTest, ReplayAppliesItemsInSequenceOrder)
     replay["d"] = item("NoSuchItem", AMFVariant(1), 1);
     TestMediaClient().PostInvoke("Remote_MsgList", CallParameters({replay}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_EQ(m_dialog->m_nLayoutMode, 2) << "seq 5 after seq 2";
-    EXPECT_EQ(m_dialog->m_nLiveMeetingState, 1);
-    EXPECT_FALSE(m_dialog->m_bReplayingBus);
+    EXPECT_EQ(m_dialog->m_Session.m_nLayoutMode, 2) << "seq 5 after seq 2";
+    EXPECT_EQ(m_dialog->m_Session.m_nLiveMeetingState, 1);
+    EXPECT_FALSE(m_dialog->m_Session.m_bReplayingBus);
 
     MessageBoxRecorder boxes; // the end of the live broadcast is told
     AMFVariant deleted = item("StartLiveMeeting", AMFVariant(), 10);
     TestMediaClient().PostInvoke("Remote_DelMsgMulti", CallParameters({AMFVariant::MakeArray()})); // empty batch
     TestMediaClient().PostInvoke("Remote_DelMsg", CallParameters({deleted}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_EQ(m_dialog->m_nLiveMeetingState, 0);
+    EXPECT_EQ(m_dialog->m_Session.m_nLiveMeetingState, 0);
     EXPECT_TRUE(WaitUntil([&] { return boxes.Boxes().size() == 1; }));
 }
 
 TEST_F(MeetingMainDlgTest, LiveItemFromASenderItsRuleRefusesDoesNothing)
 {
     OpenAndJoin();
-    m_dialog->m_nChairmanID = 7;
+    m_dialog->m_Session.m_nChairmanID = 7;
     auto layout = [](uint32_t sender, int mode) {
         AMFVariant item = AMFVariant::MakeObject();
         item["name"] = "LayoutMode";
@@ -489,13 +489,13 @@ TEST_F(MeetingMainDlgTest, LiveItemFromASenderItsRuleRefusesDoesNothing)
         item["body"] = mode;
         return item;
     };
-    m_dialog->m_nLayoutMode = 1;
+    m_dialog->m_Session.m_nLayoutMode = 1;
     TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({layout(5, 2)})); // not the chairman
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_EQ(m_dialog->m_nLayoutMode, 1);
+    EXPECT_EQ(m_dialog->m_Session.m_nLayoutMode, 1);
     TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({layout(7, 0)}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_EQ(m_dialog->m_nLayoutMode, 0);
+    EXPECT_EQ(m_dialog->m_Session.m_nLayoutMode, 0);
 }
 
 // Admits the window as 11 with `others` in the list; waits until applied.
@@ -524,7 +524,7 @@ TEST_F(MeetingMainDlgTest, AloneWithTheAutomaticChairPublishesTheChairModeBatch)
         // After the join: the properties' feature string set them.
         theApp.m_bAutoChairman = c.autoChair;
         theApp.m_nProductType = c.productType;
-        m_dialog->m_nLayoutMode = 2;
+        m_dialog->m_Session.m_nLayoutMode = 2;
         std::vector<AMFVariant> others = {Peer(14, "Ann elsewhere", 45)}; // sent away, not listed
         if (c.withPeer)
             others.push_back(Peer(12, "Bob", 0));
@@ -561,7 +561,7 @@ TEST_F(MeetingMainDlgTest, AloneAfterTheReplayTheBackgroundMusicStartsAndIsPubli
     Admit({});
     TestMediaClient().PostInvoke("Remote_MsgList", CallParameters({AMFVariant::MakeObject()}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_TRUE(m_dialog->m_bBkMusicOn);
+    EXPECT_TRUE(m_dialog->m_Session.m_bBkMusicOn);
     EXPECT_TRUE(m_dialog->m_pTopDlg->BackgroundMusicPlaying());
     std::vector<MediaCall> published = TestMediaClient().ServerCalls("Remote_PubMsg");
     ASSERT_EQ(published.size(), 1u);
@@ -575,12 +575,12 @@ TEST_F(MeetingMainDlgTest, AloneAfterTheReplayTheBackgroundMusicStartsAndIsPubli
     echo["body"] = false;
     TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({echo}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_FALSE(m_dialog->m_bBkMusicOn);
+    EXPECT_FALSE(m_dialog->m_Session.m_bBkMusicOn);
     EXPECT_FALSE(m_dialog->m_pTopDlg->BackgroundMusicPlaying());
     EXPECT_EQ(TestMediaClient().ServerCalls("Remote_PubMsg").size(), 1u);
 
     // A second replay finds the music set by the item: nothing more is sent.
-    m_dialog->m_bBkMusicOn = true;
+    m_dialog->m_Session.m_bBkMusicOn = true;
     TestMediaClient().PostInvoke("Remote_MsgList", CallParameters({AMFVariant::MakeObject()}));
     ASSERT_TRUE(WaitUntilClientDelivered());
     EXPECT_EQ(TestMediaClient().ServerCalls("Remote_PubMsg").size(), 1u);
@@ -593,7 +593,7 @@ TEST_F(MeetingMainDlgTest, NotAloneTheReplayLeavesTheMusicOff)
     Admit({Peer(12, "Bob", 0)});
     TestMediaClient().PostInvoke("Remote_MsgList", CallParameters({AMFVariant::MakeObject()}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_FALSE(m_dialog->m_bBkMusicOn);
+    EXPECT_FALSE(m_dialog->m_Session.m_bBkMusicOn);
     EXPECT_TRUE(TestMediaClient().ServerCalls("Remote_PubMsg").empty());
 }
 
@@ -609,7 +609,7 @@ TEST_F(MeetingMainDlgTest, BusItemsShowTheirStateInTheBars)
         return record;
     };
     CTopDlg& top = *m_dialog->m_pTopDlg;
-    m_dialog->OnChairmanChange(5); // the chair's items count only from the chairman
+    m_dialog->m_Session.OnChairmanChange(5); // the chair's items count only from the chairman
     auto publish = [&](const char* name, const AMFVariant& body) {
         TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({item(name, body)}));
         ASSERT_TRUE(WaitUntilClientDelivered());
@@ -622,7 +622,7 @@ TEST_F(MeetingMainDlgTest, BusItemsShowTheirStateInTheBars)
     publish("LayoutMode", AMFVariant(2));
     EXPECT_EQ(top.LayoutModeCheck(), 2);
     publish("LayoutMode", AMFVariant(3)); // modes 3 and 4 have no mark in the bar
-    EXPECT_EQ(m_dialog->m_nLayoutMode, 3);
+    EXPECT_EQ(m_dialog->m_Session.m_nLayoutMode, 3);
     EXPECT_EQ(top.LayoutModeCheck(), 2);
 
     publish("AutoSendProblemToActiveUser", AMFVariant(true));
@@ -646,11 +646,11 @@ TEST_F(MeetingMainDlgTest, BusItemsShowTheirStateInTheBars)
 
     publish("StartLiveMeeting", AMFVariant(2));
     EXPECT_EQ(top.LiveState(), 2);
-    EXPECT_EQ(m_dialog->m_nLiveMeetingState, 2);
+    EXPECT_EQ(m_dialog->m_Session.m_nLiveMeetingState, 2);
     EXPECT_TRUE(boxes.Boxes().isEmpty());
     remove("StartLiveMeeting");
     EXPECT_EQ(top.LiveState(), 0);
-    EXPECT_EQ(m_dialog->m_nLiveMeetingState, 0);
+    EXPECT_EQ(m_dialog->m_Session.m_nLiveMeetingState, 0);
     // The end of the live broadcast is told after the hand-over returned.
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().isEmpty(); }));
     EXPECT_TRUE(boxes.Boxes().front().endsWith(QLatin1Char('|') + g_Allert_MeetingEnd)) << boxes.Boxes().front().toStdString();
@@ -743,7 +743,7 @@ TEST_F(MeetingMainDlgTest, HostileInvokesNeitherCrashNorAddParticipantZero)
                            "Remote_DelMsg", "Remote_PubMsgMulti", "Remote_DelMsgMulti", "Remote_GetUserList",
                            "ClientFunc_ClientProperty", "ClientFunc_UserOut", "ClientFunc_WatchBuddyVideo",
                            "ClientFunc_UnWatchBuddyVideo", "ClientFunc_DocsAll"};
-    m_dialog->m_nAddressRole = 2; // the audit participant takes users from the bus too
+    m_dialog->m_Session.m_nAddressRole = 2; // the audit participant takes users from the bus too
     for (const char* name : names) {
         for (const AMFVariant& payload : payloads)
             TestMediaClient().PostInvoke(name, CallParameters({payload, payload}));
@@ -781,14 +781,14 @@ TEST_F(MeetingMainDlgTest, ServerTimeGivesElapsedAndRemainingSecondsOrEndsTheMee
         OpenAndJoin();
         theApp.m_bFromIM = c.fromMessenger;
         MessageBoxRecorder boxes;
-        m_dialog->m_nTimeBegin = c.begin;
-        m_dialog->m_nTimeEnd = c.end;
+        m_dialog->m_Session.m_Join.m_nTimeBegin = c.begin;
+        m_dialog->m_Session.m_Join.m_nTimeEnd = c.end;
         TestMediaClient().ClearCalls();
         const std::string label = std::to_string(c.begin) + "-" + std::to_string(c.end);
         EXPECT_EQ(m_dialog->ApplyServerTime(c.now), !c.ends) << label;
-        EXPECT_EQ(m_dialog->m_nTimeBegin, c.elapsed) << label;
-        EXPECT_EQ(m_dialog->m_nTimeEnd, c.remaining) << label;
-        EXPECT_EQ(m_dialog->m_nMeetingClock, static_cast<int>(c.now)) << label;
+        EXPECT_EQ(m_dialog->m_Session.m_Join.m_nTimeBegin, c.elapsed) << label;
+        EXPECT_EQ(m_dialog->m_Session.m_Join.m_nTimeEnd, c.remaining) << label;
+        EXPECT_EQ(m_dialog->m_Session.m_nMeetingClock, static_cast<int>(c.now)) << label;
         if (c.ends) {
             EXPECT_TRUE(HasOperation("Disconnect")) << label;
             ASSERT_TRUE(WaitUntil([&] { return boxes.Boxes().size() == 1; })) << label;
@@ -813,7 +813,7 @@ TEST_F(MeetingMainDlgTest, OnlyAnAuditParticipantTakesTheServersUserList)
     users.PushToArray(Peer(12, "Bob", 0, false)); // the bus's records say nothing of presence
     users.PushToArray(Peer(11, "Ann again", 45));  // the local participant is listed already
     for (int role : {0, 1, 2}) {
-        m_dialog->m_nAddressRole = role;
+        m_dialog->m_Session.m_nAddressRole = role;
         TestMediaClient().PostInvoke("Remote_GetUserList", CallParameters({users}));
         ASSERT_TRUE(WaitUntilClientDelivered());
         EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(12) != nullptr, role == 2) << role;

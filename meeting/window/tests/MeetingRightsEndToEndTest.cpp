@@ -62,7 +62,7 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     m_dialog = ShowMeetingWindow();
     ASSERT_TRUE(WaitForJoin(*m_dialog));
     const uint32_t ann = theApp.GetLocalUserID();
-    m_port = static_cast<uint16_t>(std::stoi(m_dialog->m_strMediaServerPort));
+    m_port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
     auto bob = Peer("Bob");
     auto carl = Peer("Carl");
     ASSERT_TRUE(WaitUntil([&] { return User(bob->Id()) && User(carl->Id()); })) << "the peers never showed";
@@ -75,13 +75,13 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
         EXPECT_TRUE(wrong.isEmpty()) << "the typed text is cleared once hashed";
         ASSERT_TRUE(WaitUntil([&] { return boxes.Boxes().size() == 1; }));
         EXPECT_TRUE(boxes.Boxes().front().endsWith(g_CF_applyChairmanFailed_PwdWrong));
-        EXPECT_EQ(m_dialog->m_nChairmanID, 0u);
+        EXPECT_EQ(m_dialog->m_Session.m_nChairmanID, 0u);
     }
     // The right one: meetingd grants the window's web session, and the
     // window's self-claim over its media connection takes the chair.
     QString right = QStringLiteral("chair123");
     m_dialog->RequestChairman(right);
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanID == ann; })) << "the chair never came";
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == ann; })) << "the chair never came";
     EXPECT_TRUE(m_dialog->m_pTopDlg->IsChairman());
     EXPECT_EQ(User(ann)->GetUserType(), 1);
     EXPECT_EQ(User(ann)->GetControlStatus(), 1) << "the hand-over batch grants the chairman control";
@@ -91,10 +91,10 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
 
     // Chairman control: Bob's floor request waits.
     m_dialog->OnChairmanModeCommand(true);
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanMode == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanMode == 1; }));
     bob->Call("Remote_PubMsg", CallParameters({Request("RequestSpeak", bob->Id(), false)}));
     ASSERT_TRUE(WaitUntil([&] { return User(bob->Id())->GetPublishedAudio() == 2; }));
-    EXPECT_TRUE(m_dialog->m_RequestQueues.Speakers().empty());
+    EXPECT_TRUE(m_dialog->m_Session.m_RequestQueues.Speakers().empty());
 
     // Free mode grants it; then the two-speaker limit holds Carl back.
     m_dialog->OnChairmanModeCommand(false);
@@ -104,18 +104,18 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     EXPECT_EQ(m_dialog->m_pTopDlg->SpeakState(), 1);
     carl->Call("Remote_PubMsg", CallParameters({Request("RequestSpeak", carl->Id(), false)}));
     ASSERT_TRUE(WaitUntil([&] { return User(carl->Id())->GetPublishedAudio() == 2; }));
-    EXPECT_EQ(m_dialog->m_RequestQueues.Speakers().size(), 2u);
+    EXPECT_EQ(m_dialog->m_Session.m_RequestQueues.Speakers().size(), 2u);
 
     // The lock refuses a fourth participant with application 10.
     // The chairman menu's lock item; the lock holds once its bus item came back.
     auto lockEchoed = std::make_shared<bool>(false);
-    m_dialog->m_onBusItem = [lockEchoed](const AMFVariant& item, bool published, bool) {
+    m_dialog->m_Session.m_onBusItem = [lockEchoed](const AMFVariant& item, bool published, bool) {
         if (item["name"].AsString() == "LockRoom")
             *lockEchoed = published;
     };
     m_dialog->m_pTopDlg->OnMenuCommand(32887);
     ASSERT_TRUE(WaitUntil([&] { return *lockEchoed; }));
-    EXPECT_TRUE(m_dialog->m_bRoomLocked);
+    EXPECT_TRUE(m_dialog->m_Session.m_bRoomLocked);
     {
         TestParticipant eve(m_port, "1001", "Eve", 0);
         RtmpCommand reply;
@@ -135,16 +135,16 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     carl->Call("Remote_PubMsg", CallParameters({Item("ChairmanChange", carl->Id())}));
     EXPECT_FALSE(bob->Receives("Remote_PubMsg", 1000)) << "forwarded to nobody";
     EXPECT_FALSE(bob->Receives("Remote_DelMsg", 100));
-    EXPECT_EQ(m_dialog->m_nChairmanID, ann);
-    EXPECT_TRUE(m_dialog->m_bRoomLocked);
-    EXPECT_EQ(m_dialog->m_nChairmanMode, 0);
+    EXPECT_EQ(m_dialog->m_Session.m_nChairmanID, ann);
+    EXPECT_TRUE(m_dialog->m_Session.m_bRoomLocked);
+    EXPECT_EQ(m_dialog->m_Session.m_nChairmanMode, 0);
     EXPECT_EQ(User(carl->Id())->GetPublishedAudio(), 2);
 
     // A right the chairman changes reaches every client and a late joiner.
     m_dialog->m_pTopDlg->OnMenuCommand(32887);
     ASSERT_TRUE(WaitUntil([&] { return !*lockEchoed; }));
-    m_dialog->m_onBusItem = nullptr;
-    EXPECT_FALSE(m_dialog->m_bRoomLocked);
+    m_dialog->m_Session.m_onBusItem = nullptr;
+    EXPECT_FALSE(m_dialog->m_Session.m_bRoomLocked);
     AMFVariant record = AMFVariant::MakeObject();
     record["bSpeakerAllow"] = true;
     record["bGuestAllow"] = true;
@@ -159,16 +159,16 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
 
     // Hand-over to Bob; then Bob leaves: free mode, open room, no chair anywhere.
     m_dialog->HandOverChair(bob->Id());
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanID == bob->Id(); }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == bob->Id(); }));
     EXPECT_FALSE(m_dialog->m_pTopDlg->IsChairman());
     EXPECT_EQ(User(ann)->GetUserType(), 0);
     bob->Call("Remote_PubMsg", CallParameters({Item("LockRoom", 0)}));
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_bRoomLocked; })) << "the new chairman locks";
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_bRoomLocked; })) << "the new chairman locks";
     const uint32_t bobId = bob->Id();
     bob.reset();
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanID == 0; })) << "the chair stayed with a leaver";
-    EXPECT_FALSE(m_dialog->m_bRoomLocked);
-    EXPECT_EQ(m_dialog->m_nChairmanMode, 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == 0; })) << "the chair stayed with a leaver";
+    EXPECT_FALSE(m_dialog->m_Session.m_bRoomLocked);
+    EXPECT_EQ(m_dialog->m_Session.m_nChairmanMode, 0);
     EXPECT_EQ(User(bobId), nullptr);
     EXPECT_EQ(User(carl->Id())->GetPublishedAudio(), 1) << "Bob's slot went to the waiting Carl";
     auto later = Peer("Later");

@@ -54,8 +54,8 @@ protected:
         m_dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitForConnect());
         SeatParticipants(*m_dialog, kAnn, {kBob, kCarl});
-        m_dialog->m_nMaxSpeakerNum = 2;
-        m_dialog->m_RequestQueues.SetMaxSpeakerNum(2);
+        m_dialog->m_Session.m_Join.m_nMaxSpeakerNum = 2;
+        m_dialog->m_Session.m_RequestQueues.SetMaxSpeakerNum(2);
         ResetTestMediaClient();
     }
 
@@ -141,17 +141,17 @@ TEST_F(MeetingRightsWindowTest, TheSpeakIntentAsksForTheFloorThenWithdraws)
 TEST_F(MeetingRightsWindowTest, ChairModeAndLockFollowTheChairAndClearWhenTheChairmanLeaves)
 {
     Publish(Item("ChairmanChange", kBob, kBob));
-    EXPECT_EQ(m_dialog->m_nChairmanID, kBob);
+    EXPECT_EQ(m_dialog->m_Session.m_nChairmanID, kBob);
     EXPECT_EQ(User(kBob)->GetUserType(), 1);
     Publish(Item("ChairmanChange", kBob, kBob)); // the same id again: nothing
     EXPECT_EQ(User(kBob)->GetUserType(), 1);
 
     Publish(Item("LockRoom", kCarl)); // forged
-    EXPECT_FALSE(m_dialog->m_bRoomLocked);
+    EXPECT_FALSE(m_dialog->m_Session.m_bRoomLocked);
     Publish(Item("LockRoom", kBob));
     Publish(Item("ChairmanMode", kBob, 0, AMFVariant(true)));
-    EXPECT_TRUE(m_dialog->m_bRoomLocked);
-    EXPECT_EQ(m_dialog->m_nChairmanMode, 1);
+    EXPECT_TRUE(m_dialog->m_Session.m_bRoomLocked);
+    EXPECT_EQ(m_dialog->m_Session.m_nChairmanMode, 1);
     EXPECT_EQ(theApp.m_nChairmanMode, 1);
     EXPECT_EQ(m_dialog->m_pTopDlg->ChairmanModeCheck(), 1);
 
@@ -165,9 +165,9 @@ TEST_F(MeetingRightsWindowTest, ChairModeAndLockFollowTheChairAndClearWhenTheCha
     EXPECT_EQ(User(kAnn)->GetPublishedAudio(), 2);
     TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({kBob}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_EQ(m_dialog->m_nChairmanID, 0u);
-    EXPECT_FALSE(m_dialog->m_bRoomLocked);
-    EXPECT_EQ(m_dialog->m_nChairmanMode, 0);
+    EXPECT_EQ(m_dialog->m_Session.m_nChairmanID, 0u);
+    EXPECT_FALSE(m_dialog->m_Session.m_bRoomLocked);
+    EXPECT_EQ(m_dialog->m_Session.m_nChairmanMode, 0);
     EXPECT_EQ(User(kAnn)->GetPublishedAudio(), 1) << "free mode grants the waiting request";
 }
 
@@ -175,12 +175,12 @@ TEST_F(MeetingRightsWindowTest, HandOverSendsTheHoldersDeleteThenOneBatch)
 {
     Publish(Item("ChairmanChange", kAnn, kAnn));
     ASSERT_TRUE(User(kAnn)->IsChairman());
-    m_dialog->m_nChairmanMode = 1;
-    m_dialog->m_RequestQueues.SetChairmanMode(1);
+    m_dialog->m_Session.m_nChairmanMode = 1;
+    m_dialog->m_Session.m_RequestQueues.SetChairmanMode(1);
     Publish(Request("RequestControl", kAnn, kCarl, true));
     Publish(Request("RequestControl", kBob, kBob, false));
     Publish(Request("RequestSpeak", kBob, kBob, false));
-    ASSERT_EQ(m_dialog->m_nControlHolderID, kCarl);
+    ASSERT_EQ(m_dialog->m_Session.m_nControlHolderID, kCarl);
     ASSERT_EQ(User(kBob)->GetControlStatus(), 2);
     ResetTestMediaClient();
     m_dialog->HandOverChair(kBob);
@@ -200,7 +200,7 @@ TEST_F(MeetingRightsWindowTest, HandOverSendsTheHoldersDeleteThenOneBatch)
 
 TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
 {
-    m_dialog->ApplyAllRights();
+    m_dialog->m_Rights.ApplyAllRights();
     CTopDlg& top = *m_dialog->m_pTopDlg;
     EXPECT_TRUE(top.SpeakButtonEnabled());
     EXPECT_FALSE(top.RecordRight());
@@ -216,10 +216,10 @@ TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
     EXPECT_FALSE(top.VideoCycleItemEnabled());
 
     // A running rotation stops when the right goes; the chairman gets every right.
-    m_dialog->m_bVideoCycle = true;
+    m_dialog->m_Session.m_bVideoCycle = true;
     top.SetVideoCycleShownRunning(true);
-    m_dialog->UpdateRotationRight();
-    EXPECT_FALSE(m_dialog->m_bVideoCycle);
+    m_dialog->m_Rights.UpdateRotationRight();
+    EXPECT_FALSE(m_dialog->m_Session.m_bVideoCycle);
     EXPECT_FALSE(top.VideoCycleShownRunning());
     Publish(Item("ChairmanChange", kAnn, kAnn));
     EXPECT_TRUE(top.IsChairman());
@@ -243,21 +243,21 @@ TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
 
 TEST_F(MeetingRightsWindowTest, SharesAreViewedOnlyOnTheSharingServerFromTheHolder)
 {
-    m_dialog->m_strVNCServerIP = "127.0.0.1";
-    m_dialog->m_strVNCPort = "5900";
+    m_dialog->m_Session.m_Config.m_strVNCServerIP = "127.0.0.1";
+    m_dialog->m_Session.m_Config.m_strVNCPort = "5900";
     Publish(Request("RequestControl", kBob, kBob, false));
     AMFVariant share = AMFVariant::MakeObject();
     share["m_host"] = "203.0.113.7";
     share["m_port"] = 5900;
     Publish(Item("StartAppShare", kBob, kBob, share));
-    EXPECT_FALSE(m_dialog->m_bAppShareActive) << "another host";
+    EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive) << "another host";
     share["m_host"] = "127.0.0.1";
     Publish(Item("StartAppShare", kCarl, kCarl, share));
-    EXPECT_FALSE(m_dialog->m_bAppShareActive) << "not the control holder";
+    EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive) << "not the control holder";
     Publish(Item("StartAppShare", kBob, kBob, share));
-    EXPECT_TRUE(m_dialog->m_bAppShareActive);
+    EXPECT_TRUE(m_dialog->m_Session.m_bAppShareActive);
     Delete(Item("StartAppShare", kBob, kBob));
-    EXPECT_FALSE(m_dialog->m_bAppShareActive);
+    EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive);
 }
 
 } // namespace

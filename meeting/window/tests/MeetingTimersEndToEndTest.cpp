@@ -104,8 +104,8 @@ TEST_F(MeetingTimersEndToEndTest, ScanShowsTheWatchedProgramAndTheButtonEndsIt)
     ResetTestMediaClient();
     Open();
     ASSERT_TRUE(WaitUntil([&] {
-        return std::find(m_dialog->m_vecAppNames.begin(), m_dialog->m_vecAppNames.end(), QStringLiteral("watchedapp"))
-            != m_dialog->m_vecAppNames.end();
+        return std::find(m_dialog->m_Session.m_vecAppNames.begin(), m_dialog->m_Session.m_vecAppNames.end(), QStringLiteral("watchedapp"))
+            != m_dialog->m_Session.m_vecAppNames.end();
     })) << "the watch list never came";
     EXPECT_TRUE(m_dialog->IsTimerRunning(CMeetingMainDlg::TIMER_PROCESS_SCAN));
     EXPECT_TRUE(m_dialog->IsTimerRunning(CMeetingMainDlg::TIMER_PAGE_QUEUE));
@@ -144,7 +144,7 @@ TEST_F(MeetingTimersEndToEndTest, ConvertedSlideReachesASecondParticipant)
     g_tick = 5000;
     Open();
     ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pUserListDlg->GetRowCount() == 1; })) << "never admitted";
-    const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_strMediaServerPort));
+    const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
     TestParticipant peer(port, "1001", "Bob", 0);
     ASSERT_TRUE(peer.ConnectAndJoin());
 

@@ -95,7 +95,7 @@ protected:
     {
         m_dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pUserListDlg->GetRowCount() >= 1; })) << "never admitted";
-        m_dialog->m_nMaxOpenVideoNum = 4;
+        m_dialog->m_Session.m_Join.m_nMaxOpenVideoNum = 4;
     }
 
     // The media server's port as the meeting's configuration names it.
@@ -153,7 +153,7 @@ protected:
         Publish(chair, BusItem("ChairmanChange", chair.id, info, "", 0xFFFFFFFFu));
         EXPECT_TRUE(chair.sink.WaitFor(Kind::Invoke, "Remote_PubMsg").has_value()) << "the claim was not kept";
         if (m_dialog)
-            EXPECT_TRUE(WaitUntil([&] { return m_dialog->m_nChairmanID == chair.id; })) << "the window never saw the chair";
+            EXPECT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == chair.id; })) << "the window never saw the chair";
         return chair;
     }
 
@@ -288,7 +288,7 @@ TEST_F(MeetingVideoEndToEndTest, ChairmansSyncModeClosesEverythingThenOpensExact
     ASSERT_TRUE(FramesArriveIn(ours)) << "our camera never went on air";
 
     Publish(chair, BusItem("SyncVideoMode", 0, AMFVariant(true), "", 0, "ChairmanChange"));
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_bSyncVideoMode; })) << "the mode never came";
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_bSyncVideoMode; })) << "the mode never came";
     EXPECT_TRUE(WaitUntil([&] { return dan.Count("ClientFunc_UnWatchBuddyVideo") == 1; })) << "Dan was never told";
     dan.client.UnpublishVideo(dan.Camera(), 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return Tiles() == 0; })) << "Dan's tile stayed";
@@ -307,17 +307,17 @@ TEST_F(MeetingVideoEndToEndTest, ChairmansSyncModeClosesEverythingThenOpensExact
     EXPECT_TRUE(FramesArrive(Tile(cy)));
     EXPECT_EQ(Tile(dan), nullptr);
     // The list keeps what the chairman opened, without the user records.
-    ASSERT_EQ(m_dialog->m_SyncWatchList.size(), 2u);
-    EXPECT_FALSE(m_dialog->m_SyncWatchList[0].HasKey("userInfo"));
+    ASSERT_EQ(m_dialog->m_Session.m_SyncWatchList.size(), 2u);
+    EXPECT_FALSE(m_dialog->m_Session.m_SyncWatchList[0].HasKey("userInfo"));
 
     // He closes Cy's again: the tile goes here too.
     Delete(chair, SyncWatch(cy, "Cy"));
     EXPECT_TRUE(WaitUntil([&] { return Tile(cy) == nullptr; })) << "Cy's tile stayed";
-    EXPECT_EQ(m_dialog->m_SyncWatchList.size(), 1u);
+    EXPECT_EQ(m_dialog->m_Session.m_SyncWatchList.size(), 1u);
 
     // Mode off: the notice, and what is open stays open.
     Delete(chair, BusItem("SyncVideoMode", 0, AMFVariant(0), "", 0, "ChairmanChange"));
-    ASSERT_TRUE(WaitUntil([&] { return !m_dialog->m_bSyncVideoMode; }));
+    ASSERT_TRUE(WaitUntil([&] { return !m_dialog->m_Session.m_bSyncVideoMode; }));
     EXPECT_EQ(Notices(g_MRC_cancelSynchronizeVideo), 1);
     EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_MRC_cancelSynchronizeVideo);
     EXPECT_NE(Tile(bob), nullptr);
@@ -338,12 +338,12 @@ TEST_F(MeetingVideoEndToEndTest, LateJoinerOpensTheChairmansCamerasFromTheReplay
     dan.Publish();
 
     OpenWindow();
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_bSyncVideoMode && Tiles() == 2; })) << Tiles() << " tiles";
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_bSyncVideoMode && Tiles() == 2; })) << Tiles() << " tiles";
     ASSERT_NE(Tile(bob), nullptr);
     ASSERT_NE(Tile(dan), nullptr);
     EXPECT_TRUE(FramesArrive(Tile(bob)));
     EXPECT_TRUE(FramesArrive(Tile(dan)));
-    EXPECT_EQ(m_dialog->m_nChairmanID, chair.id);
+    EXPECT_EQ(m_dialog->m_Session.m_nChairmanID, chair.id);
     // Nobody was asked to publish: the chairman's mode did that.
     EXPECT_EQ(bob.Count("ClientFunc_WatchBuddyVideo"), 0u);
 }
@@ -354,12 +354,12 @@ TEST_F(MeetingVideoEndToEndTest, LiveUserTheSameAgainChangesNothingAndItsDeletio
     MediaPeer& chair = AddChairman();
     MediaPeer& bob = AddPeer("Bob");
     Publish(chair, BusItem("SyncVideoMode", 0, AMFVariant(true), "", 0, "ChairmanChange"));
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_bSyncVideoMode; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_bSyncVideoMode; }));
     bob.Publish();
 
     const AMFVariant live = BusItem("LiveUserChange", bob.id, CameraBody(bob, "Bob"));
     Publish(chair, live);
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nLiveUserID == bob.id && Tile(bob); }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nLiveUserID == bob.id && Tile(bob); }));
     CVideoDlg* tile = Tile(bob);
     EXPECT_TRUE(FramesArrive(tile));
     CParticipant* user = CParticipantManager::GetInstance()->FindUser(bob.id);
@@ -367,7 +367,7 @@ TEST_F(MeetingVideoEndToEndTest, LiveUserTheSameAgainChangesNothingAndItsDeletio
 
     // The same live user again: nothing changes (a marker on the record shows it stays untouched).
     int applied = 0;
-    m_dialog->m_onBusItem = [&](const AMFVariant& item, bool published, bool effect) {
+    m_dialog->m_Session.m_onBusItem = [&](const AMFVariant& item, bool published, bool effect) {
         if (published && effect && item["name"].AsString() == "LiveUserChange")
             ++applied;
     };
@@ -380,7 +380,7 @@ TEST_F(MeetingVideoEndToEndTest, LiveUserTheSameAgainChangesNothingAndItsDeletio
     user->SetLiveUser(true);
 
     Delete(chair, BusItem("LiveUserChange", bob.id, AMFVariant(0)));
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_nLiveUserID == 0; })) << "the live user stayed";
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nLiveUserID == 0; })) << "the live user stayed";
     EXPECT_FALSE(user->IsLiveUser());
 }
 

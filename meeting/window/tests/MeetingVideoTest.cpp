@@ -128,7 +128,7 @@ protected:
         ASSERT_TRUE(WaitForConnect());
         ASSERT_TRUE(ReceivePresence(kOwn, others));
         ASSERT_EQ(theApp.GetLocalUserID(), kOwn);
-        m_dialog->m_nMaxOpenVideoNum = 4;
+        m_dialog->m_Session.m_Join.m_nMaxOpenVideoNum = 4;
     }
 
     void Post(const char* function, const AMFVariant& parameter)
@@ -211,8 +211,8 @@ TEST_F(MeetingVideoTest, RequestsAreRefusedOrLimitedInTheGatesOrder)
         OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(14, "Di"), Peer(15, "Ed"), Peer(16, "Flo")});
         for (int i = 0; i < c.openFirst; ++i)
             Request(static_cast<uint32_t>(12 + i), 0, 1);
-        m_dialog->m_nAddressRole = c.addressRole;
-        m_dialog->m_bSyncVideoMode = c.syncMode;
+        m_dialog->m_Session.m_nAddressRole = c.addressRole;
+        m_dialog->m_Session.m_bSyncVideoMode = c.syncMode;
         MessageBoxRecorder boxes;
         const uint32_t target = c.action == 2 ? 12 : 16;
         Request(target, 0, c.action);
@@ -232,7 +232,7 @@ TEST_F(MeetingVideoTest, RequestsAreRefusedOrLimitedInTheGatesOrder)
 TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpen)
 {
     OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(20, "Chair", 1, 1)});
-    m_dialog->m_nChairmanID = 20;
+    m_dialog->m_Session.m_nChairmanID = 20;
     Request(12, 0, 1);
     // We publish for a watcher; the mode must take that back.
     Post("ClientFunc_WatchBuddyVideo", AMFVariant(13));
@@ -241,12 +241,12 @@ TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpe
 
     // A non-chairman's live item changes nothing.
     Post("Remote_PubMsg", BusItem("SyncVideoMode", 12, 0, AMFVariant(true)));
-    EXPECT_FALSE(m_dialog->m_bSyncVideoMode);
+    EXPECT_FALSE(m_dialog->m_Session.m_bSyncVideoMode);
 
     Post("Remote_PubMsg", BusItem("SyncVideoMode", 20, 0, AMFVariant(true)));
     Post("Remote_PubMsg", BusItem("SyncVideoMode", 20, 0, AMFVariant(true))); // the same again
-    EXPECT_TRUE(m_dialog->m_bSyncVideoMode);
-    EXPECT_TRUE(m_dialog->m_bSyncVideoAuto);
+    EXPECT_TRUE(m_dialog->m_Session.m_bSyncVideoMode);
+    EXPECT_TRUE(m_dialog->m_Session.m_bSyncVideoAuto);
     EXPECT_TRUE(theApp.m_bSyncVideoMode);
     // The open video stopped and its owner was told; our stream went off air.
     EXPECT_EQ(Relayed("ClientFunc_UnWatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
@@ -272,17 +272,17 @@ TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpe
     EXPECT_EQ(PlayedUsers(), (std::vector<int>{12, 13}));
     EXPECT_TRUE(Relayed("ClientFunc_WatchBuddyVideo").empty());
 
-    EXPECT_EQ(m_dialog->m_SyncWatchList.size(), 2u);
+    EXPECT_EQ(m_dialog->m_Session.m_SyncWatchList.size(), 2u);
 
     // The chairman drops one: it stops here too.
     Post("Remote_DelMsg", watch13);
     EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(13)->GetVideoStatus(0), 1);
-    ASSERT_EQ(m_dialog->m_SyncWatchList.size(), 1u);
-    EXPECT_EQ(m_dialog->m_SyncWatchList[0]["userID"].AsUInt(), 12u);
+    ASSERT_EQ(m_dialog->m_Session.m_SyncWatchList.size(), 1u);
+    EXPECT_EQ(m_dialog->m_Session.m_SyncWatchList[0]["userID"].AsUInt(), 12u);
 
     // Mode off: the other notice, once, both ways; the bar's checks go.
     Post("Remote_DelMsg", BusItem("SyncVideoMode", 20, 0, AMFVariant(0)));
-    EXPECT_FALSE(m_dialog->m_bSyncVideoMode);
+    EXPECT_FALSE(m_dialog->m_Session.m_bSyncVideoMode);
     const QStringList after = m_dialog->m_pExchangeAreaDlg->Notices();
     EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const QString& n) { return n.contains(g_MRC_cancelSynchronizeVideo); }), 1);
     EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_MRC_cancelSynchronizeVideo);
@@ -293,7 +293,7 @@ TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpe
 TEST_F(MeetingVideoTest, ChairmansOwnCommandShowsEachNoticeOnce)
 {
     OpenAdmitted({Peer(12, "Bob")});
-    m_dialog->m_nChairmanID = kOwn;
+    m_dialog->m_Session.m_nChairmanID = kOwn;
     auto count = [&](const QString& text) {
         const QStringList notices = m_dialog->m_pExchangeAreaDlg->Notices();
         return std::count_if(notices.begin(), notices.end(), [&](const QString& n) { return n.contains(text); });
@@ -311,7 +311,7 @@ TEST_F(MeetingVideoTest, ChairmansOwnCommandShowsEachNoticeOnce)
 TEST_F(MeetingVideoTest, TheChairmansWatchItemsComeBackWithoutBeingSentAgain)
 {
     OpenAdmitted({Peer(12, "Bob")});
-    m_dialog->m_nChairmanID = kOwn;
+    m_dialog->m_Session.m_nChairmanID = kOwn;
     Post("Remote_PubMsg", BusItem("SyncVideoMode", kOwn, 0, AMFVariant(true)));
     TestMediaClient().ClearCalls();
     Request(12, 0, 1);
@@ -322,7 +322,7 @@ TEST_F(MeetingVideoTest, TheChairmansWatchItemsComeBackWithoutBeingSentAgain)
     Post("Remote_PubMsg", echo);
     EXPECT_EQ(SentItems("Remote_PubMsg").size(), 1u);
     EXPECT_EQ(Tiles(), 1);
-    EXPECT_EQ(m_dialog->m_SyncWatchList.size(), 1u);
+    EXPECT_EQ(m_dialog->m_Session.m_SyncWatchList.size(), 1u);
 
     Request(12, 0, 2);
     const std::vector<AMFVariant> deleted = SentItems("Remote_DelMsg");
@@ -331,14 +331,14 @@ TEST_F(MeetingVideoTest, TheChairmansWatchItemsComeBackWithoutBeingSentAgain)
     echo["senderID"] = kOwn;
     Post("Remote_DelMsg", echo);
     EXPECT_EQ(SentItems("Remote_DelMsg").size(), 1u) << "the deletion bounced back to meetingd";
-    EXPECT_TRUE(m_dialog->m_SyncWatchList.empty());
+    EXPECT_TRUE(m_dialog->m_Session.m_SyncWatchList.empty());
 }
 
 TEST_F(MeetingVideoTest, AnAuditParticipantLearnsTheWatchedUserFromTheItem)
 {
     OpenAdmitted({Peer(20, "Chair", 1, 1)});
-    m_dialog->m_nChairmanID = 20;
-    m_dialog->m_nAddressRole = 2;
+    m_dialog->m_Session.m_nChairmanID = 20;
+    m_dialog->m_Session.m_nAddressRole = 2;
     Post("Remote_PubMsg", BusItem("SyncVideoMode", 20, 0, AMFVariant(true)));
     TestMediaClient().ClearCalls();
     AMFVariant body = VideoBody(30, 0);
@@ -346,9 +346,9 @@ TEST_F(MeetingVideoTest, AnAuditParticipantLearnsTheWatchedUserFromTheItem)
     Post("Remote_PubMsg", BusItem("SyncWatchVideo", 20, 30, body));
     ASSERT_NE(CParticipantManager::GetInstance()->FindUser(30), nullptr) << "the item's user record was not taken";
     EXPECT_EQ(PlayedUsers(), std::vector<int>{30});
-    ASSERT_EQ(m_dialog->m_SyncWatchList.size(), 1u);
-    EXPECT_FALSE(m_dialog->m_SyncWatchList[0].HasKey("userInfo"));
-    EXPECT_EQ(m_dialog->m_SyncWatchList[0]["videoID"].AsInt(), 0);
+    ASSERT_EQ(m_dialog->m_Session.m_SyncWatchList.size(), 1u);
+    EXPECT_FALSE(m_dialog->m_Session.m_SyncWatchList[0].HasKey("userInfo"));
+    EXPECT_EQ(m_dialog->m_Session.m_SyncWatchList[0]["videoID"].AsInt(), 0);
 }
 
 TEST_F(MeetingVideoTest, MainVideoIdTogglesTheMainWindowOnlyInSyncModeUnderChairmanControl)
@@ -371,9 +371,9 @@ TEST_F(MeetingVideoTest, MainVideoIdTogglesTheMainWindowOnlyInSyncModeUnderChair
         OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(20, "Chair", 1, 1)});
         Request(12, 0, 1);
         Request(13, 0, 1);
-        m_dialog->m_nChairmanID = c.sender;
-        m_dialog->m_bSyncVideoMode = c.syncMode;
-        m_dialog->m_nChairmanMode = c.chairmanMode;
+        m_dialog->m_Session.m_nChairmanID = c.sender;
+        m_dialog->m_Session.m_bSyncVideoMode = c.syncMode;
+        m_dialog->m_Session.m_nChairmanMode = c.chairmanMode;
         CVideoPanelDlg* panel = m_dialog->m_pVideoPanelDlg.get();
         Post("Remote_PubMsg", BusItem("MainVideoId", c.sender, 13, AMFVariant(0)));
         EXPECT_EQ(panel->IsMainVideoMode(), c.mainAfterPublish) << c.name;
@@ -391,14 +391,14 @@ TEST_F(MeetingVideoTest, MainVideoIdTogglesTheMainWindowOnlyInSyncModeUnderChair
 TEST_F(MeetingVideoTest, LiveUserCommandPublishesTheWatchOrTheLiveUser)
 {
     OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy")});
-    m_dialog->m_nChairmanID = kOwn;
+    m_dialog->m_Session.m_nChairmanID = kOwn;
     CVideoPanelDlg* panel = m_dialog->m_pVideoPanelDlg.get();
     // Outside synchronised mode nothing happens.
     TestMediaClient().ClearCalls();
     panel->m_sigLiveChange.Emit(true, 12, 0);
     EXPECT_TRUE(SentItems("Remote_PubMsg").empty());
 
-    m_dialog->m_bSyncVideoMode = true;
+    m_dialog->m_Session.m_bSyncVideoMode = true;
     theApp.m_nProductType = 0;
     panel->m_sigLiveChange.Emit(true, 12, 0);
     auto published = SentItems("Remote_PubMsg");
@@ -407,13 +407,13 @@ TEST_F(MeetingVideoTest, LiveUserCommandPublishesTheWatchOrTheLiveUser)
     EXPECT_EQ(published[0]["id"].AsString(), "SyncWatchVideo120");
     EXPECT_EQ(published[0]["associatedMsgID"].AsString(), "SyncVideoMode");
     EXPECT_EQ(published[0]["body"]["userInfo"]["m_MeetBuddyID"].AsUInt(), 12u);
-    ASSERT_EQ(m_dialog->m_SyncWatchList.size(), 1u);
-    EXPECT_FALSE(m_dialog->m_SyncWatchList[0].HasKey("userInfo"));
+    ASSERT_EQ(m_dialog->m_Session.m_SyncWatchList.size(), 1u);
+    EXPECT_FALSE(m_dialog->m_Session.m_SyncWatchList[0].HasKey("userInfo"));
     panel->m_sigLiveChange.Emit(false, 12, 0);
     auto deleted = SentItems("Remote_DelMsg");
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted[0]["id"].AsString(), "SyncWatchVideo120");
-    EXPECT_TRUE(m_dialog->m_SyncWatchList.empty());
+    EXPECT_TRUE(m_dialog->m_Session.m_SyncWatchList.empty());
 
     // Our own camera: everybody else watches it, so it goes on air; off takes it back.
     CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
@@ -429,12 +429,12 @@ TEST_F(MeetingVideoTest, LiveUserCommandPublishesTheWatchOrTheLiveUser)
     theApp.m_nProductType = 1;
     TestMediaClient().ClearCalls();
     panel->m_sigLiveChange.Emit(true, 13, 0);
-    EXPECT_EQ(m_dialog->m_nLiveUserID, 13u);
+    EXPECT_EQ(m_dialog->m_Session.m_nLiveUserID, 13u);
     published = SentItems("Remote_PubMsg");
     ASSERT_EQ(published.size(), 1u);
     EXPECT_EQ(published[0]["name"].AsString(), "LiveUserChange");
     panel->m_sigLiveChange.Emit(true, 13, 0);
-    EXPECT_EQ(m_dialog->m_nLiveUserID, 0u);
+    EXPECT_EQ(m_dialog->m_Session.m_nLiveUserID, 0u);
     deleted = SentItems("Remote_DelMsg");
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted[0]["name"].AsString(), "LiveUserChange");
@@ -459,7 +459,7 @@ TEST_F(MeetingVideoTest, LateJoinerOpensTheChairmansCamerasFromTheReplay)
     replay["b"] = mode;
     replay["c"] = first;
     Post("Remote_MsgList", replay);
-    EXPECT_TRUE(m_dialog->m_bSyncVideoMode);
+    EXPECT_TRUE(m_dialog->m_Session.m_bSyncVideoMode);
     EXPECT_EQ(PlayedUsers(), (std::vector<int>{12, 14}));
     EXPECT_EQ(Tiles(), 2);
 }
@@ -467,11 +467,11 @@ TEST_F(MeetingVideoTest, LateJoinerOpensTheChairmansCamerasFromTheReplay)
 TEST_F(MeetingVideoTest, LiveUserChangeIgnoresTheSameUserAndItsDeletionClearsIt)
 {
     OpenAdmitted({Peer(12, "Bob"), Peer(20, "Chair", 1, 1)});
-    m_dialog->m_nChairmanID = 20;
+    m_dialog->m_Session.m_nChairmanID = 20;
     AMFVariant body = AMFVariant::MakeObject();
     body["videoID"] = 0;
     Post("Remote_PubMsg", BusItem("LiveUserChange", 20, 12, body));
-    EXPECT_EQ(m_dialog->m_nLiveUserID, 12u);
+    EXPECT_EQ(m_dialog->m_Session.m_nLiveUserID, 12u);
     CParticipant* bob = CParticipantManager::GetInstance()->FindUser(12);
     EXPECT_TRUE(bob->IsLiveUser());
 
@@ -484,7 +484,7 @@ TEST_F(MeetingVideoTest, LiveUserChangeIgnoresTheSameUserAndItsDeletionClearsIt)
     bob->SetLiveUser(true);
 
     Post("Remote_DelMsg", BusItem("LiveUserChange", 20, 12, AMFVariant(0)));
-    EXPECT_EQ(m_dialog->m_nLiveUserID, 0u);
+    EXPECT_EQ(m_dialog->m_Session.m_nLiveUserID, 0u);
     EXPECT_FALSE(bob->IsLiveUser());
 }
 
@@ -524,9 +524,9 @@ TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
             EXPECT_EQ(PlayedUsers(), c.steps[step]) << c.name << " step " << step;
             EXPECT_EQ(CountOperation("StartLocalPreview"), 0u) << c.name;
         }
-        EXPECT_TRUE(m_dialog->m_bVideoCycle);
+        EXPECT_TRUE(m_dialog->m_Session.m_bVideoCycle);
         m_dialog->m_pTopDlg->m_sigVideoCycle.Emit(true);
-        EXPECT_FALSE(m_dialog->m_bVideoCycle);
+        EXPECT_FALSE(m_dialog->m_Session.m_bVideoCycle);
         m_dialog.reset();
         WaitUntilClientDelivered();
         ResetTestMediaClient();
@@ -590,7 +590,7 @@ TEST_F(MeetingVideoTest, StillPictureStopsTheStreamAndItsDeletionRestartsIt)
 TEST_F(MeetingVideoTest, RemoteDeviceRequestsOnlyFromTheChairmanAndAnswersOnlyWhenAsked)
 {
     OpenAdmitted({Peer(12, "Bob"), Peer(20, "Chair", 1, 1)});
-    m_dialog->m_nChairmanID = 20;
+    m_dialog->m_Session.m_nChairmanID = 20;
     TestMediaClient().ClearCalls();
     AMFVariant request = AMFVariant::MakeObject();
     request["cameraIndex"] = 0;
@@ -605,7 +605,7 @@ TEST_F(MeetingVideoTest, RemoteDeviceRequestsOnlyFromTheChairmanAndAnswersOnlyWh
     TestMediaClient().PostInvoke("ClientFunc_GetAVPropACK", CallParameters({AMFVariant(12), AMFVariant::MakeObject()}));
     ASSERT_TRUE(WaitUntilClientDelivered());
     EXPECT_EQ(m_dialog->m_pSetDlg, nullptr);
-    EXPECT_TRUE(m_dialog->m_AVPropGate.AcceptAnswer(12, AVPropGate::Clock::now()) == false);
+    EXPECT_TRUE(m_dialog->m_Session.m_AVPropGate.AcceptAnswer(12, AVPropGate::Clock::now()) == false);
 }
 
 TEST_F(MeetingVideoTest, WithoutInputsTheAudioStatusZeroIsSentAndTheMicrophoneDisabled)

@@ -59,7 +59,7 @@ protected:
 
     uint16_t RtmpPort(const CMeetingMainDlg& dialog) const
     {
-        return static_cast<uint16_t>(std::stoi(dialog.m_strMediaServerPort));
+        return static_cast<uint16_t>(std::stoi(dialog.m_Session.m_Config.m_strMediaServerPort));
     }
 
     // meetingd's media port, as a window learns it from the configuration.
@@ -120,7 +120,7 @@ TEST_F(MeetingWindowEndToEndTest, AdmittedUnderTheServersIdAndListsPeersAsTheyCo
     EXPECT_EQ(table->FindUser(0), nullptr) << "the entry of id 0 is gone";
     EXPECT_EQ(dialog->m_pUserListDlg->GetRowParticipant(0), own);
 
-    const auto port = static_cast<uint16_t>(std::stoi(dialog->m_strMediaServerPort));
+    const auto port = static_cast<uint16_t>(std::stoi(dialog->m_Session.m_Config.m_strMediaServerPort));
     auto peer = std::make_unique<TestParticipant>(port, "1001", "Bob", 0);
     ASSERT_TRUE(peer->ConnectAndJoin());
     ASSERT_TRUE(WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() == 2; })) << "the peer never showed";
@@ -156,8 +156,8 @@ TEST_F(MeetingWindowEndToEndTest, ItemsPublishedBeforeTheJoinReplayInOrder)
     publish("LayoutMode", AMFVariant(2)); // replaces the first, later in the sequence
 
     auto dialog = OpenAdmitted();
-    ASSERT_TRUE(WaitUntil([&] { return dialog->m_nRecordingState == 1; })) << "the replay never came";
-    EXPECT_EQ(dialog->m_nLayoutMode, 2);
+    ASSERT_TRUE(WaitUntil([&] { return dialog->m_Session.m_nRecordingState == 1; })) << "the replay never came";
+    EXPECT_EQ(dialog->m_Session.m_nLayoutMode, 2);
     EXPECT_EQ(dialog->m_pTopDlg->LayoutModeCheck(), 2);
     EXPECT_EQ(dialog->m_pTopDlg->ServerRecordState(), 1);
     EXPECT_EQ(dialog->m_pUserListDlg->GetRowCount(), 2);

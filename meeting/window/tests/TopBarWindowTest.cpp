@@ -36,7 +36,7 @@ protected:
         m_dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitForConnect());
         SeatParticipants(*m_dialog, kAnn, {kBob});
-        m_dialog->OnChairmanChange(kAnn);
+        m_dialog->m_Session.OnChairmanChange(kAnn);
         ResetTestMediaClient();
     }
 
@@ -98,7 +98,7 @@ TEST_F(TopBarWindowTest, SynchronisedVideoModesFromTheChairmanMenu)
         {"automatic", true, true, true, "Remote_PubMsg"},
         {"off", false, false, true, "Remote_DelMsg"},
     };
-    m_dialog->m_bVideoCycle = true;
+    m_dialog->m_Session.m_bVideoCycle = true;
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         ResetTestMediaClient();
@@ -115,18 +115,18 @@ TEST_F(TopBarWindowTest, SynchronisedVideoModesFromTheChairmanMenu)
             EXPECT_EQ(items[0]["body"].AsInt(), 0);
         }
     }
-    EXPECT_FALSE(m_dialog->m_bVideoCycle) << "manual synchronisation stopped the rotation";
+    EXPECT_FALSE(m_dialog->m_Session.m_bVideoCycle) << "manual synchronisation stopped the rotation";
 }
 
 TEST_F(TopBarWindowTest, TheBarsSignalsReachTheWindow)
 {
     CTopDlg& top = *m_dialog->m_pTopDlg;
     top.OnMenuCommand(M::ID_CHAIRMAN_MODE);
-    EXPECT_EQ(m_dialog->m_nChairmanMode, 1);
+    EXPECT_EQ(m_dialog->m_Session.m_nChairmanMode, 1);
     top.OnMenuCommand(M::ID_LOCK_ROOM);
-    EXPECT_TRUE(m_dialog->m_bRoomLocked);
+    EXPECT_TRUE(m_dialog->m_Session.m_bRoomLocked);
     top.OnMenuCommand(M::ID_AUTO_SEND_QUESTIONS);
-    EXPECT_EQ(m_dialog->m_bAutoSendQuestion, top.AutoSendQuestionsCheck());
+    EXPECT_EQ(m_dialog->m_Session.m_bAutoSendQuestion, top.AutoSendQuestionsCheck());
     // The control button asks for the control right.
     ResetTestMediaClient();
     top.m_sigControlRequest.Emit();
@@ -204,15 +204,15 @@ TEST_F(TopBarWindowTest, TheLayoutMenuLaysOutTheWindowAndTheChairmanTellsTheOthe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_dialog->m_nChairmanID = c.chairman ? kAnn : kBob;
+        m_dialog->m_Session.m_nChairmanID = c.chairman ? kAnn : kBob;
         theApp.m_nProductType = c.productType;
-        m_dialog->m_nChairmanMode = c.chairmanMode;
-        m_dialog->m_bFollowLayout = c.followLayout;
-        m_dialog->m_nLayoutMode = 1;
+        m_dialog->m_Session.m_nChairmanMode = c.chairmanMode;
+        m_dialog->m_Session.m_bFollowLayout = c.followLayout;
+        m_dialog->m_Session.m_nLayoutMode = 1;
         for (int mode : {0, 2}) {
             ResetTestMediaClient();
             top.OnCommand(mode == 0 ? M::ID_LAYOUT_DATA : M::ID_LAYOUT_VIDEO);
-            EXPECT_EQ(m_dialog->m_nLayoutMode, mode);
+            EXPECT_EQ(m_dialog->m_Session.m_nLayoutMode, mode);
             const std::vector<AMFVariant> items = Items("Remote_PubMsg", "LayoutMode");
             if (!c.associatedMsgID) {
                 EXPECT_TRUE(items.empty());

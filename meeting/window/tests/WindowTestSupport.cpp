@@ -215,7 +215,7 @@ bool WaitForJoin(CMeetingMainDlg& dialog)
 void SeatParticipants(CMeetingMainDlg& dialog, uint32_t local, std::initializer_list<uint32_t> others)
 {
     CParticipantManager* table = CParticipantManager::GetInstance();
-    dialog.m_pLocalUser = table->SetLocalUserID(local);
+    dialog.m_Session.m_pLocalUser = table->SetLocalUserID(local);
     for (uint32_t id : others) {
         auto user = std::make_unique<CParticipant>();
         user->SetMeetBuddyID(id);
