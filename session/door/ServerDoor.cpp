@@ -8,6 +8,7 @@
 namespace {
 
 constexpr const char* kFloorItem = "RequestSpeak";
+constexpr const char* kMainVideoItem = "MainVideoId";
 
 } // namespace
 
@@ -95,4 +96,25 @@ void ServerDoor::SetRoomLocked(bool locked)
         Publish(lock);
     else
         Delete(lock);
+}
+
+void ServerDoor::PublishMainVideo(uint32_t userId, int camera, bool main)
+{
+    // Kept under one id for everybody and withdrawn with the synchronised mode.
+    const BusRecordSpec item{kMainVideoItem, 0, userId, AMFVariant(static_cast<uint32_t>(camera)), kMainVideoItem,
+                             "SyncVideoMode"};
+    if (main)
+        Publish(item);
+    else
+        Delete(item);
+}
+
+void ServerDoor::MoveCamera(uint32_t userId, int code)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_MoveCamera", userId, AMFVariant(int32_t(code))}));
+}
+
+void ServerDoor::SetClientProperty(const std::string& name, const AMFVariant& value)
+{
+    Call("ServerFunc_SetClientProperty", MakeCallParameters({name, value}));
 }

@@ -55,6 +55,17 @@ public:
     // The room lock ("LockRoom"): published to lock, deleted to open.
     void SetRoomLocked(bool locked);
 
+    // --- what the video windows ask for ---
+
+    // The main video everybody watches ("MainVideoId", the camera under the
+    // participant's id): announced when main, withdrawn otherwise.
+    void PublishMainVideo(uint32_t userId, int camera, bool main);
+    // Another participant's camera moves (relayed "ClientFunc_MoveCamera" to him).
+    void MoveCamera(uint32_t userId, int code);
+    // "ServerFunc_SetClientProperty" [null, name, value]: one property of the
+    // local participant, which the server hands to everybody.
+    void SetClientProperty(const std::string& name, const AMFVariant& value);
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
 

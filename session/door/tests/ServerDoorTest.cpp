@@ -142,6 +142,21 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [&] { theApp.PubMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID, 0); }},
         {"open the room", [&] { door.SetRoomLocked(false); },
          [&] { theApp.DelMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID); }},
+        // The video toolbar, the camera bar and the video window's menu sent these themselves.
+        {"announce the main video", [&] { door.PublishMainVideo(9, 1, true); },
+         [] { theApp.PubMsg("MainVideoId", 0, 9, AMFVariant(1u), "MainVideoId", "SyncVideoMode", 0); }},
+        {"withdraw the main video", [&] { door.PublishMainVideo(9, 1, false); },
+         [] { theApp.DelMsg("MainVideoId", 0, 9, AMFVariant(1u), "MainVideoId", "SyncVideoMode"); }},
+        {"move another's camera", [&] { door.MoveCamera(9, 3); },
+         [] { theApp.CallClientFunc("ClientFunc_MoveCamera", 9, AMFVariant(int32_t(3))); }},
+        {"allow camera control", [&] { door.SetClientProperty("m_AllowVideoControl", AMFVariant(true)); },
+         [] {
+             AMFVariant parameters = AMFVariant::MakeArray();
+             parameters.PushToArray(AMFVariant());
+             parameters.PushToArray(AMFVariant("m_AllowVideoControl"));
+             parameters.PushToArray(AMFVariant(true));
+             theApp.GetRtmpClient()->Call("ServerFunc_SetClientProperty", parameters);
+         }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -178,26 +193,36 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.DropFromFloor(7);
     door.SetRoomLocked(true);
     door.SetRoomLocked(false);
+    door.PublishMainVideo(7, 0, true);
+    door.MoveCamera(7, 1);
+    door.SetClientProperty("m_AllowVideoControl", AMFVariant(false));
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
+    std::set<std::string> relays;
     for (const auto& [name, parameters] : sent) {
         calls.insert(name);
         if (name == "Remote_PubMsg" || name == "Remote_DelMsg")
             items.insert(parameters[1u]["name"].AsString());
+        if (name == "ServerFunc_CallClientFunc")
+            relays.insert(parameters[1u].AsString());
     }
     std::set<std::string> listedCalls;
     std::set<std::string> listedItems = {"ShowPage"};
+    std::set<std::string> listedRelays;
     for (const ServerMessage& message : kServerMessages) {
         if (message.way == MessageWay::Call)
             listedCalls.insert(std::string(message.name));
         if (message.way == MessageWay::BusItem)
             listedItems.insert(std::string(message.name));
+        if (message.way == MessageWay::Relay)
+            listedRelays.insert(std::string(message.name));
         EXPECT_FALSE(message.arguments.empty()) << message.name;
         EXPECT_FALSE(message.senders.empty()) << message.name;
     }
     EXPECT_EQ(calls, listedCalls);
     EXPECT_EQ(items, listedItems);
+    EXPECT_EQ(relays, listedRelays);
 }
 
 } // namespace
