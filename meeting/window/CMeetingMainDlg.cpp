@@ -194,7 +194,7 @@ void CMeetingMainDlg::CreatePanels()
 {
     m_pTopDlg = std::make_unique<CTopDlg>();
     m_pTopDlg->Create(this);
-    RegisterTopBarCommandDialogs(*m_pTopDlg);
+    RegisterTopBarCommandDialogs(*m_pTopDlg, m_Core);
     m_pBottomDlg = std::make_unique<CBottomDlg>();
     m_pBottomDlg->m_bLocalUserAudit = IsLocalUserAudit();
     m_pBottomDlg->Create(this);

@@ -132,3 +132,33 @@ void MeetingCoreAdapter::ShowH323Dlg()
 {
     m_window.ShowH323Dlg();
 }
+
+void MeetingCoreAdapter::MakePhoneCall(const std::string& number, const std::string& nickname)
+{
+    m_door.MakePhoneCall(number, nickname);
+}
+
+void MeetingCoreAdapter::HangUpPhoneCall(const std::string& number)
+{
+    m_door.HangUpPhoneCall(number);
+}
+
+void MeetingCoreAdapter::MakeH323Call(const std::string& address)
+{
+    m_door.MakeH323Call(address);
+}
+
+void MeetingCoreAdapter::HangUpH323Call(const std::string& address)
+{
+    m_door.HangUpH323Call(address);
+}
+
+void MeetingCoreAdapter::StartPrizeDraw()
+{
+    m_door.StartPrizeDraw();
+}
+
+void MeetingCoreAdapter::AnnouncePrizeResult(const AMFVariant& result)
+{
+    m_door.AnnouncePrizeResult(result);
+}

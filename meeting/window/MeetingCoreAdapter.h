@@ -42,6 +42,13 @@ public:
     void MoveRemoteCamera(uint32_t userId, int code) override;
     void AllowVideoControl(bool allow) override;
 
+    void MakePhoneCall(const std::string& number, const std::string& nickname) override;
+    void HangUpPhoneCall(const std::string& number) override;
+    void MakeH323Call(const std::string& address) override;
+    void HangUpH323Call(const std::string& address) override;
+    void StartPrizeDraw() override;
+    void AnnouncePrizeResult(const AMFVariant& result) override;
+
     void Layout() override;
     void StartRollCall(int seconds) override;
     void ShowMakeCallDlg() override;

@@ -118,3 +118,34 @@ void ServerDoor::SetClientProperty(const std::string& name, const AMFVariant& va
 {
     Call("ServerFunc_SetClientProperty", MakeCallParameters({name, value}));
 }
+
+void ServerDoor::MakePhoneCall(const std::string& number, const std::string& nickname)
+{
+    Call("ServerFunc_MakeCall", MakeCallParameters({number, nickname}));
+}
+
+void ServerDoor::HangUpPhoneCall(const std::string& number)
+{
+    Call("ServerFunc_HangUp", MakeCallParameters({number}));
+}
+
+void ServerDoor::MakeH323Call(const std::string& address)
+{
+    Call("ServerFunc_MakeCallH323", MakeCallParameters({address}));
+}
+
+void ServerDoor::HangUpH323Call(const std::string& address)
+{
+    Call("ServerFunc_HangUpH323", MakeCallParameters({address}));
+}
+
+void ServerDoor::StartPrizeDraw()
+{
+    // Everybody (target 0); the start carries no payload element at all.
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_StartPrize", 0}));
+}
+
+void ServerDoor::AnnouncePrizeResult(const AMFVariant& result)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_GetPrize", 0u, result}));
+}

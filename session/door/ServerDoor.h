@@ -66,6 +66,20 @@ public:
     // local participant, which the server hands to everybody.
     void SetClientProperty(const std::string& name, const AMFVariant& value);
 
+    // --- the telephone and H.323 gateways: [null, texts...] ---
+
+    void MakePhoneCall(const std::string& number, const std::string& nickname);
+    void HangUpPhoneCall(const std::string& number);
+    void MakeH323Call(const std::string& address);
+    void HangUpH323Call(const std::string& address);
+
+    // --- the prize draw, relayed to everybody ---
+
+    // "ClientFunc_StartPrize" without a payload.
+    void StartPrizeDraw();
+    // "ClientFunc_GetPrize" with the winner or the abandonment.
+    void AnnouncePrizeResult(const AMFVariant& result);
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
 

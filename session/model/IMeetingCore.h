@@ -69,6 +69,19 @@ public:
     // The local participant lets others steer his camera, or no longer does.
     virtual void AllowVideoControl(bool allow) = 0;
 
+    // --- calls and the prize draw ---
+
+    // The telephone gateway dials a number for a named participant, or hangs up.
+    virtual void MakePhoneCall(const std::string& number, const std::string& nickname) = 0;
+    virtual void HangUpPhoneCall(const std::string& number) = 0;
+    // The H.323 gateway calls an address, or hangs up.
+    virtual void MakeH323Call(const std::string& address) = 0;
+    virtual void HangUpH323Call(const std::string& address) = 0;
+    // The draw's host opens the draw window at everybody's, then tells them
+    // its result ({MeetBuddyID, Name, isCancel}; only isCancel when abandoned).
+    virtual void StartPrizeDraw() = 0;
+    virtual void AnnouncePrizeResult(const AMFVariant& result) = 0;
+
     // --- the meeting window ---
 
     // Lays the main window out again.

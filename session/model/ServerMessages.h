@@ -51,7 +51,15 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"ServerFunc_CallClientFunc", MessageWay::Call, "[null, function, target (0 everybody), payload]",
                   "RelayedInvokeRules.h, by function"},
     ServerMessage{"ServerFunc_SetClientProperty", MessageWay::Call, "[null, name, value]", "the participant himself"},
+    ServerMessage{"ServerFunc_MakeCall", MessageWay::Call, "[null, number, nickname]", "any participant"},
+    ServerMessage{"ServerFunc_HangUp", MessageWay::Call, "[null, number]", "CallSenderRules.h: CallerOrChairman"},
+    ServerMessage{"ServerFunc_MakeCallH323", MessageWay::Call, "[null, address]", "any participant"},
+    ServerMessage{"ServerFunc_HangUpH323", MessageWay::Call, "[null, address]", "CallSenderRules.h: CallerOrChairman"},
     // --- the client functions the door relays ---
+    ServerMessage{"ClientFunc_StartPrize", MessageWay::Relay, "no payload, to everybody",
+                  "ChairmanOrRight AllowOperatePrize"},
+    ServerMessage{"ClientFunc_GetPrize", MessageWay::Relay, "payload {MeetBuddyID, Name, isCancel}, to everybody",
+                  "ChairmanOrRight AllowOperatePrize"},
     ServerMessage{"ClientFunc_MoveCamera", MessageWay::Relay, "payload int: the camera-bar code",
                   "KnownWhileCameraControlAllowed"},
     // --- the bus items the door names ---

@@ -117,3 +117,40 @@ void TestMeetingCore::ShowH323Dlg()
 {
     Record("ShowH323Dlg");
 }
+
+void TestMeetingCore::MakePhoneCall(const std::string& number, const std::string& nickname)
+{
+    Record("MakePhoneCall " + number + " " + nickname);
+    m_door.MakePhoneCall(number, nickname);
+}
+
+void TestMeetingCore::HangUpPhoneCall(const std::string& number)
+{
+    Record("HangUpPhoneCall " + number);
+    m_door.HangUpPhoneCall(number);
+}
+
+void TestMeetingCore::MakeH323Call(const std::string& address)
+{
+    Record("MakeH323Call " + address);
+    m_door.MakeH323Call(address);
+}
+
+void TestMeetingCore::HangUpH323Call(const std::string& address)
+{
+    Record("HangUpH323Call " + address);
+    m_door.HangUpH323Call(address);
+}
+
+void TestMeetingCore::StartPrizeDraw()
+{
+    Record("StartPrizeDraw");
+    m_door.StartPrizeDraw();
+}
+
+void TestMeetingCore::AnnouncePrizeResult(const AMFVariant& result)
+{
+    Record("AnnouncePrizeResult " + (result.HasKey("Name") ? result["Name"].AsString() : std::string()) + " " +
+           Number(result["isCancel"].AsBool()));
+    m_door.AnnouncePrizeResult(result);
+}

@@ -3,7 +3,8 @@
 // panel without a meeting window: the state a test sets in its fields, the
 // media client, profile and local user of the application object, the
 // panel's server intents through a real door (so a test still sees the wire
-// bytes on the bound media client), and every other request recorded.
+// bytes on the bound media client), and every other request recorded (the
+// calls' and the draw's intents as well).
 
 #include "IMeetingCore.h"
 #include "ServerDoor.h"
@@ -44,6 +45,13 @@ public:
     void PublishMainVideo(uint32_t userId, int camera, bool main) override;
     void MoveRemoteCamera(uint32_t userId, int code) override;
     void AllowVideoControl(bool allow) override;
+
+    void MakePhoneCall(const std::string& number, const std::string& nickname) override;
+    void HangUpPhoneCall(const std::string& number) override;
+    void MakeH323Call(const std::string& address) override;
+    void HangUpH323Call(const std::string& address) override;
+    void StartPrizeDraw() override;
+    void AnnouncePrizeResult(const AMFVariant& result) override;
 
     void Layout() override;
     void StartRollCall(int seconds) override;
