@@ -35,7 +35,8 @@ bool MeetingCoreAdapter::FullScreen() const
 
 uint32_t MeetingCoreAdapter::LocalUserID() const
 {
-    return m_window.LocalUserID();
+    // The participant table's local user, as the application object reports it.
+    return theApp.GetLocalUserID();
 }
 
 CRtmpClient* MeetingCoreAdapter::MediaClient() const

@@ -149,3 +149,41 @@ void ServerDoor::AnnouncePrizeResult(const AMFVariant& result)
 {
     Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_GetPrize", 0u, result}));
 }
+
+namespace {
+
+// A chairman's setting under its own name, the body as given.
+BusRecordSpec SettingRecord(const char* name, uint32_t associatedUserID, AMFVariant body)
+{
+    return BusRecordSpec{name, 0, associatedUserID, std::move(body), name, std::string()};
+}
+
+} // namespace
+
+void ServerDoor::ShowWebUserList(bool shown)
+{
+    const BusRecordSpec item = SettingRecord("ShowUserList", 0, AMFVariant(theApp.GetLocalUserID()));
+    if (shown)
+        Publish(item);
+    else
+        Delete(item);
+}
+
+void ServerDoor::ShowMeetingPeopleCount(bool shown)
+{
+    const BusRecordSpec item = SettingRecord("ShowMeetingPeopleCount", 0, AMFVariant(theApp.GetLocalUserID()));
+    if (shown)
+        Publish(item);
+    else
+        Delete(item);
+}
+
+void ServerDoor::SetAutoPushQuestions(bool on)
+{
+    Publish(SettingRecord("AutoSendProblemToActiveUser", 0, AMFVariant(on)));
+}
+
+void ServerDoor::SetWebBaseCount(const std::string& count)
+{
+    Publish(SettingRecord("SetWebBaseCount", theApp.GetLocalUserID(), AMFVariant(count)));
+}

@@ -80,6 +80,18 @@ public:
     // "ClientFunc_GetPrize" with the winner or the abandonment.
     void AnnouncePrizeResult(const AMFVariant& result);
 
+    // --- the chairman's meeting settings, kept for everybody ---
+
+    // Web users in the participant list ("ShowUserList") and their count
+    // ("ShowMeetingPeopleCount"): announced when shown, withdrawn otherwise.
+    void ShowWebUserList(bool shown);
+    void ShowMeetingPeopleCount(bool shown);
+    // Questions go to the active participant automatically
+    // ("AutoSendProblemToActiveUser"); off is an item too, with body false.
+    void SetAutoPushQuestions(bool on);
+    // The web users' base count ("SetWebBaseCount"), as typed.
+    void SetWebBaseCount(const std::string& count);
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
 

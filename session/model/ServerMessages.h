@@ -68,6 +68,12 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"LockRoom", MessageWay::BusItem, "body true", "Chairman"},
     ServerMessage{"MainVideoId", MessageWay::BusItem, "body unsigned camera, associatedUserID its owner",
                   "ChairmanOrNoChair"},
+    ServerMessage{"ShowUserList", MessageWay::BusItem, "body the chairman's user id", "ChairmanOnly"},
+    ServerMessage{"ShowMeetingPeopleCount", MessageWay::BusItem, "body the chairman's user id", "ChairmanOnly"},
+    ServerMessage{"AutoSendProblemToActiveUser", MessageWay::BusItem, "body bool, published both ways",
+                  "ChairmanOnly"},
+    ServerMessage{"SetWebBaseCount", MessageWay::BusItem, "body string as typed, associatedUserID the chairman",
+                  "ChairmanOnly"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

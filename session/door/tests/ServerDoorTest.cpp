@@ -162,6 +162,30 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [&] { theApp.PubMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID, 0); }},
         {"open the room", [&] { door.SetRoomLocked(false); },
          [&] { theApp.DelMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID); }},
+        // The top bar's chairman menu and the web-base dialog published these themselves.
+        {"show the web users", [&] { door.ShowWebUserList(true); },
+         [] { theApp.PubMsg("ShowUserList", 0, 0, AMFVariant(theApp.GetLocalUserID()), std::string(), std::string(), 0); }},
+        {"hide the web users", [&] { door.ShowWebUserList(false); },
+         [] { theApp.DelMsg("ShowUserList", 0, 0, AMFVariant(theApp.GetLocalUserID()), std::string(), std::string()); }},
+        {"show the people count", [&] { door.ShowMeetingPeopleCount(true); },
+         [] {
+             theApp.PubMsg("ShowMeetingPeopleCount", 0, 0, AMFVariant(theApp.GetLocalUserID()), std::string(),
+                           std::string(), 0);
+         }},
+        {"hide the people count", [&] { door.ShowMeetingPeopleCount(false); },
+         [] {
+             theApp.DelMsg("ShowMeetingPeopleCount", 0, 0, AMFVariant(theApp.GetLocalUserID()), std::string(),
+                           std::string());
+         }},
+        {"questions to the active participant off", [&] { door.SetAutoPushQuestions(false); },
+         [] {
+             theApp.PubMsg("AutoSendProblemToActiveUser", 0, 0, AMFVariant(false), std::string(), std::string(), 0);
+         }},
+        {"the web base count", [&] { door.SetWebBaseCount("0"); },
+         [] {
+             theApp.PubMsg("SetWebBaseCount", 0, theApp.GetLocalUserID(), AMFVariant(std::string("0")), std::string(),
+                           std::string(), 0);
+         }},
         // The dial pad and the H.323 window sent an empty value, then their texts.
         {"dial", [&] { door.MakePhoneCall("27452123", "0123"); },
          [] { CallToday("ServerFunc_MakeCall", {"27452123", "0123"}); }},
@@ -236,6 +260,10 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.PublishMainVideo(7, 0, true);
     door.MoveCamera(7, 1);
     door.SetClientProperty("m_AllowVideoControl", AMFVariant(false));
+    door.ShowWebUserList(true);
+    door.ShowMeetingPeopleCount(false);
+    door.SetAutoPushQuestions(true);
+    door.SetWebBaseCount("0");
     door.MakePhoneCall("1", "Ann");
     door.HangUpPhoneCall("1");
     door.MakeH323Call("h323:a");
