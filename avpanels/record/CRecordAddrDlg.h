@@ -1,7 +1,7 @@
 #pragma once
 // Mode 0: shows a finished recording's path (read only) and opens the file
-// on OK. Mode 1: the vote's free-text "other" answer, handed on for
-// "ClientFunc_OtherVote" on OK. Nothing here reaches a shell: a recording
+// on OK. Mode 1: the vote's free-text "other" answer, handed on as an intent
+// on OK (the vote panel has it sent to everybody). Nothing here reaches a shell: a recording
 // opens only when it is an existing regular file, and the save button
 // (mode 1) opens only a web address.
 
@@ -33,8 +33,8 @@ public:
     int m_nMode = 0;
     QString m_strText;
 
-    // Mode 1's OK: the text (UTF-8) for "ClientFunc_OtherVote" to everybody;
-    // the vote panel sends it.
+    // Mode 1's OK: the text (UTF-8) of the other answer, for everybody; the
+    // vote panel has it sent.
     std::function<void(const std::string& text)> m_onOtherVote;
     // Opens a local file (QDesktopServices::openUrl; tests replace it).
     std::function<bool(const QUrl& file)> m_openFile;

@@ -1,6 +1,6 @@
 #include "CCameraBarDlg.h"
 
-#include "CMeetingApp.h"
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "RtmpClient.h"
 #include "SkinKit.h"
@@ -46,7 +46,7 @@ const std::array kButtons = {
 
 } // namespace
 
-CCameraBarDlg::CCameraBarDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CCameraBarDlg::CCameraBarDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core) {}
 
 CCameraBarDlg::~CCameraBarDlg() = default;
 
@@ -100,10 +100,10 @@ void CCameraBarDlg::RecalcLayout()
 void CCameraBarDlg::SendCameraCode(int code)
 {
     if (m_bLocal) {
-        if (CRtmpClient* client = VideoMeetingState::Client())
+        if (CRtmpClient* client = m_core.MediaClient())
             client->MoveCamera(code);
     } else {
-        theApp.CallClientFunc("ClientFunc_MoveCamera", static_cast<uint32_t>(m_nUserID), AMFVariant(int32_t(code)));
+        m_core.MoveRemoteCamera(static_cast<uint32_t>(m_nUserID), code);
     }
 }
 

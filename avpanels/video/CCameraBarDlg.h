@@ -1,11 +1,13 @@
 #pragma once
 // The camera bar under a video picture (template 167): six buttons that move
 // the camera while held down, the own camera through the media client, a
-// remote one through a relayed "ClientFunc_MoveCamera". UI thread only.
+// remote one by asking the meeting core. UI thread only.
 
 #include "CDialogBase.h"
 #include "CEva.h"
 #include "CEvaLayout.h"
+
+class IMeetingCore;
 
 class CCameraBarDlg : public CDialogBase
 {
@@ -21,7 +23,7 @@ public:
         IDC_NEAR = 1244,
     };
 
-    explicit CCameraBarDlg(QWidget* parent = nullptr);
+    explicit CCameraBarDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CCameraBarDlg() override;
 
     void SetVideo(int userId, bool isLocal, int videoIndex);
@@ -42,6 +44,7 @@ protected:
 private:
     CEvaLayout m_Layout;
     CEva m_LayoutTable;
+    IMeetingCore& m_core;
     bool m_bLocal = false;
     int m_nUserID = 0;
     int m_nVideoIndex = 0;

@@ -1,6 +1,6 @@
 #include "CMyVideoDlg.h"
 
-#include "VideoMeetingState.h"
+#include "IMeetingCore.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,11 +11,11 @@ const DialogTemplate kTemplate{CMyVideoDlg::IDD, 160, 120, "MS Shell Dlg", 9, {}
 
 } // namespace
 
-CMyVideoDlg::CMyVideoDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+CMyVideoDlg::CMyVideoDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent)
 {
     // The bridge exists from the start: the main dialog hands it to the media
     // client as soon as the tile is added.
-    m_pBridge = std::make_unique<MediaWindowBridge>(this, this, VideoMeetingState::Client());
+    m_pBridge = std::make_unique<MediaWindowBridge>(this, this, core.MediaClient());
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class IMeetingCore;
+
 // Posted by the picture window to its video window (wParam 0, lParam 0).
 constexpr UINT WM_VIDEO_CONTEXTMENU = 0x1F5E; // WM_USER + 7006
 
@@ -18,7 +20,7 @@ class CMyVideoDlg : public CDialogBase
 public:
     static constexpr int IDD = 108;
 
-    explicit CMyVideoDlg(QWidget* parent = nullptr);
+    explicit CMyVideoDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CMyVideoDlg() override;
 
     // The window as the media client sees it.

@@ -1,7 +1,7 @@
 #include "CVideoDlg.h"
 
-#include "CMeetingApp.h"
 #include "CParticipant.h"
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "RtmpClient.h"
 #include "SkinKit.h"
@@ -38,7 +38,14 @@ void ApplyItem(QAction* action, const VideoMenuItemState& state)
 
 } // namespace
 
-CVideoDlg::CVideoDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CVideoDlg::CVideoDlg(IMeetingCore& core, QWidget* parent)
+    : CDialogBase(kTemplate, parent)
+    , m_core(core)
+    , m_CameraBar(core)
+    , m_Toolbar(core)
+    , m_Picture(core)
+{
+}
 
 CVideoDlg::~CVideoDlg() = default;
 
@@ -178,7 +185,7 @@ void CVideoDlg::OnSize(int, int, int)
     if (!m_Picture.IsInitialized())
         return;
     // The media client scales the stream to the picture window's new size.
-    if (CRtmpClient* client = VideoMeetingState::Client())
+    if (CRtmpClient* client = m_core.MediaClient())
         client->ResizeVideo(m_nUserID, m_Picture.width(), m_Picture.height(), m_bLocal, m_nVideoIndex);
 }
 
@@ -238,7 +245,7 @@ bool CVideoDlg::PrepareVideoMenu()
     if (!m_menuVideo)
         return false;
     const VideoMenuState state =
-        VideoMenuRules::Compute(VideoMeetingState::MenuInput(m_nUserID, m_nVideoIndex, m_bLocal, m_bAllowVideoControl));
+        VideoMenuRules::Compute(VideoMeetingState::MenuInput(m_core, m_nUserID, m_nVideoIndex, m_bLocal, m_bAllowVideoControl));
     QAction* allow = FindAction(m_menuVideo, ID_ALLOW_CONTROL);
     QAction* settings = FindAction(m_menuVideo, ID_REMOTE_SETTINGS);
     QAction* sync = FindAction(m_menuVideo, ID_SYNC_VIDEO);
@@ -256,18 +263,12 @@ bool CVideoDlg::PrepareVideoMenu()
 void CVideoDlg::OnAllowCameraControl()
 {
     m_bAllowVideoControl = !m_bAllowVideoControl;
-    if (CRtmpClient* client = VideoMeetingState::Client()) {
-        AMFVariant parameters = AMFVariant::MakeArray();
-        parameters.PushToArray(AMFVariant());
-        parameters.PushToArray(AMFVariant("m_AllowVideoControl"));
-        parameters.PushToArray(AMFVariant(m_bAllowVideoControl));
-        client->Call("ServerFunc_SetClientProperty", parameters);
-    }
+    m_core.AllowVideoControl(m_bAllowVideoControl);
 }
 
 void CVideoDlg::OnRemoteVideoSettings()
 {
-    if (static_cast<uint32_t>(m_nUserID) == theApp.GetLocalUserID()) {
+    if (static_cast<uint32_t>(m_nUserID) == m_core.LocalUserID()) {
         m_sigLocalSettings.Emit();
         return;
     }
@@ -279,7 +280,7 @@ void CVideoDlg::OnSyncVideo()
     CParticipant* user = VideoMeetingState::FindUser(m_nUserID);
     if (!user)
         return;
-    if (theApp.m_nProductType == 1) {
+    if (m_core.ProductType() == 1) {
         m_sigLiveChange.Emit(!user->IsLiveUser(), m_nUserID, m_nVideoIndex);
         return;
     }

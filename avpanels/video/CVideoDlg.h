@@ -12,6 +12,7 @@
 #include "CSignal.h"
 #include "CVideoToolbarDlg.h"
 
+class IMeetingCore;
 class QMenu;
 
 class CVideoDlg : public CDialogBase, public CSignalReceiver
@@ -28,7 +29,7 @@ public:
     static constexpr int TIMER_CAMERA_BAR = 1;
     static constexpr int kCameraBarPeriod = 1000;
 
-    explicit CVideoDlg(QWidget* parent = nullptr);
+    explicit CVideoDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CVideoDlg() override;
 
     // Before the window is created.
@@ -88,6 +89,7 @@ private:
     void OnToolbarClose(int userId, int videoIndex);
     void OnToolbarSettings();
 
+    IMeetingCore& m_core;
     bool m_bLocal = false;
     int m_nUserID = 0;
     int m_nVideoIndex = 0;

@@ -2,6 +2,7 @@
 
 #include "CMeetingApp.h"
 #include "CVideoDlg.h"
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 #include "VideoTileLayout.h"
@@ -40,7 +41,12 @@ QRect DesktopRect()
 
 } // namespace
 
-CVideoPanelDlg::CVideoPanelDlg(QWidget* parent) : CDialogBase(kTemplate, parent), m_hOldParent(parent) {}
+CVideoPanelDlg::CVideoPanelDlg(IMeetingCore& core, QWidget* parent)
+    : CDialogBase(kTemplate, parent)
+    , m_core(core)
+    , m_hOldParent(parent)
+{
+}
 
 CVideoPanelDlg::~CVideoPanelDlg()
 {
@@ -94,8 +100,8 @@ void CVideoPanelDlg::ApplyLanguage()
 
 IMediaWindow* CVideoPanelDlg::AddVideo(int userId, int videoIndex)
 {
-    auto* window = new CVideoDlg();
-    window->SetVideo(userId, videoIndex, static_cast<uint32_t>(userId) == theApp.GetLocalUserID());
+    auto* window = new CVideoDlg(m_core);
+    window->SetVideo(userId, videoIndex, static_cast<uint32_t>(userId) == m_core.LocalUserID());
     window->Create(this);
     window->m_sigMainVideo.Connect(this, &CVideoPanelDlg::SetMainVideo);
     window->m_sigFullScreen.Connect(this, &CVideoPanelDlg::SetVideoFullScreen);
@@ -309,7 +315,7 @@ void CVideoPanelDlg::RecalcLayout()
 
 void CVideoPanelDlg::OnMaximizeButton()
 {
-    if (theApp.m_bFullScreen) {
+    if (m_core.FullScreen()) {
         // Inside the full-screen main window: fill it, or go back to the docked place.
         if (!m_bFullScreen) {
             m_rcDocked = geometry();
@@ -347,7 +353,7 @@ void CVideoPanelDlg::OnMaximizeButton()
 void CVideoPanelDlg::changeEvent(QEvent* event)
 {
     CDialogBase::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || !m_bFullScreen || theApp.m_bFullScreen || !isWindow())
+    if (event->type() != QEvent::ActivationChange || !m_bFullScreen || m_core.FullScreen() || !isWindow())
         return;
     if (isActiveWindow()) {
         m_bActiveDetached = true;

@@ -16,6 +16,7 @@
 #include <QRect>
 
 class CVideoDlg;
+class IMeetingCore;
 class IMediaWindow;
 class QMenu;
 
@@ -32,7 +33,7 @@ public:
     };
     enum : int { ID_ASPECT_16X9 = 33041, ID_ASPECT_4X3 = 33042 };
 
-    explicit CVideoPanelDlg(QWidget* parent = nullptr);
+    explicit CVideoPanelDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CVideoPanelDlg() override;
 
     // A new window for the pair; its render window for the media client.
@@ -102,6 +103,7 @@ private:
     void Disconnect(CVideoDlg* window);
     void SetButtonText(int id, const QString& text);
 
+    IMeetingCore& m_core;
     CEvaLayout m_Layout;
     CEva m_LayoutTable;
     VideoWindowList<CVideoDlg> m_vecVideos;

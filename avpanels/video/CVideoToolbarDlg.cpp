@@ -2,6 +2,7 @@
 
 #include "CMeetingApp.h"
 #include "CParticipant.h"
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "RtmpClient.h"
 #include "SkinKit.h"
@@ -59,7 +60,9 @@ constexpr std::array kImageButtons = {
 
 } // namespace
 
-CVideoToolbarDlg::CVideoToolbarDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CVideoToolbarDlg::CVideoToolbarDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core)
+{
+}
 
 CVideoToolbarDlg::~CVideoToolbarDlg() = default;
 
@@ -146,7 +149,7 @@ void CVideoToolbarDlg::RecalcLayout()
         m_Layout.AddWidget(entry.name, GetDlgItem(entry.id));
     const int liveWidth = CMeetingApp::GetTextWidth(GetDlgItem(IDC_LIVE_STATUS), g_ULM_menu_WaiteLive, false);
     for (const std::string& row :
-         VideoToolbarRules::LayoutRows(m_bLocal, theApp.m_nProductType, m_bLiveUser, liveWidth))
+         VideoToolbarRules::LayoutRows(m_bLocal, m_core.ProductType(), m_bLiveUser, liveWidth))
         m_LayoutTable.AddRow(row);
     m_Layout.SetLayout(m_LayoutTable);
     m_Layout.DoLayout(width(), height());
@@ -155,7 +158,7 @@ void CVideoToolbarDlg::RecalcLayout()
 
 bool CVideoToolbarDlg::IsActionAllowed() const
 {
-    return VideoToolbarRules::IsActionAllowed(VideoMeetingState::Permission(m_nUserID, m_nVideoIndex));
+    return VideoToolbarRules::IsActionAllowed(VideoMeetingState::Permission(m_core, m_nUserID, m_nVideoIndex));
 }
 
 void CVideoToolbarDlg::OnConfigButton()
@@ -189,16 +192,13 @@ void CVideoToolbarDlg::ToggleMainVideo(bool publish)
 {
     m_bMainVideo = !m_bMainVideo;
     const bool onBus =
-        VideoToolbarRules::PublishesMainVideo(theApp.m_bSyncVideoMode, VideoMeetingState::LocalIsChairman(), publish);
-    const AMFVariant body(static_cast<uint32_t>(m_nVideoIndex));
+        VideoToolbarRules::PublishesMainVideo(m_core.SyncVideoMode(), VideoMeetingState::LocalIsChairman(), publish);
+    if (onBus)
+        m_core.PublishMainVideo(static_cast<uint32_t>(m_nUserID), m_nVideoIndex, m_bMainVideo);
     if (m_bMainVideo) {
-        if (onBus)
-            theApp.PubMsg("MainVideoId", 0, static_cast<uint32_t>(m_nUserID), body, "MainVideoId", "SyncVideoMode", 0);
         dsSetDrawItemValue(GetDlgItem(IDC_MAIN_VIDEO), QStringLiteral("button.image"),
                            QStringLiteral("button.videozoomout.03"));
     } else {
-        if (onBus)
-            theApp.DelMsg("MainVideoId", 0, static_cast<uint32_t>(m_nUserID), body, "MainVideoId", "SyncVideoMode");
         dsSetDrawItemValue(GetDlgItem(IDC_MAIN_VIDEO), QStringLiteral("button.image"),
                            QStringLiteral("button.videozoomin.03"));
     }
@@ -231,7 +231,7 @@ void CVideoToolbarDlg::OnTimer(int id)
 
 void CVideoToolbarDlg::UpdateBitrate()
 {
-    CRtmpClient* client = VideoMeetingState::Client();
+    CRtmpClient* client = m_core.MediaClient();
     int kbps = 0;
     if (client)
         kbps = m_bLocal ? client->GetSendBitrate() : client->GetReceiveBitrate(m_nUserID, 0);

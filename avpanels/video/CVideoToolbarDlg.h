@@ -9,6 +9,8 @@
 #include "CEvaLayout.h"
 #include "CSignal.h"
 
+class IMeetingCore;
+
 class CVideoToolbarDlg : public CDialogBase
 {
     Q_OBJECT
@@ -26,7 +28,7 @@ public:
     static constexpr int TIMER_BITRATE = 1;
     static constexpr int kBitratePeriod = 3000;
 
-    explicit CVideoToolbarDlg(QWidget* parent = nullptr);
+    explicit CVideoToolbarDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CVideoToolbarDlg() override;
 
     void SetVideo(int userId, bool isLocal, int videoIndex);
@@ -66,6 +68,7 @@ private:
     bool IsActionAllowed() const;
     void ShowLiveLabel(bool live);
 
+    IMeetingCore& m_core;
     CEvaLayout m_Layout;
     CEva m_LayoutTable;
     int m_nUserID = 0;

@@ -1,8 +1,8 @@
 #include "VideoMeetingState.h"
 
-#include "CMeetingApp.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
+#include "IMeetingCore.h"
 
 CParticipant* VideoMeetingState::FindUser(int userId)
 {
@@ -15,13 +15,13 @@ bool VideoMeetingState::LocalIsChairman()
     return local && local->IsChairman();
 }
 
-VideoPermissionInput VideoMeetingState::Permission(int userId, int videoIndex)
+VideoPermissionInput VideoMeetingState::Permission(const IMeetingCore& core, int userId, int videoIndex)
 {
     VideoPermissionInput in;
     const CParticipant* user = FindUser(userId);
     in.participantFound = user != nullptr;
-    in.syncVideoMode = theApp.m_bSyncVideoMode;
-    in.productType = theApp.m_nProductType;
+    in.syncVideoMode = core.SyncVideoMode();
+    in.productType = core.ProductType();
     in.localIsChairman = LocalIsChairman();
     if (user) {
         in.syncWatched = user->IsSyncWatched(videoIndex);
@@ -30,7 +30,8 @@ VideoPermissionInput VideoMeetingState::Permission(int userId, int videoIndex)
     return in;
 }
 
-VideoMenuInput VideoMeetingState::MenuInput(int userId, int videoIndex, bool local, bool allowVideoControl)
+VideoMenuInput VideoMeetingState::MenuInput(const IMeetingCore& core, int userId, int videoIndex, bool local,
+                                            bool allowVideoControl)
 {
     VideoMenuInput in;
     in.local = local;
@@ -45,13 +46,8 @@ VideoMenuInput VideoMeetingState::MenuInput(int userId, int videoIndex, bool loc
         in.liveUser = user->IsLiveUser();
         in.syncWatched = user->IsSyncWatched(videoIndex);
     }
-    in.syncVideoMode = theApp.m_bSyncVideoMode;
-    in.syncVideoAuto = theApp.m_bSyncVideoAuto;
-    in.productType = theApp.m_nProductType;
+    in.syncVideoMode = core.SyncVideoMode();
+    in.syncVideoAuto = core.SyncVideoAuto();
+    in.productType = core.ProductType();
     return in;
-}
-
-CRtmpClient* VideoMeetingState::Client()
-{
-    return theApp.GetRtmpClient();
 }

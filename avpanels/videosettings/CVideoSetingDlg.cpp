@@ -1,6 +1,6 @@
 #include "CVideoSetingDlg.h"
 
-#include "CMeetingApp.h"
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "RtmpClient.h"
 #include "SkinKit.h"
@@ -93,7 +93,9 @@ const DialogTemplate kTemplate{D::IDD, 260, 220, "MS Shell Dlg", 9, kControls};
 
 } // namespace
 
-CVideoSetingDlg::CVideoSetingDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CVideoSetingDlg::CVideoSetingDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core)
+{
+}
 
 CVideoSetingDlg::~CVideoSetingDlg() = default;
 
@@ -185,7 +187,7 @@ void CVideoSetingDlg::UpdateValueText(VideoConfig::Slider slider)
 
 void CVideoSetingDlg::ApplyVideoFilter(int index, int checkState, int reserved)
 {
-    CRtmpClient* client = theApp.GetRtmpClient();
+    CRtmpClient* client = m_core.MediaClient();
     if (!client)
         return;
     if (checkState == 1)
@@ -196,7 +198,7 @@ void CVideoSetingDlg::ApplyVideoFilter(int index, int checkState, int reserved)
 
 void CVideoSetingDlg::ApplyColorAdjust()
 {
-    CRtmpClient* client = theApp.GetRtmpClient();
+    CRtmpClient* client = m_core.MediaClient();
     if (!client)
         return;
     // The values travel as the edits show them, with their precision.
@@ -273,7 +275,7 @@ void CVideoSetingDlg::ApplyConfig(const VideoConfig& config, bool filters)
 
 void CVideoSetingDlg::LoadVideoConfig()
 {
-    const AMFVariant stored = theApp.LoadProfile(QString::fromLatin1(kConfigFile));
+    const AMFVariant stored = m_core.LoadProfile(QString::fromLatin1(kConfigFile));
     VideoConfig config;
     if (config.FromVariant(stored))
         ApplyConfig(config, true);
@@ -284,7 +286,7 @@ void CVideoSetingDlg::LoadVideoConfig()
 void CVideoSetingDlg::SaveVideoConfig()
 {
     const AMFVariant map = CurrentConfig().ToVariant();
-    theApp.SaveProfile(QString::fromLatin1(kConfigFile), &map);
+    m_core.SaveProfile(QString::fromLatin1(kConfigFile), map);
 }
 
 void CVideoSetingDlg::OnCancel()

@@ -9,6 +9,7 @@
 #include "CEvaLayout.h"
 #include "VideoConfig.h"
 
+class IMeetingCore;
 class QAbstractSlider;
 
 class CVideoSetingDlg : public CDialogBase
@@ -29,7 +30,7 @@ public:
     };
     static constexpr const char* kConfigFile = "videoconfig_file.txt";
 
-    explicit CVideoSetingDlg(QWidget* parent = nullptr);
+    explicit CVideoSetingDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CVideoSetingDlg() override;
 
     void LoadVideoConfig();
@@ -63,6 +64,7 @@ protected:
 private:
     void ApplyConfig(const VideoConfig& config, bool filters);
 
+    IMeetingCore& m_core;
     CEvaLayout m_Layout;
     CEva m_LayoutTable;
 };

@@ -4,6 +4,7 @@
 
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
+#include "TestMeetingCore.h"
 #include "IMediaWindow.h"
 #include "SkinKit.h"
 
@@ -71,7 +72,8 @@ QImage Frame(int seed)
 struct Panel
 {
     QApplication& application = Application();
-    std::unique_ptr<CVideoPanelDlg> dialog = std::make_unique<CVideoPanelDlg>();
+    TestMeetingCore core;
+    std::unique_ptr<CVideoPanelDlg> dialog = std::make_unique<CVideoPanelDlg>(core);
     std::vector<IMediaWindow*> windows;
 
     explicit Panel(int count)

@@ -13,6 +13,7 @@
 #include "CUserListDlg.h"
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
+#include "TestMeetingCore.h"
 #include "MediaWindowBridge.h"
 #include "MeetingdProcess.h"
 #include "MessageBox.h"
@@ -244,7 +245,8 @@ void PlayPublishedToFirstFrame(benchmark::State& state)
     // A panel of its own: the window's refresh handling stays out of it.
     QWidget host;
     host.resize(640, 480);
-    CVideoPanelDlg panel;
+    TestMeetingCore core;
+    CVideoPanelDlg panel(core);
     panel.Create(&host);
     panel.setGeometry(0, 0, 640, 480);
     host.show();

@@ -1,6 +1,7 @@
 #include "CGetPrizeDlg.h"
 
 #include "CAddNameDlg.h"
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 
@@ -55,7 +56,7 @@ void ReportView(QTreeWidget* list)
 
 } // namespace
 
-CGetPrizeDlg::CGetPrizeDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+CGetPrizeDlg::CGetPrizeDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core)
 {
     m_askNames = [this](QString& text) {
         CAddNameDlg names(this);
@@ -149,12 +150,6 @@ void CGetPrizeDlg::OnAddNames()
     ShowRows();
 }
 
-void CGetPrizeDlg::Send(const std::string& clientFunction, const AMFVariant& payload)
-{
-    if (m_sender)
-        m_sender(clientFunction, payload);
-}
-
 void CGetPrizeDlg::OnStart()
 {
     const std::vector<PrizeCandidate> candidates = m_Rows.TickedCandidates();
@@ -162,11 +157,10 @@ void CGetPrizeDlg::OnStart()
         MessageBox(nullptr, g_TBM_label_selectoneuser, QString(), MB_OK);
         return;
     }
-    CPrizeDlg draw(this);
+    CPrizeDlg draw(m_core, this);
     for (const PrizeCandidate& candidate : candidates)
         draw.AddCandidate(candidate);
-    draw.SetSender(m_sender);
-    Send("ClientFunc_StartPrize", AMFVariant());
+    m_core.StartPrizeDraw();
     draw.m_sigWinner.Connect(this, &CGetPrizeDlg::OnWinner);
     m_runDraw(draw);
 }
@@ -180,7 +174,7 @@ void CGetPrizeDlg::OnWinner(PrizeCandidate winner)
         dsSetDrawItemValueEx(m_pWinners, m_pWinners->indexOfTopLevelItem(item), 0, kDrawnText, name, 1);
     }
     winner.isCancel = false;
-    Send("ClientFunc_GetPrize", winner.ToVariant());
+    m_core.AnnouncePrizeResult(winner.ToVariant());
     m_Rows.RemoveWinner(winner);
     ShowRows();
 }

@@ -31,12 +31,11 @@ public:
     };
     static constexpr int kRowHeight = 23;
 
-    explicit CGetPrizeDlg(QWidget* parent = nullptr);
+    explicit CGetPrizeDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CGetPrizeDlg() override;
 
     // Before the dialog opens, in the participant list's order.
     void AddParticipant(uint32_t id, const QString& name, int userType);
-    void SetSender(PrizeSender sender) { m_sender = std::move(sender); }
     // Replace the modal runs (tests and the test host drive them).
     void SetNameAsker(std::function<bool(QString& text)> asker) { m_askNames = std::move(asker); }
     void SetDrawRunner(std::function<void(CPrizeDlg& draw)> runner) { m_runDraw = std::move(runner); }
@@ -58,13 +57,12 @@ protected:
 private:
     void Tick(bool ticked);
     void ShowRows();
-    void Send(const std::string& clientFunction, const AMFVariant& payload);
 
+    IMeetingCore& m_core;
     QTreeWidget* m_pCandidates = nullptr;
     QTreeWidget* m_pWinners = nullptr;
     PrizeCandidateRows m_Rows;
     QStringList m_Winners;
-    PrizeSender m_sender;
     std::function<bool(QString&)> m_askNames;
     std::function<void(CPrizeDlg&)> m_runDraw;
     bool m_bFilling = false;

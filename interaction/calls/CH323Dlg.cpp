@@ -1,5 +1,6 @@
 #include "CH323Dlg.h"
 
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 
@@ -36,23 +37,15 @@ const StateName kStateTexts[] = {{D::kConnected, &g_H323_Dlg_Conn_Status_Connect
 
 } // namespace
 
-CH323Dlg::CH323Dlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CH323Dlg::CH323Dlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core) {}
 
 CH323Dlg::~CH323Dlg() = default;
-
-void CH323Dlg::SetSender(CallSender sender)
-{
-    m_sender = std::move(sender);
-    if (auto* button = GetControl<QPushButton>(IDOK))
-        button->setEnabled(m_sender != nullptr);
-}
 
 bool CH323Dlg::OnInitDialog()
 {
     dsSkinWindow(this, 101, QStringLiteral("dialogsheet"), 1);
     auto* button = GetControl<QPushButton>(IDOK);
     connect(button, &QPushButton::clicked, this, [this] { OnOK(); });
-    button->setEnabled(m_sender != nullptr);
     ApplyLanguage();
     return true;
 }
@@ -101,13 +94,11 @@ void CH323Dlg::ApplyLanguage()
 
 void CH323Dlg::OnOK()
 {
-    if (!m_sender)
-        return;
     const QString address = GetControl<QLineEdit>(IDC_ADDRESS)->text();
     if (m_Call.OnButton(address)) {
-        m_sender("ServerFunc_HangUpH323", {address.toStdString()});
+        m_core.HangUpH323Call(address.toStdString());
         GetControl<QLabel>(IDC_STATE)->setText(QString());
     } else {
-        m_sender("ServerFunc_MakeCallH323", {address.toStdString()});
+        m_core.MakeH323Call(address.toStdString());
     }
 }

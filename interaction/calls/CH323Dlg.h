@@ -5,10 +5,11 @@
 // states reach it through SetCallState.
 
 #include "CDialogBase.h"
-#include "CallSender.h"
 #include "H323Call.h"
 
 #include <QString>
+
+class IMeetingCore;
 
 class CH323Dlg : public CDialogBase
 {
@@ -24,10 +25,9 @@ public:
     // Call states as the gateway reports them.
     enum : int { kConnected = H323Call::kConnected, kHungUp = H323Call::kHungUp, kRinging = H323Call::kRinging };
 
-    explicit CH323Dlg(QWidget* parent = nullptr);
+    explicit CH323Dlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CH323Dlg() override;
 
-    void SetSender(CallSender sender);
     void SetCallState(int state);
     // -1 before the first state.
     int CallState() const { return m_nCallState; }
@@ -45,7 +45,7 @@ protected:
 private:
     void ShowButton();
 
+    IMeetingCore& m_core;
     H323Call m_Call;
-    CallSender m_sender;
     int m_nCallState = -1;
 };

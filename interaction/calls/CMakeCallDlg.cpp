@@ -1,5 +1,6 @@
 #include "CMakeCallDlg.h"
 
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 
@@ -64,16 +65,9 @@ const StateName kStateTexts[] = {
 
 } // namespace
 
-CMakeCallDlg::CMakeCallDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CMakeCallDlg::CMakeCallDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core) {}
 
 CMakeCallDlg::~CMakeCallDlg() = default;
-
-void CMakeCallDlg::SetSender(CallSender sender)
-{
-    m_sender = std::move(sender);
-    if (auto* call = GetControl<QPushButton>(IDC_CALL))
-        call->setEnabled(m_sender != nullptr);
-}
 
 bool CMakeCallDlg::OnInitDialog()
 {
@@ -85,7 +79,6 @@ bool CMakeCallDlg::OnInitDialog()
     connect(GetControl<QPushButton>(IDC_BACK), &QPushButton::clicked, this, [this] { OnKey(IDC_BACK); });
     auto* call = GetControl<QPushButton>(IDC_CALL);
     connect(call, &QPushButton::clicked, this, [this] { OnCallButton(); });
-    call->setEnabled(m_sender != nullptr);
     GetControl<QLabel>(IDC_ROLES)->setWordWrap(true);
     ApplyLanguage();
     // A state the gateway told before the window was made.
@@ -156,8 +149,6 @@ void CMakeCallDlg::OnKey(int id)
 
 void CMakeCallDlg::OnCallButton()
 {
-    if (!m_sender)
-        return;
     auto* nickname = GetControl<QLineEdit>(IDC_NICKNAME);
     const PhoneCall::Press press = m_Call.OnCallButton(GetControl<QLineEdit>(IDC_NUMBER)->text(), nickname->text());
     switch (press.kind) {
@@ -165,12 +156,12 @@ void CMakeCallDlg::OnCallButton()
         MessageBox(this, g_MakeCallDlg_Alert, QString(), MB_OK);
         return;
     case PhoneCall::Press::HangUp:
-        m_sender("ServerFunc_HangUp", {press.dialled.toStdString()});
+        m_core.HangUpPhoneCall(press.dialled.toStdString());
         SetStatus(QString());
         break;
     case PhoneCall::Press::Call:
         nickname->setText(press.nickname);
-        m_sender("ServerFunc_MakeCall", {press.dialled.toStdString(), press.nickname.toStdString()});
+        m_core.MakePhoneCall(press.dialled.toStdString(), press.nickname.toStdString());
         SetStatus(g_MakeCallDlg_Connect);
         break;
     }

@@ -5,10 +5,11 @@
 // hangs up, and the gateway's states reach it through SetCallState.
 
 #include "CDialogBase.h"
-#include "CallSender.h"
 #include "PhoneCall.h"
 
 #include <QString>
+
+class IMeetingCore;
 
 class CMakeCallDlg : public CDialogBase
 {
@@ -30,10 +31,9 @@ public:
     // Call states as the gateway reports them.
     enum : int { kCalling = 1, kHungUp = 2, kActive = 3 };
 
-    explicit CMakeCallDlg(QWidget* parent = nullptr);
+    explicit CMakeCallDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CMakeCallDlg() override;
 
-    void SetSender(CallSender sender);
     void SetCallState(int state);
     int CallState() const { return m_nCallState; }
     bool InCall() const { return m_Call.InCall(); }
@@ -52,7 +52,7 @@ private:
     void SetStatus(const QString& text);
     void ShowCallButton();
 
+    IMeetingCore& m_core;
     PhoneCall m_Call;
-    CallSender m_sender;
     int m_nCallState = 0;
 };

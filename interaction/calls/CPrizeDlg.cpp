@@ -1,5 +1,6 @@
 #include "CPrizeDlg.h"
 
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 
@@ -22,7 +23,7 @@ const DialogTemplate kTemplate{CPrizeDlg::IDD, 260, 88, "MS Shell Dlg", 8, kCont
 
 } // namespace
 
-CPrizeDlg::CPrizeDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CPrizeDlg::CPrizeDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core) {}
 
 CPrizeDlg::~CPrizeDlg() = default;
 
@@ -96,8 +97,7 @@ void CPrizeDlg::OnCancel()
     if (m_bHost && m_bRunning) {
         KillTimer(kCycleTimer);
         m_bRunning = false;
-        if (m_sender)
-            m_sender("ClientFunc_GetPrize", PrizeCandidate::Abandoned().ToVariant());
+        m_core.AnnouncePrizeResult(PrizeCandidate::Abandoned().ToVariant());
     }
     EndDialog(IDCANCEL);
 }

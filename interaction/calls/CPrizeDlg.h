@@ -2,8 +2,8 @@
 // The prize-draw window (template 219), in two modes.
 // Host: run modally by the set-up dialog's start; the candidates' names
 // cycle every 50 ms until 1071 stops on the name shown (m_sigWinner) or
-// Cancel abandons the draw (sent to everybody as "ClientFunc_GetPrize").
-// Attendee: opened modeless by the meeting window on "ClientFunc_StartPrize";
+// Cancel abandons the draw (the meeting core tells everybody).
+// Attendee: opened modeless by the meeting window when a draw starts;
 // both buttons stay grey until ShowResult, then 1071 closes it.
 
 #include "CDialogBase.h"
@@ -16,8 +16,7 @@
 #include <functional>
 #include <string>
 
-// Sends a client function to everybody; a null payload sends none.
-using PrizeSender = std::function<void(const std::string& clientFunction, const AMFVariant& payload)>;
+class IMeetingCore;
 
 class CPrizeDlg : public CDialogBase
 {
@@ -31,7 +30,7 @@ public:
     static constexpr int kCycleTimer = 1;
     static constexpr int kCyclePeriodMs = 50;
 
-    explicit CPrizeDlg(QWidget* parent = nullptr);
+    explicit CPrizeDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CPrizeDlg() override;
 
     // Before the window is created; host by default.
@@ -39,8 +38,6 @@ public:
     void SetDrawHost(bool host) { SetHost(host); }
     bool IsDrawHost() const { return m_bHost; }
     void AddCandidate(const PrizeCandidate& candidate) { m_Candidates.AddCandidate(candidate); }
-    // Where the host's abandonment goes.
-    void SetSender(PrizeSender sender) { m_sender = std::move(sender); }
 
     void ShowResult(const QString& text);
     QString ResultText() const { return m_strResult; }
@@ -59,9 +56,9 @@ protected:
 private:
     void OnStop();
 
+    IMeetingCore& m_core;
     PrizeCycle m_Candidates;
     bool m_bRunning = true;
     bool m_bHost = true;
-    PrizeSender m_sender;
     QString m_strResult;
 };

@@ -194,11 +194,11 @@ void CMeetingMainDlg::CreatePanels()
 {
     m_pTopDlg = std::make_unique<CTopDlg>();
     m_pTopDlg->Create(this);
-    RegisterTopBarCommandDialogs(*m_pTopDlg);
+    RegisterTopBarCommandDialogs(*m_pTopDlg, m_Core);
     m_pBottomDlg = std::make_unique<CBottomDlg>();
     m_pBottomDlg->m_bLocalUserAudit = IsLocalUserAudit();
     m_pBottomDlg->Create(this);
-    m_pVideoPanelDlg = std::make_unique<CVideoPanelDlg>();
+    m_pVideoPanelDlg = std::make_unique<CVideoPanelDlg>(m_Core);
     m_pVideoPanelDlg->Create(this);
     m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
     m_pExchangeAreaDlg->Create(this);

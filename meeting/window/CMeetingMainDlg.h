@@ -24,6 +24,7 @@
 //   MeetingMainDlgVideo.cpp       watching cameras, the own cameras, still pictures
 //   MeetingMainDlgVideoSync.cpp   synchronised video, the live user, the video cycle
 //   MeetingMainDlgAVProp.cpp      local devices at admission and the remote device exchange
+//   MeetingCoreAdapter.cpp        the meeting as the panels reach it (IMeetingCore, m_Core)
 //
 // Threads: everything runs on the UI thread. The sink's operations are called
 // on the media client's thread and only hand their event over (see
@@ -39,6 +40,7 @@
 #include "CSignal.h"
 #include "HandOverQueue.h"
 #include "MainWindowLayout.h"
+#include "MeetingCoreAdapter.h"
 #include "MeetingEnd.h"
 #include "RollCallResult.h"
 #include "RtmpClient.h"
@@ -126,6 +128,10 @@ public:
 
     explicit CMeetingMainDlg(QWidget* parent = nullptr);
     ~CMeetingMainDlg() override;
+
+    // The meeting as the panels reach it, handed to each at its construction;
+    // declared before every panel so that it outlives them all.
+    MeetingCoreAdapter m_Core{*this, m_Door};
 
     // Why the window ended; Left until something else ends it.
     MeetingEnd End() const { return m_End; }

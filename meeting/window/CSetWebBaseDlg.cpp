@@ -2,6 +2,7 @@
 
 #include "CMeetingApp.h"
 #include "LanguageTexts.h"
+#include "ServerDoor.h"
 #include "SkinKit.h"
 
 #include <QAbstractButton>
@@ -61,7 +62,6 @@ void CSetWebBaseDlg::OnOK()
 {
     const QString text = GetControl<QLineEdit>(IDC_COUNT)->text();
     // Sent as typed, a string: "0" stays "0", empty stays empty.
-    theApp.PubMsg("SetWebBaseCount", 0, theApp.GetLocalUserID(), AMFVariant(text.toUtf8().toStdString()),
-                  std::string(), std::string(), 0);
+    ServerDoor().SetWebBaseCount(text.toUtf8().toStdString());
     EndDialog(IDOK);
 }

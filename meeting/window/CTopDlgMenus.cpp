@@ -14,6 +14,7 @@
 #include "ChairBatch.h"
 #include "LanguageTexts.h"
 #include "MD5.h"
+#include "ServerDoor.h"
 #include "SkinKit.h"
 #include "TopBarMenus.h"
 
@@ -235,12 +236,11 @@ void CTopDlg::RunCommandDialog(int command)
 void CTopDlg::ToggleWebUserDisplay(int command)
 {
     const bool wasChecked = CMeetingApp::ToggleMenuCheck(Menu(M::IDR_CHAIRMAN), command);
-    const std::string name = command == M::ID_SHOW_WEB_USER_LIST ? "ShowUserList" : "ShowMeetingPeopleCount";
-    const AMFVariant body(theApp.GetLocalUserID());
-    if (wasChecked)
-        theApp.DelMsg(name, 0, 0, body, std::string(), std::string());
+    ServerDoor door;
+    if (command == M::ID_SHOW_WEB_USER_LIST)
+        door.ShowWebUserList(!wasChecked);
     else
-        theApp.PubMsg(name, 0, 0, body, std::string(), std::string(), 0);
+        door.ShowMeetingPeopleCount(!wasChecked);
     if (command == M::ID_SHOW_WEB_USER_LIST)
         m_bShowWebUserList = !wasChecked;
     else
@@ -301,11 +301,7 @@ void CTopDlg::OnMenuCommand(int command)
     }
     case M::ID_LOCK_ROOM: {
         const bool wasChecked = CMeetingApp::ToggleMenuCheck(chair, command);
-        const BusRecordSpec lock = LockRoomRecord(!wasChecked);
-        if (wasChecked)
-            theApp.DelMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID);
-        else
-            theApp.PubMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID, 0);
+        ServerDoor().SetRoomLocked(!wasChecked);
         m_bRoomLocked = !wasChecked;
         m_sigRoomLocked.Emit(m_bRoomLocked);
         break;
@@ -337,7 +333,7 @@ void CTopDlg::OnMenuCommand(int command)
     case M::ID_AUTO_SEND_QUESTIONS: {
         const bool on = !CMeetingApp::ToggleMenuCheck(chair, command);
         // Published in both directions: off is an item with body false.
-        theApp.PubMsg("AutoSendProblemToActiveUser", 0, 0, AMFVariant(on), std::string(), std::string(), 0);
+        ServerDoor().SetAutoPushQuestions(on);
         m_bAutoSendQuestions = on;
         m_sigAutoSendQuestions.Emit(on);
         break;

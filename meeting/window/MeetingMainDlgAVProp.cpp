@@ -275,7 +275,7 @@ void CMeetingMainDlg::ShowSettings()
 void CMeetingMainDlg::ShowVideoSettingDlg()
 {
     if (!m_pVideoSetingDlg) {
-        m_pVideoSetingDlg = std::make_shared<CVideoSetingDlg>(this);
+        m_pVideoSetingDlg = std::make_shared<CVideoSetingDlg>(m_Core, this);
         m_pVideoSetingDlg->Create(this, false);
         m_pVideoSetingDlg->LoadVideoConfig();
     }

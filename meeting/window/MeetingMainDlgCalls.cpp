@@ -16,27 +16,13 @@
 
 namespace {
 
-// The call windows' server functions: an empty value, then the texts.
-void SendCallFunction(const std::string& function, const std::vector<std::string>& arguments)
-{
-    CRtmpClient* client = theApp.GetRtmpClient();
-    if (!client)
-        return;
-    AMFVariant parameters;
-    parameters[0u] = AMFVariant();
-    for (size_t i = 0; i < arguments.size(); ++i)
-        parameters[i + 1] = AMFVariant(arguments[i]);
-    client->Call(function, parameters);
-}
-
 // Creates the call window on first use (modeless, centred on the meeting
 // window), then shows it and brings it to the top.
 template <class Window>
-void ShowCallWindow(std::unique_ptr<Window>& window, QWidget* parent)
+void ShowCallWindow(std::unique_ptr<Window>& window, IMeetingCore& core, QWidget* parent)
 {
     if (!window) {
-        window = std::make_unique<Window>(parent);
-        window->SetSender(&SendCallFunction);
+        window = std::make_unique<Window>(core, parent);
         window->Create(parent, false);
         window->adjustSize();
         window->move(parent->geometry().center() - window->rect().center());
@@ -88,12 +74,12 @@ void CMeetingMainDlg::OnH323Ringing(AMFVariant&)
 
 void CMeetingMainDlg::ShowMakeCallDlg()
 {
-    ShowCallWindow(m_pMakeCallDlg, this);
+    ShowCallWindow(m_pMakeCallDlg, m_Core, this);
 }
 
 void CMeetingMainDlg::ShowH323Dlg()
 {
-    ShowCallWindow(m_pH323Dlg, this);
+    ShowCallWindow(m_pH323Dlg, m_Core, this);
 }
 
 // --- the attendee's prize draw ---
@@ -102,7 +88,7 @@ void CMeetingMainDlg::OnStartPrize(AMFVariant&)
 {
     if (m_pPrizeDlg)
         return;
-    auto window = std::make_unique<CPrizeDlg>(this);
+    auto window = std::make_unique<CPrizeDlg>(m_Core, this);
     window->SetDrawHost(false);
     window->Create(this, false);
     window->show();

@@ -5,35 +5,18 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
+#include "IMeetingCore.h"
 #include "CUserStatusDlg.h"
 #include "RtmpClient.h"
 #include "TopBarMenus.h"
 
 namespace {
 
-// "ServerFunc_CallClientFunc" to everybody; the draw's start carries no payload.
-void SendPrizeFunction(const std::string& clientFunction, const AMFVariant& payload)
+bool RunPrizeDraw(IMeetingCore& core)
 {
-    if (payload.Type() != VT_Null) {
-        theApp.CallClientFunc(clientFunction, 0, payload);
-        return;
-    }
-    CRtmpClient* client = theApp.GetRtmpClient();
-    if (!client)
-        return;
-    AMFVariant parameters;
-    parameters[0u] = AMFVariant();
-    parameters[1u] = clientFunction;
-    parameters[2u] = 0;
-    client->Call("ServerFunc_CallClientFunc", parameters);
-}
-
-bool RunPrizeDraw(int&)
-{
-    CGetPrizeDlg dialog;
+    CGetPrizeDlg dialog(core);
     for (const CParticipant* participant : CParticipantManager::GetInstance()->GetUsers())
         dialog.AddParticipant(participant->GetMeetBuddyID(), participant->GetNickName(), participant->GetUserType());
-    dialog.SetSender(&SendPrizeFunction);
     dialog.DoModal();
     return false;
 }
@@ -47,8 +30,8 @@ bool RunUserStatus(int&)
 
 } // namespace
 
-void RegisterTopBarCommandDialogs(CTopDlg& topBar)
+void RegisterTopBarCommandDialogs(CTopDlg& topBar, IMeetingCore& core)
 {
-    topBar.SetCommandDialog(TopBarMenus::ID_PRIZE, &RunPrizeDraw);
+    topBar.SetCommandDialog(TopBarMenus::ID_PRIZE, [&core](int&) { return RunPrizeDraw(core); });
     topBar.SetCommandDialog(TopBarMenus::ID_USER_STATUS, &RunUserStatus);
 }

@@ -3,5 +3,7 @@
 // the prize draw's set-up (32933) and the user status list (33043).
 
 class CTopDlg;
+class IMeetingCore;
 
-void RegisterTopBarCommandDialogs(CTopDlg& topBar);
+// The prize draw reaches the server through the meeting core.
+void RegisterTopBarCommandDialogs(CTopDlg& topBar, IMeetingCore& core);

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr const char* kFloorItem = "RequestSpeak";
+constexpr const char* kMainVideoItem = "MainVideoId";
 
 } // namespace
 
@@ -95,4 +96,94 @@ void ServerDoor::SetRoomLocked(bool locked)
         Publish(lock);
     else
         Delete(lock);
+}
+
+void ServerDoor::PublishMainVideo(uint32_t userId, int camera, bool main)
+{
+    // Kept under one id for everybody and withdrawn with the synchronised mode.
+    const BusRecordSpec item{kMainVideoItem, 0, userId, AMFVariant(static_cast<uint32_t>(camera)), kMainVideoItem,
+                             "SyncVideoMode"};
+    if (main)
+        Publish(item);
+    else
+        Delete(item);
+}
+
+void ServerDoor::MoveCamera(uint32_t userId, int code)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_MoveCamera", userId, AMFVariant(int32_t(code))}));
+}
+
+void ServerDoor::SetClientProperty(const std::string& name, const AMFVariant& value)
+{
+    Call("ServerFunc_SetClientProperty", MakeCallParameters({name, value}));
+}
+
+void ServerDoor::MakePhoneCall(const std::string& number, const std::string& nickname)
+{
+    Call("ServerFunc_MakeCall", MakeCallParameters({number, nickname}));
+}
+
+void ServerDoor::HangUpPhoneCall(const std::string& number)
+{
+    Call("ServerFunc_HangUp", MakeCallParameters({number}));
+}
+
+void ServerDoor::MakeH323Call(const std::string& address)
+{
+    Call("ServerFunc_MakeCallH323", MakeCallParameters({address}));
+}
+
+void ServerDoor::HangUpH323Call(const std::string& address)
+{
+    Call("ServerFunc_HangUpH323", MakeCallParameters({address}));
+}
+
+void ServerDoor::StartPrizeDraw()
+{
+    // Everybody (target 0); the start carries no payload element at all.
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_StartPrize", 0}));
+}
+
+void ServerDoor::AnnouncePrizeResult(const AMFVariant& result)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_GetPrize", 0u, result}));
+}
+
+namespace {
+
+// A chairman's setting under its own name, the body as given.
+BusRecordSpec SettingRecord(const char* name, uint32_t associatedUserID, AMFVariant body)
+{
+    return BusRecordSpec{name, 0, associatedUserID, std::move(body), name, std::string()};
+}
+
+} // namespace
+
+void ServerDoor::ShowWebUserList(bool shown)
+{
+    const BusRecordSpec item = SettingRecord("ShowUserList", 0, AMFVariant(theApp.GetLocalUserID()));
+    if (shown)
+        Publish(item);
+    else
+        Delete(item);
+}
+
+void ServerDoor::ShowMeetingPeopleCount(bool shown)
+{
+    const BusRecordSpec item = SettingRecord("ShowMeetingPeopleCount", 0, AMFVariant(theApp.GetLocalUserID()));
+    if (shown)
+        Publish(item);
+    else
+        Delete(item);
+}
+
+void ServerDoor::SetAutoPushQuestions(bool on)
+{
+    Publish(SettingRecord("AutoSendProblemToActiveUser", 0, AMFVariant(on)));
+}
+
+void ServerDoor::SetWebBaseCount(const std::string& count)
+{
+    Publish(SettingRecord("SetWebBaseCount", theApp.GetLocalUserID(), AMFVariant(count)));
 }

@@ -55,6 +55,43 @@ public:
     // The room lock ("LockRoom"): published to lock, deleted to open.
     void SetRoomLocked(bool locked);
 
+    // --- what the video windows ask for ---
+
+    // The main video everybody watches ("MainVideoId", the camera under the
+    // participant's id): announced when main, withdrawn otherwise.
+    void PublishMainVideo(uint32_t userId, int camera, bool main);
+    // Another participant's camera moves (relayed "ClientFunc_MoveCamera" to him).
+    void MoveCamera(uint32_t userId, int code);
+    // "ServerFunc_SetClientProperty" [null, name, value]: one property of the
+    // local participant, which the server hands to everybody.
+    void SetClientProperty(const std::string& name, const AMFVariant& value);
+
+    // --- the telephone and H.323 gateways: [null, texts...] ---
+
+    void MakePhoneCall(const std::string& number, const std::string& nickname);
+    void HangUpPhoneCall(const std::string& number);
+    void MakeH323Call(const std::string& address);
+    void HangUpH323Call(const std::string& address);
+
+    // --- the prize draw, relayed to everybody ---
+
+    // "ClientFunc_StartPrize" without a payload.
+    void StartPrizeDraw();
+    // "ClientFunc_GetPrize" with the winner or the abandonment.
+    void AnnouncePrizeResult(const AMFVariant& result);
+
+    // --- the chairman's meeting settings, kept for everybody ---
+
+    // Web users in the participant list ("ShowUserList") and their count
+    // ("ShowMeetingPeopleCount"): announced when shown, withdrawn otherwise.
+    void ShowWebUserList(bool shown);
+    void ShowMeetingPeopleCount(bool shown);
+    // Questions go to the active participant automatically
+    // ("AutoSendProblemToActiveUser"); off is an item too, with body false.
+    void SetAutoPushQuestions(bool on);
+    // The web users' base count ("SetWebBaseCount"), as typed.
+    void SetWebBaseCount(const std::string& count);
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
 

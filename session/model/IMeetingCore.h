@@ -1,8 +1,12 @@
 #pragma once
-// The meeting window as the panels see it. The panels (avpanels/,
-// collaboration/, interaction/) sit below the window and never include it;
-// the window implements this interface and hands itself to the panels it
-// creates. Every operation runs on the UI thread.
+// The meeting as the panels see it. The panels (avpanels/, collaboration/,
+// interaction/) sit below the meeting window and never include it, nor reach
+// the application object: the window owns an adapter that implements this
+// interface (forwarding to the window, its session and its server door) and
+// hands it to every panel it creates. Every operation runs on the UI thread.
+//
+// Panels read the meeting's state here and raise their intents here; what
+// an intent puts on the wire is the door's business, not the panel's.
 
 #include "AMFVariant.h"
 
@@ -11,23 +15,34 @@
 #include <cstdint>
 #include <string>
 
+class CRtmpClient;
+
 class IMeetingCore
 {
 public:
-    // --- sharing, documents and the whiteboard ---
+    // --- the meeting's state, read only ---
 
-    // true: choose and start a share; false: stop the local share.
-    virtual void ToggleAppShare(bool start) = 0;
-    // The whiteboard movie paged past a document's end ("OnPageDown").
-    virtual void AddWhiteboardDocument(const AMFVariant& document) = 0;
-    // The whiteboard's open-file request: choose, convert or upload a document.
-    virtual void UploadDocument() = 0;
-    // A document page picked in the document list; publish it as "ShowPage" when asked.
-    virtual void OnDocumentSelected(const AMFVariant& document, bool publish) = 0;
-    // Publishes or withdraws the local participant's operate request.
-    virtual void SendOperateRequest() = 0;
+    // The meeting property m_ProductType: 0 a conference, 1 a live meeting.
+    virtual int ProductType() const = 0;
+    // Synchronised watching is on (the chairman decides what everybody
+    // watches), and whether it follows the chairman automatically.
+    virtual bool SyncVideoMode() const = 0;
+    virtual bool SyncVideoAuto() const = 0;
+    // The meeting window covers the screen.
+    virtual bool FullScreen() const = 0;
+    // The local participant's meeting user id; 0 before the server assigned it.
+    virtual uint32_t LocalUserID() const = 0;
+    // The bound media client for the panel's own devices and streams (picture
+    // windows, bit rates, the local camera); null while none is bound. Server
+    // calls never go through it from a panel.
+    virtual CRtmpClient* MediaClient() const = 0;
 
-    // --- chat and questions ---
+    // --- settings files of the user's profile ---
+
+    virtual AMFVariant LoadProfile(const QString& name) const = 0;
+    virtual void SaveProfile(const QString& name, const AMFVariant& value) = 0;
+
+    // --- chat ---
 
     // A chat pane's line {"nickname", "message", "messageformat", "messagetype", "toID"}.
     virtual void SendChatMessage(const AMFVariant& chat) = 0;
@@ -39,21 +54,39 @@ public:
     // --- video ---
 
     virtual void WatchVideo(uint32_t userId, int camera) = 0;
-    virtual void UnWatchVideo(int userId, int camera) = 0;
+    virtual void UnWatchVideo(uint32_t userId, int camera) = 0;
     // A video window's live or synchronise request.
-    virtual void ChangeLiveUser(bool on, int userId, int camera) = 0;
+    virtual void ChangeLiveUser(bool on, uint32_t userId, int camera) = 0;
     // true ends the video rotation; false asks for its settings and starts it.
     virtual void StartVideoCycle(bool stop) = 0;
     virtual void ShowSettings() = 0;
     virtual void ShowVideoSettingDlg() = 0;
+    // The chairman's main-video choice in synchronised watching, for
+    // everybody: announced when main, withdrawn otherwise.
+    virtual void PublishMainVideo(uint32_t userId, int camera, bool main) = 0;
+    // A camera-bar press on another participant's window: his camera moves.
+    virtual void MoveRemoteCamera(uint32_t userId, int code) = 0;
+    // The local participant lets others steer his camera, or no longer does.
+    virtual void AllowVideoControl(bool allow) = 0;
 
-    // --- meeting window ---
+    // --- calls and the prize draw ---
+
+    // The telephone gateway dials a number for a named participant, or hangs up.
+    virtual void MakePhoneCall(const std::string& number, const std::string& nickname) = 0;
+    virtual void HangUpPhoneCall(const std::string& number) = 0;
+    // The H.323 gateway calls an address, or hangs up.
+    virtual void MakeH323Call(const std::string& address) = 0;
+    virtual void HangUpH323Call(const std::string& address) = 0;
+    // The draw's host opens the draw window at everybody's, then tells them
+    // its result ({MeetBuddyID, Name, isCancel}; only isCancel when abandoned).
+    virtual void StartPrizeDraw() = 0;
+    virtual void AnnouncePrizeResult(const AMFVariant& result) = 0;
+
+    // --- the meeting window ---
 
     // Lays the main window out again.
     virtual void Layout() = 0;
     virtual void StartRollCall(int seconds) = 0;
-    virtual void Invite() = 0;
-    virtual void LocalRecord() = 0;
     virtual void ShowMakeCallDlg() = 0;
     virtual void ShowH323Dlg() = 0;
 

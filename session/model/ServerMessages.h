@@ -17,6 +17,9 @@ enum class MessageWay
     // A bus item this client publishes or deletes (the call is Remote_PubMsg
     // or Remote_DelMsg, or their batches).
     BusItem,
+    // A client function this client relays to others through
+    // ServerFunc_CallClientFunc (the receivers handle it as an invoke).
+    Relay,
     // A server invoke this client handles (server functions and the calls
     // other clients relay through ServerFunc_CallClientFunc).
     Invoke,
@@ -45,10 +48,32 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"Remote_DelMsg", MessageWay::Call, "[null, record] (no expires)", "BusSenderRules.h, by item name"},
     ServerMessage{"Remote_PubMsgMulti", MessageWay::Call, "[null, records]", "BusSenderRules.h, each record"},
     ServerMessage{"Remote_DelMsgMulti", MessageWay::Call, "[null, records]", "BusSenderRules.h, each record"},
+    ServerMessage{"ServerFunc_CallClientFunc", MessageWay::Call, "[null, function, target (0 everybody), payload]",
+                  "RelayedInvokeRules.h, by function"},
+    ServerMessage{"ServerFunc_SetClientProperty", MessageWay::Call, "[null, name, value]", "the participant himself"},
+    ServerMessage{"ServerFunc_MakeCall", MessageWay::Call, "[null, number, nickname]", "any participant"},
+    ServerMessage{"ServerFunc_HangUp", MessageWay::Call, "[null, number]", "CallSenderRules.h: CallerOrChairman"},
+    ServerMessage{"ServerFunc_MakeCallH323", MessageWay::Call, "[null, address]", "any participant"},
+    ServerMessage{"ServerFunc_HangUpH323", MessageWay::Call, "[null, address]", "CallSenderRules.h: CallerOrChairman"},
+    // --- the client functions the door relays ---
+    ServerMessage{"ClientFunc_StartPrize", MessageWay::Relay, "no payload, to everybody",
+                  "ChairmanOrRight AllowOperatePrize"},
+    ServerMessage{"ClientFunc_GetPrize", MessageWay::Relay, "payload {MeetBuddyID, Name, isCancel}, to everybody",
+                  "ChairmanOrRight AllowOperatePrize"},
+    ServerMessage{"ClientFunc_MoveCamera", MessageWay::Relay, "payload int: the camera-bar code",
+                  "KnownWhileCameraControlAllowed"},
     // --- the bus items the door names ---
     ServerMessage{"RequestSpeak", MessageWay::BusItem, "body {force, userInfo} or false/true on delete",
                   "NamedOrChairman"},
     ServerMessage{"LockRoom", MessageWay::BusItem, "body true", "Chairman"},
+    ServerMessage{"MainVideoId", MessageWay::BusItem, "body unsigned camera, associatedUserID its owner",
+                  "ChairmanOrNoChair"},
+    ServerMessage{"ShowUserList", MessageWay::BusItem, "body the chairman's user id", "ChairmanOnly"},
+    ServerMessage{"ShowMeetingPeopleCount", MessageWay::BusItem, "body the chairman's user id", "ChairmanOnly"},
+    ServerMessage{"AutoSendProblemToActiveUser", MessageWay::BusItem, "body bool, published both ways",
+                  "ChairmanOnly"},
+    ServerMessage{"SetWebBaseCount", MessageWay::BusItem, "body string as typed, associatedUserID the chairman",
+                  "ChairmanOnly"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

@@ -2,7 +2,6 @@
 // main-video mode, the own, a remote and the live user's window with the
 // camera bar, and a window's context menu. Each tile shows a colour-bar
 // picture handed in through its render window, as the media client does.
-#include "CMeetingApp.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CVideoDlg.h"
@@ -10,6 +9,7 @@
 #include "GalleryRegistry.h"
 #include "IMediaWindow.h"
 #include "SkinKit.h"
+#include "TestMeetingCore.h"
 
 #include <QApplication>
 #include <QImage>
@@ -66,8 +66,9 @@ void ShowPicture(IMediaWindow* window, int seed)
 
 struct Panel
 {
-    std::unique_ptr<CVideoPanelDlg> dialog = std::make_unique<CVideoPanelDlg>();
-    Panel(int width, int height)
+    std::unique_ptr<CVideoPanelDlg> dialog;
+    Panel(IMeetingCore& core, int width, int height)
+        : dialog(std::make_unique<CVideoPanelDlg>(core))
     {
         dialog->Create(nullptr, false);
         dialog->resize(width, height);
@@ -82,8 +83,8 @@ struct Panel
 GALLERY_PAGE("video-panel")
 {
     SetUpPeople(context);
-    theApp.m_nProductType = 0;
-    Panel panel(640, 480);
+    TestMeetingCore core;
+    Panel panel(core, 640, 480);
     context.Shot(QStringLiteral("empty"), *panel.dialog);
 
     for (const Person& person : kPeople)
@@ -117,9 +118,10 @@ GALLERY_PAGE("video-window")
         int user;
         int productType;
     } const shots[] = {{"own-camera", kLocal, 0}, {"remote-camera", 13, 0}, {"live-user", 14, 1}};
+    TestMeetingCore core;
     for (const Shot& shot : shots) {
-        theApp.m_nProductType = shot.productType;
-        Panel panel(340, 300);
+        core.m_nProductType = shot.productType;
+        Panel panel(core, 340, 300);
         panel.Add(shot.user, shot.user);
         CVideoDlg* window = panel.dialog->FindVideo(shot.user, 0);
         if (shot.productType == 1)
@@ -128,7 +130,6 @@ GALLERY_PAGE("video-window")
         panel.Settle();
         context.Shot(QString::fromLatin1(shot.state), *window);
     }
-    theApp.m_nProductType = 0;
     CParticipantManager::DestroyInstance();
 }
 
@@ -137,9 +138,10 @@ GALLERY_PAGE("video-menu")
     SetUpPeople(context);
     CParticipantManager* manager = CParticipantManager::GetInstance();
     manager->FindUser(kLocal)->SetVideoPicture(true);
+    TestMeetingCore core;
     for (int productType : {0, 1}) {
-        theApp.m_nProductType = productType;
-        Panel panel(340, 300);
+        core.m_nProductType = productType;
+        Panel panel(core, 340, 300);
         panel.Add(kLocal, 1);
         CVideoDlg* window = panel.dialog->FindVideo(kLocal, 0);
         window->PrepareVideoMenu();
@@ -150,6 +152,5 @@ GALLERY_PAGE("video-menu")
         context.Shot(QString::fromLatin1(productType == 0 ? "own-window" : "own-window-live-meeting"), *menu);
         menu->hide();
     }
-    theApp.m_nProductType = 0;
     CParticipantManager::DestroyInstance();
 }

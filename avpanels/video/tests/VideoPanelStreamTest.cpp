@@ -9,6 +9,7 @@
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
 #include "CVideoToolbarDlg.h"
+#include "TestMeetingCore.h"
 #include "MeetingServerThread.h"
 #include "MediaPeer.h"
 #include "TempDir.h"
@@ -53,13 +54,11 @@ protected:
         g_pOwnClient = &m_own->client;
         m_previous = theApp.m_pfnGetRtmpClient;
         theApp.m_pfnGetRtmpClient = &OwnClient;
-        theApp.m_nProductType = 0;
-        theApp.m_bSyncVideoMode = false;
         ResetParticipants(static_cast<int>(m_own->id), false, {static_cast<int>(m_bob->id), static_cast<int>(m_leo->id)});
 
         m_host = std::make_unique<QWidget>();
         m_host->resize(700, 520);
-        m_panel = new CVideoPanelDlg();
+        m_panel = new CVideoPanelDlg(m_core);
         m_panel->Create(m_host.get());
         m_panel->setGeometry(0, 0, 640, 480);
         m_host->show();
@@ -112,6 +111,7 @@ protected:
     std::unique_ptr<MeetingServerThread> m_server;
     std::unique_ptr<MediaPeer> m_own, m_bob, m_leo;
     CRtmpClient* (*m_previous)() = nullptr;
+    TestMeetingCore m_core;
     std::unique_ptr<QWidget> m_host;
     CVideoPanelDlg* m_panel = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "CVideoToolbarDlg.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
+#include "TestMeetingCore.h"
 #include "VideoPanelTestSupport.h"
 #include "VideoTileLayout.h"
 
@@ -75,15 +76,11 @@ protected:
     {
         EnsurePanelTestApplication();
         LoadTestLanguage("en_US");
-        theApp.m_nProductType = 0;
-        theApp.m_bSyncVideoMode = false;
-        theApp.m_bSyncVideoAuto = false;
-        theApp.m_bFullScreen = false;
         ResetParticipants(kLocal, false, {20, 30, 40});
         TestClient().Clear();
         m_host = std::make_unique<QWidget>();
         m_host->resize(700, 520);
-        m_panel = new CVideoPanelDlg();
+        m_panel = new CVideoPanelDlg(m_core);
         m_panel->Create(m_host.get());
         m_panel->setGeometry(0, 0, 640, 480);
         m_host->show();
@@ -124,6 +121,7 @@ protected:
         return rows;
     }
 
+    TestMeetingCore m_core;
     std::unique_ptr<QWidget> m_host;
     CVideoPanelDlg* m_panel = nullptr; // owned by m_host
     std::unique_ptr<PanelListener> m_listener;
@@ -242,7 +240,7 @@ TEST_F(VideoPanelTest, CloseButtonRemovesItsOwnWindowSafely)
 
 TEST_F(VideoPanelTest, SynchronisedModeRefusesNonChairman)
 {
-    theApp.m_bSyncVideoMode = true;
+    m_core.m_bSyncVideoMode = true;
     for (int user : {20, 30})
         m_panel->AddVideo(user, 0);
     for (int id : {CVideoToolbarDlg::IDC_MAIN_VIDEO, CVideoToolbarDlg::IDC_FULL_SCREEN, CVideoToolbarDlg::IDC_CLOSE})
@@ -255,7 +253,7 @@ TEST_F(VideoPanelTest, SynchronisedModeRefusesNonChairman)
 TEST_F(VideoPanelTest, ChairmanPublishesMainVideoInSynchronisedModeOnly)
 {
     ResetParticipants(kLocal, true, {20, 30});
-    theApp.m_bSyncVideoMode = true;
+    m_core.m_bSyncVideoMode = true;
     m_panel->AddVideo(20, 0);
     m_panel->AddVideo(30, 1);
     QAbstractButton* main = ToolbarButton(Window(30, 1), CVideoToolbarDlg::IDC_MAIN_VIDEO);
@@ -279,7 +277,7 @@ TEST_F(VideoPanelTest, ChairmanPublishesMainVideoInSynchronisedModeOnly)
     EXPECT_TRUE(TestClient().CallsOf("Call").empty());
 
     // Without synchronised mode nothing is published.
-    theApp.m_bSyncVideoMode = false;
+    m_core.m_bSyncVideoMode = false;
     m_panel->ToggleMainVideo(30, 1);
     main->click();
     EXPECT_TRUE(TestClient().CallsOf("Call").empty());
@@ -287,7 +285,7 @@ TEST_F(VideoPanelTest, ChairmanPublishesMainVideoInSynchronisedModeOnly)
 
 TEST_F(VideoPanelTest, LiveUserCloseNeedsTheChairmanInProductTypeOne)
 {
-    theApp.m_nProductType = 1;
+    m_core.m_nProductType = 1;
     VideoMeetingUser(20)->SetLiveUser(true);
     m_panel->AddVideo(20, 0);
     m_panel->AddVideo(30, 0);
@@ -415,7 +413,7 @@ TEST_F(VideoPanelTest, DetachedPanelReturnsOnEscape)
 
 TEST_F(VideoPanelTest, MaximisedInsideTheFullScreenMainWindow)
 {
-    theApp.m_bFullScreen = true;
+    m_core.m_bFullScreen = true;
     m_panel->OnMaximizeButton();
     EXPECT_FALSE(m_panel->isWindow());
     EXPECT_EQ(m_panel->geometry(), m_host->rect());
@@ -534,7 +532,7 @@ TEST_F(VideoPanelTest, ContextMenuOfOwnAndRemoteWindows)
 TEST_F(VideoPanelTest, SynchroniseFromTheMenu)
 {
     ResetParticipants(kLocal, true, {20});
-    theApp.m_bSyncVideoMode = true;
+    m_core.m_bSyncVideoMode = true;
     m_panel->AddVideo(20, 0);
     MenuSnapshot before = OpenMenu(Window(20));
     EXPECT_TRUE(before.syncEnabled);

@@ -2,6 +2,7 @@
 #include "CVideoSetingDlg.h"
 #include "CVidoeCycleDlg.h"
 #include "GalleryRegistry.h"
+#include "TestMeetingCore.h"
 
 #include <QAbstractSlider>
 #include <QCheckBox>
@@ -15,7 +16,8 @@ GALLERY_PAGE("dialog-video-cycle")
 
 GALLERY_PAGE("dialog-video-adjustment")
 {
-    CVideoSetingDlg dialog;
+    TestMeetingCore core;
+    CVideoSetingDlg dialog(core);
     dialog.Create(nullptr, false);
     dialog.show();
     context.Shot(QStringLiteral("defaults"), dialog);

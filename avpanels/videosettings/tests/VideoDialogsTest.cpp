@@ -3,6 +3,7 @@
 #include "CMeetingApp.h"
 #include "CVideoSetingDlg.h"
 #include "CVidoeCycleDlg.h"
+#include "TestMeetingCore.h"
 #include "VideoCycleChoice.h"
 #include "VideoPanelTestSupport.h"
 
@@ -85,7 +86,8 @@ TEST_F(VideoDialogsTest, CycleDialogDefaultsAndBadInterval)
 
 TEST_F(VideoDialogsTest, AdjustmentWithoutFileAppliesDefaultColours)
 {
-    CVideoSetingDlg dialog;
+    TestMeetingCore core;
+    CVideoSetingDlg dialog(core);
     dialog.Create(nullptr, false);
     TestClient().Clear();
     dialog.LoadVideoConfig();
@@ -104,7 +106,8 @@ TEST_F(VideoDialogsTest, AdjustmentWithoutFileAppliesDefaultColours)
 
 TEST_F(VideoDialogsTest, ChangesGoOutAtOnceAndTheFileOnlyOnClose)
 {
-    CVideoSetingDlg dialog;
+    TestMeetingCore core;
+    CVideoSetingDlg dialog(core);
     dialog.Create(nullptr, false);
     dialog.show();
     TestClient().Clear();
@@ -159,7 +162,8 @@ TEST_F(VideoDialogsTest, StoredChoicesAreCheckedAndApplied)
     file["Slider_Tone"] = -7;
     ASSERT_EQ(theApp.SaveProfile(QString::fromLatin1(CVideoSetingDlg::kConfigFile), &file), 1);
 
-    CVideoSetingDlg dialog;
+    TestMeetingCore core;
+    CVideoSetingDlg dialog(core);
     dialog.Create(nullptr, false);
     TestClient().Clear();
     dialog.LoadVideoConfig();

@@ -7,12 +7,14 @@
 #include "CPrizeDlg.h"
 #include "GalleryRegistry.h"
 #include "LanguageTexts.h"
+#include "TestMeetingCore.h"
 
 #include <QPushButton>
 
 GALLERY_PAGE("dialog-prize")
 {
-    CPrizeDlg dialog;
+    TestMeetingCore core;
+    CPrizeDlg dialog(core);
     dialog.SetDrawHost(false);
     dialog.Create(nullptr, false);
     context.Shot(QStringLiteral("waiting"), dialog);
@@ -22,7 +24,8 @@ GALLERY_PAGE("dialog-prize")
 
 GALLERY_PAGE("dialog-prize-host")
 {
-    CPrizeDlg dialog;
+    TestMeetingCore core;
+    CPrizeDlg dialog(core);
     for (const char* name : {"Bea Lindqvist", "Test", "Cid"})
         dialog.AddCandidate(PrizeCandidate{0, name, false});
     dialog.Create(nullptr, false);
@@ -33,7 +36,8 @@ GALLERY_PAGE("dialog-prize-host")
 
 GALLERY_PAGE("dialog-getprize")
 {
-    CGetPrizeDlg dialog;
+    TestMeetingCore core;
+    CGetPrizeDlg dialog(core);
     dialog.AddParticipant(1, QStringLiteral("Test"), 1);
     dialog.AddParticipant(2, QStringLiteral("Bea Lindqvist"), 0);
     dialog.AddParticipant(3, QStringLiteral("Cid"), 2);
@@ -57,8 +61,8 @@ GALLERY_PAGE("dialog-addname")
 
 GALLERY_PAGE("dialog-makecall")
 {
-    CMakeCallDlg dialog;
-    dialog.SetSender([](const std::string&, const std::vector<std::string>&) {});
+    TestMeetingCore core;
+    CMakeCallDlg dialog(core);
     dialog.Create(nullptr, false);
     context.Shot(QStringLiteral("idle"), dialog);
     for (const int key : {1078, 1069, 1070, 1071})
@@ -73,8 +77,8 @@ GALLERY_PAGE("dialog-makecall")
 
 GALLERY_PAGE("dialog-h323")
 {
-    CH323Dlg dialog;
-    dialog.SetSender([](const std::string&, const std::vector<std::string>&) {});
+    TestMeetingCore core;
+    CH323Dlg dialog(core);
     dialog.Create(nullptr, false);
     context.Shot(QStringLiteral("idle"), dialog);
     dialog.SetCallState(CH323Dlg::kRinging);

@@ -5,6 +5,7 @@
 #include "CMakeCallDlg.h"
 #include "CPrizeDlg.h"
 #include "LanguageTexts.h"
+#include "TestMeetingCore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,6 +32,8 @@ protected:
         g_H323_Dlg_Conn_Status_Hangup = QStringLiteral("Disconnected");
         g_H323_Dlg_Conn_Status_Ringing = QStringLiteral("Ringing");
     }
+
+    TestMeetingCore m_core;
 };
 
 TEST_F(CallWindowsTest, DialPadShowsEachGatewayState)
@@ -42,7 +45,7 @@ TEST_F(CallWindowsTest, DialPadShowsEachGatewayState)
     };
     // The order a call goes through, then states the gateway never sends.
     const Case cases[] = {{1, "Calling"}, {3, "Talking"}, {2, "Hung up"}, {0, ""}, {7, ""}, {-1, ""}};
-    CMakeCallDlg dialog;
+    CMakeCallDlg dialog(m_core);
     dialog.Create(nullptr, false);
     for (const Case& c : cases) {
         dialog.SetCallState(c.state);
@@ -59,7 +62,7 @@ TEST_F(CallWindowsTest, H323WindowShowsEachGatewayState)
         const char* text;
     };
     const Case cases[] = {{2, "Ringing"}, {0, "Connected"}, {1, "Disconnected"}, {3, ""}, {-5, ""}};
-    CH323Dlg dialog;
+    CH323Dlg dialog(m_core);
     dialog.Create(nullptr, false);
     EXPECT_TRUE(dialog.GetControl<QLabel>(CH323Dlg::IDC_STATE)->text().isEmpty()) << "no state before a call";
     for (const Case& c : cases) {
@@ -70,7 +73,7 @@ TEST_F(CallWindowsTest, H323WindowShowsEachGatewayState)
 
 TEST_F(CallWindowsTest, StateBeforeTheWindowExistsShowsWhenItIsCreated)
 {
-    CMakeCallDlg dialog;
+    CMakeCallDlg dialog(m_core);
     dialog.SetCallState(CMakeCallDlg::kActive);
     dialog.Create(nullptr, false);
     EXPECT_EQ(dialog.GetControl<QLabel>(CMakeCallDlg::IDC_STATE)->text(), QStringLiteral("Talking"));
@@ -78,7 +81,7 @@ TEST_F(CallWindowsTest, StateBeforeTheWindowExistsShowsWhenItIsCreated)
 
 TEST_F(CallWindowsTest, PrizeWindowShowsTheResultAndClosesByHiding)
 {
-    CPrizeDlg dialog;
+    CPrizeDlg dialog(m_core);
     dialog.SetDrawHost(false);
     dialog.ShowResult(QStringLiteral("before"));
     dialog.Create(nullptr, false);

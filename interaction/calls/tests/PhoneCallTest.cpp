@@ -8,6 +8,7 @@
 #include "LanguageTexts.h"
 #include "MessageBox.h"
 #include "PhoneCall.h"
+#include "TestMeetingCore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,13 +21,6 @@
 #include <vector>
 
 namespace {
-
-struct Sent
-{
-    std::string function;
-    std::vector<std::string> arguments;
-    bool operator==(const Sent&) const = default;
-};
 
 class PhoneCallTest : public ::testing::Test
 {
@@ -48,14 +42,9 @@ protected:
         g_H323_Dlg_Conn_Status_Ringing = QStringLiteral("Ringing");
     }
 
-    CallSender Recorder()
-    {
-        return [this](const std::string& function, const std::vector<std::string>& arguments) {
-            m_sent.push_back({function, arguments});
-        };
-    }
-
-    std::vector<Sent> m_sent;
+    // What the windows asked of the meeting, in order.
+    TestMeetingCore m_core;
+    const std::vector<std::string>& m_sent = m_core.m_requests;
 };
 
 TEST_F(PhoneCallTest, DialStringsDropOneLeadingZeroBehindThePrefix)
@@ -132,10 +121,8 @@ TEST_F(PhoneCallTest, H323FlagFollowsItsButtonAndStates)
 
 TEST_F(PhoneCallTest, KeypadTypesTheNumberAndTheCallButtonDialsAndHangsUp)
 {
-    CMakeCallDlg pad;
+    CMakeCallDlg pad(m_core);
     pad.Create(nullptr, false);
-    EXPECT_FALSE(pad.GetControl<QPushButton>(CMakeCallDlg::IDC_CALL)->isEnabled()) << "grey until a sender is there";
-    pad.SetSender(Recorder());
     for (const int key : {1078, 1069, 1070, 1071, 1077, static_cast<int>(CMakeCallDlg::IDC_BACK)})
         pad.GetControl<QPushButton>(key)->click();
     auto* number = pad.GetControl<QLineEdit>(CMakeCallDlg::IDC_NUMBER);
@@ -147,8 +134,7 @@ TEST_F(PhoneCallTest, KeypadTypesTheNumberAndTheCallButtonDialsAndHangsUp)
     EXPECT_EQ(pad.GetControl<QLabel>(CMakeCallDlg::IDC_STATE)->text(), QStringLiteral("Dialling"));
     EXPECT_EQ(call->text(), QStringLiteral("Hang up"));
     call->click();
-    const std::vector<Sent> expected = {{"ServerFunc_MakeCall", {"27452123", "0123"}},
-                                        {"ServerFunc_HangUp", {"27452123"}}};
+    const std::vector<std::string> expected = {"MakePhoneCall 27452123 0123", "HangUpPhoneCall 27452123"};
     EXPECT_EQ(m_sent, expected);
     EXPECT_EQ(call->text(), QStringLiteral("Call"));
     EXPECT_TRUE(pad.GetControl<QLabel>(CMakeCallDlg::IDC_STATE)->text().isEmpty());
@@ -170,21 +156,19 @@ TEST_F(PhoneCallTest, KeypadTypesTheNumberAndTheCallButtonDialsAndHangsUp)
 
 TEST_F(PhoneCallTest, RingBeforeAnyPressMakesThePressHangUp)
 {
-    CMakeCallDlg pad;
-    pad.SetSender(Recorder());
+    CMakeCallDlg pad(m_core);
     pad.Create(nullptr, false);
     pad.SetCallState(CMakeCallDlg::kCalling);
     EXPECT_TRUE(pad.InCall());
     pad.GetControl<QPushButton>(CMakeCallDlg::IDC_CALL)->click();
     ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].function, "ServerFunc_HangUp");
+    EXPECT_EQ(m_sent[0], "HangUpPhoneCall ") << "nothing was dialled from here: the hang-up names no number";
     EXPECT_FALSE(pad.InCall());
 }
 
 TEST_F(PhoneCallTest, H323WindowStartsEmptyCallsAndHangsUpWithoutClosing)
 {
-    CH323Dlg window;
-    window.SetSender(Recorder());
+    CH323Dlg window(m_core);
     window.Create(nullptr, false);
     window.show();
     auto* address = window.GetControl<QLineEdit>(CH323Dlg::IDC_ADDRESS);
@@ -196,8 +180,7 @@ TEST_F(PhoneCallTest, H323WindowStartsEmptyCallsAndHangsUpWithoutClosing)
     window.SetCallState(CH323Dlg::kRinging);
     EXPECT_EQ(button->text(), QStringLiteral("Hang up"));
     button->click();
-    const std::vector<Sent> expected = {{"ServerFunc_MakeCallH323", {"h323:room@10.0.0.5"}},
-                                        {"ServerFunc_HangUpH323", {"h323:room@10.0.0.5"}}};
+    const std::vector<std::string> expected = {"MakeH323Call h323:room@10.0.0.5", "HangUpH323Call h323:room@10.0.0.5"};
     EXPECT_EQ(m_sent, expected);
     EXPECT_TRUE(window.isVisible());
 }

@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 #include "PrizeCandidateRows.h"
 #include "PrizeCycle.h"
+#include "TestMeetingCore.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -41,18 +42,9 @@ protected:
         g_TBM_label_selectoneuser = QStringLiteral("Tick someone");
     }
 
-    struct Sent
-    {
-        std::string function;
-        AMFVariant payload;
-    };
-
-    PrizeSender Recorder()
-    {
-        return [this](const std::string& function, const AMFVariant& payload) { m_sent.push_back({function, payload}); };
-    }
-
-    std::vector<Sent> m_sent;
+    // What the draw asked of the meeting, in order.
+    TestMeetingCore m_core;
+    const std::vector<std::string>& m_sent = m_core.m_requests;
 };
 
 TEST_F(PrizeDrawTest, TypedNamesAreCutAtEveryLineBreakTrimmedAndEmptyPiecesDropped)
@@ -180,10 +172,9 @@ TEST_F(PrizeDrawTest, ResultPayloadsCarryTheWinnerOrOnlyTheAbandonment)
 
 TEST_F(PrizeDrawTest, HostStopsOnTheNameShownAndTheWinnerLeavesTheCandidates)
 {
-    CGetPrizeDlg setup;
+    CGetPrizeDlg setup(m_core);
     setup.AddParticipant(7, QStringLiteral("Test"), 1);
     setup.AddParticipant(8, QStringLiteral("Bea"), 0);
-    setup.SetSender(Recorder());
     setup.SetNameAsker([](QString& text) {
         text = QStringLiteral("Cid\r\nDee");
         return true;
@@ -215,11 +206,8 @@ TEST_F(PrizeDrawTest, HostStopsOnTheNameShownAndTheWinnerLeavesTheCandidates)
     setup.GetControl<QPushButton>(CGetPrizeDlg::IDC_START)->click();
 
     ASSERT_EQ(m_sent.size(), 2u);
-    EXPECT_EQ(m_sent[0].function, "ClientFunc_StartPrize");
-    EXPECT_EQ(m_sent[0].payload.Type(), VT_Null) << "the start carries no payload";
-    EXPECT_EQ(m_sent[1].function, "ClientFunc_GetPrize");
-    EXPECT_EQ(QString::fromStdString(m_sent[1].payload["Name"].AsString()), stoppedOn);
-    EXPECT_FALSE(m_sent[1].payload["isCancel"].AsBool());
+    EXPECT_EQ(m_sent[0], "StartPrizeDraw");
+    EXPECT_EQ(QString::fromStdString(m_sent[1]), QStringLiteral("AnnouncePrizeResult %1 0").arg(stoppedOn));
     EXPECT_EQ(setup.WinnerNames(), QStringList{stoppedOn});
     EXPECT_EQ(list->topLevelItemCount(), 3);
     for (int row = 0; row < list->topLevelItemCount(); ++row)
@@ -228,9 +216,8 @@ TEST_F(PrizeDrawTest, HostStopsOnTheNameShownAndTheWinnerLeavesTheCandidates)
 
 TEST_F(PrizeDrawTest, StartWithoutATickSendsNothingAndAbandonSendsTheCancel)
 {
-    CGetPrizeDlg setup;
+    CGetPrizeDlg setup(m_core);
     setup.AddParticipant(7, QStringLiteral("Test"), 1);
-    setup.SetSender(Recorder());
     QString shown;
     const MessageBoxHandler previous = SetMessageBoxHandler([&](QWidget*, const QString& text, const QString&, unsigned) {
         shown = text;
@@ -253,15 +240,14 @@ TEST_F(PrizeDrawTest, StartWithoutATickSendsNothingAndAbandonSendsTheCancel)
     SetMessageBoxHandler(previous);
     ASSERT_TRUE(ran);
     ASSERT_EQ(m_sent.size(), 2u);
-    EXPECT_EQ(m_sent[1].function, "ClientFunc_GetPrize");
-    EXPECT_TRUE(m_sent[1].payload["isCancel"].AsBool());
+    EXPECT_EQ(m_sent[1], "AnnouncePrizeResult  1") << "an abandoned draw names nobody";
     EXPECT_TRUE(setup.WinnerNames().isEmpty());
     EXPECT_EQ(setup.Rows().Rows().size(), 1u) << "an abandoned draw removes nobody";
 }
 
 TEST_F(PrizeDrawTest, AttendeeWaitsWithGreyButtonsThenCloses)
 {
-    CPrizeDlg window;
+    CPrizeDlg window(m_core);
     window.SetHost(false);
     window.Create(nullptr, false);
     window.show();

@@ -8,6 +8,7 @@
 #include "CMeetingApp.h"
 #include "MediaClientRecorder.h"
 #include "ServerDoor.h"
+#include "ServerInvokeTable.h"
 #include "ServerMessages.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,25 @@ AMFVariant Summary()
     info["UserID"] = 7u;
     info["NickName"] = "Ann";
     return info;
+}
+
+AMFVariant Winner()
+{
+    AMFVariant winner = AMFVariant::MakeObject();
+    winner["MeetBuddyID"] = 8u;
+    winner["Name"] = "Bea";
+    winner["isCancel"] = false;
+    return winner;
+}
+
+// A call window's server function as it was sent: an empty value, then the texts.
+void CallToday(const std::string& function, const std::vector<std::string>& arguments)
+{
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    for (size_t i = 0; i < arguments.size(); ++i)
+        parameters[i + 1] = AMFVariant(arguments[i]);
+    theApp.GetRtmpClient()->Call(function, parameters);
 }
 
 AMFVariant ChatLine()
@@ -142,6 +162,65 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [&] { theApp.PubMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID, 0); }},
         {"open the room", [&] { door.SetRoomLocked(false); },
          [&] { theApp.DelMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID); }},
+        // The top bar's chairman menu and the web-base dialog published these themselves.
+        {"show the web users", [&] { door.ShowWebUserList(true); },
+         [] { theApp.PubMsg("ShowUserList", 0, 0, AMFVariant(theApp.GetLocalUserID()), std::string(), std::string(), 0); }},
+        {"hide the web users", [&] { door.ShowWebUserList(false); },
+         [] { theApp.DelMsg("ShowUserList", 0, 0, AMFVariant(theApp.GetLocalUserID()), std::string(), std::string()); }},
+        {"show the people count", [&] { door.ShowMeetingPeopleCount(true); },
+         [] {
+             theApp.PubMsg("ShowMeetingPeopleCount", 0, 0, AMFVariant(theApp.GetLocalUserID()), std::string(),
+                           std::string(), 0);
+         }},
+        {"hide the people count", [&] { door.ShowMeetingPeopleCount(false); },
+         [] {
+             theApp.DelMsg("ShowMeetingPeopleCount", 0, 0, AMFVariant(theApp.GetLocalUserID()), std::string(),
+                           std::string());
+         }},
+        {"questions to the active participant off", [&] { door.SetAutoPushQuestions(false); },
+         [] {
+             theApp.PubMsg("AutoSendProblemToActiveUser", 0, 0, AMFVariant(false), std::string(), std::string(), 0);
+         }},
+        {"the web base count", [&] { door.SetWebBaseCount("0"); },
+         [] {
+             theApp.PubMsg("SetWebBaseCount", 0, theApp.GetLocalUserID(), AMFVariant(std::string("0")), std::string(),
+                           std::string(), 0);
+         }},
+        // The dial pad and the H.323 window sent an empty value, then their texts.
+        {"dial", [&] { door.MakePhoneCall("27452123", "0123"); },
+         [] { CallToday("ServerFunc_MakeCall", {"27452123", "0123"}); }},
+        {"hang up the telephone", [&] { door.HangUpPhoneCall("27452123"); },
+         [] { CallToday("ServerFunc_HangUp", {"27452123"}); }},
+        {"call an H.323 address", [&] { door.MakeH323Call("h323:room@10.0.0.5"); },
+         [] { CallToday("ServerFunc_MakeCallH323", {"h323:room@10.0.0.5"}); }},
+        {"hang up the H.323 call", [&] { door.HangUpH323Call("h323:room@10.0.0.5"); },
+         [] { CallToday("ServerFunc_HangUpH323", {"h323:room@10.0.0.5"}); }},
+        // The prize set-up sent these through its own sender.
+        {"start the draw", [&] { door.StartPrizeDraw(); },
+         [] {
+             AMFVariant parameters;
+             parameters[0u] = AMFVariant();
+             parameters[1u] = "ClientFunc_StartPrize";
+             parameters[2u] = 0;
+             theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc", parameters);
+         }},
+        {"announce the winner", [&] { door.AnnouncePrizeResult(Winner()); },
+         [] { theApp.CallClientFunc("ClientFunc_GetPrize", 0, Winner()); }},
+        // The video toolbar, the camera bar and the video window's menu sent these themselves.
+        {"announce the main video", [&] { door.PublishMainVideo(9, 1, true); },
+         [] { theApp.PubMsg("MainVideoId", 0, 9, AMFVariant(1u), "MainVideoId", "SyncVideoMode", 0); }},
+        {"withdraw the main video", [&] { door.PublishMainVideo(9, 1, false); },
+         [] { theApp.DelMsg("MainVideoId", 0, 9, AMFVariant(1u), "MainVideoId", "SyncVideoMode"); }},
+        {"move another's camera", [&] { door.MoveCamera(9, 3); },
+         [] { theApp.CallClientFunc("ClientFunc_MoveCamera", 9, AMFVariant(int32_t(3))); }},
+        {"allow camera control", [&] { door.SetClientProperty("m_AllowVideoControl", AMFVariant(true)); },
+         [] {
+             AMFVariant parameters = AMFVariant::MakeArray();
+             parameters.PushToArray(AMFVariant());
+             parameters.PushToArray(AMFVariant("m_AllowVideoControl"));
+             parameters.PushToArray(AMFVariant(true));
+             theApp.GetRtmpClient()->Call("ServerFunc_SetClientProperty", parameters);
+         }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -178,26 +257,50 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.DropFromFloor(7);
     door.SetRoomLocked(true);
     door.SetRoomLocked(false);
+    door.PublishMainVideo(7, 0, true);
+    door.MoveCamera(7, 1);
+    door.SetClientProperty("m_AllowVideoControl", AMFVariant(false));
+    door.ShowWebUserList(true);
+    door.ShowMeetingPeopleCount(false);
+    door.SetAutoPushQuestions(true);
+    door.SetWebBaseCount("0");
+    door.MakePhoneCall("1", "Ann");
+    door.HangUpPhoneCall("1");
+    door.MakeH323Call("h323:a");
+    door.HangUpH323Call("h323:a");
+    door.StartPrizeDraw();
+    door.AnnouncePrizeResult(AMFVariant::MakeObject());
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
+    std::set<std::string> relays;
     for (const auto& [name, parameters] : sent) {
         calls.insert(name);
         if (name == "Remote_PubMsg" || name == "Remote_DelMsg")
             items.insert(parameters[1u]["name"].AsString());
+        if (name == "ServerFunc_CallClientFunc")
+            relays.insert(parameters[1u].AsString());
     }
     std::set<std::string> listedCalls;
     std::set<std::string> listedItems = {"ShowPage"};
+    std::set<std::string> listedRelays;
     for (const ServerMessage& message : kServerMessages) {
         if (message.way == MessageWay::Call)
             listedCalls.insert(std::string(message.name));
         if (message.way == MessageWay::BusItem)
             listedItems.insert(std::string(message.name));
+        if (message.way == MessageWay::Relay)
+            listedRelays.insert(std::string(message.name));
         EXPECT_FALSE(message.arguments.empty()) << message.name;
         EXPECT_FALSE(message.senders.empty()) << message.name;
     }
     EXPECT_EQ(calls, listedCalls);
     EXPECT_EQ(items, listedItems);
+    EXPECT_EQ(relays, listedRelays);
+    // What this client relays, its peers handle: a relayed function without
+    // an invoke row would reach nobody.
+    for (const std::string& relay : listedRelays)
+        EXPECT_GE(FindServerInvoke(relay), 0) << relay;
 }
 
 } // namespace

@@ -1,0 +1,165 @@
+#include "MeetingCoreAdapter.h"
+
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "ServerDoor.h"
+
+MeetingCoreAdapter::MeetingCoreAdapter(CMeetingMainDlg& window, ServerDoor& door)
+    : m_window(window)
+    , m_door(door)
+{
+}
+
+// The window records the meeting's product type, its synchronised-watching
+// modes and its full-screen state in the application object, where its own
+// top bar and layout read them too; the panels read them only here.
+int MeetingCoreAdapter::ProductType() const
+{
+    return theApp.m_nProductType;
+}
+
+bool MeetingCoreAdapter::SyncVideoMode() const
+{
+    return theApp.m_bSyncVideoMode;
+}
+
+bool MeetingCoreAdapter::SyncVideoAuto() const
+{
+    return theApp.m_bSyncVideoAuto;
+}
+
+bool MeetingCoreAdapter::FullScreen() const
+{
+    return theApp.m_bFullScreen;
+}
+
+uint32_t MeetingCoreAdapter::LocalUserID() const
+{
+    // The participant table's local user, as the application object reports it.
+    return theApp.GetLocalUserID();
+}
+
+CRtmpClient* MeetingCoreAdapter::MediaClient() const
+{
+    return theApp.GetRtmpClient();
+}
+
+AMFVariant MeetingCoreAdapter::LoadProfile(const QString& name) const
+{
+    return theApp.LoadProfile(name);
+}
+
+void MeetingCoreAdapter::SaveProfile(const QString& name, const AMFVariant& value)
+{
+    theApp.SaveProfile(name, &value);
+}
+
+void MeetingCoreAdapter::SendChatMessage(const AMFVariant& chat)
+{
+    m_window.SendChatMessage(chat);
+}
+
+void MeetingCoreAdapter::SendQuestion(const std::string& question)
+{
+    m_window.SendQuestion(question);
+}
+
+void MeetingCoreAdapter::ShowLocalNotice(const QString& text)
+{
+    m_window.ShowLocalNotice(text);
+}
+
+void MeetingCoreAdapter::WatchVideo(uint32_t userId, int camera)
+{
+    m_window.WatchVideo(userId, camera);
+}
+
+void MeetingCoreAdapter::UnWatchVideo(uint32_t userId, int camera)
+{
+    m_window.UnWatchVideo(userId, camera);
+}
+
+void MeetingCoreAdapter::ChangeLiveUser(bool on, uint32_t userId, int camera)
+{
+    m_window.ChangeLiveUser(on, userId, camera);
+}
+
+void MeetingCoreAdapter::StartVideoCycle(bool stop)
+{
+    m_window.StartVideoCycle(stop);
+}
+
+void MeetingCoreAdapter::ShowSettings()
+{
+    m_window.ShowSettings();
+}
+
+void MeetingCoreAdapter::ShowVideoSettingDlg()
+{
+    m_window.ShowVideoSettingDlg();
+}
+
+void MeetingCoreAdapter::PublishMainVideo(uint32_t userId, int camera, bool main)
+{
+    m_door.PublishMainVideo(userId, camera, main);
+}
+
+void MeetingCoreAdapter::MoveRemoteCamera(uint32_t userId, int code)
+{
+    m_door.MoveCamera(userId, code);
+}
+
+void MeetingCoreAdapter::AllowVideoControl(bool allow)
+{
+    m_door.SetClientProperty("m_AllowVideoControl", AMFVariant(allow));
+}
+
+void MeetingCoreAdapter::Layout()
+{
+    m_window.Layout();
+}
+
+void MeetingCoreAdapter::StartRollCall(int seconds)
+{
+    m_window.StartRollCall(seconds);
+}
+
+void MeetingCoreAdapter::ShowMakeCallDlg()
+{
+    m_window.ShowMakeCallDlg();
+}
+
+void MeetingCoreAdapter::ShowH323Dlg()
+{
+    m_window.ShowH323Dlg();
+}
+
+void MeetingCoreAdapter::MakePhoneCall(const std::string& number, const std::string& nickname)
+{
+    m_door.MakePhoneCall(number, nickname);
+}
+
+void MeetingCoreAdapter::HangUpPhoneCall(const std::string& number)
+{
+    m_door.HangUpPhoneCall(number);
+}
+
+void MeetingCoreAdapter::MakeH323Call(const std::string& address)
+{
+    m_door.MakeH323Call(address);
+}
+
+void MeetingCoreAdapter::HangUpH323Call(const std::string& address)
+{
+    m_door.HangUpH323Call(address);
+}
+
+void MeetingCoreAdapter::StartPrizeDraw()
+{
+    m_door.StartPrizeDraw();
+}
+
+void MeetingCoreAdapter::AnnouncePrizeResult(const AMFVariant& result)
+{
+    m_door.AnnouncePrizeResult(result);
+}

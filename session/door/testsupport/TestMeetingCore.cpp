@@ -1,0 +1,156 @@
+#include "TestMeetingCore.h"
+
+#include "CMeetingApp.h"
+
+#include <utility>
+
+namespace {
+
+std::string Number(long long value)
+{
+    return std::to_string(value);
+}
+
+} // namespace
+
+uint32_t TestMeetingCore::LocalUserID() const
+{
+    return theApp.GetLocalUserID();
+}
+
+CRtmpClient* TestMeetingCore::MediaClient() const
+{
+    return theApp.GetRtmpClient();
+}
+
+AMFVariant TestMeetingCore::LoadProfile(const QString& name) const
+{
+    return theApp.LoadProfile(name);
+}
+
+void TestMeetingCore::SaveProfile(const QString& name, const AMFVariant& value)
+{
+    theApp.SaveProfile(name, &value);
+}
+
+void TestMeetingCore::Record(std::string line)
+{
+    m_requests.push_back(std::move(line));
+}
+
+void TestMeetingCore::SendChatMessage(const AMFVariant& chat)
+{
+    Record("SendChatMessage " + chat["message"].AsString());
+}
+
+void TestMeetingCore::SendQuestion(const std::string& question)
+{
+    Record("SendQuestion " + question);
+}
+
+void TestMeetingCore::ShowLocalNotice(const QString& text)
+{
+    Record("ShowLocalNotice " + text.toStdString());
+}
+
+void TestMeetingCore::WatchVideo(uint32_t userId, int camera)
+{
+    Record("WatchVideo " + Number(userId) + " " + Number(camera));
+}
+
+void TestMeetingCore::UnWatchVideo(uint32_t userId, int camera)
+{
+    Record("UnWatchVideo " + Number(userId) + " " + Number(camera));
+}
+
+void TestMeetingCore::ChangeLiveUser(bool on, uint32_t userId, int camera)
+{
+    Record("ChangeLiveUser " + Number(on) + " " + Number(userId) + " " + Number(camera));
+}
+
+void TestMeetingCore::StartVideoCycle(bool stop)
+{
+    Record("StartVideoCycle " + Number(stop));
+}
+
+void TestMeetingCore::ShowSettings()
+{
+    Record("ShowSettings");
+}
+
+void TestMeetingCore::ShowVideoSettingDlg()
+{
+    Record("ShowVideoSettingDlg");
+}
+
+void TestMeetingCore::PublishMainVideo(uint32_t userId, int camera, bool main)
+{
+    m_door.PublishMainVideo(userId, camera, main);
+}
+
+void TestMeetingCore::MoveRemoteCamera(uint32_t userId, int code)
+{
+    m_door.MoveCamera(userId, code);
+}
+
+void TestMeetingCore::AllowVideoControl(bool allow)
+{
+    m_door.SetClientProperty("m_AllowVideoControl", AMFVariant(allow));
+}
+
+void TestMeetingCore::Layout()
+{
+    Record("Layout");
+}
+
+void TestMeetingCore::StartRollCall(int seconds)
+{
+    Record("StartRollCall " + Number(seconds));
+}
+
+void TestMeetingCore::ShowMakeCallDlg()
+{
+    Record("ShowMakeCallDlg");
+}
+
+void TestMeetingCore::ShowH323Dlg()
+{
+    Record("ShowH323Dlg");
+}
+
+void TestMeetingCore::MakePhoneCall(const std::string& number, const std::string& nickname)
+{
+    Record("MakePhoneCall " + number + " " + nickname);
+    m_door.MakePhoneCall(number, nickname);
+}
+
+void TestMeetingCore::HangUpPhoneCall(const std::string& number)
+{
+    Record("HangUpPhoneCall " + number);
+    m_door.HangUpPhoneCall(number);
+}
+
+void TestMeetingCore::MakeH323Call(const std::string& address)
+{
+    Record("MakeH323Call " + address);
+    m_door.MakeH323Call(address);
+}
+
+void TestMeetingCore::HangUpH323Call(const std::string& address)
+{
+    Record("HangUpH323Call " + address);
+    m_door.HangUpH323Call(address);
+}
+
+void TestMeetingCore::StartPrizeDraw()
+{
+    Record("StartPrizeDraw");
+    m_door.StartPrizeDraw();
+}
+
+void TestMeetingCore::AnnouncePrizeResult(const AMFVariant& result)
+{
+    Record("AnnouncePrizeResult " + (result.HasKey("Name") ? result["Name"].AsString() : std::string()) + " " +
+           Number(result["isCancel"].AsBool()));
+    m_door.AnnouncePrizeResult(result);
+}

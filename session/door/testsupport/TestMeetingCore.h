@@ -1,0 +1,65 @@
+#pragma once
+// The meeting core as panel tests, gallery pages and benchmarks hand it to a
+// panel without a meeting window: the state a test sets in its fields, the
+// media client, profile and local user of the application object, the
+// panel's server intents through a real door (so a test still sees the wire
+// bytes on the bound media client), and every other request recorded (the
+// calls' and the draw's intents as well).
+
+#include "IMeetingCore.h"
+#include "ServerDoor.h"
+
+#include <string>
+#include <vector>
+
+class TestMeetingCore : public IMeetingCore
+{
+public:
+    int m_nProductType = 0;
+    bool m_bSyncVideoMode = false;
+    bool m_bSyncVideoAuto = false;
+    bool m_bFullScreen = false;
+    // The window's requests a panel made, one line each ("UnWatchVideo 20 0").
+    std::vector<std::string> m_requests;
+
+    int ProductType() const override { return m_nProductType; }
+    bool SyncVideoMode() const override { return m_bSyncVideoMode; }
+    bool SyncVideoAuto() const override { return m_bSyncVideoAuto; }
+    bool FullScreen() const override { return m_bFullScreen; }
+    uint32_t LocalUserID() const override;
+    CRtmpClient* MediaClient() const override;
+
+    AMFVariant LoadProfile(const QString& name) const override;
+    void SaveProfile(const QString& name, const AMFVariant& value) override;
+
+    void SendChatMessage(const AMFVariant& chat) override;
+    void SendQuestion(const std::string& question) override;
+    void ShowLocalNotice(const QString& text) override;
+
+    void WatchVideo(uint32_t userId, int camera) override;
+    void UnWatchVideo(uint32_t userId, int camera) override;
+    void ChangeLiveUser(bool on, uint32_t userId, int camera) override;
+    void StartVideoCycle(bool stop) override;
+    void ShowSettings() override;
+    void ShowVideoSettingDlg() override;
+    void PublishMainVideo(uint32_t userId, int camera, bool main) override;
+    void MoveRemoteCamera(uint32_t userId, int code) override;
+    void AllowVideoControl(bool allow) override;
+
+    void MakePhoneCall(const std::string& number, const std::string& nickname) override;
+    void HangUpPhoneCall(const std::string& number) override;
+    void MakeH323Call(const std::string& address) override;
+    void HangUpH323Call(const std::string& address) override;
+    void StartPrizeDraw() override;
+    void AnnouncePrizeResult(const AMFVariant& result) override;
+
+    void Layout() override;
+    void StartRollCall(int seconds) override;
+    void ShowMakeCallDlg() override;
+    void ShowH323Dlg() override;
+
+private:
+    void Record(std::string line);
+
+    ServerDoor m_door;
+};
