@@ -84,6 +84,7 @@ class CVideoPanelDlg;
 class CSetDlg;
 class CVideoSetingDlg;
 class MediaWindowBridge;
+class ShareController;
 struct AVSettingsHost;
 
 // video watching: the user-list row the next cycle step starts at.
@@ -313,6 +314,8 @@ public:
     void RevokeControl();
     void OnAppShareAnnounced(const AMFVariant& body);
     void OnAppShareWithdrawn();
+    // The sharing page's share and stop buttons (wiring row 36).
+    void ToggleAppShare(bool start);
     void OnRequestSpeakItem(AMFVariant& item);
     void OnRequestSpeakDeleted(AMFVariant& item);
     void OnRequestControlItem(AMFVariant& item);
@@ -510,6 +513,8 @@ public:
     std::unique_ptr<CVideoPanelDlg> m_pVideoPanelDlg;
     std::unique_ptr<CExchangeAreaDlg> m_pExchangeAreaDlg;
     std::unique_ptr<CDataDlg> m_pDataDlg;
+    // Sharing: the sharing page, the chooser, the region frame, the announcement.
+    std::unique_ptr<ShareController> m_pShareController;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
 

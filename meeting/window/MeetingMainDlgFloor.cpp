@@ -6,6 +6,7 @@
 #include "CDocListDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "ShareController.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
@@ -68,7 +69,8 @@ void CMeetingMainDlg::OnRequestOperateDeleted(AMFVariant& item)
 void CMeetingMainDlg::OnStartAppShareItem(AMFVariant& item)
 {
     const int port = std::atoi(m_strVNCPort.c_str());
-    if (!IsAcceptableAppShare(item, m_strVNCServerIP, port, m_bReplayingBus, m_nControlHolderID, m_nChairmanID)) {
+    if (!IsAcceptableAppShare(item, m_strVNCServerIP, port, m_bReplayingBus, m_nControlHolderID, m_nChairmanID) ||
+        (m_pShareController && !m_pShareController->AcceptsAnnouncement(item))) {
         qCDebug(lcFloor) << "share announcement ignored";
         return;
     }
@@ -267,6 +269,12 @@ void CMeetingMainDlg::OnAppShareAnnounced(const AMFVariant& body)
     m_bAppShareActive = true;
     if (m_pDataDlg)
         m_pDataDlg->StartAppShareViewing(body);
+}
+
+void CMeetingMainDlg::ToggleAppShare(bool start)
+{
+    if (m_pShareController)
+        m_pShareController->ToggleAppShare(start);
 }
 
 void CMeetingMainDlg::OnAppShareWithdrawn()

@@ -264,6 +264,9 @@ void CMeetingMainDlg::OnUserOut(AMFVariant& invoke)
         OnChairmanChange(0);
     if (m_pUserListDlg)
         m_pUserListDlg->RemoveUserRows(id);
+    // A sharer who leaves ends the watching of its share.
+    if (m_pDataDlg && id == m_pDataDlg->GetAppShareHostId())
+        OnAppShareWithdrawn();
     qCInfo(lcMeetingPresence).noquote() << "left:" << id << leaver->GetNickName();
     table->RemoveUser(id);
     // The leaver leaves every watcher list of the local cameras.

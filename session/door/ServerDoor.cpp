@@ -8,6 +8,7 @@
 namespace {
 
 constexpr const char* kFloorItem = "RequestSpeak";
+constexpr const char* kShareItem = "StartAppShare";
 
 } // namespace
 
@@ -95,4 +96,19 @@ void ServerDoor::SetRoomLocked(bool locked)
         Publish(lock);
     else
         Delete(lock);
+}
+
+void ServerDoor::AnnounceAppShare(uint32_t userId, const AMFVariant& body)
+{
+    Publish({kShareItem, 0, userId, body, "", ""});
+}
+
+void ServerDoor::WithdrawAppShare(uint32_t userId)
+{
+    Delete({kShareItem, 0, userId, AMFVariant(0), "", ""});
+}
+
+void ServerDoor::RelayRemoteControl(uint32_t targetId, bool locked)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_RemoteControl", targetId, AMFVariant(locked)}));
 }

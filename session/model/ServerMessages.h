@@ -45,10 +45,14 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"Remote_DelMsg", MessageWay::Call, "[null, record] (no expires)", "BusSenderRules.h, by item name"},
     ServerMessage{"Remote_PubMsgMulti", MessageWay::Call, "[null, records]", "BusSenderRules.h, each record"},
     ServerMessage{"Remote_DelMsgMulti", MessageWay::Call, "[null, records]", "BusSenderRules.h, each record"},
+    ServerMessage{"ServerFunc_CallClientFunc", MessageWay::Call, "[null, function, target (0 everybody), payload]",
+                  "RelayedInvokeRules.h, by function"},
     // --- the bus items the door names ---
     ServerMessage{"RequestSpeak", MessageWay::BusItem, "body {force, userInfo} or false/true on delete",
                   "NamedOrChairman"},
     ServerMessage{"LockRoom", MessageWay::BusItem, "body true", "Chairman"},
+    ServerMessage{"StartAppShare", MessageWay::BusItem,
+                  "body {m_host, m_port, m_HostID, m_SessionID, m_ShareType} or 0 on delete", "NamedOnly"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

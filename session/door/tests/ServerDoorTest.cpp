@@ -92,6 +92,12 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
     batch.PushToArray(theApp.BuildRemoteMsg("LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"));
     const ChatCallArray::Outgoing chat = ChatCallArray::Prepare(ChatLine(), 7, "Ann", 0, false);
     const BusRecordSpec lock = LockRoomRecord(true);
+    AMFVariant shareBody = AMFVariant::MakeObject();
+    shareBody["m_host"] = "127.0.0.1";
+    shareBody["m_port"] = 5901;
+    shareBody["m_HostID"] = 7u;
+    shareBody["m_SessionID"] = "1001";
+    shareBody["m_ShareType"] = 1u;
     struct Case
     {
         const char* what;
@@ -142,6 +148,15 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [&] { theApp.PubMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID, 0); }},
         {"open the room", [&] { door.SetRoomLocked(false); },
          [&] { theApp.DelMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID); }},
+        // The sharing page and the window's share toggle sent these through the application.
+        {"announce the own share", [&] { door.AnnounceAppShare(7, shareBody); },
+         [&] { theApp.PubMsg("StartAppShare", 0, 7, shareBody, std::string(), std::string(), 0); }},
+        {"withdraw the own share", [&] { door.WithdrawAppShare(7); },
+         [] { theApp.DelMsg("StartAppShare", 0, 7, AMFVariant(0), std::string(), std::string()); }},
+        {"give control", [&] { door.RelayRemoteControl(9, false); },
+         [] { theApp.CallClientFunc("ClientFunc_RemoteControl", 9, AMFVariant(false)); }},
+        {"take control back", [&] { door.RelayRemoteControl(9, true); },
+         [] { theApp.CallClientFunc("ClientFunc_RemoteControl", 9, AMFVariant(true)); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -178,6 +193,9 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.DropFromFloor(7);
     door.SetRoomLocked(true);
     door.SetRoomLocked(false);
+    door.AnnounceAppShare(7, AMFVariant::MakeObject());
+    door.WithdrawAppShare(7);
+    door.RelayRemoteControl(9, false);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
