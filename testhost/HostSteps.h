@@ -1,7 +1,8 @@
 #pragma once
 // The steps the test host takes from standard input, one JSON object a line:
 //   {"step": "press", "panel": "top", "id": 1070}        click a button
-//   {"step": "fill", "panel": "dialog", "id": 1001, "text": "..."}  set an edit's text
+//   {"step": "fill", "panel": "dialog", "id": 1001, "text": "..."}  set an edit's text, a box's
+//                                                        item or a list's row by its text
 //   {"step": "menu", "panel": "top", "command": 32995}   WM_COMMAND to a panel
 //   {"step": "sysmenu", "command": 16}                   WM_SYSCOMMAND to the window
 //   {"step": "end-dialog", "result": 1}                  end the modal dialog

@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <unistd.h>
@@ -367,7 +368,13 @@ bool MeetingTestHost::RunStep(const HostStep& step)
             plain->setPlainText(step.text);
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             combo->setCurrentText(step.text);
-        else
+        else if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
+            // A list's row is chosen by its text, as the user clicks it.
+            const QList<QTreeWidgetItem*> rows = tree->findItems(step.text, Qt::MatchExactly);
+            if (rows.isEmpty())
+                return fail(QStringLiteral("no row %1 in list %2").arg(step.text).arg(step.id));
+            tree->setCurrentItem(rows.front());
+        } else
             return fail(QStringLiteral("control %1 is no edit").arg(step.id));
         return done("fill");
     }

@@ -1,8 +1,9 @@
 // Sharing between two test hosts on a display of their own, against one
-// meetingd: Ann, the chairman, takes the control right and shares a window of
-// flat colours through the sharing page; Bea's page shows those colours; Ann
-// gives Bea control and Bea's click in her viewer presses the window's button;
-// Ann stops and both pages go idle, the announcement withdrawn.
+// meetingd: Ann, the chairman, holds the control right and shares a window of
+// flat colours through the sharing page and the chooser; Bea's page shows
+// those colours; Ann gives Bea control and Bea's click in her viewer presses
+// the window's button; Ann stops and both pages go idle, the announcement
+// withdrawn.
 #include "MeetingdProcess.h"
 #include "TestHostProcess.h"
 #include "XvfbServer.h"
@@ -205,8 +206,18 @@ TEST_F(ShareEndToEndTest, AWindowSharedThroughThePageIsSeenAndControlledByTheVie
                 return entry.toObject().value(QStringLiteral("control")).toInt() == 1;
         return false;
     })) << ann->Transcript().toStdString();
-    ASSERT_TRUE(Send(*ann, QStringLiteral(R"({"step": "share", "kind": 1, "id": %1, "text": "Flat colours"})")
-                               .arg(window.Handle())))
+    // The share button opens the chooser; Ann picks the window with the
+    // quality that shares through the host.
+    const size_t dialogs = ann->Count(QStringLiteral("dialog"));
+    ASSERT_TRUE(Send(*ann, QStringLiteral(R"({"step": "press", "panel": "share", "id": 1260})")));
+    ASSERT_TRUE(TestHostWaitUntil([&] { return ann->Count(QStringLiteral("dialog")) > dialogs; }))
+        << ann->Transcript().toStdString();
+    EXPECT_EQ(ann->Last(QStringLiteral("dialog")).value(QStringLiteral("template")).toInt(), 146);
+    ASSERT_TRUE(Send(*ann, QStringLiteral(R"({"step": "fill", "panel": "dialog", "id": 1105, "text": "Flat colours"})")))
+        << ann->Transcript().toStdString();
+    ASSERT_TRUE(Send(*ann, QStringLiteral(R"({"step": "fill", "panel": "dialog", "id": 1107, "text": "Fast"})")))
+        << ann->Transcript().toStdString();
+    ASSERT_TRUE(Send(*ann, QStringLiteral(R"({"step": "press", "panel": "dialog", "id": 1060})")))
         << ann->Transcript().toStdString();
     ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann).value(QStringLiteral("shareAnnounced")).toBool(); }))
         << ann->Transcript().toStdString();
