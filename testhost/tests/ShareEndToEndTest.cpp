@@ -1,9 +1,9 @@
 // Sharing between two test hosts on a display of their own, against one
 // meetingd: Ann, the chairman, holds the control right and shares a window of
 // flat colours through the sharing page and the chooser; Bea's page shows
-// those colours; Ann gives Bea control and Bea's click in her viewer presses
-// the window's button; Ann stops and both pages go idle, the announcement
-// withdrawn.
+// those colours, and Cy, who joins late, sees them at once; Ann gives Bea
+// control and Bea's click in her viewer presses the window's button, Cy's do
+// nothing; Ann stops and every page goes idle, the announcement withdrawn.
 #include "MeetingdProcess.h"
 #include "TestHostProcess.h"
 #include "XvfbServer.h"
@@ -238,6 +238,12 @@ TEST_F(ShareEndToEndTest, AWindowSharedThroughThePageIsSeenAndControlledByTheVie
     TestHostWaitUntil([] { return false; }, 500);
     EXPECT_EQ(window.ButtonPresses(), 0) << "a viewer without control";
 
+    // Cy joins late: the kept announcement brings him to the share at once.
+    auto cy = StartHost("Cy", 73, 0);
+    ASSERT_TRUE(TestHostWaitUntil([&] {
+        return Key(*cy, "shareState") == QLatin1String("watching") && ShowsTheWindow(*cy);
+    })) << cy->Transcript().toStdString();
+
     // Ann gives Bea control: Bea's click presses the window's button.
     ASSERT_TRUE(Send(*ann, QStringLiteral(R"({"step": "give-control", "id": %1})").arg(beaId)))
         << ann->Transcript().toStdString();
@@ -249,13 +255,22 @@ TEST_F(ShareEndToEndTest, AWindowSharedThroughThePageIsSeenAndControlledByTheVie
         return false;
     })) << bea->Transcript().toStdString();
 
-    // Ann stops: the item is withdrawn and both pages are idle.
+    // Cy was given nothing: his clicks press nothing.
+    const int pressed = window.ButtonPresses();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Send(*cy, QStringLiteral(R"({"step": "view-click", "x": 110, "y": 110})")));
+    TestHostWaitUntil([] { return false; }, 500);
+    EXPECT_EQ(window.ButtonPresses(), pressed) << "a viewer without control";
+
+    // Ann stops: the item is withdrawn and every page is idle.
     ASSERT_TRUE(Send(*ann, QStringLiteral(R"({"step": "press", "panel": "share", "id": 1260})")));
     EXPECT_TRUE(TestHostWaitUntil([&] {
         return Key(*ann, "shareState") == QLatin1String("idle") && !State(*ann).value(QStringLiteral("shareAnnounced")).toBool();
     })) << ann->Transcript().toStdString();
     EXPECT_TRUE(TestHostWaitUntil([&] { return Key(*bea, "shareState") == QLatin1String("idle"); }))
         << bea->Transcript().toStdString();
+    EXPECT_TRUE(TestHostWaitUntil([&] { return Key(*cy, "shareState") == QLatin1String("idle"); }))
+        << cy->Transcript().toStdString();
 }
 
 } // namespace
