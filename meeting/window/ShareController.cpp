@@ -95,6 +95,9 @@ void ShareController::ToggleAppShare(bool start)
 
 void ShareController::StopOwnShare()
 {
+    // The page knows the kind of its own share however it began: the desktop
+    // button starts its capture without the chooser.
+    m_nShareType = m_pPage->m_nShareType;
     m_bAppShareActive = false;
     m_door.WithdrawAppShare(m_meeting.localUserId());
     m_bAnnounced = false;

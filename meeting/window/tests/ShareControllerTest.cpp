@@ -110,6 +110,20 @@ TEST_F(ShareControllerTest, EachKindStartsItsOwnShareAndStopsItTheSameWay)
     }
 }
 
+TEST_F(ShareControllerTest, TheDesktopButtonsShareStopsItsCaptureAfterAHostShare)
+{
+    choice = {1, 0x400007, QStringLiteral("Editor")};
+    controller.ToggleAppShare(true);
+    controller.OnHostStarted();
+    controller.ToggleAppShare(false);
+    controller.Page()->EnableShareButtons(true);
+    controller.Page()->GetControl<QAbstractButton>(IDC_APPSHARE_DESKTOP)->click();
+    client.ClearCalls();
+    // Stopped before the capture reported.
+    controller.ToggleAppShare(false);
+    EXPECT_EQ(client.Operations(), (std::vector<std::string>{"StopScreenCapture", "UnpublishVideo"}));
+}
+
 TEST_F(ShareControllerTest, ACancelledChooserOnlyReturnsThePageToIdle)
 {
     chosen = false;
