@@ -22,6 +22,11 @@ constexpr std::array kStepNames = {
     StepName{"select-user", HostStep::Kind::SelectUser},
     StepName{"check", HostStep::Kind::Check},
     StepName{"ask", HostStep::Kind::Ask},
+    StepName{"share", HostStep::Kind::Share},
+    StepName{"give-control", HostStep::Kind::GiveControl},
+    StepName{"view-click", HostStep::Kind::ViewClick},
+    StepName{"grab", HostStep::Kind::Grab},
+    StepName{"look", HostStep::Kind::Look},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -100,6 +105,32 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::Check:
         if (!ReadInt(object, "id", &step->id) || !ReadInt(object, "column", &step->column) || step->text.isEmpty()) {
             *error = QStringLiteral("check needs a list id, a row key and a column");
+            return false;
+        }
+        break;
+    case Kind::Share:
+        if (!ReadInt(object, "kind", &step->shareKind) || step->shareKind > 2
+            || (object.contains(QLatin1String("id")) && !ReadInt(object, "id", &step->id))) {
+            *error = QStringLiteral("share needs a kind 0-2 and may name a window");
+            return false;
+        }
+        break;
+    case Kind::GiveControl:
+        if (!ReadInt(object, "id", &step->id) || step->id == 0) {
+            *error = QStringLiteral("give-control needs a participant id");
+            return false;
+        }
+        break;
+    case Kind::ViewClick:
+    case Kind::Look:
+        if (!ReadInt(object, "x", &step->x) || !ReadInt(object, "y", &step->y)) {
+            *error = QStringLiteral("view-click and look need a point");
+            return false;
+        }
+        break;
+    case Kind::Grab:
+        if (step->text.isEmpty()) {
+            *error = QStringLiteral("grab needs a file in text");
             return false;
         }
         break;

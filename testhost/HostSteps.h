@@ -1,7 +1,8 @@
 #pragma once
 // The steps the test host takes from standard input, one JSON object a line:
 //   {"step": "press", "panel": "top", "id": 1070}        click a button
-//   {"step": "fill", "panel": "dialog", "id": 1001, "text": "..."}  set an edit's text
+//   {"step": "fill", "panel": "dialog", "id": 1001, "text": "..."}  set an edit's text, a box's
+//                                                        item or a list's row by its text
 //   {"step": "menu", "panel": "top", "command": 32995}   WM_COMMAND to a panel
 //   {"step": "sysmenu", "command": 16}                   WM_SYSCOMMAND to the window
 //   {"step": "end-dialog", "result": 1}                  end the modal dialog
@@ -16,15 +17,29 @@
 //   {"step": "select-user", "id": 42}                    select that participant's row in
 //                                                        the user list and report its menu
 //   {"step": "ask", "text": "..."}                       a question from the questions page
+//   {"step": "share", "kind": 1, "id": 4194311, "text": "name"}
+//                                                        the sharing page's share button, the chooser
+//                                                        answering with that kind (0 a window or the
+//                                                        desktop as a stream, 1 the host, 2 a region),
+//                                                        window and name
+//   {"step": "give-control", "id": 42}                   the sharing page's control button, the picker
+//                                                        answering with that participant
+//   {"step": "view-click", "x": 10, "y": 10}             a left click on the viewer frame at that point
+//                                                        of the watched share's picture
+//   {"step": "grab", "panel": "share", "text": "/path.png"}  a picture of a panel, saved as PNG
+//   {"step": "look", "x": 110, "y": 110}                 reports the watched picture's colour at that
+//                                                        point as a "look" event
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
-// "exchange", "video", and "dialog" (the modal dialog on top).
+// "exchange", "video", "share" (the data area's sharing page), and "dialog"
+// (the modal dialog on top).
 
 #include <QJsonObject>
 #include <QString>
 
 struct HostStep
 {
-    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask };
+    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask,
+                      Share, GiveControl, ViewClick, Grab, Look };
 
     Kind kind = Kind::State;
     QString panel;
@@ -34,6 +49,9 @@ struct HostStep
     QJsonValue value; // for wait: the value it must reach
     int timeoutMs = 20000;
     int column = 0;   // for check
+    int shareKind = 0; // for share: the chooser's kind
+    int x = 0;        // for view-click: a point of the watched picture
+    int y = 0;
 };
 
 // One line of input; false with *error set for a line that is no step.

@@ -1,5 +1,6 @@
 #include "MeetingTestHost.h"
 
+#include "CAppShareAreaDlg.h"
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
@@ -14,10 +15,13 @@
 #include "CVideoPanelDlg.h"
 #include "MenuTemplate.h"
 #include "MessageBox.h"
+#include "ShareController.h"
+#include "ShareViewInput.h"
 #include "SkinKit.h"
 #include "SystemMenu.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QApplication>
 #include <QComboBox>
 #include <QJsonDocument>
@@ -27,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <unistd.h>
@@ -132,7 +137,105 @@ QJsonObject MeetingTestHost::State() const
         state[QStringLiteral("questions")] = static_cast<int>(m_window.m_pDataDlg->Questions().MapSize());
     if (m_window.m_pDocListDlg)
         state[QStringLiteral("documents")] = static_cast<int>(m_window.m_pDocListDlg->Documents().size());
+    AddShareState(state);
     return state;
+}
+
+void MeetingTestHost::AddShareState(QJsonObject& state) const
+{
+    // What the sharing page shows: its state, whether the own share is
+    // announced, and the size of the watched picture ("" while none).
+    const ShareController* controller = m_window.m_pShareController.get();
+    const CAppShareAreaDlg* page = controller ? controller->Page() : nullptr;
+    if (!page)
+        return;
+    state[QStringLiteral("shareState")] = !page->m_bShareActive ? QStringLiteral("idle")
+                                          : page->m_bOwnShare   ? QStringLiteral("sharing")
+                                                                : QStringLiteral("watching");
+    state[QStringLiteral("shareAnnounced")] = controller->m_bAnnounced;
+    const QImage picture = page->m_ViewDlg.CurrentPicture();
+    state[QStringLiteral("sharePicture")] = picture.isNull() || !page->m_bShareActive
+                                                ? QString()
+                                                : QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height());
+}
+
+bool MeetingTestHost::RunShareStep(const HostStep& step)
+{
+    using Kind = HostStep::Kind;
+    auto fail = [](const QString& message) {
+        Emit({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), message}});
+        return true;
+    };
+    auto done = [](const char* name) {
+        Emit({{QStringLiteral("event"), QStringLiteral("done")}, {QStringLiteral("step"), QLatin1String(name)}});
+        return true;
+    };
+    ShareController* controller = m_window.m_pShareController.get();
+    CAppShareAreaDlg* page = controller ? controller->Page() : nullptr;
+    if (!page)
+        return fail(QStringLiteral("no sharing page"));
+    switch (step.kind) {
+    case Kind::Share: {
+        auto* button = page->GetControl<QAbstractButton>(IDC_APPSHARE_SHARE);
+        if (!button || !button->isEnabled() || button->isHidden())
+            return fail(QStringLiteral("the share button is grey or hidden"));
+        const ShareController::Choice choice{step.shareKind, static_cast<uint32_t>(step.id), step.text};
+        controller->SetChooser([choice](ShareController::Choice& out) {
+            out = choice;
+            return true;
+        });
+        done("share");
+        button->click();
+        return true;
+    }
+    case Kind::GiveControl: {
+        auto* button = page->GetControl<QAbstractButton>(IDC_APPSHARE_CONTROL);
+        if (!button || button->isHidden())
+            return fail(QStringLiteral("no control button on the page"));
+        const uint32_t user = static_cast<uint32_t>(step.id);
+        controller->SetUserPicker([user](QWidget*) { return user; });
+        done("give-control");
+        button->click();
+        return true;
+    }
+    case Kind::ViewClick: {
+        CViewDlg& view = page->m_ViewDlg;
+        const QImage picture = view.CurrentPicture();
+        if (picture.isNull())
+            return fail(QStringLiteral("the viewer shows no picture"));
+        // The point of the picture as the frame shows it, scaled to fit.
+        const ShareViewInput::Fit fit =
+            ShareViewInput::FitOf(picture.width(), picture.height(), view.width(), view.height());
+        const QPointF point(fit.x + (step.x + 0.5) * fit.width / picture.width(),
+                            fit.y + (step.y + 0.5) * fit.height / picture.height());
+        const QPointF global = view.mapToGlobal(point);
+        done("view-click");
+        QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &release);
+        return true;
+    }
+    case Kind::Look: {
+        const QImage picture = page->m_ViewDlg.CurrentPicture();
+        const bool inside = !picture.isNull() && step.x < picture.width() && step.y < picture.height();
+        Emit({{QStringLiteral("event"), QStringLiteral("look")},
+              {QStringLiteral("x"), step.x},
+              {QStringLiteral("y"), step.y},
+              {QStringLiteral("colour"), inside ? QColor(picture.pixel(step.x, step.y)).name() : QString()}});
+        return true;
+    }
+    case Kind::Grab: {
+        QWidget* panel = Panel(step.panel);
+        if (!panel)
+            return fail(QStringLiteral("no panel ") + step.panel);
+        if (!panel->grab().save(step.text, "PNG"))
+            return fail(QStringLiteral("cannot write ") + step.text);
+        return done("grab");
+    }
+    default:
+        return fail(QStringLiteral("not a sharing step"));
+    }
 }
 
 void MeetingTestHost::OnInput()
@@ -220,6 +323,7 @@ QWidget* MeetingTestHost::Panel(const QString& name) const
         {"doclist", m_window.m_pDocListDlg.get()},
         {"exchange", m_window.m_pExchangeAreaDlg.get()},
         {"video", m_window.m_pVideoPanelDlg.get()},
+        {"share", m_window.m_pShareController ? m_window.m_pShareController->Page() : nullptr},
     };
     for (const auto& entry : panels) {
         if (name == QLatin1String(entry.name))
@@ -264,7 +368,13 @@ bool MeetingTestHost::RunStep(const HostStep& step)
             plain->setPlainText(step.text);
         else if (auto* combo = qobject_cast<QComboBox*>(control))
             combo->setCurrentText(step.text);
-        else
+        else if (auto* tree = qobject_cast<QTreeWidget*>(control)) {
+            // A list's row is chosen by its text, as the user clicks it.
+            const QList<QTreeWidgetItem*> rows = tree->findItems(step.text, Qt::MatchExactly);
+            if (rows.isEmpty())
+                return fail(QStringLiteral("no row %1 in list %2").arg(step.text).arg(step.id));
+            tree->setCurrentItem(rows.front());
+        } else
             return fail(QStringLiteral("control %1 is no edit").arg(step.id));
         return done("fill");
     }
@@ -341,6 +451,12 @@ bool MeetingTestHost::RunStep(const HostStep& step)
             return fail(QStringLiteral("no data area"));
         m_window.m_pDataDlg->m_sigAskQuestion.Emit(step.text.toStdString());
         return done("ask");
+    case Kind::Share:
+    case Kind::GiveControl:
+    case Kind::ViewClick:
+    case Kind::Grab:
+    case Kind::Look:
+        return RunShareStep(step);
     }
     return true;
 }

@@ -32,6 +32,9 @@ public:
 
     // What the state report holds now.
     QJsonObject State() const;
+    // The sharing page's keys of the state report, and its steps.
+    void AddShareState(QJsonObject& state) const;
+    bool RunShareStep(const HostStep& step);
     QJsonArray Roster() const;
     static void Emit(QJsonObject event);
 

@@ -98,3 +98,10 @@ AppShareViewing AppShareViewingOf(const AMFVariant& body)
     }
     return viewing;
 }
+
+bool IsWatchableAnnouncement(const AMFVariant& item, uint32_t localUserId)
+{
+    const uint32_t sender = item["senderID"].AsUInt();
+    const uint32_t host = item["body"]["m_HostID"].AsUInt();
+    return sender != 0 && host == sender && host != localUserId;
+}

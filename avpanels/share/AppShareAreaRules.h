@@ -54,3 +54,9 @@ struct AppShareViewing
     int shareType = 0;
 };
 AppShareViewing AppShareViewingOf(const AMFVariant& body);
+
+// A "StartAppShare" item is watched only when the sharer it names
+// ("m_HostID") is the participant who published it (the server fills the
+// sender in), and that is not the local user: an item naming someone else
+// would send viewers to a share its sender does not own.
+bool IsWatchableAnnouncement(const AMFVariant& item, uint32_t localUserId);

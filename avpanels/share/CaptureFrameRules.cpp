@@ -28,4 +28,14 @@ bool DragsFrame(int width, int height, int x, int y)
     return false;
 }
 
+unsigned ResizeEdgesAt(int width, int height, int x, int y)
+{
+    if (!DragsFrame(width, height, x, y))
+        return kEdgeNone;
+    const unsigned horizontal = x < kCornerGrip ? kEdgeLeft : x >= width - kCornerGrip ? kEdgeRight : kEdgeNone;
+    const unsigned vertical = y < kCornerGrip ? kEdgeTop : y >= height - kCornerGrip ? kEdgeBottom : kEdgeNone;
+    // Only a corner sizes; the straight parts of the outline drag.
+    return horizontal != kEdgeNone && vertical != kEdgeNone ? horizontal | vertical : kEdgeNone;
+}
+
 } // namespace CaptureFrameRules

@@ -27,4 +27,11 @@ constexpr unsigned kGreen = 0x0000FF00; // COLORREF RGB(0, 255, 0)
 std::vector<FrameRect> DrawnParts(int width, int height);
 // A press there drags the frame; elsewhere it belongs to the window below.
 bool DragsFrame(int width, int height, int x, int y);
+
+// The frame has no system border to size it by (it is frameless so that its
+// white inside can be a hole); its corners serve instead: a press on a drawn
+// part within kCornerGrip px of a corner sizes the frame toward that corner.
+constexpr int kCornerGrip = 16;
+enum FrameEdge : unsigned { kEdgeNone = 0, kEdgeLeft = 1, kEdgeTop = 2, kEdgeRight = 4, kEdgeBottom = 8 };
+unsigned ResizeEdgesAt(int width, int height, int x, int y);
 } // namespace CaptureFrameRules

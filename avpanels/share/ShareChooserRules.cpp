@@ -19,3 +19,15 @@ ShareChooserResult ChooseShare(bool programChosen, const std::vector<ShareChoose
     result.name = rows[size_t(selected)].name;
     return result;
 }
+
+std::vector<ShareChooserRow> ShareChooserRowsOf(const std::string& desktopName, const AMFVariant& windows)
+{
+    std::vector<ShareChooserRow> rows{{desktopName, 0}};
+    for (size_t i = 0; i < windows.MapSize(); ++i) {
+        const AMFVariant& entry = windows[i];
+        const uint32_t window = entry["hWnd"].AsUInt();
+        if (window != 0)
+            rows.push_back({entry["Name"].AsString(), window});
+    }
+    return rows;
+}

@@ -2,6 +2,8 @@
 // The share chooser's result without a window: the row picked (row 0 the
 // desktop), the quality box, or region sharing. CAppshareDlg (to come) calls it.
 
+#include "AMFVariant.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +33,11 @@ struct ShareChooserResult
 // data of the quality box's selection.
 ShareChooserResult ChooseShare(bool programChosen, const std::vector<ShareChooserRow>& rows, int selected,
                                int qualityKind);
+
+// The chooser's rows: the desktop first (window 0), then the media client's
+// shareable windows ({"hWnd", "Name"}) in its order; entries without a
+// window are left out, as the desktop is already row 0.
+std::vector<ShareChooserRow> ShareChooserRowsOf(const std::string& desktopName, const AMFVariant& windows);
 
 // What the chooser tells when no program is selected.
 inline constexpr const char* kChooserNoSelection = "请选择要共享的程序！";

@@ -1,4 +1,5 @@
 #include "CDataDlg.h"
+#include "CAppShareAreaDlg.h"
 
 #include "CMeetingApp.h"
 #include "CMeetingInforDlg.h"
@@ -108,6 +109,10 @@ bool CDataDlg::OnInitDialog()
         if (page->parentWidget() != this)
             page->setParent(this);
         page->hide();
+    }
+    if (CAppShareAreaDlg* page = AppSharePage()) {
+        page->m_sigShareToggled.Connect(this, &CDataDlg::OnAppShareToggled);
+        page->m_sigRestored.Connect(this, &CDataDlg::OnAppShareRestored);
     }
     CTabCtrlEx* tabs = TabControl();
     if (tabs) {
@@ -339,8 +344,10 @@ void CDataDlg::SetWhiteboardTabTitle(const QString& title)
 
 // --- application sharing ---
 
-void CDataDlg::StartAppShareViewing(const AMFVariant&)
+void CDataDlg::StartAppShareViewing(const AMFVariant& share)
 {
+    if (CAppShareAreaDlg* page = AppSharePage())
+        page->StartViewing(share);
     // The sharing page's own tab, never whatever page sits at index 1.
     const int index = FindTab(Page(DataPage::AppShare));
     if (index < 0)
@@ -353,16 +360,64 @@ void CDataDlg::StopAppShareViewing()
 {
     if (!Page(DataPage::AppShare))
         return;
+    // Only a watched share is left; the withdrawal of the own one changes
+    // nothing on the page, which stopped it itself.
+    if (CAppShareAreaDlg* page = AppSharePage(); page && page->GetHostId() != 0)
+        page->StopViewing();
     SelectTab(0);
     ShowTabPage(0);
 }
 
-void CDataDlg::EnableAppShareButtons(bool) {}
-void CDataDlg::SetLocalShare(const std::string&, int) {}
-void CDataDlg::StopAppSharing() {}
-void CDataDlg::OnLocalShareStopped() {}
-unsigned CDataDlg::GetAppShareHostId() const { return 0; }
-void CDataDlg::OnControlStatusChanged(int) {}
+CAppShareAreaDlg* CDataDlg::AppSharePage() const
+{
+    return qobject_cast<CAppShareAreaDlg*>(Page(DataPage::AppShare));
+}
+
+void CDataDlg::EnableAppShareButtons(bool enable)
+{
+    if (CAppShareAreaDlg* page = AppSharePage())
+        page->EnableShareButtons(enable);
+}
+
+void CDataDlg::SetLocalShare(const std::string& name, int type)
+{
+    if (CAppShareAreaDlg* page = AppSharePage())
+        page->SetLocalShare(QString::fromStdString(name), type);
+}
+
+void CDataDlg::StopAppSharing()
+{
+    if (CAppShareAreaDlg* page = AppSharePage())
+        page->StopSharing();
+}
+
+void CDataDlg::OnLocalShareStopped()
+{
+    if (CAppShareAreaDlg* page = AppSharePage())
+        page->OnLocalShareStopped();
+}
+
+unsigned CDataDlg::GetAppShareHostId() const
+{
+    const CAppShareAreaDlg* page = AppSharePage();
+    return page ? page->GetHostId() : 0;
+}
+
+void CDataDlg::OnControlStatusChanged(int status)
+{
+    if (CAppShareAreaDlg* page = AppSharePage())
+        page->OnControlStatusChanged(status);
+}
+
+void CDataDlg::OnAppShareToggled(bool start)
+{
+    m_sigAppShare.Emit(start ? 1 : 0);
+}
+
+void CDataDlg::OnAppShareRestored()
+{
+    Layout();
+}
 
 // --- chairman, files, votes ---
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+class CAppShareAreaDlg;
 class CMeetingInforDlg;
 class CTabCtrlEx;
 class CTrafficMgrDlg;
@@ -169,6 +170,10 @@ private:
     void OnTabSelChange(int index);
     void SelectTab(int index);
     void StopQAFlash();
+    // The sharing page when its slot holds one.
+    CAppShareAreaDlg* AppSharePage() const;
+    void OnAppShareToggled(bool start);
+    void OnAppShareRestored();
 
     std::array<QWidget*, kPageCount> m_pages{};
     std::unique_ptr<CMeetingInforDlg> m_pMeetingInfoDlg;

@@ -21,6 +21,8 @@
 #include "LanguageTexts.h"
 #include "MeetingAddress.h"
 #include "MeetingMessages.h"
+#include "CAppShareAreaDlg.h"
+#include "ShareController.h"
 #include "SkinKit.h"
 #include "SystemMenu.h"
 
@@ -94,6 +96,7 @@ CMeetingMainDlg::~CMeetingMainDlg()
     m_pBottomDlg.reset();
     m_pUserListDlg.reset();
     m_pDataDlg.reset();
+    m_pShareController.reset();
     m_pDocListDlg.reset();
     m_pVideoPanelDlg.reset();
     m_pExchangeAreaDlg.reset();
@@ -203,6 +206,15 @@ void CMeetingMainDlg::CreatePanels()
     m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
     m_pExchangeAreaDlg->Create(this);
     m_pDataDlg = std::make_unique<CDataDlg>();
+    m_pShareController = std::make_unique<ShareController>(
+        theApp.GetRtmpClient(), m_Door,
+        ShareController::Meeting{[this] { return m_Session.LocalUserID(); },
+                                 [this] { return m_Session.m_pLocalUser ? m_Session.m_pLocalUser->GetControlStatus() : 0; },
+                                 [this] { return m_Session.m_Config.m_strVNCServerIP; },
+                                 [this] { return m_Session.m_Config.m_strVNCPort; },
+                                 [this] { return m_Session.m_Join.m_strMeetingID; }},
+        this);
+    m_pDataDlg->SetPage(DataPage::AppShare, m_pShareController->Page());
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
     m_pUserListDlg->Create(this);

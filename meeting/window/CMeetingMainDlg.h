@@ -88,6 +88,7 @@ class CVideoPanelDlg;
 class CSetDlg;
 class CVideoSetingDlg;
 class MediaWindowBridge;
+class ShareController;
 struct AVSettingsHost;
 
 // video watching: the user-list row the next cycle step starts at.
@@ -304,6 +305,8 @@ public:
     void RevokeControl();
     void OnAppShareAnnounced(const AMFVariant& body);
     void OnAppShareWithdrawn();
+    // The sharing page's share and stop buttons (wiring row 36).
+    void ToggleAppShare(bool start);
     void OnStartAppShareItem(AMFVariant& item);
     void OnStartAppShareDeleted(AMFVariant& item);
     // IRequestListener: the machines' transitions turned into media and panels.
@@ -478,6 +481,8 @@ public:
     std::unique_ptr<CVideoPanelDlg> m_pVideoPanelDlg;
     std::unique_ptr<CExchangeAreaDlg> m_pExchangeAreaDlg;
     std::unique_ptr<CDataDlg> m_pDataDlg;
+    // Sharing: the sharing page, the chooser, the region frame, the announcement.
+    std::unique_ptr<ShareController> m_pShareController;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
 

@@ -6,6 +6,7 @@
 #include "CDocListDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "ShareController.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
@@ -32,7 +33,8 @@ CParticipant* FindUser(uint32_t id)
 void CMeetingMainDlg::OnStartAppShareItem(AMFVariant& item)
 {
     const int port = std::atoi(m_Session.m_Config.m_strVNCPort.c_str());
-    if (!IsAcceptableAppShare(item, m_Session.m_Config.m_strVNCServerIP, port, m_Session.m_bReplayingBus, m_Session.m_nControlHolderID, m_Session.m_nChairmanID)) {
+    if (!IsAcceptableAppShare(item, m_Session.m_Config.m_strVNCServerIP, port, m_Session.m_bReplayingBus, m_Session.m_nControlHolderID, m_Session.m_nChairmanID) ||
+        (m_pShareController && !m_pShareController->AcceptsAnnouncement(item))) {
         qCDebug(lcFloor) << "share announcement ignored";
         return;
     }
@@ -231,6 +233,12 @@ void CMeetingMainDlg::OnAppShareAnnounced(const AMFVariant& body)
     m_Session.m_bAppShareActive = true;
     if (m_pDataDlg)
         m_pDataDlg->StartAppShareViewing(body);
+}
+
+void CMeetingMainDlg::ToggleAppShare(bool start)
+{
+    if (m_pShareController)
+        m_pShareController->ToggleAppShare(start);
 }
 
 void CMeetingMainDlg::OnAppShareWithdrawn()

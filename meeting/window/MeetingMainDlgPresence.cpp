@@ -244,6 +244,9 @@ void CMeetingMainDlg::OnParticipantLeft(uint32_t userId)
 {
     if (m_pUserListDlg)
         m_pUserListDlg->RemoveUserRows(userId);
+    // A sharer who leaves ends the watching of its share.
+    if (m_pDataDlg && userId == m_pDataDlg->GetAppShareHostId())
+        OnAppShareWithdrawn();
 }
 
 void CMeetingMainDlg::OnOwnCameraUnwatched(int camera)

@@ -11,6 +11,7 @@
 #include "CExchangeAreaDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "ShareController.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
@@ -277,15 +278,19 @@ void CMeetingMainDlg::RunShareHostAction(const ShareHostAction& action)
     case ShareHostStep::PublishHostShare:
         m_Session.m_bAppShareActive = true;
         m_Session.m_nShareType = 1;
+        if (m_pShareController)
+            m_pShareController->OnHostStarted();
         return;
     case ShareHostStep::PublishDesktopShare:
         m_Session.m_bAppShareActive = true;
         m_Session.m_nShareType = 0;
+        if (m_pShareController)
+            m_pShareController->OnCaptureConnected();
         return;
     case ShareHostStep::ShareStopped:
         m_Session.m_bAppShareActive = false;
-        if (m_pDataDlg)
-            m_pDataDlg->OnLocalShareStopped();
+        if (m_pShareController)
+            m_pShareController->OnAppShareStopped();
         if (action.message)
             MessageBox(this, *action.message, QString(), MB_OK);
         return;

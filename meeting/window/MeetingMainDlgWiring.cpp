@@ -91,7 +91,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kBottom, &B::m_sigChatPlacement, &D::SetChatAreaPlacement>(33, "bottom bar"),
     Row<kDocs, &L::m_sigDocumentSelected, nullptr>(34, "document list"),
     Row<kDocs, &L::m_sigDocumentName, &D::ShowDocumentName>(35, "document list"),
-    Row<kData, &A::m_sigAppShare, nullptr>(36, "data area"),
+    Row<kData, &A::m_sigAppShare, &D::ToggleAppShare>(36, "data area"),
     Row<kData, &A::m_sigWhiteboardDocument, nullptr>(37, "data area"),
     Row<kData, &A::m_sigUploadDocument, nullptr>(38, "data area"),
     Row<kData, &A::m_sigOperateRequest, nullptr>(39, "data area"),

@@ -9,6 +9,7 @@ namespace {
 
 constexpr const char* kFloorItem = "RequestSpeak";
 constexpr const char* kMainVideoItem = "MainVideoId";
+constexpr const char* kShareItem = "StartAppShare";
 
 } // namespace
 
@@ -186,4 +187,17 @@ void ServerDoor::SetAutoPushQuestions(bool on)
 void ServerDoor::SetWebBaseCount(const std::string& count)
 {
     Publish(SettingRecord("SetWebBaseCount", theApp.GetLocalUserID(), AMFVariant(count)));
+void ServerDoor::AnnounceAppShare(uint32_t userId, const AMFVariant& body)
+{
+    Publish({kShareItem, 0, userId, body, "", ""});
+}
+
+void ServerDoor::WithdrawAppShare(uint32_t userId)
+{
+    Delete({kShareItem, 0, userId, AMFVariant(0), "", ""});
+}
+
+void ServerDoor::RelayRemoteControl(uint32_t targetId, bool locked)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_RemoteControl", targetId, AMFVariant(locked)}));
 }

@@ -91,6 +91,13 @@ public:
     void SetAutoPushQuestions(bool on);
     // The web users' base count ("SetWebBaseCount"), as typed.
     void SetWebBaseCount(const std::string& count);
+    // The own share ("StartAppShare" under the sharer's id): announced with
+    // the body viewers join by, withdrawn with the body 0.
+    void AnnounceAppShare(uint32_t userId, const AMFVariant& body);
+    void WithdrawAppShare(uint32_t userId);
+    // "ClientFunc_RemoteControl" relayed to one participant of the own share:
+    // false gives it control, true takes it back.
+    void RelayRemoteControl(uint32_t targetId, bool locked);
 
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;

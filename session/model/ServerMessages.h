@@ -74,6 +74,8 @@ inline constexpr std::array kServerMessages = {
                   "ChairmanOnly"},
     ServerMessage{"SetWebBaseCount", MessageWay::BusItem, "body string as typed, associatedUserID the chairman",
                   "ChairmanOnly"},
+    ServerMessage{"StartAppShare", MessageWay::BusItem,
+                  "body {m_host, m_port, m_HostID, m_SessionID, m_ShareType} or 0 on delete", "NamedOnly"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

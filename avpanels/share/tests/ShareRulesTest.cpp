@@ -1,6 +1,7 @@
 #include "AppShareAreaRules.h"
 #include "CaptureFrameRules.h"
 #include "ShareChooserRules.h"
+#include "ShareViewInput.h"
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,29 @@ TEST(AppShareAreaRulesTest, AnAnnouncedShareIsJoinedOrPlayedByItsType)
     EXPECT_EQ(played.streamName, "liveV42-10000");
 }
 
+TEST(AppShareAreaRulesTest, OnlyTheSharersOwnAnnouncementOfAnotherIsWatched)
+{
+    struct Case {
+        const char* what;
+        unsigned sender;
+        unsigned named;
+        bool watched;
+    };
+    const Case cases[] = {
+        {"the sharer announces its own share", 42, 42, true},
+        {"an item naming another sharer", 43, 42, false},
+        {"no sender filled in", 0, 0, false},
+        {"the local user's own share", 7, 7, false},
+    };
+    for (const Case& c : cases) {
+        AMFVariant item = AMFVariant::MakeObject();
+        if (c.sender != 0)
+            item["senderID"] = c.sender;
+        item["body"]["m_HostID"] = c.named;
+        EXPECT_EQ(IsWatchableAnnouncement(item, 7), c.watched) << c.what;
+    }
+}
+
 TEST(ShareChooserRulesTest, ResultsOfTheChooser)
 {
     const std::vector<ShareChooserRow> rows = {{"Desktop", 0}, {"Editor", 0x400007}, {"Terminal", 0x600001}};
@@ -114,6 +138,99 @@ TEST(CaptureFrameRulesTest, OnlyTheDrawnPartsDragAndTheInsidePassesClicks)
         EXPECT_EQ(DragsFrame(kInitialWidth, kInitialHeight, c.x, c.y), c.drags) << c.what;
     EXPECT_TRUE(DrawnParts(0, 10).empty());
     EXPECT_EQ(kOpacity, 127);
+}
+
+TEST(CaptureFrameRulesTest, OnlyTheCornersSizeTheFrame)
+{
+    using namespace CaptureFrameRules;
+    struct Case {
+        const char* what;
+        int x;
+        int y;
+        unsigned edges;
+    };
+    const Case cases[] = {
+        {"top-left corner", 2, 2, kEdgeLeft | kEdgeTop},
+        {"bottom-right corner", 648, 503, kEdgeRight | kEdgeBottom},
+        {"bottom-left corner", 3, 495, kEdgeLeft | kEdgeBottom},
+        {"the top band's middle drags", 300, 10, kEdgeNone},
+        {"the left border's middle drags", 2, 250, kEdgeNone},
+        {"the hole near a corner is no grip", 10, 495, kEdgeNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResizeEdgesAt(kInitialWidth, kInitialHeight, c.x, c.y), c.edges) << c.what;
+}
+
+TEST(ShareChooserRulesTest, TheDesktopComesFirstThenTheClientsWindows)
+{
+    AMFVariant windows = AMFVariant::MakeArray();
+    const struct {
+        unsigned window;
+        const char* name;
+    } entries[] = {{0x400007, "Editor"}, {0, "no window"}, {0x600001, "终端"}};
+    for (const auto& entry : entries) {
+        AMFVariant row = AMFVariant::MakeObject();
+        row["hWnd"] = entry.window;
+        row["Name"] = entry.name;
+        windows.PushToArray(row);
+    }
+    const std::vector<ShareChooserRow> rows = ShareChooserRowsOf("Desktop", windows);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "Desktop");
+    EXPECT_EQ(rows[0].window, 0u);
+    EXPECT_EQ(rows[1].window, 0x400007u);
+    EXPECT_EQ(rows[2].name, "终端");
+    EXPECT_EQ(ShareChooserRowsOf("Desktop", AMFVariant()).size(), 1u) << "nothing listed: the desktop only";
+}
+
+TEST(ShareViewInputTest, AViewPointMapsToTheSharePixelUnderIt)
+{
+    struct Case {
+        const char* what;
+        int shareWidth, shareHeight, viewWidth, viewHeight, x, y;
+        ShareViewInput::SharePoint expected;
+    };
+    const Case cases[] = {
+        {"same size", 640, 480, 640, 480, 100, 50, {true, 100, 50}},
+        {"half size", 640, 480, 320, 240, 160, 120, {true, 320, 240}},
+        {"letterboxed: bars above and below", 800, 400, 400, 400, 200, 100, {true, 400, 0}},
+        {"beside the picture clamps to its edge", 800, 400, 400, 400, 399, 399, {true, 798, 399}},
+        {"pillarboxed: bars left and right", 400, 800, 400, 400, 100, 200, {true, 0, 400}},
+        {"no picture yet", 0, 0, 400, 400, 10, 10, {false, 0, 0}},
+        {"a view of no size", 640, 480, 0, 0, 10, 10, {false, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const ShareViewInput::SharePoint point =
+            ShareViewInput::ToShare(c.shareWidth, c.shareHeight, c.viewWidth, c.viewHeight, c.x, c.y);
+        EXPECT_EQ(point.valid, c.expected.valid) << c.what;
+        EXPECT_EQ(point.x, c.expected.x) << c.what;
+        EXPECT_EQ(point.y, c.expected.y) << c.what;
+    }
+}
+
+TEST(ShareViewInputTest, ButtonsAndKeysInTheWindowSystemsTerms)
+{
+    EXPECT_EQ(ShareViewInput::ButtonMaskOf(0x1), 1) << "left";
+    EXPECT_EQ(ShareViewInput::ButtonMaskOf(0x2), 4) << "right";
+    EXPECT_EQ(ShareViewInput::ButtonMaskOf(0x4), 2) << "middle";
+    struct Case {
+        const char* what;
+        int qtKey;
+        uint32_t native;
+        char32_t character;
+        uint32_t keysym;
+    };
+    const Case cases[] = {
+        {"the window system's own keysym wins", 0x41, 0x61, U'a', 0x61},
+        {"a letter without one", 0x41, 0, U'a', 0x61},
+        {"Return", 0x01000004, 0, U'\r', 0xFF0D},
+        {"Left arrow", 0x01000012, 0, 0, 0xFF51},
+        {"a Latin-1 letter", 0xE9, 0, U'é', 0xE9},
+        {"beyond Latin-1 nothing", 0, 0, U'中', 0},
+        {"a control character nothing", 0, 0, U'\x01', 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShareViewInput::KeysymOf(c.qtKey, c.native, c.character), c.keysym) << c.what;
 }
 
 } // namespace

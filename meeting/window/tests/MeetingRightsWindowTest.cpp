@@ -249,11 +249,16 @@ TEST_F(MeetingRightsWindowTest, SharesAreViewedOnlyOnTheSharingServerFromTheHold
     AMFVariant share = AMFVariant::MakeObject();
     share["m_host"] = "203.0.113.7";
     share["m_port"] = 5900;
+    share["m_HostID"] = kBob;
     Publish(Item("StartAppShare", kBob, kBob, share));
     EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive) << "another host";
     share["m_host"] = "127.0.0.1";
     Publish(Item("StartAppShare", kCarl, kCarl, share));
     EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive) << "not the control holder";
+    AMFVariant forged = share;
+    forged["m_HostID"] = kCarl;
+    Publish(Item("StartAppShare", kBob, kBob, forged));
+    EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive) << "an item naming a sharer other than its sender";
     Publish(Item("StartAppShare", kBob, kBob, share));
     EXPECT_TRUE(m_dialog->m_Session.m_bAppShareActive);
     Delete(Item("StartAppShare", kBob, kBob));

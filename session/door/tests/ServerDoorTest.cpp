@@ -112,6 +112,12 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
     batch.PushToArray(theApp.BuildRemoteMsg("LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"));
     const ChatCallArray::Outgoing chat = ChatCallArray::Prepare(ChatLine(), 7, "Ann", 0, false);
     const BusRecordSpec lock = LockRoomRecord(true);
+    AMFVariant shareBody = AMFVariant::MakeObject();
+    shareBody["m_host"] = "127.0.0.1";
+    shareBody["m_port"] = 5901;
+    shareBody["m_HostID"] = 7u;
+    shareBody["m_SessionID"] = "1001";
+    shareBody["m_ShareType"] = 1u;
     struct Case
     {
         const char* what;
@@ -221,6 +227,15 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
              parameters.PushToArray(AMFVariant(true));
              theApp.GetRtmpClient()->Call("ServerFunc_SetClientProperty", parameters);
          }},
+        // The sharing page and the window's share toggle sent these through the application.
+        {"announce the own share", [&] { door.AnnounceAppShare(7, shareBody); },
+         [&] { theApp.PubMsg("StartAppShare", 0, 7, shareBody, std::string(), std::string(), 0); }},
+        {"withdraw the own share", [&] { door.WithdrawAppShare(7); },
+         [] { theApp.DelMsg("StartAppShare", 0, 7, AMFVariant(0), std::string(), std::string()); }},
+        {"give control", [&] { door.RelayRemoteControl(9, false); },
+         [] { theApp.CallClientFunc("ClientFunc_RemoteControl", 9, AMFVariant(false)); }},
+        {"take control back", [&] { door.RelayRemoteControl(9, true); },
+         [] { theApp.CallClientFunc("ClientFunc_RemoteControl", 9, AMFVariant(true)); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -270,6 +285,9 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.HangUpH323Call("h323:a");
     door.StartPrizeDraw();
     door.AnnouncePrizeResult(AMFVariant::MakeObject());
+    door.AnnounceAppShare(7, AMFVariant::MakeObject());
+    door.WithdrawAppShare(7);
+    door.RelayRemoteControl(9, false);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};

@@ -1,0 +1,226 @@
+// Sharing as two users do it: Ann, the chairman, shares a window of flat
+// colours through the sharing page and the chooser; Bea's sharing page shows
+// those colours; Ann gives Bea control and Bea's click in her viewer presses
+// the window's button; Ann stops and both pages are idle.
+
+#include "Journey.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cstdlib>
+#include <unistd.h>
+
+// Xlib last: its macros (None, Bool, Status) would rename what others declare.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+constexpr int kChairmanButton = 1024;
+constexpr int kShareButton = 1260;
+constexpr int kControlButton = 1262;
+constexpr int kChooserOk = 1060;
+constexpr int kChooserList = 1105;
+constexpr int kPickerList = 1266;
+constexpr int kPickerOk = 1060;
+
+// The window sits in the screen's bottom-right corner, beside the meeting
+// windows, so that a click the share plays there reaches it.
+constexpr int kLeft = 1270;
+constexpr int kTop = 790;
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr int kButtonSize = 40;
+constexpr QRgb kRed = 0xFF0000;
+constexpr QRgb kBlue = 0x0000FF;
+constexpr QRgb kGreen = 0x00FF00;
+
+// A window of the journey's own in three flat colours (red left, blue right,
+// a green "button" top-left) that counts the presses its button receives.
+class ColourWindow
+{
+public:
+    explicit ColourWindow(const QString& display)
+    {
+        m_display = XOpenDisplay(display.toLocal8Bit().constData());
+        if (!m_display)
+            return;
+        XSetWindowAttributes attributes{};
+        attributes.override_redirect = True;
+        attributes.background_pixel = kBlue;
+        attributes.event_mask = ButtonPressMask | ExposureMask;
+        m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), kLeft, kTop, kWidth, kHeight, 0, CopyFromParent,
+                                 InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
+        const long pid = getpid();
+        XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+        XStoreName(m_display, m_window, "Flat colours");
+        XMapRaised(m_display, m_window);
+        Paint();
+    }
+    ~ColourWindow()
+    {
+        if (m_display) {
+            XDestroyWindow(m_display, m_window);
+            XCloseDisplay(m_display);
+        }
+    }
+    bool Valid() const { return m_display != nullptr; }
+    void Raise()
+    {
+        XRaiseWindow(m_display, m_window);
+        XSync(m_display, False);
+    }
+    int ButtonPresses()
+    {
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type == Expose)
+                Paint();
+            if (event.type == ButtonPress && event.xbutton.x < kButtonSize && event.xbutton.y < kButtonSize)
+                ++m_presses;
+        }
+        return m_presses;
+    }
+
+private:
+    void Paint()
+    {
+        GC gc = XCreateGC(m_display, m_window, 0, nullptr);
+        XSetForeground(m_display, gc, kRed);
+        XFillRectangle(m_display, m_window, gc, 0, 0, kWidth / 2, kHeight);
+        XSetForeground(m_display, gc, kBlue);
+        XFillRectangle(m_display, m_window, gc, kWidth / 2, 0, kWidth - kWidth / 2, kHeight);
+        XSetForeground(m_display, gc, kGreen);
+        XFillRectangle(m_display, m_window, gc, 0, 0, kButtonSize, kButtonSize);
+        XFreeGC(m_display, gc);
+        XSync(m_display, False);
+    }
+
+    Display* m_display = nullptr;
+    Window m_window = 0;
+    int m_presses = 0;
+};
+
+::testing::AssertionResult TakeTheChair(JourneyParticipant& participant)
+{
+    participant.Raise(Journey::MeetingTitle());
+    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
+                                                                {Journey::Text("TBM_label_applyChairman")});
+    if (!chosen)
+        return chosen;
+    if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
+        return ::testing::AssertionFailure() << "no password dialog";
+    participant.Type(QStringLiteral("chair123"));
+    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
+        return ::testing::AssertionFailure() << "no submit button";
+    return ::testing::AssertionSuccess();
+}
+
+// Where a point of the sharer's screen shows in a viewer frame: the picture
+// is the whole screen, scaled to fit the frame keeping its aspect, centred.
+QPoint InView(const QRect& view, const QPoint& screenPoint)
+{
+    const double scale = std::min(double(view.width()) / JourneyDisplay::kWidth, double(view.height()) / JourneyDisplay::kHeight);
+    const int width = int(JourneyDisplay::kWidth * scale);
+    const int height = int(JourneyDisplay::kHeight * scale);
+    return QPoint(view.x() + (view.width() - width) / 2 + int((screenPoint.x() + 0.5) * scale),
+                  view.y() + (view.height() - height) / 2 + int((screenPoint.y() + 0.5) * scale));
+}
+
+bool Near(QRgb seen, QRgb wanted)
+{
+    return std::abs(qRed(seen) - qRed(wanted)) <= 40 && std::abs(qGreen(seen) - qGreen(wanted)) <= 40
+           && std::abs(qBlue(seen) - qBlue(wanted)) <= 40;
+}
+
+QRect RectOf(const QJsonObject& reply)
+{
+    const QJsonArray rect = reply[QStringLiteral("rect")].toArray();
+    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
+}
+
+} // namespace
+
+TEST_F(Journey, AWindowIsSharedSeenAndControlled)
+{
+    ColourWindow window(m_display.Name());
+    ASSERT_TRUE(window.Valid());
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    ASSERT_TRUE(TakeTheChair(ann));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+
+    // Ann opens the sharing page; holding the control right, its Share is live.
+    const QString sharingTab = Text("MRC_APP_sharedApp");
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ann.ClickTab(sharingTab)) << "no sharing tab";
+    ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CAppShareAreaDlg"), kShareButton); }, 10000))
+        << "Share stays grey for the chairman";
+    Step(QStringLiteral("Ann's sharing page"), &ann);
+    ann.Click(QStringLiteral("CAppShareAreaDlg"), kShareButton);
+
+    // The chooser: the window by its name, the fast quality (the sharing host), OK.
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CAppshareDlg"), kChooserList).isValid(); }, 5000))
+        << "no chooser";
+    const QRect list = ann.Rect(QStringLiteral("CAppshareDlg"), kChooserList);
+    ann.ClickAt(QPoint(list.center().x(), list.top() + 40));
+    ann.Type(QStringLiteral("Flat colours"));
+    ann.Key("Tab");
+    ann.Key("Down");
+    Step(QStringLiteral("the chooser"), &ann, sharingTab);
+    ann.Click(QStringLiteral("CAppshareDlg"), kChooserOk);
+    window.Raise();
+
+    // Bea's page watches the share: her viewer shows the window's colours.
+    bea.Raise(MeetingTitle());
+    QRect view;
+    ASSERT_TRUE(WaitUntil([&] {
+        bea.Raise(MeetingTitle());
+        window.Raise();
+        view = bea.Rect(QStringLiteral("CViewDlg"));
+        if (!view.isValid())
+            return false;
+        const QImage screen = m_display.Grab();
+        return Near(screen.pixel(InView(view, {kLeft + kWidth / 4, kTop + kHeight * 3 / 4})), kRed)
+               && Near(screen.pixel(InView(view, {kLeft + kWidth * 3 / 4, kTop + kHeight * 3 / 4})), kBlue);
+    }, 10000)) << "Bea's viewer does not show the window";
+    Step(QStringLiteral("Bea watches Ann's window"), &bea);
+
+    // Ann gives Bea control through the participant picker.
+    ann.Raise(MeetingTitle());
+    ann.Click(QStringLiteral("CAppShareAreaDlg"), kControlButton);
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CSelectUserDlg"), kPickerList).isValid(); }, 5000))
+        << "no participant picker";
+    const QRect users = ann.Rect(QStringLiteral("CSelectUserDlg"), kPickerList);
+    ann.ClickAt(QPoint(users.center().x(), users.top() + 36));
+    ann.Click(QStringLiteral("CSelectUserDlg"), kPickerOk);
+
+    // Bea's click on the button in her viewer presses the window's button.
+    ASSERT_TRUE(WaitUntil([&] {
+        if (window.ButtonPresses() > 0)
+            return true;
+        bea.Raise(MeetingTitle());
+        window.Raise();
+        bea.ClickAt(InView(bea.Rect(QStringLiteral("CViewDlg")), {kLeft + kButtonSize / 2, kTop + kButtonSize / 2}));
+        return WaitUntil([&] { return window.ButtonPresses() > 0; }, 500);
+    }, 10000)) << "Bea's click never reached the window";
+    Step(QStringLiteral("Bea pressed the button"), &bea);
+
+    // Ann stops: Bea's viewer leaves the share, Ann's page is idle again.
+    ann.Raise(MeetingTitle());
+    ann.Click(QStringLiteral("CAppShareAreaDlg"), kShareButton);
+    EXPECT_TRUE(WaitUntil([&] {
+        return ann.Texts(QStringLiteral("CAppShareAreaDlg"), kShareButton).join(QString()) == sharingTab.trimmed();
+    }, 5000)) << "Ann's page is not idle";
+    Step(QStringLiteral("Ann stopped"), &ann);
+    EXPECT_TRUE(WaitUntil([&] {
+        bea.Raise(MeetingTitle());
+        const QImage screen = m_display.Grab();
+        return !Near(screen.pixel(InView(view, {kLeft + kWidth / 4, kTop + kHeight * 3 / 4})), kRed);
+    }, 5000)) << "Bea still watches a share that stopped";
+    Step(QStringLiteral("Bea's page idle"), &bea);
+}
