@@ -187,6 +187,8 @@ void ServerDoor::SetAutoPushQuestions(bool on)
 void ServerDoor::SetWebBaseCount(const std::string& count)
 {
     Publish(SettingRecord("SetWebBaseCount", theApp.GetLocalUserID(), AMFVariant(count)));
+}
+
 void ServerDoor::AnnounceAppShare(uint32_t userId, const AMFVariant& body)
 {
     Publish({kShareItem, 0, userId, body, "", ""});
