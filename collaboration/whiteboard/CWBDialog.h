@@ -9,6 +9,7 @@
 #include "CDialogBase.h"
 #include "CSignal.h"
 #include "IWhiteboardMovieSink.h"
+#include "IWhiteboardPage.h"
 #include "WhiteboardCallQueue.h"
 
 #include <QPointer>
@@ -22,7 +23,7 @@ class IWhiteboardOutbox;
 class QShortcut;
 class QTimer;
 
-class CWBDialog : public CDialogBase, public CSignalReceiver, private IWhiteboardMovieSink
+class CWBDialog : public CDialogBase, public CSignalReceiver, public IWhiteboardPage, private IWhiteboardMovieSink
 {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ public:
 
     // Sends the call to the movie, or queues it until the movie is ready (an
     // empty answer then). "InitWB" makes the screenshot hot key at once.
-    std::string CallFlash(const std::string& name, const AMFVariant& args);
+    std::string CallFlash(const std::string& name, const AMFVariant& args) override;
     // The movie's call, as its request text.
     void OnFlashCall(const QString& request);
 
@@ -55,15 +56,6 @@ public:
     CShockwaveflash1* Flash() const { return m_pFlash; }
     QShortcut* ScreenshotShortcut() const { return m_pShortcut; }
     QString MovieUrl() const;
-
-    // The movie asked for the next page (its document record).
-    CSignal1<AMFVariant> m_sigPageDown;
-    // The maximised whiteboard is back in the data area.
-    CSignal0 m_sigRestored;
-    // The movie's open button: the document upload.
-    CSignal0 m_sigOpenFile;
-    // The movie's operate button: ask for (or give back) the operate right.
-    CSignal0 m_sigRequestOperate;
 
     void ToggleMaximised();
 

@@ -5,6 +5,7 @@
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
+#include "DataAreaController.h"
 #include "CExchangeAreaDlg.h"
 #include "CH323Dlg.h"
 #include "CMakeCallDlg.h"
@@ -95,6 +96,7 @@ CMeetingMainDlg::~CMeetingMainDlg()
     m_pUserListDlg.reset();
     m_pDataDlg.reset();
     m_pDocListDlg.reset();
+    m_pDataArea.reset();
     m_pVideoPanelDlg.reset();
     m_pExchangeAreaDlg.reset();
     // The meeting's singletons go with the window.
@@ -203,11 +205,14 @@ void CMeetingMainDlg::CreatePanels()
     m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
     m_pExchangeAreaDlg->Create(this);
     m_pDataDlg = std::make_unique<CDataDlg>();
+    m_pDataArea = std::make_unique<DataAreaController>(m_Door);
+    m_pDataArea->MakePages(*m_pDataDlg, theApp.m_strWebBaseUrl);
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
     m_pUserListDlg->Create(this);
     m_pDocListDlg = std::make_unique<CDocListDlg>();
     m_pDocListDlg->Create(this);
+    m_pDocListDlg->m_sigDocumentDeleted.Connect(m_pDataArea.get(), &DataAreaController::DeleteDocument);
     ConnectChatSignals();
 }
 

@@ -264,6 +264,9 @@ void CMeetingMainDlg::OnUserOut(AMFVariant& invoke)
         OnChairmanChange(0);
     if (m_pUserListDlg)
         m_pUserListDlg->RemoveUserRows(id);
+    // A leaving sharer's web page closes with him.
+    if (m_pDataDlg && id != 0 && m_pDataDlg->GetWebPageSharerId() == id)
+        m_pDataDlg->CloseSharedWebPage();
     qCInfo(lcMeetingPresence).noquote() << "left:" << id << leaver->GetNickName();
     table->RemoveUser(id);
     // The leaver leaves every watcher list of the local cameras.

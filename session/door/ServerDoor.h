@@ -55,6 +55,16 @@ public:
     // The room lock ("LockRoom"): published to lock, deleted to open.
     void SetRoomLocked(bool locked);
 
+    // --- the whiteboard ---
+
+    // "ServerFunc_WBChange" [null, record]: one drawing or document change.
+    void SendWhiteboardChange(const AMFVariant& record);
+    // "ServerFunc_CallClientFunc" to everybody: the laser pointer
+    // ("ClientFunc_OnLaserPenInfo", the movie's value) and the scroll
+    // position ("ClientFunc_WBScroll", x, y).
+    void RelayLaserPointer(const AMFVariant& value);
+    void RelayWhiteboardScroll(double x, double y);
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
 

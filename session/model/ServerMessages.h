@@ -49,6 +49,9 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"RequestSpeak", MessageWay::BusItem, "body {force, userInfo} or false/true on delete",
                   "NamedOrChairman"},
     ServerMessage{"LockRoom", MessageWay::BusItem, "body true", "Chairman"},
+    ServerMessage{"ServerFunc_WBChange", MessageWay::Call, "[null, change record]", "any participant"},
+    ServerMessage{"ServerFunc_CallClientFunc", MessageWay::Call, "[null, function, target, values...]",
+                  "any participant; the receiver checks RelayedInvokeRules.h"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

@@ -7,6 +7,7 @@
 #include "ChatCallArray.h"
 #include "CMeetingApp.h"
 #include "MediaClientRecorder.h"
+#include "RtmpCommand.h"
 #include "ServerDoor.h"
 #include "ServerMessages.h"
 
@@ -142,6 +143,16 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [&] { theApp.PubMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID, 0); }},
         {"open the room", [&] { door.SetRoomLocked(false); },
          [&] { theApp.DelMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID); }},
+        // The whiteboard's movie calls, as the window made them.
+        {"a whiteboard change", [&] { door.SendWhiteboardChange(item.body); },
+         [&] { theApp.GetRtmpClient()->Call("ServerFunc_WBChange", MakeCallParameters({item.body})); }},
+        {"the laser pointer", [&] { door.RelayLaserPointer(AMFVariant("10,20")); },
+         [] { theApp.CallClientFunc("ClientFunc_OnLaserPenInfo", 0, AMFVariant("10,20")); }},
+        {"the whiteboard's scroll", [&] { door.RelayWhiteboardScroll(40, 80.5); },
+         [] {
+             theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc",
+                                          MakeCallParameters({"ClientFunc_WBScroll", 0u, 40.0, 80.5}));
+         }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -178,6 +189,9 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.DropFromFloor(7);
     door.SetRoomLocked(true);
     door.SetRoomLocked(false);
+    door.SendWhiteboardChange(AMFVariant::MakeObject());
+    door.RelayLaserPointer(AMFVariant("1,1"));
+    door.RelayWhiteboardScroll(0, 0);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
