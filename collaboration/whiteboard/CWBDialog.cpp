@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -15,6 +16,8 @@
 #include <array>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcWhiteboard, "tessaly.whiteboard")
 
 using K = DialogControlKind;
 
@@ -83,21 +86,25 @@ std::string CWBDialog::Send(const std::string& name, const AMFVariant& args)
 {
     if (!m_pFlash)
         return std::string();
+    qCDebug(lcWhiteboard).noquote() << "to the movie:" << QString::fromStdString(name);
     return m_pFlash->CallFunction(QString::fromStdString(BuildFlashInvoke(name, args))).toStdString();
 }
 
 void CWBDialog::OnFlashCall(const QString& request)
 {
-    WhiteboardMovieCalls::DispatchRequest(request.toStdString(), *this);
+    qCDebug(lcWhiteboard).noquote() << "from the movie:" << request.left(200);
+    // Handled after the movie's call has returned: a call back into the movie
+    // from inside it would wait for an answer that cannot come until then.
+    QMetaObject::invokeMethod(
+        this, [this, text = request.toStdString()] { WhiteboardMovieCalls::DispatchRequest(text, *this); },
+        Qt::QueuedConnection);
 }
 
 void CWBDialog::OnCreateComplete()
 {
     m_queue.SetReady();
-    if (m_queue.Pending() && !m_pReplay->isActive()) {
-        ReplayNext();
+    if (m_queue.Pending() && !m_pReplay->isActive())
         m_pReplay->start();
-    }
 }
 
 void CWBDialog::ReplayNext()

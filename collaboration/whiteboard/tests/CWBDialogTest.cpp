@@ -11,6 +11,7 @@
 #include "TempDir.h"
 #include "WebEngineTestApplication.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
 #include <QWebEngineView>
@@ -119,7 +120,13 @@ TEST_F(CWBDialogTest, CallsWaitForTheMovieAndAStrokeLeavesAsOneChange)
     m_dialog->CallFlash("ShowPage", Args({Whiteboard(2)}));
     m_dialog->CallFlash("ControlStatusChange", Args({AMFVariant(1u)}));
     EXPECT_EQ(m_dialog->PendingCalls(), 4u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog->IsReady() && m_dialog->PendingCalls() == 0; }, kLoadWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog->IsReady(); }, kLoadWaitMs));
+    // Four calls a tick apart: each answered at once, none waiting for a
+    // movie that is still inside its own call to the host.
+    QElapsedTimer replay;
+    replay.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog->PendingCalls() == 0; }, 10000));
+    EXPECT_LT(replay.elapsed(), 2500);
 
     AMFVariant page;
     ASSERT_TRUE(ParseFlashValue(m_dialog->CallFlash("GetCurPage", AMFVariant()), page));

@@ -392,6 +392,8 @@
     });
 
     document.getElementById('screen').title = 'Screenshots come later';
+    // The whiteboard's first page until the host shows another.
+    showDoc({m_FileID: 0, m_DocType: 1, m_PageCount: 1, m_curPageNum: 1, m_FileType: '.baiban'});
     applyTexts();
     applyRights();
     fit();
