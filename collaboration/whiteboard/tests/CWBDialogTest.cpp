@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -188,6 +189,33 @@ TEST_F(CWBDialogTest, MaximisedAndBackIntoItsParent)
     EXPECT_EQ(m_restored, 2);
     QApplication::sendEvent(&dialog, &escape);
     EXPECT_EQ(m_restored, 2) << "nothing to restore";
+}
+
+TEST_F(CWBDialogTest, TheScreenshotKeyRunsOneToolAndOnlyWithTheRight)
+{
+    CWBDialog dialog(QStringLiteral("http://127.0.0.1:1"), nullptr);
+    ASSERT_TRUE(dialog.Create(nullptr, false));
+    EXPECT_EQ(dialog.ScreenshotShortcut(), nullptr) << "no key before the whiteboard starts";
+    dialog.CallFlash("InitWB", AMFVariant::MakeArray());
+    QShortcut* key = dialog.ScreenshotShortcut();
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->context(), Qt::ApplicationShortcut) << "inside the program only, no system-wide hook";
+    EXPECT_EQ(key->key(), QKeySequence(QStringLiteral("Ctrl+Alt+A")));
+
+    bool allowed = false;
+    int runs = 0;
+    dialog.SetScreenshotTool([&allowed] { return allowed; }, [&] {
+        ++runs;
+        // The key pressed again while the tool runs opens no second one.
+        emit key->activated();
+    });
+    emit key->activated();
+    EXPECT_EQ(runs, 0) << "without the upload right";
+    allowed = true;
+    emit key->activated();
+    EXPECT_EQ(runs, 1);
+    emit key->activated();
+    EXPECT_EQ(runs, 2) << "the tool may run again once it has closed";
 }
 
 } // namespace
