@@ -1,6 +1,9 @@
 // tessaly: the meeting client.
 
 #include "DebugQuery.h"
+#if TESSALY_DATA_AREA_PAGES
+#include "DataAreaPages.h"
+#endif
 #include "MeetingStartup.h"
 #include "MessageBox.h"
 
@@ -10,7 +13,13 @@
 
 int main(int argc, char* argv[])
 {
+#if TESSALY_DATA_AREA_PAGES
+    PrepareDataAreaPages();
+#endif
     QApplication application(argc, argv);
+#if TESSALY_DATA_AREA_PAGES
+    InstallDataAreaPages();
+#endif
     QApplication::setApplicationName(QStringLiteral("tessaly"));
     SetApplicationTitle(QStringLiteral("Tessaly"));
     // Without a display to show a box on (a link opened by a service, the

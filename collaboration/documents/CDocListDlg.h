@@ -1,71 +1,98 @@
 #pragma once
-// The document list of the meeting window (template 138). This first form
-// keeps the document records with their names and the whiteboard document;
-// the rows' buttons, page selection and removal come with the document list
-// itself.
+// The document list of the meeting window (template 138): the whiteboard and
+// every shared document, one owner-drawn row each, the current one marked.
+// A participant holding the data control opens a row (its open image or a
+// double click) or deletes an uploaded one (its delete image, after asking).
+// The list never talks to the movie or the server: it raises signals that the
+// window turns into whiteboard calls, bus items and server calls.
 
 #include "AMFVariant.h"
 #include "CDialogBase.h"
+#include "CEva.h"
+#include "CEvaLayout.h"
 #include "CSignal.h"
+#include "DocumentRows.h"
 
 #include <QString>
 
 #include <vector>
 
-class QListWidget;
+class CMyListCtrl;
 
 class CDocListDlg : public CDialogBase, public CSignalReceiver
 {
     Q_OBJECT
 public:
     static constexpr int IDD = 138;
-    enum : int { IDC_DOCUMENTS = 1210 };
-    // The whiteboard's own document: id 0, type "wb".
-    static constexpr int kWhiteboardFileID = 0;
+    enum : int { IDC_DOCLIST = 1018, IDC_DOCLABEL = 1038 };
+    static constexpr int kWhiteboardFileID = DocumentRows::kWhiteboardFileID;
 
     explicit CDocListDlg(QWidget* parent = nullptr);
     ~CDocListDlg() override;
 
-    // Adds a row for the document with page 1 current.
+    // Appends a row: page 1, and document type 4 for "mp4"/"flv", written
+    // back into the record. A record whose id is not a number adds nothing.
+    void AddDocument(AMFVariant& document);
     void AddDocument(const AMFVariant& document);
-    // Adds one page to the whiteboard document (made with one page when
-    // missing) and returns its record with the new page current.
+    // One more whiteboard page, current (the whiteboard made when missing);
+    // returns its record.
     AMFVariant NewWhiteboardPage();
-
     // Makes the whiteboard document when the list is empty, then adds
     // whiteboard pages until it has `count`.
     void SetWhiteboardPageCount(int count);
     // Marks that document and page current; unless silent raises the
     // page-selected signal (record, false). Nothing for an unknown id.
     void ShowPage(int fileId, int page, bool silent);
-    // Raises the page-selected signal for the current row again.
+    // Raises the page-selected signal (record, false) for the current row.
     void ReselectCurrent();
-    // Every document row stores the local participant's control status.
-    void SetControlStatus(int status) { m_nControlStatus = status; }
+    // Deletes the first row with that id; no signal.
+    void RemoveDocument(int fileId);
+    // Every document row stores the local participant's control status; the
+    // open and delete images and the clicks follow it.
+    void SetControlStatus(int status);
     int ControlStatus() const { return m_nControlStatus; }
-    // The current row's record (null before a page was shown).
-    AMFVariant CurrentDocument() const;
+    void ApplyLanguage() override;
 
-    const std::vector<AMFVariant>& Documents() const { return m_documents; }
+    // The current row's record (null when none is current).
+    AMFVariant CurrentDocument() const;
+    // The rows' records, in row order.
+    std::vector<AMFVariant> Documents() const;
     // The names shown, in row order.
     QStringList DocumentNames() const;
+    static AMFVariant DocumentToAmf(const CListItemData& row) { return DocumentRows::DocumentToAmf(row); }
 
-    // Page selected (document record, true when the user chose the row).
+    // What a click at `point` (list viewport coordinates) does; the double
+    // click opens. Both act only while the control status is 1.
+    void ClickRow(int row, const QPoint& point);
+    void DoubleClickRow(int row);
+
+    CMyListCtrl* List() const;
+    static QString LayoutText();
+
+    // Page selected (document record, true when the local user opened it).
     CSignal2<AMFVariant, bool> m_sigDocumentSelected;
-    // Name of the selected document.
+    // The shown document's name changed (the whiteboard row after a language switch).
     CSignal1<QString> m_sigDocumentName;
+    // The local user deleted a document (id, page count): the window removes
+    // it on the web service and tells the server's whiteboard.
+    CSignal2<int, int> m_sigDocumentDeleted;
 
 protected:
     bool OnInitDialog() override;
     void OnSize(int type, int cx, int cy) override;
+    // Keeps where the list was pressed: the click acts on that point.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static QString DocumentName(const AMFVariant& document);
+    void OpenRow(int row);
+    void DeleteRow(int row);
+    // The list's rows again from the records.
     void Refill();
+    void Repaint();
 
-    AMFVariant* FindWhiteboard();
-
-    std::vector<AMFVariant> m_documents;
-    int m_nCurrent = -1;
+    DocumentRows m_rows;
     int m_nControlStatus = 0;
+    QPoint m_lastPress;
+    CEvaLayout m_Layout;
+    CEva m_Eva;
 };

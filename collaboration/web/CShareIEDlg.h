@@ -6,6 +6,7 @@
 // what OpenPage and Navigate ask for; clicks, forms and scripts are cancelled.
 
 #include "CDialogBase.h"
+#include "IShareIEPage.h"
 #include "CEva.h"
 #include "CEvaLayout.h"
 
@@ -15,7 +16,7 @@
 
 class CExplorer_voteresult;
 
-class CShareIEDlg : public CDialogBase {
+class CShareIEDlg : public CDialogBase, public IShareIEPage {
     Q_OBJECT
 public:
     static constexpr int IDD = 209;
@@ -29,13 +30,13 @@ public:
 
     // Stores the operate flag (button and edit follow it), shows the address
     // and navigates to it.
-    void OpenPage(bool canOperate, const QString& url);
+    void OpenPage(bool canOperate, const QString& url) override;
     // The address becomes the current one and the browser navigates to it.
-    void Navigate(const QString& url);
+    void Navigate(const QString& url) override;
     // Stores the operate flag and shows the current address.
-    void SetOperateMode(bool canOperate);
-    void SetSharerId(int userId) { m_nSharerId = userId; }
-    int GetSharerId() const { return m_nSharerId; }
+    void SetOperateMode(bool canOperate) override;
+    void SetSharerId(int userId) override { m_nSharerId = userId; }
+    int GetSharerId() const override { return m_nSharerId; }
 
     bool GetOperateMode() const { return m_bOperate; }
     const QString& GetCurrentUrl() const { return m_strCurUrl; }

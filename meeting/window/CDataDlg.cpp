@@ -5,6 +5,8 @@
 #include "CMeetingInforDlg.h"
 #include "CDataTabCtrl.h"
 #include "CTrafficMgrDlg.h"
+#include "IShareIEPage.h"
+#include "IWhiteboardPage.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 #include "WhiteboardPageReply.h"
@@ -86,6 +88,43 @@ void CDataDlg::SetPage(DataPage slot, QWidget* page)
 {
     if (!IsInitialized())
         m_pages[static_cast<size_t>(slot)] = page;
+}
+
+void CDataDlg::SetWhiteboardPage(QWidget* page, IWhiteboardPage* calls)
+{
+    if (IsInitialized())
+        return;
+    SetPage(DataPage::Whiteboard, page);
+    m_pWhiteboard = page ? calls : nullptr;
+    if (!m_pWhiteboard)
+        return;
+    m_pWhiteboard->m_sigPageDown.Connect(this, &CDataDlg::OnWhiteboardDocument);
+    m_pWhiteboard->m_sigRestored.Connect(this, &CDataDlg::Layout);
+    m_pWhiteboard->m_sigOpenFile.Connect(this, &CDataDlg::OnWhiteboardUploadRequest);
+    m_pWhiteboard->m_sigRequestOperate.Connect(this, &CDataDlg::OnWhiteboardOperateRequest);
+}
+
+void CDataDlg::SetShareIEPage(QWidget* page, IShareIEPage* calls)
+{
+    if (IsInitialized())
+        return;
+    SetPage(DataPage::ShareIE, page);
+    m_pShareIE = page ? calls : nullptr;
+}
+
+void CDataDlg::OnWhiteboardDocument(AMFVariant document)
+{
+    m_sigWhiteboardDocument.Emit(document);
+}
+
+void CDataDlg::OnWhiteboardUploadRequest()
+{
+    m_sigUploadDocument.Emit();
+}
+
+void CDataDlg::OnWhiteboardOperateRequest()
+{
+    m_sigOperateRequest.Emit();
 }
 
 CTabCtrlEx* CDataDlg::TabControl() const
@@ -324,17 +363,18 @@ void CDataDlg::OnTimer(int id)
 // page and recordings pages are built by their own issues; until a page is
 // in its slot, its forwarders have nothing to reach.
 
-void CDataDlg::CallWhiteboard(const std::string& name, const AMFVariant&)
+void CDataDlg::CallWhiteboard(const std::string& name, const AMFVariant& argument)
 {
     m_strLastWhiteboardCall = name;
+    if (m_pWhiteboard)
+        m_pWhiteboard->CallFlash(name, argument);
 }
 
 AMFVariant CDataDlg::GetWhiteboardPage()
 {
-    if (!Page(DataPage::Whiteboard))
+    if (!m_pWhiteboard)
         return AMFVariant();
-    // The movie's reply to "GetCurPage"; the whiteboard page answers nothing yet.
-    return WhiteboardPageReply::Parse(std::string());
+    return WhiteboardPageReply::Parse(m_pWhiteboard->CallFlash("GetCurPage", AMFVariant()));
 }
 
 void CDataDlg::SetWhiteboardTabTitle(const QString& title)
@@ -499,28 +539,44 @@ void CDataDlg::PlayRecord(int) {}
 
 // --- shared web page ---
 
-void CDataDlg::ShowSharedWebPage(const QString& address, unsigned)
+void CDataDlg::ShowSharedWebPage(const QString& address, unsigned sharerId)
 {
     QWidget* page = Page(DataPage::ShareIE);
-    if (!page)
+    if (!page || !m_pShareIE)
         return;
     const QString scheme = QUrl(address).scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return;
-    // The page's own tab, wherever it sits: removed feature tabs move it.
-    if (FindTab(page) >= 0)
+    // A second page while the tab is there only opens the new address; the
+    // sharer stays the first one.
+    if (FindTab(page) >= 0) {
+        m_pShareIE->OpenPage(false, address);
         return;
+    }
     AddTab(page, g_MRC_Tab_web);
+    m_pShareIE->SetSharerId(static_cast<int>(sharerId));
+    // The first page of the process goes through Navigate, so that the
+    // follower's address edit shows the sharer's address; later ones open.
+    static bool s_bNavigated = false;
+    if (theApp.m_bUseShareWeb && !s_bNavigated) {
+        s_bNavigated = true;
+        m_pShareIE->Navigate(address);
+        m_pShareIE->SetOperateMode(false);
+        return;
+    }
+    m_pShareIE->OpenPage(false, address);
 }
 
 void CDataDlg::CloseSharedWebPage()
 {
     RemoveTab(Page(DataPage::ShareIE));
+    if (m_pShareIE)
+        m_pShareIE->SetSharerId(0);
 }
 
 unsigned CDataDlg::GetWebPageSharerId() const
 {
-    return 0;
+    return m_pShareIE ? static_cast<unsigned>(m_pShareIE->GetSharerId()) : 0;
 }
 
 // --- bus items and features ---

@@ -19,6 +19,8 @@
 
 class CAppShareAreaDlg;
 class CMeetingInforDlg;
+class IShareIEPage;
+class IWhiteboardPage;
 class CTabCtrlEx;
 class CTrafficMgrDlg;
 
@@ -51,6 +53,11 @@ public:
     // A page for a slot, borrowed (the area shows it in its window but does
     // not delete it); before Create only.
     void SetPage(DataPage slot, QWidget* page);
+    // The whiteboard and shared web pages with their calls (they run on the
+    // browser engine, so the program makes them and hands them in); before
+    // Create only.
+    void SetWhiteboardPage(QWidget* page, IWhiteboardPage* calls);
+    void SetShareIEPage(QWidget* page, IShareIEPage* calls);
     QWidget* Page(DataPage slot) const { return m_pages[static_cast<size_t>(slot)]; }
     CMeetingInforDlg* MeetingInfoPage() const { return m_pMeetingInfoDlg.get(); }
     CTrafficMgrDlg* TrafficPage() const { return m_pTrafficDlg.get(); }
@@ -166,6 +173,10 @@ protected:
     void OnCancel() override {}
 
 private:
+    // The whiteboard page's signals, raised again as the area's.
+    void OnWhiteboardDocument(AMFVariant document);
+    void OnWhiteboardUploadRequest();
+    void OnWhiteboardOperateRequest();
     // The user chose a tab (not sent to the other clients).
     void OnTabSelChange(int index);
     void SelectTab(int index);
@@ -184,6 +195,8 @@ private:
     bool m_bQATabFlashing = false;
     bool m_bSelectingByCode = false;
     std::string m_strLastWhiteboardCall;
+    IWhiteboardPage* m_pWhiteboard = nullptr;
+    IShareIEPage* m_pShareIE = nullptr;
     bool m_bVoteOperate = false;
     bool m_bVoteView = false;
     AMFVariant m_questions = AMFVariant::MakeArray();

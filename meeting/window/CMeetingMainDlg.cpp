@@ -5,6 +5,7 @@
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
+#include "DataAreaController.h"
 #include "CExchangeAreaDlg.h"
 #include "CH323Dlg.h"
 #include "CMakeCallDlg.h"
@@ -98,6 +99,7 @@ CMeetingMainDlg::~CMeetingMainDlg()
     m_pDataDlg.reset();
     m_pShareController.reset();
     m_pDocListDlg.reset();
+    m_pDataArea.reset();
     m_pVideoPanelDlg.reset();
     m_pExchangeAreaDlg.reset();
     // The meeting's singletons go with the window.
@@ -215,11 +217,14 @@ void CMeetingMainDlg::CreatePanels()
                                  [this] { return m_Session.m_Join.m_strMeetingID; }},
         this);
     m_pDataDlg->SetPage(DataPage::AppShare, m_pShareController->Page());
+    m_pDataArea = std::make_unique<DataAreaController>(m_Door);
+    m_pDataArea->MakePages(*m_pDataDlg, theApp.m_strWebBaseUrl);
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
     m_pUserListDlg->Create(this);
     m_pDocListDlg = std::make_unique<CDocListDlg>();
     m_pDocListDlg->Create(this);
+    m_pDocListDlg->m_sigDocumentDeleted.Connect(m_pDataArea.get(), &DataAreaController::DeleteDocument);
     ConnectChatSignals();
 }
 

@@ -74,6 +74,7 @@ class CPrizeDlg;
 struct InvokeSenderRow;
 class CDataDlg;
 class CDocListDlg;
+class DataAreaController;
 class CExchangeAreaDlg;
 class CParticipant;
 class QKeyEvent;
@@ -207,6 +208,10 @@ public:
     void OnZoomInfoItem(AMFVariant& item);
     void OnLayoutModeItem(AMFVariant& item);
     void OnShowPageItem(AMFVariant& item);
+    void OnShareIEItem(AMFVariant& item);
+    void OnShareIEDeleted(AMFVariant& item);
+    void OnDataCurSelItem(AMFVariant& item);
+    void OnDataCurSelDeleted(AMFVariant& item);
     void OnAutoSendItem(AMFVariant& item);
     void OnShowUserListItem(AMFVariant& item);
     void OnShowUserListDeleted(AMFVariant& item);
@@ -485,6 +490,8 @@ public:
     std::unique_ptr<ShareController> m_pShareController;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
+    // The whiteboard's and the shared web page's side of the window.
+    std::unique_ptr<DataAreaController> m_pDataArea;
 
     CSplitterBar* m_wndSplitDataText = nullptr;
     CSplitterBar* m_wndSplitDataVideo = nullptr;

@@ -9,6 +9,7 @@
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
+#include "DataAreaController.h"
 #include "CTopDlg.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
@@ -65,6 +66,9 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("LiveUserChange", &D::OnLiveUserChangeItem);
     set("ShowPicture", &D::OnShowPictureItem);
     set("MainVideoId", &D::OnMainVideoIdItem);
+    // The data area.
+    set("ShareIE", &D::OnShareIEItem);
+    set("DataCurSel", &D::OnDataCurSelItem);
     return effects;
 }();
 
@@ -91,6 +95,9 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("LiveUserChange", &D::OnLiveUserChangeDeleted);
     set("ShowPicture", &D::OnShowPictureDeleted);
     set("MainVideoId", &D::OnMainVideoIdItem);
+    // The data area.
+    set("ShareIE", &D::OnShareIEDeleted);
+    set("DataCurSel", &D::OnDataCurSelDeleted);
     return effects;
 }();
 
@@ -282,4 +289,31 @@ void CMeetingMainDlg::PlayBackgroundMusic(bool on)
     const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
     if (m_Session.m_BkMusicRule.ShouldPublish(on, local && local->IsChairman()))
         m_Door.Publish({"playBKMusic", 0, 0, AMFVariant(on), "playBKMusic", ""});
+}
+
+void CMeetingMainDlg::OnShareIEItem(AMFVariant& item)
+{
+    const uint32_t sender = item["senderID"].AsUInt();
+    const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(sender);
+    const int control = participant ? participant->GetControlStatus() : 0;
+    if (m_pDataDlg && DataAreaController::MayShareWebPage(m_Session.m_bReplayingBus, sender, m_Session.m_nChairmanID, control))
+        m_pDataDlg->ShowSharedWebPage(QString::fromStdString(item["body"].AsString()), sender);
+}
+
+void CMeetingMainDlg::OnShareIEDeleted(AMFVariant&)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->CloseSharedWebPage();
+}
+
+void CMeetingMainDlg::OnDataCurSelItem(AMFVariant& item)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->FollowTabSelection(item["body"].AsInt());
+}
+
+void CMeetingMainDlg::OnDataCurSelDeleted(AMFVariant&)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->ReshowCurrentTab();
 }

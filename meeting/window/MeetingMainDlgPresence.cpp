@@ -247,6 +247,9 @@ void CMeetingMainDlg::OnParticipantLeft(uint32_t userId)
     // A sharer who leaves ends the watching of its share.
     if (m_pDataDlg && userId == m_pDataDlg->GetAppShareHostId())
         OnAppShareWithdrawn();
+    // A leaving sharer's web page closes with him.
+    if (m_pDataDlg && userId != 0 && m_pDataDlg->GetWebPageSharerId() == userId)
+        m_pDataDlg->CloseSharedWebPage();
 }
 
 void CMeetingMainDlg::OnOwnCameraUnwatched(int camera)

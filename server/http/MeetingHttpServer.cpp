@@ -37,6 +37,16 @@ QString SafeRelativePath(const QString& relative)
     return segments.join(u'/');
 }
 
+// The movies keep the addresses their hosts load (a Flash file's name, any
+// query); each is an HTML5 page of the web folder, served as a page.
+struct MovieAddress {
+    QLatin1String path;
+    QLatin1String page;
+};
+constexpr MovieAddress kMovieAddresses[] = {
+    {QLatin1String("static/flex/wb/Brisela.swf"), QLatin1String("static/flex/wb/index.html")},
+};
+
 } // namespace
 
 MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptions& options)
@@ -158,6 +168,14 @@ QHttpServerResponse MeetingHttpServer::OnStatic(const QString& relative)
     if (safe.isEmpty() && !relative.isEmpty() && relative != QLatin1String("/"))
         return NotFound();
     const QString root = QDir::cleanPath(QDir(m_options.webDir).absolutePath());
+    for (const MovieAddress& movie : kMovieAddresses) {
+        if (safe != movie.path)
+            continue;
+        QFile page(root + u'/' + movie.page);
+        if (!page.open(QIODevice::ReadOnly))
+            return NotFound();
+        return QHttpServerResponse("text/html; charset=utf-8", page.readAll());
+    }
     QString path = QDir::cleanPath(root + u'/' + safe);
     if (QFileInfo(path).isDir())
         path += QStringLiteral("/index.html");

@@ -1,5 +1,7 @@
 #include "MeetingRoom.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QTimer>
 
@@ -510,12 +512,22 @@ void MeetingRoom::OnWBChange(MeetingParticipant& sender, const RtmpCommand& comm
   const AMFVariant& change = Argument(command, 0);
   if (change.Type() != VT_Object || EncodedSize(change) > m_settings.maxRelayBytes) return;
   const std::string type = change["eventType"].AsString();
+  // A drawing belongs to the page its record names; a record without one
+  // (an older movie) to the page shown.
+  auto [fileId, page] = CurrentPage();
+  if (change["m_FileID"].IsNumber() && change["m_curPageNum"].IsNumber()) {
+    fileId = change["m_FileID"].AsInt64();
+    page = change["m_curPageNum"].AsInt64();
+  }
   if (type == "docAdd") {
     m_store.SaveDocument(m_meetingId, change["m_FileID"].AsInt64(), change);
   } else if (type == "docRemove") {
     m_store.DeleteDocument(m_meetingId, change["m_FileID"].AsInt64());
+  } else if (type == "shapeDel") {
+    m_shapeChanges -= std::min(m_shapeChanges, size_t(m_store.DeleteShape(m_meetingId, fileId, page, change["shapeID"].AsString())));
+  } else if (type == "pageClear") {
+    m_store.ClearPage(m_meetingId, fileId, page);
   } else if (m_shapeChanges < m_settings.maxShapeChanges) {
-    const auto [fileId, page] = CurrentPage();
     m_store.AddShapeChange(m_meetingId, fileId, page, change);
     ++m_shapeChanges;
   }
@@ -524,9 +536,9 @@ void MeetingRoom::OnWBChange(MeetingParticipant& sender, const RtmpCommand& comm
 }
 
 void MeetingRoom::OnWBRequestSharps(MeetingParticipant& sender, const RtmpCommand&) {
-  const auto [fileId, page] = CurrentPage();
+  // Every page's drawings, so a late joiner has them whichever page it opens.
   AMFVariant changes = AMFVariant::MakeArray();
-  for (auto& change : m_store.LoadShapeChanges(m_meetingId, fileId, page)) changes.PushToArray(std::move(change));
+  for (auto& change : m_store.LoadAllShapeChanges(m_meetingId)) changes.PushToArray(std::move(change));
   const AMFVariant parameters = MakeCallParameters({changes});
   SendTo(sender, Invoke("ClientFunc_SharpsChangeAll", parameters));
 }

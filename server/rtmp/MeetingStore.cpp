@@ -149,6 +149,43 @@ std::vector<AMFVariant> MeetingStore::LoadShapeChanges(const std::string& meetin
   return changes;
 }
 
+std::vector<AMFVariant> MeetingStore::LoadAllShapeChanges(const std::string& meetingId) {
+  std::vector<AMFVariant> changes;
+  if (!m_open) return changes;
+  QSqlQuery query(QSqlDatabase::database(m_connection, false));
+  query.prepare(QStringLiteral("SELECT change FROM rtmp_shape_changes WHERE meeting_id = ? ORDER BY id"));
+  query.addBindValue(Text(meetingId));
+  if (!query.exec()) return changes;
+  while (query.next()) changes.push_back(Value(query.value(0)));
+  return changes;
+}
+
+int MeetingStore::DeleteShape(const std::string& meetingId, int64_t fileId, int64_t page, const std::string& shapeId) {
+  if (!m_open) return 0;
+  // The shape id lives inside the stored record: the page's rows are few, so
+  // they are read and matched here rather than given a column of their own.
+  std::vector<qlonglong> ids;
+  {
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral(
+        "SELECT id, change FROM rtmp_shape_changes WHERE meeting_id = ? AND file_id = ? AND page = ?"));
+    query.addBindValue(Text(meetingId));
+    query.addBindValue(qlonglong(fileId));
+    query.addBindValue(qlonglong(page));
+    if (!query.exec()) return 0;
+    while (query.next()) {
+      if (Value(query.value(1))["shapeID"].AsString() == shapeId) ids.push_back(query.value(0).toLongLong());
+    }
+  }
+  for (qlonglong id : ids) Exec("DELETE FROM rtmp_shape_changes WHERE id = ?", {id});
+  return int(ids.size());
+}
+
+void MeetingStore::ClearPage(const std::string& meetingId, int64_t fileId, int64_t page) {
+  Exec("DELETE FROM rtmp_shape_changes WHERE meeting_id = ? AND file_id = ? AND page = ?",
+       {Text(meetingId), qlonglong(fileId), qlonglong(page)});
+}
+
 int64_t MeetingStore::StartRecording(const std::string& meetingId, uint32_t userId, const AMFVariant& page) {
   if (!m_open) return 0;
   QSqlQuery query(QSqlDatabase::database(m_connection, false));

@@ -32,6 +32,11 @@ class MeetingStore {
   void DeleteDocument(const std::string& meetingId, int64_t fileId);
   void AddShapeChange(const std::string& meetingId, int64_t fileId, int64_t page, const AMFVariant& change);
   std::vector<AMFVariant> LoadShapeChanges(const std::string& meetingId, int64_t fileId, int64_t page);
+  // Every page's drawings, in the order they were made.
+  std::vector<AMFVariant> LoadAllShapeChanges(const std::string& meetingId);
+  // Drops the drawing with that shape id from its page; returns how many went.
+  int DeleteShape(const std::string& meetingId, int64_t fileId, int64_t page, const std::string& shapeId);
+  void ClearPage(const std::string& meetingId, int64_t fileId, int64_t page);
 
   int64_t StartRecording(const std::string& meetingId, uint32_t userId, const AMFVariant& page);
   bool StopRecording(const std::string& meetingId, uint32_t userId);

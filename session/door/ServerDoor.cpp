@@ -203,3 +203,18 @@ void ServerDoor::RelayRemoteControl(uint32_t targetId, bool locked)
 {
     Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_RemoteControl", targetId, AMFVariant(locked)}));
 }
+
+void ServerDoor::SendWhiteboardChange(const AMFVariant& record)
+{
+    Call("ServerFunc_WBChange", MakeCallParameters({record}));
+}
+
+void ServerDoor::RelayLaserPointer(const AMFVariant& value)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_OnLaserPenInfo", 0u, value}));
+}
+
+void ServerDoor::RelayWhiteboardScroll(double x, double y)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_WBScroll", 0u, x, y}));
+}

@@ -98,6 +98,15 @@ public:
     // "ClientFunc_RemoteControl" relayed to one participant of the own share:
     // false gives it control, true takes it back.
     void RelayRemoteControl(uint32_t targetId, bool locked);
+    // --- the whiteboard ---
+
+    // "ServerFunc_WBChange" [null, record]: one drawing or document change.
+    void SendWhiteboardChange(const AMFVariant& record);
+    // "ServerFunc_CallClientFunc" to everybody: the laser pointer
+    // ("ClientFunc_OnLaserPenInfo", the movie's value) and the scroll
+    // position ("ClientFunc_WBScroll", x, y).
+    void RelayLaserPointer(const AMFVariant& value);
+    void RelayWhiteboardScroll(double x, double y);
 
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;

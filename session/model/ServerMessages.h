@@ -76,6 +76,9 @@ inline constexpr std::array kServerMessages = {
                   "ChairmanOnly"},
     ServerMessage{"StartAppShare", MessageWay::BusItem,
                   "body {m_host, m_port, m_HostID, m_SessionID, m_ShareType} or 0 on delete", "NamedOnly"},
+    ServerMessage{"ServerFunc_WBChange", MessageWay::Call, "[null, change record]", "any participant"},
+    ServerMessage{"ServerFunc_CallClientFunc", MessageWay::Call, "[null, function, target, values...]",
+                  "any participant; the receiver checks RelayedInvokeRules.h"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

@@ -8,6 +8,8 @@
 #include "CQAWndDlg.h"
 #include "CTabCtrlEx.h"
 #include "CTrafficMgrDlg.h"
+#include "IShareIEPage.h"
+#include "IWhiteboardPage.h"
 #include "LanguageTexts.h"
 #include "WhiteboardPageReply.h"
 #include "WindowTestSupport.h"
@@ -27,6 +29,32 @@ namespace {
 constexpr std::array kAllSlots = {DataPage::Whiteboard, DataPage::FileTransfer, DataPage::Vote,
                                   DataPage::AppShare,   DataPage::ShareIE,      DataPage::QA,
                                   DataPage::Vod};
+
+// The shared web page's calls, one line each.
+struct FakeShareIE : IShareIEPage {
+    std::vector<std::string> calls;
+    int sharer = 0;
+    void OpenPage(bool operate, const QString& url) override
+    {
+        calls.push_back((operate ? "open driving " : "open following ") + url.toStdString());
+    }
+    void Navigate(const QString& url) override { calls.push_back("navigate " + url.toStdString()); }
+    void SetOperateMode(bool operate) override { calls.push_back(operate ? "driving" : "following"); }
+    void SetSharerId(int id) override { sharer = id; }
+    int GetSharerId() const override { return sharer; }
+};
+
+// The whiteboard's movie: records the calls, answers the page query.
+struct FakeWhiteboard : IWhiteboardPage {
+    std::vector<std::string> calls;
+    std::string CallFlash(const std::string& name, const AMFVariant&) override
+    {
+        calls.push_back(name);
+        if (name == "GetCurPage")
+            return "<object><property id=\"m_FileID\"><number>4</number></property></object>";
+        return std::string();
+    }
+};
 
 class DataAreaTest : public ::testing::Test
 {
@@ -48,7 +76,12 @@ protected:
         if (withTestPages) {
             for (DataPage slot : kAllSlots) {
                 auto page = std::make_unique<QWidget>();
-                m_area->SetPage(slot, page.get());
+                if (slot == DataPage::ShareIE)
+                    m_area->SetShareIEPage(page.get(), &m_shareIE);
+                else if (slot == DataPage::Whiteboard)
+                    m_area->SetWhiteboardPage(page.get(), &m_whiteboard);
+                else
+                    m_area->SetPage(slot, page.get());
                 m_testPages[static_cast<size_t>(slot)] = std::move(page);
             }
         }
@@ -83,6 +116,8 @@ protected:
     }
 
     std::array<std::unique_ptr<QWidget>, CDataDlg::kPageCount> m_testPages;
+    FakeShareIE m_shareIE;
+    FakeWhiteboard m_whiteboard;
     std::unique_ptr<CDataDlg> m_area;
 };
 
@@ -224,6 +259,9 @@ TEST_F(DataAreaTest, SharedWebPageOpensOnceForHttpAddressesOnly)
     EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), -1);
     m_area->ShowSharedWebPage(QStringLiteral("https://example.org/"), 7);
     EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 6);
+    EXPECT_EQ(m_area->GetWebPageSharerId(), 7u);
+    EXPECT_EQ(m_shareIE.calls, std::vector<std::string>{"open following https://example.org/"})
+        << "without the web-sharing feature the page opens for following";
     EXPECT_EQ(m_area->TabCaption(6), g_MRC_Tab_web);
     ExpectShown(6);
     // With feature tabs removed the page sits below position 3: still one tab.
@@ -234,9 +272,44 @@ TEST_F(DataAreaTest, SharedWebPageOpensOnceForHttpAddressesOnly)
     ASSERT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 3);
     m_area->ShowSharedWebPage(QStringLiteral("http://example.org/2"), 8);
     EXPECT_EQ(m_area->TabCount(), 4);
+    EXPECT_EQ(m_shareIE.calls.back(), "open following http://example.org/2");
+    EXPECT_EQ(m_area->GetWebPageSharerId(), 7u) << "the first sharer stays";
     m_area->CloseSharedWebPage();
     EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), -1);
     ExpectShown(0);
+}
+
+TEST_F(DataAreaTest, WhiteboardCallsReachTheMovieAndItsSignalsTheArea)
+{
+    Open();
+    int documents = 0;
+    int uploads = 0;
+    int operates = 0;
+    struct Listener : CSignalReceiver {
+        int* documents;
+        int* uploads;
+        int* operates;
+        void Document(AMFVariant) { ++*documents; }
+        void Upload() { ++*uploads; }
+        void Operate() { ++*operates; }
+    } listener;
+    listener.documents = &documents;
+    listener.uploads = &uploads;
+    listener.operates = &operates;
+    m_area->m_sigWhiteboardDocument.Connect(&listener, &Listener::Document);
+    m_area->m_sigUploadDocument.Connect(&listener, &Listener::Upload);
+    m_area->m_sigOperateRequest.Connect(&listener, &Listener::Operate);
+
+    m_area->CallWhiteboard("ShowPage", AMFVariant::MakeArray());
+    EXPECT_EQ(m_area->GetWhiteboardPage()["m_FileID"].AsInt(), 4);
+    EXPECT_EQ(m_whiteboard.calls, (std::vector<std::string>{"ShowPage", "GetCurPage"}));
+
+    m_whiteboard.m_sigPageDown.Emit(AMFVariant::MakeObject());
+    m_whiteboard.m_sigOpenFile.Emit();
+    m_whiteboard.m_sigRequestOperate.Emit();
+    EXPECT_EQ(documents, 1);
+    EXPECT_EQ(uploads, 1);
+    EXPECT_EQ(operates, 1);
 }
 
 TEST_F(DataAreaTest, EnterReachesAMultiLineEditAndNeitherKeyClosesTheArea)

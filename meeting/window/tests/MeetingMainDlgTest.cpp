@@ -384,7 +384,7 @@ TEST_F(MeetingMainDlgTest, DocumentCountShowsTheWhiteboardThenAsksForPresence)
     EXPECT_EQ(invoke, sent) << "the client's object is left as it was";
     EXPECT_TRUE(HasOperation("Call ServerFunc_EnablePresence")) << Calls();
     const AMFVariant current = m_dialog->m_pDocListDlg->CurrentDocument();
-    EXPECT_EQ(current["m_DocType"].AsString(), "wb");
+    EXPECT_EQ(current["m_DocType"].AsInt(), 1) << "the whiteboard";
     EXPECT_EQ(current["m_PageCount"].AsInt(), 3);
     EXPECT_EQ(current["m_curPageNum"].AsInt(), 1);
 }

@@ -35,6 +35,7 @@ struct Reply {
     int status = 0;
     QByteArray body;
     QByteArray setCookie;
+    QByteArray contentType;
 };
 
 QCoreApplication* App()
@@ -126,6 +127,7 @@ protected:
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.body = reply->readAll();
         result.setCookie = reply->rawHeader("Set-Cookie");
+        result.contentType = reply->rawHeader("Content-Type");
         reply->deleteLater();
         return result;
     }
@@ -658,6 +660,22 @@ TEST_F(HttpServerTest, StaticContentIsServedOnlyFromTheWebFolder)
     EXPECT_EQ(Get("/../secret.txt").status, 404);
     EXPECT_EQ(Get("/%2e%2e/secret.txt").status, 404);
     EXPECT_EQ(Get("/..%2fsecret.txt").status, 404);
+}
+
+TEST_F(HttpServerTest, TheWhiteboardMovieIsItsPageWhateverTheQuery)
+{
+    QDir().mkpath(m_options.webDir + "/static/flex/wb");
+    QFile page(m_options.webDir + "/static/flex/wb/index.html");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html>movie</html>");
+    page.close();
+    for (const char* address : {"/static/flex/wb/Brisela.swf?ver=1.2", "/static/flex/wb/Brisela.swf", "/static/flex/wb/Brisela.swf?x=%3Cb%3E"}) {
+        const Reply reply = Get(address);
+        EXPECT_EQ(reply.status, 200) << address;
+        EXPECT_EQ(reply.body, "<html>movie</html>") << address;
+        EXPECT_TRUE(reply.contentType.startsWith("text/html")) << address << " " << reply.contentType.constData();
+    }
+    EXPECT_EQ(Get("/static/flex/wb/Other.swf").status, 404);
 }
 
 TEST_F(HttpServerTest, LocationLookupIsAnsweredLocallyInsideAScriptStatement)

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "MeetingServerThread.h"
 #include "TempDir.h"
@@ -268,6 +270,57 @@ TEST_F(MeetingServerTest, WhiteboardPagesAndShapesReachLateJoiners) {
   ASSERT_TRUE(late.WaitFor("ClientFunc_SharpsChangeAll", all));
   ASSERT_EQ(all.arguments[0].MapSize(), 1u);
   EXPECT_EQ(all.arguments[0][0u]["eventType"].AsString(), "shapeAdd");
+}
+
+AMFVariant Drawing(const char* type, int fileId, int page, const char* shapeId) {
+  AMFVariant change = AMFVariant::MakeObject();
+  change["eventType"] = type;
+  change["m_FileID"] = fileId;
+  change["m_curPageNum"] = page;
+  change["shapeID"] = shapeId;
+  return change;
+}
+
+// The shape ids of a "ClientFunc_SharpsChangeAll", in order.
+std::vector<std::string> ShapeIds(const RtmpCommand& all) {
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < all.arguments[0].MapSize(); ++i) ids.push_back(all.arguments[0][i]["shapeID"].AsString());
+  return ids;
+}
+
+TEST_F(MeetingServerTest, DrawingsAreKeptUnderTheirPagesAndDroppedWithThem) {
+  auto a = Joined("Ann");
+  auto b = Joined("Bob");
+  auto c = Joined("Cid");
+  struct Step {
+    TestParticipant* drawer;
+    AMFVariant change;
+  };
+  const Step steps[] = {
+      {a.get(), Drawing("shapeAdd", 0, 1, "a1")},   {b.get(), Drawing("shapeAdd", 0, 2, "b1")},
+      {a.get(), Drawing("shapeAdd", 7, 3, "a2")},   {c.get(), Drawing("shapeAdd", 0, 1, "c1")},
+      {b.get(), Drawing("shapeAdd", 0, 2, "b2")},   {a.get(), Drawing("shapeDel", 0, 1, "c1")},
+      {c.get(), Drawing("pageClear", 0, 2, "")},    {b.get(), Drawing("shapeAdd", 9, 1, "b3")},
+      {a.get(), Drawing("docRemove", 9, 0, "")},    {c.get(), Drawing("shapeAdd", 0, 4, "c2")},
+  };
+  TestParticipant* all[] = {a.get(), b.get(), c.get()};
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.drawer->Call("ServerFunc_WBChange", CallParameters({step.change})));
+    for (TestParticipant* other : all) {
+      if (other == step.drawer) continue;
+      RtmpCommand change;
+      ASSERT_TRUE(other->WaitFor("ClientFunc_SharpsChange", change)) << step.change["shapeID"].AsString();
+      EXPECT_EQ(change.arguments[0]["eventType"], step.change["eventType"]);
+      EXPECT_EQ(change.arguments[0]["shapeID"], step.change["shapeID"]);
+    }
+  }
+
+  auto d = Joined("Dee");
+  ASSERT_TRUE(d->Call("ServerFunc_WBRequestSharps", CallParameters({d->Id()})));
+  RtmpCommand kept;
+  ASSERT_TRUE(d->WaitFor("ClientFunc_SharpsChangeAll", kept));
+  EXPECT_EQ(ShapeIds(kept), (std::vector<std::string>{"a1", "a2", "c2"}))
+      << "every page's drawings in order; the deleted shape, the cleared page and the removed document's are gone";
 }
 
 TEST_F(MeetingServerTest, CallGatewayRingsAnswersAndHangsUp) {

@@ -7,6 +7,7 @@
 #include "ChatCallArray.h"
 #include "CMeetingApp.h"
 #include "MediaClientRecorder.h"
+#include "RtmpCommand.h"
 #include "ServerDoor.h"
 #include "ServerInvokeTable.h"
 #include "ServerMessages.h"
@@ -236,6 +237,16 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.CallClientFunc("ClientFunc_RemoteControl", 9, AMFVariant(false)); }},
         {"take control back", [&] { door.RelayRemoteControl(9, true); },
          [] { theApp.CallClientFunc("ClientFunc_RemoteControl", 9, AMFVariant(true)); }},
+        // The whiteboard's movie calls, as the window made them.
+        {"a whiteboard change", [&] { door.SendWhiteboardChange(item.body); },
+         [&] { theApp.GetRtmpClient()->Call("ServerFunc_WBChange", MakeCallParameters({item.body})); }},
+        {"the laser pointer", [&] { door.RelayLaserPointer(AMFVariant("10,20")); },
+         [] { theApp.CallClientFunc("ClientFunc_OnLaserPenInfo", 0, AMFVariant("10,20")); }},
+        {"the whiteboard's scroll", [&] { door.RelayWhiteboardScroll(40, 80.5); },
+         [] {
+             theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc",
+                                          MakeCallParameters({"ClientFunc_WBScroll", 0u, 40.0, 80.5}));
+         }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -288,6 +299,9 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.AnnounceAppShare(7, AMFVariant::MakeObject());
     door.WithdrawAppShare(7);
     door.RelayRemoteControl(9, false);
+    door.SendWhiteboardChange(AMFVariant::MakeObject());
+    door.RelayLaserPointer(AMFVariant("1,1"));
+    door.RelayWhiteboardScroll(0, 0);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
