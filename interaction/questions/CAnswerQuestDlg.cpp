@@ -98,7 +98,10 @@ bool CAnswerQuestDlg::OnInitDialog()
     for (const ButtonText& button : kButtons) {
         auto* control = GetControl<QPushButton>(button.id);
         const bool filter = button.id != IDC_ASK && button.id != IDC_CLEAR_ALL;
-        dsSkinWindow(control, filter ? 105 : 103, filter ? QStringLiteral("button") : QStringLiteral("flat.button"), 1);
+        // The skin's "flat.button" draws light text for the dark bars, and its
+        // kind 105 draws a check box: on this white page every button is a
+        // plain skinned push button, the filters push-like and checkable.
+        dsSkinWindow(control, 103, QStringLiteral("button"), 1);
         if (filter) {
             // Radio buttons drawn as push buttons: one filter is down at a time.
             control->setCheckable(true);
@@ -136,8 +139,10 @@ const QImage* CAnswerQuestDlg::Picture(int id) const
 void CAnswerQuestDlg::ApplyLanguage()
 {
     for (const ButtonText& button : kButtons) {
-        if (auto* control = GetControl<QPushButton>(button.id))
+        if (auto* control = GetControl<QPushButton>(button.id)) {
             control->setText(*button.text);
+            dsSetDrawItemValue(control, QStringLiteral("general.text"), *button.text);
+        }
     }
     m_board.ApplyLanguage();
     SyncMenu();

@@ -4,9 +4,11 @@
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -46,9 +48,12 @@ QTextEdit* CQuestionDlg::QuestionBox() const
     return GetControl<QTextEdit>(IDC_QUESTION);
 }
 
-std::vector<std::string> CQuestionDlg::LayoutRows(bool answer)
+std::vector<std::string> CQuestionDlg::LayoutRows(bool answer, int buttonWidth)
 {
-    std::vector<std::string> rows{"EvaLayout, 4,4, 4, 4", " zzz,X,60,60,"};
+    // 60 pixels a button, wider where a language's caption needs it.
+    const std::string widths = " zzz,X," + std::to_string(std::max(buttonWidth, 60)) + "," +
+                               std::to_string(std::max(buttonWidth, 60)) + ",";
+    std::vector<std::string> rows{"EvaLayout, 4,4, 4, 4", widths};
     if (answer) {
         rows.emplace_back("X,QRichEdit,-,-,");
         rows.emplace_back("25,,,,");
@@ -64,8 +69,8 @@ bool CQuestionDlg::OnInitDialog()
     dsSkinWindow(this, 101, QStringLiteral("dialogsheet"), 1);
     auto* ok = GetControl<QPushButton>(IDC_OK);
     auto* cancel = GetControl<QPushButton>(IDC_CANCEL);
-    ok->setText(g_MRC_alert_ok.trimmed());
-    cancel->setText(g_MRC_alert_cancel.trimmed());
+    dsSetDrawItemValue(ok, QStringLiteral("general.text"), g_MRC_alert_ok);
+    dsSetDrawItemValue(cancel, QStringLiteral("general.text"), g_MRC_alert_cancel);
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     // Unicode text only: a pasted picture or format would not reach the server.
@@ -76,7 +81,9 @@ bool CQuestionDlg::OnInitDialog()
     m_layout.AddWidget("RichEditQst", InputBox());
     m_layout.AddWidget("OkBnt", ok);
     m_layout.AddWidget("CancelBtn", cancel);
-    const std::vector<std::string> rows = LayoutRows(m_bAnswer);
+    const QFontMetrics metrics(ok->font());
+    const int needed = std::max(metrics.horizontalAdvance(ok->text()), metrics.horizontalAdvance(cancel->text())) + 24;
+    const std::vector<std::string> rows = LayoutRows(m_bAnswer, needed);
     CEva eva("EvaLayout", rows.front().c_str());
     for (size_t i = 1; i < rows.size(); ++i)
         eva.AddRow(rows[i]);

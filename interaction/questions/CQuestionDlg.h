@@ -34,8 +34,8 @@ public:
 
     QTextEdit* InputBox() const;
     QTextEdit* QuestionBox() const;
-    // The layout rows of a mode.
-    static std::vector<std::string> LayoutRows(bool answer);
+    // The layout rows of a mode; buttonWidth is what the longer caption needs.
+    static std::vector<std::string> LayoutRows(bool answer, int buttonWidth = 60);
 
     // The input box's text once OK closed the window.
     QString m_strResult;

@@ -41,8 +41,8 @@ GALLERY_PAGE("page-questions")
 {
     for (int productType : {1, 0}) {
         CAnswerQuestDlg page(nullptr, productType);
-        page.resize(560, 320);
         page.Create(nullptr, false);
+        page.resize(640, 320);
         page.show();
         FillPage(page, context);
         context.Shot(QStringLiteral("product%1").arg(productType), page);
