@@ -22,6 +22,8 @@ constexpr std::array kStepNames = {
     StepName{"select-user", HostStep::Kind::SelectUser},
     StepName{"check", HostStep::Kind::Check},
     StepName{"ask", HostStep::Kind::Ask},
+    StepName{"qa-select", HostStep::Kind::QaSelect},
+    StepName{"qa-assign", HostStep::Kind::QaAssign},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -72,6 +74,7 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::Press:
     case Kind::Fill:
     case Kind::SelectUser:
+    case Kind::QaAssign:
         if (!ReadInt(object, "id", &step->id)) {
             *error = QStringLiteral("a control id is needed");
             return false;
@@ -100,6 +103,12 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::Check:
         if (!ReadInt(object, "id", &step->id) || !ReadInt(object, "column", &step->column) || step->text.isEmpty()) {
             *error = QStringLiteral("check needs a list id, a row key and a column");
+            return false;
+        }
+        break;
+    case Kind::QaSelect:
+        if (step->text.isEmpty()) {
+            *error = QStringLiteral("qa-select needs the question's text");
             return false;
         }
         break;

@@ -16,15 +16,20 @@
 //   {"step": "select-user", "id": 42}                    select that participant's row in
 //                                                        the user list and report its menu
 //   {"step": "ask", "text": "..."}                       a question from the questions page
+//   {"step": "qa-select", "text": "..."}                 the questions page's entry of that
+//                                                        question; reports its menu ("qa-menu")
+//   {"step": "qa-assign", "id": 42}                      assign the selected question to that
+//                                                        participant, as the picker would
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
-// "exchange", "video", and "dialog" (the modal dialog on top).
+// "exchange", "video", "qa" (the questions page: its buttons, filters and
+// menu commands on the selected entry) and "dialog" (the modal dialog on top).
 
 #include <QJsonObject>
 #include <QString>
 
 struct HostStep
 {
-    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask };
+    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask, QaSelect, QaAssign };
 
     Kind kind = Kind::State;
     QString panel;

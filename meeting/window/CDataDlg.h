@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+class CAnswerQuestDlg;
 class CMeetingInforDlg;
 class CTabCtrlEx;
 class CTrafficMgrDlg;
@@ -113,6 +114,10 @@ public:
     void SetQuestionPublished(int questionId, bool published);
     void ClearQA(int questionId);
     bool IsQATabFlashing() const { return m_bQATabFlashing; }
+    // The questions page into its slot (borrowed, before Create); its ask
+    // signal comes out as the area's m_sigAskQuestion.
+    void SetQuestionPage(CAnswerQuestDlg* page);
+    CAnswerQuestDlg* QuestionPage() const { return m_pQADlg; }
     // The questions handed to the area so far, oldest first (an array).
     const AMFVariant& Questions() const { return m_questions; }
 
@@ -182,4 +187,6 @@ private:
     bool m_bVoteOperate = false;
     bool m_bVoteView = false;
     AMFVariant m_questions = AMFVariant::MakeArray();
+    CAnswerQuestDlg* m_pQADlg = nullptr;
+    void OnPageAskQuestion(std::string question);
 };

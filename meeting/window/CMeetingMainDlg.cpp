@@ -21,6 +21,7 @@
 #include "LanguageTexts.h"
 #include "MeetingAddress.h"
 #include "MeetingMessages.h"
+#include "QuestionController.h"
 #include "SkinKit.h"
 #include "SystemMenu.h"
 
@@ -94,6 +95,7 @@ CMeetingMainDlg::~CMeetingMainDlg()
     m_pBottomDlg.reset();
     m_pUserListDlg.reset();
     m_pDataDlg.reset();
+    m_pQuestions.reset();
     m_pDocListDlg.reset();
     m_pVideoPanelDlg.reset();
     m_pExchangeAreaDlg.reset();
@@ -203,6 +205,8 @@ void CMeetingMainDlg::CreatePanels()
     m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
     m_pExchangeAreaDlg->Create(this);
     m_pDataDlg = std::make_unique<CDataDlg>();
+    m_pQuestions = std::make_unique<QuestionController>(this);
+    m_pQuestions->Attach(*m_pDataDlg);
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
     m_pUserListDlg->Create(this);

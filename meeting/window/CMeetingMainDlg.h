@@ -69,6 +69,7 @@ class CMakeCallDlg;
 class CPrizeDlg;
 struct InvokeSenderRow;
 class CDataDlg;
+class QuestionController;
 class CDocListDlg;
 class CExchangeAreaDlg;
 class CParticipant;
@@ -232,6 +233,7 @@ public:
     // music (MeetingMainDlgCalls.cpp) ---
     void OnSystemBroadCast(AMFVariant& invoke);
     void OnSystemBroadCastItem(AMFVariant& item);
+    void OnAssignUserItem(AMFVariant& item);
     // A public line of the administrator in red.
     void ShowSystemBroadcast(const std::string& text, unsigned senderID);
     void OnFeedBack(AMFVariant& invoke);
@@ -510,6 +512,8 @@ public:
     std::unique_ptr<CVideoPanelDlg> m_pVideoPanelDlg;
     std::unique_ptr<CExchangeAreaDlg> m_pExchangeAreaDlg;
     std::unique_ptr<CDataDlg> m_pDataDlg;
+    // The questions page's window side (created with the data area).
+    std::unique_ptr<QuestionController> m_pQuestions;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
 

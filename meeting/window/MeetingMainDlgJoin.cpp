@@ -18,6 +18,7 @@
 #include "MediaProxy.h"
 #include "MeetingConfig.h"
 #include "JoinProperties.h"
+#include "QuestionController.h"
 #include "ServerChoice.h"
 #include "CParticipant.h"
 #include "LanguageTexts.h"
@@ -128,6 +129,8 @@ void CMeetingMainDlg::OnGetMeetingPropReply(const AMFVariant& result)
     m_strMeetingInfo = properties.m_strMeetingInfo;
     m_strMeetingName = properties.m_strMeetingName;
     theApp.m_nProductType = properties.m_nProductType;
+    if (m_pQuestions)
+        m_pQuestions->OnMeetingProperties();
     m_nSaveChat = properties.m_nSaveChat;
     m_strMeetingUserType = properties.m_strMeetingUserType;
 
