@@ -53,8 +53,7 @@ void QuestionController::SaveAnswer(const AMFVariant& question, const AMFVariant
     AMFVariant pair = AMFVariant::MakeArray();
     pair.PushToArray(question);
     pair.PushToArray(answer);
-    // Two arguments, the question and the answer.
-    theApp.CallWebServiceArray(0, "Meeting", "SaveA", pair);
+    theApp.CallWebService(0, "Meeting", "SaveA", pair);
 }
 
 void QuestionController::SetQuestionFlag(int questionId, const std::string& flag)
