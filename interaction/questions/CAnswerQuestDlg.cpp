@@ -206,6 +206,12 @@ void CAnswerQuestDlg::AddQuestion(const AMFVariant& question)
     Sync();
 }
 
+void CAnswerQuestDlg::AddReceivedQuestion(const AMFVariant& question)
+{
+    m_board.AddReceivedQuestion(question);
+    Sync();
+}
+
 void CAnswerQuestDlg::AddQuestionAndAnswer(const AMFVariant& question, const AMFVariant& answer)
 {
     m_board.AddQuestionAndAnswer(question, answer);

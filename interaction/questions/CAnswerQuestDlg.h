@@ -58,6 +58,7 @@ public:
     // --- what the data area forwards ---
     void ApplyLanguage() override;
     void AddQuestion(const AMFVariant& question);
+    void AddReceivedQuestion(const AMFVariant& question);
     void AddQuestionAndAnswer(const AMFVariant& question, const AMFVariant& answer);
     void AddAnswer(const AMFVariant& answer);
     void LoadQAList(const AMFVariant& list);

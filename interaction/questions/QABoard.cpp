@@ -197,7 +197,10 @@ void QABoard::AddQuestion(const AMFVariant& question)
     }
     if (AMFVariant* stored = StoredQuestion(id)) {
         // The echo of a push: the question is pushed now, and an answer by
-        // voice stays marked (the voice filter must still find it).
+        // voice stays marked (the voice filter must still find it). Another
+        // copy of a question not pushed changes nothing.
+        if (!IsPushed(question["flag"].AsString()))
+            return;
         (*stored)["flag"] = PushedFlag((*stored)["flag"].AsString());
         if (QAViewItem* item = Shown(id)) {
             item->pushed = true;
@@ -207,6 +210,16 @@ void QABoard::AddQuestion(const AMFVariant& question)
     }
     Show(question, m_nNextSerial);
     Store(question);
+}
+
+void QABoard::AddReceivedQuestion(const AMFVariant& question)
+{
+    if (!IsPushed(question["flag"].AsString()) && !m_bChairmanMode && m_nControlStatus != 1
+        && !StoredQuestion(IdOf(question["id"]))) {
+        qCDebug(lcQuestions) << "a question not pushed to the guests is not shown to a guest";
+        return;
+    }
+    AddQuestion(question);
 }
 
 void QABoard::AddAnswer(const AMFVariant& answer)

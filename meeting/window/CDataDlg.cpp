@@ -396,11 +396,23 @@ void CDataDlg::UpdateVoteCountdown(int, int, bool) {}
 
 // --- questions and answers ---
 
+void CDataDlg::AddReceivedQuestion(const AMFVariant& question)
+{
+    if (m_pQADlg)
+        m_pQADlg->AddReceivedQuestion(question);
+    FlashQuestions(question);
+}
+
 void CDataDlg::AddQuestion(const AMFVariant& question)
 {
-    m_questions.PushToArray(question);
     if (m_pQADlg)
         m_pQADlg->AddQuestion(question);
+    FlashQuestions(question);
+}
+
+void CDataDlg::FlashQuestions(const AMFVariant& question)
+{
+    m_questions.PushToArray(question);
     const int index = FindTab(Page(DataPage::QA));
     if (index < 0 || index == CurrentTab())
         return;

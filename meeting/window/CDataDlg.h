@@ -106,6 +106,8 @@ public:
 
     // --- questions and answers ---
     void AddQuestion(const AMFVariant& question);
+    // One another participant relayed ("ClientFunc_GetQuestInfo").
+    void AddReceivedQuestion(const AMFVariant& question);
     void AddAnswer(const AMFVariant& question, const AMFVariant& answer);
     void SetQuestionList(const AMFVariant& questions);
     void OnVoiceResponse(const AMFVariant& record);
@@ -189,4 +191,6 @@ private:
     AMFVariant m_questions = AMFVariant::MakeArray();
     CAnswerQuestDlg* m_pQADlg = nullptr;
     void OnPageAskQuestion(std::string question);
+    // Keeps the question and flashes the tab while another page is shown.
+    void FlashQuestions(const AMFVariant& question);
 };

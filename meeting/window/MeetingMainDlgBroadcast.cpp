@@ -86,7 +86,7 @@ void CMeetingMainDlg::OnFeedBack(AMFVariant& invoke)
 void CMeetingMainDlg::OnGetQuestInfo(AMFVariant& invoke)
 {
     if (m_pDataDlg)
-        m_pDataDlg->AddQuestion(InvokeParameter(invoke, 2));
+        m_pDataDlg->AddReceivedQuestion(InvokeParameter(invoke, 2));
 }
 
 void CMeetingMainDlg::OnAnswerNewQuestion(AMFVariant& invoke)

@@ -66,6 +66,23 @@ protected:
     }
     static uint32_t Id(const TestHostProcess& host) { return static_cast<uint32_t>(State(host).value(QStringLiteral("id")).toDouble()); }
 
+    // Selects the question's entry, then runs a page command on it; true once run.
+    static bool Command(TestHostProcess& host, const QString& text, int command)
+    {
+        const size_t menus = host.Count(QStringLiteral("qa-menu"));
+        host.Send(QStringLiteral(R"({"step": "qa-select", "text": "%1"})").arg(text).toUtf8().constData());
+        if (!TestHostWaitUntil([&] { return host.Count(QStringLiteral("qa-menu")) > menus; }))
+            return false;
+        const size_t done = host.Count(QStringLiteral("done"));
+        host.Send(QStringLiteral(R"({"step": "menu", "panel": "qa", "command": %1})").arg(command).toUtf8().constData());
+        return TestHostWaitUntil([&] { return host.Count(QStringLiteral("done")) > done; });
+    }
+    static bool Shows(const TestHostProcess& host, const QString& text) { return !Entry(host, text).isEmpty(); }
+    static bool Flag(const TestHostProcess& host, const QString& text, const char* key)
+    {
+        return Entry(host, text).value(QLatin1String(key)).toBool();
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<MeetingdProcess> m_meetingd;
 };
@@ -84,7 +101,7 @@ TEST_F(QuestionsEndToEndTest, TheChairmanAnswersThroughTheDialogAndTheAskerSeesT
     bea->Send(R"({"step": "ask", "text": "Is the room booked until six?"})");
     ASSERT_TRUE(TestHostWaitUntil([&] { return !Entry(*ann, question).isEmpty(); })) << ann->Transcript().toStdString();
     EXPECT_FALSE(Entry(*ann, question).value(QStringLiteral("answered")).toBool());
-    EXPECT_FALSE(Entry(*bea, question).isEmpty()) << "the asker sees the own question";
+    EXPECT_TRUE(TestHostWaitUntil([&] { return !Entry(*bea, question).isEmpty(); })) << "the asker sees the own question";
 
     ann->Send(R"({"step": "qa-select", "text": "Is the room booked until six?"})");
     ASSERT_TRUE(TestHostWaitUntil([&] { return !ann->Last(QStringLiteral("qa-menu")).isEmpty(); }));
@@ -102,6 +119,70 @@ TEST_F(QuestionsEndToEndTest, TheChairmanAnswersThroughTheDialogAndTheAskerSeesT
     EXPECT_TRUE(Entry(*bea, question).value(QStringLiteral("answered")).toBool());
     ASSERT_TRUE(TestHostWaitUntil([&] { return Entry(*ann, question).value(QStringLiteral("answers")).toArray() == expected; }));
     EXPECT_EQ(State(*bea).value(QStringLiteral("qaEntries")).toArray().size(), 1) << "answered once, shown once";
+}
+
+// Meeting 1002 (the full presentation): questions reach the chairman, are
+// pushed, marked, published, deleted and cleared, and every list follows; a
+// late joiner sees only what a guest may.
+TEST_F(QuestionsEndToEndTest, TheChairmansToolsReachEveryListInTheFullMeeting)
+{
+    auto test = StartHost("1002", "Test", 71, "52014", 1);
+    ASSERT_TRUE(TestHostWaitUntil([&] { return Id(*test) != 0 && State(*test).value(QStringLiteral("chairmanID")).toDouble() == Id(*test); }))
+        << test->Transcript().toStdString();
+    auto bea = StartHost("1002", "Bea", 72, "52014");
+    auto cid = StartHost("1002", "Cid", 73, "52014");
+    const QStringList three = {QStringLiteral("Bea"), QStringLiteral("Cid"), QStringLiteral("Test")};
+    ASSERT_TRUE(TestHostWaitUntil([&] { return test->RosterNames() == three && bea->RosterNames() == three && cid->RosterNames() == three; }));
+
+    // Automatic push on (the full meeting's start): everybody gets it at once.
+    const QString pushedAtOnce = QStringLiteral("Pushed at once?");
+    bea->Send(R"({"step": "ask", "text": "Pushed at once?"})");
+    ASSERT_TRUE(TestHostWaitUntil([&] { return Shows(*test, pushedAtOnce) && Shows(*bea, pushedAtOnce) && Shows(*cid, pushedAtOnce); }))
+        << bea->Transcript().toStdString();
+    EXPECT_TRUE(Flag(*cid, pushedAtOnce, "pushed"));
+
+    // Off: only the asker and the chairman see it until the chairman pushes it.
+    // The chairman menu's item starts unmarked whatever the meeting's start
+    // says, so its first choice may publish "on" again: chosen until it is off.
+    bool off = false;
+    for (int tries = 0; tries < 2 && !off; ++tries) {
+        test->Send(R"({"step": "menu", "panel": "top", "command": 32929})");
+        off = TestHostWaitUntil([&] { return !State(*bea).value(QStringLiteral("autoSendQuestion")).toBool(true); }, 5000);
+    }
+    ASSERT_TRUE(off);
+    const QString held = QStringLiteral("Held back?");
+    bea->Send(R"({"step": "ask", "text": "Held back?"})");
+    ASSERT_TRUE(TestHostWaitUntil([&] { return Shows(*test, held) && Shows(*bea, held); })) << test->Transcript().toStdString();
+    EXPECT_FALSE(Flag(*test, held, "pushed"));
+    ASSERT_TRUE(Command(*test, held, 32988)); // answered by voice
+    ASSERT_TRUE(TestHostWaitUntil([&] { return Flag(*bea, held, "voice"); }));
+    EXPECT_FALSE(Shows(*cid, held)) << "a guest sees no question that was not pushed";
+    ASSERT_TRUE(Command(*test, held, 32981)); // push to the guests
+    ASSERT_TRUE(TestHostWaitUntil([&] { return Shows(*cid, held) && Flag(*bea, held, "pushed"); })) << cid->Transcript().toStdString();
+    EXPECT_TRUE(Flag(*test, held, "voice")) << "the push's echo keeps the voice mark";
+    EXPECT_TRUE(Flag(*bea, held, "voice"));
+
+    ASSERT_TRUE(Command(*test, held, 32980)); // publish
+    ASSERT_TRUE(TestHostWaitUntil([&] { return Flag(*cid, held, "published") && Flag(*bea, held, "published"); }));
+
+    // A question only the chairman and the asker see, then a late joiner.
+    const QString unpushed = QStringLiteral("Never pushed?");
+    bea->Send(R"({"step": "ask", "text": "Never pushed?"})");
+    ASSERT_TRUE(TestHostWaitUntil([&] { return Shows(*test, unpushed); }));
+    auto dee = StartHost("1002", "Dee", 74, "52014");
+    ASSERT_TRUE(TestHostWaitUntil([&] { return Shows(*dee, held) && Shows(*dee, pushedAtOnce); })) << dee->Transcript().toStdString();
+    EXPECT_FALSE(Shows(*dee, unpushed));
+
+    ASSERT_TRUE(Command(*test, pushedAtOnce, 32983)); // delete
+    ASSERT_TRUE(TestHostWaitUntil([&] { return !Shows(*bea, pushedAtOnce) && !Shows(*cid, pushedAtOnce) && !Shows(*dee, pushedAtOnce); }));
+    EXPECT_TRUE(Shows(*cid, held));
+
+    const size_t done = test->Count(QStringLiteral("done"));
+    test->Send(R"({"step": "press", "panel": "qa", "id": 1197})"); // clear all
+    ASSERT_TRUE(TestHostWaitUntil([&] { return test->Count(QStringLiteral("done")) > done; }));
+    for (TestHostProcess* host : {test.get(), bea.get(), cid.get(), dee.get()})
+        EXPECT_TRUE(TestHostWaitUntil([&] { return State(*host).value(QStringLiteral("qaEntries")).toArray().isEmpty(); }))
+            << host->Transcript().toStdString();
 }
 
 } // namespace

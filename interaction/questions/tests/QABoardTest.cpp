@@ -203,6 +203,32 @@ TEST_F(QABoardTest, PushEchoKeepsTheVoiceMark)
     EXPECT_EQ(ShownIds(board), (std::vector<uint32_t>{4}));
 }
 
+TEST_F(QABoardTest, RelayedQuestionsNotPushedReachOnlyChairmanAndControlHolder)
+{
+    struct Case
+    {
+        const char* who;
+        bool chairman;
+        int controlStatus;
+        std::vector<uint32_t> shown;
+    };
+    const Case cases[] = {{"guest", false, 0, {2}}, {"chairman", true, 0, {1, 2}}, {"control holder", false, 1, {1, 2}}};
+    for (const Case& c : cases) {
+        QABoard board(&outbox, 1);
+        board.SetChairmanMode(c.chairman);
+        board.OnControlStatusChanged(c.controlStatus);
+        board.AddReceivedQuestion(Question(1, "22"));
+        board.AddReceivedQuestion(Question(2, "21"));
+        EXPECT_EQ(ShownIds(board), c.shown) << c.who;
+    }
+    // The asker's own copy relayed back unpushed does not mark it pushed.
+    QABoard asker(&outbox, 1);
+    asker.AddQuestion(Question(3, "22"));
+    asker.AddReceivedQuestion(Question(3, "22"));
+    EXPECT_EQ(asker.Store().at(3)["Question"]["flag"].AsString(), "22");
+    EXPECT_FALSE(asker.Shown()[0].pushed);
+}
+
 TEST_F(QABoardTest, CommandsSendAndMarkAsTheMenuOffers)
 {
     QABoard board(&outbox, 1);
