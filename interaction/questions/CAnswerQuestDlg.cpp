@@ -379,10 +379,18 @@ void CAnswerQuestDlg::SyncMenu()
 
 void CAnswerQuestDlg::RemoveEntries(bool all)
 {
+    if (all) {
+        // From the last: the entries before it stay where they are.
+        while (!m_entries.empty()) {
+            m_pContainer->RemoveWnd(m_entries.back().second.get());
+            m_entries.pop_back();
+        }
+        return;
+    }
     const std::vector<QAViewItem>& shown = m_board.Shown();
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         const uint32_t id = it->first;
-        const bool keep = !all && std::any_of(shown.begin(), shown.end(), [&](const QAViewItem& v) { return v.id == id; });
+        const bool keep = std::any_of(shown.begin(), shown.end(), [&](const QAViewItem& v) { return v.id == id; });
         if (keep) {
             ++it;
             continue;
