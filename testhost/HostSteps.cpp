@@ -24,6 +24,7 @@ constexpr std::array kStepNames = {
     StepName{"ask", HostStep::Kind::Ask},
     StepName{"qa-select", HostStep::Kind::QaSelect},
     StepName{"qa-assign", HostStep::Kind::QaAssign},
+    StepName{"grab", HostStep::Kind::Grab},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -106,9 +107,10 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
             return false;
         }
         break;
+    case Kind::Grab:
     case Kind::QaSelect:
         if (step->text.isEmpty()) {
-            *error = QStringLiteral("qa-select needs the question's text");
+            *error = QStringLiteral("qa-select needs the question's text, grab a file name");
             return false;
         }
         break;

@@ -20,6 +20,7 @@
 //                                                        question; reports its menu ("qa-menu")
 //   {"step": "qa-assign", "id": 42}                      assign the selected question to that
 //                                                        participant, as the picker would
+//   {"step": "grab", "panel": "qa", "text": "/path.png"} a picture of the panel, saved
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
 // "exchange", "video", "qa" (the questions page: its buttons, filters and
 // menu commands on the selected entry) and "dialog" (the modal dialog on top).
@@ -29,7 +30,7 @@
 
 struct HostStep
 {
-    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask, QaSelect, QaAssign };
+    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask, QaSelect, QaAssign, Grab };
 
     Kind kind = Kind::State;
     QString panel;

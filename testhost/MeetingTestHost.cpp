@@ -346,6 +346,11 @@ bool MeetingTestHost::RunStep(const HostStep& step)
             return fail(QStringLiteral("no data area"));
         m_window.m_pDataDlg->m_sigAskQuestion.Emit(step.text.toStdString());
         return done("ask");
+    case Kind::Grab:
+        // The test names the file: the host is a test tool, never the program.
+        if (!panel || !panel->grab().save(step.text, "PNG"))
+            return fail(QStringLiteral("no picture of ") + step.panel);
+        return done("grab");
     case Kind::QaSelect:
     case Kind::QaAssign: {
         CAnswerQuestDlg* page = m_window.m_pDataDlg ? m_window.m_pDataDlg->QuestionPage() : nullptr;

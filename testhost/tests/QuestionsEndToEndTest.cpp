@@ -5,6 +5,10 @@
 #include "MeetingdProcess.h"
 #include "TestHostProcess.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -119,6 +123,26 @@ TEST_F(QuestionsEndToEndTest, TheChairmanAnswersThroughTheDialogAndTheAskerSeesT
     EXPECT_TRUE(Entry(*bea, question).value(QStringLiteral("answered")).toBool());
     ASSERT_TRUE(TestHostWaitUntil([&] { return Entry(*ann, question).value(QStringLiteral("answers")).toArray() == expected; }));
     EXPECT_EQ(State(*bea).value(QStringLiteral("qaEntries")).toArray().size(), 1) << "answered once, shown once";
+
+    // A picture of Bea's page with the answer under the question, beside the build's journeys.
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../journeys/questions");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString picture = folder + QStringLiteral("/bea-page.png");
+    QFile::remove(picture);
+    const size_t done = bea->Count(QStringLiteral("done"));
+    bea->Send(QStringLiteral(R"({"step": "grab", "panel": "qa", "text": "%1"})").arg(picture).toUtf8().constData());
+    ASSERT_TRUE(TestHostWaitUntil([&] { return bea->Count(QStringLiteral("done")) > done; })) << bea->Transcript().toStdString();
+    const QImage page(picture);
+    ASSERT_FALSE(page.isNull());
+    // The entry's three lines (header, question, answer) are drawn in dark text on the light page.
+    int darkRows = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        bool dark = false;
+        for (int x = 0; x < page.width() && !dark; ++x)
+            dark = qGray(page.pixel(x, y)) < 80;
+        darkRows += dark ? 1 : 0;
+    }
+    EXPECT_GT(darkRows, 3 * 6) << "three lines of text";
 }
 
 // Meeting 1002 (the full presentation): questions reach the chairman, are
