@@ -168,12 +168,23 @@ TEST_F(QuestionsEndToEndTest, TheChairmansToolsReachEveryListInTheFullMeeting)
     // Off: only the asker and the chairman see it until the chairman pushes it.
     // The chairman menu's item starts unmarked whatever the meeting's start
     // says, so its first choice may publish "on" again: chosen until it is off.
-    bool off = false;
-    for (int tries = 0; tries < 2 && !off; ++tries) {
+    // Each choice publishes the item; Bea's host reports it as a bus event.
+    auto autoSendItems = [&] {
+        size_t count = 0;
+        bea->Has([&](const QJsonObject& e) {
+            count += e.value(QStringLiteral("event")).toString() == QLatin1String("bus") &&
+                     e.value(QStringLiteral("name")).toString() == QLatin1String("AutoSendProblemToActiveUser");
+            return false;
+        });
+        return count;
+    };
+    for (int tries = 0; tries < 2 && State(*bea).value(QStringLiteral("autoSendQuestion")).toBool(true); ++tries) {
+        const size_t before = autoSendItems();
         test->Send(R"({"step": "menu", "panel": "top", "command": 32929})");
-        off = TestHostWaitUntil([&] { return !State(*bea).value(QStringLiteral("autoSendQuestion")).toBool(true); }, 5000);
+        ASSERT_TRUE(TestHostWaitUntil([&] { return autoSendItems() > before; })) << bea->Transcript().toStdString();
+        TestHostWaitUntil([&] { return !State(*bea).value(QStringLiteral("autoSendQuestion")).toBool(true); }, 8000);
     }
-    ASSERT_TRUE(off);
+    ASSERT_FALSE(State(*bea).value(QStringLiteral("autoSendQuestion")).toBool(true));
     const QString held = QStringLiteral("Held back?");
     bea->Send(R"({"step": "ask", "text": "Held back?"})");
     ASSERT_TRUE(TestHostWaitUntil([&] { return Shows(*test, held) && Shows(*bea, held); })) << test->Transcript().toStdString();
