@@ -9,10 +9,6 @@
 
 namespace {
 
-// Relayed to everybody and back to the sender: the push's echo tells the
-// chairman's own page too.
-constexpr uint32_t kEverybodyAndMe = 0xFFFFFFFD;
-
 int MeetingIdNumber()
 {
     return std::atoi(theApp.GetMeetingID().c_str());
@@ -76,31 +72,25 @@ void QuestionController::ClearQuestion(int questionId)
 
 void QuestionController::PublishQuestion(const AMFVariant& question)
 {
-    theApp.CallClientFunc("ClientFunc_PublishProblem", 0, question);
+    m_door.PublishQuestion(question);
 }
 
 void QuestionController::PushQuestion(const AMFVariant& question)
 {
-    theApp.CallClientFunc("ClientFunc_GetQuestInfo", kEverybodyAndMe, question);
+    m_door.PushQuestion(question);
 }
 
 void QuestionController::AssignAnswerer(uint32_t userId, int questionId)
 {
-    AMFVariant record = AMFVariant::MakeObject();
-    record["userID"] = userId;
-    record["chatid"] = questionId;
-    theApp.CallClientFunc("ClientFunc_AssignUser", 0, record);
+    m_door.AssignAnswerer(userId, questionId);
 }
 
 void QuestionController::SendVoiceResponse(int questionId, const std::string& flag)
 {
-    AMFVariant record = AMFVariant::MakeObject();
-    record["id"] = questionId;
-    record["flag"] = flag;
-    theApp.CallClientFunc("ClientFunc_VoiceResponse", 0, record);
+    m_door.SendVoiceResponse(questionId, flag);
 }
 
 void QuestionController::SendClearQuestions(uint32_t questionId)
 {
-    theApp.CallClientFunc("ClientFunc_ClearQA", 0, AMFVariant(questionId));
+    m_door.SendClearQuestions(questionId);
 }

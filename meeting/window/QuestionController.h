@@ -5,6 +5,7 @@
 // for an assignment. The window owns it through one member.
 
 #include "IQAOutbox.h"
+#include "ServerDoor.h"
 
 #include <memory>
 
@@ -39,5 +40,6 @@ public:
 
 private:
     QWidget* m_pWindow;
+    ServerDoor m_door;
     std::unique_ptr<CAnswerQuestDlg> m_pPage;
 };

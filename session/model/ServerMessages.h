@@ -45,6 +45,8 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"Remote_DelMsg", MessageWay::Call, "[null, record] (no expires)", "BusSenderRules.h, by item name"},
     ServerMessage{"Remote_PubMsgMulti", MessageWay::Call, "[null, records]", "BusSenderRules.h, each record"},
     ServerMessage{"Remote_DelMsgMulti", MessageWay::Call, "[null, records]", "BusSenderRules.h, each record"},
+    ServerMessage{"ServerFunc_CallClientFunc", MessageWay::Call, "[null, function, target, payload]",
+                  "CallSenderRules.h, by function"},
     // --- the bus items the door names ---
     ServerMessage{"RequestSpeak", MessageWay::BusItem, "body {force, userInfo} or false/true on delete",
                   "NamedOrChairman"},

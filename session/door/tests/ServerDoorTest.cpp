@@ -92,6 +92,10 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
     batch.PushToArray(theApp.BuildRemoteMsg("LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"));
     const ChatCallArray::Outgoing chat = ChatCallArray::Prepare(ChatLine(), 7, "Ann", 0, false);
     const BusRecordSpec lock = LockRoomRecord(true);
+    AMFVariant question = AMFVariant::MakeObject();
+    question["id"] = 3;
+    question["message"] = "why?";
+    question["flag"] = "21";
     struct Case
     {
         const char* what;
@@ -142,6 +146,27 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [&] { theApp.PubMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID, 0); }},
         {"open the room", [&] { door.SetRoomLocked(false); },
          [&] { theApp.DelMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID); }},
+        // The questions page's calls went through the application object.
+        {"publish a question", [&] { door.PublishQuestion(question); },
+         [&] { theApp.CallClientFunc("ClientFunc_PublishProblem", 0, question); }},
+        {"push a question", [&] { door.PushQuestion(question); },
+         [&] { theApp.CallClientFunc("ClientFunc_GetQuestInfo", 0xFFFFFFFD, question); }},
+        {"assign an answerer", [&] { door.AssignAnswerer(9, 3); },
+         [] {
+             AMFVariant record = AMFVariant::MakeObject();
+             record["userID"] = 9u;
+             record["chatid"] = 3;
+             theApp.CallClientFunc("ClientFunc_AssignUser", 0, record);
+         }},
+        {"mark a voice answer", [&] { door.SendVoiceResponse(3, "11"); },
+         [] {
+             AMFVariant record = AMFVariant::MakeObject();
+             record["id"] = 3;
+             record["flag"] = "11";
+             theApp.CallClientFunc("ClientFunc_VoiceResponse", 0, record);
+         }},
+        {"clear the questions", [&] { door.SendClearQuestions(0); },
+         [] { theApp.CallClientFunc("ClientFunc_ClearQA", 0, AMFVariant(0u)); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -178,6 +203,11 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.DropFromFloor(7);
     door.SetRoomLocked(true);
     door.SetRoomLocked(false);
+    door.PublishQuestion(AMFVariant::MakeObject());
+    door.PushQuestion(AMFVariant::MakeObject());
+    door.AssignAnswerer(9, 3);
+    door.SendVoiceResponse(3, "11");
+    door.SendClearQuestions(0);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
