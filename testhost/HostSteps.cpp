@@ -27,6 +27,8 @@ constexpr std::array kStepNames = {
     StepName{"view-click", HostStep::Kind::ViewClick},
     StepName{"grab", HostStep::Kind::Grab},
     StepName{"look", HostStep::Kind::Look},
+    StepName{"qa-select", HostStep::Kind::QaSelect},
+    StepName{"qa-assign", HostStep::Kind::QaAssign},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -77,6 +79,7 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::Press:
     case Kind::Fill:
     case Kind::SelectUser:
+    case Kind::QaAssign:
         if (!ReadInt(object, "id", &step->id)) {
             *error = QStringLiteral("a control id is needed");
             return false;
@@ -131,6 +134,12 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::Grab:
         if (step->text.isEmpty()) {
             *error = QStringLiteral("grab needs a file in text");
+            return false;
+        }
+        break;
+    case Kind::QaSelect:
+        if (step->text.isEmpty()) {
+            *error = QStringLiteral("qa-select needs the question's text");
             return false;
         }
         break;

@@ -29,9 +29,14 @@
 //   {"step": "grab", "panel": "share", "text": "/path.png"}  a picture of a panel, saved as PNG
 //   {"step": "look", "x": 110, "y": 110}                 reports the watched picture's colour at that
 //                                                        point as a "look" event
+//   {"step": "qa-select", "text": "..."}                 the questions page's entry of that
+//                                                        question; reports its menu ("qa-menu")
+//   {"step": "qa-assign", "id": 42}                      assign the selected question to that
+//                                                        participant, as the picker would
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
-// "exchange", "video", "share" (the data area's sharing page), and "dialog"
-// (the modal dialog on top).
+// "exchange", "video", "share" (the data area's sharing page), "qa" (the
+// questions page: its buttons, filters and menu commands on the selected
+// entry) and "dialog" (the modal dialog on top).
 
 #include <QJsonObject>
 #include <QString>
@@ -39,7 +44,7 @@
 struct HostStep
 {
     enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask,
-                      Share, GiveControl, ViewClick, Grab, Look };
+                      Share, GiveControl, ViewClick, Grab, Look, QaSelect, QaAssign };
 
     Kind kind = Kind::State;
     QString panel;

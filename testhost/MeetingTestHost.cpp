@@ -1,6 +1,7 @@
 #include "MeetingTestHost.h"
 
 #include "CAppShareAreaDlg.h"
+#include "CAnswerQuestDlg.h"
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
@@ -13,6 +14,7 @@
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CVideoPanelDlg.h"
+#include "LanguageTexts.h"
 #include "MenuTemplate.h"
 #include "MessageBox.h"
 #include "ShareController.h"
@@ -135,6 +137,8 @@ QJsonObject MeetingTestHost::State() const
     }
     if (m_window.m_pDataDlg)
         state[QStringLiteral("questions")] = static_cast<int>(m_window.m_pDataDlg->Questions().MapSize());
+    if (const CAnswerQuestDlg* page = m_window.m_pDataDlg ? m_window.m_pDataDlg->QuestionPage() : nullptr)
+        state[QStringLiteral("qaEntries")] = QuestionEntries(*page);
     if (m_window.m_pDocListDlg)
         state[QStringLiteral("documents")] = static_cast<int>(m_window.m_pDocListDlg->Documents().size());
     AddShareState(state);
@@ -324,6 +328,7 @@ QWidget* MeetingTestHost::Panel(const QString& name) const
         {"exchange", m_window.m_pExchangeAreaDlg.get()},
         {"video", m_window.m_pVideoPanelDlg.get()},
         {"share", m_window.m_pShareController ? m_window.m_pShareController->Page() : nullptr},
+        {"qa", m_window.m_pDataDlg ? m_window.m_pDataDlg->QuestionPage() : nullptr},
     };
     for (const auto& entry : panels) {
         if (name == QLatin1String(entry.name))
@@ -457,7 +462,67 @@ bool MeetingTestHost::RunStep(const HostStep& step)
     case Kind::Grab:
     case Kind::Look:
         return RunShareStep(step);
+    case Kind::QaSelect:
+    case Kind::QaAssign: {
+        CAnswerQuestDlg* page = m_window.m_pDataDlg ? m_window.m_pDataDlg->QuestionPage() : nullptr;
+        if (!page)
+            return fail(QStringLiteral("no questions page"));
+        if (step.kind == Kind::QaAssign) {
+            const uint32_t chosen = static_cast<uint32_t>(step.id);
+            page->SetUserPicker([chosen] { return chosen; });
+            done("qa-assign");
+            page->OnMenuCommand(QABoard::ID_QA_ASSIGN);
+            return true;
+        }
+        return SelectQuestion(*page, step.text);
     }
+    }
+    return true;
+}
+
+QJsonArray MeetingTestHost::QuestionEntries(const CAnswerQuestDlg& page)
+{
+    QJsonArray entries;
+    for (const QAViewItem& item : page.Board().Shown()) {
+        QJsonArray answers;
+        for (int i = 2; i < item.LineCount(); ++i)
+            answers.append(item.lines[static_cast<size_t>(i)]);
+        entries.append(QJsonObject{{QStringLiteral("id"), static_cast<double>(item.id)},
+                                   {QStringLiteral("text"), QString::fromStdString(item.message)},
+                                   {QStringLiteral("header"), item.lines[0]},
+                                   {QStringLiteral("answered"), item.lines[0].endsWith(g_AQ_Label_Answered)},
+                                   {QStringLiteral("pushed"), item.pushed},
+                                   {QStringLiteral("voice"), item.voice},
+                                   {QStringLiteral("published"), item.published},
+                                   {QStringLiteral("answers"), answers}});
+    }
+    return entries;
+}
+
+bool MeetingTestHost::SelectQuestion(CAnswerQuestDlg& page, const QString& text)
+{
+    const std::string message = text.toStdString();
+    uint32_t id = 0;
+    for (const QAViewItem& item : page.Board().Shown()) {
+        if (item.message == message)
+            id = item.id;
+    }
+    QJsonObject event{{QStringLiteral("event"), QStringLiteral("qa-menu")}, {QStringLiteral("id"), static_cast<double>(id)}};
+    const bool shown = id != 0 && page.PrepareMenu(id);
+    event[QStringLiteral("shown")] = shown;
+    QJsonArray enabled;
+    QJsonArray checked;
+    if (QMenu* popup = shown ? GetSubMenu(page.ContextMenu(), 0) : nullptr) {
+        for (QAction* action : popup->actions()) {
+            if (action->isEnabled())
+                enabled.append(MenuCommandOf(action));
+            if (action->isChecked())
+                checked.append(MenuCommandOf(action));
+        }
+    }
+    event[QStringLiteral("enabled")] = enabled;
+    event[QStringLiteral("checked")] = checked;
+    Emit(event);
     return true;
 }
 

@@ -21,6 +21,7 @@
 #include <deque>
 #include <optional>
 
+class CAnswerQuestDlg;
 class CMeetingMainDlg;
 class QSocketNotifier;
 
@@ -47,6 +48,9 @@ private:
     QWidget* Panel(const QString& name) const;
     // Selects the participant's row of the user list and reports its menu.
     bool SelectUser(uint32_t userId);
+    // The questions page's entries: id, question, header, answered mark, answers.
+    static QJsonArray QuestionEntries(const CAnswerQuestDlg& page);
+    bool SelectQuestion(CAnswerQuestDlg& page, const QString& text);
 
     CMeetingMainDlg& m_window;
     QSocketNotifier* m_input = nullptr;

@@ -3,6 +3,9 @@
 #include "SkinKit.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
+
+#include <vector>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -96,11 +99,18 @@ bool CQAWnd::LayoutLine(QAWndLine& line)
     }
     const int pictureLeft = client.left() + line.item.leftIndent;
     const int textLeft = pictureLeft + 16 + line.item.textGap;
-    const QFontMetrics metrics(dsGetFont(QStringLiteral("default")));
+    const QFontMetricsF metrics(dsGetFont(QStringLiteral("default")));
     const QString& text = line.item.text;
+    // The width of characters start .. start+length-1 from running sums of
+    // the characters' advances: the wrap asks for every prefix of a line, and
+    // measuring each prefix anew costs the square of the text's length.
+    std::vector<qreal> sums(static_cast<size_t>(text.size()) + 1, 0.0);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        sums[static_cast<size_t>(i) + 1] = sums[static_cast<size_t>(i)] + metrics.horizontalAdvance(text.at(i));
     const QAWrap wrap = QAWrap::Compute(static_cast<int>(text.size()), client.right() + 1 - textLeft,
                                         [&](int start, int length) {
-                                            return metrics.horizontalAdvance(text.mid(start, length));
+                                            return qRound(sums[static_cast<size_t>(start + length)] -
+                                                          sums[static_cast<size_t>(start)]);
                                         });
     const int textHeight = wrap.lines * m_nLineHeight;
     line.wrapped = textHeight > m_nLineHeight;

@@ -82,12 +82,17 @@ void CQAWndDlg::OnEntryHeightChanged(CQAWnd*)
 void CQAWndDlg::Restack()
 {
     int top = 2 - m_nScrollPos * kScrollStep;
+    const int width = std::max(0, ClientWidth() - 4);
     for (CQAWnd* entry : m_entries) {
-        const QRect rect(2, top, std::max(0, ClientWidth() - 4), entry->GetHeight());
+        const QRect rect(2, top, width, entry->GetHeight());
         entry->m_rcKept = rect;
-        entry->setGeometry(rect);
-        entry->show();
-        entry->update();
+        // Only an entry that moves or grows is placed and drawn again: a long
+        // list re-stacks on every add, and most entries stay where they are.
+        if (entry->geometry() != rect || entry->isHidden()) {
+            entry->setGeometry(rect);
+            entry->show();
+            entry->update();
+        }
         top += entry->GetHeight() + 2;
     }
 }

@@ -1,6 +1,7 @@
 #include "CDataDlg.h"
 #include "CAppShareAreaDlg.h"
 
+#include "CAnswerQuestDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingInforDlg.h"
 #include "CDataTabCtrl.h"
@@ -447,6 +448,8 @@ void CDataDlg::OnControlStatusChanged(int status)
 {
     if (CAppShareAreaDlg* page = AppSharePage())
         page->OnControlStatusChanged(status);
+    if (m_pQADlg)
+        m_pQADlg->OnControlStatusChanged(status);
 }
 
 void CDataDlg::OnAppShareToggled(bool start)
@@ -464,6 +467,8 @@ void CDataDlg::OnAppShareRestored()
 void CDataDlg::SetChairman(bool chairman)
 {
     m_bChairman = chairman;
+    if (m_pQADlg)
+        m_pQADlg->SetChairmanMode(chairman);
 }
 
 void CDataDlg::AddFileToList(const AMFVariant&) {}
@@ -484,7 +489,21 @@ void CDataDlg::UpdateVoteCountdown(int, int, bool) {}
 
 // --- questions and answers ---
 
+void CDataDlg::AddReceivedQuestion(const AMFVariant& question)
+{
+    if (m_pQADlg)
+        m_pQADlg->AddReceivedQuestion(question);
+    FlashQuestions(question);
+}
+
 void CDataDlg::AddQuestion(const AMFVariant& question)
+{
+    if (m_pQADlg)
+        m_pQADlg->AddQuestion(question);
+    FlashQuestions(question);
+}
+
+void CDataDlg::FlashQuestions(const AMFVariant& question)
 {
     m_questions.PushToArray(question);
     const int index = FindTab(Page(DataPage::QA));
@@ -494,13 +513,60 @@ void CDataDlg::AddQuestion(const AMFVariant& question)
     m_bQATabFlashing = true;
 }
 
-void CDataDlg::AddAnswer(const AMFVariant&, const AMFVariant&) {}
-void CDataDlg::SetQuestionList(const AMFVariant&) {}
-void CDataDlg::OnVoiceResponse(const AMFVariant&) {}
-void CDataDlg::OnAssignUser(const AMFVariant&) {}
-void CDataDlg::SetQARights(bool, bool) {}
-void CDataDlg::SetQuestionPublished(int, bool) {}
-void CDataDlg::ClearQA(int) {}
+void CDataDlg::AddAnswer(const AMFVariant& question, const AMFVariant& answer)
+{
+    if (m_pQADlg)
+        m_pQADlg->AddQuestionAndAnswer(question, answer);
+}
+
+void CDataDlg::SetQuestionList(const AMFVariant& questions)
+{
+    if (m_pQADlg)
+        m_pQADlg->LoadQAList(questions);
+}
+
+void CDataDlg::OnVoiceResponse(const AMFVariant& record)
+{
+    if (m_pQADlg)
+        m_pQADlg->OnVoiceResponse(record);
+}
+
+void CDataDlg::OnAssignUser(const AMFVariant& assignment)
+{
+    if (m_pQADlg)
+        m_pQADlg->OnAssignUser(assignment);
+}
+
+void CDataDlg::SetQARights(bool handle, bool answer)
+{
+    if (m_pQADlg)
+        m_pQADlg->SetQARights(handle, answer);
+}
+
+void CDataDlg::SetQuestionPublished(int questionId, bool published)
+{
+    if (m_pQADlg)
+        m_pQADlg->SetPublished(questionId, published);
+}
+
+void CDataDlg::ClearQA(int questionId)
+{
+    if (m_pQADlg)
+        m_pQADlg->ClearQA(static_cast<uint32_t>(questionId));
+}
+
+void CDataDlg::SetQuestionPage(CAnswerQuestDlg* page)
+{
+    m_pQADlg = page;
+    SetPage(DataPage::QA, page);
+    if (page)
+        page->m_sigAskQuestion.Connect(this, &CDataDlg::OnPageAskQuestion);
+}
+
+void CDataDlg::OnPageAskQuestion(std::string question)
+{
+    m_sigAskQuestion.Emit(question);
+}
 
 // --- meeting information, traffic manager, recordings ---
 

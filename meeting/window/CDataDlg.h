@@ -18,6 +18,7 @@
 #include <string>
 
 class CAppShareAreaDlg;
+class CAnswerQuestDlg;
 class CMeetingInforDlg;
 class IShareIEPage;
 class IWhiteboardPage;
@@ -113,6 +114,8 @@ public:
 
     // --- questions and answers ---
     void AddQuestion(const AMFVariant& question);
+    // One another participant relayed ("ClientFunc_GetQuestInfo").
+    void AddReceivedQuestion(const AMFVariant& question);
     void AddAnswer(const AMFVariant& question, const AMFVariant& answer);
     void SetQuestionList(const AMFVariant& questions);
     void OnVoiceResponse(const AMFVariant& record);
@@ -121,6 +124,10 @@ public:
     void SetQuestionPublished(int questionId, bool published);
     void ClearQA(int questionId);
     bool IsQATabFlashing() const { return m_bQATabFlashing; }
+    // The questions page into its slot (borrowed, before Create); its ask
+    // signal comes out as the area's m_sigAskQuestion.
+    void SetQuestionPage(CAnswerQuestDlg* page);
+    CAnswerQuestDlg* QuestionPage() const { return m_pQADlg; }
     // The questions handed to the area so far, oldest first (an array).
     const AMFVariant& Questions() const { return m_questions; }
 
@@ -200,4 +207,8 @@ private:
     bool m_bVoteOperate = false;
     bool m_bVoteView = false;
     AMFVariant m_questions = AMFVariant::MakeArray();
+    CAnswerQuestDlg* m_pQADlg = nullptr;
+    void OnPageAskQuestion(std::string question);
+    // Keeps the question and flashes the tab while another page is shown.
+    void FlashQuestions(const AMFVariant& question);
 };

@@ -24,6 +24,7 @@
 #include "MeetingMessages.h"
 #include "CAppShareAreaDlg.h"
 #include "ShareController.h"
+#include "QuestionController.h"
 #include "SkinKit.h"
 #include "SystemMenu.h"
 
@@ -98,6 +99,7 @@ CMeetingMainDlg::~CMeetingMainDlg()
     m_pUserListDlg.reset();
     m_pDataDlg.reset();
     m_pShareController.reset();
+    m_pQuestions.reset();
     m_pDocListDlg.reset();
     m_pDataArea.reset();
     m_pVideoPanelDlg.reset();
@@ -219,6 +221,8 @@ void CMeetingMainDlg::CreatePanels()
     m_pDataDlg->SetPage(DataPage::AppShare, m_pShareController->Page());
     m_pDataArea = std::make_unique<DataAreaController>(m_Door);
     m_pDataArea->MakePages(*m_pDataDlg, theApp.m_strWebBaseUrl);
+    m_pQuestions = std::make_unique<QuestionController>(this);
+    m_pQuestions->Attach(*m_pDataDlg);
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
     m_pUserListDlg->Create(this);

@@ -73,6 +73,7 @@ class CMakeCallDlg;
 class CPrizeDlg;
 struct InvokeSenderRow;
 class CDataDlg;
+class QuestionController;
 class CDocListDlg;
 class DataAreaController;
 class CExchangeAreaDlg;
@@ -236,6 +237,7 @@ public:
     // music (MeetingMainDlgCalls.cpp) ---
     void OnSystemBroadCast(AMFVariant& invoke);
     void OnSystemBroadCastItem(AMFVariant& item);
+    void OnAssignUserItem(AMFVariant& item);
     // A public line of the administrator in red.
     void ShowSystemBroadcast(const std::string& text, unsigned senderID);
     void OnFeedBack(AMFVariant& invoke);
@@ -488,6 +490,8 @@ public:
     std::unique_ptr<CDataDlg> m_pDataDlg;
     // Sharing: the sharing page, the chooser, the region frame, the announcement.
     std::unique_ptr<ShareController> m_pShareController;
+    // The questions page's window side (created with the data area).
+    std::unique_ptr<QuestionController> m_pQuestions;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
     // The whiteboard's and the shared web page's side of the window.

@@ -65,7 +65,7 @@ void CMeetingMainDlg::OnFeedBack(AMFVariant& invoke)
 void CMeetingMainDlg::OnGetQuestInfo(AMFVariant& invoke)
 {
     if (m_pDataDlg)
-        m_pDataDlg->AddQuestion(InvokeParameter(invoke, 2));
+        m_pDataDlg->AddReceivedQuestion(InvokeParameter(invoke, 2));
 }
 
 void CMeetingMainDlg::OnAnswerNewQuestion(AMFVariant& invoke)
@@ -86,6 +86,20 @@ void CMeetingMainDlg::OnAssignUser(AMFVariant& invoke)
 {
     if (m_pDataDlg)
         m_pDataDlg->OnAssignUser(InvokeParameter(invoke, 2));
+}
+
+void CMeetingMainDlg::OnAssignUserItem(AMFVariant& item)
+{
+    // A live item only from those who may operate questions, as the relayed
+    // call; replayed ones as the server kept them.
+    if (!m_bReplayingBus) {
+        AMFVariant judged = AMFVariant::MakeObject();
+        judged["invoke"]["parameters"][1u] = item["senderID"].AsUInt();
+        if (!IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_AssignUser"), judged))
+            return;
+    }
+    if (m_pDataDlg)
+        m_pDataDlg->OnAssignUser(item["body"]);
 }
 
 void CMeetingMainDlg::OnPublishProblem(AMFVariant& invoke)

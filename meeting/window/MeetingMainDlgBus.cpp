@@ -47,6 +47,7 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("StartLiveMeeting", &D::OnStartLiveMeetingItem);
     set("StartRecording", &D::OnStartRecordingItem);
     set("PublishAQ", &D::OnNoEffectItem);
+    set("AssignUser", &D::OnAssignUserItem);
     set("gotoStep", &D::OnGotoStepItem);
     set("playBKMusic", &D::OnPlayBkMusicItem);
     set("SystemBroadCast", &D::OnSystemBroadCastItem);

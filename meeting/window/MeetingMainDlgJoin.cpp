@@ -18,6 +18,7 @@
 #include "MediaProxy.h"
 #include "MeetingConfig.h"
 #include "JoinProperties.h"
+#include "QuestionController.h"
 #include "ServerChoice.h"
 #include "CParticipant.h"
 #include "LanguageTexts.h"
@@ -105,6 +106,8 @@ void CMeetingMainDlg::OnGetMeetingPropReply(const AMFVariant& result)
     m_Session.ApplyJoinProperties(properties);
     theApp.SetMeetingID(properties.m_strMeetingID);
     theApp.m_nProductType = properties.m_nProductType;
+    if (m_pQuestions)
+        m_pQuestions->OnMeetingProperties();
     if (properties.m_nProductType == 1) {
         theApp.m_bSyncVideoMode = m_Session.m_bSyncVideoMode;
         theApp.m_bSyncVideoAuto = m_Session.m_bSyncVideoAuto;

@@ -40,6 +40,8 @@ bool Judge(BusRule rule, std::string_view name, const BusSenderContext& c, bool 
         return IsChairman(c) || (IsNamed(c) && c.selfClaimAllowed);
     case BusRule::Nobody:
         return false;
+    case BusRule::ChairmanOrRight:
+        return IsChairman(c) || c.senderHoldsRight;
     }
     return false;
 }

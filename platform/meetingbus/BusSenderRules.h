@@ -32,6 +32,8 @@ enum class BusRule {
     ChairmanChange,
     // Nobody (the chair is replaced, never deleted).
     Nobody,
+    // The chairman, or a participant the row's right allows.
+    ChairmanOrRight,
 };
 
 struct BusRuleRow
@@ -39,9 +41,11 @@ struct BusRuleRow
     std::string_view name;
     BusRule publish;
     BusRule remove;
+    // The right of ChairmanOrRight rows.
+    std::string_view right = {};
 };
 
-inline constexpr std::array<BusRuleRow, 44> kBusRuleRows = {{
+inline constexpr std::array<BusRuleRow, 45> kBusRuleRows = {{
     {"ChairmanChange", BusRule::ChairmanChange, BusRule::Nobody},
     {"ChairmanMode", BusRule::AutoChair, BusRule::ChairmanOnly},
     {"LayoutMode", BusRule::AutoChair, BusRule::ChairmanOnly},
@@ -88,6 +92,8 @@ inline constexpr std::array<BusRuleRow, 44> kBusRuleRows = {{
     {"SystemBroadCast", BusRule::Anyone, BusRule::Anyone},
     {"WordBroadCast", BusRule::Anyone, BusRule::Anyone},
     {"PublishAQ", BusRule::Anyone, BusRule::Anyone},
+    // An answerer assigned to a question, as the relayed call does it.
+    {"AssignUser", BusRule::ChairmanOrRight, BusRule::ChairmanOrRight, "AllowOperateQuestion"},
 }};
 
 // The row of that name, null for a name the table does not hold (Anyone).
@@ -111,6 +117,8 @@ struct BusSenderContext
     // A self-claim of the chair may take effect (the server granted it, or
     // the meeting has no chair password and the chair is empty).
     bool selfClaimAllowed = false;
+    // ChairmanOrRight rows: the sender holds the row's right.
+    bool senderHoldsRight = false;
 };
 
 // A forced grant counts from the chairman, or when it is for the chairman

@@ -9,6 +9,26 @@ CallRule CallRuleOf(std::string_view name)
     return CallRule::Anyone;
 }
 
+std::string_view CallRightOf(std::string_view name)
+{
+    for (const CallRuleRow& row : kCallRuleRows) {
+        if (row.name == name)
+            return row.right;
+    }
+    return {};
+}
+
+bool RightAllows(const RightFlags& flags, int userType, bool holdsControl)
+{
+    if (holdsControl)
+        return flags.speaker;
+    if (userType == 0)
+        return flags.guest;
+    if (userType == 2)
+        return flags.audit;
+    return true;
+}
+
 bool MaySendCall(std::string_view name, const CallSenderContext& c)
 {
     const bool chairman = c.chairmanID != 0 && c.senderID == c.chairmanID;
@@ -19,6 +39,8 @@ bool MaySendCall(std::string_view name, const CallSenderContext& c)
         return chairman;
     case CallRule::CallerOrChairman:
         return chairman || (c.callerID != 0 && c.senderID == c.callerID);
+    case CallRule::ChairmanOrRight:
+        return chairman || c.senderHoldsRight;
     case CallRule::KickOut:
         if (c.payload == 1)
             return chairman;

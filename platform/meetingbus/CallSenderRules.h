@@ -17,23 +17,47 @@ enum class CallRule {
     // connection of an account sends an older one of the same verified
     // account away. Any other payload is refused.
     KickOut,
+    // The chairman, or a participant the row's right allows.
+    ChairmanOrRight,
 };
 
 struct CallRuleRow
 {
     std::string_view name;
     CallRule rule;
+    // The right of ChairmanOrRight rows.
+    std::string_view right = {};
 };
 
-inline constexpr std::array<CallRuleRow, 5> kCallRuleRows = {{
+inline constexpr std::array<CallRuleRow, 10> kCallRuleRows = {{
     {"ClientFunc_ChairmanKickOut", CallRule::KickOut},
     {"ClientFunc_GetAVProp", CallRule::ChairmanOnly},
     {"ServerFunc_HangUp", CallRule::CallerOrChairman},
     {"ServerFunc_HangUpH323", CallRule::CallerOrChairman},
     {"ServerFunc_SetH323Video", CallRule::ChairmanOnly},
+    // The questions page's operations act on every participant's list.
+    {"ClientFunc_ClearQA", CallRule::ChairmanOrRight, "AllowOperateQuestion"},
+    {"ClientFunc_PublishProblem", CallRule::ChairmanOrRight, "AllowOperateQuestion"},
+    {"ClientFunc_AssignUser", CallRule::ChairmanOrRight, "AllowOperateQuestion"},
+    {"ClientFunc_VoiceResponse", CallRule::ChairmanOrRight, "AllowOperateQuestion"},
+    {"ClientFunc_AnswerNewQuestion", CallRule::ChairmanOrRight, "AllowAnswer"},
 }};
 
 CallRule CallRuleOf(std::string_view name);
+// The right a ChairmanOrRight row names; empty for every other name.
+std::string_view CallRightOf(std::string_view name);
+
+// Whether a right's kept item (its body {bSpeakerAllow, bGuestAllow,
+// bAuditAllow}, each missing counting as false) allows a participant of that
+// user type (0 guest, 2 audit, any other allowed) who does or does not hold
+// the control right; the clients' rights table reads the same item so.
+struct RightFlags
+{
+    bool speaker = false;
+    bool guest = false;
+    bool audit = false;
+};
+bool RightAllows(const RightFlags& flags, int userType, bool holdsControl);
 
 // What the judge knows about one call when it arrives.
 struct CallSenderContext
@@ -48,6 +72,8 @@ struct CallSenderContext
     // Kick-outs: the sender and the single target are connections of one
     // account that both logged in to it (a claimed account id counts for nothing).
     bool sameVerifiedAccount = false;
+    // ChairmanOrRight rows: the sender holds the row's right.
+    bool senderHoldsRight = false;
 };
 
 bool MaySendCall(std::string_view name, const CallSenderContext& context);

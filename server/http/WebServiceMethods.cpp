@@ -268,7 +268,9 @@ MethodResult WebServiceMethods::SaveA(const MethodCall& call)
     answer.insert(QStringLiteral("question_id"), questionId);
     answer.insert(QStringLiteral("message"), text.left(kMaxMessageChars));
     const QJsonObject stored = m_questions.Save(meetingId, answer);
-    const QString answeredFlag = QStringLiteral("21");
+    // Answered means pushed to everybody; an answer by voice keeps its mark.
+    const QString storedFlag = m_database.Scalar(QStringLiteral("SELECT flag FROM questions WHERE id = ?"), {questionId}, QString()).toString();
+    const QString answeredFlag = storedFlag.startsWith(QLatin1Char('1')) ? QStringLiteral("11") : QStringLiteral("21");
     if (stored.isEmpty() || !m_questions.SetFlag(questionId, answeredFlag))
         return MethodResult::Error(500, QStringLiteral("not stored"));
     question.insert(QStringLiteral("flag"), answeredFlag);

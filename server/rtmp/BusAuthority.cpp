@@ -12,6 +12,11 @@ constexpr std::string_view kChairmanChange = "ChairmanChange";
 bool IdFitsName(const std::string& id, const std::string& name) {
   return id == name || FindBusRuleRow(id) == nullptr;
 }
+bool HoldsRowRight(const std::string& name, const BusAuthority::Sender& sender) {
+  const BusRuleRow* row = FindBusRuleRow(name);
+  return row && !row->right.empty() && sender.holdsRight && sender.holdsRight(row->right);
+}
+
 }  // namespace
 
 bool BusAuthority::AcceptPublish(const std::vector<AMFVariant>& items, const Sender& sender, const MeetingBus& bus,
@@ -33,6 +38,7 @@ bool BusAuthority::AcceptPublish(const std::vector<AMFVariant>& items, const Sen
     context.id = id;
     context.force = item["body"].Type() == VT_Object && item["body"]["force"].AsBool();
     context.onlyParticipant = sender.onlyParticipant;
+    context.senderHoldsRight = HoldsRowRight(name, sender);
     if (name == kChairmanChange && context.associatedUserID == sender.id && sender.id != chair) {
       const bool granted = m_grants && m_grants->Has(m_meetingId, sender.webSession);
       const bool open = chair == 0 && !(m_grants && m_grants->HasChairPassword(m_meetingId));
@@ -67,6 +73,7 @@ bool BusAuthority::AcceptDelete(const std::vector<AMFVariant>& records, const Se
     context.associatedUserID = judged["associatedUserID"].AsUInt();
     context.id = id;
     context.onlyParticipant = sender.onlyParticipant;
+    context.senderHoldsRight = HoldsRowRight(name, sender);
     if (!MayDeleteBusItem(name, context)) {
       why = "delete of " + name + " from " + std::to_string(sender.id) + " breaks its sender rule";
       return false;

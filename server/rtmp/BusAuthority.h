@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AMFVariant.h"
@@ -20,6 +22,8 @@ class BusAuthority {
     uint32_t id = 0;
     std::string webSession;  // linked at connect; empty for none
     bool onlyParticipant = false;
+    // Whether the sender holds a right (ChairmanOrRight items); none when unset.
+    std::function<bool(std::string_view right)> holdsRight;
   };
 
   BusAuthority(std::string meetingId, ChairGrants* grants) : m_meetingId(std::move(meetingId)), m_grants(grants) {}

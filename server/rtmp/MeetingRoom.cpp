@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "BusSenderRules.h"
 #include "CallSenderRules.h"
 #include "InvokeEncoder.h"
 #include "MeetingStore.h"
@@ -313,7 +314,23 @@ bool MeetingRoom::MayRelay(const MeetingParticipant& sender, const std::string& 
   context.payload = payload.IsNumber() ? payload.AsInt() : 0;
   auto it = m_participants.find(target);
   context.sameVerifiedAccount = it != m_participants.end() && it->second.admitted && SameVerifiedAccount(sender, it->second);
+  context.senderHoldsRight = HoldsRight(sender, CallRightOf(name));
   return MaySendCall(name, context);
+}
+
+bool MeetingRoom::HoldsRight(const MeetingParticipant& participant, std::string_view right) const {
+  if (right.empty()) return false;
+  RightFlags flags;
+  auto kept = m_bus.Items().find(std::string(right));
+  if (kept != m_bus.Items().end()) {
+    const AMFVariant& body = kept->second.item["body"];
+    flags.speaker = body["bSpeakerAllow"].AsBool();
+    flags.guest = body["bGuestAllow"].AsBool();
+    flags.audit = body["bAuditAllow"].AsBool();
+  }
+  auto control = m_bus.Items().find(RequestItemId("RequestControl", participant.id));
+  const bool holdsControl = control != m_bus.Items().end() && control->second.item["body"]["status"].AsInt() == 1;
+  return RightAllows(flags, participant.meetingParam["m_UserType"].AsInt(), holdsControl);
 }
 
 // Two connections of one account: both name the same account and, where the
@@ -355,6 +372,7 @@ BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& send
   who.id = sender.id;
   who.webSession = sender.webSession;
   who.onlyParticipant = AloneButForOwnAccount(sender);
+  who.holdsRight = [this, &sender](std::string_view right) { return HoldsRight(sender, right); };
   return who;
 }
 

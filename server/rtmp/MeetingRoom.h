@@ -103,6 +103,9 @@ class MeetingRoom : public QObject {
   bool MayRelay(const MeetingParticipant& sender, const std::string& name, uint32_t target,
                 const AMFVariant& payload) const;
   bool SameVerifiedAccount(const MeetingParticipant& a, const MeetingParticipant& b) const;
+  // The participant holds that right by the kept right item, its user type
+  // and whether it holds the control right, as the clients' rights table reads them.
+  bool HoldsRight(const MeetingParticipant& participant, std::string_view right) const;
   void SendTo(MeetingParticipant& target, const RtmpMessage& message);
   // To every admitted participant with a connection, except `except` (0: nobody).
   void Broadcast(const RtmpMessage& message, uint32_t except);

@@ -159,6 +159,19 @@ BusRecordSpec SettingRecord(const char* name, uint32_t associatedUserID, AMFVari
     return BusRecordSpec{name, 0, associatedUserID, std::move(body), name, std::string()};
 }
 
+// --- the questions page's relayed calls ---
+
+namespace {
+
+// Relayed to everybody and back to the sender: the push's echo tells the
+// chairman's own page too.
+constexpr uint32_t kEverybodyAndMe = 0xFFFFFFFD;
+
+AMFVariant RelayedCall(const char* function, uint32_t target, const AMFVariant& payload)
+{
+    return MakeCallParameters({std::string(function), target, payload});
+}
+
 } // namespace
 
 void ServerDoor::ShowWebUserList(bool shown)
@@ -217,4 +230,35 @@ void ServerDoor::RelayLaserPointer(const AMFVariant& value)
 void ServerDoor::RelayWhiteboardScroll(double x, double y)
 {
     Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_WBScroll", 0u, x, y}));
+}
+
+void ServerDoor::PublishQuestion(const AMFVariant& question)
+{
+    Call("ServerFunc_CallClientFunc", RelayedCall("ClientFunc_PublishProblem", 0, question));
+}
+
+void ServerDoor::PushQuestion(const AMFVariant& question)
+{
+    Call("ServerFunc_CallClientFunc", RelayedCall("ClientFunc_GetQuestInfo", kEverybodyAndMe, question));
+}
+
+void ServerDoor::AssignAnswerer(uint32_t userId, int questionId)
+{
+    AMFVariant record = AMFVariant::MakeObject();
+    record["userID"] = userId;
+    record["chatid"] = questionId;
+    Call("ServerFunc_CallClientFunc", RelayedCall("ClientFunc_AssignUser", 0, record));
+}
+
+void ServerDoor::SendVoiceResponse(int questionId, const std::string& flag)
+{
+    AMFVariant record = AMFVariant::MakeObject();
+    record["id"] = questionId;
+    record["flag"] = flag;
+    Call("ServerFunc_CallClientFunc", RelayedCall("ClientFunc_VoiceResponse", 0, record));
+}
+
+void ServerDoor::SendClearQuestions(uint32_t questionId)
+{
+    Call("ServerFunc_CallClientFunc", RelayedCall("ClientFunc_ClearQA", 0, AMFVariant(questionId)));
 }

@@ -107,6 +107,18 @@ public:
     // position ("ClientFunc_WBScroll", x, y).
     void RelayLaserPointer(const AMFVariant& value);
     void RelayWhiteboardScroll(double x, double y);
+    // --- the questions page's relayed calls ("ServerFunc_CallClientFunc") ---
+
+    // "ClientFunc_PublishProblem" with the stored question, to everybody.
+    void PublishQuestion(const AMFVariant& question);
+    // "ClientFunc_GetQuestInfo" with the question, to everybody and the sender.
+    void PushQuestion(const AMFVariant& question);
+    // "ClientFunc_AssignUser" {userID, chatid}, to everybody.
+    void AssignAnswerer(uint32_t userId, int questionId);
+    // "ClientFunc_VoiceResponse" {id, flag}, to everybody.
+    void SendVoiceResponse(int questionId, const std::string& flag);
+    // "ClientFunc_ClearQA" with the id (0 for all), to everybody.
+    void SendClearQuestions(uint32_t questionId);
 
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;

@@ -34,12 +34,16 @@ struct InvokeSenderRow
 };
 
 // Invokes not listed here are taken from any sender.
-inline constexpr std::array<InvokeSenderRow, 10> kInvokeSenderRows = {{
+inline constexpr std::array<InvokeSenderRow, 14> kInvokeSenderRows = {{
     {"ClientFunc_SystemBroadCast", InvokeSenderRule::ChairmanOrRight, "AllowBroadCast"},
     {"ClientFunc_StartPrize", InvokeSenderRule::ChairmanOrRight, "AllowOperatePrize"},
     {"ClientFunc_GetPrize", InvokeSenderRule::ChairmanOrRight, "AllowOperatePrize"},
     {"ClientFunc_MeetingSyncCycle", InvokeSenderRule::ChairmanOrRight, "AllowRotation"},
     {"ClientFunc_ClearQA", InvokeSenderRule::ChairmanOrRight, "AllowOperateQuestion"},
+    {"ClientFunc_PublishProblem", InvokeSenderRule::ChairmanOrRight, "AllowOperateQuestion"},
+    {"ClientFunc_AssignUser", InvokeSenderRule::ChairmanOrRight, "AllowOperateQuestion"},
+    {"ClientFunc_VoiceResponse", InvokeSenderRule::ChairmanOrRight, "AllowOperateQuestion"},
+    {"ClientFunc_AnswerNewQuestion", InvokeSenderRule::ChairmanOrRight, "AllowAnswer"},
     {"ClientFunc_DeleteVoteInfo", InvokeSenderRule::ChairmanOrRight, "AllowOperateVote"},
     {"ClientFunc_OtherVote", InvokeSenderRule::ChairmanOrRight, "AllowOperateVote"},
     {"ClientFunc_MoveCamera", InvokeSenderRule::KnownWhileCameraControlAllowed, ""},

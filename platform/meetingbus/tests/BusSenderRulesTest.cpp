@@ -24,6 +24,7 @@ struct Case
     bool only;
     bool claimGranted;
     bool allowed;
+    bool holdsRight = false;
 };
 
 TEST(BusSenderRulesTest, WhoMayPublishAndDelete)
@@ -73,6 +74,9 @@ TEST(BusSenderRulesTest, WhoMayPublishAndDelete)
         {"recording state under a chair", "StartRecording", true, kAnn, kChair, 0, "StartRecording", false, false, false, false},
         {"page turn", "ShowPage", true, kAnn, kChair, 0, "ShowPage", false, false, false, true},
         {"an item no table names", "SomethingNew", true, kAnn, kChair, 0, "SomethingNew", false, false, false, true},
+        {"chairman assigns an answerer", "AssignUser", true, kChair, kChair, 0, "AssignUser", false, false, false, true},
+        {"attendee assigns an answerer", "AssignUser", true, kAnn, kChair, 0, "AssignUser", false, false, false, false},
+        {"question operator assigns", "AssignUser", true, kAnn, kChair, 0, "AssignUser", false, false, false, true, true},
     };
     for (const Case& c : cases) {
         BusSenderContext context;
@@ -83,6 +87,7 @@ TEST(BusSenderRulesTest, WhoMayPublishAndDelete)
         context.force = c.force;
         context.onlyParticipant = c.only;
         context.selfClaimAllowed = c.claimGranted;
+        context.senderHoldsRight = c.holdsRight;
         const bool allowed = c.publish ? MayPublishBusItem(c.name, context) : MayDeleteBusItem(c.name, context);
         EXPECT_EQ(allowed, c.allowed) << c.what;
     }

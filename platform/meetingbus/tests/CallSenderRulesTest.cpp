@@ -37,9 +37,42 @@ TEST(CallSenderRulesTest, WhoMayActOnAnotherParticipant)
         {"chairman shows H.323 video", "ServerFunc_SetH323Video", {kChair, kChair, 0, 0, false}, true},
         {"attendee shows H.323 video", "ServerFunc_SetH323Video", {kAnn, kChair, 0, 0, false}, false},
         {"any other call", "ClientFunc_ReceiveText", {kAnn, kChair, 0, 0, false}, true},
+        {"chairman publishes a question", "ClientFunc_PublishProblem", {kChair, kChair, 0, 0, false}, true},
+        {"attendee publishes a question", "ClientFunc_PublishProblem", {kAnn, kChair, 0, 0, false}, false},
+        {"operator publishes a question", "ClientFunc_PublishProblem", {kAnn, kChair, 0, 0, false, true}, true},
+        {"attendee assigns an answerer", "ClientFunc_AssignUser", {kAnn, 0, 0, 0, false}, false},
+        {"attendee marks a voice answer", "ClientFunc_VoiceResponse", {kAnn, kChair, 0, 0, false}, false},
+        {"attendee clears the questions", "ClientFunc_ClearQA", {kAnn, kChair, 0, 0, false}, false},
+        {"attendee answers", "ClientFunc_AnswerNewQuestion", {kAnn, kChair, 0, 0, false}, false},
+        {"answerer answers", "ClientFunc_AnswerNewQuestion", {kAnn, kChair, 0, 0, false, true}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaySendCall(c.name, c.context), c.allowed) << c.what;
+}
+
+TEST(CallSenderRulesTest, RightsReadAsTheClientsReadThem)
+{
+    struct RightCase
+    {
+        const char* what;
+        RightFlags flags;
+        int userType;
+        bool holdsControl;
+        bool allowed;
+    };
+    const RightCase cases[] = {
+        {"guest without the guest flag", {true, false, true}, 0, false, false},
+        {"guest with it", {false, true, false}, 0, false, true},
+        {"audit with the audit flag", {false, false, true}, 2, false, true},
+        {"attendee by default", {}, 1, false, true},
+        {"control holder by the speaker flag", {true, false, false}, 0, true, true},
+        {"control holder without it, whatever the type allows", {false, true, true}, 1, true, false},
+    };
+    for (const RightCase& c : cases)
+        EXPECT_EQ(RightAllows(c.flags, c.userType, c.holdsControl), c.allowed) << c.what;
+    EXPECT_EQ(CallRightOf("ClientFunc_AnswerNewQuestion"), "AllowAnswer");
+    EXPECT_EQ(CallRightOf("ClientFunc_AssignUser"), "AllowOperateQuestion");
+    EXPECT_TRUE(CallRightOf("ClientFunc_ReceiveText").empty());
 }
 
 } // namespace

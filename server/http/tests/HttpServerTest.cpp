@@ -415,6 +415,25 @@ TEST_F(HttpServerTest, QuestionAnswerRoundTrip)
     EXPECT_EQ(Json(Call("Meeting.GetMeetingQANew", SingleBody(kMeeting))).toArray().size(), 0);
 }
 
+// An answer pushes its question to everybody; one answered by voice stays marked so.
+TEST_F(HttpServerTest, AnAnswerKeepsTheQuestionsVoiceMark)
+{
+    for (const char* flag : {"12", "22"}) {
+        const QJsonObject question{{"message", "Why?"}, {"question_id", 0}, {"buddy_id", 0}, {"meeting_id", kMeeting},
+            {"name", "Alice"}, {"flag", flag}};
+        const QJsonObject stored = Json(Call("Meeting.SaveQ", SingleBody(question))).toArray()[0].toObject();
+        const QJsonObject answer{{"message", "Because."}, {"question_id", stored.value("id")},
+            {"meeting_id", QString::number(kMeeting)}, {"name", "Bob"}, {"flag", "21"}};
+        const QJsonArray answered = Json(Call("Meeting.SaveA", SingleBody(QJsonArray{stored, answer}))).toArray();
+        ASSERT_EQ(answered.size(), 2) << flag;
+        const QString expected = flag[0] == '1' ? QStringLiteral("11") : QStringLiteral("21");
+        EXPECT_EQ(answered[1].toObject().value("flag").toString(), expected) << flag;
+        EXPECT_EQ(Json(Call("Meeting.GetMeetingQANew", SingleBody(kMeeting))).toArray()[0].toObject().value("flag").toString(),
+                  expected) << flag;
+        Call("Meeting.clearAllQA", SingleBody(QString::number(kMeeting)));
+    }
+}
+
 TEST_F(HttpServerTest, EmptyQuestionsAndForeignAnswersAreRefused)
 {
     const QJsonObject empty{{"message", "  "}, {"question_id", 0}, {"meeting_id", kMeeting}, {"name", "A"}, {"flag", "22"}};

@@ -249,6 +249,39 @@ TEST_F(ChairAuthorityTest, CallsOnAnotherParticipantComeOnlyFromTheirRightfulSen
   EXPECT_EQ(userOut.arguments[0].AsUInt(), phone);
 }
 
+// The questions page's operations reach every list: only from the chairman
+// or a participant the kept right item allows (these guests by its guest flag).
+TEST_F(ChairAuthorityTest, QuestionOperationsComeOnlyFromTheChairmanOrARightHolder) {
+  m_grants.Grant("42", "ann-session");
+  auto ann = Joined("Ann", "ann-session");
+  auto bob = Joined("Bob", "bob-session");
+  auto carl = Joined("Carl", "carl-session");
+  ASSERT_TRUE(Publish(*ann, Item("ChairmanChange", ann->Id())));
+  AMFVariant assignment = AMFVariant::MakeObject();
+  assignment["userID"] = bob->Id();
+  assignment["chatid"] = 3;
+  auto relayed = [&](TestParticipant& sender, const char* function, const AMFVariant& payload, bool expected) {
+    sender.Call("ServerFunc_CallClientFunc", CallParameters({function, 0u, payload}));
+    RtmpCommand got;
+    return carl->WaitFor(function, got, expected ? 5000 : 500);
+  };
+  EXPECT_FALSE(relayed(*bob, "ClientFunc_PublishProblem", Item("question"), false));
+  EXPECT_FALSE(relayed(*bob, "ClientFunc_AssignUser", assignment, false));
+  EXPECT_FALSE(relayed(*bob, "ClientFunc_AnswerNewQuestion", AMFVariant::MakeArray(), false));
+  AMFVariant assignItem = Item("AssignUser");
+  assignItem["body"] = assignment;
+  EXPECT_FALSE(Publish(*bob, assignItem, 500)) << "the bus item as the call";
+  EXPECT_TRUE(relayed(*ann, "ClientFunc_AssignUser", assignment, true));
+
+  AMFVariant right = Item("AllowOperateQuestion");
+  right["body"] = AMFVariant::MakeObject();
+  right["body"]["bGuestAllow"] = true;
+  ASSERT_TRUE(Publish(*ann, right));
+  EXPECT_TRUE(relayed(*bob, "ClientFunc_PublishProblem", Item("question"), true));
+  EXPECT_TRUE(Publish(*bob, assignItem));
+  EXPECT_FALSE(relayed(*bob, "ClientFunc_AnswerNewQuestion", AMFVariant::MakeArray(), false)) << "another right";
+}
+
 TEST_F(ChairAuthorityTest, ASameAccountKickOutNeedsBothConnectionsLoggedInToIt) {
   auto target = Joined("Ann at home", "account77-home", "42", 77);
   auto claimer = Joined("Ann claimed", "guest-session", "42", 77);

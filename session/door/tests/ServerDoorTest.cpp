@@ -119,6 +119,10 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
     shareBody["m_HostID"] = 7u;
     shareBody["m_SessionID"] = "1001";
     shareBody["m_ShareType"] = 1u;
+    AMFVariant question = AMFVariant::MakeObject();
+    question["id"] = 3;
+    question["message"] = "why?";
+    question["flag"] = "21";
     struct Case
     {
         const char* what;
@@ -247,6 +251,27 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
              theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc",
                                           MakeCallParameters({"ClientFunc_WBScroll", 0u, 40.0, 80.5}));
          }},
+        // The questions page's calls went through the application object.
+        {"publish a question", [&] { door.PublishQuestion(question); },
+         [&] { theApp.CallClientFunc("ClientFunc_PublishProblem", 0, question); }},
+        {"push a question", [&] { door.PushQuestion(question); },
+         [&] { theApp.CallClientFunc("ClientFunc_GetQuestInfo", 0xFFFFFFFD, question); }},
+        {"assign an answerer", [&] { door.AssignAnswerer(9, 3); },
+         [] {
+             AMFVariant record = AMFVariant::MakeObject();
+             record["userID"] = 9u;
+             record["chatid"] = 3;
+             theApp.CallClientFunc("ClientFunc_AssignUser", 0, record);
+         }},
+        {"mark a voice answer", [&] { door.SendVoiceResponse(3, "11"); },
+         [] {
+             AMFVariant record = AMFVariant::MakeObject();
+             record["id"] = 3;
+             record["flag"] = "11";
+             theApp.CallClientFunc("ClientFunc_VoiceResponse", 0, record);
+         }},
+        {"clear the questions", [&] { door.SendClearQuestions(0); },
+         [] { theApp.CallClientFunc("ClientFunc_ClearQA", 0, AMFVariant(0u)); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -302,6 +327,11 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.SendWhiteboardChange(AMFVariant::MakeObject());
     door.RelayLaserPointer(AMFVariant("1,1"));
     door.RelayWhiteboardScroll(0, 0);
+    door.PublishQuestion(AMFVariant::MakeObject());
+    door.PushQuestion(AMFVariant::MakeObject());
+    door.AssignAnswerer(9, 3);
+    door.SendVoiceResponse(3, "11");
+    door.SendClearQuestions(0);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
