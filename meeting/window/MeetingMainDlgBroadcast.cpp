@@ -92,10 +92,10 @@ void CMeetingMainDlg::OnAssignUserItem(AMFVariant& item)
 {
     // A live item only from those who may operate questions, as the relayed
     // call; replayed ones as the server kept them.
-    if (!m_bReplayingBus) {
+    if (!m_Session.m_bReplayingBus) {
         AMFVariant judged = AMFVariant::MakeObject();
         judged["invoke"]["parameters"][1u] = item["senderID"].AsUInt();
-        if (!IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_AssignUser"), judged))
+        if (!m_Session.IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_AssignUser"), judged))
             return;
     }
     if (m_pDataDlg)

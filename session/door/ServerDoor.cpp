@@ -159,6 +159,8 @@ BusRecordSpec SettingRecord(const char* name, uint32_t associatedUserID, AMFVari
     return BusRecordSpec{name, 0, associatedUserID, std::move(body), name, std::string()};
 }
 
+} // namespace
+
 // --- the questions page's relayed calls ---
 
 namespace {
