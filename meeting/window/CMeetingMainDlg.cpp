@@ -446,13 +446,13 @@ bool CMeetingMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     case WM_WEBSERVICE_REPLY: {
         const WebServiceReply reply = AdoptWebServiceReply(wParam, lParam);
         if (reply.request && reply.result)
-            OnWebServiceReply(*reply.request, *reply.result);
+            m_Join.OnWebServiceReply(*reply.request, *reply.result);
         return true;
     }
     case WM_WEBSERVICE_GETJSON: {
         const WebServiceReply reply = AdoptWebServiceReply(wParam, lParam);
         if (reply.result)
-            OnIpLookupReply(*reply.result);
+            m_Join.OnIpLookupReply(*reply.result);
         return true;
     }
     case WM_RUN_DEFERRED: {

@@ -1,22 +1,26 @@
 #pragma once
-// The meeting window (template 102): owner of the child panels and of the
-// meeting state, the media client's event sink, the receiver of web replies
-// and server invokes. It sends through one door (m_Door, session/door). Its
-// methods are spread over files by concern:
+// The meeting window (template 102): owner of the child panels, the media
+// client's event sink, and the view of the meeting's session. The meeting's
+// state and the dispatch of invokes and bus items are m_Session's
+// (session/meeting/MeetingSession); it sends through one door (m_Door,
+// session/door). Concerns with rules of their own are objects the window
+// owns: the join and the web replies (m_Join), the right updaters
+// (m_Rights). Its methods are spread over files by concern:
 //   CMeetingMainDlg.cpp           construction, initialisation, keys, leaving, teardown
-//   MeetingMainDlgJoin.cpp        configuration, properties, server choice, connecting
+//   MeetingJoin.cpp               (MeetingJoin) configuration, properties, server choice,
+//                                 connecting, web-service replies by method name
+//   RightsUpdater.cpp             (RightsUpdater) the right updaters and their table
 //   MeetingMainDlgSink.cpp        the media client's events, their hand-over, the sink's message rows
-//   MeetingMainDlgInvokes.cpp     server invokes: one handler row per name; the roster request
-//   MeetingMainDlgBus.cpp         bus items in: single, batches, the replay at join
-//   MeetingMainDlgReplies.cpp     web-service replies by method name
+//   MeetingMainDlgInvokes.cpp     server invokes the session leaves to the window: one row per name
+//   MeetingMainDlgBus.cpp         bus-item effects the session leaves to the window; after the replay
 //   MeetingMainDlgWiring.cpp      the panels' signals and the transfer signals
-//   MeetingMainDlgPresence.cpp    admission, the roster, joins, leaves and properties
+//   MeetingMainDlgPresence.cpp    admission, the roster's rows, joins, leaves and properties
 //   MeetingMainDlgLayout.cpp      window layout and the chat area
+//   MeetingMainDlgLayoutMode.cpp  the top bar's layout menu
 //   MeetingMainDlgTimers.cpp      the window's timers
 //   MeetingMainDlgTopBar.cpp      the chairman's commands from the top bar, the bar's feature appliers
-//   MeetingMainDlgChair.cpp       chairmanship, meeting modes and the room lock
+//   MeetingMainDlgChair.cpp       chairmanship on screen, meeting modes and the room lock
 //   MeetingMainDlgFloor.cpp       floor, control and operate requests
-//   MeetingMainDlgRights.cpp      the right updaters
 //   MeetingMainDlgChat.cpp        chat lines and questions
 //   MeetingMainDlgBroadcast.cpp   broadcasts, feedback, questions traffic, small relayed calls
 //   MeetingMainDlgCalls.cpp       call states, prize draw, being sent away, rotation step, music
@@ -45,6 +49,7 @@
 #include "RollCallResult.h"
 #include "RtmpClient.h"
 #include "MeetingSession.h"
+#include "MeetingJoin.h"
 #include "RightsUpdater.h"
 #include "ServerDoor.h"
 #include "ShareHostStatus.h"
@@ -151,46 +156,8 @@ public:
     void UnregisterSink();
 
     // --- join ---
-    void OnGetConfigReply(const AMFVariant& result);
-    void RequestMeetingProp();
-    void OnGetMeetingPropReply(const AMFVariant& result);
-    void RequestServerList();
-    void OnGetSlaveInfoReply(const AMFVariant& result);
-    void ConnectToMediaServer(const AMFVariant& serverList);
-    void ShowJoinError(int code);
-    void RequestDocumentList();
-    void ShowConnectedServer(const std::string& serverAddress);
-    void ApplyFeatureString();
-    // The network-settings dialog filled with the application's proxy; IDOK or IDCANCEL.
-    int AskNetworkSettings();
 
     // --- replies (the table in MeetingMainDlgReplies.cpp) ---
-    void OnGetConfigReplyRow(const AMFVariant& result);
-    void OnGetMeetingPropReplyRow(const AMFVariant& result);
-    void OnGetMeetingQANewReply(const AMFVariant& result);
-    void OnSaveQAReply(const AMFVariant& result);
-    void OnGetFileListReply(const AMFVariant& result);
-    void OnGetMeetingDocListReply(const AMFVariant& result);
-    void OnGetIMUserListReply(const AMFVariant& result);
-    void OnAddVoteReply(const AMFVariant& result);
-    void OnGetVoteGridObjReply(const AMFVariant& result);
-    void OnGetVoteReply(const AMFVariant& result);
-    void OnUpdateVoteObjReply(const AMFVariant& result);
-    void OnGetAppInfoReply(const AMFVariant& result);
-    void OnGetMeetingRecordReply(const AMFVariant& result);
-    void OnGetUserRelatedInfoReply(const AMFVariant& result);
-    void OnRequestChairmanReply(const AMFVariant& result);
-    void OnConfigFailed();
-    void OnServerListFailed();
-    void OnMeetingPropFailed();
-    void OnDocListFailed();
-    void OnAddVoteFailed();
-    void OnGetVoteGridFailed();
-    void OnVoteFailed();
-    void OnUpdateVoteFailed();
-    void OnRequestChairmanFailed();
-    void OnIpLookupReply(const AMFVariant& result);
-    void RequestVoteGrid(int flag);
 
     // --- server invokes (the table in MeetingMainDlgInvokes.cpp) ---
     void OnDocsAll(AMFVariant& invoke);
@@ -390,7 +357,6 @@ public:
     void OnReservedTripleB(uint32_t a, uint32_t b, uint32_t c) override;
 
     // --- UI-thread handlers of the handed-over events ---
-    void HandleConnectStatus(const AMFVariant& status, const std::string& serverAddress);
     void HandleServerInvoke(const AMFVariant& invoke);
     void HandleSessionClosed();
     void OnStreamStatusMsg(const std::string& code, int userId);
@@ -511,6 +477,7 @@ public:
     ServerDoor m_Door;
     // The meeting's state and the dispatch of invokes and bus items.
     MeetingSession m_Session{*this, this};
+    MeetingJoin m_Join{*this};
     RightsUpdater m_Rights{*this};
 
     // IMeetingView: what the session leaves to the window.
@@ -543,6 +510,7 @@ protected:
 
 private:
     friend struct MeetingWiring;
+    friend class MeetingJoin;
     friend class RightsUpdater;
 
     // The base cancel path: ends the modal loop with `end` kept as the reason.
@@ -558,7 +526,6 @@ private:
     void ConnectTransferSignals();
     // The chat area's send signal and the data area's question signal.
     void ConnectChatSignals();
-    void OnWebServiceReply(const AMFVariant& request, const AMFVariant& reply);
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Enter and Escape go to the focused control alone, never to a dialog manager.
     static bool IsDialogManagerKey(int key);

@@ -249,111 +249,111 @@ void CTopDlg::ToggleWebUserDisplay(int command)
 
 void CTopDlg::OnMenuCommand(int command)
 {
-    QMenu* chair = Menu(M::IDR_CHAIRMAN);
-    QMenu* tools = Menu(M::IDR_TOOLS);
-    switch (command) {
-    case M::ID_TOP_MOST:
-        m_bTopMost = !CMeetingApp::ToggleMenuCheck(tools, command);
-        m_sigTopMost.Emit(m_bTopMost);
-        break;
-    case M::ID_EDIT_NICKNAME:
-        m_sigEditNickName.Emit();
-        break;
-    case M::ID_MEDIA_SHARE:
-        if (!m_pMediaDlg)
-            break;
-        if (m_pMediaDlg->isVisible()) {
-            m_pMediaDlg->hide();
-        } else {
-            const QWidget* button = GetDlgItem(IDC_CHAIRMAN);
-            m_pMediaDlg->move(button->mapToGlobal(QPoint(0, button->height())));
-            m_pMediaDlg->show();
+    // One row per command of the bar's menus; a command without a row does
+    // nothing. The bar emits intents; the window carries them out.
+    struct Row
+    {
+        int command;
+        void (*run)(CTopDlg& bar, int command);
+    };
+    static constexpr auto commandDialog = [](CTopDlg& bar, int command) { bar.RunCommandDialog(command); };
+    static constexpr auto webUserDisplay = [](CTopDlg& bar, int command) { bar.ToggleWebUserDisplay(command); };
+    static constexpr auto chairMode = [](CTopDlg& bar, int command) {
+        CheckMenuRadioItem(bar.Menu(M::IDR_CHAIRMAN), command);
+        bar.m_bChairmanMode = command == M::ID_CHAIRMAN_MODE;
+        bar.m_sigChairmanMode.Emit(bar.m_bChairmanMode);
+    };
+    static constexpr Row kRows[] = {
+        {M::ID_TOP_MOST,
+         [](CTopDlg& bar, int command) {
+             bar.m_bTopMost = !CMeetingApp::ToggleMenuCheck(bar.Menu(M::IDR_TOOLS), command);
+             bar.m_sigTopMost.Emit(bar.m_bTopMost);
+         }},
+        {M::ID_EDIT_NICKNAME, [](CTopDlg& bar, int) { bar.m_sigEditNickName.Emit(); }},
+        {M::ID_MEDIA_SHARE,
+         [](CTopDlg& bar, int) {
+             if (!bar.m_pMediaDlg)
+                 return;
+             if (bar.m_pMediaDlg->isVisible()) {
+                 bar.m_pMediaDlg->hide();
+             } else {
+                 const QWidget* button = bar.GetDlgItem(IDC_CHAIRMAN);
+                 bar.m_pMediaDlg->move(button->mapToGlobal(QPoint(0, button->height())));
+                 bar.m_pMediaDlg->show();
+             }
+             bar.m_bMediaDlgShown = !bar.m_bMediaDlgShown;
+         }},
+        {M::ID_TOOLS_RECORD, [](CTopDlg& bar, int) { bar.m_sigLocalRecord.Emit(); }},
+        {M::ID_VIDEO_CYCLE, [](CTopDlg& bar, int) { bar.m_sigVideoCycle.Emit(bar.m_bVideoCycleRunning); }},
+        {M::ID_SYSTEM_BROADCAST, commandDialog},
+        {M::ID_WORD_BROADCAST, commandDialog},
+        {M::ID_PRIZE, commandDialog},
+        {M::ID_ROLL_CALL, commandDialog},
+        {M::ID_USER_STATUS, commandDialog},
+        {M::ID_APPLY_CHAIRMAN,
+         [](CTopDlg&, int) {
+             CChairManDlg dialog;
+             if (dialog.DoModal() == IDOK)
+                 RequestChairman(dialog.m_strPassword);
+         }},
+        {M::ID_DUAL_SCREEN,
+         [](CTopDlg& bar, int command) {
+             bar.m_sigDualScreen.Emit(!CMeetingApp::ToggleMenuCheck(bar.Menu(M::IDR_TOOLS), command));
+         }},
+        {M::ID_RIGHTS,
+         [](CTopDlg&, int) {
+             CRightsManagementDlg dialog;
+             dialog.DoModal();
+         }},
+        {M::ID_LOCK_ROOM,
+         [](CTopDlg& bar, int command) {
+             const bool wasChecked = CMeetingApp::ToggleMenuCheck(bar.Menu(M::IDR_CHAIRMAN), command);
+             ServerDoor().SetRoomLocked(!wasChecked);
+             bar.m_bRoomLocked = !wasChecked;
+             bar.m_sigRoomLocked.Emit(bar.m_bRoomLocked);
+         }},
+        {M::ID_CHAIRMAN_MODE, chairMode},
+        {M::ID_FREE_MODE, chairMode},
+        {M::ID_SYNC_AUTO,
+         [](CTopDlg& bar, int command) {
+             QMenu* chair = bar.Menu(M::IDR_CHAIRMAN);
+             const bool on = !CMeetingApp::ToggleMenuCheck(chair, command);
+             if (on)
+                 CheckMenuItem(chair, M::ID_SYNC_MANUAL, false);
+             bar.m_sigSyncVideoMode.Emit(on, on);
+         }},
+        {M::ID_SYNC_MANUAL,
+         [](CTopDlg& bar, int command) {
+             QMenu* chair = bar.Menu(M::IDR_CHAIRMAN);
+             const bool on = !CMeetingApp::ToggleMenuCheck(chair, command);
+             if (on)
+                 CheckMenuItem(chair, M::ID_SYNC_AUTO, false);
+             bar.m_sigSyncVideoMode.Emit(on, false);
+         }},
+        {M::ID_SHOW_WEB_USER_LIST, webUserDisplay},
+        {M::ID_SHOW_WEB_USER_COUNT, webUserDisplay},
+        {M::ID_AUTO_SEND_QUESTIONS,
+         [](CTopDlg& bar, int command) {
+             const bool on = !CMeetingApp::ToggleMenuCheck(bar.Menu(M::IDR_CHAIRMAN), command);
+             // Published in both directions: off is an item with body false.
+             ServerDoor().SetAutoPushQuestions(on);
+             bar.m_bAutoSendQuestions = on;
+             bar.m_sigAutoSendQuestions.Emit(on);
+         }},
+        {M::ID_INVITE, [](CTopDlg& bar, int) { bar.m_sigInvite.Emit(); }},
+        {M::ID_SET_WEB_BASE,
+         [](CTopDlg&, int) {
+             CSetWebBaseDlg dialog;
+             dialog.DoModal();
+         }},
+        {M::ID_PHONE_CALL, [](CTopDlg& bar, int) { bar.m_sigPhoneCall.Emit(); }},
+        {M::ID_H323_CALL, [](CTopDlg& bar, int) { bar.m_sigH323Call.Emit(); }},
+    };
+    for (const Row& row : kRows) {
+        if (row.command == command) {
+            row.run(*this, command);
+            return;
         }
-        m_bMediaDlgShown = !m_bMediaDlgShown;
-        break;
-    case M::ID_TOOLS_RECORD:
-        m_sigLocalRecord.Emit();
-        break;
-    case M::ID_VIDEO_CYCLE:
-        m_sigVideoCycle.Emit(m_bVideoCycleRunning);
-        break;
-    case M::ID_SYSTEM_BROADCAST:
-    case M::ID_WORD_BROADCAST:
-    case M::ID_PRIZE:
-    case M::ID_ROLL_CALL:
-    case M::ID_USER_STATUS:
-        RunCommandDialog(command);
-        break;
-    case M::ID_APPLY_CHAIRMAN: {
-        CChairManDlg dialog;
-        if (dialog.DoModal() != IDOK)
-            break;
-        RequestChairman(dialog.m_strPassword);
-        break;
-    }
-    case M::ID_DUAL_SCREEN:
-        m_sigDualScreen.Emit(!CMeetingApp::ToggleMenuCheck(tools, command));
-        break;
-    case M::ID_RIGHTS: {
-        CRightsManagementDlg dialog;
-        dialog.DoModal();
-        break;
-    }
-    case M::ID_LOCK_ROOM: {
-        const bool wasChecked = CMeetingApp::ToggleMenuCheck(chair, command);
-        ServerDoor().SetRoomLocked(!wasChecked);
-        m_bRoomLocked = !wasChecked;
-        m_sigRoomLocked.Emit(m_bRoomLocked);
-        break;
-    }
-    case M::ID_CHAIRMAN_MODE:
-    case M::ID_FREE_MODE:
-        CheckMenuRadioItem(chair, command);
-        m_bChairmanMode = command == M::ID_CHAIRMAN_MODE;
-        m_sigChairmanMode.Emit(m_bChairmanMode);
-        break;
-    case M::ID_SYNC_AUTO: {
-        const bool on = !CMeetingApp::ToggleMenuCheck(chair, command);
-        if (on)
-            CheckMenuItem(chair, M::ID_SYNC_MANUAL, false);
-        m_sigSyncVideoMode.Emit(on, on);
-        break;
-    }
-    case M::ID_SYNC_MANUAL: {
-        const bool on = !CMeetingApp::ToggleMenuCheck(chair, command);
-        if (on)
-            CheckMenuItem(chair, M::ID_SYNC_AUTO, false);
-        m_sigSyncVideoMode.Emit(on, false);
-        break;
-    }
-    case M::ID_SHOW_WEB_USER_LIST:
-    case M::ID_SHOW_WEB_USER_COUNT:
-        ToggleWebUserDisplay(command);
-        break;
-    case M::ID_AUTO_SEND_QUESTIONS: {
-        const bool on = !CMeetingApp::ToggleMenuCheck(chair, command);
-        // Published in both directions: off is an item with body false.
-        ServerDoor().SetAutoPushQuestions(on);
-        m_bAutoSendQuestions = on;
-        m_sigAutoSendQuestions.Emit(on);
-        break;
-    }
-    case M::ID_INVITE:
-        m_sigInvite.Emit();
-        break;
-    case M::ID_SET_WEB_BASE: {
-        CSetWebBaseDlg dialog;
-        dialog.DoModal();
-        break;
-    }
-    case M::ID_PHONE_CALL:
-        m_sigPhoneCall.Emit();
-        break;
-    case M::ID_H323_CALL:
-        m_sigH323Call.Emit();
-        break;
-    default:
-        break;
     }
 }
 

@@ -160,7 +160,7 @@ bool CMeetingMainDlg::OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam)
              if (!dlg.m_Session.m_bSinkOpen)
                  return;
              const auto* event = reinterpret_cast<const ConnectStatusEvent*>(wParam);
-             dlg.HandleConnectStatus(*event->status, *event->serverAddress);
+             dlg.m_Join.HandleConnectStatus(*event->status, *event->serverAddress);
          }},
         {WM_SERVER_INVOKE,
          [](CMeetingMainDlg& dlg, WPARAM wParam, LPARAM) {

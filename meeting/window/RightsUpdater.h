@@ -1,5 +1,6 @@
 #pragma once
-// The right updaters: each asks the rights table for its right and pushes the answer into one window. They never write to the server.
+// The right updaters: each asks the rights table for its right and pushes
+// the answer into one window. They never write to the server.
 // The meeting window owns one (m_Rights); it keeps the window's panels and
 // this object works on them through the window.
 

@@ -333,7 +333,7 @@ TEST_F(MeetingMainDlgTest, JoinErrorEndsThroughTheTeardownWithItsCode)
     for (const AMFVariant& code : {AMFVariant(13), AMFVariant("13")}) {
         MessageBoxRecorder boxes;
         m_dialog->show();
-        m_dialog->OnGetMeetingPropReplyRow(code);
+        m_dialog->m_Join.OnGetMeetingPropReplyRow(code);
         ASSERT_EQ(boxes.Boxes().size(), 1);
         EXPECT_EQ(boxes.Boxes().front(), g_MRC_alert_title + QLatin1Char('|') + g_MRC_S2C_muchPeople);
         EXPECT_EQ(m_dialog->End(), MeetingEnd::JoinError);
@@ -348,7 +348,7 @@ TEST_F(MeetingMainDlgTest, SecondConfigurationConnectsTheTransferSignalsOnce)
     const size_t before = transfer->m_sigUploadFinished.ConnectionCount();
     AMFVariant config = AMFVariant::MakeObject();
     config["UploadFileAddr"] = "upload";
-    m_dialog->OnGetConfigReply(config);
+    m_dialog->m_Join.OnGetConfigReply(config);
     EXPECT_EQ(transfer->m_sigUploadFinished.ConnectionCount(), before);
     EXPECT_EQ(transfer->m_sigDownloadProgress.ConnectionCount(), before);
     m_dialog.reset();
