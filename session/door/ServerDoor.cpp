@@ -114,6 +114,11 @@ void ServerDoor::MoveCamera(uint32_t userId, int code)
     Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_MoveCamera", userId, AMFVariant(int32_t(code))}));
 }
 
+void ServerDoor::SetRemoteDevices(uint32_t userId, const AMFVariant& request)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_SetAVProp", userId, request}));
+}
+
 void ServerDoor::SetClientProperty(const std::string& name, const AMFVariant& value)
 {
     Call("ServerFunc_SetClientProperty", MakeCallParameters({name, value}));

@@ -62,6 +62,8 @@ inline constexpr std::array kServerMessages = {
                   "ChairmanOrRight AllowOperatePrize"},
     ServerMessage{"ClientFunc_MoveCamera", MessageWay::Relay, "payload int: the camera-bar code",
                   "KnownWhileCameraControlAllowed"},
+    ServerMessage{"ClientFunc_SetAVProp", MessageWay::Relay, "payload the device choices (AVPropRequest)",
+                  "AVPropGate: the chairman"},
     // --- the bus items the door names ---
     ServerMessage{"RequestSpeak", MessageWay::BusItem, "body {force, userInfo} or false/true on delete",
                   "NamedOrChairman"},
