@@ -89,24 +89,24 @@ void ServerDoor::DropFromFloor(uint32_t userId)
     Delete(RequestRecord(kFloorItem, userId, AMFVariant(true)));
 }
 
+void ServerDoor::Announce(const BusRecordSpec& item, bool on)
+{
+    if (on)
+        Publish(item);
+    else
+        Delete(item);
+}
+
 void ServerDoor::SetRoomLocked(bool locked)
 {
-    const BusRecordSpec lock = LockRoomRecord(locked);
-    if (locked)
-        Publish(lock);
-    else
-        Delete(lock);
+    Announce(LockRoomRecord(locked), locked);
 }
 
 void ServerDoor::PublishMainVideo(uint32_t userId, int camera, bool main)
 {
     // Kept under one id for everybody and withdrawn with the synchronised mode.
-    const BusRecordSpec item{kMainVideoItem, 0, userId, AMFVariant(static_cast<uint32_t>(camera)), kMainVideoItem,
-                             "SyncVideoMode"};
-    if (main)
-        Publish(item);
-    else
-        Delete(item);
+    Announce({kMainVideoItem, 0, userId, AMFVariant(static_cast<uint32_t>(camera)), kMainVideoItem, "SyncVideoMode"},
+             main);
 }
 
 void ServerDoor::MoveCamera(uint32_t userId, int code)
@@ -167,20 +167,12 @@ BusRecordSpec SettingRecord(const char* name, uint32_t associatedUserID, AMFVari
 
 void ServerDoor::ShowWebUserList(bool shown)
 {
-    const BusRecordSpec item = SettingRecord("ShowUserList", 0, AMFVariant(theApp.GetLocalUserID()));
-    if (shown)
-        Publish(item);
-    else
-        Delete(item);
+    Announce(SettingRecord("ShowUserList", 0, AMFVariant(theApp.GetLocalUserID())), shown);
 }
 
 void ServerDoor::ShowMeetingPeopleCount(bool shown)
 {
-    const BusRecordSpec item = SettingRecord("ShowMeetingPeopleCount", 0, AMFVariant(theApp.GetLocalUserID()));
-    if (shown)
-        Publish(item);
-    else
-        Delete(item);
+    Announce(SettingRecord("ShowMeetingPeopleCount", 0, AMFVariant(theApp.GetLocalUserID())), shown);
 }
 
 void ServerDoor::SetAutoPushQuestions(bool on)

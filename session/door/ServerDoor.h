@@ -97,6 +97,8 @@ public:
 
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
+    // A setting kept on the bus while it holds: published when on, deleted otherwise.
+    void Announce(const BusRecordSpec& item, bool on);
 
     Link m_link;
 };
