@@ -242,8 +242,8 @@ void CMeetingMainDlg::CreateSettingsDialog()
     if (!devices)
         return;
     m_pAVSettingsHost = std::make_shared<AVSettingsHost>();
-    m_pAVSettingsHost->callClientFunc = [](const std::string& function, unsigned userId, const AMFVariant& payload) {
-        theApp.CallClientFunc(function, userId, payload);
+    m_pAVSettingsHost->setRemoteDevices = [this](unsigned userId, const AMFVariant& request) {
+        m_Door.SetRemoteDevices(userId, request);
     };
     m_pAVSettingsHost->getPictureName = [] {
         const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();

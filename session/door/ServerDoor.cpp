@@ -90,29 +90,34 @@ void ServerDoor::DropFromFloor(uint32_t userId)
     Delete(RequestRecord(kFloorItem, userId, AMFVariant(true)));
 }
 
-void ServerDoor::SetRoomLocked(bool locked)
+void ServerDoor::Announce(const BusRecordSpec& item, bool on)
 {
-    const BusRecordSpec lock = LockRoomRecord(locked);
-    if (locked)
-        Publish(lock);
-    else
-        Delete(lock);
-}
-
-void ServerDoor::PublishMainVideo(uint32_t userId, int camera, bool main)
-{
-    // Kept under one id for everybody and withdrawn with the synchronised mode.
-    const BusRecordSpec item{kMainVideoItem, 0, userId, AMFVariant(static_cast<uint32_t>(camera)), kMainVideoItem,
-                             "SyncVideoMode"};
-    if (main)
+    if (on)
         Publish(item);
     else
         Delete(item);
 }
 
+void ServerDoor::SetRoomLocked(bool locked)
+{
+    Announce(LockRoomRecord(locked), locked);
+}
+
+void ServerDoor::PublishMainVideo(uint32_t userId, int camera, bool main)
+{
+    // Kept under one id for everybody and withdrawn with the synchronised mode.
+    Announce({kMainVideoItem, 0, userId, AMFVariant(static_cast<uint32_t>(camera)), kMainVideoItem, "SyncVideoMode"},
+             main);
+}
+
 void ServerDoor::MoveCamera(uint32_t userId, int code)
 {
     Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_MoveCamera", userId, AMFVariant(int32_t(code))}));
+}
+
+void ServerDoor::SetRemoteDevices(uint32_t userId, const AMFVariant& request)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({"ClientFunc_SetAVProp", userId, request}));
 }
 
 void ServerDoor::SetClientProperty(const std::string& name, const AMFVariant& value)
@@ -178,20 +183,12 @@ AMFVariant RelayedCall(const char* function, uint32_t target, const AMFVariant& 
 
 void ServerDoor::ShowWebUserList(bool shown)
 {
-    const BusRecordSpec item = SettingRecord("ShowUserList", 0, AMFVariant(theApp.GetLocalUserID()));
-    if (shown)
-        Publish(item);
-    else
-        Delete(item);
+    Announce(SettingRecord("ShowUserList", 0, AMFVariant(theApp.GetLocalUserID())), shown);
 }
 
 void ServerDoor::ShowMeetingPeopleCount(bool shown)
 {
-    const BusRecordSpec item = SettingRecord("ShowMeetingPeopleCount", 0, AMFVariant(theApp.GetLocalUserID()));
-    if (shown)
-        Publish(item);
-    else
-        Delete(item);
+    Announce(SettingRecord("ShowMeetingPeopleCount", 0, AMFVariant(theApp.GetLocalUserID())), shown);
 }
 
 void ServerDoor::SetAutoPushQuestions(bool on)

@@ -62,6 +62,9 @@ public:
     void PublishMainVideo(uint32_t userId, int camera, bool main);
     // Another participant's camera moves (relayed "ClientFunc_MoveCamera" to him).
     void MoveCamera(uint32_t userId, int code);
+    // Another participant's device choices (relayed "ClientFunc_SetAVProp" to
+    // him), from the remote settings page.
+    void SetRemoteDevices(uint32_t userId, const AMFVariant& request);
     // "ServerFunc_SetClientProperty" [null, name, value]: one property of the
     // local participant, which the server hands to everybody.
     void SetClientProperty(const std::string& name, const AMFVariant& value);
@@ -122,6 +125,8 @@ public:
 
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
+    // A setting kept on the bus while it holds: published when on, deleted otherwise.
+    void Announce(const BusRecordSpec& item, bool on);
 
     Link m_link;
 };

@@ -62,8 +62,8 @@ inline constexpr std::array kServerMessages = {
                   "ChairmanOrRight AllowOperatePrize"},
     ServerMessage{"ClientFunc_MoveCamera", MessageWay::Relay, "payload int: the camera-bar code",
                   "KnownWhileCameraControlAllowed"},
-    ServerMessage{"ServerFunc_CallClientFunc", MessageWay::Call, "[null, function, target, payload]",
-                  "CallSenderRules.h, by function"},
+    ServerMessage{"ClientFunc_SetAVProp", MessageWay::Relay, "payload the device choices (AVPropRequest)",
+                  "AVPropGate: the chairman"},
     // --- the bus items the door names ---
     ServerMessage{"RequestSpeak", MessageWay::BusItem, "body {force, userInfo} or false/true on delete",
                   "NamedOrChairman"},
@@ -79,8 +79,6 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"StartAppShare", MessageWay::BusItem,
                   "body {m_host, m_port, m_HostID, m_SessionID, m_ShareType} or 0 on delete", "NamedOnly"},
     ServerMessage{"ServerFunc_WBChange", MessageWay::Call, "[null, change record]", "any participant"},
-    ServerMessage{"ServerFunc_CallClientFunc", MessageWay::Call, "[null, function, target, values...]",
-                  "any participant; the receiver checks RelayedInvokeRules.h"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

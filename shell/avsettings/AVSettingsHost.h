@@ -1,6 +1,6 @@
 #pragma once
-// What the settings dialog needs of the meeting around it: the relay to other
-// clients, the local participant's picture and camera-control flag, and the
+// What the settings dialog needs of the meeting around it: another
+// participant's device choices handed on, the local participant's picture and camera-control flag, and the
 // picture upload. The meeting core fills these in; left empty, each does
 // nothing (a picture name reads as empty).
 
@@ -14,7 +14,8 @@
 class CHttpTransfer;
 
 struct AVSettingsHost {
-    std::function<void(const std::string& function, unsigned userId, const AMFVariant& payload)> callClientFunc;
+    // The remote page's apply: these device choices for that participant.
+    std::function<void(unsigned userId, const AMFVariant& request)> setRemoteDevices;
     std::function<QString()> getPictureName;
     std::function<void(const QString& name)> setPictureName;
     std::function<void(bool cameraControl)> setVideoPicture;

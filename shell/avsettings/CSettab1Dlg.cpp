@@ -348,8 +348,8 @@ void CSettab1Dlg::OnApply()
         const AVPropRequest request = RemoteDeviceView::MakeRequest(
             m_nCameraIndex, Selection(Combo(IDC_AUDIOIN)), Selection(Combo(IDC_AUDIOOUT)), m_nVideoSize, m_nFrameRate,
             m_nBandwidth);
-        if (m_host.callClientFunc)
-            m_host.callClientFunc("ClientFunc_SetAVProp", m_nRemoteUserID, request.ToVariant());
+        if (m_host.setRemoteDevices)
+            m_host.setRemoteDevices(m_nRemoteUserID, request.ToVariant());
         m_sigApplied.Emit();
         return;
     }

@@ -77,6 +77,14 @@ AMFVariant Summary()
     return info;
 }
 
+AMFVariant DeviceChoices()
+{
+    AMFVariant request = AMFVariant::MakeObject();
+    request["cameraIndex"] = 1;
+    request["bw"] = -1;
+    return request;
+}
+
 AMFVariant Winner()
 {
     AMFVariant winner = AMFVariant::MakeObject();
@@ -224,6 +232,8 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.DelMsg("MainVideoId", 0, 9, AMFVariant(1u), "MainVideoId", "SyncVideoMode"); }},
         {"move another's camera", [&] { door.MoveCamera(9, 3); },
          [] { theApp.CallClientFunc("ClientFunc_MoveCamera", 9, AMFVariant(int32_t(3))); }},
+        {"another's devices", [&] { door.SetRemoteDevices(9, DeviceChoices()); },
+         [] { theApp.CallClientFunc("ClientFunc_SetAVProp", 9, DeviceChoices()); }},
         {"allow camera control", [&] { door.SetClientProperty("m_AllowVideoControl", AMFVariant(true)); },
          [] {
              AMFVariant parameters = AMFVariant::MakeArray();
@@ -310,6 +320,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.SetRoomLocked(false);
     door.PublishMainVideo(7, 0, true);
     door.MoveCamera(7, 1);
+    door.SetRemoteDevices(7, AMFVariant::MakeObject());
     door.SetClientProperty("m_AllowVideoControl", AMFVariant(false));
     door.ShowWebUserList(true);
     door.ShowMeetingPeopleCount(false);

@@ -37,7 +37,7 @@ class SettingsDialogTest : public ::testing::Test, public AvSettingsTestApplicat
 protected:
     SettingsDialogTest()
     {
-        host.callClientFunc = [this](const std::string& f, unsigned id, const AMFVariant& p) { calls.push_back({f, id, p}); };
+        host.setRemoteDevices = [this](unsigned id, const AMFVariant& p) { calls.push_back({"setRemoteDevices", id, p}); };
         host.getPictureName = [this] { return pictureName; };
         host.setPictureName = [this](const QString& name) { pictureName = name; };
         host.setVideoPicture = [this](bool on) { cameraControlFlag = on; };
@@ -278,7 +278,7 @@ TEST_F(SettingsDialogTest, RemoteModeSendsTheRequestAndSavesNothing)
     EXPECT_FALSE(Page().GetDlgItem(CSettab1Dlg::IDC_CAMPROTOCOL)->isVisible());
     Apply();
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].function, "ClientFunc_SetAVProp");
+    EXPECT_EQ(calls[0].function, "setRemoteDevices");
     EXPECT_EQ(calls[0].userId, 42u);
     const AMFVariant& request = calls[0].payload;
     EXPECT_EQ(request["cameraIndex"].AsInt(), 1);
