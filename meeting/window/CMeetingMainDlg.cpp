@@ -1,4 +1,6 @@
 #include "CMeetingMainDlg.h"
+#include "CVoteDlg.h"
+#include "VoteController.h"
 #include "CRightsManager.h"
 
 #include "CAboutDlg.h"
@@ -203,6 +205,9 @@ void CMeetingMainDlg::CreatePanels()
     m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
     m_pExchangeAreaDlg->Create(this);
     m_pDataDlg = std::make_unique<CDataDlg>();
+    CreateVoteController();
+    m_pVote->Page()->Create(m_pDataDlg.get(), true);
+    m_pDataDlg->SetPage(DataPage::Vote, m_pVote->Page());
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
     m_pUserListDlg->Create(this);
@@ -450,4 +455,33 @@ bool CMeetingMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     default:
         return OnSinkMessage(message, wParam, lParam);
     }
+}
+
+void CMeetingMainDlg::CreateVoteController()
+{
+    VoteController::Window window;
+    window.owner = this;
+    window.meetingId = [this] { return m_strMeetingID; };
+    window.meetingClock = [this] { return m_nMeetingClock; };
+    window.localUserId = [this] { return LocalUserID(); };
+    window.nickName = [this] { return m_strLocalNickName.toStdString(); };
+    // In the live product only the audience answers votes.
+    window.mayAnswer = [] {
+        const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+        return theApp.m_nProductType != 1 || (local && local->GetUserType() == 2);
+    };
+    window.statusText = [this](const QString& text) {
+        if (m_pBottomDlg)
+            m_pBottomDlg->SetStatusText(text);
+    };
+    window.startCountdown = [this](int remaining) {
+        m_nVoteRemaining = remaining;
+        SetTimer(TIMER_VOTE_COUNTDOWN, 1000);
+    };
+    window.requestVoteGrid = [this](int flag) { RequestVoteGrid(flag); };
+    window.updateCountdown = [this](int seconds, int voteId, bool ended) {
+        if (m_pDataDlg)
+            m_pDataDlg->UpdateVoteCountdown(seconds, voteId, ended);
+    };
+    m_pVote = std::make_unique<VoteController>(std::move(window));
 }

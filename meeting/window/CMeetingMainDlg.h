@@ -80,6 +80,7 @@ class CSplitterBar;
 class CTopDlg;
 class CUserListDlg;
 class CVideoPanelDlg;
+class VoteController;
 // video watching
 class CSetDlg;
 class CVideoSetingDlg;
@@ -161,6 +162,7 @@ public:
     void OnGetVoteGridObjReply(const AMFVariant& result);
     void OnGetVoteReply(const AMFVariant& result);
     void OnUpdateVoteObjReply(const AMFVariant& result);
+    void OnGetInfoByVoteIDObjReply(const AMFVariant& result);
     void OnGetAppInfoReply(const AMFVariant& result);
     void OnGetMeetingRecordReply(const AMFVariant& result);
     void OnGetUserRelatedInfoReply(const AMFVariant& result);
@@ -296,6 +298,11 @@ public:
     void OnChairmanModeDeleted(AMFVariant& item);
     void OnLockRoomItem(AMFVariant& item);
     void OnLockRoomDeleted(AMFVariant& item);
+    // "BeginBallot" published and removed: the vote controller's.
+    void OnBeginBallotItem(AMFVariant& item);
+    bool SenderHoldsItemRight(const AMFVariant& item) const;
+    void OnBallotEndedItem(AMFVariant& item);
+    void CreateVoteController();
     void OnRightItem(AMFVariant& item);
     void SendBusRecord(const BusRecordSpec& spec, bool deleted);
 
@@ -510,6 +517,8 @@ public:
     std::unique_ptr<CVideoPanelDlg> m_pVideoPanelDlg;
     std::unique_ptr<CExchangeAreaDlg> m_pExchangeAreaDlg;
     std::unique_ptr<CDataDlg> m_pDataDlg;
+    // Votes: the vote page's meeting and the answering wizard.
+    std::unique_ptr<VoteController> m_pVote;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
 

@@ -10,11 +10,13 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
+#include "CRightsManager.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
 #include "BusSenderRules.h"
 #include "RemoteMsgList.h"
 #include "RequestItemRules.h"
+#include "VoteController.h"
 
 #include <QLoggingCategory>
 
@@ -71,6 +73,7 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("LiveUserChange", &D::OnLiveUserChangeItem);
     set("ShowPicture", &D::OnShowPictureItem);
     set("MainVideoId", &D::OnMainVideoIdItem);
+    set("BeginBallot", &D::OnBeginBallotItem);
     return effects;
 }();
 
@@ -100,6 +103,7 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("LiveUserChange", &D::OnLiveUserChangeDeleted);
     set("ShowPicture", &D::OnShowPictureDeleted);
     set("MainVideoId", &D::OnMainVideoIdItem);
+    set("BeginBallot", &D::OnBallotEndedItem);
     return effects;
 }();
 
@@ -118,11 +122,24 @@ bool CMeetingMainDlg::BusItemAllowed(const BusItemRow& row, const AMFVariant& it
         return true;
     // The shared sender rules meetingd enforces; the row says which side.
     const bool deleted = &row >= kBusDeleteRows.data() && &row < kBusDeleteRows.data() + kBusDeleteRows.size();
-    if (IsLiveBusItemAllowed(item, deleted, m_nChairmanID))
+    if (IsLiveBusItemAllowed(item, deleted, m_nChairmanID) && SenderHoldsItemRight(item))
         return true;
     qCDebug(lcMeetingBus).noquote() << "live item refused:" << QString::fromStdString(item["name"].AsString())
                                     << "from" << item["senderID"].AsUInt();
     return false;
+}
+
+bool CMeetingMainDlg::SenderHoldsItemRight(const AMFVariant& item) const
+{
+    // A vote starts and stops only by the chairman or a vote operator, as
+    // this client's rights table knows the sender (meetingd refuses it too).
+    const BusRightRow* row = FindBusRightRow(item["name"].AsString());
+    if (!row)
+        return true;
+    const uint32_t sender = item["senderID"].AsUInt();
+    if (sender != 0 && sender == m_nChairmanID)
+        return true;
+    return CRightsManager::GetInstance()->IsAllowedFor(CParticipantManager::GetInstance()->FindUser(sender), row->right);
 }
 
 void CMeetingMainDlg::OnRemoteMsg(AMFVariant& item)
@@ -361,4 +378,14 @@ void CMeetingMainDlg::PlayBackgroundMusic(bool on)
     const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
     if (m_BkMusicRule.ShouldPublish(on, local && local->IsChairman()))
         m_Door.Publish({"playBKMusic", 0, 0, AMFVariant(on), "playBKMusic", ""});
+}
+
+void CMeetingMainDlg::OnBeginBallotItem(AMFVariant& item)
+{
+    m_pVote->OnBeginBallot(item["ts"].AsUInt(), item["body"].AsUInt());
+}
+
+void CMeetingMainDlg::OnBallotEndedItem(AMFVariant& item)
+{
+    m_pVote->OnBallotEnded(item["body"].AsUInt());
 }

@@ -5,6 +5,7 @@
 #include "CDocListDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "VoteController.h"
 #include "CParticipantManager.h"
 #include "LanguageTexts.h"
 #include "ReplyTable.h"
@@ -32,8 +33,7 @@ constexpr ReplyRow<D> kReplies[] = {
     {"AddVote", &D::OnAddVoteReply, &D::OnAddVoteFailed},
     {"GetVoteGridObj", &D::OnGetVoteGridObjReply, &D::OnGetVoteGridFailed},
     {"GetVote", &D::OnGetVoteReply, &D::OnVoteFailed},
-    // The vote sheet that this reply opens comes with the ballot sheet.
-    {"GetInfoByVoteIDObj", nullptr, &D::OnVoteFailed},
+    {"GetInfoByVoteIDObj", &D::OnGetInfoByVoteIDObjReply, &D::OnVoteFailed},
     {"UpdateVoteObj", &D::OnUpdateVoteObjReply, &D::OnUpdateVoteFailed},
     {"GetAppInfo", &D::OnGetAppInfoReply, nullptr},
     {"GetMeetingRecord", &D::OnGetMeetingRecordReply, nullptr},
@@ -241,4 +241,9 @@ void CMeetingMainDlg::OnIpLookupReply(const AMFVariant& result)
     parameters[0u] = LocalUserID();
     parameters[1u] = location;
     theApp.CallWebServiceArray(0, "Meeting", "UpdateLoginInfo", parameters);
+}
+
+void CMeetingMainDlg::OnGetInfoByVoteIDObjReply(const AMFVariant& result)
+{
+    m_pVote->OnGetInfoByVoteIDObjReply(result);
 }

@@ -20,6 +20,10 @@ class BusAuthority {
     uint32_t id = 0;
     std::string webSession;  // linked at connect; empty for none
     bool onlyParticipant = false;
+    // The role the sender joined with (2 the audience; any other an attendee)
+    // and whether it holds the data control: what the rights table reads.
+    int userType = 0;
+    bool holdsControl = false;
   };
 
   BusAuthority(std::string meetingId, ChairGrants* grants) : m_meetingId(std::move(meetingId)), m_grants(grants) {}

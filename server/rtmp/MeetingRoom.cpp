@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "BusSenderRules.h"
 #include "CallSenderRules.h"
 #include "InvokeEncoder.h"
 #include "MeetingStore.h"
@@ -353,6 +354,11 @@ BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& send
   who.id = sender.id;
   who.webSession = sender.webSession;
   who.onlyParticipant = AloneButForOwnAccount(sender);
+  who.userType = sender.meetingParam["m_UserType"].AsInt();
+  // The data control's holder: its "RequestControl" item granted (status 1).
+  const auto control = m_bus.Items().find(RequestItemId("RequestControl", sender.id));
+  who.holdsControl = control != m_bus.Items().end() && control->second.item["body"].Type() == VT_Object &&
+                     control->second.item["body"]["status"].AsInt() == 1;
   return who;
 }
 

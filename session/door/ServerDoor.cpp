@@ -96,3 +96,15 @@ void ServerDoor::SetRoomLocked(bool locked)
     else
         Delete(lock);
 }
+
+void ServerDoor::StartBallot(uint32_t voteId, int expiresSeconds)
+{
+    Call("Remote_PubMsg", MakeCallParameters({theApp.BuildRemoteMsg("BeginBallot", 0, 0, AMFVariant(voteId), std::string(),
+                                                                    std::string(), expiresSeconds > 0 ? expiresSeconds : 0)}));
+}
+
+void ServerDoor::EndBallot(uint32_t voteId)
+{
+    Call("Remote_DelMsg",
+         MakeCallParameters({theApp.BuildRemoteMsg("BeginBallot", 0, 0, AMFVariant(voteId), std::string(), std::string(), 0)}));
+}

@@ -49,6 +49,8 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"RequestSpeak", MessageWay::BusItem, "body {force, userInfo} or false/true on delete",
                   "NamedOrChairman"},
     ServerMessage{"LockRoom", MessageWay::BusItem, "body true", "Chairman"},
+    ServerMessage{"BeginBallot", MessageWay::BusItem, "body the vote id, expires the time limit in seconds",
+                  "ChairmanOrRight AllowOperateVote"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

@@ -142,6 +142,12 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [&] { theApp.PubMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID, 0); }},
         {"open the room", [&] { door.SetRoomLocked(false); },
          [&] { theApp.DelMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID); }},
+        // The vote page published and removed these itself.
+        {"start a vote of two minutes", [&] { door.StartBallot(12, 120); },
+         [] { theApp.PubMsg("BeginBallot", 0, 0, AMFVariant(12u), "", "", 120); }},
+        {"start an unlimited vote", [&] { door.StartBallot(12, 0); },
+         [] { theApp.PubMsg("BeginBallot", 0, 0, AMFVariant(12u), "", "", 0); }},
+        {"stop a vote", [&] { door.EndBallot(12); }, [] { theApp.DelMsg("BeginBallot", 0, 0, AMFVariant(12u), "", ""); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -178,6 +184,8 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.DropFromFloor(7);
     door.SetRoomLocked(true);
     door.SetRoomLocked(false);
+    door.StartBallot(4, 60);
+    door.EndBallot(4);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
