@@ -22,6 +22,8 @@ constexpr std::array kStepNames = {
     StepName{"select-user", HostStep::Kind::SelectUser},
     StepName{"check", HostStep::Kind::Check},
     StepName{"ask", HostStep::Kind::Ask},
+    StepName{"vote-row", HostStep::Kind::VoteRow},
+    StepName{"vote-option", HostStep::Kind::VoteOption},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -72,6 +74,8 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::Press:
     case Kind::Fill:
     case Kind::SelectUser:
+    case Kind::VoteRow:
+    case Kind::VoteOption:
         if (!ReadInt(object, "id", &step->id)) {
             *error = QStringLiteral("a control id is needed");
             return false;

@@ -24,7 +24,8 @@
 
 struct HostStep
 {
-    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask };
+    enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask,
+        VoteRow, VoteOption };
 
     Kind kind = Kind::State;
     QString panel;

@@ -11,7 +11,10 @@
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
+#include "CPropPageVote.h"
 #include "CVideoPanelDlg.h"
+#include "CVoteDlg.h"
+#include "CVoteShowSheet.h"
 #include "MenuTemplate.h"
 #include "MessageBox.h"
 #include "SkinKit.h"
@@ -132,6 +135,16 @@ QJsonObject MeetingTestHost::State() const
         state[QStringLiteral("questions")] = static_cast<int>(m_window.m_pDataDlg->Questions().MapSize());
     if (m_window.m_pDocListDlg)
         state[QStringLiteral("documents")] = static_cast<int>(m_window.m_pDocListDlg->Documents().size());
+    // The vote list as "id:status" per row ("5:3,6:1"), and the answering
+    // wizard's page on show (-1 without a wizard).
+    if (const CVoteDlg* votes = m_window.m_pDataDlg ? m_window.m_pDataDlg->VotePage() : nullptr) {
+        QStringList rows;
+        for (int row = 0; row < votes->RowCount(); ++row)
+            rows.append(QStringLiteral("%1:%2").arg(votes->Row(row).VoteId()).arg(votes->Row(row).status));
+        state[QStringLiteral("votes")] = rows.join(u',');
+    }
+    const auto* sheet = qobject_cast<const CVoteShowSheet*>(QApplication::activeModalWidget());
+    state[QStringLiteral("votePage")] = sheet ? sheet->GetActiveIndex() : -1;
     return state;
 }
 
@@ -341,6 +354,24 @@ bool MeetingTestHost::RunStep(const HostStep& step)
             return fail(QStringLiteral("no data area"));
         m_window.m_pDataDlg->m_sigAskQuestion.Emit(step.text.toStdString());
         return done("ask");
+    case Kind::VoteRow: {
+        // A click on the vote list's row, as the user selects it.
+        CVoteDlg* page = m_window.m_pDataDlg ? m_window.m_pDataDlg->VotePage() : nullptr;
+        if (!page || step.id >= page->RowCount())
+            return fail(QStringLiteral("no vote row %1").arg(step.id));
+        done("vote-row");
+        page->List()->selectRow(step.id);
+        return true;
+    }
+    case Kind::VoteOption: {
+        // Ticks option `id` of the answering wizard's page on show.
+        auto* sheet = qobject_cast<CVoteShowSheet*>(QApplication::activeModalWidget());
+        CPropPageVote* page = sheet ? sheet->GetPage(sheet->GetActiveIndex()) : nullptr;
+        if (!page || step.id >= static_cast<int>(page->OptionControls().size()))
+            return fail(QStringLiteral("no vote option %1").arg(step.id));
+        page->OptionControls()[static_cast<size_t>(step.id)]->click();
+        return done("vote-option");
+    }
     }
     return true;
 }
