@@ -6,12 +6,15 @@
 
 #include "MeetingdProcess.h"
 #include "TestHostProcess.h"
+#include "TestParticipant.h"
 
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +41,16 @@ protected:
         ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
     }
 
-    std::unique_ptr<Host> StartHost(const char* name, int account)
+    // Meeting, name, role, from the messenger, account, number, serial.
+    std::unique_ptr<Host> StartHost(const char* name, int account, int meeting = 1001, int role = 0)
     {
-        const QString address = QStringLiteral("ivra://127.0.0.1:%1/1001/%2/0/0/%3/1/52013/")
+        const QString address = QStringLiteral("ivra://127.0.0.1:%1/%2/%3/%4/0/%5/1/%6/")
                                     .arg(m_meetingd->HttpPort())
+                                    .arg(meeting)
                                     .arg(QLatin1String(name))
-                                    .arg(account);
+                                    .arg(role)
+                                    .arg(account)
+                                    .arg(meeting == 1001 ? 52013 : 52014);
         return std::make_unique<Host>(address, m_dir.filePath(QLatin1String(name)));
     }
 
@@ -67,6 +74,54 @@ protected:
         }
         QSqlDatabase::removeDatabase(connection);
         return rows;
+    }
+
+    // Runs statements on meetingd's database (set-up the demo lacks).
+    bool Sql(const QStringList& statements)
+    {
+        bool ok = true;
+        const QString connection = QStringLiteral("setup");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(m_dir.filePath(QStringLiteral("meetingd.db")));
+            ok = db.open();
+            for (const QString& statement : statements) {
+                QSqlQuery query(db);
+                ok = ok && query.exec(statement);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        return ok;
+    }
+
+    static uint16_t MediaPort(Host& host)
+    {
+        return static_cast<uint16_t>(State(host, "mediaPort").toString().toUInt());
+    }
+
+    // A peer publishes "BeginBallot" for a vote.
+    static bool StartBallot(TestParticipant& peer, uint32_t voteId)
+    {
+        AMFVariant item = AMFVariant::MakeObject();
+        item["name"] = "BeginBallot";
+        item["id"] = "BeginBallot";
+        item["toID"] = 0u;
+        item["associatedUserID"] = 0u;
+        item["body"] = voteId;
+        return peer.Call("Remote_PubMsg", CallParameters({item}));
+    }
+
+    // The wizard stays shut on the host for a while.
+    static bool StaysWithoutWizard(Host& host)
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(50);
+            if (State(host, "votePage").toInt() != -1)
+                return false;
+        }
+        return true;
     }
 
     QTemporaryDir m_dir;
@@ -127,6 +182,53 @@ TEST_F(VoteHostsTest, AStoppedVoteCommitsWhatThePagesHoldAndALateJoinerGetsTheWi
     ASSERT_TRUE(TestHostWaitUntil([&] { return StoredAnswers(voteId).contains(QStringLiteral("Bea:B")); }))
         << StoredAnswers(voteId).join(u' ').toStdString();
     EXPECT_EQ(StoredAnswers(voteId), QStringList{QStringLiteral("Bea:B")}) << "only the page Bea left";
+}
+
+// A peer that is neither chairman nor vote operator starts the demo vote:
+// meetingd refuses the item and no host opens a wizard.
+TEST_F(VoteHostsTest, ABallotFromAnAttendeeWithoutTheRightOpensNoWizard)
+{
+    std::unique_ptr<Host> ann = StartHost("Ann", 61);
+    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "votes").toString().endsWith(QStringLiteral(":1")); }))
+        << ann->Transcript().toStdString();
+    const uint32_t demo = State(*ann, "votes").toString().section(u':', 0, 0).toUInt();
+    TestParticipant peer(MediaPort(*ann), "1001", "Eve", 0);
+    ASSERT_TRUE(peer.ConnectAndJoin());
+    ASSERT_TRUE(StartBallot(peer, demo));
+    EXPECT_TRUE(StaysWithoutWizard(*ann)) << ann->Transcript().toStdString();
+}
+
+// In the live product (1002) only the audience answers: the chairman (a peer
+// in a meeting without chair password) starts a vote, the audience's host
+// gets the wizard, the attendee's does not.
+TEST_F(VoteHostsTest, InTheLiveProductOnlyTheAudienceGetsTheWizard)
+{
+    ASSERT_TRUE(Sql({
+        QStringLiteral("UPDATE meetings SET chair_hash = '' WHERE id = 1002"),
+        QStringLiteral("INSERT INTO votes (id, meeting_id, title, type, must_answer, expire_time, result_show, status)"
+                       " VALUES (77, 1002, 'Live vote', 0, 0, 0, 1, 2)"),
+        QStringLiteral("INSERT INTO vote_questions (id, vote_id, position, content, theme_type) VALUES (770, 77, 1, 'Good?', 0)"),
+        QStringLiteral("INSERT INTO vote_options (question_id, position, text) VALUES (770, 1, 'Yes')"),
+        QStringLiteral("INSERT INTO vote_options (question_id, position, text) VALUES (770, 2, 'No')"),
+    }));
+    std::unique_ptr<Host> audience = StartHost("Aud", 71, 1002, 2);
+    std::unique_ptr<Host> attendee = StartHost("Att", 72, 1002, 0);
+    for (Host* host : {audience.get(), attendee.get()})
+        ASSERT_TRUE(TestHostWaitUntil([&] { return State(*host, "id").toDouble() != 0; })) << host->Transcript().toStdString();
+    TestParticipant chair(MediaPort(*attendee), "1002", "Chair", 0);
+    ASSERT_TRUE(chair.ConnectAndJoin());
+    AMFVariant claim = AMFVariant::MakeObject();
+    claim["name"] = "ChairmanChange";
+    claim["id"] = "ChairmanChange";
+    claim["toID"] = 0u;
+    claim["associatedUserID"] = chair.Id();
+    claim["body"] = chair.Id();
+    ASSERT_TRUE(chair.Call("Remote_PubMsg", CallParameters({claim})));
+    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*attendee, "chairmanID").toDouble() == chair.Id(); }))
+        << attendee->Transcript().toStdString();
+    ASSERT_TRUE(StartBallot(chair, 77));
+    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*audience, "votePage").toInt() == 0; })) << audience->Transcript().toStdString();
+    EXPECT_TRUE(StaysWithoutWizard(*attendee)) << attendee->Transcript().toStdString();
 }
 
 } // namespace
