@@ -184,6 +184,43 @@ TEST_F(VoteHostsTest, AStoppedVoteCommitsWhatThePagesHoldAndALateJoinerGetsTheWi
     EXPECT_EQ(StoredAnswers(voteId), QStringList{QStringLiteral("Bea:B")}) << "only the page Bea left";
 }
 
+// The one long run: a 1-minute vote times out on the page that started it;
+// the open wizard elsewhere closes and every list shows the vote ended.
+TEST_F(VoteHostsTest, AOneMinuteVoteTimesOut)
+{
+    std::unique_ptr<Host> ann = StartHost("Ann", 61);
+    std::unique_ptr<Host> bea = StartHost("Bea", 62);
+    for (Host* host : {ann.get(), bea.get()})
+        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && State(*host, "id").toDouble() != 0; }))
+            << host->Transcript().toStdString();
+    ann->Send(R"({"step": "menu", "panel": "top", "command": 32945})");
+    ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
+    ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
+    const double annId = State(*ann, "id").toDouble();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "votes").toString().endsWith(QStringLiteral(":1")); }))
+        << ann->Transcript().toStdString();
+    const QString demo = State(*ann, "votes").toString();
+    // The editor's time limit starts at one minute.
+    ann->Send(R"({"step": "press", "panel": "data", "id": 1021})");
+    ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1183, "text": "Quick"})");
+    ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1182, "text": "Now?\nYes\nNo"})");
+    ann->Send(R"({"step": "press", "panel": "dialog", "id": 1177})");
+    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "votes").toString().split(u',').size() == 2; }))
+        << ann->Transcript().toStdString();
+    const QStringList rows = State(*ann, "votes").toString().split(u',');
+    const int row = rows[0] == demo ? 1 : 0;
+    const QString ended = rows[row].section(u':', 0, 0) + QStringLiteral(":3");
+    ann->Send(QStringLiteral(R"({"step": "vote-row", "id": %1})").arg(row).toUtf8().constData());
+    ann->Send(R"({"step": "press", "panel": "data", "id": 1070})");
+    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "votePage").toInt() == 0; })) << bea->Transcript().toStdString();
+    for (Host* host : {ann.get(), bea.get()}) {
+        ASSERT_TRUE(TestHostWaitUntil([&] {
+            return State(*host, "votePage").toInt() == -1 && State(*host, "votes").toString().contains(ended);
+        }, 120000)) << host->Transcript().toStdString();
+    }
+}
+
 // A peer that is neither chairman nor vote operator starts the demo vote:
 // meetingd refuses the item and no host opens a wizard.
 TEST_F(VoteHostsTest, ABallotFromAnAttendeeWithoutTheRightOpensNoWizard)
