@@ -17,6 +17,8 @@ constexpr int kCreateVote = 1021;
 constexpr int kDeleteVote = 1069;
 constexpr int kStartVote = 1070;
 constexpr int kStopVote = 1071;
+constexpr int kViewResult = 1072;
+constexpr int kCloseResult = 1074;
 constexpr int kVoteTitle = 1183;
 constexpr int kVoteQuestions = 1182;
 constexpr int kVoteSave = 1177;
@@ -145,6 +147,20 @@ TEST_F(Journey, AVoteIsWrittenAnsweredStoppedAndDeleted)
     ASSERT_TRUE(WaitUntil([&] { return VoteStatus(bea, QStringLiteral("Lunch")) == ended; }, 10000))
         << VoteTexts(bea).join(u' ').toStdString();
     Step(QStringLiteral("Bea sees the vote ended"), &bea);
+
+    // The results page opens inside Ann's vote page, and closes back to the list.
+    ann.Raise(MeetingTitle());
+    ClickRow(ann, row);
+    ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kViewResult); }, 5000));
+    ann.Click(QStringLiteral("CVoteDlg"), kViewResult);
+    // The page shows only what is on screen: the close button, not the list.
+    auto showsResults = [&] { return ann.Texts(QStringLiteral("CVoteDlg"), 0).contains(Text("SSM_label_close")); };
+    ASSERT_TRUE(WaitUntil(showsResults, 5000));
+    WaitUntil([] { return false; }, 3000); // the page loads
+    Step(QStringLiteral("Ann views the results"), &ann);
+    ann.Click(QStringLiteral("CVoteDlg"), kCloseResult);
+    ASSERT_TRUE(WaitUntil([&] { return !showsResults() && VoteRow(ann, QStringLiteral("Lunch")) == row; }, 5000));
+    ASSERT_TRUE(ann.Running());
 
     // Deleted: Bea's list loses it.
     ann.Raise(MeetingTitle());

@@ -21,6 +21,7 @@
 #ifdef TESSALY_VOTE_RESULT_BROWSER
 #include "CExplorer_voteresult.h"
 #include <QVBoxLayout>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -102,6 +103,11 @@ void DefaultNavigator(QWidget* view, const QString& url)
     // shown, not with the page.
     auto* browser = view->findChild<CExplorer_voteresult*>();
     if (!browser) {
+        // The engine refuses to start its sandbox for root and ends the
+        // program; run as root (a container's demo) it goes without one. The
+        // page it shows is meetingd's own results page, without scripts.
+        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         browser = new CExplorer_voteresult(view);
         auto* layout = new QVBoxLayout(view);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -184,8 +184,10 @@ TEST_F(VoteHostsTest, AStoppedVoteCommitsWhatThePagesHoldAndALateJoinerGetsTheWi
     EXPECT_EQ(StoredAnswers(voteId), QStringList{QStringLiteral("Bea:B")}) << "only the page Bea left";
 }
 
-// The one long run: a 1-minute vote times out on the page that started it;
-// the open wizard elsewhere closes and every list shows the vote ended.
+#ifdef TESSALY_LONG_VOTE_RUN
+// The one long run (a program of its own, with a time-out of its own): a
+// 1-minute vote times out on the page that started it; the open wizard
+// elsewhere closes and every list shows the vote ended.
 TEST_F(VoteHostsTest, AOneMinuteVoteTimesOut)
 {
     std::unique_ptr<Host> ann = StartHost("Ann", 61);
@@ -220,6 +222,7 @@ TEST_F(VoteHostsTest, AOneMinuteVoteTimesOut)
         }, 120000)) << host->Transcript().toStdString();
     }
 }
+#endif
 
 // A peer that is neither chairman nor vote operator starts the demo vote:
 // meetingd refuses the item and no host opens a wizard.
