@@ -418,6 +418,7 @@ void MeetingRoom::DeleteItems(MeetingParticipant& sender, const AMFVariant& item
     if (!m_bus.Delete(multi ? items[i] : items, sender.id, records, error)) continue;
     for (auto& record : records) {
       m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(record));
+      m_store.EndBallot(m_meetingId, record);
       forwarded.PushToArray(std::move(record));
     }
   }
@@ -445,6 +446,7 @@ void MeetingRoom::ExpireBusItems() {
   const std::vector<AMFVariant> expired = m_bus.Expire(Now());
   for (const auto& item : expired) {
     m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(item));
+    m_store.EndBallot(m_meetingId, item);
     const AMFVariant parameters = MakeCallParameters({item});
     Broadcast(Invoke("Remote_DelMsg", parameters), 0);
   }
