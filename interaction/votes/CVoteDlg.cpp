@@ -18,6 +18,16 @@
 
 #include <array>
 
+// The browser engine (Chromium) is not instrumented: a sanitizer build leaves
+// the result view empty, as it leaves out the browser's tests.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#undef TESSALY_VOTE_RESULT_BROWSER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#undef TESSALY_VOTE_RESULT_BROWSER
+#endif
+#endif
+
 #ifdef TESSALY_VOTE_RESULT_BROWSER
 #include "CExplorer_voteresult.h"
 #include <QVBoxLayout>
