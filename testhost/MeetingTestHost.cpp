@@ -12,6 +12,7 @@
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CPropPageVote.h"
+#include "ExternalUrl.h"
 #include "CVideoPanelDlg.h"
 #include "CVoteDlg.h"
 #include "CVoteShowSheet.h"
@@ -52,6 +53,11 @@ MeetingTestHost::MeetingTestHost(CMeetingMainDlg& window, int inputFd)
               {QStringLiteral("text"), text},
               {QStringLiteral("answer"), m_boxAnswer}});
         return m_boxAnswer;
+    });
+    // Addresses the program would open in a browser are reported instead.
+    SetExternalUrlOpener([](const QUrl& url) {
+        Emit({{QStringLiteral("event"), QStringLiteral("opened")}, {QStringLiteral("url"), url.toString()}});
+        return true;
     });
     m_window.m_onBusItem = [this](const AMFVariant& item, bool published, bool applied) {
         Emit({{QStringLiteral("event"), QStringLiteral("bus")},

@@ -224,6 +224,46 @@ TEST_F(VoteHostsTest, AOneMinuteVoteTimesOut)
 }
 #endif
 
+// "Other vote": the chairman's web address opens on the others' machines; a
+// "file:" text, and the same address relayed by an attendee without the
+// right, open nothing.
+TEST_F(VoteHostsTest, OtherVoteOpensOnlyAWebAddressFromAVoteOperator)
+{
+    std::unique_ptr<Host> ann = StartHost("Ann", 61);
+    std::unique_ptr<Host> bea = StartHost("Bea", 62);
+    for (Host* host : {ann.get(), bea.get()})
+        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && State(*host, "id").toDouble() != 0; }))
+            << host->Transcript().toStdString();
+    ann->Send(R"({"step": "menu", "panel": "top", "command": 32945})");
+    ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
+    ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
+    const double annId = State(*ann, "id").toDouble();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
+    auto opened = [](Host& host) { return host.Count(QStringLiteral("opened")); };
+
+    // One dialog at a time: the next opens after the last one's steps ran.
+    auto otherVote = [&](const char* text) {
+        const size_t done = ann->Count(QStringLiteral("done"));
+        ann->Send(R"({"step": "press", "panel": "data", "id": 1075})");
+        ann->Send(QStringLiteral(R"({"step": "fill", "panel": "dialog", "id": 1285, "text": "%1"})").arg(QLatin1String(text)).toUtf8().constData());
+        ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
+        return TestHostWaitUntil([&] { return ann->Count(QStringLiteral("done")) >= done + 3; });
+    };
+    ASSERT_TRUE(otherVote("file:///etc/passwd")) << ann->Transcript().toStdString();
+    StaysWithoutWizard(*ann);
+    ASSERT_TRUE(otherVote("https://vote.example.org/poll")) << ann->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return opened(*bea) == 1; })) << ann->Transcript().toStdString();
+    EXPECT_EQ(bea->Last(QStringLiteral("opened")).value(QStringLiteral("url")).toString(), QStringLiteral("https://vote.example.org/poll"));
+    EXPECT_EQ(opened(*ann), 0u) << "the sender's own machine opens nothing";
+
+    TestParticipant eve(MediaPort(*ann), "1001", "Eve", 0);
+    ASSERT_TRUE(eve.ConnectAndJoin());
+    ASSERT_TRUE(eve.Call("ServerFunc_CallClientFunc",
+                         CallParameters({"ClientFunc_OtherVote", 0u, "https://vote.example.org/eve"})));
+    EXPECT_TRUE(StaysWithoutWizard(*bea));
+    EXPECT_EQ(opened(*bea), 1u) << bea->Transcript().toStdString();
+}
+
 // A peer that is neither chairman nor vote operator starts the demo vote:
 // meetingd refuses the item and no host opens a wizard.
 TEST_F(VoteHostsTest, ABallotFromAnAttendeeWithoutTheRightOpensNoWizard)
