@@ -9,6 +9,8 @@
 
 QString g_strVoteGetFailed;
 QString g_strVoteUpdateFailed;
+QString g_strVoteWizardNext;
+QString g_strVoteWizardFinish;
 
 namespace {
 

@@ -29,6 +29,8 @@ constexpr std::array kStepNames = {
     StepName{"look", HostStep::Kind::Look},
     StepName{"qa-select", HostStep::Kind::QaSelect},
     StepName{"qa-assign", HostStep::Kind::QaAssign},
+    StepName{"vote-row", HostStep::Kind::VoteRow},
+    StepName{"vote-option", HostStep::Kind::VoteOption},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -80,6 +82,8 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::Fill:
     case Kind::SelectUser:
     case Kind::QaAssign:
+    case Kind::VoteRow:
+    case Kind::VoteOption:
         if (!ReadInt(object, "id", &step->id)) {
             *error = QStringLiteral("a control id is needed");
             return false;

@@ -44,7 +44,8 @@
 struct HostStep
 {
     enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask,
-                      Share, GiveControl, ViewClick, Grab, Look, QaSelect, QaAssign };
+                      Share, GiveControl, ViewClick, Grab, Look, QaSelect, QaAssign,
+                      VoteRow, VoteOption };
 
     Kind kind = Kind::State;
     QString panel;

@@ -13,8 +13,12 @@
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
+#include "CPropPageVote.h"
+#include "ExternalUrl.h"
 #include "CVideoPanelDlg.h"
 #include "LanguageTexts.h"
+#include "CVoteDlg.h"
+#include "CVoteShowSheet.h"
 #include "MenuTemplate.h"
 #include "MessageBox.h"
 #include "ShareController.h"
@@ -56,6 +60,11 @@ MeetingTestHost::MeetingTestHost(CMeetingMainDlg& window, int inputFd)
               {QStringLiteral("text"), text},
               {QStringLiteral("answer"), m_boxAnswer}});
         return m_boxAnswer;
+    });
+    // Addresses the program would open in a browser are reported instead.
+    SetExternalUrlOpener([](const QUrl& url) {
+        Emit({{QStringLiteral("event"), QStringLiteral("opened")}, {QStringLiteral("url"), url.toString()}});
+        return true;
     });
     m_window.m_Session.m_onBusItem = [this](const AMFVariant& item, bool published, bool applied) {
         Emit({{QStringLiteral("event"), QStringLiteral("bus")},
@@ -142,6 +151,16 @@ QJsonObject MeetingTestHost::State() const
     if (m_window.m_pDocListDlg)
         state[QStringLiteral("documents")] = static_cast<int>(m_window.m_pDocListDlg->Documents().size());
     AddShareState(state);
+    // The vote list as "id:status" per row ("5:3,6:1"), and the answering
+    // wizard's page on show (-1 without a wizard).
+    if (const CVoteDlg* votes = m_window.m_pDataDlg ? m_window.m_pDataDlg->VotePage() : nullptr) {
+        QStringList rows;
+        for (int row = 0; row < votes->RowCount(); ++row)
+            rows.append(QStringLiteral("%1:%2").arg(votes->Row(row).VoteId()).arg(votes->Row(row).status));
+        state[QStringLiteral("votes")] = rows.join(u',');
+    }
+    const auto* sheet = qobject_cast<const CVoteShowSheet*>(QApplication::activeModalWidget());
+    state[QStringLiteral("votePage")] = sheet ? sheet->GetActiveIndex() : -1;
     return state;
 }
 
@@ -475,6 +494,24 @@ bool MeetingTestHost::RunStep(const HostStep& step)
             return true;
         }
         return SelectQuestion(*page, step.text);
+    }
+    case Kind::VoteRow: {
+        // A click on the vote list's row, as the user selects it.
+        CVoteDlg* page = m_window.m_pDataDlg ? m_window.m_pDataDlg->VotePage() : nullptr;
+        if (!page || step.id >= page->RowCount())
+            return fail(QStringLiteral("no vote row %1").arg(step.id));
+        done("vote-row");
+        page->List()->selectRow(step.id);
+        return true;
+    }
+    case Kind::VoteOption: {
+        // Ticks option `id` of the answering wizard's page on show.
+        auto* sheet = qobject_cast<CVoteShowSheet*>(QApplication::activeModalWidget());
+        CPropPageVote* page = sheet ? sheet->GetPage(sheet->GetActiveIndex()) : nullptr;
+        if (!page || step.id >= static_cast<int>(page->OptionControls().size()))
+            return fail(QStringLiteral("no vote option %1").arg(step.id));
+        page->OptionControls()[static_cast<size_t>(step.id)]->click();
+        return done("vote-option");
     }
     }
     return true;

@@ -1,5 +1,6 @@
 #include "CDataDlg.h"
 #include "CAppShareAreaDlg.h"
+#include "CVoteDlg.h"
 
 #include "CAnswerQuestDlg.h"
 #include "CMeetingApp.h"
@@ -477,15 +478,41 @@ void CDataDlg::EnableFileUpload(bool) {}
 void CDataDlg::UpdateUploadProgress(int) {}
 void CDataDlg::OnUploadFinished(int, const AMFVariant&) {}
 void CDataDlg::UpdateDownloadProgress(int) {}
-void CDataDlg::SetVoteGrid(const AMFVariant&) {}
-void CDataDlg::ShowVote(const AMFVariant&) {}
+CVoteDlg* CDataDlg::VotePage() const
+{
+    return qobject_cast<CVoteDlg*>(Page(DataPage::Vote));
+}
+
+void CDataDlg::SetVoteGrid(const AMFVariant& votes)
+{
+    if (CVoteDlg* page = VotePage())
+        page->FillVoteList(votes);
+}
+
+void CDataDlg::ShowVote(const AMFVariant& vote)
+{
+    if (CVoteDlg* page = VotePage())
+        page->EditVote(vote);
+}
+
 void CDataDlg::SetVoteRights(bool operate, bool view)
 {
+    if (CVoteDlg* page = VotePage())
+        page->SetVoteRights(operate ? 1 : 0, view);
     m_bVoteOperate = operate;
     m_bVoteView = view;
 }
-void CDataDlg::OnVoteDeleted(int) {}
-void CDataDlg::UpdateVoteCountdown(int, int, bool) {}
+void CDataDlg::OnVoteDeleted(int voteId)
+{
+    if (CVoteDlg* page = VotePage())
+        page->OnVoteDeleted(voteId);
+}
+
+void CDataDlg::UpdateVoteCountdown(int remaining, int voteId, bool ended)
+{
+    if (CVoteDlg* page = VotePage())
+        page->UpdateCountdown(remaining, voteId, ended);
+}
 
 // --- questions and answers ---
 

@@ -24,6 +24,7 @@ class IShareIEPage;
 class IWhiteboardPage;
 class CTabCtrlEx;
 class CTrafficMgrDlg;
+class CVoteDlg;
 
 // The page slots in the order the area creates its pages.
 enum class DataPage : int {
@@ -110,7 +111,9 @@ public:
     bool VoteOperateRight() const { return m_bVoteOperate; }
     bool VoteViewRight() const { return m_bVoteView; }
     void OnVoteDeleted(int voteId);
-    void UpdateVoteCountdown(int remaining, int reserved, bool ended);
+    void UpdateVoteCountdown(int remaining, int voteId, bool ended);
+    // The vote page in its slot, null without one.
+    CVoteDlg* VotePage() const;
 
     // --- questions and answers ---
     void AddQuestion(const AMFVariant& question);

@@ -1,4 +1,6 @@
 #include "CMeetingMainDlg.h"
+#include "CVoteDlg.h"
+#include "VoteController.h"
 #include "CRightsManager.h"
 
 #include "CAboutDlg.h"
@@ -223,6 +225,9 @@ void CMeetingMainDlg::CreatePanels()
     m_pDataArea->MakePages(*m_pDataDlg, theApp.m_strWebBaseUrl);
     m_pQuestions = std::make_unique<QuestionController>(this);
     m_pQuestions->Attach(*m_pDataDlg);
+    CreateVoteController();
+    m_pVote->Page()->Create(m_pDataDlg.get(), true);
+    m_pDataDlg->SetPage(DataPage::Vote, m_pVote->Page());
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
     m_pUserListDlg->Create(this);
@@ -466,4 +471,33 @@ bool CMeetingMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     default:
         return OnSinkMessage(message, wParam, lParam);
     }
+}
+
+void CMeetingMainDlg::CreateVoteController()
+{
+    VoteController::Window window;
+    window.owner = this;
+    window.meetingId = [this] { return m_Session.m_Join.m_strMeetingID; };
+    window.meetingClock = [this] { return m_Session.m_nMeetingClock; };
+    window.localUserId = [this] { return m_Session.LocalUserID(); };
+    window.nickName = [this] { return m_Session.m_strLocalNickName.toStdString(); };
+    // In the live product only the audience answers votes.
+    window.mayAnswer = [] {
+        const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+        return theApp.m_nProductType != 1 || (local && local->GetUserType() == 2);
+    };
+    window.statusText = [this](const QString& text) {
+        if (m_pBottomDlg)
+            m_pBottomDlg->SetStatusText(text);
+    };
+    window.startCountdown = [this](int remaining) {
+        m_Session.m_nVoteRemaining = remaining;
+        SetTimer(TIMER_VOTE_COUNTDOWN, 1000);
+    };
+    window.requestVoteGrid = [this](int flag) { m_Join.RequestVoteGrid(flag); };
+    window.updateCountdown = [this](int seconds, int voteId, bool ended) {
+        if (m_pDataDlg)
+            m_pDataDlg->UpdateVoteCountdown(seconds, voteId, ended);
+    };
+    m_pVote = std::make_unique<VoteController>(std::move(window));
 }

@@ -91,6 +91,7 @@ class CSplitterBar;
 class CTopDlg;
 class CUserListDlg;
 class CVideoPanelDlg;
+class VoteController;
 // video watching
 class CSetDlg;
 class CVideoSetingDlg;
@@ -262,6 +263,10 @@ public:
     void OnChairmanModeDeleted(AMFVariant& item);
     void OnLockRoomItem(AMFVariant& item);
     void OnLockRoomDeleted(AMFVariant& item);
+    // "BeginBallot" published and removed: the vote controller's.
+    void OnBeginBallotItem(AMFVariant& item);
+    void OnBallotEndedItem(AMFVariant& item);
+    void CreateVoteController();
     void OnRightItem(AMFVariant& item);
     void SendBusRecord(const BusRecordSpec& spec, bool deleted);
 
@@ -458,6 +463,8 @@ public:
     std::unique_ptr<ShareController> m_pShareController;
     // The questions page's window side (created with the data area).
     std::unique_ptr<QuestionController> m_pQuestions;
+    // Votes: the vote page's meeting and the answering wizard.
+    std::unique_ptr<VoteController> m_pVote;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
     // The whiteboard's and the shared web page's side of the window.

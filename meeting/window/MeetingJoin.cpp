@@ -3,6 +3,7 @@
 // reply or by the connection status.
 
 #include "QuestionController.h"
+#include "VoteController.h"
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CExchangeAreaDlg.h"
@@ -77,8 +78,7 @@ constexpr ReplyRow<D> kReplies[] = {
     {"AddVote", &D::OnAddVoteReply, &D::OnAddVoteFailed},
     {"GetVoteGridObj", &D::OnGetVoteGridObjReply, &D::OnGetVoteGridFailed},
     {"GetVote", &D::OnGetVoteReply, &D::OnVoteFailed},
-    // The vote sheet that this reply opens comes with the ballot sheet.
-    {"GetInfoByVoteIDObj", nullptr, &D::OnVoteFailed},
+    {"GetInfoByVoteIDObj", &D::OnGetInfoByVoteIDObjReply, &D::OnVoteFailed},
     {"UpdateVoteObj", &D::OnUpdateVoteObjReply, &D::OnUpdateVoteFailed},
     {"GetAppInfo", &D::OnGetAppInfoReply, nullptr},
     {"GetMeetingRecord", &D::OnGetMeetingRecordReply, nullptr},
@@ -511,4 +511,10 @@ void MeetingJoin::OnIpLookupReply(const AMFVariant& result)
     parameters[0u] = m_dlg.m_Session.LocalUserID();
     parameters[1u] = location;
     theApp.CallWebServiceArray(0, "Meeting", "UpdateLoginInfo", parameters);
+}
+
+void MeetingJoin::OnGetInfoByVoteIDObjReply(const AMFVariant& result)
+{
+    if (m_dlg.m_pVote)
+        m_dlg.m_pVote->OnGetInfoByVoteIDObjReply(result);
 }

@@ -46,6 +46,7 @@ public:
     void OnGetVoteGridObjReply(const AMFVariant& result);
     void OnGetVoteReply(const AMFVariant& result);
     void OnUpdateVoteObjReply(const AMFVariant& result);
+    void OnGetInfoByVoteIDObjReply(const AMFVariant& result);
     void OnGetAppInfoReply(const AMFVariant& result);
     void OnGetMeetingRecordReply(const AMFVariant& result);
     void OnGetUserRelatedInfoReply(const AMFVariant& result);

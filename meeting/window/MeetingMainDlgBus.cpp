@@ -11,9 +11,11 @@
 #include "CParticipantManager.h"
 #include "DataAreaController.h"
 #include "CTopDlg.h"
+#include "CRightsManager.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
 #include "BusSenderRules.h"
+#include "VoteController.h"
 
 #include <QLoggingCategory>
 
@@ -70,6 +72,7 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     // The data area.
     set("ShareIE", &D::OnShareIEItem);
     set("DataCurSel", &D::OnDataCurSelItem);
+    set("BeginBallot", &D::OnBeginBallotItem);
     return effects;
 }();
 
@@ -99,6 +102,7 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     // The data area.
     set("ShareIE", &D::OnShareIEDeleted);
     set("DataCurSel", &D::OnDataCurSelDeleted);
+    set("BeginBallot", &D::OnBallotEndedItem);
     return effects;
 }();
 
@@ -317,4 +321,14 @@ void CMeetingMainDlg::OnDataCurSelDeleted(AMFVariant&)
 {
     if (m_pDataDlg)
         m_pDataDlg->ReshowCurrentTab();
+}
+
+void CMeetingMainDlg::OnBeginBallotItem(AMFVariant& item)
+{
+    m_pVote->OnBeginBallot(item["ts"].AsUInt(), item["body"].AsUInt());
+}
+
+void CMeetingMainDlg::OnBallotEndedItem(AMFVariant& item)
+{
+    m_pVote->OnBallotEnded(item["body"].AsUInt());
 }

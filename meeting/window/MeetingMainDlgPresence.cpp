@@ -74,8 +74,12 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
     if (m_pUserListDlg)
         m_pUserListDlg->AddUserRow(local, true);
     qCInfo(lcMeetingPresence).noquote() << "admitted as" << id;
-    if (IsLocalUserAudit() && m_pTopDlg)
-        m_pTopDlg->EnableTools(false);
+    if (IsLocalUserAudit()) {
+        if (m_pTopDlg)
+            m_pTopDlg->EnableTools(false);
+        if (m_pDataDlg)
+            m_pDataDlg->ApplyVoteFeature();
+    }
     CRightsManager::GetInstance()->RemoveByProductType(theApp.m_nProductType);
     m_Rights.ApplyAllRights();
     if (m_pTopDlg)

@@ -88,3 +88,12 @@ std::string RequestItemId(std::string_view name, uint32_t userID)
 {
     return std::string(name) + std::to_string(userID);
 }
+
+const BusRightRow* FindBusRightRow(std::string_view name)
+{
+    for (const BusRightRow& row : kBusRightRows) {
+        if (row.name == name)
+            return &row;
+    }
+    return nullptr;
+}

@@ -130,3 +130,26 @@ bool MayDeleteBusItem(std::string_view name, const BusSenderContext& context);
 
 // "RequestSpeak" + "42" for a request item's id.
 std::string RequestItemId(std::string_view name, uint32_t userID);
+
+// Items that count only from the chairman or from a participant who holds a
+// right of the meeting's rights table, published or deleted: a vote starts
+// and stops by whoever may operate votes. Each side judges the right from
+// what it knows of the sender: the client from its rights table, meetingd
+// from the kept right item (or these defaults) and the sender's role.
+struct BusRightRow
+{
+    std::string_view name;
+    std::string_view right;
+    // Who holds the right while the chairman has not set it: a participant
+    // with the data control (speaker), an attendee (guest), the audience.
+    bool speaker;
+    bool guest;
+    bool audit;
+};
+
+inline constexpr std::array<BusRightRow, 1> kBusRightRows = {{
+    {"BeginBallot", "AllowOperateVote", true, false, false},
+}};
+
+// The row naming that item, null when the item needs no right.
+const BusRightRow* FindBusRightRow(std::string_view name);

@@ -17,6 +17,25 @@ bool HoldsRowRight(const std::string& name, const BusAuthority::Sender& sender) 
   return row && !row->right.empty() && sender.holdsRight && sender.holdsRight(row->right);
 }
 
+
+// An item that needs a right (a vote's start and stop) counts from the
+// chairman, or from a sender the kept right item grants it, read as the
+// clients' rights table reads it: by role, and for the data control's holder
+// by its speaker flag. While the chairman has not set the right, its defaults.
+bool SenderHoldsRight(const std::string& name, const BusAuthority::Sender& sender, uint32_t chair,
+                      const MeetingBus& bus) {
+  const BusRightRow* row = FindBusRightRow(name);
+  if (!row || (chair != 0 && sender.id == chair)) return true;
+  const auto kept = bus.Items().find(std::string(row->right));
+  auto flag = [&](const char* key, bool fallback) {
+    if (kept == bus.Items().end()) return fallback;
+    const AMFVariant& body = kept->second.item["body"];
+    return body.Type() == VT_Object && body[key].AsBool();
+  };
+  bool allowed = sender.userType == 2 ? flag("bAuditAllow", row->audit) : flag("bGuestAllow", row->guest);
+  if (sender.holdsControl) allowed = flag("bSpeakerAllow", row->speaker);
+  return allowed;
+}
 }  // namespace
 
 bool BusAuthority::AcceptPublish(const std::vector<AMFVariant>& items, const Sender& sender, const MeetingBus& bus,
@@ -45,7 +64,7 @@ bool BusAuthority::AcceptPublish(const std::vector<AMFVariant>& items, const Sen
       context.selfClaimAllowed = granted || open;
       claimsGrant = claimsGrant || (granted && !open);
     }
-    if (!MayPublishBusItem(name, context)) {
+    if (!MayPublishBusItem(name, context) || !SenderHoldsRight(name, sender, chair, bus)) {
       why = name + " from " + std::to_string(sender.id) + " breaks its sender rule";
       return false;
     }
@@ -74,7 +93,7 @@ bool BusAuthority::AcceptDelete(const std::vector<AMFVariant>& records, const Se
     context.id = id;
     context.onlyParticipant = sender.onlyParticipant;
     context.senderHoldsRight = HoldsRowRight(name, sender);
-    if (!MayDeleteBusItem(name, context)) {
+    if (!MayDeleteBusItem(name, context) || !SenderHoldsRight(name, sender, m_chairmanId, bus)) {
       why = "delete of " + name + " from " + std::to_string(sender.id) + " breaks its sender rule";
       return false;
     }

@@ -24,6 +24,10 @@ class BusAuthority {
     bool onlyParticipant = false;
     // Whether the sender holds a right (ChairmanOrRight items); none when unset.
     std::function<bool(std::string_view right)> holdsRight;
+    // The role the sender joined with (2 the audience; any other an attendee)
+    // and whether it holds the data control: what the rights table reads.
+    int userType = 0;
+    bool holdsControl = false;
   };
 
   BusAuthority(std::string meetingId, ChairGrants* grants) : m_meetingId(std::move(meetingId)), m_grants(grants) {}

@@ -373,6 +373,11 @@ BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& send
   who.webSession = sender.webSession;
   who.onlyParticipant = AloneButForOwnAccount(sender);
   who.holdsRight = [this, &sender](std::string_view right) { return HoldsRight(sender, right); };
+  who.userType = sender.meetingParam["m_UserType"].AsInt();
+  // The data control's holder: its "RequestControl" item granted (status 1).
+  const auto control = m_bus.Items().find(RequestItemId("RequestControl", sender.id));
+  who.holdsControl = control != m_bus.Items().end() && control->second.item["body"].Type() == VT_Object &&
+                     control->second.item["body"]["status"].AsInt() == 1;
   return who;
 }
 
@@ -432,6 +437,7 @@ void MeetingRoom::DeleteItems(MeetingParticipant& sender, const AMFVariant& item
     if (!m_bus.Delete(multi ? items[i] : items, sender.id, records, error)) continue;
     for (auto& record : records) {
       m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(record));
+      m_store.EndBallot(m_meetingId, record);
       forwarded.PushToArray(std::move(record));
     }
   }
@@ -459,6 +465,7 @@ void MeetingRoom::ExpireBusItems() {
   const std::vector<AMFVariant> expired = m_bus.Expire(Now());
   for (const auto& item : expired) {
     m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(item));
+    m_store.EndBallot(m_meetingId, item);
     const AMFVariant parameters = MakeCallParameters({item});
     Broadcast(Invoke("Remote_DelMsg", parameters), 0);
   }

@@ -220,3 +220,9 @@ int MeetingStore::CountRecordings(const std::string& meetingId, bool runningOnly
   if (query.exec() && query.next()) return query.value(0).toInt();
   return 0;
 }
+
+void MeetingStore::EndBallot(const std::string& meetingId, const AMFVariant& item) {
+  if (item["name"].AsString() != "BeginBallot") return;
+  Exec("UPDATE votes SET status = 3 WHERE id = ? AND meeting_id = ? AND status = 2",
+       {static_cast<qint64>(item["body"].AsUInt()), Text(meetingId)});
+}

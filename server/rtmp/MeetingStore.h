@@ -42,6 +42,10 @@ class MeetingStore {
   bool StopRecording(const std::string& meetingId, uint32_t userId);
   void AddRecordingSnapshot(const std::string& meetingId, const AMFVariant& bus);
   int CountRecordings(const std::string& meetingId, bool runningOnly);
+  // A running vote whose "BeginBallot" left the bus (stopped, timed out,
+  // expired) is ended, before anybody hears of it: a list fetched on that
+  // news already shows the vote ended.
+  void EndBallot(const std::string& meetingId, const AMFVariant& item);
 
  private:
   bool Exec(const char* sql, const std::vector<QVariant>& values);

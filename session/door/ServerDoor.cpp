@@ -261,3 +261,15 @@ void ServerDoor::SendClearQuestions(uint32_t questionId)
 {
     Call("ServerFunc_CallClientFunc", RelayedCall("ClientFunc_ClearQA", 0, AMFVariant(questionId)));
 }
+
+void ServerDoor::StartBallot(uint32_t voteId, int expiresSeconds)
+{
+    Call("Remote_PubMsg", MakeCallParameters({theApp.BuildRemoteMsg("BeginBallot", 0, 0, AMFVariant(voteId), std::string(),
+                                                                    std::string(), expiresSeconds > 0 ? expiresSeconds : 0)}));
+}
+
+void ServerDoor::EndBallot(uint32_t voteId)
+{
+    Call("Remote_DelMsg",
+         MakeCallParameters({theApp.BuildRemoteMsg("BeginBallot", 0, 0, AMFVariant(voteId), std::string(), std::string(), 0)}));
+}

@@ -54,6 +54,11 @@ public:
 
     // The room lock ("LockRoom"): published to lock, deleted to open.
     void SetRoomLocked(bool locked);
+    // A vote runs ("BeginBallot", body the vote id, to everybody): published
+    // at its start, expiring with its time limit (0 = kept until removed);
+    // removed when it stops or times out.
+    void StartBallot(uint32_t voteId, int expiresSeconds);
+    void EndBallot(uint32_t voteId);
 
     // --- what the video windows ask for ---
 

@@ -5,6 +5,7 @@
 #include "MeetingSession.h"
 
 #include "BusItemTables.h"
+#include "BusSenderRules.h"
 #include "CMeetingApp.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
@@ -205,11 +206,24 @@ bool MeetingSession::BusItemAllowed(std::string_view name, bool deleted, const A
     if (m_bReplayingBus)
         return true;
     // The shared sender rules meetingd enforces.
-    if (IsLiveBusItemAllowed(item, deleted, m_nChairmanID))
+    if (IsLiveBusItemAllowed(item, deleted, m_nChairmanID) && SenderHoldsItemRight(item))
         return true;
     qCDebug(lcSessionBus).noquote() << "live item refused:" << QString::fromUtf8(name.data(), qsizetype(name.size()))
                                     << "from" << item["senderID"].AsUInt();
     return false;
+}
+
+bool MeetingSession::SenderHoldsItemRight(const AMFVariant& item) const
+{
+    // A vote starts and stops only by the chairman or a vote operator, as
+    // this client's rights table knows the sender (meetingd refuses it too).
+    const BusRightRow* row = FindBusRightRow(item["name"].AsString());
+    if (!row)
+        return true;
+    const uint32_t sender = item["senderID"].AsUInt();
+    if (sender != 0 && sender == m_nChairmanID)
+        return true;
+    return CRightsManager::GetInstance()->IsAllowedFor(CParticipantManager::GetInstance()->FindUser(sender), row->right);
 }
 
 bool MeetingSession::OnRemoteMsg(AMFVariant& item)

@@ -81,6 +81,7 @@ public:
     bool OnRemoteMsgDeleted(AMFVariant& item);
     // Live items only from the senders their row allows; replayed ones as
     // the server kept them.
+    bool SenderHoldsItemRight(const AMFVariant& item) const;
     bool BusItemAllowed(std::string_view name, bool deleted, const AMFVariant& item) const;
     // Sees every bus item dispatched (published or deleted) and whether it
     // had an effect; for the test host and diagnostics.

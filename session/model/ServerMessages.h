@@ -79,6 +79,8 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"StartAppShare", MessageWay::BusItem,
                   "body {m_host, m_port, m_HostID, m_SessionID, m_ShareType} or 0 on delete", "NamedOnly"},
     ServerMessage{"ServerFunc_WBChange", MessageWay::Call, "[null, change record]", "any participant"},
+    ServerMessage{"BeginBallot", MessageWay::BusItem, "body the vote id, expires the time limit in seconds",
+                  "ChairmanOrRight AllowOperateVote"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

@@ -10,6 +10,7 @@
 #include "CRightsManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
+#include "MessageBox.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
@@ -263,6 +264,38 @@ TEST_F(MeetingRightsWindowTest, SharesAreViewedOnlyOnTheSharingServerFromTheHold
     EXPECT_TRUE(m_dialog->m_Session.m_bAppShareActive);
     Delete(Item("StartAppShare", kBob, kBob));
     EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive);
+}
+
+} // namespace
+
+namespace {
+
+// A vote counts only from the chairman or a vote operator: an attendee's
+// "BeginBallot" neither marks a vote active nor asks for it, until the
+// chairman lets attendees operate votes.
+TEST_F(MeetingRightsWindowTest, ABallotCountsOnlyFromTheChairmanOrAVoteOperator)
+{
+    const MessageBoxHandler previous = SetMessageBoxHandler([](QWidget*, const QString&, const QString&, unsigned) { return IDOK; });
+    theApp.m_nVoteActive = 0;
+    Publish(Item("ChairmanChange", kBob, kBob));
+    const AMFVariant vote(5u);
+
+    Publish(Item("BeginBallot", kCarl, 0, vote));
+    EXPECT_EQ(theApp.m_nVoteActive, 0) << "an attendee without the right";
+    Publish(Item("BeginBallot", kBob, 0, vote));
+    EXPECT_EQ(theApp.m_nVoteActive, 1) << "the chairman";
+    Delete(Item("BeginBallot", kCarl, 0, vote));
+    EXPECT_EQ(theApp.m_nVoteActive, 1) << "nor may the attendee end it";
+    Delete(Item("BeginBallot", kBob, 0, vote));
+    EXPECT_EQ(theApp.m_nVoteActive, 0);
+
+    AMFVariant guests = AMFVariant::MakeObject();
+    guests["bGuestAllow"] = true;
+    Publish(Item("AllowOperateVote", kBob, 0, guests));
+    Publish(Item("BeginBallot", kCarl, 0, vote));
+    EXPECT_EQ(theApp.m_nVoteActive, 1) << "a vote operator";
+    theApp.m_nVoteActive = 0;
+    SetMessageBoxHandler(previous);
 }
 
 } // namespace

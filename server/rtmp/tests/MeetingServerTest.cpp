@@ -205,6 +205,11 @@ TEST_F(MeetingServerTest, MalformedBusItemsAreRefused) {
 
 TEST_F(MeetingServerTest, ExpiredItemsAreDeletedForEverybody) {
   auto a = Joined("Ann");
+  // A vote is the chairman's (or a vote operator's): Ann takes the empty chair.
+  AMFVariant chair = BusItem("ChairmanChange");
+  chair["associatedUserID"] = a->Id();
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({chair})));
+  ASSERT_TRUE(a->Receives("Remote_PubMsg", 5000));
   AMFVariant ballot = BusItem("BeginBallot");
   ballot["expires"] = 1;
   ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({ballot})));
@@ -212,6 +217,42 @@ TEST_F(MeetingServerTest, ExpiredItemsAreDeletedForEverybody) {
   ASSERT_TRUE(a->WaitFor("Remote_DelMsg", deleted, 5000));
   EXPECT_EQ(deleted.arguments[0]["name"].AsString(), "BeginBallot");
   EXPECT_FALSE(deleted.arguments[0].HasKey("expires"));
+}
+
+TEST_F(MeetingServerTest, BallotsCountOnlyFromTheChairmanOrAVoteOperator) {
+  auto a = Joined("Ann");
+  auto b = Joined("Bob");
+  AMFVariant chair = BusItem("ChairmanChange");
+  chair["associatedUserID"] = a->Id();
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({chair})));
+  ASSERT_TRUE(a->Receives("Remote_PubMsg", 5000));
+  ASSERT_TRUE(b->Receives("Remote_PubMsg", 5000));
+  AMFVariant ballot = BusItem("BeginBallot");
+  ballot["body"] = 7u;
+
+  // An attendee without the right starts nothing, and stops nothing.
+  ASSERT_TRUE(b->Call("Remote_PubMsg", CallParameters({ballot})));
+  EXPECT_FALSE(a->Receives("Remote_PubMsg", 300));
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({ballot})));
+  ASSERT_TRUE(a->Receives("Remote_PubMsg", 5000));
+  ASSERT_TRUE(b->Receives("Remote_PubMsg", 5000));
+  ASSERT_TRUE(b->Call("Remote_DelMsg", CallParameters({ballot})));
+  EXPECT_FALSE(a->Receives("Remote_DelMsg", 300));
+  EXPECT_TRUE(Joined("Late")->MsgList().HasKey("BeginBallot"));
+
+  // The chairman lets attendees operate votes: now Bob stops and starts one.
+  AMFVariant right = BusItem("AllowOperateVote");
+  right["body"] = AMFVariant::MakeObject();
+  right["body"]["bGuestAllow"] = true;
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({right})));
+  ASSERT_TRUE(a->Receives("Remote_PubMsg", 5000));
+  ASSERT_TRUE(b->Receives("Remote_PubMsg", 5000));
+  ASSERT_TRUE(b->Call("Remote_DelMsg", CallParameters({ballot})));
+  ASSERT_TRUE(a->Receives("Remote_DelMsg", 5000));
+  ASSERT_TRUE(b->Call("Remote_PubMsg", CallParameters({ballot})));
+  RtmpCommand started;
+  ASSERT_TRUE(a->WaitFor("Remote_PubMsg", started, 5000));
+  EXPECT_EQ(started.arguments[0]["senderID"].AsUInt(), b->Id());
 }
 
 TEST_F(MeetingServerTest, ClientPropertiesAreAnnouncedAndKept) {

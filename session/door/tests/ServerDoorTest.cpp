@@ -282,6 +282,12 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          }},
         {"clear the questions", [&] { door.SendClearQuestions(0); },
          [] { theApp.CallClientFunc("ClientFunc_ClearQA", 0, AMFVariant(0u)); }},
+        // The vote page published and removed these itself.
+        {"start a vote of two minutes", [&] { door.StartBallot(12, 120); },
+         [] { theApp.PubMsg("BeginBallot", 0, 0, AMFVariant(12u), "", "", 120); }},
+        {"start an unlimited vote", [&] { door.StartBallot(12, 0); },
+         [] { theApp.PubMsg("BeginBallot", 0, 0, AMFVariant(12u), "", "", 0); }},
+        {"stop a vote", [&] { door.EndBallot(12); }, [] { theApp.DelMsg("BeginBallot", 0, 0, AMFVariant(12u), "", ""); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -343,6 +349,8 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.AssignAnswerer(9, 3);
     door.SendVoiceResponse(3, "11");
     door.SendClearQuestions(0);
+    door.StartBallot(4, 60);
+    door.EndBallot(4);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};

@@ -1,0 +1,172 @@
+// The vote journey: the chairman writes a two-question vote in the editor and
+// starts it; the attendee answers both pages of the wizard; the chairman
+// answers his own, stops the vote, and the attendee's list shows it ended;
+// the chairman deletes it and the attendee's list loses it.
+
+#include "Journey.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+constexpr int kChairmanButton = 1024;
+// The vote page, the editor and the wizard.
+constexpr int kVoteList = 1166;
+constexpr int kCreateVote = 1021;
+constexpr int kDeleteVote = 1069;
+constexpr int kStartVote = 1070;
+constexpr int kStopVote = 1071;
+constexpr int kViewResult = 1072;
+constexpr int kCloseResult = 1074;
+constexpr int kVoteTitle = 1183;
+constexpr int kVoteQuestions = 1182;
+constexpr int kVoteSave = 1177;
+constexpr int kFirstOption = 10001;
+constexpr int kWizardNext = 12324;
+constexpr int kWizardFinish = 12325;
+
+::testing::AssertionResult TakeChair(JourneyParticipant& participant)
+{
+    participant.Raise(Journey::MeetingTitle());
+    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
+                                                                {Journey::Text("TBM_label_applyChairman")});
+    if (!chosen)
+        return chosen;
+    if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
+        return ::testing::AssertionFailure() << "no password dialog";
+    participant.Type(QStringLiteral("chair123"));
+    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
+        return ::testing::AssertionFailure() << "no submit button";
+    return ::testing::AssertionSuccess();
+}
+
+// The vote list's rows as the page shows them, cells joined by tabs.
+QStringList VoteTexts(JourneyParticipant& participant)
+{
+    return participant.Texts(QStringLiteral("CVoteDlg"), kVoteList);
+}
+
+// The row whose title cell is that title, -1 for none.
+int VoteRow(JourneyParticipant& participant, const QString& title)
+{
+    const QStringList rows = VoteTexts(participant);
+    for (int row = 0; row < rows.size(); ++row)
+        if (rows[row].section(u'\t', 1, 1) == title)
+            return row;
+    return -1;
+}
+
+// The status cell of the row with that title.
+QString VoteStatus(JourneyParticipant& participant, const QString& title)
+{
+    const int row = VoteRow(participant, title);
+    return row < 0 ? QString() : VoteTexts(participant)[row].section(u'\t', 2, 2);
+}
+
+// Answers the wizard on show: the first option of each page, Next, and
+// Finish on the last.
+::testing::AssertionResult AnswerWizard(JourneyParticipant& participant, int pages)
+{
+    const QString title = Journey::Text("BM_label_questionnaire");
+    if (!Journey::WaitUntil([&] { return participant.HasWindow(title); }, 15000))
+        return ::testing::AssertionFailure() << participant.Name().toStdString() << " got no wizard";
+    participant.Raise(title);
+    for (int page = 0; page < pages; ++page) {
+        const QJsonObject option = participant.Ask(QStringLiteral("rect CPropPageVote %1").arg(kFirstOption));
+        if (!option[QStringLiteral("ok")].toBool())
+            return ::testing::AssertionFailure() << participant.Name().toStdString() << ": "
+                                                 << option[QStringLiteral("error")].toString().toStdString();
+        // A radio button or check box takes clicks on its mark and text only.
+        const QRect mark = participant.Rect(QStringLiteral("CPropPageVote"), kFirstOption);
+        participant.Raise(title);
+        participant.ClickAt(QPoint(mark.left() + 7, mark.center().y()));
+        const bool last = page + 1 == pages;
+        participant.Click(QStringLiteral("CVoteShowSheet"), last ? kWizardFinish : kWizardNext);
+    }
+    if (!Journey::WaitUntil([&] { return !participant.HasWindow(title); }, 10000))
+        return ::testing::AssertionFailure() << participant.Name().toStdString() << "'s wizard stayed open";
+    return ::testing::AssertionSuccess();
+}
+
+void ClickRow(JourneyParticipant& participant, int row)
+{
+    const QJsonArray rect =
+        participant.Ask(QStringLiteral("cell CVoteDlg %1 %2 1").arg(kVoteList).arg(row))[QStringLiteral("rect")].toArray();
+    participant.ClickAt(QPoint(rect[0].toInt() + rect[2].toInt() / 2, rect[1].toInt() + rect[3].toInt() / 2));
+}
+
+} // namespace
+
+TEST_F(Journey, AVoteIsWrittenAnsweredStoppedAndDeleted)
+{
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    ASSERT_TRUE(TakeChair(ann));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+
+    for (JourneyParticipant* user : {&ann, &bea}) {
+        user->Raise(MeetingTitle());
+        ASSERT_TRUE(user->ClickTab(Text("Vote_Title"))) << user->Name().toStdString();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kCreateVote); }, 10000));
+    Step(QStringLiteral("Ann's vote page"), &ann);
+
+    // The editor: a title and two questions typed over the sample text.
+    ann.Click(QStringLiteral("CVoteDlg"), kCreateVote);
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(Text("CreateVote")); }, 5000));
+    ann.Click(QStringLiteral("CCreateVoteDlg"), kVoteTitle);
+    ann.Type(QStringLiteral("Lunch"));
+    const QRect questions = ann.Rect(QStringLiteral("CCreateVoteDlg"), kVoteQuestions);
+    ann.ClickAt(questions.bottomRight() - QPoint(8, 8));
+    for (int i = 0; i < 400; ++i)
+        ann.Key("BackSpace");
+    ann.Type(QStringLiteral("Where shall we eat?\nPizza\nNoodles\n\nWhich days?\nMonday\nFriday"));
+    Step(QStringLiteral("Ann writes a vote"));
+    ann.Click(QStringLiteral("CCreateVoteDlg"), kVoteSave);
+    ASSERT_TRUE(WaitUntil([&] { return VoteRow(ann, QStringLiteral("Lunch")) >= 0; }, 10000))
+        << VoteTexts(ann).join(u' ').toStdString();
+
+    // Started: both get the wizard; Bea answers both pages, Ann hers.
+    const int row = VoteRow(ann, QStringLiteral("Lunch"));
+    ClickRow(ann, row);
+    ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kStartVote); }, 5000));
+    ann.Click(QStringLiteral("CVoteDlg"), kStartVote);
+    ASSERT_TRUE(WaitUntil([&] { return bea.HasWindow(Text("BM_label_questionnaire")); }, 15000));
+    Step(QStringLiteral("Bea's wizard"), &bea);
+    ASSERT_TRUE(AnswerWizard(bea, 2));
+    ASSERT_TRUE(AnswerWizard(ann, 2));
+
+    // Stopped: Bea's list shows it ended.
+    ann.Raise(MeetingTitle());
+    ClickRow(ann, row);
+    ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kStopVote); }, 5000));
+    ann.Click(QStringLiteral("CVoteDlg"), kStopVote);
+    const QString ended = Text("CF_ballot_end");
+    ASSERT_TRUE(WaitUntil([&] { return VoteStatus(bea, QStringLiteral("Lunch")) == ended; }, 10000))
+        << VoteTexts(bea).join(u' ').toStdString();
+    Step(QStringLiteral("Bea sees the vote ended"), &bea);
+
+    // The results page opens inside Ann's vote page, and closes back to the list.
+    ann.Raise(MeetingTitle());
+    ClickRow(ann, row);
+    ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kViewResult); }, 5000));
+    ann.Click(QStringLiteral("CVoteDlg"), kViewResult);
+    // The page shows only what is on screen: the close button, not the list.
+    auto showsResults = [&] { return ann.Texts(QStringLiteral("CVoteDlg"), 0).contains(Text("SSM_label_close")); };
+    ASSERT_TRUE(WaitUntil(showsResults, 5000));
+    WaitUntil([] { return false; }, 3000); // the page loads
+    Step(QStringLiteral("Ann views the results"), &ann);
+    ann.Click(QStringLiteral("CVoteDlg"), kCloseResult);
+    ASSERT_TRUE(WaitUntil([&] { return !showsResults() && VoteRow(ann, QStringLiteral("Lunch")) == row; }, 5000));
+    ASSERT_TRUE(ann.Running());
+
+    // Deleted: Bea's list loses it.
+    ann.Raise(MeetingTitle());
+    ClickRow(ann, row);
+    ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kDeleteVote); }, 5000));
+    ann.Click(QStringLiteral("CVoteDlg"), kDeleteVote);
+    ASSERT_TRUE(WaitUntil([&] { return VoteRow(bea, QStringLiteral("Lunch")) < 0; }, 10000));
+    Step(QStringLiteral("Bea's list without the vote"), &bea);
+}

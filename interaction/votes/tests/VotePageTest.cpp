@@ -1,0 +1,264 @@
+// The vote page on real widgets offscreen with a recording host: the list,
+// the buttons each selection offers, start, stop, time-out, delete, change,
+// the result view, release and other vote.
+#include "AMFVariant.h"
+#include "CListCtrlEx.h"
+#include "CVoteDlg.h"
+#include "IVotePageHost.h"
+#include "LanguageTexts.h"
+#include "MessageBox.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Call {
+    std::string what;
+    AMFVariant value;
+};
+
+class RecordingHost : public IVotePageHost {
+public:
+    void CallWebService(const std::string& service, const std::string& method, const AMFVariant& parameter) override
+    {
+        calls.push_back({service + "." + method, parameter});
+    }
+    void PublishBallot(unsigned voteId, int expires) override
+    {
+        AMFVariant value = AMFVariant::MakeObject();
+        value["voteid"] = voteId;
+        value["expires"] = expires;
+        calls.push_back({"publish BeginBallot", value});
+    }
+    void RemoveBallot(unsigned voteId) override { calls.push_back({"remove BeginBallot", AMFVariant(voteId)}); }
+    void CallClientFunc(const std::string& name, const AMFVariant& payload) override { calls.push_back({name, payload}); }
+    int VoteActive() const override { return active; }
+    void SetVoteActive(int value) override { active = value; }
+    std::string MeetingId() const override { return "1001"; }
+    QString WebBaseUrl() const override { return QStringLiteral("http://127.0.0.1:8080"); }
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const Call& call : calls)
+            names.push_back(call.what);
+        return names;
+    }
+
+    std::vector<Call> calls;
+    int active = 0;
+};
+
+AMFVariant GridRow(const char* id, const char* title, int status, int minutes)
+{
+    AMFVariant row = AMFVariant::MakeObject();
+    row["voteid"] = id;
+    row["title"] = title;
+    row["status"] = status;
+    row["type"] = 0;
+    row["ismustanswer"] = 1;
+    row["expiretime"] = std::to_string(minutes);
+    row["isresultshow"] = "1";
+    return row;
+}
+
+class VotePageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "votepage";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        g_VoteExpiretime = QStringLiteral("Time left");
+        g_VoteMinute = QStringLiteral(" s");
+        g_CF_ballot_end = QStringLiteral("ended");
+        g_BSM_label_balloting = QStringLiteral("running");
+    }
+
+    void SetUp() override
+    {
+        m_page.SetResultNavigator([this](QWidget*, const QString& url) { m_navigated.append(url); });
+        m_page.SetOtherVoteDialog([this](QWidget*) { return m_otherVoteText; });
+        m_page.Create(nullptr, false);
+        m_page.resize(900, 600);
+        m_page.SetVoteRights(1, true);
+        AMFVariant rows = AMFVariant::MakeArray();
+        rows.PushToArray(GridRow("11", "Lunch", 1, 2));
+        rows.PushToArray(GridRow("12", "Unlimited", 1, 0));
+        rows.PushToArray(GridRow("13", "Old", 3, 5));
+        m_page.FillVoteList(rows);
+        m_host.calls.clear();
+    }
+
+    RecordingHost m_host;
+    CVoteDlg m_page{m_host};
+    QStringList m_navigated;
+    std::string m_otherVoteText;
+};
+
+TEST_F(VotePageTest, EachSelectionOffersItsButtonsAndLayoutPiece)
+{
+    const struct {
+        const char* name;
+        int row;
+        int active;
+        VoteButtons buttons;
+        const char* firstRow;
+    } cases[] = {
+        {"nothing", -1, 0, {true, true}, "25,VoteBtn,OtherVoteBtn,,VoteTime"},
+        {"created", 0, 0, {true, true, true, true, false, true}, "25,VoteBtn,OtherVoteBtn,StartVote,DelVote,RepairVote,,VoteTime"},
+        {"created while another runs", 0, 1, {true, true, true, false, false, true}, "25,VoteBtn,OtherVoteBtn,StartVote,DelVote,RepairVote,,VoteTime"},
+        {"ended", 2, 0, {true, true, true, false, false, false, true, true}, "25,VoteBtn,OtherVoteBtn,DelVote,ViewVote,ReleaseResBtn,,VoteTime"},
+    };
+    for (const auto& c : cases) {
+        m_host.active = c.active;
+        m_page.SelectRow(c.row);
+        EXPECT_EQ(m_page.EnabledButtons(), c.buttons) << c.name;
+        EXPECT_EQ(m_page.LayoutRows()[2], c.firstRow) << c.name;
+    }
+}
+
+TEST_F(VotePageTest, ARefilledListLosesTheSelection)
+{
+    m_page.SelectRow(0);
+    AMFVariant rows = AMFVariant::MakeArray();
+    rows.PushToArray(GridRow("11", "Lunch", 1, 2));
+    m_page.FillVoteList(rows);
+    EXPECT_EQ(m_page.SelectedRow(), -1);
+    EXPECT_EQ(m_page.EnabledButtons(), (VoteButtons{true, true}));
+    EXPECT_EQ(m_page.List()->rowCount(), 1);
+}
+
+TEST_F(VotePageTest, StartAndStopSendTheStatusAndTheBusItem)
+{
+    m_page.SelectRow(0);
+    m_page.StartVote();
+    ASSERT_EQ(m_host.Names(), (std::vector<std::string>{"Meeting.ChangeVoteStatusObj", "publish BeginBallot"}));
+    EXPECT_EQ(m_host.calls[0].value["voteid"].AsUInt(), 11u);
+    EXPECT_EQ(m_host.calls[0].value["status"].AsInt(), 2);
+    EXPECT_EQ(m_host.calls[0].value["mid"].AsString(), "1001");
+    EXPECT_EQ(m_host.calls[1].value["expires"].AsInt(), 120);
+    EXPECT_EQ(m_host.active, 1);
+    EXPECT_EQ(m_page.Row(0).status, 2);
+    EXPECT_EQ(m_page.List()->item(0, 2)->text(), QStringLiteral("running"));
+    EXPECT_EQ(m_page.EnabledButtons(), (VoteButtons{true, true, false, false, true}));
+
+    m_host.calls.clear();
+    m_page.StopVote();
+    ASSERT_EQ(m_host.Names(), (std::vector<std::string>{"Meeting.ChangeVoteStatusObj", "remove BeginBallot"}));
+    EXPECT_EQ(m_host.calls[0].value["status"].AsInt(), 3);
+    EXPECT_EQ(m_host.active, 0);
+    EXPECT_EQ(m_page.Row(0).status, 3);
+    EXPECT_TRUE(m_page.CountdownText().isEmpty());
+}
+
+TEST_F(VotePageTest, AnUnlimitedVoteRunsWithoutExpiresOrCountdown)
+{
+    m_page.SelectRow(1);
+    m_page.StartVote();
+    EXPECT_EQ(m_host.calls[1].value["expires"].AsInt(), 0);
+    EXPECT_EQ(m_page.RemainingSeconds(), 0);
+    EXPECT_FALSE(m_page.IsTimerRunning(CVoteDlg::TIMER_COUNTDOWN));
+}
+
+TEST_F(VotePageTest, TheTimeLimitEndsTheRunningVote)
+{
+    m_page.SelectRow(0);
+    m_page.StartVote();
+    m_host.calls.clear();
+    for (int second = 0; second < 119; ++second)
+        m_page.CountdownTick();
+    EXPECT_EQ(m_page.CountdownText(), QStringLiteral("Time left:1 s"));
+    EXPECT_TRUE(m_host.calls.empty());
+    m_page.CountdownTick();
+    EXPECT_EQ(m_host.Names(), (std::vector<std::string>{"Meeting.ChangeVoteStatusObj", "remove BeginBallot"}));
+    EXPECT_EQ(m_page.Row(0).status, 3);
+    EXPECT_TRUE(m_page.CountdownText().isEmpty());
+    EXPECT_EQ(m_host.active, 1) << "cleared when the bus item's removal comes back";
+}
+
+TEST_F(VotePageTest, DeletingSendsAndOthersLoseTheRow)
+{
+    m_page.SelectRow(2);
+    m_page.DeleteSelectedVote();
+    ASSERT_EQ(m_host.Names(), (std::vector<std::string>{"Vote.DeleteVote", "ClientFunc_DeleteVoteInfo"}));
+    EXPECT_EQ(m_host.calls[0].value.AsInt(), 13);
+    EXPECT_EQ(m_host.calls[1].value.AsUInt(), 13u);
+    EXPECT_EQ(m_page.RowCount(), 2);
+    EXPECT_EQ(m_page.SelectedRow(), -1);
+
+    // Another client's deletion: an unlisted vote changes nothing; a listed one
+    // that is not selected goes and the selection keeps its buttons.
+    m_page.SelectRow(0);
+    const VoteButtons before = m_page.EnabledButtons();
+    m_page.OnVoteDeleted(99);
+    EXPECT_EQ(m_page.RowCount(), 2);
+    m_page.OnVoteDeleted(12);
+    EXPECT_EQ(m_page.RowCount(), 1);
+    EXPECT_EQ(m_page.SelectedRow(), 0);
+    EXPECT_EQ(m_page.EnabledButtons(), before);
+    m_page.OnVoteDeleted(11);
+    EXPECT_EQ(m_page.RowCount(), 0);
+    EXPECT_EQ(m_page.SelectedRow(), -1);
+}
+
+TEST_F(VotePageTest, ResultViewOpensTheResultsPageAndClosesBackToTheList)
+{
+    m_page.SelectRow(2);
+    m_page.ShowResult();
+    EXPECT_EQ(m_navigated, QStringList{QStringLiteral("http://127.0.0.1:8080/QPX/VoteResult.swf?VoteID=13")});
+    EXPECT_TRUE(m_page.IsResultShown());
+    EXPECT_EQ(m_page.LayoutRows()[3], "X,MyVoteIE,-");
+    m_page.CloseResult();
+    EXPECT_FALSE(m_page.IsResultShown());
+    EXPECT_EQ(m_page.SelectedRow(), 2);
+    EXPECT_EQ(m_page.LayoutRows()[2], "25,VoteBtn,OtherVoteBtn,DelVote,ViewVote,ReleaseResBtn,,VoteTime");
+}
+
+TEST_F(VotePageTest, ChangeReleaseAndOtherVoteSendTheirCalls)
+{
+    m_page.SelectRow(0);
+    m_page.ChangeVote();
+    m_page.SelectRow(2);
+    m_page.ReleaseResult();
+    m_page.OtherVote(); // cancelled: nothing
+    m_otherVoteText = "https://vote.example.org/p";
+    m_page.OtherVote();
+    ASSERT_EQ(m_host.Names(),
+        (std::vector<std::string>{"Vote.GetVote", "ClientFunc_ReleaseVoteRes", "ClientFunc_OtherVote"}));
+    EXPECT_EQ(m_host.calls[0].value.AsInt(), 11);
+    EXPECT_EQ(m_host.calls[1].value.AsUInt(), 13u);
+    EXPECT_EQ(m_host.calls[2].value.AsString(), "https://vote.example.org/p");
+}
+
+TEST_F(VotePageTest, AnotherClientsEndMarksTheRowAndEmptiesTheCountdown)
+{
+    AMFVariant rows = AMFVariant::MakeArray();
+    rows.PushToArray(GridRow("11", "Lunch", 2, 2));
+    m_page.FillVoteList(rows);
+    m_page.UpdateCountdown(95, 0, false);
+    EXPECT_EQ(m_page.CountdownText(), QStringLiteral("Time left:95 s"));
+    m_page.UpdateCountdown(0, 11, true);
+    EXPECT_TRUE(m_page.CountdownText().isEmpty());
+    EXPECT_EQ(m_page.Row(0).status, 3);
+    EXPECT_EQ(m_page.List()->item(0, 2)->text(), QStringLiteral("ended"));
+}
+
+TEST_F(VotePageTest, WithoutTheRightOnlyAnEndedVotesResultsAreOffered)
+{
+    m_page.SetVoteRights(0, true);
+    m_page.SelectRow(0);
+    EXPECT_EQ(m_page.EnabledButtons(), VoteButtons{});
+    m_page.SelectRow(2);
+    EXPECT_EQ(m_page.EnabledButtons(), (VoteButtons{false, false, false, false, false, false, true, true}));
+}
+
+} // namespace
