@@ -149,8 +149,8 @@ TEST_F(Journey, TwoParticipantsSeeEachOtherComeAndGo)
 namespace {
 
 // Controls of the meeting window's panels.
-constexpr int kChatInput = 1502;
-constexpr int kChatSend = 1503;
+constexpr int kChatInput = 1008;
+constexpr int kChatSend = 1040;
 constexpr int kChairmanButton = 1024;
 constexpr int kLayoutButton = 1031;
 constexpr int kSpeakButton = 1015;

@@ -96,3 +96,17 @@ void ServerDoor::SetRoomLocked(bool locked)
     else
         Delete(lock);
 }
+
+void ServerDoor::SystemBroadcast(const std::string& text, bool keepForLaterJoiners)
+{
+    if (keepForLaterJoiners) {
+        Publish({"SystemBroadCast", 0, theApp.GetLocalUserID(), AMFVariant(text), std::string(), std::string()});
+        return;
+    }
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_SystemBroadCast"), 0u, text}));
+}
+
+void ServerDoor::WordBroadcast(const std::string& line)
+{
+    Publish({"WordBroadCast", 0, theApp.GetLocalUserID(), AMFVariant(line), std::string(), std::string()});
+}

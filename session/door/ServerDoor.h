@@ -55,6 +55,13 @@ public:
     // The room lock ("LockRoom"): published to lock, deleted to open.
     void SetRoomLocked(bool locked);
 
+    // The system broadcast's text: kept on the bus ("SystemBroadCast") for
+    // those who join later too, or relayed only to those present
+    // ("ClientFunc_SystemBroadCast" through "ServerFunc_CallClientFunc").
+    void SystemBroadcast(const std::string& text, bool keepForLaterJoiners);
+    // One line of the text broadcast ("WordBroadCast" on the bus).
+    void WordBroadcast(const std::string& line);
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
 

@@ -49,6 +49,10 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"RequestSpeak", MessageWay::BusItem, "body {force, userInfo} or false/true on delete",
                   "NamedOrChairman"},
     ServerMessage{"LockRoom", MessageWay::BusItem, "body true", "Chairman"},
+    ServerMessage{"ServerFunc_CallClientFunc", MessageWay::Call, "[null, function, target, payload]",
+                  "RelayedInvokeRules.h, by function"},
+    ServerMessage{"SystemBroadCast", MessageWay::BusItem, "body: the text", "Anyone"},
+    ServerMessage{"WordBroadCast", MessageWay::BusItem, "body: the line", "Anyone"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

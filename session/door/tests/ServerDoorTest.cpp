@@ -142,6 +142,13 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [&] { theApp.PubMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID, 0); }},
         {"open the room", [&] { door.SetRoomLocked(false); },
          [&] { theApp.DelMsg(lock.name, lock.toID, lock.associatedUserID, lock.body, lock.id, lock.associatedMsgID); }},
+        // The broadcast dialogs' sends, as the application object made them.
+        {"system broadcast kept for later joiners", [&] { door.SystemBroadcast("注意", true); },
+         [] { theApp.PubMsg("SystemBroadCast", 0, 7, AMFVariant("注意"), std::string(), std::string(), 0); }},
+        {"system broadcast to those present", [&] { door.SystemBroadcast("注意", false); },
+         [] { theApp.CallClientFunc("ClientFunc_SystemBroadCast", 0, AMFVariant("注意")); }},
+        {"word broadcast line", [&] { door.WordBroadcast("line 1"); },
+         [] { theApp.PubMsg("WordBroadCast", 0, 7, AMFVariant("line 1"), std::string(), std::string(), 0); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -178,6 +185,9 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.DropFromFloor(7);
     door.SetRoomLocked(true);
     door.SetRoomLocked(false);
+    door.SystemBroadcast("a", true);
+    door.SystemBroadcast("a", false);
+    door.WordBroadcast("a");
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
