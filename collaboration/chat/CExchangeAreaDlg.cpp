@@ -3,7 +3,7 @@
 #include "CEva.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
-#include "CTabCtrlEx.h"
+#include "CChatTabCtrl.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 
@@ -30,7 +30,7 @@ constexpr int kTabFlashBitmap = 244;
 CExchangeAreaDlg::CExchangeAreaDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
 {
     SetControlFactory(IDC_EXCHANGE_TAB, [](const DialogControl&, QWidget* owner) -> QWidget* {
-        auto* tabs = new CTabCtrlEx(owner);
+        auto* tabs = new CChatTabCtrl(owner);
         tabs->setUsesScrollButtons(true);
         tabs->setExpanding(false);
         return tabs;

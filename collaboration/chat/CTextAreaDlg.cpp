@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -157,7 +158,15 @@ void CTextAreaDlg::OnSize(int, int cx, int cy)
     CEva eva;
     eva.AddRow("EvaLayout,2, 2, 2, 2");
     if (m_nMode == ModeQuestion) {
-        eva.AddRow(" zzz,2,35,60,35,65,X,40,");
+        // The labels take their text's width: "フィードバック" is wider than 35 pixels.
+        auto labelWidth = [this](int id) {
+            const auto* label = GetControl<QLabel>(id);
+            return std::max(35, label ? label->fontMetrics().horizontalAdvance(label->text()) + 8 : 0);
+        };
+        eva.AddRow(QStringLiteral(" zzz,2,%1,60,%2,65,X,40,")
+                       .arg(labelWidth(IDC_STATIC_TOUSER))
+                       .arg(labelWidth(IDC_STATIC_FEEDBACK))
+                       .toStdString());
         eva.AddRow(" X,  RichEditRecv,-,-,-,-,-,-,");
         eva.AddRow(m_nProductType == 1 ? " 20, ,StaticToUser,UserCbx,StaticFeedBack,FeedBackCbx,,,"
                                        : " 2, ,-,-,-,-,,,");
