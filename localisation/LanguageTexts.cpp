@@ -9,6 +9,8 @@
 
 QString g_strVoteGetFailed;
 QString g_strVoteUpdateFailed;
+QString g_strFileTransferFailed;
+QString g_strFileTransferBadAddress;
 
 namespace {
 

@@ -20,6 +20,8 @@
 // is empty.
 extern QString g_strVoteGetFailed;
 extern QString g_strVoteUpdateFailed;
+extern QString g_strFileTransferFailed;
+extern QString g_strFileTransferBadAddress;
 
 struct LanguageKey {
     const char* key;  // as passed to the lookup, trailing blanks included
@@ -42,9 +44,11 @@ inline constexpr std::array<LanguageKey, kLanguageKeyCount> kLanguageKeys = {{
 }};
 
 // Keys of our own, read with the third loader's share after the table's keys.
-inline constexpr std::array<LanguageKey, 2> kOwnLanguageKeys = {{
+inline constexpr std::array<LanguageKey, 4> kOwnLanguageKeys = {{
     LanguageKey{"VOTE_GetInfo_Failed", &g_strVoteGetFailed, 3},
     LanguageKey{"VOTE_Update_Failed", &g_strVoteUpdateFailed, 3},
+    LanguageKey{"fileTransfer_failed", &g_strFileTransferFailed, 3},
+    LanguageKey{"fileTransfer_badAddress", &g_strFileTransferBadAddress, 3},
 }};
 
 // A copy of an entry, taken under the table's lock: for readers off the UI thread.

@@ -1,4 +1,7 @@
 #include "CMeetingMainDlg.h"
+
+#include "CFiletransferDlg.h"
+#include "FileTransferController.h"
 #include "CRightsManager.h"
 
 #include "CAboutDlg.h"
@@ -203,6 +206,8 @@ void CMeetingMainDlg::CreatePanels()
     m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
     m_pExchangeAreaDlg->Create(this);
     m_pDataDlg = std::make_unique<CDataDlg>();
+    m_pFileTransfer = std::make_unique<FileTransferController>();
+    m_pDataDlg->SetPage(DataPage::FileTransfer, m_pFileTransfer->Page());
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
     m_pUserListDlg->Create(this);

@@ -71,6 +71,7 @@ struct InvokeSenderRow;
 class CDataDlg;
 class CDocListDlg;
 class CExchangeAreaDlg;
+class FileTransferController;
 class CParticipant;
 class QKeyEvent;
 class QPainter;
@@ -509,6 +510,8 @@ public:
     std::unique_ptr<CBottomDlg> m_pBottomDlg;
     std::unique_ptr<CVideoPanelDlg> m_pVideoPanelDlg;
     std::unique_ptr<CExchangeAreaDlg> m_pExchangeAreaDlg;
+    // Before the data area, which shows its page and so must go first.
+    std::unique_ptr<FileTransferController> m_pFileTransfer;
     std::unique_ptr<CDataDlg> m_pDataDlg;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;

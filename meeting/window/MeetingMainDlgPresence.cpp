@@ -76,6 +76,9 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
     qCInfo(lcMeetingPresence).noquote() << "admitted as" << id;
     if (IsLocalUserAudit() && m_pTopDlg)
         m_pTopDlg->EnableTools(false);
+    // A listener shares no files.
+    if (IsLocalUserAudit() && m_pDataDlg)
+        m_pDataDlg->EnableFileUpload(false);
     CRightsManager::GetInstance()->RemoveByProductType(theApp.m_nProductType);
     ApplyAllRights();
     if (m_pTopDlg)

@@ -110,3 +110,8 @@ void ServerDoor::WordBroadcast(const std::string& line)
 {
     Publish({"WordBroadCast", 0, theApp.GetLocalUserID(), AMFVariant(line), std::string(), std::string()});
 }
+
+void ServerDoor::AnnounceFileDeleted(const AMFVariant& fileRecord)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_DelNewFile"), 0u, fileRecord}));
+}

@@ -61,6 +61,8 @@ public:
     void SystemBroadcast(const std::string& text, bool keepForLaterJoiners);
     // One line of the text broadcast ("WordBroadCast" on the bus).
     void WordBroadcast(const std::string& line);
+    // Tells everybody a shared file is gone ("ClientFunc_DelNewFile" with its record).
+    void AnnounceFileDeleted(const AMFVariant& fileRecord);
 
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;

@@ -147,6 +147,8 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.PubMsg("SystemBroadCast", 0, 7, AMFVariant("注意"), std::string(), std::string(), 0); }},
         {"system broadcast to those present", [&] { door.SystemBroadcast("注意", false); },
          [] { theApp.CallClientFunc("ClientFunc_SystemBroadCast", 0, AMFVariant("注意")); }},
+        {"a shared file is gone", [&] { door.AnnounceFileDeleted(Summary()); },
+         [] { theApp.CallClientFunc("ClientFunc_DelNewFile", 0, Summary()); }},
         {"word broadcast line", [&] { door.WordBroadcast("line 1"); },
          [] { theApp.PubMsg("WordBroadCast", 0, 7, AMFVariant("line 1"), std::string(), std::string(), 0); }},
     };
@@ -188,6 +190,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.SystemBroadcast("a", true);
     door.SystemBroadcast("a", false);
     door.WordBroadcast("a");
+    door.AnnounceFileDeleted(AMFVariant::MakeObject());
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
