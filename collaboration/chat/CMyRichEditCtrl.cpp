@@ -175,8 +175,11 @@ long CMyRichEditCtrl::InsertText(const QString& text, const CHARFORMAT2W* cf, co
     }
     cursor.endEditBlock();
     // Where the user's caret was, it follows the new text; a selection stays.
+    // A box the user is not in keeps its caret where it is: moving it costs
+    // a layout pass per run, and nobody sees that caret.
     if (!user.hasSelection()) {
-        setTextCursor(cursor);
+        if (hasFocus())
+            setTextCursor(cursor);
     } else {
         QTextCursor restored(document());
         restored.setPosition(user.anchor());
