@@ -5,6 +5,7 @@
 #include "CDocListDlg.h"
 #include "CListCtrlEx.h"
 #include "CExchangeAreaDlg.h"
+#include "CFiletransferDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
@@ -19,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QJsonArray>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -132,6 +134,21 @@ QJsonObject MeetingTestHost::State() const
         state[QStringLiteral("questions")] = static_cast<int>(m_window.m_pDataDlg->Questions().MapSize());
     if (m_window.m_pDocListDlg)
         state[QStringLiteral("documents")] = static_cast<int>(m_window.m_pDocListDlg->Documents().size());
+    // Shared files: each download row as "name|progress cell", then each own upload's.
+    if (CFiletransferDlg* files = m_window.m_pDataDlg ? m_window.m_pDataDlg->FilePage() : nullptr) {
+        QJsonArray downloads;
+        for (size_t i = 0; i < files->Downloads().size(); ++i)
+            downloads.append(files->Downloads()[i].fileName + QStringLiteral("|")
+                             + files->CellText(CFiletransferDlg::IDC_DOWNLOAD_LIST, static_cast<int>(i),
+                                               CFiletransferDlg::DownProgress));
+        QJsonArray uploads;
+        for (size_t i = 0; i < files->Uploads().size(); ++i)
+            uploads.append(files->Uploads()[i].fileName + QStringLiteral("|")
+                           + files->CellText(CFiletransferDlg::IDC_UPLOAD_LIST, static_cast<int>(i),
+                                             CFiletransferDlg::UpProgress));
+        state[QStringLiteral("fileRows")] = downloads;
+        state[QStringLiteral("uploadRows")] = uploads;
+    }
     return state;
 }
 
