@@ -18,8 +18,8 @@ QSize CChatTabCtrl::tabSizeHint(int index) const
 {
     const QSize bitmaps = CTabCtrlEx::tabSizeHint(index);
     const QFontMetrics metrics(dsGetFont(QStringLiteral("default")));
-    // Only private tabs (item data above 1, a user id) carry a close icon.
-    const int close = tabData(index).toUInt() > 1 ? kCloseIconSpace : 0;
+    // Only private tabs (item data a user id, not 0) carry a close icon.
+    const int close = tabData(index).toUInt() != 0 ? kCloseIconSpace : 0;
     const int caption = metrics.horizontalAdvance(tabText(index)) + kCaptionMargins + close;
     // The style's own measure too, with its padding, for the widget's font.
     const int styled = QTabBar::tabSizeHint(index).width() + close;

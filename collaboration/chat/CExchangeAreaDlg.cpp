@@ -165,7 +165,7 @@ void CExchangeAreaDlg::OnChatMessage(const AMFVariant& record)
     const uint32_t peer = record[key].AsUInt();
     if (!Find(peer))
         OpenPrivateChat(peer);
-    Conversation* conversation = peer > kReservedTabData ? Find(peer) : nullptr;
+    Conversation* conversation = peer != kPublicTabData ? Find(peer) : nullptr;
     if (!conversation)
         return;
     conversation->pane->InsertMessage(record);
@@ -175,7 +175,7 @@ void CExchangeAreaDlg::OnChatMessage(const AMFVariant& record)
 
 void CExchangeAreaDlg::OpenPrivateChat(uint32_t userId)
 {
-    if (!IsInitialized() || userId <= kReservedTabData)
+    if (!IsInitialized() || userId == kPublicTabData)
         return;
     if (Find(userId)) {
         // The user chose a conversation that is open: it comes to the front.
@@ -250,7 +250,7 @@ bool CExchangeAreaDlg::TabHasNoCloseButton(int index) const
     const CTabCtrlEx* tabs = Tabs();
     if (!tabs || index < 0 || index >= tabs->count())
         return true;
-    return tabs->tabData(index).toUInt() <= kReservedTabData;
+    return tabs->tabData(index).toUInt() == kPublicTabData;
 }
 
 void CExchangeAreaDlg::CloseTab(int index)

@@ -35,9 +35,10 @@ public:
     enum : int { IDC_CHAT_INPUT = CTextAreaDlg::IDC_RICHEDIT_SEND, IDC_CHAT_SEND = CTextAreaDlg::IDC_SEND };
     static constexpr int TIMER_BLINK = 1;
     static constexpr int kBlinkMs = 500;
-    // Item data of tabs that cannot be closed (a private tab's is a user id).
+    // Item data of the public tab, which cannot be closed; a private tab's
+    // is its peer's user id, and meetingd gives the first participant id 1,
+    // so 1 is a peer like any other here.
     static constexpr uint32_t kPublicTabData = 0;
-    static constexpr uint32_t kReservedTabData = 1;
     // Records and notices kept while the area is not created yet.
     static constexpr size_t kMaxEarlyItems = 1000;
 

@@ -50,6 +50,7 @@ protected:
         AddToRoster(7, "Bob");
         AddToRoster(9, "Carl");
         AddToRoster(11, "Dora");
+        AddToRoster(1, "Abe"); // meetingd's first participant
         m_area = std::make_unique<CExchangeAreaDlg>();
         m_area->Create(nullptr, false);
         m_area->resize(360, 260);
@@ -105,6 +106,11 @@ TEST_F(ChatAreaTest, RecordsLandInThePaneOfTheirTypeAndPeer)
     EXPECT_EQ(m_area->CurrentPartner(), 9u) << "a newly opened private tab comes to the front";
     EXPECT_FALSE(m_area->IsPaneBlinking(9));
     EXPECT_TRUE(CParticipantManager::GetInstance()->FindUser(7)->IsPrivateChatOpen());
+    m_area->OnChatMessage(Received("Abe", "first in", 2, 1));
+    EXPECT_EQ(m_area->Lines(1), QStringList({"Abe: first in"})) << "user id 1 is a peer like any other";
+    EXPECT_FALSE(m_area->TabHasNoCloseButton(3));
+    m_area->CloseTab(3);
+    EXPECT_EQ(m_area->PrivatePartners(), (std::vector<uint32_t>{7, 9}));
 }
 
 TEST_F(ChatAreaTest, UnreadTabsBlinkUntilSelectedAndFollowTheirTab)
