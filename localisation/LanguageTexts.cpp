@@ -11,6 +11,8 @@ QString g_strVoteGetFailed;
 QString g_strVoteUpdateFailed;
 QString g_strVoteWizardNext;
 QString g_strVoteWizardFinish;
+QString g_strFileTransferFailed;
+QString g_strFileTransferBadAddress;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "CDocListDlg.h"
 #include "CListCtrlEx.h"
 #include "CExchangeAreaDlg.h"
+#include "CFiletransferDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
@@ -29,6 +30,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QApplication>
+#include <QJsonArray>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -161,6 +163,21 @@ QJsonObject MeetingTestHost::State() const
     }
     const auto* sheet = qobject_cast<const CVoteShowSheet*>(QApplication::activeModalWidget());
     state[QStringLiteral("votePage")] = sheet ? sheet->GetActiveIndex() : -1;
+    // Shared files: each download row as "name|progress cell", then each own upload's.
+    if (CFiletransferDlg* files = m_window.m_pDataDlg ? m_window.m_pDataDlg->FilePage() : nullptr) {
+        QJsonArray downloads;
+        for (size_t i = 0; i < files->Downloads().size(); ++i)
+            downloads.append(files->Downloads()[i].fileName + QStringLiteral("|")
+                             + files->CellText(CFiletransferDlg::IDC_DOWNLOAD_LIST, static_cast<int>(i),
+                                               CFiletransferDlg::DownProgress));
+        QJsonArray uploads;
+        for (size_t i = 0; i < files->Uploads().size(); ++i)
+            uploads.append(files->Uploads()[i].fileName + QStringLiteral("|")
+                           + files->CellText(CFiletransferDlg::IDC_UPLOAD_LIST, static_cast<int>(i),
+                                             CFiletransferDlg::UpProgress));
+        state[QStringLiteral("fileRows")] = downloads;
+        state[QStringLiteral("uploadRows")] = uploads;
+    }
     return state;
 }
 

@@ -149,8 +149,8 @@ TEST_F(Journey, TwoParticipantsSeeEachOtherComeAndGo)
 namespace {
 
 // Controls of the meeting window's panels.
-constexpr int kChatInput = 1502;
-constexpr int kChatSend = 1503;
+constexpr int kChatInput = 1008;
+constexpr int kChatSend = 1040;
 constexpr int kChairmanButton = 1024;
 constexpr int kLayoutButton = 1031;
 constexpr int kSpeakButton = 1015;
@@ -225,7 +225,8 @@ TEST_F(Journey, ChatReachesWhomItIsFor)
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseForParticipant(ann, QStringLiteral("Bea"), Text("ULM_menu_whisper")));
     Say(ann, QStringLiteral("Only for Bea"));
-    EXPECT_TRUE(ChatShows(ann, QStringLiteral("Only for Bea"))) << "the sender sees his own line";
+    EXPECT_TRUE(WaitUntil([&] { return ChatShows(ann, QStringLiteral("Only for Bea")); }, 5000))
+        << "the sender sees his own line";
     // Bea gets a tab for Ann, and the line in it.
     ASSERT_TRUE(WaitUntil([&] { return bea.HasTab(QStringLiteral("Ann")); }, 5000)) << "no private tab at Bea's";
     Step(QStringLiteral("Bea gets a tab for Ann"), &bea);

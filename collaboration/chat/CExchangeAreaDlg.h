@@ -1,130 +1,126 @@
 #pragma once
 // The chat area of the meeting window (template 156): a tab for the public
-// pane and one per private partner, each pane showing plain "name: text"
-// lines, and one input line that raises the send signal with the chat record
-// of the current pane. The window gives it received lines (OnChatMessage)
-// and opens private panes (OpenPrivateChat); nothing here talks to a server.
+// conversation and one per private conversation, each showing a chat pane
+// (CTextAreaDlg). The window hands it every chat record to show, asks it to
+// open private conversations and to show notices, and switches input with
+// the chat rights; a tab whose conversation got a line while another tab was
+// selected blinks until it is selected. Nothing here talks to a server: the
+// panes' send signals come out as m_sigSend.
 
 #include "AMFVariant.h"
 #include "CDialogBase.h"
+#include "CEvaLayout.h"
 #include "CSignal.h"
 #include "CSignalReceiver.h"
-#include "Colorref.h"
+#include "ChatPictureTable.h"
+#include "CTextAreaDlg.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <map>
-#include <optional>
+#include <memory>
+#include <variant>
 #include <vector>
 
-class QLineEdit;
-class QPushButton;
-class QTabBar;
-class QPlainTextEdit;
+class CTabCtrlEx;
 
 class CExchangeAreaDlg : public CDialogBase, public CSignalReceiver
 {
     Q_OBJECT
 public:
     static constexpr int IDD = 156;
-    enum : int { IDC_PUBLIC_PANE = 1500, IDC_CHAT_TABS = 1501, IDC_CHAT_INPUT = 1502, IDC_CHAT_SEND = 1503 };
-    // Largest line the input takes, in characters.
-    static constexpr int kMaxInputLength = 4096;
-    // Lines a pane keeps; the oldest go first, so a flood cannot grow a pane without end.
-    static constexpr int kMaxPaneLines = 5000;
+    enum : int { IDC_EXCHANGE_TAB = 1194 };
+    // The public pane's send box and send button, found from the area by id.
+    enum : int { IDC_CHAT_INPUT = CTextAreaDlg::IDC_RICHEDIT_SEND, IDC_CHAT_SEND = CTextAreaDlg::IDC_SEND };
+    static constexpr int TIMER_BLINK = 1;
+    static constexpr int kBlinkMs = 500;
+    // Item data of the public tab, which cannot be closed; a private tab's
+    // is its peer's user id, and meetingd gives the first participant id 1,
+    // so 1 is a peer like any other here.
+    static constexpr uint32_t kPublicTabData = 0;
+    // Records and notices kept while the area is not created yet.
+    static constexpr size_t kMaxEarlyItems = 1000;
 
     explicit CExchangeAreaDlg(QWidget* parent = nullptr);
     ~CExchangeAreaDlg() override;
 
-    // A chat record: type 0 to the public pane, type 2 to the private pane of
-    // its partner (opened when needed; blinking while not selected), type 1
-    // ignored. The partner is "toID" in the local echo of an own line and
-    // "meetbuddyID", the sender, in a received one.
+    // The picture table of every pane (borrowed; before Create).
+    void SetPictureTable(const ChatPictureTable* pictures) { m_pPictures = pictures; }
+
+    // Type 0 to the public pane; type 2 to the peer's pane ("meetbuddyID",
+    // the sender, else "toID" of an own echo), opened when needed; others ignored.
     void OnChatMessage(const AMFVariant& record);
-    // Opens or selects that user's private pane.
+    // Opens and selects a private tab for a participant of the roster unless one is open.
     void OpenPrivateChat(uint32_t userId);
-    // Appends `text` as a notice line to the public pane; nothing is sent.
-    // The first argument is not used (the sender's name of older callers).
     void ShowNotice(const QString& unused, const QString& text);
-    // The public input and every private pane's input follow their rights.
     void EnablePublicChat(bool enable);
     bool PublicChatEnabled() const { return m_bPublicChatEnabled; }
+    // Every open private pane, and the panes opened later too.
     void EnablePrivateChat(bool enable);
     bool PrivateChatEnabled() const { return m_bPrivateChatEnabled; }
     void ApplyLanguage() override;
 
-    // Sends the input line to the current pane's partner; an empty line or a
-    // disabled pane sends nothing.
-    void SendInput();
-    // 0 for the public pane, else the private partner's id.
+    // Sends the selected pane's line; false when nothing was sent.
+    bool SendInput();
+    // 0 for the public pane, else the selected private peer.
     uint32_t CurrentPartner() const;
     void SelectPane(uint32_t partner);
-    // The lines shown in a pane (0 the public pane), oldest first.
+    // The pane of a conversation (0 the public one); null when none.
+    CTextAreaDlg* Pane(uint32_t partner) const;
+    CTabCtrlEx* Tabs() const;
+    // The lines a pane shows, oldest first ("name: text", notices as they are).
     QStringList Lines(uint32_t partner) const;
-    // How many lines a pane has shown since it opened, the dropped oldest
-    // included. Lines reach the pane's view together at the next turn of the
-    // event loop (before the area exists: counted at once, shown once made).
+    // Lines a pane has shown since it opened, the trimmed oldest included.
     int64_t ShownLineCount(uint32_t partner) const;
     std::vector<uint32_t> PrivatePartners() const;
     bool IsPaneBlinking(uint32_t partner) const;
     QString PaneTitle(uint32_t partner) const;
-    // The notice lines shown so far, oldest first.
     const QStringList& Notices() const { return m_notices; }
+    // Closes the tab at index as its close button does.
+    void CloseTab(int index);
+    bool TabHasNoCloseButton(int index) const;
 
-    // The chat record of a line the user sends: {"message", "messageformat",
-    // "messagetype" (0 public, 2 private), "toID"}.
     CSignal1<AMFVariant> m_sigSend;
 
 protected:
     bool OnInitDialog() override;
     void OnSize(int type, int cx, int cy) override;
-    // Enter sends the line; neither key ends the area, which is no dialog of its own.
+    void OnTimer(int id) override;
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
     void OnOK() override {}
     void OnCancel() override {}
 
 private:
-    struct WaitingLine
+    struct Conversation
+    {
+        uint32_t peer = 0;
+        std::unique_ptr<CTextAreaDlg> pane;
+        // Set while the tab waits to be seen; it stays with the
+        // conversation, so it follows its tab when a tab before it closes.
+        bool unread = false;
+    };
+    struct EarlyNotice
     {
         QString text;
-        std::optional<COLORREF> colour;
-        bool counted = false; // given before the view existed
-    };
-    struct Pane
-    {
-        QPlainTextEdit* view = nullptr;
-        QStringList lines;
-        int64_t shown = 0;
-        // Lines for the view, put in at once at the next turn of the event loop.
-        std::vector<WaitingLine> waiting;
-        QString title;
-        bool blinking = false;
     };
 
-    Pane* FindPane(uint32_t partner);
-    const Pane* FindPane(uint32_t partner) const;
-    Pane& OpenPane(uint32_t partner, const QString& title);
-    void AppendLine(Pane& pane, const QString& line, const std::string& format);
-    void ScheduleShow();
-    void ShowWaitingLines();
-    void ShowWaitingLines(Pane& pane);
-    void OnTabChanged(int index);
-    void RefreshTabs();
-    void RefreshInput();
-    QString PartnerName(uint32_t partner) const;
+    std::unique_ptr<CTextAreaDlg> MakePane();
+    Conversation* Find(uint32_t partner);
+    const Conversation* Find(uint32_t partner) const;
+    int TabIndex(uint32_t partner) const;
+    QRect PaneRect() const;
+    void OnTabSelected();
+    void ShowSelectedPane();
+    void ForwardSend(AMFVariant record);
 
-    QTabBar* Tabs() const;
-    QPlainTextEdit* PublicPane() const;
-    QLineEdit* Input() const;
-    QPushButton* SendButton() const;
-
-    Pane m_public;
-    // The private panes in the order they were opened (tab order after the public tab).
-    std::vector<std::pair<uint32_t, Pane>> m_private;
+    CEvaLayout m_Layout;
+    Conversation m_public;
+    std::vector<Conversation> m_private; // in tab order after the public tab
+    std::vector<std::variant<AMFVariant, EarlyNotice>> m_early;
     QStringList m_notices;
+    const ChatPictureTable* m_pPictures = nullptr;
     bool m_bPublicChatEnabled = true;
     bool m_bPrivateChatEnabled = true;
-    bool m_bRefreshingTabs = false;
-    bool m_bShowQueued = false;
+    bool m_bSelecting = false;
 };

@@ -140,4 +140,6 @@ void CHttpTransfer::DoDownload(int id, const std::string& suffix, const std::wst
     }
     if (HttpFileTransfer::Download(address, ToUtf8(path), CurrentOptions(), ProgressFor(id)))
         m_sigDownloadFinished.Emit(id, name);
+    else
+        m_sigDownloadFailed.Emit(id);
 }

@@ -56,6 +56,9 @@ public:
     CSignal2<int, int> m_sigDownloadProgress;          // id, bytes received so far
     CSignal2<int, std::string> m_sigUploadFinished;    // id, finish text
     CSignal2<int, std::string> m_sigDownloadFinished;  // id, name given with the download
+    // A download that did not complete (refused, broken off, stalled, not
+    // written; a cancelled one too), so its row can show it and be used again.
+    CSignal1<int> m_sigDownloadFailed;                 // id
 
 private:
     void DoUpload(int id, const std::wstring& path, const AMFVariant& fields);

@@ -6,6 +6,7 @@
 #include "CMeetingApp.h"
 #include "CMeetingInforDlg.h"
 #include "CDataTabCtrl.h"
+#include "CFiletransferDlg.h"
 #include "CTrafficMgrDlg.h"
 #include "IShareIEPage.h"
 #include "IWhiteboardPage.h"
@@ -472,12 +473,47 @@ void CDataDlg::SetChairman(bool chairman)
         m_pQADlg->SetChairmanMode(chairman);
 }
 
-void CDataDlg::AddFileToList(const AMFVariant&) {}
-void CDataDlg::RemoveFileFromList(const AMFVariant&) {}
-void CDataDlg::EnableFileUpload(bool) {}
-void CDataDlg::UpdateUploadProgress(int) {}
-void CDataDlg::OnUploadFinished(int, const AMFVariant&) {}
-void CDataDlg::UpdateDownloadProgress(int) {}
+// The shared-files page's forwarders: nothing while the slot holds no page.
+CFiletransferDlg* CDataDlg::FilePage() const
+{
+    return qobject_cast<CFiletransferDlg*>(Page(DataPage::FileTransfer));
+}
+
+void CDataDlg::AddFileToList(const AMFVariant& file)
+{
+    if (CFiletransferDlg* page = FilePage())
+        page->AddSharedFile(file);
+}
+
+void CDataDlg::RemoveFileFromList(const AMFVariant& file)
+{
+    if (CFiletransferDlg* page = FilePage())
+        page->RemoveSharedFile(file);
+}
+
+void CDataDlg::EnableFileUpload(bool enable)
+{
+    if (CFiletransferDlg* page = FilePage())
+        page->EnableUpload(enable);
+}
+
+void CDataDlg::UpdateUploadProgress(int transferId)
+{
+    if (CFiletransferDlg* page = FilePage())
+        page->UpdateUploadProgress(transferId);
+}
+
+void CDataDlg::OnUploadFinished(int id, const AMFVariant& file)
+{
+    if (CFiletransferDlg* page = FilePage())
+        page->OnUploadFinished(id, file);
+}
+
+void CDataDlg::UpdateDownloadProgress(int transferId)
+{
+    if (CFiletransferDlg* page = FilePage())
+        page->UpdateDownloadProgress(transferId);
+}
 CVoteDlg* CDataDlg::VotePage() const
 {
     return qobject_cast<CVoteDlg*>(Page(DataPage::Vote));

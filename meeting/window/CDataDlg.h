@@ -19,6 +19,7 @@
 
 class CAppShareAreaDlg;
 class CAnswerQuestDlg;
+class CFiletransferDlg;
 class CMeetingInforDlg;
 class IShareIEPage;
 class IWhiteboardPage;
@@ -102,9 +103,11 @@ public:
     void AddFileToList(const AMFVariant& file);
     void RemoveFileFromList(const AMFVariant& file);
     void EnableFileUpload(bool enable);
-    void UpdateUploadProgress(int percent);
+    void UpdateUploadProgress(int transferId);
     void OnUploadFinished(int id, const AMFVariant& file);
-    void UpdateDownloadProgress(int percent);
+    void UpdateDownloadProgress(int transferId);
+    // The page in the file slot; null when none.
+    CFiletransferDlg* FilePage() const;
     void SetVoteGrid(const AMFVariant& votes);
     void ShowVote(const AMFVariant& vote);
     void SetVoteRights(bool operate, bool view);

@@ -1,6 +1,8 @@
 #include "CMeetingMainDlg.h"
 #include "CVoteDlg.h"
 #include "VoteController.h"
+#include "CFiletransferDlg.h"
+#include "FileTransferController.h"
 #include "CRightsManager.h"
 
 #include "CAboutDlg.h"
@@ -228,6 +230,8 @@ void CMeetingMainDlg::CreatePanels()
     CreateVoteController();
     m_pVote->Page()->Create(m_pDataDlg.get(), true);
     m_pDataDlg->SetPage(DataPage::Vote, m_pVote->Page());
+    m_pFileTransfer = std::make_unique<FileTransferController>();
+    m_pDataDlg->SetPage(DataPage::FileTransfer, m_pFileTransfer->Page());
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
     m_pUserListDlg->Create(this);

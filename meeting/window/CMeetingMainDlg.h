@@ -82,6 +82,7 @@ class QuestionController;
 class CDocListDlg;
 class DataAreaController;
 class CExchangeAreaDlg;
+class FileTransferController;
 class CParticipant;
 class QKeyEvent;
 class QPainter;
@@ -458,6 +459,8 @@ public:
     std::unique_ptr<CBottomDlg> m_pBottomDlg;
     std::unique_ptr<CVideoPanelDlg> m_pVideoPanelDlg;
     std::unique_ptr<CExchangeAreaDlg> m_pExchangeAreaDlg;
+    // Before the data area, which shows its page and so must go first.
+    std::unique_ptr<FileTransferController> m_pFileTransfer;
     std::unique_ptr<CDataDlg> m_pDataDlg;
     // Sharing: the sharing page, the chooser, the region frame, the announcement.
     std::unique_ptr<ShareController> m_pShareController;

@@ -80,6 +80,9 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
         if (m_pDataDlg)
             m_pDataDlg->ApplyVoteFeature();
     }
+    // A listener shares no files.
+    if (IsLocalUserAudit() && m_pDataDlg)
+        m_pDataDlg->EnableFileUpload(false);
     CRightsManager::GetInstance()->RemoveByProductType(theApp.m_nProductType);
     m_Rights.ApplyAllRights();
     if (m_pTopDlg)

@@ -8,6 +8,9 @@
 #include "IMeetingCore.h"
 #include "CUserStatusDlg.h"
 #include "RtmpClient.h"
+#include "ServerDoor.h"
+#include "SysbroadCastDlg.h"
+#include "WordCastDlg.h"
 #include "TopBarMenus.h"
 
 namespace {
@@ -28,10 +31,27 @@ bool RunUserStatus(int&)
     return false;
 }
 
+bool RunSystemBroadcast(int&)
+{
+    SysbroadCastDlg dialog;
+    dialog.SetSender([](const std::string& text, bool keep) { ServerDoor().SystemBroadcast(text, keep); });
+    return dialog.DoModal() == IDOK;
+}
+
+bool RunWordBroadcast(int&)
+{
+    WordCastDlg dialog;
+    dialog.SetSender([](const std::string& line) { ServerDoor().WordBroadcast(line); });
+    dialog.DoModal();
+    return false;
+}
+
 } // namespace
 
 void RegisterTopBarCommandDialogs(CTopDlg& topBar, IMeetingCore& core)
 {
     topBar.SetCommandDialog(TopBarMenus::ID_PRIZE, [&core](int&) { return RunPrizeDraw(core); });
     topBar.SetCommandDialog(TopBarMenus::ID_USER_STATUS, &RunUserStatus);
+    topBar.SetCommandDialog(TopBarMenus::ID_SYSTEM_BROADCAST, &RunSystemBroadcast);
+    topBar.SetCommandDialog(TopBarMenus::ID_WORD_BROADCAST, &RunWordBroadcast);
 }

@@ -273,3 +273,22 @@ void ServerDoor::EndBallot(uint32_t voteId)
     Call("Remote_DelMsg",
          MakeCallParameters({theApp.BuildRemoteMsg("BeginBallot", 0, 0, AMFVariant(voteId), std::string(), std::string(), 0)}));
 }
+
+void ServerDoor::SystemBroadcast(const std::string& text, bool keepForLaterJoiners)
+{
+    if (keepForLaterJoiners) {
+        Publish({"SystemBroadCast", 0, theApp.GetLocalUserID(), AMFVariant(text), std::string(), std::string()});
+        return;
+    }
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_SystemBroadCast"), 0u, text}));
+}
+
+void ServerDoor::WordBroadcast(const std::string& line)
+{
+    Publish({"WordBroadCast", 0, theApp.GetLocalUserID(), AMFVariant(line), std::string(), std::string()});
+}
+
+void ServerDoor::AnnounceFileDeleted(const AMFVariant& fileRecord)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_DelNewFile"), 0u, fileRecord}));
+}

@@ -128,6 +128,15 @@ public:
     // "ClientFunc_ClearQA" with the id (0 for all), to everybody.
     void SendClearQuestions(uint32_t questionId);
 
+    // The system broadcast's text: kept on the bus ("SystemBroadCast") for
+    // those who join later too, or relayed only to those present
+    // ("ClientFunc_SystemBroadCast" through "ServerFunc_CallClientFunc").
+    void SystemBroadcast(const std::string& text, bool keepForLaterJoiners);
+    // One line of the text broadcast ("WordBroadCast" on the bus).
+    void WordBroadcast(const std::string& line);
+    // Tells everybody a shared file is gone ("ClientFunc_DelNewFile" with its record).
+    void AnnounceFileDeleted(const AMFVariant& fileRecord);
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
     // A setting kept on the bus while it holds: published when on, deleted otherwise.

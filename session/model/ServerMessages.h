@@ -81,6 +81,8 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"ServerFunc_WBChange", MessageWay::Call, "[null, change record]", "any participant"},
     ServerMessage{"BeginBallot", MessageWay::BusItem, "body the vote id, expires the time limit in seconds",
                   "ChairmanOrRight AllowOperateVote"},
+    ServerMessage{"SystemBroadCast", MessageWay::BusItem, "body: the text", "Anyone"},
+    ServerMessage{"WordBroadCast", MessageWay::BusItem, "body: the line", "Anyone"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

@@ -1,21 +1,15 @@
-// The chat area on real widgets offscreen: where a record's line lands, what
-// the input line sends, private tabs and their blinking, and that peer text
-// is shown as text.
-
+// The chat area on real widgets offscreen: where a record's line lands,
+// private tabs and their blinking and closing, the rights, and the panes'
+// send signal coming out of the area.
 #include "CExchangeAreaDlg.h"
+#include "CMyRichEditCtrl.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
-#include "ChatLineText.h"
+#include "CTabCtrlEx.h"
+#include "ControlTestSupport.h"
+#include "MessageBox.h"
 
-#include <QApplication>
-#include <QCoreApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTabBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -24,12 +18,12 @@
 
 namespace {
 
-AMFVariant Received(const char* nickname, const char* message, int type, uint32_t sender, const char* format = "")
+AMFVariant Received(const char* nickname, const char* message, int type, uint32_t sender)
 {
     AMFVariant record = AMFVariant::MakeObject();
     record["nickname"] = nickname;
     record["message"] = message;
-    record["messageformat"] = format;
+    record["messageformat"] = "";
     record["messagetype"] = type;
     record["meetbuddyID"] = sender;
     return record;
@@ -49,21 +43,17 @@ AMFVariant Own(const char* message, int type, uint32_t target)
 class ChatAreaTest : public ::testing::Test, public CSignalReceiver
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "chatarea";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
+    static void SetUpTestSuite() { EnsureControlTestApplication(); }
 
     void SetUp() override
     {
+        AddToRoster(7, "Bob");
+        AddToRoster(9, "Carl");
+        AddToRoster(11, "Dora");
+        AddToRoster(1, "Abe"); // meetingd's first participant
         m_area = std::make_unique<CExchangeAreaDlg>();
         m_area->Create(nullptr, false);
-        m_area->resize(320, 240);
+        m_area->resize(360, 260);
         m_area->show();
         m_area->m_sigSend.Connect(this, &ChatAreaTest::OnSend);
     }
@@ -72,46 +62,33 @@ protected:
     {
         m_area.reset();
         CParticipantManager::DestroyInstance();
+        SetMessageBoxHandler({});
+    }
+
+    static void AddToRoster(uint32_t id, const char* name)
+    {
+        AMFVariant param = AMFVariant::MakeObject();
+        param["m_MeetBuddyID"] = id;
+        param["m_NickName"] = name;
+        CParticipantManager::GetInstance()->AddUser(std::make_unique<CParticipant>(param), false);
     }
 
     void OnSend(AMFVariant record) { m_sent.push_back(record); }
-
-    QLineEdit* Input() const { return m_area->GetControl<QLineEdit>(CExchangeAreaDlg::IDC_CHAT_INPUT); }
-    QTabBar* Tabs() const { return m_area->GetControl<QTabBar>(CExchangeAreaDlg::IDC_CHAT_TABS); }
+    CTabCtrlEx* Tabs() const { return m_area->Tabs(); }
+    void Type(uint32_t partner, const QString& text) { m_area->Pane(partner)->SendBox()->setPlainText(text); }
+    bool TabFlashing(uint32_t partner) const
+    {
+        for (int i = 0; i < Tabs()->count(); ++i)
+            if (Tabs()->tabData(i).toUInt() == partner)
+                return Tabs()->GetFlashRecord(i) && Tabs()->GetFlashRecord(i)->flashing;
+        return false;
+    }
 
     std::unique_ptr<CExchangeAreaDlg> m_area;
     std::vector<AMFVariant> m_sent;
 };
 
-TEST(ChatLineTextTest, ColourComesOnlyFromAWholeNumericKey)
-{
-    const std::string broadcast = std::string("cbsize=116;dwmask=3758096399;dweffects=0;yheight=180;yoffset=0;"
-                                              "crtestcolor=255;bcharset=1;bpitchandfamily=2;szfacename=")
-        + "\xCB\xCE\xCC\xE5;";
-    const struct
-    {
-        std::string format;
-        std::optional<COLORREF> colour;
-    } cases[] = {
-        {broadcast, 255u},
-        {"crtestcolor=16711680", 0xFF0000u},
-        {"yheight=180;crtestcolor=0", 0u},
-        {"", std::nullopt},
-        {"yheight=180", std::nullopt},
-        {"xcrtestcolor=255;", std::nullopt},
-        {"crtestcolor=;", std::nullopt},
-        {"crtestcolor=red;", std::nullopt},
-        {"crtestcolor=12x;", std::nullopt},
-        {"crtestcolor=16777216", std::nullopt},
-        {"crtestcolor=-1", std::nullopt},
-        {"crtestcolor=99999999999999999999999", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ChatLineText::Colour(c.format), c.colour) << c.format;
-    EXPECT_EQ(ChatLineText::Line(Received("Bob", "hello", 0, 7)), QStringLiteral("Bob: hello"));
-}
-
-TEST_F(ChatAreaTest, RecordsLandInThePaneOfTheirTypeAndPartner)
+TEST_F(ChatAreaTest, RecordsLandInThePaneOfTheirTypeAndPeer)
 {
     m_area->OnChatMessage(Received("Bob", "to all", 0, 7));
     m_area->OnChatMessage(Own("mine to all", 0, 0));
@@ -119,173 +96,130 @@ TEST_F(ChatAreaTest, RecordsLandInThePaneOfTheirTypeAndPartner)
     m_area->OnChatMessage(Received("Bob", "just us", 2, 7));
     m_area->OnChatMessage(Own("reply", 2, 7));
     m_area->OnChatMessage(Own("to Carl", 2, 9));
-    m_area->OnChatMessage(Received("Nobody", "no partner", 2, 0));
-    m_area->OnChatMessage(Received("Bob", "", 0, 7));
-
-    EXPECT_EQ(m_area->Lines(0), QStringList({"Bob: to all", "Me: mine to all", "Bob: "}));
+    m_area->OnChatMessage(Received("Zed", "gone", 2, 99));
+    EXPECT_EQ(m_area->Lines(0), QStringList({"Bob: to all", "Me: mine to all"}));
     EXPECT_EQ(m_area->Lines(7), QStringList({"Bob: just us", "Me: reply"}));
     EXPECT_EQ(m_area->Lines(9), QStringList({"Me: to Carl"}));
-    EXPECT_EQ(m_area->PrivatePartners(), (std::vector<uint32_t>{7, 9}));
-    EXPECT_EQ(m_area->PaneTitle(7), QStringLiteral("Bob")) << "a received line names its tab after the sender";
+    EXPECT_EQ(m_area->PrivatePartners(), (std::vector<uint32_t>{7, 9})) << "a sender not in the roster opens nothing";
+    EXPECT_EQ(m_area->PaneTitle(7), QStringLiteral("Bob")) << "tabs are named from the roster";
     EXPECT_EQ(Tabs()->count(), 3);
-    EXPECT_EQ(m_area->CurrentPartner(), 0u) << "a private line never takes the selection";
-    EXPECT_TRUE(m_area->IsPaneBlinking(7));
-    m_area->SelectPane(7);
-    EXPECT_FALSE(m_area->IsPaneBlinking(7)) << "selecting the tab stops its blinking";
-    EXPECT_TRUE(m_area->IsPaneBlinking(9));
-    m_area->OnChatMessage(Received("Bob", "seen at once", 2, 7));
-    EXPECT_FALSE(m_area->IsPaneBlinking(7)) << "the selected pane does not blink";
+    EXPECT_EQ(m_area->CurrentPartner(), 9u) << "a newly opened private tab comes to the front";
+    EXPECT_FALSE(m_area->IsPaneBlinking(9));
+    EXPECT_TRUE(CParticipantManager::GetInstance()->FindUser(7)->IsPrivateChatOpen());
+    m_area->OnChatMessage(Received("Abe", "first in", 2, 1));
+    EXPECT_EQ(m_area->Lines(1), QStringList({"Abe: first in"})) << "user id 1 is a peer like any other";
+    EXPECT_FALSE(m_area->TabHasNoCloseButton(3));
+    m_area->CloseTab(3);
+    EXPECT_EQ(m_area->PrivatePartners(), (std::vector<uint32_t>{7, 9}));
 }
 
-TEST_F(ChatAreaTest, PeerTextIsShownAsTextInTheFormatsColour)
+TEST_F(ChatAreaTest, UnreadTabsBlinkUntilSelectedAndFollowTheirTab)
 {
-    m_area->OnChatMessage(Received("<b>Eve</b>", "<img src=\"file:///etc/passwd\">&amp;", 0, 5, "crtestcolor=255;"));
-    QCoreApplication::processEvents();
-    auto* pane = m_area->GetControl<QPlainTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE);
-    ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(pane->toPlainText(), QStringLiteral("<b>Eve</b>: <img src=\"file:///etc/passwd\">&amp;"));
-    QTextCursor cursor(pane->document());
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    EXPECT_EQ(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
-}
-
-TEST_F(ChatAreaTest, TheInputSendsTheRecordOfTheCurrentPaneOnce)
-{
-    const struct
-    {
-        uint32_t pane;
-        const char* text;
-        bool sent;
-        int type;
-    } cases[] = {
-        {0, "hello all", true, 0},
-        {12, "hello twelve", true, 2},
-        {0, "", false, 0},
-        {0, "   ", false, 0},
-    };
-    for (const auto& c : cases) {
-        m_sent.clear();
-        if (c.pane != 0)
-            m_area->OpenPrivateChat(c.pane);
-        else
-            m_area->SelectPane(0);
-        Input()->setFocus();
-        Input()->setText(QString::fromUtf8(c.text));
-        QTest::keyClick(Input(), Qt::Key_Return);
-        ASSERT_EQ(m_sent.size(), c.sent ? 1u : 0u) << c.text;
-        if (!c.sent)
-            continue;
-        const AMFVariant& record = m_sent.front();
-        EXPECT_EQ(record["message"].AsString(), c.text);
-        EXPECT_EQ(record["messageformat"].AsString(), "");
-        EXPECT_EQ(record["messagetype"].AsInt(), c.type);
-        EXPECT_EQ(record["toID"].AsUInt(), c.pane);
-        EXPECT_EQ(record.MemberCount(), 4u);
-        EXPECT_TRUE(Input()->text().isEmpty()) << "a sent line leaves the input";
-    }
-    m_sent.clear();
-    Input()->setText(QStringLiteral("by button"));
-    m_area->GetControl<QPushButton>(CExchangeAreaDlg::IDC_CHAT_SEND)->click();
-    EXPECT_EQ(m_sent.size(), 1u);
-}
-
-TEST_F(ChatAreaTest, ARevokedChatRightSendsNothingFromItsPanes)
-{
-    m_area->EnablePublicChat(false);
-    Input()->setText(QStringLiteral("muted"));
-    m_area->SendInput();
-    EXPECT_TRUE(m_sent.empty());
-    EXPECT_FALSE(Input()->isEnabled());
-
-    m_area->OpenPrivateChat(4);
-    EXPECT_TRUE(Input()->isEnabled()) << "the private right still holds";
-    m_area->SendInput();
-    EXPECT_EQ(m_sent.size(), 1u);
-    m_area->EnablePrivateChat(false);
-    Input()->setText(QStringLiteral("muted too"));
-    m_area->SendInput();
-    EXPECT_EQ(m_sent.size(), 1u);
-}
-
-TEST_F(ChatAreaTest, OpeningAPrivateChatSelectsOneTabNamedFromTheRoster)
-{
-    AMFVariant param = AMFVariant::MakeObject();
-    param["m_MeetBuddyID"] = 31;
-    param["m_NickName"] = "Carl";
-    CParticipantManager::GetInstance()->AddUser(std::make_unique<CParticipant>(param), false);
-    m_area->OpenPrivateChat(31);
+    m_area->OpenPrivateChat(7);
+    m_area->OpenPrivateChat(9);
+    m_area->OpenPrivateChat(11);
+    m_area->OnChatMessage(Received("Bob", "public", 0, 7));
+    EXPECT_TRUE(m_area->IsPaneBlinking(0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TabFlashing(0); }, 2000)) << "the 500 ms step makes it blink";
     m_area->SelectPane(0);
-    m_area->OpenPrivateChat(31);
-    m_area->OpenPrivateChat(0);
-    EXPECT_EQ(m_area->PrivatePartners(), (std::vector<uint32_t>{31}));
-    EXPECT_EQ(m_area->CurrentPartner(), 31u);
-    EXPECT_EQ(m_area->PaneTitle(31), QStringLiteral("Carl"));
-    EXPECT_EQ(Tabs()->tabText(1), QStringLiteral("Carl"));
-    m_area->OpenPrivateChat(32);
-    EXPECT_EQ(m_area->PaneTitle(32), QStringLiteral("32")) << "an unknown partner shows under its id";
+    EXPECT_FALSE(m_area->IsPaneBlinking(0));
+    EXPECT_FALSE(TabFlashing(0));
+
+    // Closing the second of three private tabs: the third still blinks at its new index.
+    m_area->CloseTab(2);
+    EXPECT_EQ(m_area->PrivatePartners(), (std::vector<uint32_t>{7, 11}));
+    EXPECT_FALSE(CParticipantManager::GetInstance()->FindUser(9)->IsPrivateChatOpen());
+    m_area->OnChatMessage(Received("Dora", "still here", 2, 11));
+    EXPECT_TRUE(m_area->IsPaneBlinking(11));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TabFlashing(11); }, 2000));
+    EXPECT_FALSE(TabFlashing(7));
 }
 
-TEST_F(ChatAreaTest, AFloodKeepsOnlyTheNewestLinesOfAPane)
+TEST_F(ChatAreaTest, ThePublicTabCannotCloseAndAClosedConversationStartsEmpty)
 {
-    for (int i = 0; i < CExchangeAreaDlg::kMaxPaneLines + 10; ++i)
-        m_area->OnChatMessage(Received("Bob", std::to_string(i).c_str(), 0, 7));
-    QCoreApplication::processEvents();
-    const QStringList lines = m_area->Lines(0);
-    ASSERT_EQ(lines.size(), CExchangeAreaDlg::kMaxPaneLines);
-    EXPECT_EQ(m_area->ShownLineCount(0), CExchangeAreaDlg::kMaxPaneLines + 10);
-    EXPECT_EQ(lines.front(), QStringLiteral("Bob: 10"));
-    auto* pane = m_area->GetControl<QPlainTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE);
-    EXPECT_EQ(pane->document()->blockCount(), CExchangeAreaDlg::kMaxPaneLines);
-    EXPECT_EQ(pane->document()->firstBlock().text(), QStringLiteral("Bob: 10"));
+    EXPECT_TRUE(m_area->TabHasNoCloseButton(0));
+    m_area->CloseTab(0);
+    EXPECT_EQ(Tabs()->count(), 1);
+    m_area->OnChatMessage(Received("Bob", "first", 2, 7));
+    EXPECT_FALSE(m_area->TabHasNoCloseButton(1));
+    EXPECT_EQ(SendMessage(m_area.get(), WM_TABEX_NOCLOSEBUTTON, 0, 0), 1);
+    SendMessage(m_area.get(), WM_TABEX_CLOSETAB, 1, 0);
+    EXPECT_TRUE(m_area->PrivatePartners().empty());
+    EXPECT_EQ(m_area->CurrentPartner(), 0u);
+    m_area->OnChatMessage(Received("Bob", "again", 2, 7));
+    EXPECT_EQ(m_area->Lines(7), QStringList({"Bob: again"}));
 }
 
-// Lines that come together reach the views together, at the next turn of the
-// event loop, each in order and in its own colour, in every pane they went to.
-TEST_F(ChatAreaTest, ABurstShowsTogetherInOrderAtTheNextTurn)
+TEST_F(ChatAreaTest, PanesSendThroughTheAreaWithTheirTypeAndPeer)
 {
-    m_area->OnChatMessage(Received("Bob", "first", 0, 7));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(m_area->ShownLineCount(0), 1);
+    Type(0, QStringLiteral("hello all"));
+    EXPECT_TRUE(m_area->SendInput());
+    m_area->OpenPrivateChat(7);
+    Type(7, QStringLiteral("psst"));
+    EXPECT_TRUE(m_area->SendInput());
+    EXPECT_FALSE(m_area->SendInput()) << "an empty box sends nothing";
+    ASSERT_EQ(m_sent.size(), 2u);
+    EXPECT_EQ(m_sent[0]["messagetype"].AsInt(), 0);
+    EXPECT_EQ(m_sent[0]["toID"].AsUInt(), 0u);
+    EXPECT_EQ(m_sent[0]["message"].AsString(), "hello all");
+    EXPECT_EQ(m_sent[0]["nickname"].AsString(), "");
+    EXPECT_EQ(m_sent[1]["messagetype"].AsInt(), 2);
+    EXPECT_EQ(m_sent[1]["toID"].AsUInt(), 7u);
+    EXPECT_EQ(m_sent[1]["messageformat"].AsString().rfind("cbsize=116;dwmask=3758096391;", 0), 0u);
+}
 
-    for (int i = 0; i < 50; ++i)
-        m_area->OnChatMessage(Received("Bob", std::to_string(i).c_str(), i % 2 == 0 ? 0 : 2, 7, i == 10 ? "crtestcolor=255;" : ""));
-    m_area->ShowNotice(QString(), QStringLiteral("notice"));
-    EXPECT_EQ(m_area->ShownLineCount(0), 1) << "nothing shown before the event loop turns";
-    EXPECT_EQ(m_area->Lines(0).size(), 27) << "the lines themselves are kept at once";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(m_area->ShownLineCount(0), 27);
-    EXPECT_EQ(m_area->ShownLineCount(7), 25);
+TEST_F(ChatAreaTest, ALineToAPeerWhoLeftIsNotSentAndStaysTyped)
+{
+    m_area->OpenPrivateChat(7);
+    CParticipantManager::GetInstance()->RemoveUser(7);
+    int told = 0;
+    SetMessageBoxHandler([&](QWidget*, const QString&, const QString&, unsigned) {
+        ++told;
+        return IDOK;
+    });
+    Type(7, QStringLiteral("are you there?"));
+    EXPECT_FALSE(m_area->SendInput());
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_EQ(told, 1) << "the user is told the peer has left";
+    EXPECT_EQ(m_area->Pane(7)->SendBox()->GetText(), QStringLiteral("are you there?"));
+}
 
-    auto* pane = m_area->GetControl<QPlainTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE);
-    QStringList shown;
-    for (QTextBlock block = pane->document()->firstBlock(); block.isValid(); block = block.next())
-        shown << block.text();
-    EXPECT_EQ(shown, m_area->Lines(0));
-    EXPECT_EQ(shown.back(), QStringLiteral("notice"));
-    const QTextBlock red = pane->document()->findBlockByNumber(6); // "Bob: 10"
-    ASSERT_EQ(red.text(), QStringLiteral("Bob: 10"));
-    EXPECT_EQ(red.begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
-    EXPECT_NE(red.next().begin().fragment().charFormat().foreground().color(), QColor(255, 0, 0));
+TEST_F(ChatAreaTest, RightsSwitchTheirPanesAndLaterPanesTakeTheCurrentRight)
+{
+    m_area->OpenPrivateChat(7);
+    m_area->EnablePrivateChat(false);
+    EXPECT_TRUE(m_area->Pane(0)->InputEnabled()) << "the public pane keeps its own right";
+    EXPECT_FALSE(m_area->Pane(7)->InputEnabled());
+    m_area->OpenPrivateChat(9);
+    EXPECT_FALSE(m_area->Pane(9)->InputEnabled()) << "a pane opened later takes the current right";
+    Type(9, QStringLiteral("muted"));
+    EXPECT_FALSE(m_area->SendInput());
+    m_area->EnablePublicChat(false);
+    m_area->SelectPane(0);
+    Type(0, QStringLiteral("muted too"));
+    EXPECT_FALSE(m_area->SendInput());
+    EXPECT_TRUE(m_sent.empty());
 }
 
 TEST(ChatAreaBeforeCreationTest, NoticesAndLinesGivenEarlyShowOnceCreated)
 {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "chatarea";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+    EnsureControlTestApplication();
+    AMFVariant param = AMFVariant::MakeObject();
+    param["m_MeetBuddyID"] = 7;
+    param["m_NickName"] = "Bob";
+    CParticipantManager::GetInstance()->AddUser(std::make_unique<CParticipant>(param), false);
+    {
+        CExchangeAreaDlg area;
+        area.ShowNotice(QString(), QStringLiteral("Connecting"));
+        area.OnChatMessage(Received("Bob", "early", 2, 7));
+        area.Create(nullptr, false);
+        EXPECT_EQ(area.Notices(), QStringList({"Connecting"}));
+        EXPECT_EQ(area.Lines(0), QStringList({"Connecting"}));
+        EXPECT_EQ(area.Lines(7), QStringList({"Bob: early"}));
+        EXPECT_TRUE(area.Pane(0)->ReceiveBox()->GetText().startsWith(QStringLiteral("Connecting")));
+        EXPECT_EQ(area.Tabs()->count(), 2);
     }
-    CExchangeAreaDlg area;
-    area.ShowNotice(QString(), QStringLiteral("Connecting"));
-    area.OnChatMessage(Received("Bob", "early", 2, 7));
-    area.Create(nullptr, false);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(area.Notices(), QStringList({"Connecting"}));
-    EXPECT_EQ(area.ShownLineCount(0), 1) << "an early line counts once";
-    EXPECT_EQ(area.GetControl<QPlainTextEdit>(CExchangeAreaDlg::IDC_PUBLIC_PANE)->toPlainText(), QStringLiteral("Connecting"));
-    EXPECT_EQ(area.Lines(7), QStringList({"Bob: early"}));
-    EXPECT_EQ(area.GetControl<QTabBar>(CExchangeAreaDlg::IDC_CHAT_TABS)->count(), 2);
+    CParticipantManager::DestroyInstance();
 }
 
 } // namespace

@@ -17,7 +17,7 @@ namespace {
 
 struct Event
 {
-    enum Kind { UploadProgress, DownloadProgress, UploadFinished, DownloadFinished } kind;
+    enum Kind { UploadProgress, DownloadProgress, UploadFinished, DownloadFinished, DownloadFailed } kind;
     int id;
     int bytes;
     std::string text;
@@ -34,6 +34,7 @@ public:
         transfer.m_sigDownloadProgress.Connect(this, &Recorder::OnDownloadProgress);
         transfer.m_sigUploadFinished.Connect(this, &Recorder::OnUploadFinished);
         transfer.m_sigDownloadFinished.Connect(this, &Recorder::OnDownloadFinished);
+        transfer.m_sigDownloadFailed.Connect(this, &Recorder::OnDownloadFailed);
     }
     ~Recorder() override
     {
@@ -42,6 +43,7 @@ public:
         m_transfer.m_sigDownloadProgress.Disconnect(this);
         m_transfer.m_sigUploadFinished.Disconnect(this);
         m_transfer.m_sigDownloadFinished.Disconnect(this);
+        m_transfer.m_sigDownloadFailed.Disconnect(this);
     }
 
     // Waits (bounded) for a finish signal of the transfer id.
@@ -80,6 +82,7 @@ private:
     void OnDownloadProgress(int id, int bytes) { Add(Event::DownloadProgress, id, bytes, {}); }
     void OnUploadFinished(int id, std::string text) { Add(Event::UploadFinished, id, 0, std::move(text)); }
     void OnDownloadFinished(int id, std::string name) { Add(Event::DownloadFinished, id, 0, std::move(name)); }
+    void OnDownloadFailed(int id) { Add(Event::DownloadFailed, id, 0, {}); }
 
     CHttpTransfer& m_transfer;
     std::mutex m_mutex;
@@ -174,6 +177,8 @@ TEST_F(CHttpTransferTest, FailedAndCancelledTransfersRaiseNoFinish)
     }
     EXPECT_EQ(transfer.TakeCancel(10), 0) << "the cancel mark is used up";
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.bin")));
+    EXPECT_EQ(recorder.Of(11, Event::DownloadFailed).size(), 1u) << "a failed download says so, for its row";
+    EXPECT_TRUE(recorder.Of(13, Event::DownloadFailed).empty());
 
     transfer.SetUploadUrl(server.Url("/upload-error"));
     transfer.PostUpload(14, Wide(source), fields);

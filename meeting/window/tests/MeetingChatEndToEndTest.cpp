@@ -4,6 +4,7 @@
 // second real window in a test host process.
 
 #include "CExchangeAreaDlg.h"
+#include "CMyRichEditCtrl.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
@@ -41,7 +42,7 @@ protected:
 
     void Type(const char* text)
     {
-        m_dialog->m_pExchangeAreaDlg->GetControl<QLineEdit>(CExchangeAreaDlg::IDC_CHAT_INPUT)->setText(text);
+        m_dialog->m_pExchangeAreaDlg->Pane(m_dialog->m_pExchangeAreaDlg->CurrentPartner())->SendBox()->setPlainText(text);
         m_dialog->m_pExchangeAreaDlg->SendInput();
     }
 
@@ -63,7 +64,8 @@ protected:
         EXPECT_EQ(line.arguments[2].AsUInt(), m_ann);
         EXPECT_EQ(line.arguments[3].AsString(), "Ann");
         EXPECT_EQ(line.arguments[4].AsInt(), type);
-        EXPECT_EQ(line.arguments[5].AsString(), "");
+        // The pane's send format, as every sent line carries it.
+        EXPECT_EQ(line.arguments[5].AsString().rfind("cbsize=116;dwmask=3758096391;", 0), 0u);
     }
 
     QStringList Lines(uint32_t pane) const { return m_dialog->m_pExchangeAreaDlg->Lines(pane); }
@@ -139,8 +141,8 @@ TEST_F(MeetingChatEndToEndTest, TwoWindowsChatAndTheChairmanGetsTheOthersQuestio
     }));
 
     // Bea types a line into her chat area; Ann types one back.
-    bea.Send(R"({"step": "fill", "panel": "exchange", "id": 1502, "text": "hello from Bea"})");
-    bea.Send(R"({"step": "press", "panel": "exchange", "id": 1503})");
+    bea.Send(R"({"step": "fill", "panel": "exchange", "id": 1008, "text": "hello from Bea"})");
+    bea.Send(R"({"step": "press", "panel": "exchange", "id": 1040})");
     ASSERT_TRUE(WaitUntil([&] { return Lines(0).contains(QStringLiteral("Bea: hello from Bea")); }))
         << bea.Transcript().toStdString();
     EXPECT_TRUE(WaitUntil([&] { return beaState("lastChat").toString() == QStringLiteral("Bea: hello from Bea"); }))

@@ -5,6 +5,7 @@
 
 #include "CDataDlg.h"
 #include "CExchangeAreaDlg.h"
+#include "CMyRichEditCtrl.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CMyListCtrl.h"
@@ -68,7 +69,7 @@ protected:
 
     void Type(const char* text)
     {
-        m_dialog->m_pExchangeAreaDlg->GetControl<QLineEdit>(CExchangeAreaDlg::IDC_CHAT_INPUT)->setText(text);
+        m_dialog->m_pExchangeAreaDlg->Pane(m_dialog->m_pExchangeAreaDlg->CurrentPartner())->SendBox()->setPlainText(text);
         m_dialog->m_pExchangeAreaDlg->SendInput();
     }
 
@@ -136,7 +137,7 @@ TEST_F(MeetingChatWindowTest, SentLinesGoOutAsTheNineElementCallAndEchoByProduct
         EXPECT_EQ(p[5u].AsUInt(), kAnn);
         EXPECT_EQ(p[6u].AsString(), "Ann");
         EXPECT_EQ(p[7u].AsInt(), c.type);
-        EXPECT_EQ(p[8u].AsString(), "");
+        EXPECT_EQ(p[8u].AsString().rfind("cbsize=116;", 0), 0u) << "the pane's send format";
         EXPECT_EQ(m_dialog->m_pExchangeAreaDlg->Lines(c.pane).count(QStringLiteral("Ann: hello")), c.echoed ? 1 : 0);
         m_dialog.reset();
         WaitUntilClientDelivered();

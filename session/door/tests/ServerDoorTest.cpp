@@ -288,6 +288,15 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
         {"start an unlimited vote", [&] { door.StartBallot(12, 0); },
          [] { theApp.PubMsg("BeginBallot", 0, 0, AMFVariant(12u), "", "", 0); }},
         {"stop a vote", [&] { door.EndBallot(12); }, [] { theApp.DelMsg("BeginBallot", 0, 0, AMFVariant(12u), "", ""); }},
+        // The broadcast dialogs' sends, as the application object made them.
+        {"system broadcast kept for later joiners", [&] { door.SystemBroadcast("注意", true); },
+         [] { theApp.PubMsg("SystemBroadCast", 0, 7, AMFVariant("注意"), std::string(), std::string(), 0); }},
+        {"system broadcast to those present", [&] { door.SystemBroadcast("注意", false); },
+         [] { theApp.CallClientFunc("ClientFunc_SystemBroadCast", 0, AMFVariant("注意")); }},
+        {"a shared file is gone", [&] { door.AnnounceFileDeleted(Summary()); },
+         [] { theApp.CallClientFunc("ClientFunc_DelNewFile", 0, Summary()); }},
+        {"word broadcast line", [&] { door.WordBroadcast("line 1"); },
+         [] { theApp.PubMsg("WordBroadCast", 0, 7, AMFVariant("line 1"), std::string(), std::string(), 0); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -351,6 +360,10 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.SendClearQuestions(0);
     door.StartBallot(4, 60);
     door.EndBallot(4);
+    door.SystemBroadcast("a", true);
+    door.SystemBroadcast("a", false);
+    door.WordBroadcast("a");
+    door.AnnounceFileDeleted(AMFVariant::MakeObject());
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};

@@ -1,0 +1,354 @@
+#include "CMyRichEditCtrl.h"
+
+#include "ChatFormatStyle.h"
+#include "ChatFormatText.h"
+#include "ChatLinkFinder.h"
+#include "ChatMessageWalker.h"
+#include "ChatSendKeys.h"
+#include "ComCreate.h"
+#include "ExternalUrl.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <set>
+
+namespace {
+
+// Calls fn(position, format) for every object character of the document.
+template <class Function>
+void ForEachObject(const QTextDocument* document, Function fn)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!fragment.isValid() || format.objectType() != ChatPictureObjects::kObjectType)
+                continue;
+            const QString text = fragment.text();
+            for (qsizetype i = 0; i < text.size(); ++i)
+                if (text[i] == QChar::ObjectReplacementCharacter)
+                    fn(fragment.position() + static_cast<int>(i), format);
+        }
+    }
+}
+
+} // namespace
+
+CMyRichEditCtrl::CMyRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_pObjects(new ChatPictureObjects(this))
+{
+    setAcceptRichText(false);
+    setMouseTracking(true);
+    document()->documentLayout()->registerHandler(ChatPictureObjects::kObjectType, m_pObjects);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        EnforceTextLimit();
+        Notify(WM_CHAT_TEXTCHANGED);
+    });
+}
+
+CMyRichEditCtrl::~CMyRichEditCtrl() = default;
+
+void CMyRichEditCtrl::Notify(UINT message)
+{
+    if (m_owner)
+        PostMessage(m_owner, message, message == WM_CHAT_SEND ? 0 : reinterpret_cast<WPARAM>(this), 0);
+}
+
+void CMyRichEditCtrl::SetParagraphLimit(int paragraphs)
+{
+    document()->setMaximumBlockCount(paragraphs);
+}
+
+void CMyRichEditCtrl::SetDefaultCharFormat(const CHARFORMAT2W& format)
+{
+    const QTextCharFormat qtFormat = ChatFormatStyle::ToQt(format);
+    QFont font = document()->defaultFont();
+    if (qtFormat.hasProperty(QTextFormat::FontFamilies))
+        font.setFamilies(qtFormat.fontFamilies().toStringList());
+    if (qtFormat.hasProperty(QTextFormat::FontPointSize))
+        font.setPointSizeF(qtFormat.fontPointSize());
+    document()->setDefaultFont(font);
+    setCurrentCharFormat(qtFormat);
+}
+
+void CMyRichEditCtrl::EnforceTextLimit()
+{
+    if (m_nTextLimit <= 0 || m_bEnforcing)
+        return;
+    const int length = document()->characterCount() - 1;
+    if (length <= m_nTextLimit)
+        return;
+    // What goes past the limit is cut from the end, where typing and pasting put it.
+    m_bEnforcing = true;
+    QTextCursor cursor(document());
+    cursor.setPosition(m_nTextLimit);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_bEnforcing = false;
+}
+
+QString CMyRichEditCtrl::GetText() const
+{
+    QString text = document()->toPlainText();
+    text.replace(QChar::ObjectReplacementCharacter, u' ');
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return text;
+}
+
+QString CMyRichEditCtrl::ObjectsToText() const
+{
+    QString text;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin())
+            text += QStringLiteral("\r\n");
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const bool object = fragment.charFormat().objectType() == ChatPictureObjects::kObjectType;
+            const uint32_t value = static_cast<uint32_t>(fragment.charFormat().property(ChatPictureObjects::kUserValue).toULongLong());
+            for (const QChar c : fragment.text()) {
+                if (c == QChar::ObjectReplacementCharacter)
+                    text += object ? ChatMessageWalker::Placeholder(value) : QStringLiteral(" ");
+                else if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                    text += QStringLiteral("\r\n");
+                else if (c == QChar::Nbsp)
+                    text += u' ';
+                else
+                    text += c;
+            }
+        }
+    }
+    return text;
+}
+
+std::vector<uint32_t> CMyRichEditCtrl::ObjectValues() const
+{
+    std::vector<uint32_t> values;
+    ForEachObject(document(), [&](int, const QTextCharFormat& format) {
+        values.push_back(static_cast<uint32_t>(format.property(ChatPictureObjects::kUserValue).toULongLong()));
+    });
+    return values;
+}
+
+void CMyRichEditCtrl::ClearAll()
+{
+    clear();
+    m_pObjects->KeepOnly({});
+}
+
+QString CMyRichEditCtrl::CharFormatToText(const CHARFORMAT2W& format)
+{
+    return ChatFormatText::Write(format);
+}
+
+int CMyRichEditCtrl::TextToCharFormat(const QString& text, CHARFORMAT2W& format)
+{
+    ChatFormatText::Read(text, format);
+    return 0;
+}
+
+long CMyRichEditCtrl::InsertText(const QString& text, const CHARFORMAT2W* cf, const PARAFORMAT2* pf,
+                                 bool newParagraph, long position)
+{
+    const QTextCursor user = textCursor();
+    QTextCursor cursor(document());
+    const int end = document()->characterCount() - 1;
+    cursor.setPosition(position <= 0 || position > end ? end : static_cast<int>(position));
+    QString run = text;
+    run.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    run.replace(u'\r', u'\n');
+    const QTextCharFormat format = cf ? ChatFormatStyle::ToQt(*cf) : currentCharFormat();
+    const int start = cursor.position();
+    cursor.beginEditBlock();
+    cursor.insertText(run, format);
+    if (m_bAutoUrlDetect)
+        MarkLinks(start, run, format);
+    if (newParagraph) {
+        if (pf)
+            cursor.setBlockFormat(ChatFormatStyle::ToQt(*pf));
+        cursor.insertBlock();
+    }
+    cursor.endEditBlock();
+    // Where the user's caret was, it follows the new text; a selection stays.
+    // A box the user is not in keeps its caret where it is: moving it costs
+    // a layout pass per run, and nobody sees that caret.
+    if (!user.hasSelection()) {
+        if (hasFocus())
+            setTextCursor(cursor);
+    } else {
+        QTextCursor restored(document());
+        restored.setPosition(user.anchor());
+        restored.setPosition(user.position(), QTextCursor::KeepAnchor);
+        setTextCursor(restored);
+    }
+    return static_cast<long>(text.size());
+}
+
+void CMyRichEditCtrl::MarkLinks(int start, const QString& text, const QTextCharFormat& base)
+{
+    for (const ChatLink& link : ChatLinkFinder::Find(text)) {
+        QTextCursor cursor(document());
+        cursor.setPosition(start + static_cast<int>(link.start));
+        cursor.setPosition(start + static_cast<int>(link.start + link.length), QTextCursor::KeepAnchor);
+        QTextCharFormat format = base;
+        format.setAnchor(true);
+        format.setAnchorHref(link.address);
+        format.setFontUnderline(true);
+        cursor.setCharFormat(format);
+    }
+}
+
+bool CMyRichEditCtrl::InsertAnimatedPicture(const QString& path, uint32_t number, bool atEnd)
+{
+    ComPtr<IFerloObject> control;
+    if (CoCreateInstance(CLSID_FerloObject, nullptr, CLSCTX_INPROC_SERVER, IID_IFerloObject, control.AsOut()) != S_OK
+        || !control)
+        return false;
+    if (control->LoadImage(path.toStdU16String().c_str()) != S_OK) {
+        textCursor().removeSelectedText();
+        return false;
+    }
+    QTextCharFormat format;
+    format.setObjectType(ChatPictureObjects::kObjectType);
+    format.setProperty(ChatPictureObjects::kObjectKey, m_pObjects->Add(std::move(control)));
+    format.setProperty(ChatPictureObjects::kUserValue, static_cast<qulonglong>(number));
+    // Below the baseline, as the pictures sat in the old box.
+    format.setVerticalAlignment(QTextCharFormat::AlignBottom);
+    QTextCursor cursor = textCursor();
+    if (atEnd)
+        cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
+    if (atEnd)
+        setTextCursor(cursor);
+    if (!IsAnimating())
+        SetTimer(TIMER_ANIMATION, kAnimationMs);
+    return true;
+}
+
+void CMyRichEditCtrl::OnTimer(int id)
+{
+    if (id == TIMER_ANIMATION)
+        AnimationStep();
+}
+
+void CMyRichEditCtrl::DropReleasedObjects()
+{
+    std::set<int> alive;
+    ForEachObject(document(), [&](int, const QTextCharFormat& format) {
+        alive.insert(format.intProperty(ChatPictureObjects::kObjectKey));
+    });
+    m_pObjects->KeepOnly(alive);
+}
+
+void CMyRichEditCtrl::AnimationStep()
+{
+    // Pictures whose characters left the box (cleared, or trimmed from the
+    // top of a full receive box) are released first.
+    DropReleasedObjects();
+    bool animated = false;
+    for (const int key : m_pObjects->Keys()) {
+        IFerloObject* control = m_pObjects->Find(key);
+        VARIANT_BOOL isAnimated = VARIANT_FALSE;
+        if (control && control->IsAnimatedGIF(&isAnimated) == S_OK && isAnimated) {
+            control->DrawGIF();
+            animated = true;
+        }
+    }
+    if (animated)
+        viewport()->update();
+    else
+        KillTimer(TIMER_ANIMATION);
+}
+
+bool CMyRichEditCtrl::OnCommand(int id)
+{
+    switch (id) {
+    case ID_COPY: copy(); return true;
+    case ID_CUT: cut(); return true;
+    case ID_PASTE: paste(); return true;
+    case ID_CLEAR:
+    case ID_CLEARALL: ClearAll(); return true;
+    case ID_SELECTALL: selectAll(); return true;
+    default: return false;
+    }
+}
+
+void CMyRichEditCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || isReadOnly()) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    const bool ctrlOrShift = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (ChatSendKeys::EnterAction(m_nSendKeyMode, ctrlOrShift) == ChatSendKeys::Action::Send) {
+        Notify(WM_CHAT_SEND);
+        event->accept();
+        return;
+    }
+    // A line break is a paragraph break, read back as "\r\n" (Shift+Enter
+    // would otherwise give Qt's line separator).
+    textCursor().insertBlock();
+    event->accept();
+}
+
+bool CMyRichEditCtrl::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source && source->hasText();
+}
+
+void CMyRichEditCtrl::insertFromMimeData(const QMimeData* source)
+{
+    // Formatted text and pictures paste as their plain text only.
+    if (source && source->hasText())
+        textCursor().insertText(source->text(), currentCharFormat());
+}
+
+void CMyRichEditCtrl::dropEvent(QDropEvent* event)
+{
+    QTextEdit::dropEvent(event);
+    Notify(WM_CHAT_DRAGDROPDONE);
+}
+
+QString CMyRichEditCtrl::LinkAt(const QPoint& point) const
+{
+    return m_bAutoUrlDetect ? anchorAt(point) : QString();
+}
+
+bool CMyRichEditCtrl::OpenLink(const QString& address)
+{
+    return OpenExternalUrl(address.toStdString());
+}
+
+void CMyRichEditCtrl::mousePressEvent(QMouseEvent* event)
+{
+    m_pressPoint = event->position().toPoint();
+    if (event->button() == Qt::RightButton)
+        setFocus(Qt::MouseFocusReason);
+    QTextEdit::mousePressEvent(event);
+}
+
+void CMyRichEditCtrl::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        Notify(WM_CHAT_LBUTTONUP);
+        const QPoint point = event->position().toPoint();
+        // A click, not the end of a selecting drag, opens the link under it.
+        const QString link = LinkAt(point);
+        if (!link.isEmpty() && (point - m_pressPoint).manhattanLength() < QApplication::startDragDistance()
+            && link == LinkAt(m_pressPoint))
+            OpenLink(link);
+    }
+    QTextEdit::mouseReleaseEvent(event);
+}
+
+void CMyRichEditCtrl::mouseMoveEvent(QMouseEvent* event)
+{
+    viewport()->setCursor(LinkAt(event->position().toPoint()).isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+    QTextEdit::mouseMoveEvent(event);
+}

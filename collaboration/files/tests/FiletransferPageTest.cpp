@@ -1,0 +1,228 @@
+// The shared-files page offscreen with the window's hooks recorded: rows
+// from announcements, downloads and uploads through their states, failures
+// that leave the row usable, the delete right, hostile addresses and the
+// receivers dialog.
+#include "CFiletransferDlg.h"
+#include "CListCtrlEx.h"
+#include "CToUserDlg.h"
+#include "MessageBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+AMFVariant File(int id, const char* name, const char* size, const char* url)
+{
+    AMFVariant record = AMFVariant::MakeObject();
+    record["m_FileID"] = std::to_string(id);
+    record["m_FileName"] = name;
+    record["m_FileSize"] = size;
+    record["m_FileType"] = "pdf";
+    record["m_FileUrl"] = url;
+    record["m_Sender"] = "Ann";
+    return record;
+}
+
+class FiletransferPageTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!QApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "files";
+            static char* argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+    }
+
+    void SetUp() override
+    {
+        SetMessageBoxHandler([this](QWidget*, const QString&, const QString&, unsigned) {
+            ++m_boxes;
+            return IDOK;
+        });
+        FileTransferHooks hooks;
+        hooks.meetingId = "1001";
+        hooks.localName = QStringLiteral("Bea");
+        hooks.upload = [this](const QString& path, uint64_t size, bool all, const std::vector<uint32_t>&) {
+            m_uploaded.push_back(path);
+            m_total[++m_nextId] = size;
+            EXPECT_TRUE(all);
+            return m_nextId;
+        };
+        hooks.download = [this](const SharedFileRow& row, const QString& path) {
+            m_downloaded.push_back(path);
+            m_total[++m_nextId] = row.fileSize;
+            return m_nextId;
+        };
+        hooks.deleteShared = [this](const SharedFileRow& row) { m_deleted.push_back(row.fileId); };
+        hooks.cancel = [this](int id) { m_cancelled.push_back(id); };
+        hooks.progress = [this](int id, uint64_t& done, uint64_t& total) {
+            if (!m_total.count(id))
+                return false;
+            done = m_done[id];
+            total = m_total[id];
+            return true;
+        };
+        hooks.chooseUploadFile = [this] { return m_uploadPath; };
+        hooks.chooseSavePath = [this](const QString& proposed) {
+            m_proposed.push_back(proposed);
+            return QStringLiteral("/home/bea/") + proposed;
+        };
+        hooks.measure = [this](const QString&, uint64_t& size) {
+            size = m_uploadSize;
+            return true;
+        };
+        m_page.SetHooks(std::move(hooks));
+        m_page.Create(nullptr, false);
+        m_page.resize(600, 400);
+    }
+
+    void TearDown() override { SetMessageBoxHandler({}); }
+
+    QString Progress(int row) const { return m_page.CellText(CFiletransferDlg::IDC_DOWNLOAD_LIST, row, CFiletransferDlg::DownProgress); }
+
+    CFiletransferDlg m_page;
+    int m_boxes = 0;
+    int m_nextId = 100;
+    QString m_uploadPath = QStringLiteral("/home/bea/plan.pdf");
+    uint64_t m_uploadSize = 2048;
+    std::map<int, uint64_t> m_total;
+    std::map<int, uint64_t> m_done;
+    std::vector<QString> m_uploaded;
+    std::vector<QString> m_downloaded;
+    std::vector<QString> m_proposed;
+    std::vector<int64_t> m_deleted;
+    std::vector<int> m_cancelled;
+};
+
+TEST_F(FiletransferPageTest, AnnouncedFilesAreListedAndGoWhenDeleted)
+{
+    m_page.AddSharedFile(File(7, "a.pdf", "12K", "/uploads/1001/a.pdf"));
+    m_page.AddSharedFile(File(8, "b.pdf", "3000000", "/uploads/1001/b.pdf"));
+    ASSERT_EQ(m_page.Downloads().size(), 2u);
+    EXPECT_EQ(m_page.CellText(CFiletransferDlg::IDC_DOWNLOAD_LIST, 0, CFiletransferDlg::DownSize), QStringLiteral("12 K"));
+    EXPECT_EQ(m_page.CellText(CFiletransferDlg::IDC_DOWNLOAD_LIST, 1, CFiletransferDlg::DownSize), QStringLiteral("2 M"));
+    EXPECT_EQ(m_page.CellText(CFiletransferDlg::IDC_DOWNLOAD_LIST, 1, CFiletransferDlg::DownSender), QStringLiteral("Ann"));
+    m_page.RemoveSharedFile(File(7, "", "", ""));
+    ASSERT_EQ(m_page.Downloads().size(), 1u);
+    EXPECT_EQ(m_page.Downloads()[0].fileId, 8);
+}
+
+TEST_F(FiletransferPageTest, DownloadRunsToCompletionAndAFailureLeavesTheRowUsable)
+{
+    m_page.AddSharedFile(File(7, "../../x/会议.pdf", "1000", "/uploads/1001/a.pdf"));
+    SendMessage(&m_page, WM_LISTEX_DOWNFILE, 0, 0);
+    ASSERT_EQ(m_downloaded.size(), 1u);
+    EXPECT_EQ(m_proposed, std::vector<QString>{QStringLiteral("会议.pdf")}) << "the proposed name loses its folders";
+    const int id = m_page.Downloads()[0].transferId;
+    m_done[id] = 500;
+    m_page.UpdateDownloadProgress(id);
+    EXPECT_EQ(Progress(0), QStringLiteral("50%"));
+    m_page.Download(0);
+    EXPECT_EQ(m_boxes, 1) << "a running download is not started twice";
+    m_page.OnTransferFailed(id);
+    EXPECT_TRUE(m_page.Downloads()[0].failed);
+    EXPECT_TRUE(m_page.Downloads()[0].idle);
+    m_page.Download(0);
+    ASSERT_EQ(m_downloaded.size(), 2u) << "a failed row downloads again";
+    const int again = m_page.Downloads()[0].transferId;
+    m_done[again] = 1000;
+    m_page.UpdateDownloadProgress(again);
+    EXPECT_TRUE(m_page.Downloads()[0].idle);
+    EXPECT_FALSE(m_page.Downloads()[0].failed);
+}
+
+TEST_F(FiletransferPageTest, HostileAddressesAreRefusedWithAMessage)
+{
+    for (const char* url : {"/uploads/1002/a.pdf", "/uploads/1001/../../etc/passwd", "http://evil.example/x", ""}) {
+        m_page.AddSharedFile(File(9, "x.pdf", "10", url));
+        const int before = m_boxes;
+        m_page.Download(static_cast<int>(m_page.Downloads().size()) - 1);
+        EXPECT_EQ(m_boxes, before + 1) << url;
+    }
+    EXPECT_TRUE(m_downloaded.empty());
+}
+
+TEST_F(FiletransferPageTest, UploadsWithinTheLimitRunToTheServersFile)
+{
+    for (uint64_t size : {uint64_t{0}, uint64_t{52428801}, uint64_t{1} << 33}) {
+        m_uploadSize = size;
+        m_page.Upload();
+    }
+    EXPECT_EQ(m_boxes, 3);
+    EXPECT_TRUE(m_uploaded.empty());
+    m_uploadSize = 52428800;
+    m_page.Upload();
+    ASSERT_EQ(m_page.Uploads().size(), 1u);
+    const int id = static_cast<int>(m_page.Uploads()[0].fileId);
+    EXPECT_EQ(m_page.Uploads()[0].fileName, QStringLiteral("plan.pdf"));
+    m_done[id] = 52428800 / 4;
+    m_page.UpdateUploadProgress(id);
+    EXPECT_EQ(m_page.CellText(CFiletransferDlg::IDC_UPLOAD_LIST, 0, CFiletransferDlg::UpProgress), QStringLiteral("25%"));
+    m_page.OnUploadFinished(id, File(555, "plan.pdf", "51200K", "/uploads/1001/plan.pdf"));
+    EXPECT_EQ(m_page.Uploads()[0].fileId, 555);
+    EXPECT_TRUE(m_page.Uploads()[0].idle);
+    SendMessage(&m_page, WM_LISTEX_DELETEUPFILE, 0, 0);
+    EXPECT_EQ(m_deleted, std::vector<int64_t>{555}) << "a finished upload is deleted on the server";
+    EXPECT_TRUE(m_page.Uploads().empty());
+}
+
+TEST_F(FiletransferPageTest, ARunningUploadIsCancelledAndAFailedOneJustGoes)
+{
+    m_page.Upload();
+    m_page.Upload();
+    const int first = static_cast<int>(m_page.Uploads()[0].fileId);
+    const int second = static_cast<int>(m_page.Uploads()[1].fileId);
+    m_page.OnTransferFailed(second);
+    EXPECT_TRUE(m_page.Uploads()[1].failed);
+    m_page.DeleteOwnUpload(1);
+    m_page.DeleteOwnUpload(0);
+    EXPECT_EQ(m_cancelled, std::vector<int>{first});
+    EXPECT_TRUE(m_deleted.empty());
+}
+
+TEST_F(FiletransferPageTest, DeletingASharedFileNeedsTheRight)
+{
+    m_page.AddSharedFile(File(7, "a.pdf", "10", "/uploads/1001/a.pdf"));
+    m_page.SetDeleteRight(false);
+    SendMessage(&m_page, WM_LISTEX_DELETEFILE, 0, 0);
+    EXPECT_EQ(m_boxes, 1);
+    EXPECT_EQ(m_page.Downloads().size(), 1u);
+    m_page.SetDeleteRight(true);
+    m_page.DeleteShared(0);
+    EXPECT_EQ(m_deleted, std::vector<int64_t>{7});
+    EXPECT_TRUE(m_page.Downloads().empty());
+}
+
+TEST_F(FiletransferPageTest, TheReceiversDialogGivesTheTickedOrEverybody)
+{
+    const std::vector<std::pair<uint32_t, QString>> people = {{3, QStringLiteral("Carl")}, {4, QStringLiteral("Dora")}};
+    {
+        CToUserDlg dialog(people);
+        dialog.Create(nullptr, false);
+        dialog.accept();
+        EXPECT_NE(dialog.result(), IDOK) << "nobody chosen: the dialog stays open";
+        dialog.SetTicked(4, true);
+        dialog.accept();
+        EXPECT_EQ(dialog.result(), IDOK);
+        EXPECT_FALSE(dialog.m_bAllUsers);
+        EXPECT_EQ(dialog.m_receivers, std::vector<uint32_t>{4});
+    }
+    {
+        CToUserDlg dialog(people);
+        dialog.Create(nullptr, false);
+        dialog.GetControl<QAbstractButton>(CToUserDlg::IDC_ALL)->setChecked(true);
+        dialog.accept();
+        EXPECT_TRUE(dialog.m_bAllUsers);
+        EXPECT_TRUE(dialog.m_receivers.empty());
+    }
+}
+
+} // namespace
