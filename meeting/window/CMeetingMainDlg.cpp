@@ -1,4 +1,6 @@
 #include "CMeetingMainDlg.h"
+
+#include "DocumentController.h"
 #include "CRightsManager.h"
 
 #include "CAboutDlg.h"
@@ -208,6 +210,7 @@ void CMeetingMainDlg::CreatePanels()
     m_pUserListDlg->Create(this);
     m_pDocListDlg = std::make_unique<CDocListDlg>();
     m_pDocListDlg->Create(this);
+    CreateDocumentController();
     ConnectChatSignals();
 }
 
@@ -448,6 +451,6 @@ bool CMeetingMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     }
     default:
-        return OnSinkMessage(message, wParam, lParam);
+        return HandleDocumentMessage(message, wParam, lParam) || OnSinkMessage(message, wParam, lParam);
     }
 }

@@ -70,6 +70,7 @@ class CPrizeDlg;
 struct InvokeSenderRow;
 class CDataDlg;
 class CDocListDlg;
+class DocumentController;
 class CExchangeAreaDlg;
 class CParticipant;
 class QKeyEvent;
@@ -357,6 +358,11 @@ public:
     void SetRoomLocked(bool locked);
     void SetAutoSendQuestions(bool on);
     void ShowDocumentName(QString name);
+    // Uploads (MeetingMainDlgDocuments.cpp): row 38 and the own picture.
+    void UploadDocument();
+    void ShowPicture(const AMFVariant& picture);
+    void CreateDocumentController();
+    bool HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnVideoPanelLayoutChanged();
     // Upload/download worker: these run on the worker's thread and only post.
     void OnUploadFinishedSignal(int id, std::string text);
@@ -512,6 +518,7 @@ public:
     std::unique_ptr<CDataDlg> m_pDataDlg;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
+    std::unique_ptr<DocumentController> m_pDocuments;
 
     CSplitterBar* m_wndSplitDataText = nullptr;
     CSplitterBar* m_wndSplitDataVideo = nullptr;

@@ -93,7 +93,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kDocs, &L::m_sigDocumentName, &D::ShowDocumentName>(35, "document list"),
     Row<kData, &A::m_sigAppShare, nullptr>(36, "data area"),
     Row<kData, &A::m_sigWhiteboardDocument, nullptr>(37, "data area"),
-    Row<kData, &A::m_sigUploadDocument, nullptr>(38, "data area"),
+    Row<kData, &A::m_sigUploadDocument, &D::UploadDocument>(38, "data area"),
     Row<kData, &A::m_sigOperateRequest, nullptr>(39, "data area"),
     Row<kVideo, &V::m_sigRestored, &D::OnVideoPanelLayoutChanged>(40, "video panel"),
     Row<kVideo, &V::m_sigLiveChange, &D::OnVideoPanelLiveChange>(41, "video panel"),

@@ -1,10 +1,12 @@
 #include "DocumentController.h"
 
 #include "CMeetingApp.h"
+#include "CPptConverter.h"
 #include "LanguageTexts.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -211,6 +213,43 @@ TEST_F(DocumentControllerTest, ConversionProgressShowsInTheBottomBar)
     EXPECT_EQ(m_log, (Lines{"status <Progress> 3/10 <Page>", "status converting"}));
     EXPECT_EQ(DocumentController::FileFilter().count(u'|'), 9);
     EXPECT_TRUE(DocumentController::FileFilter().endsWith(QStringLiteral(" *.flv;*.mp4 ||")));
+}
+
+// The presentation queue converts nothing here: it answers "failed" with the
+// job's record at once, and the window uploads the presentation whole.
+TEST_F(DocumentControllerTest, AQueuedPresentationComesBackAndGoesUpWhole)
+{
+    static int argc = 1;
+    static char name[] = "meeting_window_documents_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+
+    CPptConverter::DestroyInstance();
+    EXPECT_FALSE(CPptConverter::GetInstance()->AddJob(1, "/tmp/x/a.ppt", AMFVariant())) << "no window to report to";
+
+    DocumentController* controller = nullptr;
+    CMessageWindow window([&](UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_PPT_CONVERT_FAILED) {
+            const std::unique_ptr<AMFVariant> record(reinterpret_cast<AMFVariant*>(lParam));
+            controller->OnPptConvertFailedMsg(static_cast<int>(wParam), record.get());
+        }
+        return 0;
+    });
+    DocumentController::Actions actions = Record();
+    actions.queuePresentation = [&](int job, const QString& path, const AMFVariant& fields) {
+        CPptConverter::GetInstance()->SetNotifyWindow(&window);
+        EXPECT_TRUE(CPptConverter::GetInstance()->AddJob(job, path, fields));
+    };
+    DocumentController documents(std::move(actions));
+    controller = &documents;
+    documents.UploadDocumentFile(File("Talk|Deck.PPTX", 10));
+    EXPECT_TRUE(m_log.empty()) << "nothing goes up before the queue answers";
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_log.size(), 1u);
+    EXPECT_NE(m_log[0].find(" Talk|Deck.PPTX conversion 1 name Talk_Deck.PPTX"), std::string::npos) << m_log[0];
+    EXPECT_FALSE(documents.IsConverting());
+    CPptConverter::DestroyInstance();
 }
 
 } // namespace
