@@ -361,6 +361,7 @@ public:
     // Uploads (MeetingMainDlgDocuments.cpp): row 38 and the own picture.
     void UploadDocument();
     void ShowPicture(const AMFVariant& picture);
+    void SetTopMost(bool on);
     void CreateDocumentController();
     bool HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnVideoPanelLayoutChanged();

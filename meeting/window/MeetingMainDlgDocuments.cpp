@@ -1,6 +1,7 @@
 // The window's side of document uploads: it builds the documents controller
 // over its panels and the wire, and forwards the data area's upload command
-// and the upload and conversion messages to it.
+// and the upload and conversion messages to it. Also the own picture and the
+// window's place above others (top bar row 14).
 
 #include "CMeetingMainDlg.h"
 
@@ -113,6 +114,18 @@ void CMeetingMainDlg::ShowPicture(const AMFVariant& picture)
     // downloads it and shows it in place of this participant's camera.
     const uint32_t local = LocalUserID();
     m_Door.Publish(BusRecordSpec{"ShowPicture", 0, local, picture, "ShowPicture" + std::to_string(local), std::string()});
+}
+
+void CMeetingMainDlg::SetTopMost(bool on)
+{
+    // Changing a window's flags hides it and may let the window manager place
+    // it anew: the geometry is put back as it was.
+    const QRect geometry = this->geometry();
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    setGeometry(geometry);
+    if (visible)
+        show();
 }
 
 bool CMeetingMainDlg::HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -69,7 +69,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigRoomLocked, &D::SetRoomLocked>(11, "top bar"),
     Row<kTop, &T::m_sigAutoSendQuestions, &D::SetAutoSendQuestions>(12, "top bar"),
     Row<kTop, &T::m_sigLive, nullptr>(13, "top bar"),
-    Row<kTop, &T::m_sigTopMost, nullptr>(14, "top bar"),
+    Row<kTop, &T::m_sigTopMost, &D::SetTopMost>(14, "top bar"),
     Row<kTop, &T::m_sigLocalNotice, &D::ShowLocalNotice>(15, "top bar"),
     Row<kTop, &T::m_sigChatArea, &D::ToggleChatArea>(16, "top bar"),
     Row<kTop, &T::m_sigSpeakRequest, &D::SendSpeakRequest>(17, "top bar"),
