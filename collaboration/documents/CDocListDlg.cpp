@@ -69,6 +69,23 @@ void CDocListDlg::AddDocument(const AMFVariant& document)
     Refill();
 }
 
+void CDocListDlg::RemoveDocument(unsigned fileId)
+{
+    if (fileId == static_cast<unsigned>(kWhiteboardFileID))
+        return;
+    for (size_t i = 0; i < m_documents.size(); ++i) {
+        if (m_documents[i]["m_FileID"].AsUInt() != fileId)
+            continue;
+        m_documents.erase(m_documents.begin() + static_cast<std::ptrdiff_t>(i));
+        if (m_nCurrent == static_cast<int>(i))
+            m_nCurrent = -1;
+        else if (m_nCurrent > static_cast<int>(i))
+            --m_nCurrent;
+        Refill();
+        return;
+    }
+}
+
 AMFVariant* CDocListDlg::FindWhiteboard()
 {
     for (AMFVariant& document : m_documents) {

@@ -50,6 +50,10 @@ public:
     // The names shown, in row order.
     QStringList DocumentNames() const;
 
+    // Removes the row of that document (never the whiteboard's); the current
+    // row stays on its document, or none when that was the one removed.
+    void RemoveDocument(unsigned fileId);
+
     // Page selected (document record, true when the user chose the row).
     CSignal2<AMFVariant, bool> m_sigDocumentSelected;
     // Name of the selected document.

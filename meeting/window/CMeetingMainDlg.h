@@ -180,6 +180,18 @@ public:
 
     // --- server invokes (the table in MeetingMainDlgInvokes.cpp) ---
     void OnDocsAll(AMFVariant& invoke);
+    // Document, whiteboard and file invokes (MeetingMainDlgDocInvokes.cpp).
+    void OnSharpsChange(AMFVariant& invoke);
+    void OnSharpsChangeAll(AMFVariant& invoke);
+    void OnWBScroll(AMFVariant& invoke);
+    void OnAddDoc(AMFVariant& invoke);
+    void OnPreloadPage(AMFVariant& invoke);
+    void OnAddNewFile(AMFVariant& invoke);
+    void OnDelNewFile(AMFVariant& invoke);
+    void OnGetFileList(AMFVariant& invoke);
+    // Rows 34 and 37: a page chosen in the document list or by the whiteboard.
+    void OnDocumentSelected(AMFVariant document, bool publish);
+    void AddWhiteboardDocument(AMFVariant document);
     void RequestPresence();
     void OnEnablePresence(AMFVariant& invoke);
     void OnUserInList(AMFVariant& invoke);
