@@ -372,7 +372,8 @@ public:
     void ShowDocumentName(QString name);
     // Uploads (MeetingMainDlgDocuments.cpp): row 38 and the own picture.
     void UploadDocument();
-    void ShowPicture(const AMFVariant& picture);
+    // Also the settings' picture signal: a picture chosen or withdrawn.
+    void ShowPicture(AMFVariant picture);
     void SetTopMost(bool on);
     void CreateDocumentController();
     bool HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -108,7 +108,7 @@ void CMeetingMainDlg::UploadDocument()
         m_pDocuments->UploadDocument();
 }
 
-void CMeetingMainDlg::ShowPicture(const AMFVariant& picture)
+void CMeetingMainDlg::ShowPicture(AMFVariant picture)
 {
     // Published under the local user's id: everybody (and a late joiner)
     // downloads it and shows it in place of this participant's camera.
