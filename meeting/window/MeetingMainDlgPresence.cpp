@@ -5,6 +5,8 @@
 #include "CDataDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+
+#include "CVideoPanelDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CRightsManager.h"
@@ -256,8 +258,12 @@ void CMeetingMainDlg::OnUserOut(AMFVariant& invoke)
     if (client) {
         for (int i = 0; i < cameras; ++i)
             client->StopVideo(static_cast<int>(id), GetVideoStreamName(static_cast<int>(id), i), i);
-        client->StopAudio(static_cast<int>(id), GetAudioStreamName(static_cast<int>(id)));
     }
+    // A still picture has no stream whose end would take its tile away.
+    if (!leaver->GetPictureName().isEmpty() && m_pVideoPanelDlg)
+        m_pVideoPanelDlg->RemoveVideo(id, 0);
+    if (client)
+        client->StopAudio(static_cast<int>(id), GetAudioStreamName(static_cast<int>(id)));
     // The leaver's requests go as if deleted; a leaving chairman empties the chair.
     m_RequestQueues.OnParticipantLeft(id);
     if (id == m_nChairmanID)

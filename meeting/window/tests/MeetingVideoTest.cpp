@@ -587,6 +587,27 @@ TEST_F(MeetingVideoTest, StillPictureStopsTheStreamAndItsDeletionRestartsIt)
     EXPECT_TRUE(tile->Picture().GetPicture().isEmpty());
 }
 
+TEST_F(MeetingVideoTest, ALeaversStillPictureLeavesWithHim)
+{
+    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy")});
+    Request(12, 0, 1);
+    Request(13, 0, 1);
+    QDir().mkpath(PicturesFolder());
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString path = PicturesFolder() + QStringLiteral("/12-bob.png");
+    ASSERT_TRUE(image.save(path, "PNG"));
+    m_dialog->ApplyUserPicture(12, path);
+    ASSERT_NE(m_dialog->m_pVideoPanelDlg->FindVideo(12, 0), nullptr);
+    TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(12)}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(m_dialog->m_pVideoPanelDlg->FindVideo(12, 0), nullptr);
+    // Without a picture the tile is the stream's to take away.
+    TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(13)}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_NE(m_dialog->m_pVideoPanelDlg->FindVideo(13, 0), nullptr);
+}
+
 TEST_F(MeetingVideoTest, TheOwnUploadedPictureIsPublishedUnderTheLocalId)
 {
     OpenAdmitted({Peer(12, "Bob")});
