@@ -100,8 +100,9 @@ TEST_F(Journey, SignInReachesTheMeeting)
     ASSERT_TRUE(ChooseFromMenu(user, QStringLiteral("CTopDlg"), kToolsButton, {}));
     ASSERT_TRUE(WaitUntil([&] { return MenuItemShown(user, Text("UML_TopWindow")); }, 3000));
     // The second screen's item is there only with a second monitor.
-    for (const char* item : {"UML_TopWindow", "NAME_label_EditName", "Top_ShowMultiScreen"})
+    for (const char* item : {"NAME_label_EditName", "Top_ShowMultiScreen"})
         EXPECT_TRUE(!MenuItemShown(user, Text(item)) || !MenuItemEnabled(user, Text(item))) << item << " is not grey";
+    EXPECT_TRUE(MenuItemEnabled(user, Text("UML_TopWindow"))) << "stay on top works";
     Step(QStringLiteral("tools menu"));
     user.Key("Escape");
     QElapsedTimer stay;

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -126,9 +127,26 @@ void CHttpTransfer::DoUpload(int id, const std::wstring& path, const AMFVariant&
         std::lock_guard lock(m_mutex);
         address = m_uploadUrl;
     }
+    // "|" cuts the finish text into pieces: a name must not add any.
+    AMFVariant sent = fields;
+    std::string oldName = fields["fileOldname"].AsString();
+    std::replace(oldName.begin(), oldName.end(), '|', '_');
+    sent["fileOldname"] = AMFVariant(oldName);
+    bool cancelled = false;
+    HttpFileTransfer::Progress progress = ProgressFor(id);
+    HttpFileTransfer::Progress watched = [&](int64_t downloadTotal, int64_t downloaded, int64_t uploadTotal, int64_t uploaded) {
+        cancelled = !progress(downloadTotal, downloaded, uploadTotal, uploaded);
+        return !cancelled;
+    };
     std::string reply;
-    if (HttpFileTransfer::Upload(address, ToUtf8(path), fields, CurrentOptions(), ProgressFor(id), reply))
-        m_sigUploadFinished.Emit(id, reply + fields["fileOldname"].AsString() + "|");
+    if (HttpFileTransfer::Upload(address, ToUtf8(path), sent, CurrentOptions(), watched, reply)) {
+        m_sigUploadFinished.Emit(id, reply + oldName + "|");
+        return;
+    }
+    // A failure (no connection, an error status, a stall) still ends the
+    // upload for whoever waits on it; a cancel was asked for and ends silently.
+    if (!cancelled)
+        m_sigUploadFinished.Emit(id, "false|" + oldName + "|");
 }
 
 void CHttpTransfer::DoDownload(int id, const std::string& suffix, const std::wstring& path, const std::string& name)

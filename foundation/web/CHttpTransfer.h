@@ -4,11 +4,13 @@
 //
 // The four signals are raised on the worker thread, so their slots run there:
 // a slot that touches windows posts a message to them instead, and a receiver
-// disconnects from these signals first thing in its destructor. A failed or
-// cancelled transfer raises no finish signal.
+// disconnects from these signals first thing in its destructor. A cancelled
+// transfer and a failed download raise no finish signal; a failed upload
+// finishes with "false|" + fileOldname + "|".
 //
 // Uploads post a multipart form (see HttpFileTransfer) to the upload address;
-// the finish text is the server's reply, the "fileOldname" field and "|".
+// the finish text is the server's reply, the "fileOldname" field and "|" ("|"
+// in that field is sent and returned as "_").
 // Downloads fetch the download base address + suffix into the local path; the
 // file appears only when the whole body arrived with a 2xx status.
 

@@ -3,6 +3,7 @@
 #include "VoteController.h"
 #include "CFiletransferDlg.h"
 #include "FileTransferController.h"
+#include "DocumentController.h"
 #include "CRightsManager.h"
 
 #include "CAboutDlg.h"
@@ -238,6 +239,7 @@ void CMeetingMainDlg::CreatePanels()
     m_pDocListDlg = std::make_unique<CDocListDlg>();
     m_pDocListDlg->Create(this);
     m_pDocListDlg->m_sigDocumentDeleted.Connect(m_pDataArea.get(), &DataAreaController::DeleteDocument);
+    CreateDocumentController();
     ConnectChatSignals();
 }
 
@@ -473,7 +475,7 @@ bool CMeetingMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     }
     default:
-        return OnSinkMessage(message, wParam, lParam);
+        return HandleDocumentMessage(message, wParam, lParam) || OnSinkMessage(message, wParam, lParam);
     }
 }
 

@@ -81,6 +81,7 @@ class CDataDlg;
 class QuestionController;
 class CDocListDlg;
 class DataAreaController;
+class DocumentController;
 class CExchangeAreaDlg;
 class FileTransferController;
 class CParticipant;
@@ -163,6 +164,18 @@ public:
 
     // --- server invokes (the table in MeetingMainDlgInvokes.cpp) ---
     void OnDocsAll(AMFVariant& invoke);
+    // Document, whiteboard and file invokes (MeetingMainDlgDocInvokes.cpp).
+    void OnSharpsChange(AMFVariant& invoke);
+    void OnSharpsChangeAll(AMFVariant& invoke);
+    void OnWBScroll(AMFVariant& invoke);
+    void OnAddDoc(AMFVariant& invoke);
+    void OnPreloadPage(AMFVariant& invoke);
+    void OnAddNewFile(AMFVariant& invoke);
+    void OnDelNewFile(AMFVariant& invoke);
+    void OnGetFileList(AMFVariant& invoke);
+    // Rows 34 and 37: a page chosen in the document list or by the whiteboard.
+    void OnDocumentSelected(AMFVariant document, bool publish);
+    void AddWhiteboardDocument(AMFVariant document);
     void RequestPresence();
     void OnEnablePresence(AMFVariant& invoke);
     void OnUserInList(AMFVariant& invoke);
@@ -313,6 +326,13 @@ public:
     void SetRoomLocked(bool locked);
     void SetAutoSendQuestions(bool on);
     void ShowDocumentName(QString name);
+    // Uploads (MeetingMainDlgDocuments.cpp): row 38 and the own picture.
+    void UploadDocument();
+    // Also the settings' picture signal: a picture chosen or withdrawn.
+    void ShowPicture(AMFVariant picture);
+    void SetTopMost(bool on);
+    void CreateDocumentController();
+    bool HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnVideoPanelLayoutChanged();
     // Upload/download worker: these run on the worker's thread and only post.
     void OnUploadFinishedSignal(int id, std::string text);
@@ -472,6 +492,7 @@ public:
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
     // The whiteboard's and the shared web page's side of the window.
     std::unique_ptr<DataAreaController> m_pDataArea;
+    std::unique_ptr<DocumentController> m_pDocuments;
 
     CSplitterBar* m_wndSplitDataText = nullptr;
     CSplitterBar* m_wndSplitDataVideo = nullptr;

@@ -259,6 +259,7 @@ void CMeetingMainDlg::CreateSettingsDialog()
     };
     m_pSetDlg = std::make_shared<CSetDlg>(*devices, *m_pAVSettingsHost, this);
     m_pSetDlg->Create(this, false);
+    m_pSetDlg->m_sigPicture.Connect(this, &CMeetingMainDlg::ShowPicture);
 }
 
 void CMeetingMainDlg::ShowSettings()

@@ -5,6 +5,8 @@
 #include "CDataDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+
+#include "CVideoPanelDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CRightsManager.h"
@@ -237,6 +239,9 @@ void CMeetingMainDlg::ApplyClientProperty(const AMFVariant& properties)
 
 void CMeetingMainDlg::OnParticipantLeaving(const CParticipant& leaver)
 {
+    // A still picture has no stream whose end would take its tile away.
+    if (!leaver.GetPictureName().isEmpty() && m_pVideoPanelDlg)
+        m_pVideoPanelDlg->RemoveVideo(leaver.GetMeetBuddyID(), 0);
     CRtmpClient* client = theApp.GetRtmpClient();
     if (!client)
         return;

@@ -87,8 +87,8 @@ quint16 MeetingHttpServer::Listen()
     guard.maxBodyBytes = m_options.maxRequestBytes;
     guard.uploadPath = kUploadPath;
     guard.spoolDir = QDir(m_options.dataDir).absoluteFilePath(QStringLiteral("spool"));
-    guard.uploadHandler = [this](const QByteArray& contentType, const QString& bodyPath, int* status) {
-        return m_uploads.HandleFile(contentType, bodyPath, status);
+    guard.uploadHandler = [this](const QByteArray& contentType, const QString& bodyPath, WebConnectionGuard::Settings::UploadAnswer answer) {
+        m_uploads.HandleFile(contentType, bodyPath, std::move(answer));
     };
     // Owned by the web server, which takes its connections.
     auto* listener = new WebConnectionGuard(guard, &m_server);
@@ -130,9 +130,14 @@ QHttpServerResponse MeetingHttpServer::OnWebService(const QString& call, const Q
 
 QHttpServerResponse MeetingHttpServer::OnUpload(const QHttpServerRequest& request)
 {
-    int status = 200;
-    const QByteArray reply = m_uploads.Handle(request.value("Content-Type"), request.body(), &status);
-    return TextResponse(reply, status);
+    // The listener takes every upload to its spool and answers it there; a
+    // request that still reaches this route is answered only when that can
+    // be done at once (a document to convert is not waited for here).
+    auto answer = std::make_shared<std::pair<int, QByteArray>>(503, "false");
+    m_uploads.Handle(request.value("Content-Type"), request.body(), [answer](int status, const QByteArray& reply) {
+        *answer = {status, reply};
+    });
+    return TextResponse(answer->second, answer->first);
 }
 
 QHttpServerResponse MeetingHttpServer::OnDownload(const QString& relative)

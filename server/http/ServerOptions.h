@@ -40,4 +40,12 @@ struct ServerOptions {
     int maxJoining = 64;
     // Chair password grants, shared with the media application; null grants nothing.
     ChairGrants* chairGrants = nullptr;
+    // Document conversion (uploads with "conversion" "1"): seconds one
+    // conversion may take, how many run at once and how many may wait, and
+    // the programs it runs.
+    int conversionSeconds = 25;
+    int maxConversions = 2;
+    int maxWaitingConversions = 16;
+    QString sofficeProgram = QStringLiteral("soffice");
+    QString pdftoppmProgram = QStringLiteral("pdftoppm");
 };

@@ -1,5 +1,6 @@
 #include "UploadService.h"
 
+#include "ConversionQueue.h"
 #include "MultipartForm.h"
 #include "ServerDatabase.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -14,10 +16,23 @@ constexpr char kRefused[] = "false";
 constexpr int kMaxSenderChars = 100;
 constexpr int kMaxPageCount = 10000;
 
-QByteArray Refuse(int status, int* httpStatus)
+// A conversion the file is to blame for is unprocessable; the others are the server's.
+int StatusOfFailure(DocumentConverter::Failure failure)
 {
-    *httpStatus = status;
-    return kRefused;
+    struct FailureStatus {
+        DocumentConverter::Failure failure;
+        int status;
+    };
+    static constexpr FailureStatus kStatuses[] = {
+        {DocumentConverter::Failure::Damaged, 422},
+        {DocumentConverter::Failure::NoPages, 422},
+        {DocumentConverter::Failure::Unsupported, 422},
+    };
+    for (const FailureStatus& entry : kStatuses) {
+        if (entry.failure == failure)
+            return entry.status;
+    }
+    return 503;
 }
 
 QString RandomPrefix()
@@ -42,7 +57,14 @@ UploadService::UploadService(ServerDatabase& database, const ServerOptions& opti
     , m_meetings(database)
     , m_files(database)
 {
+    DocumentConverter::Options conversion;
+    conversion.timeout = std::chrono::seconds(options.conversionSeconds);
+    conversion.soffice = options.sofficeProgram;
+    conversion.pdftoppm = options.pdftoppmProgram;
+    m_conversions = std::make_unique<ConversionQueue>(options.maxConversions, options.maxWaitingConversions, conversion);
 }
+
+UploadService::~UploadService() = default;
 
 QString UploadService::SafeBaseName(const QString& clientName, NameUse use)
 {
@@ -88,41 +110,39 @@ QString UploadService::PathOfUrl(const QString& dataDir, const QString& url)
     return path.startsWith(root + u'/') ? path : QString();
 }
 
-QByteArray UploadService::Handle(const QByteArray& contentType, const QByteArray& body, int* httpStatus)
+void UploadService::Handle(const QByteArray& contentType, const QByteArray& body, Answer answer)
 {
-    *httpStatus = 200;
     if (body.size() > m_options.maxUploadBytes)
-        return Refuse(413, httpStatus);
+        return answer(413, kRefused);
     MultipartForm form;
     QString error;
     if (!form.Parse(contentType, body, &error) || !form.HasFile())
-        return Refuse(400, httpStatus);
+        return answer(400, kRefused);
     bool ok = false;
     const qint64 meetingId = form.Field("meetingid").trimmed().toLongLong(&ok);
     if (!ok || meetingId <= 0 || !m_meetings.Exists(meetingId))
-        return Refuse(404, httpStatus);
-    return Store(form, meetingId, httpStatus);
+        return answer(404, kRefused);
+    Store(form, meetingId, answer);
 }
 
-QByteArray UploadService::HandleFile(const QByteArray& contentType, const QString& bodyPath, int* httpStatus)
+void UploadService::HandleFile(const QByteArray& contentType, const QString& bodyPath, Answer answer)
 {
     QFile file(bodyPath);
     if (!file.open(QIODevice::ReadOnly))
-        return Refuse(500, httpStatus);
+        return answer(500, kRefused);
     if (file.size() > m_options.maxUploadBytes)
-        return Refuse(413, httpStatus);
+        return answer(413, kRefused);
     if (file.size() == 0)
-        return Handle(contentType, QByteArray(), httpStatus);
+        return Handle(contentType, QByteArray(), answer);
     uchar* mapped = file.map(0, file.size());
     if (!mapped)
-        return Refuse(500, httpStatus);
+        return answer(500, kRefused);
     const QByteArray body = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
-    const QByteArray reply = Handle(contentType, body, httpStatus);
+    Handle(contentType, body, answer);
     file.unmap(mapped);
-    return reply;
 }
 
-QByteArray UploadService::Store(const MultipartForm& form, qint64 meetingId, int* httpStatus)
+void UploadService::Store(const MultipartForm& form, qint64 meetingId, const Answer& answer)
 {
     const QString sender = form.Field("sender").left(kMaxSenderChars);
     const QString oldName = SafeBaseName(form.Field("fileOldname").isEmpty() ? form.FileName() : form.Field("fileOldname"), NameUse::Display);
@@ -130,34 +150,83 @@ QByteArray UploadService::Store(const MultipartForm& form, qint64 meetingId, int
     const QString root = UploadsRoot(m_options.dataDir);
 
     if (form.Field("isConversionDone") == QLatin1String("1")) {
-        // A converted page: pages of one document share its converted name.
+        // A page the client converted itself: pages of one document share its
+        // converted name until the last, and then its folder names it, as for
+        // a document converted here.
         const QString convertedName = SafeBaseName(form.Field("convertedName"), NameUse::Stored);
         const int pageCount = qBound(1, form.Field("pageCount").toInt(), kMaxPageCount);
         const bool last = form.Field("writeDB") == QLatin1String("1");
         const qint64 documentId = m_files.ConvertedDocument(meetingId, oldName, convertedName, pageCount, sender, last);
         const QString pageName = SafeBaseName(form.FileName(), NameUse::Stored);
-        if (documentId <= 0
-            || !WriteFile(root + QStringLiteral("/%1/doc%2/%3").arg(meetingFolder).arg(documentId).arg(pageName), form.FileData()))
-            return Refuse(500, httpStatus);
-        return QStringLiteral("%1|%2|%3|0|").arg(convertedName).arg(pageCount).arg(documentId).toUtf8();
+        const QString folder = DocumentFolder(meetingId, documentId);
+        if (documentId <= 0 || !WriteFile(root + u'/' + folder.mid(8) + u'/' + pageName, form.FileData()))
+            return answer(500, kRefused);
+        if (last)
+            m_files.SetNewFileName(documentId, folder);
+        return answer(200, QStringLiteral("%1|%2|%3|0|").arg(folder).arg(pageCount).arg(documentId).toUtf8());
     }
+
+    const QString conversion = form.Field("conversion");
+    if (conversion == QLatin1String("1") && DocumentConverter::KindOf(oldName) != DocumentConverter::Kind::None)
+        return Convert(form, meetingId, oldName, sender, answer);
 
     const QString storedName = RandomPrefix() + u'_' + SafeBaseName(oldName, NameUse::Stored);
     const QString relativeUrl = QStringLiteral("uploads/%1/%2").arg(meetingFolder, storedName);
     if (!WriteFile(root + u'/' + meetingFolder + u'/' + storedName, form.FileData()))
-        return Refuse(500, httpStatus);
+        return answer(500, kRefused);
 
-    const QString conversion = form.Field("conversion");
     if (conversion == QLatin1String("1")) {
+        // Media (flv, mp4, mp3) and other files stay whole: one page, played or offered as they are.
         const qint64 documentId = m_files.AddDocument(meetingId, oldName, FileStore::Extension(oldName), 1, storedName, sender);
         if (documentId <= 0)
-            return Refuse(500, httpStatus);
-        return QStringLiteral("%1|1|%2|0|").arg(storedName).arg(documentId).toUtf8();
+            return answer(500, kRefused);
+        return answer(200, QStringLiteral("%1|1|%2|0|").arg(storedName).arg(documentId).toUtf8());
     }
     const bool sharedFile = conversion == QLatin1String("0");
     const qint64 fileId = m_files.AddFile(meetingId, sharedFile ? FileStore::kKindSharedFile : FileStore::kKindPicture, oldName,
         u'/' + relativeUrl, form.FileData().size(), sender, !sharedFile || form.Field("alluser") == QLatin1String("1"));
     if (fileId <= 0)
-        return Refuse(500, httpStatus);
-    return QStringLiteral("%1|%2|").arg(relativeUrl).arg(fileId).toUtf8();
+        return answer(500, kRefused);
+    answer(200, QStringLiteral("%1|%2|").arg(relativeUrl).arg(fileId).toUtf8());
+}
+
+QString UploadService::DocumentFolder(qint64 meetingId, qint64 documentId)
+{
+    return QStringLiteral("uploads/%1/doc%2").arg(meetingId).arg(documentId);
+}
+
+void UploadService::Convert(const MultipartForm& form, qint64 meetingId, const QString& oldName, const QString& sender, Answer answer)
+{
+    // The file and its pages wait in a folder of their own outside the
+    // download folder, so that nothing of a failed conversion is ever served.
+    const QString stagingRoot = QDir(m_options.dataDir).absoluteFilePath(QStringLiteral("convert"));
+    QDir().mkpath(stagingRoot);
+    auto staging = std::make_shared<QTemporaryDir>(stagingRoot + QStringLiteral("/job-XXXXXX"));
+    const QString input = staging->isValid() ? staging->filePath(QStringLiteral("upload")) : QString();
+    const QString pages = staging->isValid() ? staging->filePath(QStringLiteral("pages")) : QString();
+    if (input.isEmpty() || !WriteFile(input, form.FileData()) || !QDir().mkpath(pages)) {
+        qWarning("meetingd: upload: no room to convert \"%s\" in %s", qPrintable(oldName), qPrintable(m_options.dataDir));
+        return answer(500, kRefused);
+    }
+    m_conversions->Add(input, oldName, pages,
+        [this, staging, pages, meetingId, oldName, sender, answer = std::move(answer)](
+            int pageCount, DocumentConverter::Failure failure, const QString& detail) {
+            if (failure != DocumentConverter::Failure::None) {
+                qWarning("meetingd: upload: converting \"%s\" failed: %s (%s)", qPrintable(oldName),
+                    DocumentConverter::FailureText(failure), qPrintable(detail));
+                return answer(StatusOfFailure(failure), kRefused);
+            }
+            const qint64 documentId = m_files.AddDocument(meetingId, oldName, FileStore::Extension(oldName), pageCount, QString(), sender);
+            const QString folder = DocumentFolder(meetingId, documentId);
+            const QString target = UploadsRoot(m_options.dataDir) + u'/' + folder.mid(8);
+            if (documentId <= 0 || !QDir().mkpath(QFileInfo(target).absolutePath()) || !QDir().rename(pages, target)
+                || !m_files.SetNewFileName(documentId, folder)) {
+                qWarning("meetingd: upload: the pages of \"%s\" could not be kept in %s", qPrintable(oldName), qPrintable(target));
+                if (documentId > 0)
+                    m_files.RemoveDocument(documentId);
+                QDir(target).removeRecursively();
+                return answer(500, kRefused);
+            }
+            answer(200, QStringLiteral("%1|%2|%3|0|").arg(folder).arg(pageCount).arg(documentId).toUtf8());
+        });
 }

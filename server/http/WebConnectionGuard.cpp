@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTemporaryFile>
 
@@ -34,7 +35,9 @@ constexpr StatusText kStatusLines[] = {
     {400, "400 Bad Request"},
     {404, "404 Not Found"},
     {413, "413 Payload Too Large"},
+    {422, "422 Unprocessable Entity"},
     {500, "500 Internal Server Error"},
+    {503, "503 Service Unavailable"},
 };
 
 QByteArray StatusLine(int code) {
@@ -68,7 +71,7 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
   Watch& watch = *it;
   const auto now = Clock::now();
   watch.lastActivity = now;
-  if (watch.phase == Phase::Refused) {
+  if (watch.phase == Phase::Refused || watch.phase == Phase::Answering) {
     socket->readAll();
     return;
   }
@@ -148,10 +151,18 @@ void WebConnectionGuard::Spool(QTcpSocket* socket, Watch& watch, const QByteArra
   watch.received += take;
   if (watch.received < watch.expected) return;
   watch.spool->flush();
-  int status = 200;
-  const QByteArray reply = m_settings.uploadHandler(watch.contentType, watch.spool->fileName(), &status);
-  watch.spool.reset();
-  AnswerAndClose(socket, watch, StatusLine(status), reply);
+  watch.phase = Phase::Answering;
+  watch.since = Clock::now();
+  // The answer may come after the peer has gone (or this listener with it).
+  const QPointer<WebConnectionGuard> self(this);
+  const QPointer<QTcpSocket> peer(socket);
+  const std::shared_ptr<QTemporaryFile> spool = std::move(watch.spool);
+  m_settings.uploadHandler(watch.contentType, spool->fileName(), [self, peer](int status, const QByteArray& reply) {
+    if (!self || !peer) return;
+    auto it = self->m_watches.find(peer.data());
+    if (it == self->m_watches.end() || it->phase != Phase::Answering) return;
+    self->AnswerAndClose(peer.data(), *it, StatusLine(status), reply);
+  });
 }
 
 QByteArray WebConnectionGuard::Judge(QTcpSocket* socket, const QByteArray& header) {
@@ -221,6 +232,8 @@ void WebConnectionGuard::Sweep() {
       case Phase::Body:
       case Phase::Upload: over = now - watch.lastActivity > m_settings.idleTimeout; break;
       case Phase::Refused: over = now - watch.since > kRefusalLinger; break;
+      // Bounded by the handler: a conversion ends or times out on its own.
+      case Phase::Answering: break;
     }
     if (over) expired.append(it.key());
   }

@@ -38,9 +38,12 @@ class WebConnectionGuard : public GuardedTcpServer {
     qsizetype maxHeaderBytes = 16 * 1024;
     // Upload bodies go to a file in this folder as they come, with their
     // length checked as they go, and the handler gets the file once it is
-    // whole. Without a handler QHttpServer reads them (into memory).
+    // whole. Without a handler QHttpServer reads them (into memory). The
+    // handler answers through its callback, at once or later (a document is
+    // answered once it is converted); the connection waits meanwhile.
     QString spoolDir;
-    std::function<QByteArray(const QByteArray& contentType, const QString& bodyPath, int* status)> uploadHandler;
+    using UploadAnswer = std::function<void(int status, const QByteArray& reply)>;
+    std::function<void(const QByteArray& contentType, const QString& bodyPath, UploadAnswer answer)> uploadHandler;
   };
 
   explicit WebConnectionGuard(const Settings& settings, QObject* parent = nullptr);
@@ -50,7 +53,7 @@ class WebConnectionGuard : public GuardedTcpServer {
 
  private:
   using Clock = std::chrono::steady_clock;
-  enum class Phase { Idle, Header, Body, Upload, Refused };
+  enum class Phase { Idle, Header, Body, Upload, Answering, Refused };
   struct Watch {
     Phase phase = Phase::Idle;
     Clock::time_point since;         // start of the phase

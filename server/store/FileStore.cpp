@@ -60,6 +60,16 @@ qint64 FileStore::ConvertedDocument(qint64 meetingId, const QString& docName, co
     return id;
 }
 
+bool FileStore::SetNewFileName(qint64 documentId, const QString& newFileName)
+{
+    return m_database.Exec(QStringLiteral("UPDATE documents SET new_file_name = ? WHERE id = ?"), {newFileName, documentId});
+}
+
+bool FileStore::RemoveDocument(qint64 documentId)
+{
+    return m_database.Exec(QStringLiteral("DELETE FROM documents WHERE id = ?"), {documentId});
+}
+
 QJsonArray FileStore::DocumentList(qint64 meetingId)
 {
     // Every listed document opens on its first page and is not the one shown.

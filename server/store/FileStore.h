@@ -22,6 +22,8 @@ public:
     // on its first page; `complete` marks it listed.
     qint64 ConvertedDocument(qint64 meetingId, const QString& docName, const QString& convertedName, int pageCount,
         const QString& sender, bool complete);
+    bool SetNewFileName(qint64 documentId, const QString& newFileName);
+    bool RemoveDocument(qint64 documentId);
     // Complete documents: [{m_FileID, m_DocName, m_DocType, m_FileType, m_PageCount, m_NewFileName, m_curPageNum, m_FileSelect}].
     QJsonArray DocumentList(qint64 meetingId);
 

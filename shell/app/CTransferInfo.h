@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <vector>
+
 struct CTransferInfo
 {
     int m_nId = 0;
@@ -15,4 +17,6 @@ struct CTransferInfo
     bool m_bAllUser = true; // shared-file upload: to every participant
     int m_nReceivers = 0;
     unsigned m_nUserId = 0; // picture download: whose picture it is
+    // Shared-file upload to chosen participants: their meeting user ids, in order.
+    std::vector<unsigned> m_vecReceivers;
 };

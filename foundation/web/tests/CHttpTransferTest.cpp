@@ -159,7 +159,7 @@ TEST_F(CHttpTransferTest, DownloadWithoutLengthRaisesOnlyTheFinish)
     EXPECT_TRUE(recorder.Of(4, Event::DownloadProgress).empty());
 }
 
-TEST_F(CHttpTransferTest, FailedAndCancelledTransfersRaiseNoFinish)
+TEST_F(CHttpTransferTest, FailedUploadsFinishAsFalseWhileCancelsAndFailedDownloadsStaySilent)
 {
     server.Route("/upload-error", HttpReply::Text("error page", 500));
     server.Route("/missing", HttpReply::Text("not here", 404));
@@ -171,7 +171,7 @@ TEST_F(CHttpTransferTest, FailedAndCancelledTransfersRaiseNoFinish)
     transfer.PostDownload(13, "/files/doc.bin", Wide(dir.File("ok.bin")), "ok");  // runs last
     ASSERT_TRUE(recorder.WaitFinished(13));
 
-    for (int id : {10, 11, 12}) {
+    for (int id : {10, 11}) {
         EXPECT_TRUE(recorder.Of(id, Event::UploadFinished).empty()) << id;
         EXPECT_TRUE(recorder.Of(id, Event::DownloadFinished).empty()) << id;
     }
@@ -179,12 +179,40 @@ TEST_F(CHttpTransferTest, FailedAndCancelledTransfersRaiseNoFinish)
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.bin")));
     EXPECT_EQ(recorder.Of(11, Event::DownloadFailed).size(), 1u) << "a failed download says so, for its row";
     EXPECT_TRUE(recorder.Of(13, Event::DownloadFailed).empty());
+    // Whoever waits on an upload learns that it ended, in the failed form.
+    ASSERT_EQ(recorder.Of(12, Event::UploadFinished).size(), 1u);
+    EXPECT_EQ(recorder.Of(12, Event::UploadFinished)[0].text, "false|x.doc|");
 
-    transfer.SetUploadUrl(server.Url("/upload-error"));
-    transfer.PostUpload(14, Wide(source), fields);
-    transfer.PostDownload(15, "/files/doc.bin", Wide(dir.File("ok2.bin")), "ok");
-    ASSERT_TRUE(recorder.WaitFinished(15));
-    EXPECT_TRUE(recorder.Of(14, Event::UploadFinished).empty());
+    struct Case {
+        int id;
+        std::string url;
+    };
+    const Case failures[] = {
+        {14, server.Url("/upload-error")},                 // 5xx
+        {15, server.Url("/missing")},                      // 4xx
+        {16, "http://127.0.0.1:1/upload"},                 // nothing listens
+    };
+    for (const Case& c : failures) {
+        transfer.SetUploadUrl(c.url);
+        transfer.PostUpload(c.id, Wide(source), fields);
+        ASSERT_TRUE(recorder.WaitFinished(c.id)) << c.id;
+        const auto finished = recorder.Of(c.id, Event::UploadFinished);
+        ASSERT_EQ(finished.size(), 1u) << c.id;
+        EXPECT_EQ(finished[0].text, "false|x.doc|") << c.id;
+    }
+}
+
+TEST_F(CHttpTransferTest, BarsInTheOldNameBecomeUnderscoresBothWays)
+{
+    server.Route("/upload", HttpReply::Text("uploads/m/9_a_b.txt|4|"));
+    fields["fileOldname"] = "a|b.txt";
+    transfer.PostUpload(20, Wide(source), fields);
+    ASSERT_TRUE(recorder.WaitFinished(20));
+    EXPECT_EQ(recorder.Of(20, Event::UploadFinished)[0].text, "uploads/m/9_a_b.txt|4|a_b.txt|");
+    const auto request = server.LastRequest("/upload");
+    ASSERT_TRUE(request.has_value());
+    EXPECT_NE(request->body.find("a_b.txt"), std::string::npos);
+    EXPECT_EQ(request->body.find("a|b.txt"), std::string::npos);
 }
 
 TEST_F(CHttpTransferTest, QueuedUploadsRunOneAfterTheOther)

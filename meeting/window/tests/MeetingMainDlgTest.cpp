@@ -389,6 +389,79 @@ TEST_F(MeetingMainDlgTest, DocumentCountShowsTheWhiteboardThenAsksForPresence)
     EXPECT_EQ(current["m_curPageNum"].AsInt(), 1);
 }
 
+TEST_F(MeetingMainDlgTest, DocumentAndWhiteboardInvokesKeepTheListAndTheWhiteboardInStep)
+{
+    OpenAndJoin();
+    auto document = [](int id, const char* name, bool select) {
+        AMFVariant event = AMFVariant::MakeObject();
+        event["eventType"] = "docAdd";
+        event["m_FileID"] = double(id);
+        event["m_DocName"] = name;
+        event["m_DocType"] = 2.0;
+        event["m_PageCount"] = "3";
+        event["m_NewFileName"] = "uploads/1001/doc" + std::to_string(id);
+        event["m_curPageNum"] = 2.0;
+        event["m_FileSelect"] = select;
+        return event;
+    };
+    auto sharps = [&](const AMFVariant& event) {
+        TestMediaClient().PostInvoke("ClientFunc_SharpsChange", CallParameters({event}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+    };
+    CDocListDlg& list = *m_dialog->m_pDocListDlg;
+    list.SetWhiteboardPageCount(1);
+    const size_t before = list.Documents().size();
+    // Somebody else's upload while another controls: preloaded, not shown.
+    sharps(document(7, "paper.pdf", false));
+    ASSERT_EQ(list.Documents().size(), before + 1);
+    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "PreloadDoc");
+    // The controller's upload: shown at its page, and nothing published back.
+    ResetTestMediaClient();
+    sharps(document(8, "deck.pptx", true));
+    EXPECT_EQ(list.CurrentDocument()["m_FileID"].AsInt(), 8);
+    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "ShowPage");
+    EXPECT_TRUE(TestMediaClient().ServerCalls("Remote_PubMsg").empty());
+    // A removal leaves the list and reaches the whiteboard as a change.
+    AMFVariant removal = AMFVariant::MakeObject();
+    removal["eventType"] = "docRemove";
+    removal["m_FileID"] = 7.0;
+    sharps(removal);
+    EXPECT_EQ(list.Documents().size(), before + 1);
+    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "OnShapeChange");
+
+    TestMediaClient().PostInvoke("ClientFunc_WBScroll", CallParameters({AMFVariant(5), AMFVariant(10), AMFVariant(20)}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "OnNotifyWBScroll");
+
+    // The whiteboard asks for a page after its last: a new page, the server
+    // tells the others, and the page is published.
+    ResetTestMediaClient();
+    AMFVariant next = AMFVariant::MakeObject();
+    next["m_FileID"] = 0.0;
+    next["m_DocType"] = 1.0;
+    next["m_PageCount"] = 1.0;
+    next["m_curPageNum"] = 2.0;
+    m_dialog->m_pDataDlg->m_sigWhiteboardDocument.Emit(next);
+    EXPECT_EQ(TestMediaClient().ServerCalls("ServerFunc_WBAddDoc").size(), 1u);
+    const std::vector<MediaCall> published = TestMediaClient().ServerCalls("Remote_PubMsg");
+    ASSERT_EQ(published.size(), 1u);
+    EXPECT_EQ(published[0].Parameters()[1u]["name"].AsString(), "ShowPage");
+    EXPECT_EQ(published[0].Parameters()[1u]["body"]["m_curPageNum"].AsInt(), 2);
+    // A page after the last of a document (not the whiteboard) adds nothing.
+    ResetTestMediaClient();
+    AMFVariant past = document(8, "deck.pptx", true);
+    past["m_curPageNum"] = 9.0;
+    m_dialog->m_pDataDlg->m_sigWhiteboardDocument.Emit(past);
+    EXPECT_TRUE(TestMediaClient().ServerCalls("ServerFunc_WBAddDoc").empty());
+    // Another participant adds a whiteboard page.
+    TestMediaClient().PostInvoke("ClientFunc_AddDoc", CallParameters({}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    bool grew = false;
+    for (const AMFVariant& d : list.Documents())
+        grew = grew || (d["m_DocType"].AsString() == "wb" && d["m_PageCount"].AsInt() == 3);
+    EXPECT_TRUE(grew);
+}
+
 AMFVariant Peer(uint32_t id, const char* name, uint32_t account, bool present = true)
 {
     AMFVariant peer = AMFVariant::MakeObject();

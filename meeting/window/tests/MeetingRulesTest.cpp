@@ -164,8 +164,9 @@ TEST_F(MeetingRulesTest, InvokesReachTheirHandlersByExactName)
         {"ClientFunc_DocsAl", false},        {"", false},
         {"ClientFunc_RING", true},           {"ClientFunc_ring", false},   {"ClientFunc_H323Hangup", true},
         {"ClientFunc_H323HangUp", false},
-        // A row whose part of the window is not built yet.
-        {"ClientFunc_AddDoc", false},
+        // The document and file rows, the last to get their handlers.
+        {"ClientFunc_AddDoc", true},         {"ClientFunc_SharpsChangeAll", true}, {"ClientFunc_GetFileList", true},
+        {"ClientFunc_addDoc", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CMeetingMainDlg::HasInvokeHandler(c.name), c.handled) << c.name;

@@ -587,6 +587,53 @@ TEST_F(MeetingVideoTest, StillPictureStopsTheStreamAndItsDeletionRestartsIt)
     EXPECT_TRUE(tile->Picture().GetPicture().isEmpty());
 }
 
+TEST_F(MeetingVideoTest, ALeaversStillPictureLeavesWithHim)
+{
+    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy")});
+    Request(12, 0, 1);
+    Request(13, 0, 1);
+    QDir().mkpath(PicturesFolder());
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString path = PicturesFolder() + QStringLiteral("/12-bob.png");
+    ASSERT_TRUE(image.save(path, "PNG"));
+    m_dialog->ApplyUserPicture(12, path);
+    ASSERT_NE(m_dialog->m_pVideoPanelDlg->FindVideo(12, 0), nullptr);
+    TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(12)}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_EQ(m_dialog->m_pVideoPanelDlg->FindVideo(12, 0), nullptr);
+    // Without a picture the tile is the stream's to take away.
+    TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(13)}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    EXPECT_NE(m_dialog->m_pVideoPanelDlg->FindVideo(13, 0), nullptr);
+}
+
+TEST_F(MeetingVideoTest, TheOwnUploadedPictureIsPublishedUnderTheLocalId)
+{
+    OpenAdmitted({Peer(12, "Bob")});
+    TestMediaClient().ClearCalls();
+    const int transferId = theApp.NextTransferID();
+    theApp.AddTransfer(transferId, "/tmp/x/me.png", 0, 2, true, 0);
+    PostMessage(m_dialog.get(), WM_UPLOAD_FINISHED, static_cast<WPARAM>(transferId),
+                reinterpret_cast<LPARAM>(new std::string("uploads/1001/ab_me.png|5|me.png|")));
+    ASSERT_TRUE(WaitUntil([] { return !SentItems("Remote_PubMsg").empty(); }));
+    const AMFVariant item = SentItems("Remote_PubMsg").front();
+    const uint32_t local = m_dialog->m_Session.LocalUserID();
+    EXPECT_EQ(item["name"].AsString(), "ShowPicture");
+    EXPECT_EQ(item["id"].AsString(), "ShowPicture" + std::to_string(local));
+    EXPECT_EQ(item["associatedUserID"].AsUInt(), local);
+    EXPECT_EQ(item["body"]["m_FileUrl"].AsString(), "/uploads/1001/ab_me.png");
+    EXPECT_TRUE(item["body"]["bShow"].AsBool());
+    EXPECT_EQ(theApp.FindTransfer(transferId), nullptr);
+    // A failed picture upload announces nothing.
+    TestMediaClient().ClearCalls();
+    const int failed = theApp.NextTransferID();
+    theApp.AddTransfer(failed, "/tmp/x/me.png", 0, 2, true, 0);
+    PostMessage(m_dialog.get(), WM_UPLOAD_FINISHED, static_cast<WPARAM>(failed), reinterpret_cast<LPARAM>(new std::string("false|me.png|")));
+    ASSERT_TRUE(WaitUntil([failed] { return theApp.FindTransfer(failed) == nullptr; }));
+    EXPECT_TRUE(SentItems("Remote_PubMsg").empty());
+}
+
 TEST_F(MeetingVideoTest, RemoteDeviceRequestsOnlyFromTheChairmanAndAnswersOnlyWhenAsked)
 {
     OpenAdmitted({Peer(12, "Bob"), Peer(20, "Chair", 1, 1)});

@@ -133,6 +133,20 @@ TEST_F(TopBarWindowTest, TheBarsSignalsReachTheWindow)
     EXPECT_EQ(Items("Remote_PubMsg", "RequestControl").size(), 1u);
 }
 
+TEST_F(TopBarWindowTest, StayOnTopKeepsTheWindowWhereItIs)
+{
+    CTopDlg& top = *m_dialog->m_pTopDlg;
+    m_dialog->show();
+    m_dialog->setGeometry(40, 50, 1000, 700);
+    const QRect before = m_dialog->geometry();
+    for (bool on : {true, false}) {
+        top.OnMenuCommand(M::ID_TOP_MOST);
+        EXPECT_EQ(m_dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
+        EXPECT_TRUE(m_dialog->isVisible());
+        EXPECT_EQ(m_dialog->geometry(), before) << on;
+    }
+}
+
 TEST_F(TopBarWindowTest, TheChairmansModeChangeIsToldOnceThoughItsItemComesBack)
 {
     CTopDlg& top = *m_dialog->m_pTopDlg;
@@ -162,13 +176,14 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     QMenu* layout = top.Menu(M::IDR_LAYOUT);
     QMenu* language = top.Menu(M::IDR_LANGUAGE);
     // Rows of the window's wiring that have no handler yet.
-    for (int command : {M::ID_TOP_MOST, M::ID_EDIT_NICKNAME, M::ID_DUAL_SCREEN})
+    for (int command : {M::ID_EDIT_NICKNAME, M::ID_DUAL_SCREEN})
         EXPECT_FALSE(IsMenuItemEnabled(tools, command)) << command;
     EXPECT_FALSE(IsMenuItemEnabled(layout, M::ID_FOLLOW_LAYOUT));
     EXPECT_FALSE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
     for (int button : {CTopDlg::IDC_LIVE, CTopDlg::IDC_RECORD, CTopDlg::IDC_LANGUAGE})
         EXPECT_FALSE(top.GetDlgItem(button)->isEnabled()) << button;
     // Rows that have one.
+    EXPECT_TRUE(IsMenuItemEnabled(tools, M::ID_TOP_MOST));
     EXPECT_TRUE(IsMenuItemEnabled(layout, M::ID_LAYOUT_VIDEO));
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
 

@@ -3,12 +3,15 @@
 #include "MD5.h"
 #include "MeetingHttpServer.h"
 #include "RequestBody.h"
+#include "SampleDocuments.h"
 #include "ServerDatabase.h"
 #include "ServerOptions.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QEventLoop>
 #include <QFile>
 #include <QHttpMultiPart>
@@ -99,6 +102,8 @@ protected:
         m_options.webDir = m_dir.filePath("web");
         m_options.maxUploadBytes = 256 * 1024;
         m_options.chairGrants = &m_grants;
+        // A loaded test machine runs LibreOffice far slower than the server's 25 s.
+        m_options.conversionSeconds = 100;
         QDir().mkpath(m_options.webDir);
         QFile page(m_options.webDir + "/index.html");
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
@@ -116,11 +121,11 @@ protected:
 
     QUrl Url(const QString& path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path)); }
 
-    Reply Finish(QNetworkReply* reply)
+    Reply Finish(QNetworkReply* reply, int waitMs = 20000)
     {
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(waitMs, &loop, &QEventLoop::quit);
         if (!reply->isFinished())
             loop.exec();
         Reply result;
@@ -151,7 +156,12 @@ protected:
         return Finish(m_network.get(QNetworkRequest(Url(path))));
     }
 
-    Reply Upload(const QList<QPair<QByteArray, QByteArray>>& fields, const QString& fileName, const QByteArray& data)
+    Reply Upload(const QList<QPair<QByteArray, QByteArray>>& fields, const QString& fileName, const QByteArray& data, int waitMs = 20000)
+    {
+        return Finish(StartUpload(fields, fileName, data), waitMs);
+    }
+
+    QNetworkReply* StartUpload(const QList<QPair<QByteArray, QByteArray>>& fields, const QString& fileName, const QByteArray& data)
     {
         auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart file;
@@ -167,7 +177,16 @@ protected:
         }
         QNetworkReply* reply = m_network.post(QNetworkRequest(Url("/upload")), multipart);
         multipart->setParent(reply);
-        return Finish(reply);
+        return reply;
+    }
+
+    // A new server on the same database with the options as they are now.
+    void Restart()
+    {
+        m_server.reset();
+        m_server = std::make_unique<MeetingHttpServer>(m_database, m_options);
+        m_port = m_server->Listen();
+        ASSERT_NE(m_port, 0);
     }
 
     QByteArray LoginCookie()
@@ -574,10 +593,10 @@ TEST_F(HttpServerTest, SharedFileUploadDownloadAndDelete)
     EXPECT_EQ(Call("Meeting.DeleteUploadFile", SingleBody(pieces[1].toLongLong())).status, 404);
 }
 
-TEST_F(HttpServerTest, DocumentUploadAnswersTheFourPiecesAndJoinsTheDocumentList)
+TEST_F(HttpServerTest, MediaDocumentStaysWholeAndJoinsTheDocumentList)
 {
-    const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Alice"}, {"conversion", "1"}, {"fileOldname", "slides.pdf"}},
-        "slides.pdf", "%PDF-1.4 demo");
+    const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Alice"}, {"conversion", "1"}, {"fileOldname", "talk.mp4"}},
+        "talk.mp4", "not converted: played as it is");
     const QList<QByteArray> pieces = upload.body.split('|');
     ASSERT_EQ(pieces.size(), 5) << upload.body.constData();
     EXPECT_EQ(pieces[1], "1");
@@ -587,10 +606,12 @@ TEST_F(HttpServerTest, DocumentUploadAnswersTheFourPiecesAndJoinsTheDocumentList
     ASSERT_EQ(documents.size(), 1);
     const QJsonObject document = documents[0].toObject();
     EXPECT_EQ(document.value("m_FileID").toInteger(), pieces[2].toLongLong());
-    EXPECT_EQ(document.value("m_DocName").toString(), "slides.pdf");
-    EXPECT_EQ(document.value("m_FileType").toString(), "pdf");
+    EXPECT_EQ(document.value("m_DocName").toString(), "talk.mp4");
+    EXPECT_EQ(document.value("m_DocType").toInt(), 4);
+    EXPECT_EQ(document.value("m_FileType").toString(), "mp4");
     EXPECT_EQ(document.value("m_NewFileName").toString(), QString::fromUtf8(pieces[0]));
     EXPECT_EQ(document.value("m_PageCount").toInt(), 1);
+    EXPECT_EQ(Get("/uploads/1001/" + QString::fromUtf8(pieces[0])).body, "not converted: played as it is");
 }
 
 TEST_F(HttpServerTest, ConvertedPagesMakeOneDocumentListedAfterTheLastPage)
@@ -607,12 +628,15 @@ TEST_F(HttpServerTest, ConvertedPagesMakeOneDocumentListedAfterTheLastPage)
     const QList<QByteArray> firstPieces = first.body.split('|');
     const QList<QByteArray> lastPieces = last.body.split('|');
     ASSERT_EQ(lastPieces.size(), 5) << last.body.constData();
-    EXPECT_EQ(lastPieces[0], "deck.swf");
+    // One scheme for pages converted here and by the client: the document's folder.
+    EXPECT_EQ(lastPieces[0], "uploads/1001/doc" + lastPieces[2]);
     EXPECT_EQ(lastPieces[1], "2");
     EXPECT_EQ(firstPieces.value(2), lastPieces[2]);
     const QJsonArray documents = Json(Call("Meeting.GetMeetingDocList", SingleBody(kMeeting))).toArray();
     ASSERT_EQ(documents.size(), 1);
     EXPECT_EQ(documents[0].toObject().value("m_PageCount").toInt(), 2);
+    EXPECT_EQ(documents[0].toObject().value("m_NewFileName").toString(), QString::fromUtf8(lastPieces[0]));
+    EXPECT_EQ(Get("/" + QString::fromUtf8(lastPieces[0]) + "/2.swf").body, "movie-2");
 }
 
 TEST_F(HttpServerTest, HostileFileNamesStayInsideTheUploadFolder)
@@ -667,6 +691,175 @@ TEST_F(HttpServerTest, RefusedUploadsAnswerFalse)
     EXPECT_EQ(notMultipart.body, "false");
     EXPECT_EQ(Get("/uploads/../meetingd.db").status, 404);
     EXPECT_EQ(Get("/uploads/1001/%2e%2e/%2e%2e/meetingd.db").status, 404);
+}
+
+// ---- documents converted into pages ------------------------------------------------------
+
+class DocumentConversionTest : public HttpServerTest {
+protected:
+    QByteArray ReadFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QString WriteFile(const QString& name, const QByteArray& data)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+        return path;
+    }
+
+    // Uploads a document and checks what every participant will see: the
+    // reply's folder and page count, the pages served from it as PNGs 1280 px
+    // wide, and the document list naming the same.
+    void ExpectConverted(const QString& name, const QByteArray& data, int pages)
+    {
+        SCOPED_TRACE(name.toStdString());
+        const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Test"}, {"conversion", "1"}, {"fileOldname", name.toUtf8()}},
+            name, data, 110000);
+        const QList<QByteArray> pieces = upload.body.split('|');
+        ASSERT_EQ(pieces.size(), 5) << upload.status << " " << upload.body.constData();
+        EXPECT_EQ(pieces[0], "uploads/1001/doc" + pieces[2]);
+        EXPECT_EQ(pieces[1].toInt(), pages);
+        for (int page = 1; page <= pages + 1; ++page) {
+            const Reply image = Get(QStringLiteral("/%1/%2.png").arg(QString::fromUtf8(pieces[0])).arg(page));
+            if (page > pages) {
+                EXPECT_EQ(image.status, 404) << "a page after the last";
+                continue;
+            }
+            int width = 0;
+            EXPECT_TRUE(SampleDocuments::IsPng(image.body, &width)) << page;
+            EXPECT_EQ(width, 1280) << page;
+        }
+        bool listed = false;
+        for (const QJsonValue& value : Json(Call("Meeting.GetMeetingDocList", SingleBody(kMeeting))).toArray()) {
+            const QJsonObject document = value.toObject();
+            if (document.value("m_FileID").toInteger() != pieces[2].toLongLong())
+                continue;
+            listed = true;
+            EXPECT_EQ(document.value("m_PageCount").toInt(), pages);
+            EXPECT_EQ(document.value("m_NewFileName").toString(), QString::fromUtf8(pieces[0]));
+            EXPECT_EQ(document.value("m_DocName").toString(), name);
+            EXPECT_EQ(document.value("m_DocType").toInt(), 2);
+        }
+        EXPECT_TRUE(listed);
+    }
+
+    // Nothing of a refused document is listed, served or left waiting.
+    void ExpectNothingKept()
+    {
+        EXPECT_TRUE(Json(Call("Meeting.GetMeetingDocList", SingleBody(kMeeting))).toArray().isEmpty());
+        const QDir uploads(UploadsRoot() + "/1001");
+        EXPECT_TRUE(uploads.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty()) << uploads.entryList().join(' ').toStdString();
+        const QDir staging(m_options.dataDir + "/convert");
+        EXPECT_TRUE(staging.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    }
+};
+
+TEST_F(DocumentConversionTest, PdfAndPictureBecomePagesEveryoneCanFetch)
+{
+    if (!SampleDocuments::HasProgram("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm is not installed (scripts/setup)";
+    ExpectConverted("paper.pdf", SampleDocuments::PdfWithPages(3), 3);
+    ExpectConverted("Flat Colour.PNG", SampleDocuments::Png(64, 48, QColor(0, 128, 255)), 1);
+}
+
+TEST_F(DocumentConversionTest, OfficeFilesBecomeOnePagePerSlide)
+{
+    if (!SampleDocuments::HasProgram("soffice") || !SampleDocuments::HasProgram("pdftoppm"))
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed (scripts/setup)";
+    const QString pptx = SampleDocuments::ConvertWithOffice(WriteFile("deck.fodp", SampleDocuments::FlatPresentation(2)), "pptx");
+    ASSERT_FALSE(pptx.isEmpty());
+    ExpectConverted("deck.pptx", ReadFile(pptx), 2);
+}
+
+TEST_F(DocumentConversionTest, TextDocumentBecomesItsPage)
+{
+    if (!SampleDocuments::HasProgram("soffice") || !SampleDocuments::HasProgram("pdftoppm"))
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed (scripts/setup)";
+    const QString docx = SampleDocuments::ConvertWithOffice(WriteFile("letter.fodt", SampleDocuments::FlatText({"One page."})), "docx");
+    ASSERT_FALSE(docx.isEmpty());
+    ExpectConverted("letter.docx", ReadFile(docx), 1);
+}
+
+TEST_F(DocumentConversionTest, MediaIsNotConverted)
+{
+    QByteArray movie = "a 2 s film";
+    if (SampleDocuments::HasProgram("ffmpeg")) {
+        const QString path = m_dir.filePath("talk.mp4");
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-loglevel", "error", "-f", "lavfi", "-i", "testsrc=duration=2:size=160x120:rate=10", path});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000));
+        movie = ReadFile(path);
+    }
+    const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Test"}, {"conversion", "1"}, {"fileOldname", "talk.mp4"}}, "talk.mp4", movie);
+    const QList<QByteArray> pieces = upload.body.split('|');
+    ASSERT_EQ(pieces.size(), 5) << upload.body.constData();
+    EXPECT_EQ(pieces[1], "1");
+    EXPECT_EQ(Get("/uploads/1001/" + QString::fromUtf8(pieces[0])).body, movie);
+}
+
+TEST_F(DocumentConversionTest, DamagedDocumentsAnswerFalseAndKeepNothing)
+{
+    if (!SampleDocuments::HasProgram("soffice") || !SampleDocuments::HasProgram("pdftoppm"))
+        GTEST_SKIP() << "LibreOffice or pdftoppm is not installed (scripts/setup)";
+    struct Case {
+        const char* name;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"broken.pptx", QByteArray("PK\x03\x04", 4) + QByteArray(2000, 'x')},
+        {"broken.pdf", "%PDF-1.4 nothing"},
+        {"broken.jpg", "\xff\xd8 not a picture"},
+    };
+    for (const Case& c : cases) {
+        const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Test"}, {"conversion", "1"}, {"fileOldname", c.name}}, c.name, c.data, 110000);
+        EXPECT_EQ(upload.body, "false") << c.name;
+        EXPECT_EQ(upload.status, 422) << c.name;
+    }
+    ExpectNothingKept();
+}
+
+QStringList g_warnings;
+
+TEST_F(DocumentConversionTest, WithoutLibreOfficeTheUploadFailsAndTheLogSaysWhy)
+{
+    m_options.sofficeProgram = m_dir.filePath("no-such-office");
+    Restart();
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        g_warnings.append(text);
+    });
+    const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Test"}, {"conversion", "1"}, {"fileOldname", "letter.docx"}}, "letter.docx", "PK");
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(upload.body, "false");
+    EXPECT_EQ(upload.status, 503);
+    EXPECT_TRUE(g_warnings.join('\n').contains("letter.docx\" failed: a conversion program is missing")) << g_warnings.join('\n').toStdString();
+    ExpectNothingKept();
+}
+
+TEST_F(DocumentConversionTest, TheServerAnswersOthersWhileItConverts)
+{
+    // An office program that takes its time: the upload waits, the web service does not.
+    const QString slow = WriteFile("slow-office", "#!/bin/sh\nexec sleep 30\n");
+    QFile::setPermissions(slow, QFile::permissions(slow) | QFileDevice::ExeOwner);
+    m_options.sofficeProgram = slow;
+    m_options.conversionSeconds = 3;
+    Restart();
+    QNetworkReply* upload = StartUpload({{"meetingid", "1001"}, {"sender", "Test"}, {"conversion", "1"}, {"fileOldname", "slow.ppt"}}, "slow.ppt", "x");
+    QElapsedTimer clock;
+    clock.start();
+    const Reply version = Call("Config.getversion", ArrayBody({20131204, 1}));
+    EXPECT_EQ(version.status, 200);
+    EXPECT_FALSE(upload->isFinished()) << "the conversion was still under way";
+    EXPECT_LT(clock.elapsed(), 2500);
+    const Reply refused = Finish(upload);
+    EXPECT_EQ(refused.body, "false");
+    EXPECT_EQ(refused.status, 503) << "a conversion that takes too long is the server's failure";
+    ExpectNothingKept();
 }
 
 // ---- static content and the location lookup ---------------------------------------------

@@ -1,0 +1,138 @@
+// Document, whiteboard and file invokes, and the document list's and the
+// whiteboard's own page choices: they keep the document list, the whiteboard
+// and the shared-files page in step across participants. Whiteboard and
+// file-page calls go through the data area, which drops them until those
+// pages exist.
+
+#include "CMeetingMainDlg.h"
+
+#include "CDataDlg.h"
+#include "CDocListDlg.h"
+#include "CMeetingApp.h"
+#include "RtmpClient.h"
+#include "RtmpCommand.h"
+
+namespace {
+
+const AMFVariant& Parameter(const AMFVariant& invoke, unsigned index)
+{
+    return invoke["invoke"]["parameters"][index];
+}
+
+AMFVariant OneElementArray(const AMFVariant& element)
+{
+    AMFVariant array = AMFVariant::MakeArray();
+    array.PushToArray(element);
+    return array;
+}
+
+AMFVariant PageBody(const AMFVariant& document)
+{
+    AMFVariant body = AMFVariant::MakeObject();
+    body["m_FileID"] = document["m_FileID"];
+    body["m_curPageNum"] = document["m_curPageNum"];
+    return body;
+}
+
+} // namespace
+
+void CMeetingMainDlg::OnSharpsChange(AMFVariant& invoke)
+{
+    const AMFVariant event = Parameter(invoke, 1);
+    if (event.Type() != VT_Object || event.IsArray())
+        return;
+    const std::string type = event["eventType"].AsString();
+    if (type == "docAdd") {
+        if (m_pDocListDlg)
+            m_pDocListDlg->AddDocument(event);
+        if (event["m_FileSelect"].AsBool()) {
+            if (m_pDocListDlg)
+                m_pDocListDlg->ShowPage(event["m_FileID"].AsInt(), event["m_curPageNum"].AsInt(), false);
+        } else if (m_pDataDlg) {
+            m_pDataDlg->CallWhiteboard("PreloadDoc", event);
+        }
+        return;
+    }
+    if (type == "docRemove" && m_pDocListDlg)
+        m_pDocListDlg->RemoveDocument(event["m_FileID"].AsUInt());
+    if (m_pDataDlg)
+        m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(event));
+}
+
+void CMeetingMainDlg::OnSharpsChangeAll(AMFVariant& invoke)
+{
+    const AMFVariant& events = Parameter(invoke, 1);
+    for (unsigned i = 0; events.IsArray() && i < events.MapSize(); ++i) {
+        if (m_pDataDlg)
+            m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(events[i]));
+    }
+    if (m_pDocListDlg)
+        m_pDocListDlg->ReselectCurrent();
+}
+
+void CMeetingMainDlg::OnWBScroll(AMFVariant& invoke)
+{
+    AMFVariant scroll = AMFVariant::MakeArray();
+    scroll.PushToArray(Parameter(invoke, 2));
+    scroll.PushToArray(Parameter(invoke, 3));
+    if (m_pDataDlg)
+        m_pDataDlg->CallWhiteboard("OnNotifyWBScroll", scroll);
+}
+
+void CMeetingMainDlg::OnAddDoc(AMFVariant&)
+{
+    if (m_pDocListDlg)
+        m_pDocListDlg->NewWhiteboardPage();
+}
+
+void CMeetingMainDlg::OnPreloadPage(AMFVariant& invoke)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->CallWhiteboard("PreloadPage", OneElementArray(Parameter(invoke, 2)));
+}
+
+void CMeetingMainDlg::OnAddNewFile(AMFVariant& invoke)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->AddFileToList(Parameter(invoke, 2));
+}
+
+void CMeetingMainDlg::OnDelNewFile(AMFVariant& invoke)
+{
+    if (m_pDataDlg)
+        m_pDataDlg->RemoveFileFromList(Parameter(invoke, 2));
+}
+
+void CMeetingMainDlg::OnGetFileList(AMFVariant&)
+{
+    // The list is read by the shared-files page when it opens; this copy shows nothing.
+}
+
+void CMeetingMainDlg::OnDocumentSelected(AMFVariant document, bool publish)
+{
+    if (publish)
+        m_Door.Publish(BusRecordSpec{"ShowPage", 0, 0, PageBody(document), std::string(), std::string()});
+    if (!m_pDataDlg)
+        return;
+    m_pDataDlg->CallWhiteboard("ShowPage", OneElementArray(document));
+    m_pDataDlg->SetWhiteboardTabTitle(QString::fromStdString(document["m_DocName"].AsString()));
+}
+
+void CMeetingMainDlg::AddWhiteboardDocument(AMFVariant document)
+{
+    AMFVariant shown = document;
+    // The whiteboard asked for a page after its last: a new page, which the others add too.
+    if (document["m_curPageNum"].AsUInt() > document["m_PageCount"].AsUInt() && document["m_DocType"].AsInt() == 1
+        && m_pDocListDlg) {
+        shown = m_pDocListDlg->NewWhiteboardPage();
+        if (CRtmpClient* client = theApp.GetRtmpClient())
+            client->Call("ServerFunc_WBAddDoc", MakeCallParameters({}));
+    }
+    if (m_pDataDlg) {
+        m_pDataDlg->CallWhiteboard("ShowPage", OneElementArray(shown));
+        m_pDataDlg->SetWhiteboardTabTitle(QString::fromStdString(shown["m_DocName"].AsString()));
+    }
+    if (m_pDocListDlg)
+        m_pDocListDlg->ShowPage(shown["m_FileID"].AsInt(), shown["m_curPageNum"].AsInt(), true);
+    m_Door.Publish(BusRecordSpec{"ShowPage", 0, 0, PageBody(shown), std::string(), std::string()});
+}

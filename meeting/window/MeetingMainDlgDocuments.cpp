@@ -1,0 +1,172 @@
+// The window's side of document uploads: it builds the documents controller
+// over its panels and the wire, and forwards the data area's upload command
+// and the upload and conversion messages to it. Also the own picture and the
+// window's place above others (top bar row 14).
+
+#include "CMeetingMainDlg.h"
+
+#include "CBottomDlg.h"
+#include "CDataDlg.h"
+#include "CDocListDlg.h"
+#include "CHttpTransfer.h"
+#include "CMeetingApp.h"
+#include "CPptConverter.h"
+#include "DocumentController.h"
+#include "MeetingMessages.h"
+#include "RtmpCommand.h"
+#include "UploadReply.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+// The file dialog's "text|patterns|...||" filter in Qt's form: "text (patterns)" joined by ";;".
+QString QtFilter(const QString& filter)
+{
+    const QStringList pieces = filter.split(u'|', Qt::SkipEmptyParts);
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2)
+        entries.append(pieces[i].trimmed().section(u'(', 0, 0).trimmed() + QStringLiteral(" (")
+            + pieces[i + 1].trimmed().replace(u';', u' ') + u')');
+    return entries.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+void CMeetingMainDlg::CreateDocumentController()
+{
+    DocumentController::Actions a;
+    a.askForFile = [this](const QString& title, const QString& filter) {
+        return QFileDialog::getOpenFileName(this, title, QString(), QtFilter(filter));
+    };
+    a.messageBox = [this](const QString& text, const QString& caption) {
+        QMessageBox::information(this, caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text);
+    };
+    a.setStatusText = [this](const QString& text) {
+        if (m_pBottomDlg)
+            m_pBottomDlg->SetStatusText(text);
+    };
+    a.showUploadProgress = [this](int id) {
+        if (m_pBottomDlg)
+            m_pBottomDlg->ShowUploadProgress(id);
+    };
+    a.updateFileProgress = [this](int id) {
+        const CTransferInfo* transfer = theApp.FindTransfer(id);
+        if (m_pDataDlg && transfer && transfer->m_nTotal > 0)
+            m_pDataDlg->UpdateUploadProgress(static_cast<int>(int64_t(transfer->m_nDone) * 100 / transfer->m_nTotal));
+    };
+    a.fileUploaded = [this](int id, const AMFVariant& file) {
+        if (m_pDataDlg)
+            m_pDataDlg->OnUploadFinished(id, file);
+    };
+    a.setUploadingDoc = [this](bool uploading) {
+        m_Session.m_bUploadingDoc = uploading;
+        m_Rights.UpdateUpLoadDocRight();
+    };
+    a.postUpload = [](int id, const QString& path, const AMFVariant& fields) {
+        return CHttpTransfer::GetInstance()->PostUpload(id, path.toStdWString(), fields) == S_OK;
+    };
+    a.queuePresentation = [this](int job, const QString& path, const AMFVariant& fields) {
+        CPptConverter* converter = CPptConverter::GetInstance();
+        converter->SetNotifyWindow(this);
+        if (!converter->AddJob(job, path, fields))
+            m_pDocuments->OnPptConvertFailedMsg(job, nullptr);
+    };
+    a.addDocument = [this](const AMFVariant& document) {
+        if (m_pDocListDlg)
+            m_pDocListDlg->AddDocument(document);
+    };
+    a.callWhiteboard = [this](const std::string& function, const AMFVariant& argument) {
+        if (m_pDataDlg)
+            m_pDataDlg->CallWhiteboard(function, argument);
+    };
+    a.setWhiteboardTabTitle = [this](const QString& title) {
+        if (m_pDataDlg)
+            m_pDataDlg->SetWhiteboardTabTitle(title);
+    };
+    a.sendWhiteboardChange = [](const AMFVariant& document) {
+        if (CRtmpClient* client = theApp.GetRtmpClient())
+            client->Call("ServerFunc_WBChange", MakeCallParameters({document}));
+    };
+    a.publishShowPage = [this](const AMFVariant& body) {
+        m_Door.Publish(BusRecordSpec{"ShowPage", 0xFFFFFFFE, 0, body, std::string(), std::string()});
+    };
+    a.offerFile = [](uint32_t target, const AMFVariant& file) { theApp.CallClientFunc("ClientFunc_AddNewFile", target, file); };
+    a.showPicture = [this](const AMFVariant& picture) { ShowPicture(picture); };
+    a.preloadSlide = [this](int slide, const std::string& reply) { EnqueuePreloadSlide(slide, std::make_unique<std::string>(reply)); };
+    a.controlsDataArea = [this] { return UploadReply::ControlsDataArea(m_Session.m_nControlHolderID, m_Session.LocalUserID(), m_Session.IsLocalChairman()); };
+    a.localNameUtf8 = [] { return theApp.GetLocalNickNameUtf8(); };
+    a.meetingId = [this] { return m_Session.m_Join.m_strMeetingID; };
+    m_pDocuments = std::make_unique<DocumentController>(std::move(a));
+}
+
+void CMeetingMainDlg::UploadDocument()
+{
+    if (m_pDocuments)
+        m_pDocuments->UploadDocument();
+}
+
+void CMeetingMainDlg::ShowPicture(AMFVariant picture)
+{
+    // Published under the local user's id: everybody (and a late joiner)
+    // downloads it and shows it in place of this participant's camera.
+    const uint32_t local = m_Session.LocalUserID();
+    m_Door.Publish(BusRecordSpec{"ShowPicture", 0, local, picture, "ShowPicture" + std::to_string(local), std::string()});
+}
+
+void CMeetingMainDlg::SetTopMost(bool on)
+{
+    // Changing a window's flags hides it and may let the window manager place
+    // it anew: the geometry is put back as it was.
+    const QRect geometry = this->geometry();
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    setGeometry(geometry);
+    if (visible)
+        show();
+}
+
+bool CMeetingMainDlg::HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_pDocuments)
+        return false;
+    struct Row {
+        UINT message;
+        void (*handle)(DocumentController& documents, WPARAM wParam, LPARAM lParam);
+    };
+    static constexpr Row kRows[] = {
+        {WM_UPLOAD_PROGRESS,
+            [](DocumentController& d, WPARAM w, LPARAM l) { d.OnUploadProgressMsg(static_cast<int>(w), static_cast<int>(l)); }},
+        {WM_UPLOAD_FINISHED,
+            [](DocumentController& d, WPARAM w, LPARAM l) {
+                const std::unique_ptr<std::string> reply(reinterpret_cast<std::string*>(l));
+                d.OnUploadFinishedMsg(reply ? *reply : std::string(), static_cast<int>(w));
+            }},
+        {WM_PPT_CONVERT_PROGRESS,
+            [](DocumentController& d, WPARAM w, LPARAM l) { d.OnPptConvertProgressMsg(static_cast<int>(w), static_cast<int64_t>(l)); }},
+        {WM_PPT_CONVERT_COMPLETE,
+            [](DocumentController& d, WPARAM w, LPARAM l) {
+                const std::unique_ptr<std::string> reply(reinterpret_cast<std::string*>(l));
+                d.OnPptConvertCompleteMsg(static_cast<int>(w), reply.get());
+            }},
+        {WM_PPT_CONVERT_FAILED,
+            [](DocumentController& d, WPARAM w, LPARAM l) {
+                const std::unique_ptr<AMFVariant> record(reinterpret_cast<AMFVariant*>(l));
+                d.OnPptConvertFailedMsg(static_cast<int>(w), record.get());
+            }},
+        {WM_PPT_SLIDE_UPLOADED,
+            [](DocumentController& d, WPARAM w, LPARAM l) {
+                const std::unique_ptr<std::string> reply(reinterpret_cast<std::string*>(l));
+                d.OnPptSlideUploadedMsg(static_cast<int>(w), reply ? *reply : std::string());
+            }},
+    };
+    for (const Row& row : kRows) {
+        if (row.message == message) {
+            row.handle(*m_pDocuments, wParam, lParam);
+            return true;
+        }
+    }
+    return false;
+}
