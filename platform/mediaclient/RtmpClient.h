@@ -265,6 +265,13 @@ public:
     virtual void SeekMediaShare(int /*seconds*/) {}
     virtual void PollMediaShare() {}
 
+    // Records the primary monitor into folder/name (the folder exists) at
+    // `fluency` frames a second and quality code `clarity` until
+    // StopLocalRecording, which finishes the file. False when it cannot start.
+    virtual bool StartLocalRecording(int /*fluency*/, int /*clarity*/, const std::string& /*folder*/,
+                                     const std::string& /*name*/) { return false; }
+    virtual void StopLocalRecording() {}
+
 protected:
     ~CRtmpClient() = default;
 };

@@ -595,3 +595,10 @@ void RtmpMediaClient::PollMediaShare() {
     if (position < 0) return;
     m_events.Post([this, position] { Deliver([position](IRtmpClientSink& sink) { sink.OnMediaPosition(position); }); });
 }
+
+bool RtmpMediaClient::StartLocalRecording(int fluency, int clarity, const std::string& folder,
+                                          const std::string& name) {
+    return m_localRecorder.Start(fluency, clarity, folder, name);
+}
+
+void RtmpMediaClient::StopLocalRecording() { m_localRecorder.Stop(); }

@@ -4,6 +4,7 @@
 // calls from any thread go straight onto the connection.
 
 #include "EventQueue.h"
+#include "LocalRecorder.h"
 #include "MediaFileSource.h"
 #include "MediaShares.h"
 #include "MediaStreams.h"
@@ -104,6 +105,8 @@ public:
     void StopMediaShare() override;
     void SeekMediaShare(int seconds) override;
     void PollMediaShare() override;
+    bool StartLocalRecording(int fluency, int clarity, const std::string& folder, const std::string& name) override;
+    void StopLocalRecording() override;
     // The watched share's picture size (0 while nothing is shown), for tests.
     int AppShareViewWidth() const;
 
@@ -172,4 +175,5 @@ private:
     // The shared media file; its pictures are read by the camera's capture.
     std::mutex m_mediaFileMutex;
     std::shared_ptr<MediaFileSource> m_mediaFile;
+    LocalRecorder m_localRecorder;
 };
