@@ -91,6 +91,14 @@ TEST_F(VodPlayerPageTest, TheMeetingsOwnRecordingPlaysWithItsNameAndLengthAsText
     EXPECT_TRUE(reply.body.contains("src=\"/uploads/record-77.mp4\""));
 }
 
+TEST_F(VodPlayerPageTest, TheLiveMeetingsSeededRecordingPlays)
+{
+    const Reply reply = Get(QStringLiteral("recordid=2&meetingid=1002"));
+    EXPECT_EQ(reply.status, 200);
+    EXPECT_TRUE(reply.body.contains("Product demo"));
+    EXPECT_TRUE(reply.body.contains("src=\"/uploads/record-2.mp4\""));
+}
+
 TEST_F(VodPlayerPageTest, AnotherMeetingsRecordingAndMalformedIdsAreNotFound)
 {
     const char* const queries[] = {
