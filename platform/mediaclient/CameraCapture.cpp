@@ -64,6 +64,12 @@ bool CameraCapture::IsPublishing()
 
 bool CameraCapture::IsIdle() { return Preview() == nullptr && !IsPublishing(); }
 
+void CameraCapture::SetOverride(PictureReader reader)
+{
+    std::lock_guard lock(m_overrideMutex);
+    m_override = std::move(reader);
+}
+
 void CameraCapture::Stop()
 {
     {
@@ -92,7 +98,16 @@ void CameraCapture::Run()
         if (Clock::now() > next) next = Clock::now();
         std::vector<uint8_t> rgb;
         VideoSize size {};
-        if (pictures) {
+        bool overridden = false;
+        {
+            std::lock_guard lock(m_overrideMutex);
+            if (m_override) {
+                overridden = true;
+                if (!m_override(rgb, &size.width, &size.height)) continue;
+            }
+        }
+        if (overridden) {
+        } else if (pictures) {
             if (!pictures(rgb, &size.width, &size.height)) continue;
         } else {
             const Camera camera = m_source ? m_source() : Camera{m_device.GetCurrentCameraIndex(), m_device.GetVideoSize()};

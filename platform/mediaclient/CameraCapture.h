@@ -62,6 +62,9 @@ public:
     bool IsPublishing();
     bool IsIdle();
     int SendKbps() { return m_sent.Kbps(); }
+    // A shared media file's pictures instead of the camera's while set; null
+    // gives the camera back. Returns once the old reader is no longer called.
+    void SetOverride(PictureReader reader);
     uint64_t FramesCaptured() const { return m_frames.load(); }
     void Stop();
 
@@ -94,6 +97,9 @@ private:
     int m_encoderFps = 0;
     int m_encoderKbps = -1;
     std::vector<FlvVideoTag> m_tags;
+
+    std::mutex m_overrideMutex;
+    PictureReader m_override;
 
     std::mutex m_stopMutex;
     std::condition_variable m_wake;

@@ -135,6 +135,7 @@ CameraCapture* MediaStreams::Capture(int cameraIndex)
         capture = std::make_unique<CameraCapture>(
             *devices->GetVideoDevice(), [this, cameraIndex] { return CameraFor(cameraIndex); }, &m_adjustment,
             m_captions.get());
+        if (cameraIndex == 0 && m_mediaPictures) capture->SetOverride(m_mediaPictures);
     }
     return capture.get();
 }
@@ -160,6 +161,14 @@ void MediaStreams::SetCaptions(CMediaDevices& devices)
 {
     m_captions->SetTop(devices.GetTopCaption());
     m_captions->SetBottom(devices.GetBottomCaption());
+}
+
+void MediaStreams::SetMediaPictures(CameraCapture::PictureReader reader)
+{
+    std::lock_guard lock(m_mutex);
+    m_mediaPictures = std::move(reader);
+    auto it = m_captures.find(0);
+    if (it != m_captures.end()) it->second->SetOverride(m_mediaPictures);
 }
 
 void MediaStreams::SetCameraList(std::vector<std::string> names)

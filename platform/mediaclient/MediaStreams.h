@@ -77,6 +77,9 @@ public:
     void SetColorAdjust(const AMFVariant& colorAdjust);
     // The caption lines as the devices hold them now, drawn into the own picture.
     void SetCaptions(CMediaDevices& devices);
+    // A shared media file's pictures on camera stream 0 instead of the
+    // camera while set (now and for a capture made later); null ends that.
+    void SetMediaPictures(CameraCapture::PictureReader reader);
     // Several-camera mode: stream index i captures the camera named names[i].
     void SetCameraList(std::vector<std::string> names);
 
@@ -137,6 +140,7 @@ private:
     bool m_screenOn = false;
     uint32_t m_screenWindow = 0;
     bool m_aac = false;
+    CameraCapture::PictureReader m_mediaPictures; // the shared file's, while shared
     std::shared_ptr<EchoReference> m_echo = std::make_shared<EchoReference>();
     std::unique_ptr<MicrophoneCapture> m_microphone; // while the own audio is on air
     std::unique_ptr<AudioPlayout> m_playout;         // while any audio plays

@@ -254,6 +254,24 @@ public:
     // Ends the pictures; the program unpublishes the stream itself.
     virtual void StopScreenCapture() {}
 
+    // A media file shared in the meeting: while shared its pictures replace
+    // the camera on "liveV<own id>-0". The length (OnMediaDuration) comes
+    // after a start that could open the file, the position (OnMediaPosition,
+    // seconds) on every poll; a file that cannot be read reports length 0.
+    virtual void StartMediaShare(const std::string& /*path*/) {}
+    virtual void PauseMediaShare() {}
+    virtual void ResumeMediaShare() {}
+    virtual void StopMediaShare() {}
+    virtual void SeekMediaShare(int /*seconds*/) {}
+    virtual void PollMediaShare() {}
+
+    // Records the primary monitor into folder/name (the folder exists) at
+    // `fluency` frames a second and quality code `clarity` until
+    // StopLocalRecording, which finishes the file. False when it cannot start.
+    virtual bool StartLocalRecording(int /*fluency*/, int /*clarity*/, const std::string& /*folder*/,
+                                     const std::string& /*name*/) { return false; }
+    virtual void StopLocalRecording() {}
+
 protected:
     ~CRtmpClient() = default;
 };

@@ -543,3 +543,62 @@ void RtmpMediaClient::StartScreenCapture(int, uint32_t window, int) {
 }
 
 void RtmpMediaClient::StopScreenCapture() { m_streams->StopScreenCapture(); }
+
+void RtmpMediaClient::StartMediaShare(const std::string& path) {
+    StopMediaShare();
+    auto file = std::make_shared<MediaFileSource>();
+    const bool opened = file->Open(path);
+    const int64_t length = opened ? file->DurationSeconds() : 0;
+    if (opened) {
+        {
+            std::lock_guard<std::mutex> lock(m_mediaFileMutex);
+            m_mediaFile = file;
+        }
+        // The reader holds the file, so a capture still reading outlives a stop.
+        m_streams->SetMediaPictures([file](std::vector<uint8_t>& rgb, int* width, int* height) {
+            return file->Read(rgb, width, height);
+        });
+    }
+    m_events.Post([this, length] { Deliver([length](IRtmpClientSink& sink) { sink.OnMediaDuration(length); }); });
+}
+
+void RtmpMediaClient::PauseMediaShare() {
+    std::lock_guard<std::mutex> lock(m_mediaFileMutex);
+    if (m_mediaFile) m_mediaFile->Pause();
+}
+
+void RtmpMediaClient::ResumeMediaShare() {
+    std::lock_guard<std::mutex> lock(m_mediaFileMutex);
+    if (m_mediaFile) m_mediaFile->Resume();
+}
+
+void RtmpMediaClient::StopMediaShare() {
+    std::shared_ptr<MediaFileSource> file;
+    {
+        std::lock_guard<std::mutex> lock(m_mediaFileMutex);
+        file = std::exchange(m_mediaFile, nullptr);
+    }
+    if (file) m_streams->SetMediaPictures({}); // the camera comes back
+}
+
+void RtmpMediaClient::SeekMediaShare(int seconds) {
+    std::lock_guard<std::mutex> lock(m_mediaFileMutex);
+    if (m_mediaFile) m_mediaFile->Seek(seconds);
+}
+
+void RtmpMediaClient::PollMediaShare() {
+    int64_t position = -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mediaFileMutex);
+        if (m_mediaFile) position = m_mediaFile->PositionSeconds();
+    }
+    if (position < 0) return;
+    m_events.Post([this, position] { Deliver([position](IRtmpClientSink& sink) { sink.OnMediaPosition(position); }); });
+}
+
+bool RtmpMediaClient::StartLocalRecording(int fluency, int clarity, const std::string& folder,
+                                          const std::string& name) {
+    return m_localRecorder.Start(fluency, clarity, folder, name);
+}
+
+void RtmpMediaClient::StopLocalRecording() { m_localRecorder.Stop(); }

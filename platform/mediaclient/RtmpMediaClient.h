@@ -4,6 +4,8 @@
 // calls from any thread go straight onto the connection.
 
 #include "EventQueue.h"
+#include "LocalRecorder.h"
+#include "MediaFileSource.h"
 #include "MediaShares.h"
 #include "MediaStreams.h"
 #include "ProxyDialer.h"
@@ -97,6 +99,14 @@ public:
     void SendAppShareKey(uint32_t keysym, bool down) override;
     void StartScreenCapture(int mode, uint32_t window, int reserved) override;
     void StopScreenCapture() override;
+    void StartMediaShare(const std::string& path) override;
+    void PauseMediaShare() override;
+    void ResumeMediaShare() override;
+    void StopMediaShare() override;
+    void SeekMediaShare(int seconds) override;
+    void PollMediaShare() override;
+    bool StartLocalRecording(int fluency, int clarity, const std::string& folder, const std::string& name) override;
+    void StopLocalRecording() override;
     // The watched share's picture size (0 while nothing is shown), for tests.
     int AppShareViewWidth() const;
 
@@ -161,4 +171,9 @@ private:
     // Shares, stopped before the streams: their events go through the same queue.
     std::unique_ptr<MediaShares> m_shares;
     EventQueue m_events;
+
+    // The shared media file; its pictures are read by the camera's capture.
+    std::mutex m_mediaFileMutex;
+    std::shared_ptr<MediaFileSource> m_mediaFile;
+    LocalRecorder m_localRecorder;
 };

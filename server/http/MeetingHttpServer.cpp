@@ -2,6 +2,7 @@
 
 #include "WebConnectionGuard.h"
 #include "VoteResultPage.h"
+#include "VodPlayerPage.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,6 +66,7 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
     m_server.route(QLatin1String(kLocationPath), QHttpServerRequest::Method::Get,
         [this](const QHttpServerRequest& request) { return OnLocation(request); });
     VoteResultPage::Route(m_server, database);
+    VodPlayerPage::Route(m_server, database);
     // "/<serial>": an invitation link's page; any other path is static content.
     m_server.route(QStringLiteral("/<arg>"), QHttpServerRequest::Method::Get,
         [this](const QUrl& relative, const QHttpServerRequest& request) {

@@ -31,6 +31,7 @@ constexpr const char* kDemoChairPassword = "chair123";
 // server, the sender included), with a serial of its own.
 constexpr qint64 kLiveMeetingId = 1002;
 constexpr qint64 kLiveMeetingNumber = 801002;
+constexpr qint64 kLiveRecordId = 2;
 constexpr qint64 kLiveSerial = 52014;
 // Every tool on but auto-chair, telephone, H.323, shared web page and background music.
 constexpr const char* kDemoFeatures = "1111111111110011110000";
@@ -79,6 +80,10 @@ bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmp
     ok = ok && DemoVote::Seed(database, kDemoMeetingId) > 0;
     ok = ok && database.Exec(QStringLiteral("INSERT INTO records (meeting_id, name, duration_ms) VALUES (?, ?, ?)"),
                   {kDemoMeetingId, QStringLiteral("Kick-off"), 3723000});
+    // The live meeting's recorded tab plays this one; scripts/run puts its
+    // media file at uploads/record-<id>.mp4 of the data folder.
+    ok = ok && database.Exec(QStringLiteral("INSERT INTO records (id, meeting_id, name, duration_ms) VALUES (?, ?, ?, ?)"),
+                  {kLiveRecordId, kLiveMeetingId, QStringLiteral("Product demo"), 5000});
     ok = ok && meetings.SetSetting(QStringLiteral("client_version"), QStringLiteral("20131204"))
         && meetings.SetSetting(QStringLiteral("client_download"), QString());
     if (!ok) {

@@ -47,8 +47,9 @@ public:
     void OnAudioLevel(int level) override;
     void OnReservedValue(uint32_t) override { Other("OnReservedValue"); }
     void OnStreamStatus(uint32_t, const std::string& code, int userId, int index) override;
-    void OnMediaDuration(int64_t) override { Other("OnMediaDuration"); }
-    void OnMediaPosition(int64_t) override { Other("OnMediaPosition"); }
+    // Recorded with the seconds as their value.
+    void OnMediaDuration(int64_t s) override { Record({SinkEvent::Kind::Other, "OnMediaDuration", AMFVariant(double(s)), {}, {}}); }
+    void OnMediaPosition(int64_t s) override { Record({SinkEvent::Kind::Other, "OnMediaPosition", AMFVariant(double(s)), {}, {}}); }
     void OnShareHostConnected(bool) override { Other("OnShareHostConnected"); }
     void OnServerValue(int) override { Other("OnServerValue"); }
     void OnReservedTriple(uint32_t, uint32_t, uint32_t) override { Other("OnReservedTriple"); }

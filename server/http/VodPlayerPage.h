@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QHttpServer;
+class ServerDatabase;
+
+// The recorded-meeting player the client's page opens:
+// "/static/flex/VODPlayer.swf?recordid=<id>&meetingid=<id>" answered as an
+// HTML5 page (a route of its own, before the static route that would hand a
+// ".swf" name out as a download). It shows the recording's name and length
+// and plays its stored media file, "/uploads/record-<id>.mp4". A recording
+// that is not that meeting's is not found, so one meeting's page cannot open
+// another's recordings. The stored name is escaped; the page runs no script.
+class VodPlayerPage {
+public:
+    static constexpr char kPath[] = "/static/flex/VODPlayer.swf";
+
+    struct Page {
+        int status = 200;
+        QByteArray html;
+    };
+
+    static void Route(QHttpServer& server, ServerDatabase& database);
+    // 404 for a malformed id, an unknown recording or another meeting's.
+    static Page Render(ServerDatabase& database, const QString& recordIdText, const QString& meetingIdText);
+    // "mm:ss" below an hour, else "hh:mm:ss".
+    static QString LengthText(qint64 milliseconds);
+};
