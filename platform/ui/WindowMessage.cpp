@@ -17,8 +17,12 @@ WindowMessageEvent::~WindowMessageEvent()
 
 QEvent::Type WindowMessageEvent::EventType()
 {
-    static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
+    // A fixed number rather than a registered one: a loaded library that
+    // carries its own copy of this code (libProxy.so, libCalvex.so) must post
+    // messages the program's windows recognise, and registerEventType() hands
+    // each copy a different number. Registered types count down from
+    // QEvent::MaxUser, so this low one never meets them.
+    return static_cast<QEvent::Type>(QEvent::User + 0x0C00);
 }
 
 bool PostMessage(HWND target, UINT message, WPARAM wParam, LPARAM lParam, MessageRelease release)

@@ -36,7 +36,8 @@ public:
     WindowMessageEvent(UINT message, WPARAM wParam, LPARAM lParam, MessageRelease release = nullptr);
     ~WindowMessageEvent() override;
 
-    // The one event type registered for all window messages.
+    // The one event type of all window messages, the same in every copy of
+    // this code (the program and each library that links it).
     static QEvent::Type EventType();
 
     UINT Message() const { return m_message; }

@@ -1,11 +1,14 @@
 #include "UiTestApplication.h"
 #include "WindowMessage.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <memory>
@@ -218,3 +221,26 @@ TEST_F(WindowMessageTest, OtherEventsReachQObject)
 }
 
 } // namespace
+
+// A library that links its own hidden copy of this code (as libProxy.so and
+// the messenger plug-in do) posts a message the program's window takes.
+TEST_F(WindowMessageTest, AMessagePostedFromALoadedLibraryReachesTheWindow)
+{
+    void* library = dlopen(PLATFORM_UI_TEST_POSTER, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    using PostFn = bool (*)(QObject*, unsigned);
+    auto post = reinterpret_cast<PostFn>(dlsym(library, "PostFromLibrary"));
+    ASSERT_NE(post, nullptr);
+
+    std::vector<std::pair<WPARAM, LPARAM>> seen;
+    CMessageWindow window([&](UINT message, WPARAM w, LPARAM l) -> LRESULT {
+        if (message == WM_TEST)
+            seen.emplace_back(w, l);
+        return 0;
+    });
+    ASSERT_TRUE(post(&window, WM_TEST));
+    QCoreApplication::sendPostedEvents(&window);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], (std::pair<WPARAM, LPARAM>{7, 9}));
+    dlclose(library);
+}
