@@ -3,6 +3,8 @@
 // joins the meeting through its own media client, and listens for the
 // program's invitation lines. What happens is printed one line each on
 // standard output: "shown", "refused", "result", "closed", "invite <line>".
+// The line "close-box" on standard input closes the window as its close box
+// does (for tests that run without a window manager).
 //
 //   calvex_test_messenger --rtmp-port P --meeting 1001 --name Mia --url U [--param X]
 
@@ -12,10 +14,13 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -71,5 +76,17 @@ int main(int argc, char** argv)
     }
     meeting_->SetNotifyWindow(&notify);
     Say(meeting_->Show(false) ? "shown" : "refused");
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[64];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        if (QByteArray(buffer, static_cast<int>(got)).startsWith("close-box"))
+            meeting_->GetWnd()->close();
+    });
     return app.exec();
 }
