@@ -16,6 +16,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 #include <QWidget>
@@ -258,6 +259,20 @@ TEST_F(MessengerPluginTest, HostCloseEndsAtOnce)
     EXPECT_TRUE(LockIsFree());
     // The object answers after the end, as the messenger may still ask.
     EXPECT_EQ(meeting->GetParam(), QStringLiteral("param-7"));
+}
+
+TEST_F(MessengerPluginTest, ModalShowRunsUntilTheClientEndsIt)
+{
+    IMeeting* meeting = Create(*m_client);
+    // From inside the modal run: the client ends the window.
+    QTimer::singleShot(0, [&] {
+        EXPECT_TRUE(meeting->GetWnd()->isVisible());
+        m_client->QueueOnClientThread([](IMeetingWindowSink* sink) { sink->OnClose(); });
+    });
+    EXPECT_EQ(meeting->Show(true), 2); // IDCANCEL
+    EXPECT_EQ(m_closed, 1);
+    EXPECT_TRUE(m_client->Recorded().closeReasons.empty());
+    EXPECT_TRUE(LockIsFree());
 }
 
 TEST_F(MessengerPluginTest, OneWindowPerUser)
