@@ -1,13 +1,9 @@
-// What leaves libCalvex.so: CreateMeeting and IMeeting's constructors and
-// assignment. Everything else is hidden.
+// The library's entry. With IMeeting.cpp this is all that leaves
+// libCalvex.so; everything else is hidden.
 
 #include "CMeetingDlg.h"
 
 #include <QApplication>
-
-IMeeting::IMeeting() = default;
-IMeeting::IMeeting(const IMeeting&) = default;
-IMeeting& IMeeting::operator=(const IMeeting&) = default;
 
 namespace {
 
