@@ -11,6 +11,10 @@
 namespace {
 
 const DialogTemplate kCapTemplate{CCapDlg::IDD, 255, 147, "MS Shell Dlg", 8, {}};
+const DialogTemplate kMessengerCapTemplate{CCapDlg::IDD_MESSENGER, 266, 202, "MS Shell Dlg", 8, {}};
+
+// The messenger's frame is told apart from the program's by its colour.
+constexpr unsigned kDarkPurple = 0x000F000F; // COLORREF RGB(15, 0, 15)
 
 // The label in the top band, at the place the frame has always shown it.
 const QRect kLabelRect(2, 2, 98, 18);
@@ -31,8 +35,10 @@ Qt::Edges EdgesOf(unsigned edges)
 
 } // namespace
 
-CCapDlg::CCapDlg(QWidget* parent)
-    : CDialogBase(kCapTemplate, parent), m_penColour(ColorrefToQColor(CaptureFrameRules::kGreen))
+CCapDlg::CCapDlg(QWidget* parent, Variant variant)
+    : CDialogBase(variant == Variant::Messenger ? kMessengerCapTemplate : kCapTemplate, parent)
+    , m_penColour(ColorrefToQColor(variant == Variant::Messenger ? kDarkPurple : CaptureFrameRules::kGreen))
+    , m_variant(variant)
 {
     // A tool window on top, without a frame of the window system's: the
     // frame draws its own outline and its inside must stay a hole.
@@ -40,6 +46,8 @@ CCapDlg::CCapDlg(QWidget* parent)
     setWindowOpacity(CaptureFrameRules::kOpacity / 255.0);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setMinimumSize(2 * CaptureFrameRules::kCornerGrip + 8, CaptureFrameRules::kTopBandInside + 2 * CaptureFrameRules::kCornerGrip);
+    if (variant == Variant::Messenger)
+        m_hCursor = QCursor(Qt::PointingHandCursor);
 }
 
 bool CCapDlg::OnInitDialog()
@@ -92,7 +100,10 @@ void CCapDlg::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     if (!CaptureFrameRules::DragsFrame(width(), height(), at.x(), at.y()))
         return;
-    const unsigned edges = CaptureFrameRules::ResizeEdgesAt(width(), height(), at.x(), at.y());
+    // The messenger's frame keeps its size: every grip drags it.
+    const unsigned edges = m_variant == Variant::Messenger
+        ? CaptureFrameRules::kEdgeNone
+        : CaptureFrameRules::ResizeEdgesAt(width(), height(), at.x(), at.y());
     // The window system moves and sizes where it can (it knows the screen's
     // edges); by hand otherwise (the offscreen platform, some X servers).
     if (QWindow* window = windowHandle()) {

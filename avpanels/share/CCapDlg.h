@@ -4,7 +4,9 @@
 // is shared. Only the drawn parts belong to the window (its shape mask), so
 // the inside passes clicks to the windows below; the top band and the sides
 // drag it, the corners size it. It links nothing but platform/ui and Qt, so
-// that other programs can show the same frame.
+// that other programs can show the same frame: the messenger plug-in shows
+// its own variant (template 195): dark purple, visible from creation, not
+// sizable, with the hand cursor all over it.
 
 #include "CDialogBase.h"
 
@@ -18,8 +20,16 @@ class CCapDlg : public CDialogBase
     Q_OBJECT
 public:
     static constexpr int IDD = 273;
+    static constexpr int IDD_MESSENGER = 195;
 
-    explicit CCapDlg(QWidget* parent = nullptr);
+    enum class Variant {
+        Program,   // template 273, green, sizable by its corners
+        Messenger, // template 195, RGB(15, 0, 15), fixed size, hand cursor
+    };
+
+    explicit CCapDlg(QWidget* parent = nullptr, Variant variant = Variant::Program);
+
+    Variant GetVariant() const { return m_variant; }
 
     // The cursor over the frame; none keeps the default one.
     std::optional<QCursor> m_hCursor;
@@ -39,6 +49,8 @@ protected:
 
 private:
     void UpdateMask();
+
+    Variant m_variant;
 
     // A drag or size by hand where the window system does not do it.
     QPoint m_pressGlobal;

@@ -1,0 +1,92 @@
+// The test messenger: a host program of libCalvex.so. It loads the library
+// from the build's library folder, opens a meeting window on the page given,
+// joins the meeting through its own media client, and listens for the
+// program's invitation lines. What happens is printed one line each on
+// standard output: "shown", "refused", "result", "closed", "invite <line>".
+// The line "close-box" on standard input closes the window as its close box
+// does (for tests that run without a window manager).
+//
+//   calvex_test_messenger --rtmp-port P --meeting 1001 --name Mia --url U [--param X]
+
+#include "CalvexLoader.h"
+#include "InviteLineListener.h"
+#include "MessengerMediaClient.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+void Say(const QByteArray& line)
+{
+    std::fprintf(stdout, "%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption port("rtmp-port", "meetingd's media port", "port", "0");
+    const QCommandLineOption meeting("meeting", "the meeting to join", "id", "1001");
+    const QCommandLineOption name("name", "the messenger's participant", "name", "Messenger");
+    const QCommandLineOption url("url", "the page to open", "address");
+    const QCommandLineOption param("param", "handed to CreateMeeting", "text");
+    parser.addOptions({port, meeting, name, url, param});
+    parser.process(app);
+
+    CalvexLoader loader;
+    if (!loader.Load(CalvexLoader::BuildLibraryFolder())) {
+        std::fprintf(stderr, "calvex_test_messenger: %s\n", qPrintable(loader.Error()));
+        return 2;
+    }
+    InviteLineListener invites;
+    if (!invites.Listen())
+        std::fprintf(stderr, "calvex_test_messenger: nobody can invite this messenger\n");
+    QObject::connect(&invites, &InviteLineListener::LineReceived, [](const QByteArray& line) { Say("invite " + line); });
+
+    MessengerMediaClient client(static_cast<uint16_t>(parser.value(port).toUInt()), parser.value(meeting).toStdString(),
+                                parser.value(name).toStdString());
+    CMessageWindow notify([&](UINT message, WPARAM, LPARAM) -> LRESULT {
+        if (message == WM_MEETING_CLOSED) {
+            Say("closed");
+            // The invitation lines may still be on their way; then the messenger is done.
+            QTimer::singleShot(200, &app, &QCoreApplication::quit);
+        } else if (message == WM_MEETING_RESULT) {
+            Say("result");
+        }
+        return 0;
+    });
+    IMeeting* meeting_ = loader.Entry()(&client, parser.value(url).toStdWString().c_str(),
+                                        parser.value(param).toStdWString().c_str());
+    if (!meeting_) {
+        std::fprintf(stderr, "calvex_test_messenger: CreateMeeting refused\n");
+        return 3;
+    }
+    meeting_->SetNotifyWindow(&notify);
+    Say(meeting_->Show(false) ? "shown" : "refused");
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[64];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        if (QByteArray(buffer, static_cast<int>(got)).startsWith("close-box"))
+            meeting_->GetWnd()->close();
+    });
+    return app.exec();
+}
