@@ -458,7 +458,7 @@ TEST_F(MeetingMainDlgTest, DocumentAndWhiteboardInvokesKeepTheListAndTheWhiteboa
     ASSERT_TRUE(WaitUntilClientDelivered());
     bool grew = false;
     for (const AMFVariant& d : list.Documents())
-        grew = grew || (d["m_DocType"].AsString() == "wb" && d["m_PageCount"].AsInt() == 3);
+        grew = grew || (d["m_FileType"].AsString() == ".baiban" && d["m_PageCount"].AsInt() == 3);
     EXPECT_TRUE(grew);
 }
 
