@@ -27,6 +27,9 @@ void QuestionController::Attach(CDataDlg& area)
         CSelectUserDlg picker(m_pWindow);
         return picker.DoModal() == IDOK ? picker.m_nSelectedUserID : 0;
     });
+    // Made here, as the vote page is, so its menu and entries exist before
+    // the data area first shows it.
+    m_pPage->Create(&area, true);
     area.SetQuestionPage(m_pPage.get());
 }
 
