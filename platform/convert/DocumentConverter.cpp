@@ -293,7 +293,7 @@ void DocumentConverter::Finish(int pageCount, Failure failure, const QString& de
         m_process = nullptr;
     }
     m_work.reset();
-    emit Finished(pageCount, failure, detail);
+    Q_EMIT Finished(pageCount, failure, detail);
 }
 
 void DocumentConverter::ClearOutput()

@@ -49,7 +49,7 @@ public:
     // folder holds no pages.
     void Start(const QString& input, const QString& originalName, const QString& outputDir);
 
-signals:
+Q_SIGNALS:
     void Finished(int pageCount, DocumentConverter::Failure failure, const QString& detail);
 
 private:

@@ -108,9 +108,9 @@ TEST_F(ShareDlgTest, BoxesSendTheRateAndColourChosenAndALanguageSwitchSendsNothi
     auto* colours = page.GetControl<QComboBox>(IDC_APPSHARE_COLOR);
     EXPECT_FALSE(rates->isHidden());
     rates->setCurrentIndex(3);
-    emit rates->activated(3);
+    Q_EMIT rates->activated(3);
     colours->setCurrentIndex(1);
-    emit colours->activated(1);
+    Q_EMIT colours->activated(1);
     const std::vector<MediaCall> calls = client.Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].operation, "SetShareFrameRate");

@@ -207,14 +207,14 @@ TEST_F(CWBDialogTest, TheScreenshotKeyRunsOneToolAndOnlyWithTheRight)
     dialog.SetScreenshotTool([&allowed] { return allowed; }, [&] {
         ++runs;
         // The key pressed again while the tool runs opens no second one.
-        emit key->activated();
+        Q_EMIT key->activated();
     });
-    emit key->activated();
+    Q_EMIT key->activated();
     EXPECT_EQ(runs, 0) << "without the upload right";
     allowed = true;
-    emit key->activated();
+    Q_EMIT key->activated();
     EXPECT_EQ(runs, 1);
-    emit key->activated();
+    Q_EMIT key->activated();
     EXPECT_EQ(runs, 2) << "the tool may run again once it has closed";
 }
 

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // invoke handlers run.
     g_window = new CMeetingMainDlg();
     g_window->Create(nullptr, false);
-    g_window->m_onBusItem = nullptr;
+    g_window->m_Session.m_onBusItem = nullptr;
     return 0;
 }
 
