@@ -232,6 +232,9 @@ void CMeetingMainDlg::CreatePanels()
     m_pVote->Page()->Create(m_pDataDlg.get(), true);
     m_pDataDlg->SetPage(DataPage::Vote, m_pVote->Page());
     m_pFileTransfer = std::make_unique<FileTransferController>();
+    // Made here, as the vote page is, so a file announced before the tab is
+    // first shown finds its lists.
+    m_pFileTransfer->Page()->Create(m_pDataDlg.get(), true);
     m_pDataDlg->SetPage(DataPage::FileTransfer, m_pFileTransfer->Page());
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
