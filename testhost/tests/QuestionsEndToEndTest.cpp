@@ -33,16 +33,7 @@ protected:
         ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
         // Without a chair password the host launched as chairman (role 1)
         // takes the empty chair at join.
-        const QString connection = QStringLiteral("chair");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(m_dir.filePath(QStringLiteral("meetingd.db")));
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.exec(QStringLiteral("UPDATE meetings SET chair_hash = ''")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        ASSERT_TRUE(RunMeetingdSql(m_dir.filePath(QStringLiteral("meetingd.db")), QStringLiteral("UPDATE meetings SET chair_hash = ''")));
     }
 
     // Meeting, name, role, from the messenger, account, number, serial.

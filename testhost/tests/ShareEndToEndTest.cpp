@@ -131,16 +131,7 @@ protected:
         QString output;
         ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
         // Without a chair password the host launched as chairman takes the chair at join.
-        const QString connection = QStringLiteral("share-chair");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-            db.setDatabaseName(m_dir.filePath(QStringLiteral("meetingd.db")));
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.exec(QStringLiteral("UPDATE meetings SET chair_hash = '' WHERE id = 1001")));
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(connection);
+        ASSERT_TRUE(RunMeetingdSql(m_dir.filePath(QStringLiteral("meetingd.db")), QStringLiteral("UPDATE meetings SET chair_hash = '' WHERE id = 1001")));
     }
 
     std::unique_ptr<TestHostProcess> StartHost(const char* name, int account, int role)

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QThread>
 
@@ -15,6 +17,22 @@
 
 #include <functional>
 #include <vector>
+
+// Runs one statement on meetingd's database file (a test's set-up before the
+// hosts join); false when the file cannot be opened or the statement fails.
+inline bool RunMeetingdSql(const QString& databaseFile, const QString& statement)
+{
+    const QString connection = QStringLiteral("testhost-setup");
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(databaseFile);
+        done = db.open() && QSqlQuery(db).exec(statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return done;
+}
 
 inline QCoreApplication* TestHostApp()
 {
