@@ -45,7 +45,7 @@ TEST_F(MessengerEndToEndTest, BeaSeesTheMessengerUntilItsCloseBoxEndsTheSession)
     QObject::connect(&messenger, &QProcess::readyReadStandardOutput, [&] { said += messenger.readAllStandardOutput(); });
     messenger.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/calvex_test_messenger"),
                     {QStringLiteral("--rtmp-port"), QString::number(m_meetingd->RtmpPort()), QStringLiteral("--meeting"),
-                     QStringLiteral("1001"), QStringLiteral("--name"), QStringLiteral("Mia"), QStringLiteral("--url"),
+                     QStringLiteral("1001"), QStringLiteral("--nickname"), QStringLiteral("Mia"), QStringLiteral("--url"),
                      QStringLiteral("ivra://127.0.0.1:%1/52013").arg(m_meetingd->HttpPort())});
     ASSERT_TRUE(TestHostWaitUntil([&] { return said.contains("shown\n"); }))
         << said.toStdString() << messenger.readAllStandardError().toStdString();

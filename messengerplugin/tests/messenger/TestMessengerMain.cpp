@@ -4,9 +4,10 @@
 // program's invitation lines. What happens is printed one line each on
 // standard output: "shown", "refused", "result", "closed", "invite <line>".
 // The line "close-box" on standard input closes the window as its close box
-// does (for tests that run without a window manager).
+// does (for tests that run without a window manager); the line "page" prints
+// "page <address> <title>" of the page the window shows.
 //
-//   calvex_test_messenger --rtmp-port P --meeting 1001 --name Mia --url U [--param X]
+//   calvex_test_messenger --rtmp-port P --meeting 1001 --nickname Mia --url U [--param X]
 
 #include "CalvexLoader.h"
 #include "InviteLineListener.h"
@@ -16,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
@@ -30,6 +32,16 @@ void Say(const QByteArray& line)
     std::fflush(stdout);
 }
 
+// The address and title of the window's browser view, read through the
+// view's properties: the host does not link the browser engine itself.
+QByteArray PageOf(const QWidget* window)
+{
+    for (const QWidget* child : window->findChildren<QWidget*>())
+        if (child->inherits("QWebEngineView"))
+            return child->property("url").toUrl().toString().toUtf8() + ' ' + child->property("title").toString().toUtf8();
+    return "none";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -40,7 +52,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption port("rtmp-port", "meetingd's media port", "port", "0");
     const QCommandLineOption meeting("meeting", "the meeting to join", "id", "1001");
-    const QCommandLineOption name("name", "the messenger's participant", "name", "Messenger");
+    // Not "--name": on X11, Qt takes "-name" and "--name" as the program's
+    // window-class name and removes them before the parser sees them.
+    const QCommandLineOption name("nickname", "the messenger's participant", "name", "Messenger");
     const QCommandLineOption url("url", "the page to open", "address");
     const QCommandLineOption param("param", "handed to CreateMeeting", "text");
     parser.addOptions({port, meeting, name, url, param});
@@ -85,8 +99,11 @@ int main(int argc, char** argv)
             input.setEnabled(false);
             return;
         }
-        if (QByteArray(buffer, static_cast<int>(got)).startsWith("close-box"))
+        const QByteArray line(buffer, static_cast<int>(got));
+        if (line.startsWith("close-box"))
             meeting_->GetWnd()->close();
+        else if (line.startsWith("page"))
+            Say("page " + PageOf(meeting_->GetWnd()));
     });
     return app.exec();
 }
