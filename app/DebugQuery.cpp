@@ -24,6 +24,13 @@
 #include <QTableWidget>
 #include <QTextEdit>
 
+#if TESSALY_DATA_AREA_PAGES
+#include <QPointer>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+#endif
+
 namespace {
 
 // A request line is bounded: anything longer is not one of ours.
@@ -147,7 +154,36 @@ void AddTexts(const QWidget* widget, QJsonArray& texts)
             texts.append(tabs->tabText(tab));
     } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
         texts.append(combo->currentText());
+    } else if (!widget->accessibleName().isEmpty()) {
+        // A widget that draws its own text names it, one line each.
+        for (const QString& line : widget->accessibleName().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            texts.append(line);
     }
+}
+
+// The first visible part of the panel (the panel too) that shows a text
+// holding `text`: where it is and what it shows.
+QByteArray Where(const QStringList& words, const QString& request)
+{
+    QWidget* panel = FindPanel(words.value(1));
+    if (!panel)
+        return Refuse(QStringLiteral("no visible ") + words.value(1));
+    const QString text = request.section(QLatin1Char(' '), 2).trimmed();
+    if (text.isEmpty())
+        return Refuse(QStringLiteral("wants a class and a text"));
+    QList<QWidget*> parts{panel};
+    parts << panel->findChildren<QWidget*>();
+    for (QWidget* part : parts) {
+        if (!Shown(part))
+            continue;
+        QJsonArray texts;
+        AddTexts(part, texts);
+        for (const QJsonValue& shown : texts)
+            if (shown.toString().contains(text))
+                return Reply({{QStringLiteral("rect"), RectOf(part)}, {QStringLiteral("texts"), texts},
+                              {QStringLiteral("window"), part->window()->windowTitle()}});
+    }
+    return Refuse(QStringLiteral("nothing in %1 shows %2").arg(words.value(1), text));
 }
 
 QByteArray Windows()
@@ -266,6 +302,52 @@ QByteArray Videos()
     return Reply({{QStringLiteral("tiles"), tiles}});
 }
 
+// Reads the elements a CSS selector picks in the page a panel's browser view
+// shows: their rendered texts, in document order. The page's own scripts do
+// not see the read (it runs in the application's own script world), and it
+// changes nothing. Answers later, once the view has run it.
+void AnswerDom(QLocalSocket* socket, const QStringList& words, const QString& request)
+{
+    if (words.size() < 3) {
+        socket->write(Refuse(QStringLiteral("wants a class and a selector")) + '\n');
+        return;
+    }
+#if TESSALY_DATA_AREA_PAGES
+    QWidget* panel = FindPanel(words[1]);
+    if (!panel) {
+        socket->write(Refuse(QStringLiteral("no visible ") + words[1]) + '\n');
+        return;
+    }
+    QWebEngineView* view = qobject_cast<QWebEngineView*>(panel);
+    for (QWebEngineView* child : panel->findChildren<QWebEngineView*>())
+        if (!view && Shown(child))
+            view = child;
+    if (!view) {
+        socket->write(Refuse(QStringLiteral("no browser view in ") + words[1]) + '\n');
+        return;
+    }
+    const QString selector = request.section(QLatin1Char(' '), 2).trimmed();
+    // The selector goes in as a JSON string: it stays a string whatever it holds.
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact));
+    const QString script =
+        QStringLiteral("(function(s){return Array.from(document.querySelectorAll(s[0]),function(e){return e.innerText;});})(%1)")
+            .arg(quoted);
+    const QString address = view->url().toString();
+    QPointer<QLocalSocket> guarded(socket);
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [guarded, address](const QVariant& result) {
+        if (!guarded)
+            return;
+        QJsonArray texts;
+        for (const QVariant& text : result.toList())
+            texts.append(text.toString());
+        guarded->write(Reply({{QStringLiteral("texts"), texts}, {QStringLiteral("url"), address}}) + '\n');
+    });
+#else
+    Q_UNUSED(request);
+    socket->write(Refuse(QStringLiteral("no browser engine in this build")) + '\n');
+#endif
+}
+
 } // namespace
 
 DebugQuery::DebugQuery(QObject* parent) : QObject(parent) {}
@@ -304,8 +386,12 @@ void DebugQuery::OnConnection()
 void DebugQuery::OnReadable(QLocalSocket* socket)
 {
     while (socket->canReadLine()) {
-        const QByteArray line = socket->readLine(kLongestRequest);
-        socket->write(Answer(QString::fromUtf8(line).trimmed()) + '\n');
+        const QString request = QString::fromUtf8(socket->readLine(kLongestRequest)).trimmed();
+        const QStringList words = request.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("dom"))
+            AnswerDom(socket, words, request);
+        else
+            socket->write(Answer(request) + '\n');
     }
     if (!socket->canReadLine() && socket->bytesAvailable() > kLongestRequest)
         socket->abort();
@@ -345,6 +431,8 @@ QByteArray DebugQuery::Answer(const QString& request)
             window->setProperty(GalleryChecks::kShowsPartOfForm, kept);
         return Reply({{QStringLiteral("findings"), findings}, {QStringLiteral("rect"), RectOf(window)}});
     }
+    if (verb == QLatin1String("where"))
+        return Where(words, request);
     if (verb == QLatin1String("cell")) {
         QString error;
         auto* table = qobject_cast<QTableWidget*>(FindControl(words, &error));

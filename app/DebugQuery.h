@@ -18,6 +18,10 @@
 //   cell <Class> <id> <row> <column>   a cell of a list control
 //   check <Class> [part]     controls cut by their window, texts cut by their control
 //                            ("part": the window shows the upper part of its form)
+//   where <Class> <text>     the first visible part of a panel showing a text that holds <text>:
+//                            its rect, its texts and its window's title
+//   dom <Class> <selector>   the rendered texts of the elements a CSS selector picks in the
+//                            page the panel's browser view shows, and the page's address
 // An answer is {"ok":true,...} or {"ok":false,"error":"..."}.
 
 #include <QObject>

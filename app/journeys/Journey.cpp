@@ -159,6 +159,11 @@ quint16 Journey::HttpPort() const
     return m_meetingd ? m_meetingd->HttpPort() : 0;
 }
 
+quint16 Journey::RtmpPort() const
+{
+    return m_meetingd ? m_meetingd->RtmpPort() : 0;
+}
+
 void Journey::KillMeetingd()
 {
     m_meetingd->Stop();
@@ -258,6 +263,22 @@ bool Journey::RosterHas(JourneyParticipant& participant, const QString& name)
     participant.RightClickAt(QPoint(rect[0].toInt() + rect[2].toInt() / 3, rect[1].toInt() + rect[3].toInt() / 2));
     if (!WaitUntil([&] { return participant.ClickMenuItem(item); }, 5000))
         return ::testing::AssertionFailure() << "no item " << item.toStdString() << " for " << name.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Journey::TakeChair(JourneyParticipant& participant, const QString& password)
+{
+    constexpr int kChairmanButton = 1024;
+    participant.Raise(MeetingTitle());
+    ::testing::AssertionResult chosen =
+        ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton, {Text("TBM_label_applyChairman")});
+    if (!chosen)
+        return chosen;
+    if (!WaitUntil([&] { return participant.HasWindow(Text("AC_title")); }, 5000))
+        return ::testing::AssertionFailure() << "no password dialog";
+    participant.Type(password);
+    if (!participant.ClickButton(Text("AC_label_submit")))
+        return ::testing::AssertionFailure() << "no submit button";
     return ::testing::AssertionSuccess();
 }
 

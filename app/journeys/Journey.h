@@ -39,6 +39,9 @@ public:
     // Right-clicks the participant's row in the list, then the item of its menu.
     static ::testing::AssertionResult ChooseForParticipant(JourneyParticipant& participant, const QString& name,
                                                            const QString& item);
+    // Applies for the chair through the top bar and gives the password; the
+    // chair comes when the server takes it.
+    static ::testing::AssertionResult TakeChair(JourneyParticipant& participant, const QString& password);
 
 protected:
     Journey();
@@ -60,6 +63,7 @@ protected:
     // the README has no such command.
     QString ReadmeSecondParticipantAddress() const;
     quint16 HttpPort() const;
+    quint16 RtmpPort() const;
     // Ends the server without warning anyone.
     void KillMeetingd();
 

@@ -1,16 +1,18 @@
-// The vote journey: the chairman writes a two-question vote in the editor and
-// starts it; the attendee answers both pages of the wizard; the chairman
-// answers his own, stops the vote, and the attendee's list shows it ended;
-// the chairman deletes it and the attendee's list loses it.
+// The vote journey: the chairman writes a signed two-question vote in the
+// editor and starts it; the attendee answers both pages of the wizard; the
+// chairman answers his own with the other options, stops the vote, and the
+// attendee's list shows it ended; the results page inside the chairman's vote
+// page shows the attendee's ballot (read from the page's document); the
+// chairman deletes it and the attendee's list loses it.
 
 #include "Journey.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
 // The vote page, the editor and the wizard.
 constexpr int kVoteList = 1166;
 constexpr int kCreateVote = 1021;
@@ -22,24 +24,10 @@ constexpr int kCloseResult = 1074;
 constexpr int kVoteTitle = 1183;
 constexpr int kVoteQuestions = 1182;
 constexpr int kVoteSave = 1177;
+constexpr int kSignedVote = 1169;
 constexpr int kFirstOption = 10001;
 constexpr int kWizardNext = 12324;
 constexpr int kWizardFinish = 12325;
-
-::testing::AssertionResult TakeChair(JourneyParticipant& participant)
-{
-    participant.Raise(Journey::MeetingTitle());
-    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
-                                                                {Journey::Text("TBM_label_applyChairman")});
-    if (!chosen)
-        return chosen;
-    if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
-        return ::testing::AssertionFailure() << "no password dialog";
-    participant.Type(QStringLiteral("chair123"));
-    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
-        return ::testing::AssertionFailure() << "no submit button";
-    return ::testing::AssertionSuccess();
-}
 
 // The vote list's rows as the page shows them, cells joined by tabs.
 QStringList VoteTexts(JourneyParticipant& participant)
@@ -64,29 +52,56 @@ QString VoteStatus(JourneyParticipant& participant, const QString& title)
     return row < 0 ? QString() : VoteTexts(participant)[row].section(u'\t', 2, 2);
 }
 
-// Answers the wizard on show: the first option of each page, Next, and
-// Finish on the last.
-::testing::AssertionResult AnswerWizard(JourneyParticipant& participant, int pages)
+// Answers the wizard on show: on each page the option with that text, Next,
+// and Finish on the last.
+::testing::AssertionResult AnswerWizard(JourneyParticipant& participant, const QStringList& choices)
 {
     const QString title = Journey::Text("BM_label_questionnaire");
     if (!Journey::WaitUntil([&] { return participant.HasWindow(title); }, 15000))
         return ::testing::AssertionFailure() << participant.Name().toStdString() << " got no wizard";
     participant.Raise(title);
-    for (int page = 0; page < pages; ++page) {
-        const QJsonObject option = participant.Ask(QStringLiteral("rect CPropPageVote %1").arg(kFirstOption));
-        if (!option[QStringLiteral("ok")].toBool())
+    for (int page = 0; page < choices.size(); ++page) {
+        const QJsonObject first = participant.Ask(QStringLiteral("rect CPropPageVote %1").arg(kFirstOption));
+        if (!first[QStringLiteral("ok")].toBool())
             return ::testing::AssertionFailure() << participant.Name().toStdString() << ": "
-                                                 << option[QStringLiteral("error")].toString().toStdString();
+                                                 << first[QStringLiteral("error")].toString().toStdString();
+        const QJsonArray at = participant.Ask(QStringLiteral("button ") + choices[page])[QStringLiteral("rect")].toArray();
+        if (at.size() != 4)
+            return ::testing::AssertionFailure() << participant.Name().toStdString() << " has no option "
+                                                 << choices[page].toStdString() << " on page " << page + 1;
         // A radio button or check box takes clicks on its mark and text only.
-        const QRect mark = participant.Rect(QStringLiteral("CPropPageVote"), kFirstOption);
         participant.Raise(title);
-        participant.ClickAt(QPoint(mark.left() + 7, mark.center().y()));
-        const bool last = page + 1 == pages;
+        participant.ClickAt(QPoint(at[0].toInt() + 7, at[1].toInt() + at[3].toInt() / 2));
+        const bool last = page + 1 == choices.size();
         participant.Click(QStringLiteral("CVoteShowSheet"), last ? kWizardFinish : kWizardNext);
     }
     if (!Journey::WaitUntil([&] { return !participant.HasWindow(title); }, 10000))
         return ::testing::AssertionFailure() << participant.Name().toStdString() << "'s wizard stayed open";
     return ::testing::AssertionSuccess();
+}
+
+// The results page's option rows as the browser shows them: letter, option,
+// count, share and, for a signed vote, the voters; cells trimmed.
+QList<QStringList> ResultRows(JourneyParticipant& participant)
+{
+    QList<QStringList> rows;
+    const QJsonObject answer = participant.Ask(QStringLiteral("dom CVoteDlg table.options tr"));
+    for (const QJsonValue& row : answer[QStringLiteral("texts")].toArray()) {
+        QStringList cells = row.toString().split(u'\t');
+        for (QString& cell : cells)
+            cell = cell.trimmed();
+        rows << cells;
+    }
+    return rows;
+}
+
+// The count and voters of the result row of that option; empty when none.
+QStringList ResultOf(const QList<QStringList>& rows, const QString& option)
+{
+    for (const QStringList& row : rows)
+        if (row.value(1) == option)
+            return {row.value(2), row.value(4)};
+    return {};
 }
 
 void ClickRow(JourneyParticipant& participant, int row)
@@ -103,7 +118,7 @@ TEST_F(Journey, AVoteIsWrittenAnsweredStoppedAndDeleted)
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
+    ASSERT_TRUE(TakeChair(ann, QStringLiteral("chair123")));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
 
     for (JourneyParticipant* user : {&ann, &bea}) {
@@ -118,6 +133,9 @@ TEST_F(Journey, AVoteIsWrittenAnsweredStoppedAndDeleted)
     ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(Text("CreateVote")); }, 5000));
     ann.Click(QStringLiteral("CCreateVoteDlg"), kVoteTitle);
     ann.Type(QStringLiteral("Lunch"));
+    // Signed: the results name who chose what.
+    const QRect signedMark = ann.Rect(QStringLiteral("CCreateVoteDlg"), kSignedVote);
+    ann.ClickAt(QPoint(signedMark.left() + 7, signedMark.center().y()));
     const QRect questions = ann.Rect(QStringLiteral("CCreateVoteDlg"), kVoteQuestions);
     ann.ClickAt(questions.bottomRight() - QPoint(8, 8));
     for (int i = 0; i < 400; ++i)
@@ -135,8 +153,8 @@ TEST_F(Journey, AVoteIsWrittenAnsweredStoppedAndDeleted)
     ann.Click(QStringLiteral("CVoteDlg"), kStartVote);
     ASSERT_TRUE(WaitUntil([&] { return bea.HasWindow(Text("BM_label_questionnaire")); }, 15000));
     Step(QStringLiteral("Bea's wizard"), &bea);
-    ASSERT_TRUE(AnswerWizard(bea, 2));
-    ASSERT_TRUE(AnswerWizard(ann, 2));
+    ASSERT_TRUE(AnswerWizard(bea, {QStringLiteral("Noodles"), QStringLiteral("Friday")}));
+    ASSERT_TRUE(AnswerWizard(ann, {QStringLiteral("Pizza"), QStringLiteral("Monday")}));
 
     // Stopped: Bea's list shows it ended.
     ann.Raise(MeetingTitle());
@@ -156,7 +174,22 @@ TEST_F(Journey, AVoteIsWrittenAnsweredStoppedAndDeleted)
     // The page shows only what is on screen: the close button, not the list.
     auto showsResults = [&] { return ann.Texts(QStringLiteral("CVoteDlg"), 0).contains(Text("SSM_label_close")); };
     ASSERT_TRUE(WaitUntil(showsResults, 5000));
-    WaitUntil([] { return false; }, 3000); // the page loads
+    // Bea's ballot, read from the results page's document once it has loaded.
+    const QJsonObject probe = ann.Ask(QStringLiteral("dom CVoteDlg body"));
+    if (probe[QStringLiteral("error")].toString() == QLatin1String("no browser engine in this build")) {
+        WaitUntil([] { return false; }, 3000); // the page would load
+    } else {
+        ASSERT_TRUE(WaitUntil([&] { return ResultOf(ResultRows(ann), QStringLiteral("Noodles")).size() == 2; }, 15000))
+            << QJsonDocument(ann.Ask(QStringLiteral("dom CVoteDlg body"))).toJson().toStdString();
+        const QList<QStringList> rows = ResultRows(ann);
+        EXPECT_EQ(ResultOf(rows, QStringLiteral("Noodles")), (QStringList{QStringLiteral("1"), QStringLiteral("Bea")}));
+        EXPECT_EQ(ResultOf(rows, QStringLiteral("Friday")), (QStringList{QStringLiteral("1"), QStringLiteral("Bea")}));
+        EXPECT_EQ(ResultOf(rows, QStringLiteral("Pizza")), (QStringList{QStringLiteral("1"), QStringLiteral("Ann")}));
+        const QJsonArray page = ann.Ask(QStringLiteral("dom CVoteDlg body"))[QStringLiteral("texts")].toArray();
+        ASSERT_EQ(page.size(), 1);
+        EXPECT_TRUE(page[0].toString().contains(QStringLiteral("Lunch"))) << page[0].toString().toStdString();
+        EXPECT_TRUE(page[0].toString().contains(QStringLiteral("Ballots: 2"))) << page[0].toString().toStdString();
+    }
     Step(QStringLiteral("Ann views the results"), &ann);
     ann.Click(QStringLiteral("CVoteDlg"), kCloseResult);
     ASSERT_TRUE(WaitUntil([&] { return !showsResults() && VoteRow(ann, QStringLiteral("Lunch")) == row; }, 5000));

@@ -41,7 +41,19 @@ void CQAWnd::AddItem(const QAWndItem& item)
     line.item = item;
     if (LayoutLine(line))
         FinishLayout();
+    TellTexts();
     update();
+}
+
+void CQAWnd::TellTexts()
+{
+    // Drawn by hand, the lines are nowhere a screen reader (or anything else
+    // that reads the window) could find them: the entry names them, one a line.
+    QStringList texts;
+    for (const auto& [index, line] : m_lines)
+        if (!line.item.text.isEmpty())
+            texts << line.item.text;
+    setAccessibleName(texts.join(QLatin1Char('\n')));
 }
 
 void CQAWnd::UpdateItem(const QAWndItem& item)
@@ -63,6 +75,7 @@ void CQAWnd::UpdateItem(const QAWndItem& item)
         stored.leftIndent = item.leftIndent;
     if (item.updateMask & (QAWndItem::kUpdateBold | QAWndItem::kUpdateIndent))
         stored.textGap = item.textGap;
+    TellTexts();
     update();
 }
 

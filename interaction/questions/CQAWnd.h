@@ -47,6 +47,8 @@ private:
     // Lays one line out; true when its height changed.
     bool LayoutLine(QAWndLine& line);
     void FinishLayout();
+    // The lines' texts as the entry's accessible name.
+    void TellTexts();
 
     COLORREF m_crBackground = 0xFFFFFF;
     COLORREF m_crText = 0x000000;

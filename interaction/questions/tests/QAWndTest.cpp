@@ -99,6 +99,8 @@ TEST_F(QAWndTest, LinesStackAndTheEntryGrowsToItsLastLine)
     EXPECT_EQ(third->textRect.top(), 21);
     EXPECT_EQ(entry.GetHeight(), 41);
     EXPECT_EQ(heightSignals, 2);
+    // Drawn by hand, the texts are named for whoever reads the window.
+    EXPECT_EQ(entry.accessibleName(), QStringLiteral("Title\nBody"));
 
     // Updates: an index past the count changes nothing; the text changes alone.
     QAWndItem far;
@@ -115,6 +117,7 @@ TEST_F(QAWndTest, LinesStackAndTheEntryGrowsToItsLastLine)
     entry.UpdateItem(change);
     EXPECT_EQ(entry.GetItemText(0), QStringLiteral("Titre"));
     EXPECT_EQ(entry.Line(0)->item.bold, 1);
+    EXPECT_EQ(entry.accessibleName(), QStringLiteral("Titre\nBody"));
 }
 
 TEST_F(QAWndTest, ContainerStacksWithGapsAndScrollsWithinItsRange)

@@ -1,0 +1,143 @@
+// The question journeys. In 1001 the attendee asks on the questions page,
+// the chairman sees it not answered, answers it in the question dialog, and
+// the attendee sees the answer under her question. In 1002, where new
+// questions go straight to the active users, the chairman's menu starts with
+// that item marked, and the mark follows his choice.
+
+#include "Journey.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+constexpr int kChairmanButton = 1024;
+// The questions page and the question dialog.
+constexpr int kAsk = 1069;
+constexpr int kDialogInput = 1200;
+constexpr int kDialogOk = 1201;
+
+const QString kPage = QStringLiteral("CAnswerQuestDlg");
+
+// The texts of the entry that shows `text` on the participant's questions page; empty when none does.
+QStringList EntryTexts(JourneyParticipant& participant, const QString& text)
+{
+    QStringList texts;
+    for (const QJsonValue& line : participant.Ask(QStringLiteral("where %1 %2").arg(kPage, text))[QStringLiteral("texts")].toArray())
+        texts << line.toString();
+    return texts;
+}
+
+QRect EntryRect(JourneyParticipant& participant, const QString& text)
+{
+    const QJsonArray rect = participant.Ask(QStringLiteral("where %1 %2").arg(kPage, text))[QStringLiteral("rect")].toArray();
+    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
+}
+
+bool HasLineHolding(const QStringList& lines, const QString& text)
+{
+    for (const QString& line : lines)
+        if (line.contains(text))
+            return true;
+    return false;
+}
+
+// Types into the question dialog of that title and confirms.
+::testing::AssertionResult WriteInDialog(JourneyParticipant& participant, const QString& title, const QString& text)
+{
+    if (!Journey::WaitUntil([&] { return participant.HasWindow(title); }, 5000))
+        return ::testing::AssertionFailure() << participant.Name().toStdString() << " got no dialog " << title.toStdString();
+    participant.Raise(title);
+    participant.Click(QStringLiteral("CQuestionDlg"), kDialogInput);
+    participant.Type(text);
+    participant.Click(QStringLiteral("CQuestionDlg"), kDialogOk);
+    if (!Journey::WaitUntil([&] { return !participant.HasWindow(title); }, 5000))
+        return ::testing::AssertionFailure() << participant.Name().toStdString() << "'s dialog stayed open";
+    return ::testing::AssertionSuccess();
+}
+
+// Whether the chairman menu's item of that text is marked; opens the menu and closes it again.
+::testing::AssertionResult MenuItemMarked(JourneyParticipant& participant, const QString& item, bool* marked)
+{
+    participant.Raise(Journey::MeetingTitle());
+    participant.Click(QStringLiteral("CTopDlg"), kChairmanButton);
+    QJsonObject answer;
+    if (!Journey::WaitUntil([&] { return (answer = participant.Ask(QStringLiteral("menu ") + item))[QStringLiteral("ok")].toBool(); },
+                            5000))
+        return ::testing::AssertionFailure() << "no menu item " << item.toStdString();
+    *marked = answer[QStringLiteral("checked")].toBool();
+    participant.Key("Escape");
+    Journey::WaitUntil([&] { return !participant.Ask(QStringLiteral("menu ") + item)[QStringLiteral("ok")].toBool(); }, 5000);
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+TEST_F(Journey, AQuestionIsAskedAndAnswered)
+{
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    ASSERT_TRUE(TakeChair(ann, QStringLiteral("chair123")));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    for (JourneyParticipant* user : {&ann, &bea}) {
+        user->Raise(MeetingTitle());
+        ASSERT_TRUE(user->ClickTab(Text("CM_Tab_askAndAnswer"))) << user->Name().toStdString();
+    }
+
+    // Bea asks: the chairman's page lists the question, not answered.
+    const QString question = QStringLiteral("When does the tour start?");
+    ASSERT_TRUE(WaitUntil([&] { return bea.Enabled(kPage, kAsk); }, 10000));
+    bea.Click(kPage, kAsk);
+    ASSERT_TRUE(WriteInDialog(bea, Text("CM_label_ask"), question));
+    ASSERT_TRUE(WaitUntil([&] { return HasLineHolding(EntryTexts(ann, question), Text("AQ_Label_NoAnswer")); }, 10000))
+        << EntryTexts(ann, question).join(u'|').toStdString();
+    Step(QStringLiteral("Ann sees Bea's question"), &ann);
+
+    // Ann answers through the entry's menu and the question dialog.
+    const QString answer = QStringLiteral("At nine at the gate");
+    ann.Raise(MeetingTitle());
+    const QRect entry = EntryRect(ann, question);
+    ASSERT_TRUE(entry.isValid());
+    ann.RightClickAt(entry.center());
+    ASSERT_TRUE(WaitUntil([&] { return ann.ClickMenuItem(Text("QA_label_AnswerQA")); }, 5000));
+    ASSERT_TRUE(WriteInDialog(ann, Text("CM_label_answer"), answer));
+
+    // Bea sees the answer under her question, and the answered mark.
+    ASSERT_TRUE(WaitUntil([&] { return HasLineHolding(EntryTexts(bea, question), answer); }, 10000))
+        << EntryTexts(bea, question).join(u'|').toStdString();
+    const QStringList lines = EntryTexts(bea, question);
+    EXPECT_TRUE(HasLineHolding(lines, Text("AQ_Label_Answered"))) << lines.join(u'|').toStdString();
+    // The answer's line comes after the question's.
+    qsizetype asked = -1, answered = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (asked < 0 && lines[i].contains(question))
+            asked = i;
+        if (answered < 0 && lines[i].contains(answer))
+            answered = i;
+    }
+    EXPECT_GT(answered, asked) << lines.join(u'|').toStdString();
+    EXPECT_TRUE(HasLineHolding(EntryTexts(ann, question), Text("AQ_Label_Answered")));
+    Step(QStringLiteral("Bea sees the answer"), &bea);
+}
+
+TEST_F(Journey, TheSendToActiveUsersItemFollowsThePush)
+{
+    // 1002 sends new questions straight to the active users from the start.
+    JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"),
+                                       QStringLiteral("ivra://127.0.0.1:%1/1002/Ann/0/0/1/1/52014/").arg(HttpPort()));
+    ASSERT_TRUE(TakeChair(ann, QStringLiteral("chair123")));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    const QString item = Text("TBM_label_ToActiveUser");
+    bool marked = false;
+    ASSERT_TRUE(MenuItemMarked(ann, item, &marked));
+    EXPECT_TRUE(marked);
+    Step(QStringLiteral("Ann's chairman menu"), &ann);
+
+    // Off, then on again: the mark follows.
+    for (const bool wanted : {false, true}) {
+        ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {item}));
+        ASSERT_TRUE(MenuItemMarked(ann, item, &marked));
+        EXPECT_EQ(marked, wanted);
+    }
+}
