@@ -276,6 +276,10 @@ bool Journey::RosterHas(JourneyParticipant& participant, const QString& name)
         return chosen;
     if (!WaitUntil([&] { return participant.HasWindow(Text("AC_title")); }, 5000))
         return ::testing::AssertionFailure() << "no password dialog";
+    // Keys go to the window with the input focus: without a window manager a
+    // new dialog has it only once clicked.
+    constexpr int kPasswordBox = 1055;
+    participant.Click(QStringLiteral("CChairManDlg"), kPasswordBox);
     participant.Type(password);
     if (!participant.ClickButton(Text("AC_label_submit")))
         return ::testing::AssertionFailure() << "no submit button";

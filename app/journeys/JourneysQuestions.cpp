@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <functional>
+
 namespace {
 
 constexpr int kChairmanButton = 1024;
@@ -56,8 +58,10 @@ bool HasLineHolding(const QStringList& lines, const QString& text)
     return ::testing::AssertionSuccess();
 }
 
-// Whether the chairman menu's item of that text is marked; opens the menu and closes it again.
-::testing::AssertionResult MenuItemMarked(JourneyParticipant& participant, const QString& item, bool* marked)
+// Whether the chairman menu's item of that text is marked; opens the menu,
+// lets `look` see it open, and closes it again.
+::testing::AssertionResult MenuItemMarked(JourneyParticipant& participant, const QString& item, bool* marked,
+                                          const std::function<void()>& look = {})
 {
     participant.Raise(Journey::MeetingTitle());
     participant.Click(QStringLiteral("CTopDlg"), kChairmanButton);
@@ -66,6 +70,8 @@ bool HasLineHolding(const QStringList& lines, const QString& text)
                             5000))
         return ::testing::AssertionFailure() << "no menu item " << item.toStdString();
     *marked = answer[QStringLiteral("checked")].toBool();
+    if (look)
+        look();
     participant.Key("Escape");
     Journey::WaitUntil([&] { return !participant.Ask(QStringLiteral("menu ") + item)[QStringLiteral("ok")].toBool(); }, 5000);
     return ::testing::AssertionSuccess();
@@ -130,9 +136,8 @@ TEST_F(Journey, TheSendToActiveUsersItemFollowsThePush)
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
     const QString item = Text("TBM_label_ToActiveUser");
     bool marked = false;
-    ASSERT_TRUE(MenuItemMarked(ann, item, &marked));
+    ASSERT_TRUE(MenuItemMarked(ann, item, &marked, [&] { Step(QStringLiteral("Ann's chairman menu")); }));
     EXPECT_TRUE(marked);
-    Step(QStringLiteral("Ann's chairman menu"), &ann);
 
     // Off, then on again: the mark follows.
     for (const bool wanted : {false, true}) {
