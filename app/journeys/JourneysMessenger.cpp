@@ -24,6 +24,9 @@ QString MessengerProgram()
 
 TEST_F(Journey, TheMessengerJoinsThroughThePluginAndLeavesByTheCloseBox)
 {
+#ifndef TESSALY_JOURNEY_MESSENGER
+    GTEST_SKIP() << "this build has no test messenger (no browser engine, or an instrumented build)";
+#endif
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
 
     // The messenger on the same display, with a runtime folder of its own
