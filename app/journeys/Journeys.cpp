@@ -176,18 +176,7 @@ void Say(JourneyParticipant& participant, const QString& line)
 // Takes the chair with the meeting's chairman password, as the top bar offers it.
 ::testing::AssertionResult TakeTheChair(JourneyParticipant& participant)
 {
-    participant.Raise(Journey::MeetingTitle());
-    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
-                                                                {Journey::Text("TBM_label_applyChairman")});
-    if (!chosen)
-        return chosen;
-    const QString title = Journey::Text("AC_title");
-    if (!Journey::WaitUntil([&] { return participant.HasWindow(title); }, 5000))
-        return ::testing::AssertionFailure() << "no password dialog";
-    participant.Type(QStringLiteral("chair123"));
-    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
-        return ::testing::AssertionFailure() << "no submit button";
-    return ::testing::AssertionSuccess();
+    return Journey::TakeChair(participant, QStringLiteral("chair123"));
 }
 
 int UserId(JourneyParticipant& seenBy, const QString& name)

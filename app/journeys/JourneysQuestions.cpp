@@ -2,7 +2,8 @@
 // the chairman sees it not answered, answers it in the question dialog, and
 // the attendee sees the answer under her question. In 1002, where new
 // questions go straight to the active users, the chairman's menu starts with
-// that item marked, and the mark follows his choice.
+// that item marked, the mark follows his choice, and an attendee's question
+// comes pushed or not as the item says.
 
 #include "Journey.h"
 
@@ -130,8 +131,8 @@ TEST_F(Journey, AQuestionIsAskedAndAnswered)
 TEST_F(Journey, TheSendToActiveUsersItemFollowsThePush)
 {
     // 1002 sends new questions straight to the active users from the start.
-    JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"),
-                                       QStringLiteral("ivra://127.0.0.1:%1/1002/Ann/0/0/1/1/52014/").arg(HttpPort()));
+    const QString address = QStringLiteral("ivra://127.0.0.1:%1/1002/%2/0/0/%3/1/52014/");
+    JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"), address.arg(HttpPort()).arg(QStringLiteral("Ann")).arg(1));
     ASSERT_TRUE(TakeChair(ann, QStringLiteral("chair123")));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
     const QString item = Text("TBM_label_ToActiveUser");
@@ -145,4 +146,35 @@ TEST_F(Journey, TheSendToActiveUsersItemFollowsThePush)
         ASSERT_TRUE(MenuItemMarked(ann, item, &marked));
         EXPECT_EQ(marked, wanted);
     }
+
+    // Bea, joining later, asks while it is on: her question comes pushed; once
+    // Ann has turned it off, the next one comes not pushed.
+    JourneyParticipant& bea = JoinWith(QStringLiteral("Bea"), address.arg(HttpPort()).arg(QStringLiteral("Bea")).arg(2));
+    for (JourneyParticipant* user : {&ann, &bea}) {
+        user->Raise(MeetingTitle());
+        ASSERT_TRUE(user->ClickTab(Text("CM_Tab_askAndAnswer"))) << user->Name().toStdString();
+    }
+    // Bea asks; Ann's entry of the question has that header.
+    auto askAndSee = [&](const QString& question, const char* headerKey) -> ::testing::AssertionResult {
+        const QString header = QStringLiteral(" . ") + Text(headerKey);
+        if (!WaitUntil([&] { return bea.Enabled(kPage, kAsk); }, 10000))
+            return ::testing::AssertionFailure() << "Bea cannot ask";
+        bea.Click(kPage, kAsk);
+        ::testing::AssertionResult written = WriteInDialog(bea, Text("CM_label_ask"), question);
+        if (!written)
+            return written;
+        if (!WaitUntil([&] { return EntryTexts(ann, question).value(0).endsWith(header); }, 10000))
+            return ::testing::AssertionFailure() << question.toStdString() << ": "
+                                                 << EntryTexts(ann, question).join(u'|').toStdString();
+        return ::testing::AssertionSuccess();
+    };
+    ASSERT_TRUE(askAndSee(QStringLiteral("Is there a break?"), "QA_label_Send"));
+    Step(QStringLiteral("Ann sees Bea's pushed question"), &ann);
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {item}));
+    ASSERT_TRUE(MenuItemMarked(ann, item, &marked));
+    ASSERT_FALSE(marked);
+    // The setting reaches Bea's program as a bus item; give it the moment it takes.
+    WaitUntil([] { return false; }, 1000);
+    ASSERT_TRUE(askAndSee(QStringLiteral("Where is the map?"), "QA_label_NoSend"));
+    Step(QStringLiteral("Ann sees Bea's question not pushed"), &ann);
 }

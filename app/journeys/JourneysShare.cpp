@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
 constexpr int kShareButton = 1260;
 constexpr int kControlButton = 1262;
 constexpr int kChooserOk = 1060;
@@ -106,17 +105,7 @@ private:
 
 ::testing::AssertionResult TakeTheChair(JourneyParticipant& participant)
 {
-    participant.Raise(Journey::MeetingTitle());
-    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
-                                                                {Journey::Text("TBM_label_applyChairman")});
-    if (!chosen)
-        return chosen;
-    if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
-        return ::testing::AssertionFailure() << "no password dialog";
-    participant.Type(QStringLiteral("chair123"));
-    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
-        return ::testing::AssertionFailure() << "no submit button";
-    return ::testing::AssertionSuccess();
+    return Journey::TakeChair(participant, QStringLiteral("chair123"));
 }
 
 // Where a point of the sharer's screen shows in a viewer frame: the picture
