@@ -31,6 +31,8 @@ constexpr std::array kStepNames = {
     StepName{"qa-assign", HostStep::Kind::QaAssign},
     StepName{"vote-row", HostStep::Kind::VoteRow},
     StepName{"vote-option", HostStep::Kind::VoteOption},
+    StepName{"choose-file", HostStep::Kind::ChooseFile},
+    StepName{"upload", HostStep::Kind::Upload},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -146,6 +148,14 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
             *error = QStringLiteral("qa-select needs the question's text");
             return false;
         }
+        break;
+    case Kind::ChooseFile:
+        if (step->text.isEmpty()) {
+            *error = QStringLiteral("choose-file needs a file in text");
+            return false;
+        }
+        break;
+    case Kind::Upload:
         break;
     case Kind::State:
     case Kind::Exit:

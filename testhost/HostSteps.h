@@ -33,6 +33,9 @@
 //                                                        question; reports its menu ("qa-menu")
 //   {"step": "qa-assign", "id": 42}                      assign the selected question to that
 //                                                        participant, as the picker would
+//   {"step": "choose-file", "text": "/path/deck.pdf"}    the open-file dialogs of document uploads
+//                                                        answer with that file from now on
+//   {"step": "upload"}                                   the data area's upload command
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
 // "exchange", "video", "share" (the data area's sharing page), "qa" (the
 // questions page: its buttons, filters and menu commands on the selected
@@ -45,7 +48,7 @@ struct HostStep
 {
     enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask,
                       Share, GiveControl, ViewClick, Grab, Look, QaSelect, QaAssign,
-                      VoteRow, VoteOption };
+                      VoteRow, VoteOption, ChooseFile, Upload };
 
     Kind kind = Kind::State;
     QString panel;

@@ -5,6 +5,7 @@
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
+#include "DocumentController.h"
 #include "CListCtrlEx.h"
 #include "CExchangeAreaDlg.h"
 #include "CFiletransferDlg.h"
@@ -152,6 +153,17 @@ QJsonObject MeetingTestHost::State() const
         state[QStringLiteral("qaEntries")] = QuestionEntries(*page);
     if (m_window.m_pDocListDlg)
         state[QStringLiteral("documents")] = static_cast<int>(m_window.m_pDocListDlg->Documents().size());
+    // The document list as "name|pages" per document.
+    if (m_window.m_pDocListDlg) {
+        QJsonArray names;
+        for (const AMFVariant& document : m_window.m_pDocListDlg->Documents()) {
+            const AMFVariant& pages = document["m_PageCount"];
+            const QString count = pages.Type() == VT_String ? QString::fromStdString(pages.AsString())
+                                                            : QString::number(pages.AsInt64());
+            names.append(QString::fromStdString(document["m_DocName"].AsString()) + u'|' + count);
+        }
+        state[QStringLiteral("names")] = names;
+    }
     AddShareState(state);
     // The vote list as "id:status" per row ("5:3,6:1"), and the answering
     // wizard's page on show (-1 without a wizard).
@@ -530,6 +542,19 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         page->OptionControls()[static_cast<size_t>(step.id)]->click();
         return done("vote-option");
     }
+    case Kind::ChooseFile: {
+        if (!m_window.m_pDocuments)
+            return fail(QStringLiteral("no document uploads"));
+        const QString path = step.text;
+        m_window.m_pDocuments->SetFileAsker([path](const QString&, const QString&) { return path; });
+        return done("choose-file");
+    }
+    case Kind::Upload:
+        if (!m_window.m_pDataDlg)
+            return fail(QStringLiteral("no data area"));
+        done("upload");
+        m_window.m_pDataDlg->m_sigUploadDocument.Emit();
+        return true;
     }
     return true;
 }

@@ -75,6 +75,18 @@ void MeetingdUploadToReply(benchmark::State& state)
     auto server = std::make_unique<MeetingHttpServer>(database, options);
     const quint16 port = server->Listen();
     QNetworkAccessManager network;
+    {
+        // A first web-service call opens the session uploads need; the
+        // manager's cookie jar sends it with every upload.
+        QNetworkRequest call(QUrl(QString("http://127.0.0.1:%1/amfphp/json.php/Config.getversion").arg(port)));
+        call.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply* reply = network.post(call, QByteArray("0=20131204&1=1"));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+    }
     for (auto _ : state) {
         auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart file;

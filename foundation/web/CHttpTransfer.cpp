@@ -3,6 +3,7 @@
 #include "WorkerSingleton.h"
 
 #include "CMemberTask.h"
+#include "WebServiceSession.h"
 
 #include <QString>
 
@@ -66,6 +67,12 @@ void CHttpTransfer::SetStallSeconds(long seconds)
 {
     std::lock_guard lock(m_mutex);
     m_stallSeconds = seconds;
+}
+
+void CHttpTransfer::SetSessionToken(std::string token)
+{
+    std::lock_guard lock(m_mutex);
+    m_sessionToken = std::move(token);
 }
 
 HRESULT CHttpTransfer::PostUpload(int id, const std::wstring& path, const AMFVariant& fields)
@@ -138,8 +145,16 @@ void CHttpTransfer::DoUpload(int id, const std::wstring& path, const AMFVariant&
         cancelled = !progress(downloadTotal, downloaded, uploadTotal, uploaded);
         return !cancelled;
     };
+    HttpFileTransfer::Options options = CurrentOptions();
+    {
+        std::lock_guard lock(m_mutex);
+        // A token is the server's random text; one that could end the header
+        // field or add a cookie is not sent.
+        if (!m_sessionToken.empty() && m_sessionToken.find_first_of(";,\r\n \t") == std::string::npos)
+            options.cookie = std::string(WebServiceSession::kSessionCookieName) + "=" + m_sessionToken;
+    }
     std::string reply;
-    if (HttpFileTransfer::Upload(address, ToUtf8(path), sent, CurrentOptions(), watched, reply)) {
+    if (HttpFileTransfer::Upload(address, ToUtf8(path), sent, options, watched, reply)) {
         m_sigUploadFinished.Emit(id, reply + oldName + "|");
         return;
     }

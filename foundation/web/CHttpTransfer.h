@@ -43,6 +43,9 @@ public:
                   const std::string& password);
     // A transfer that stalls (under a byte a second) this long fails; 30 s by default.
     void SetStallSeconds(long seconds);
+    // The web session (the token of its cookie) that uploads go with: the
+    // upload server stores files only for a client with a session. Empty: none.
+    void SetSessionToken(std::string token);
 
     // The transfer id is the caller's; it comes back in every signal.
     HRESULT PostUpload(int id, const std::wstring& path, const AMFVariant& fields);
@@ -74,4 +77,5 @@ private:
     std::set<int> m_cancelled;
     WebProxySettings m_proxy;
     long m_stallSeconds;
+    std::string m_sessionToken;
 };

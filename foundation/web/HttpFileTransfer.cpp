@@ -84,6 +84,8 @@ bool HttpFileTransfer::Upload(const std::string& address, const std::string& pat
     std::string received;
     ApplyCommon(handle.get(), address, options, progress);
     curl_easy_setopt(handle.get(), CURLOPT_MIMEPOST, mime.get());
+    if (!options.cookie.empty())
+        curl_easy_setopt(handle.get(), CURLOPT_COOKIE, options.cookie.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &received);
     if (curl_easy_perform(handle.get()) != CURLE_OK || !HasSuccessStatus(handle.get()))

@@ -19,6 +19,8 @@ public:
     {
         WebProxySettings proxy;
         long stallSeconds = kDefaultStallSeconds;
+        // A Cookie header's value sent with an upload ("name=value"); none when empty.
+        std::string cookie;
     };
 
     // Called as data flows; false aborts the transfer.

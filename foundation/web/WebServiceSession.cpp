@@ -88,7 +88,7 @@ std::string WebServiceSession::SessionToken() const
                 break;
             start = tab + 1;
         }
-        if (count == 7 && fields[5] == "TESSALYSESSION")
+        if (count == 7 && fields[5] == kSessionCookieName)
             token = fields[6];
     }
     curl_slist_free_all(cookies);

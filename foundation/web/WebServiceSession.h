@@ -12,6 +12,9 @@
 class WebServiceSession
 {
 public:
+    // The cookie that carries the web server's session.
+    static constexpr char kSessionCookieName[] = "TESSALYSESSION";
+
     // Calls without a time-out of their own wait this long.
     static constexpr long kDefaultTimeoutMs = 10000;
 

@@ -331,6 +331,8 @@ public:
     // Also the settings' picture signal: a picture chosen or withdrawn.
     void ShowPicture(AMFVariant picture);
     void SetTopMost(bool on);
+    // Top bar row 18: the name dialog, then the new name for everybody.
+    void ChangeNickName();
     void CreateDocumentController();
     bool HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnVideoPanelLayoutChanged();

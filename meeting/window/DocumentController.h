@@ -67,6 +67,12 @@ public:
 
     bool IsConverting() const { return m_bConverting; }
 
+    // Answers the open-file dialog from now on (a test host's chosen file).
+    void SetFileAsker(std::function<QString(const QString& title, const QString& filter)> ask)
+    {
+        m_actions.askForFile = std::move(ask);
+    }
+
     // The open-file dialog's filter (four pairs of text and patterns).
     static QString FileFilter();
 

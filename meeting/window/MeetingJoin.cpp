@@ -97,6 +97,9 @@ void MeetingJoin::OnGetConfigReply(const AMFVariant& result)
     CHttpTransfer* transfer = CHttpTransfer::GetInstance();
     transfer->SetUploadUrl(config.UploadUrl());
     transfer->SetDownloadBaseUrl(config.DownloadBase());
+    // The session this configuration came with: the upload server stores
+    // files only for it.
+    transfer->SetSessionToken(CWebServiceClient::GetInstance()->SessionToken());
     m_dlg.ConnectTransferSignals();
     m_dlg.m_Session.m_bConfigReceived = true;
 }

@@ -122,10 +122,10 @@ void CMeetingMainDlg::PublishLocalDevices()
         const CRtmpAudioDevice* audio = client->GetAudioDevice();
         if (audio && audio->GetInputCount() > 0) {
             local->SetAudioStatus(1);
-        } else if (m_pBottomDlg) {
-            // Nothing to speak into: the microphone control goes grey.
-            if (QWidget* microphone = m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_MIC))
-                microphone->setEnabled(false);
+        } else if (m_pTopDlg) {
+            // Nothing to speak into: asking for the floor would get a silent
+            // speaker, so the top bar's speak control goes grey.
+            m_pTopDlg->EnableSpeakButton(false);
         }
         AMFVariant parameters;
         parameters[0u] = AMFVariant();

@@ -2,6 +2,7 @@
 // others, and tells of joins, leaves, property changes and camera watchers.
 
 #include "CBottomDlg.h"
+#include "EditNameRule.h"
 #include "CDataDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
@@ -232,7 +233,7 @@ void CMeetingMainDlg::ApplyClientProperty(const AMFVariant& properties)
         }
     }
     if (properties.HasKey("m_NickName"))
-        participant->SetNickName(QString::fromStdString(properties["m_NickName"].AsString()));
+        participant->SetNickName(EditNameRule::CleanName(QString::fromStdString(properties["m_NickName"].AsString())));
     if (m_pUserListDlg)
         m_pUserListDlg->UpdateUser(id, 0);
 }

@@ -1,6 +1,10 @@
-// The window's side of the user list: what the meeting's features take away.
+// The window's side of the user list: what the meeting's features take away,
+// and the local participant's own name (top bar row 18).
 
+#include "CEditNameDlg.h"
 #include "CMeetingApp.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
 #include "CMeetingMainDlg.h"
 #include "CUserListDlg.h"
 #include "FeatureString.h"
@@ -20,4 +24,18 @@ void CMeetingMainDlg::ApplyUserListFeatures()
         default: break;
         }
     }
+}
+
+void CMeetingMainDlg::ChangeNickName()
+{
+    CEditNameDlg dialog(nullptr);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+    if (!local)
+        return;
+    local->SetNickName(dialog.m_strName);
+    if (m_pUserListDlg)
+        m_pUserListDlg->UpdateUser(local->GetMeetBuddyID(), 0);
+    m_Door.AnnounceNickName(dialog.m_strName.toStdString());
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <cstddef>
 #include <type_traits>
 
@@ -73,7 +74,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigLocalNotice, &D::ShowLocalNotice>(15, "top bar"),
     Row<kTop, &T::m_sigChatArea, &D::ToggleChatArea>(16, "top bar"),
     Row<kTop, &T::m_sigSpeakRequest, &D::SendSpeakRequest>(17, "top bar"),
-    Row<kTop, &T::m_sigEditNickName, nullptr>(18, "top bar"),
+    Row<kTop, &T::m_sigEditNickName, &D::ChangeNickName>(18, "top bar"),
     Row<kTop, &T::m_sigControlRequest, &D::SendControlRequest>(19, "top bar"),
     Row<kTop, &T::m_sigFollow, nullptr>(20, "top bar"),
     Row<kTop, &T::m_sigDualScreen, nullptr>(21, "top bar"),
@@ -175,11 +176,24 @@ void CMeetingMainDlg::ConnectTransferSignals()
 }
 
 // The worker's thread: nothing but a post. A finished transfer's text
-// travels as a heap string that the UI thread's handler adopts.
+// travels as a heap string that the UI thread's handler adopts; a message that
+// is never taken (the window went first) or never posted frees it.
+
+namespace {
+
+void PostTransferText(HWND window, UINT message, int id, std::string text)
+{
+    auto posted = std::make_unique<std::string>(std::move(text));
+    const MessageRelease release = [](WPARAM, LPARAM l) { delete reinterpret_cast<std::string*>(l); };
+    if (PostMessage(window, message, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(posted.get()), release))
+        posted.release();
+}
+
+} // namespace
 
 void CMeetingMainDlg::OnUploadFinishedSignal(int id, std::string text)
 {
-    PostMessage(this, WM_UPLOAD_FINISHED, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(new std::string(std::move(text))));
+    PostTransferText(this, WM_UPLOAD_FINISHED, id, std::move(text));
 }
 
 void CMeetingMainDlg::OnUploadProgressSignal(int id, int bytes)
@@ -189,7 +203,7 @@ void CMeetingMainDlg::OnUploadProgressSignal(int id, int bytes)
 
 void CMeetingMainDlg::OnDownloadFinishedSignal(int id, std::string text)
 {
-    PostMessage(this, WM_DOWNLOAD_FINISHED, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(new std::string(std::move(text))));
+    PostTransferText(this, WM_DOWNLOAD_FINISHED, id, std::move(text));
 }
 
 void CMeetingMainDlg::OnDownloadProgressSignal(int id, int bytes)

@@ -89,6 +89,11 @@ quint16 MeetingHttpServer::Listen()
     guard.maxBodyBytes = m_options.maxRequestBytes;
     guard.uploadPath = kUploadPath;
     guard.spoolDir = QDir(m_options.dataDir).absoluteFilePath(QStringLiteral("spool"));
+    // Only a client that has talked to the web service (signed in, or joined
+    // as a guest) may store files here.
+    guard.uploadSession = [this](const QByteArray& cookieHeader) {
+        return m_sessions.Has(SessionTable::TokenFromCookieHeader(cookieHeader));
+    };
     guard.uploadHandler = [this](const QByteArray& contentType, const QString& bodyPath, WebConnectionGuard::Settings::UploadAnswer answer) {
         m_uploads.HandleFile(contentType, bodyPath, std::move(answer));
     };
@@ -135,6 +140,8 @@ QHttpServerResponse MeetingHttpServer::OnUpload(const QHttpServerRequest& reques
     // The listener takes every upload to its spool and answers it there; a
     // request that still reaches this route is answered only when that can
     // be done at once (a document to convert is not waited for here).
+    if (!m_sessions.Has(SessionTable::TokenFromCookieHeader(request.value("Cookie"))))
+        return TextResponse(WebConnectionGuard::kNoSessionRefusal, 401);
     auto answer = std::make_shared<std::pair<int, QByteArray>>(503, "false");
     m_uploads.Handle(request.value("Content-Type"), request.body(), [answer](int status, const QByteArray& reply) {
         *answer = {status, reply};

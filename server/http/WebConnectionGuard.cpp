@@ -33,6 +33,7 @@ struct StatusText {
 constexpr StatusText kStatusLines[] = {
     {200, "200 OK"},
     {400, "400 Bad Request"},
+    {401, "401 Unauthorized"},
     {404, "404 Not Found"},
     {413, "413 Payload Too Large"},
     {422, "422 Unprocessable Entity"},
@@ -105,6 +106,10 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
   QByteArray path = request.value(1);
   if (const qsizetype query = path.indexOf('?'); query >= 0) path.truncate(query);
   if (m_settings.uploadHandler && request.value(0) == "POST" && path == m_settings.uploadPath) {
+    if (m_settings.uploadSession && !m_settings.uploadSession(FieldOf(watch.header.left(end).split('\n'), "cookie"))) {
+      AnswerAndClose(socket, watch, StatusLine(401), kNoSessionRefusal);
+      return;
+    }
     // Where the body starts in what is waiting now.
     const qsizetype bodyStart = end + 4 - (watch.header.size() - fresh.size());
     TakeUpload(socket, watch, watch.header.left(end), fresh.mid(bodyStart));

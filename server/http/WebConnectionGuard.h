@@ -44,7 +44,14 @@ class WebConnectionGuard : public GuardedTcpServer {
     QString spoolDir;
     using UploadAnswer = std::function<void(int status, const QByteArray& reply)>;
     std::function<void(const QByteArray& contentType, const QString& bodyPath, UploadAnswer answer)> uploadHandler;
+    // Whether the Cookie header of an upload names an open web session; an
+    // upload without one is refused from its header (401), before its body is
+    // read. Unset: uploads need no session.
+    std::function<bool(const QByteArray& cookieHeader)> uploadSession;
   };
+
+  // The body of an upload refused for want of a session.
+  static constexpr char kNoSessionRefusal[] = "no session: sign in or join a meeting first, then upload with its cookie\n";
 
   explicit WebConnectionGuard(const Settings& settings, QObject* parent = nullptr);
 

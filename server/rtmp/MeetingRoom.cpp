@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QDateTime>
+#include <QList>
+#include <QString>
 #include <QTimer>
 
 #include <string_view>
@@ -103,6 +105,26 @@ bool IsClientProperty(const std::string& key) {
   for (auto allowed : kClientProperties)
     if (allowed == key) return true;
   return false;
+}
+
+// Display names reach every roster row and log line: text of a bounded
+// length, without characters that break a line or reorder the text shown
+// after them. "|" and every script are fine.
+constexpr size_t kMaxNickNameBytes = 256;
+
+bool IsAcceptableNickName(const AMFVariant& value) {
+  if (value.Type() != VT_String) return false;
+  const std::string& bytes = value.AsString();
+  if (bytes.size() > kMaxNickNameBytes) return false;
+  const QString text = QString::fromStdString(bytes);
+  if (text.toStdString() != bytes) return false;  // not UTF-8
+  for (const char32_t c : text.toUcs4()) {
+    const QChar::Category category = QChar::category(c);
+    if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+        category == QChar::Separator_Paragraph || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+      return false;
+  }
+  return true;
 }
 
 const CallKind* CallKindOf(const std::string& name, bool make) {
@@ -504,6 +526,11 @@ void MeetingRoom::OnSetClientPropertyMulti(MeetingParticipant& sender, const Rtm
   AMFVariant announced = AMFVariant::MakeObject();
   for (const auto& [key, value] : properties) {
     if (!IsClientProperty(key)) continue;
+    if (key == "m_NickName" && !IsAcceptableNickName(value)) {
+      qDebug("meetingd: participant %u: a display name that is not plain text of at most %zu bytes was ignored",
+             sender.id, kMaxNickNameBytes);
+      continue;
+    }
     sender.meetingParam[key] = value;
     announced[key] = value;
   }

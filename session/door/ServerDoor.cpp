@@ -292,3 +292,8 @@ void ServerDoor::AnnounceFileDeleted(const AMFVariant& fileRecord)
 {
     Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_DelNewFile"), 0u, fileRecord}));
 }
+
+void ServerDoor::AnnounceNickName(const std::string& name)
+{
+    SetClientProperty("m_NickName", AMFVariant(name));
+}

@@ -137,6 +137,10 @@ public:
     // Tells everybody a shared file is gone ("ClientFunc_DelNewFile" with its record).
     void AnnounceFileDeleted(const AMFVariant& fileRecord);
 
+    // "ServerFunc_SetClientProperty" [null, "m_NickName", name]: the local
+    // participant's new display name, which the server keeps and hands to everybody.
+    void AnnounceNickName(const std::string& name);
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
     // A setting kept on the bus while it holds: published when on, deleted otherwise.

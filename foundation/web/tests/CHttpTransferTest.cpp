@@ -120,6 +120,31 @@ protected:
     AMFVariant fields;
 };
 
+// The upload server stores files only for a web session: uploads carry its
+// cookie, and only a token that cannot end the header field or add a cookie.
+TEST_F(CHttpTransferTest, UploadsGoWithTheWebSession)
+{
+    const struct {
+        const char* token;
+        const char* cookie;
+    } cases[] = {
+        {"", ""},
+        {"Zm9vYmFy0123-_", "TESSALYSESSION=Zm9vYmFy0123-_"},
+        {"abc\r\nX-Evil: 1", ""},
+        {"abc; admin=1", ""},
+    };
+    int id = 10;
+    for (const auto& c : cases) {
+        transfer.SetSessionToken(c.token);
+        ASSERT_EQ(transfer.PostUpload(++id, Wide(source), fields), S_OK);
+        ASSERT_TRUE(recorder.WaitFinished(id));
+        const auto request = server.LastRequest("/upload");
+        ASSERT_TRUE(request) << c.token;
+        EXPECT_EQ(request->Header("Cookie"), c.cookie) << c.token;
+        EXPECT_TRUE(request->Header("X-Evil").empty());
+    }
+}
+
 TEST_F(CHttpTransferTest, UploadFinishesWithReplyNameAndBar)
 {
     ASSERT_EQ(transfer.PostUpload(1, Wide(source), fields), S_OK);

@@ -4,6 +4,7 @@
 #include "CMeetingApp.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
+#include "CEditNameDlg.h"
 #include "CSelectUserDlg.h"
 #include "CUserListDlg.h"
 #include "CUserStatusDlg.h"
@@ -11,6 +12,7 @@
 #include "SkinKit.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 
 namespace {
@@ -167,5 +169,19 @@ GALLERY_PAGE("user-picker")
     context.Shot(QStringLiteral("others"), dialog);
     dialog.List()->selectRow(1);
     context.Shot(QStringLiteral("picked"), dialog);
+    CParticipantManager::DestroyInstance();
+}
+
+GALLERY_PAGE("edit-name")
+{
+    SetUpPeople(context, false);
+    CEditNameDlg dialog;
+    dialog.Create(nullptr, false);
+    context.Shot(QStringLiteral("current-name"), dialog);
+    if (auto* edit = dialog.GetControl<QLineEdit>(CEditNameDlg::IDC_NAME)) {
+        edit->setText(context.Text(QStringLiteral("Me, Product Planning (Berlin office)"), QStringLiteral("我（柏林办公室产品规划部）")));
+        dialog.OnNameChanged();
+    }
+    context.Shot(QStringLiteral("long-name-typed"), dialog);
     CParticipantManager::DestroyInstance();
 }

@@ -593,13 +593,13 @@ class AdmissionTest : public MeetingAVPropEndToEndTest, public ::testing::WithPa
 {
 };
 
-TEST_P(AdmissionTest, AnnouncesTheAudioStatusAndSetsTheMicrophoneControl)
+TEST_P(AdmissionTest, AnnouncesTheAudioStatusAndSetsTheSpeakControl)
 {
     const AdmissionCase& c = GetParam();
     Open(c.microphones);
-    QWidget* microphone = m_dialog->m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_MIC);
-    ASSERT_NE(microphone, nullptr);
-    EXPECT_EQ(microphone->isEnabled(), c.microphoneControl);
+    QWidget* speak = m_dialog->m_pTopDlg->GetDlgItem(CTopDlg::IDC_SPEAK);
+    ASSERT_NE(speak, nullptr);
+    EXPECT_EQ(speak->isEnabled(), c.microphoneControl) << "the top bar's speak control follows the microphones";
     EXPECT_EQ(CParticipantManager::GetInstance()->GetLocalUser()->GetAudioStatus(), c.audioStatus);
     EXPECT_FALSE(m_dialog->m_pDataDlg->IsChairman()) << "a participant without the chair gets the attendee's panel";
 

@@ -403,9 +403,14 @@ TEST_F(MeetingVideoEndToEndTest, UploadedPictureReplacesTheStreamAndItsDeletionB
     ASSERT_TRUE(image.save(source, "PNG"));
     AMFVariant fields = AMFVariant::MakeObject();
     fields["meetingid"] = "1001";
+    // With the web session Bob's client holds from its calls.
+    WebServiceSession web;
+    ASSERT_TRUE(web.Call(WebBase(), *MakeWebServiceRequest(0, "Config", "GetConfig", AMFVariant("1001")), false, {}));
+    HttpFileTransfer::Options withSession;
+    withSession.cookie = std::string(WebServiceSession::kSessionCookieName) + "=" + web.SessionToken();
     std::string reply;
     ASSERT_TRUE(HttpFileTransfer::Upload("http://127.0.0.1:" + std::to_string(m_meetingd.HttpPort()) + "/upload",
-                                         source.toStdString(), fields, {}, {}, reply));
+                                         source.toStdString(), fields, withSession, {}, reply));
     const std::string url = reply.substr(0, reply.find('|'));
     ASSERT_EQ(url.rfind("uploads/1001/", 0), 0u) << reply;
     AMFVariant picture = AMFVariant::MakeObject();

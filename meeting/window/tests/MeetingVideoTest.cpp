@@ -23,6 +23,7 @@
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -634,6 +635,18 @@ TEST_F(MeetingVideoTest, TheOwnUploadedPictureIsPublishedUnderTheLocalId)
     EXPECT_TRUE(SentItems("Remote_PubMsg").empty());
 }
 
+// The transfer worker's texts travel to the window on the heap. A window that
+// closes before its queue reaches them must still free them: the instrumented
+// build's leak check reports a text that nobody took.
+TEST_F(MeetingVideoTest, TransferTextsPostedToAClosingWindowAreFreed)
+{
+    OpenAdmitted({});
+    m_dialog->OnDownloadFinishedSignal(77, "uploads/1001/report.pdf");
+    m_dialog->OnUploadFinishedSignal(78, "false|report.pdf|");
+    m_dialog.reset();
+    QCoreApplication::processEvents();
+}
+
 TEST_F(MeetingVideoTest, RemoteDeviceRequestsOnlyFromTheChairmanAndAnswersOnlyWhenAsked)
 {
     OpenAdmitted({Peer(12, "Bob"), Peer(20, "Chair", 1, 1)});
@@ -655,7 +668,7 @@ TEST_F(MeetingVideoTest, RemoteDeviceRequestsOnlyFromTheChairmanAndAnswersOnlyWh
     EXPECT_TRUE(m_dialog->m_Session.m_AVPropGate.AcceptAnswer(12, AVPropGate::Clock::now()) == false);
 }
 
-TEST_F(MeetingVideoTest, WithoutInputsTheAudioStatusZeroIsSentAndTheMicrophoneDisabled)
+TEST_F(MeetingVideoTest, WithoutInputsTheAudioStatusZeroIsSentAndSpeakingGreyed)
 {
     // The recording client has no devices: no microphone, no camera.
     OpenAdmitted({});
@@ -663,9 +676,9 @@ TEST_F(MeetingVideoTest, WithoutInputsTheAudioStatusZeroIsSentAndTheMicrophoneDi
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Parameters()[1u].AsString(), "m_AudioStatus");
     EXPECT_EQ(sent[0].Parameters()[2u].AsInt(), 0);
-    QWidget* microphone = m_dialog->m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_MIC);
-    ASSERT_NE(microphone, nullptr);
-    EXPECT_FALSE(microphone->isEnabled());
+    QWidget* speak = m_dialog->m_pTopDlg->GetDlgItem(CTopDlg::IDC_SPEAK);
+    ASSERT_NE(speak, nullptr);
+    EXPECT_FALSE(speak->isEnabled());
     const std::vector<MediaCall> video = TestMediaClient().ServerCalls("ServerFunc_SetClientPropertyMulti");
     ASSERT_EQ(video.size(), 1u);
     EXPECT_EQ(video[0].Parameters()[1u]["m_VideoStatus"].AsInt(), 0);

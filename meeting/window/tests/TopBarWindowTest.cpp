@@ -176,14 +176,14 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     QMenu* layout = top.Menu(M::IDR_LAYOUT);
     QMenu* language = top.Menu(M::IDR_LANGUAGE);
     // Rows of the window's wiring that have no handler yet.
-    for (int command : {M::ID_EDIT_NICKNAME, M::ID_DUAL_SCREEN})
-        EXPECT_FALSE(IsMenuItemEnabled(tools, command)) << command;
+    EXPECT_FALSE(IsMenuItemEnabled(tools, M::ID_DUAL_SCREEN));
     EXPECT_FALSE(IsMenuItemEnabled(layout, M::ID_FOLLOW_LAYOUT));
     EXPECT_FALSE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
     for (int button : {CTopDlg::IDC_LIVE, CTopDlg::IDC_RECORD, CTopDlg::IDC_LANGUAGE})
         EXPECT_FALSE(top.GetDlgItem(button)->isEnabled()) << button;
     // Rows that have one.
-    EXPECT_TRUE(IsMenuItemEnabled(tools, M::ID_TOP_MOST));
+    for (int command : {M::ID_TOP_MOST, M::ID_EDIT_NICKNAME})
+        EXPECT_TRUE(IsMenuItemEnabled(tools, command)) << command;
     EXPECT_TRUE(IsMenuItemEnabled(layout, M::ID_LAYOUT_VIDEO));
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
 

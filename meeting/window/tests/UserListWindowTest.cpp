@@ -9,6 +9,7 @@
 #include "CParticipantManager.h"
 #include "CSignal.h"
 #include "CListCtrlEx.h"
+#include "CEditNameDlg.h"
 #include "CSelectUserDlg.h"
 #include "CUserListDlg.h"
 #include "CUserStatusDlg.h"
@@ -17,7 +18,10 @@
 #include "UserListCommands.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -378,6 +382,55 @@ TEST_F(UserListWindowTest, ThePickerOffersOthersAndTakesOnlyASelection)
     picker.OnSelect();
     EXPECT_EQ(picker.result(), IDOK);
     EXPECT_EQ(picker.m_nSelectedUserID, kBob);
+}
+
+// The name dialog offers the current name, waits for a change, and then ends
+// only with a name that differs and that no other participant uses.
+TEST_F(UserListWindowTest, TheNameDialogEndsOnlyWithAChangedFreeName)
+{
+    std::vector<QString> boxes;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](QWidget*, const QString& text, const QString&, unsigned) {
+        boxes.push_back(text);
+        return IDOK;
+    });
+    struct Case
+    {
+        const char* typed;
+        int result; // 0: still open
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Me", IDCANCEL, "Me"},
+        {"  Meike  ", IDOK, "Meike"},
+        {"Dan", 0, "Dan"},
+        {"ANNA", IDOK, "ANNA"},
+        {"   ", IDOK, ""},
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        CEditNameDlg dialog;
+        dialog.Create(nullptr, false);
+        auto* edit = dialog.GetControl<QLineEdit>(CEditNameDlg::IDC_NAME);
+        QWidget* ok = dialog.GetDlgItem(IDOK);
+        ASSERT_NE(edit, nullptr);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("Me")) << c.typed;
+        EXPECT_FALSE(ok->isEnabled()) << "before any change";
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        EXPECT_TRUE(ok->isEnabled()) << "typing enables OK";
+        dialog.setResult(0);
+        static_cast<QAbstractButton*>(ok)->click();
+        EXPECT_EQ(dialog.result(), c.result) << c.typed;
+        EXPECT_EQ(dialog.m_strName, QString::fromUtf8(c.name)) << c.typed;
+        if (c.result == 0) {
+            EXPECT_EQ(boxes, std::vector<QString>{g_Allert_EditName}) << "a clash is told";
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.typed)) << "the typed text stays as it was";
+        } else {
+            EXPECT_TRUE(boxes.empty()) << c.typed;
+        }
+    }
+    SetMessageBoxHandler(previous);
 }
 
 TEST_F(UserListWindowTest, TheStatusListShowsInvitedAccountsPresentOrAbsent)

@@ -129,7 +129,12 @@ TEST_F(MeetingdClientTest, SharedFileThroughTheClientsTransferCode)
     fields["fileOldname"] = "source file.bin";
     fields["alluser"] = "1";
     std::string reply;
-    ASSERT_TRUE(HttpFileTransfer::Upload(m_base + "/upload", source.toStdString(), fields, {}, {}, reply));
+    // Files are stored only for a client with a web session, which its first call opens.
+    EXPECT_FALSE(HttpFileTransfer::Upload(m_base + "/upload", source.toStdString(), fields, {}, {}, reply));
+    ASSERT_TRUE(Call("Config", "getversion", List({20131204, 1}), true));
+    HttpFileTransfer::Options withSession;
+    withSession.cookie = std::string(WebServiceSession::kSessionCookieName) + "=" + m_session.SessionToken();
+    ASSERT_TRUE(HttpFileTransfer::Upload(m_base + "/upload", source.toStdString(), fields, withSession, {}, reply));
     const std::string path = reply.substr(0, reply.find('|'));
     ASSERT_EQ(path.rfind("uploads/1001/", 0), 0u) << reply;
 

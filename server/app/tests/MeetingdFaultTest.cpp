@@ -127,6 +127,25 @@ QByteArray HttpGet(quint16 port, const QByteArray& path, int timeoutMs = 3000)
     return connection.ReadAll(timeoutMs);
 }
 
+// The cookie of a guest's web session ("TESSALYSESSION=..."), as a client's
+// first web-service call opens it; empty when none came.
+QByteArray GuestSessionCookie(quint16 port)
+{
+    RawConnection connection(port);
+    const QByteArray body = "0=20131204&1=1";
+    if (!connection.IsOpen()
+        || !connection.Send("POST /amfphp/json.php/Config.getversion HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+                            + QByteArray::number(body.size()) + "\r\n\r\n" + body))
+        return {};
+    const QByteArray reply = connection.ReadAll(3000);
+    const qsizetype start = reply.indexOf("TESSALYSESSION=");
+    if (start < 0)
+        return {};
+    const qsizetype end = reply.indexOf(';', start);
+    return reply.mid(start, end < 0 ? -1 : end - start);
+}
+
 // CPU seconds the process has used (user and system).
 double CpuSeconds(qint64 pid)
 {
@@ -461,9 +480,11 @@ TEST_F(MeetingdFaultTest, AnAcceptedUploadGoesToDiskAsItComes)
     const QByteArray tail = "\r\n--b--\r\n";
     constexpr int kMiB = 1024 * 1024;
     constexpr int kFileMiB = 40;
+    const QByteArray session = GuestSessionCookie(m_meetingd.HttpPort());
+    ASSERT_FALSE(session.isEmpty());
     RawConnection upload(m_meetingd.HttpPort());
     ASSERT_TRUE(upload.Send("POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
-                            "Content-Length: "
+                            "Cookie: " + session + "\r\nContent-Length: "
         + QByteArray::number(head.size() + qint64(kFileMiB) * kMiB + tail.size()) + "\r\n\r\n" + head));
     const QByteArray chunk(kMiB, 'z');
     for (int i = 0; i < kFileMiB; ++i) {
@@ -487,6 +508,29 @@ TEST_F(MeetingdFaultTest, AnAcceptedUploadGoesToDiskAsItComes)
     for (const QFileInfo& file : QDir(stored).entryInfoList(QDir::Files))
         size = std::max(size, file.size());
     EXPECT_EQ(size, qint64(kFileMiB) * kMiB);
+}
+
+TEST_F(MeetingdFaultTest, AnUploadWithoutASessionIsRefusedBeforeItsBodyIsRead)
+{
+    ASSERT_TRUE(Start({}));
+    const qint64 peakBefore = PeakRssKiB(m_meetingd.Pid());
+    RawConnection upload(m_meetingd.HttpPort());
+    constexpr qint64 kBody = 40 * 1024 * 1024;
+    ASSERT_TRUE(upload.Send("POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                            "Cookie: TESSALYSESSION=forged\r\nContent-Length: "
+        + QByteArray::number(kBody) + "\r\n\r\n"));
+    const QByteArray chunk(1024 * 1024, 'x');
+    for (int i = 0; i < 40; ++i) {
+        if (!upload.Send(chunk, 200))
+            break;
+    }
+    const QByteArray reply = upload.ReadAll(3000);
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 401")) << reply.left(200).toStdString();
+    EXPECT_TRUE(reply.contains("no session")) << reply.left(300).toStdString();
+    if (!Instrumented())
+        EXPECT_LT(PeakRssKiB(m_meetingd.Pid()) - peakBefore, 16 * 1024) << "KiB of peak memory the refused upload cost";
+    EXPECT_TRUE(QDir(m_dir.filePath("meetingd-data/uploads/1001")).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(m_dir.filePath("meetingd-data/spool")).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(MeetingdFaultTest, WebSocketUpgradesAreLoggedOncePerAddress)

@@ -29,6 +29,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -175,14 +176,28 @@ protected:
             part.setBody(value);
             multipart->append(part);
         }
-        QNetworkReply* reply = m_network.post(QNetworkRequest(Url("/upload")), multipart);
+        QNetworkRequest request(Url("/upload"));
+        // Uploads are stored only for a client with a web session.
+        const QByteArray cookie = m_uploadCookie ? *m_uploadCookie : SessionCookie();
+        if (!cookie.isEmpty())
+            request.setRawHeader("Cookie", cookie);
+        QNetworkReply* reply = m_network.post(request, multipart);
         multipart->setParent(reply);
         return reply;
+    }
+
+    // A guest's session, as a client gets it at its first web-service call.
+    QByteArray SessionCookie()
+    {
+        if (m_sessionCookie.isEmpty())
+            m_sessionCookie = Call("Config.getversion", ArrayBody({20131204, 1})).setCookie.split(';').value(0);
+        return m_sessionCookie;
     }
 
     // A new server on the same database with the options as they are now.
     void Restart()
     {
+        m_sessionCookie.clear();
         m_server.reset();
         m_server = std::make_unique<MeetingHttpServer>(m_database, m_options);
         m_port = m_server->Listen();
@@ -204,6 +219,9 @@ protected:
     ChairGrants m_grants;
     std::unique_ptr<MeetingHttpServer> m_server;
     quint16 m_port = 0;
+    QByteArray m_sessionCookie;
+    // The Cookie header of the next uploads when set (empty: none).
+    std::optional<QByteArray> m_uploadCookie;
     QNetworkAccessManager m_network;
 };
 
@@ -668,6 +686,38 @@ TEST_F(HttpServerTest, HostileFileNamesStayInsideTheUploadFolder)
     EXPECT_EQ(outside, 0);
 }
 
+// Only a client that has a web session (it signed in, or joined as a guest)
+// may store files; the refusal comes before the body is read and says why.
+TEST_F(HttpServerTest, UploadsNeedAWebSession)
+{
+    const struct {
+        const char* what;
+        QByteArray cookie;
+        int status;
+    } cases[] = {
+        {"no cookie", "", 401},
+        {"a token the server never gave", "TESSALYSESSION=0123456789abcdef0123456789abcdef", 401},
+        {"another cookie", "OTHER=" + SessionCookie().mid(SessionCookie().indexOf('=') + 1), 401},
+        {"an empty token", "TESSALYSESSION=", 401},
+        {"the session", SessionCookie(), 200},
+        {"the session among others", "a=b; " + SessionCookie() + "; c=d", 200},
+    };
+    int stored = 0;
+    for (const auto& c : cases) {
+        m_uploadCookie = c.cookie;
+        const Reply reply = Upload({{"meetingid", "1001"}, {"conversion", "0"}, {"fileOldname", "notes.txt"}}, "notes.txt", "notes");
+        EXPECT_EQ(reply.status, c.status) << c.what;
+        if (c.status == 401) {
+            EXPECT_TRUE(reply.body.startsWith("no session")) << c.what << ": " << reply.body.constData();
+        } else {
+            ++stored;
+            EXPECT_TRUE(reply.body.startsWith("uploads/1001/")) << c.what;
+        }
+    }
+    EXPECT_EQ(QDir(UploadsRoot() + QStringLiteral("/1001")).entryList(QDir::Files).size(), stored) << "a refused upload keeps nothing";
+    m_uploadCookie.reset();
+}
+
 TEST_F(HttpServerTest, RefusedUploadsAnswerFalse)
 {
     const QByteArray big(m_options.maxUploadBytes + 1, 'x');
@@ -687,7 +737,7 @@ TEST_F(HttpServerTest, RefusedUploadsAnswerFalse)
         EXPECT_EQ(reply.status, c.status) << c.what;
         EXPECT_EQ(reply.body, "false") << c.what;
     }
-    const Reply notMultipart = Post("/upload", "meetingid=1001");
+    const Reply notMultipart = Post("/upload", "meetingid=1001", SessionCookie());
     EXPECT_EQ(notMultipart.body, "false");
     EXPECT_EQ(Get("/uploads/../meetingd.db").status, 404);
     EXPECT_EQ(Get("/uploads/1001/%2e%2e/%2e%2e/meetingd.db").status, 404);

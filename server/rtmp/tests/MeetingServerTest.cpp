@@ -285,6 +285,40 @@ TEST_F(MeetingServerTest, ClientPropertiesAreAnnouncedAndKept) {
   EXPECT_TRUE(found);
 }
 
+// A new display name reaches everybody and is kept, "|" and all; a name that
+// is not plain text of a bounded length is ignored (the old name stays).
+TEST_F(MeetingServerTest, DisplayNamesAreRelayedOnlyAsPlainText) {
+  auto a = Joined("Ann");
+  auto b = Joined("Bob");
+  const struct {
+    const char* what;
+    AMFVariant name;
+  } ignored[] = {
+      {"a line break", AMFVariant("Ann\nthe chairman")},
+      {"a direction override", AMFVariant("\xE2\x80\xAEnnA")},
+      {"a control character", AMFVariant("Ann\x1b[2J")},
+      {"not UTF-8", AMFVariant("Ann\xff")},
+      {"too long", AMFVariant(std::string(257, 'n'))},
+      {"not text", AMFVariant(42)},
+  };
+  for (const auto& c : ignored)
+    ASSERT_TRUE(a->Call("ServerFunc_SetClientProperty", CallParameters({"m_NickName", c.name}))) << c.what;
+  ASSERT_TRUE(a->Call("ServerFunc_SetClientProperty", CallParameters({"m_NickName", "Ann | Sales 测试"})));
+  RtmpCommand property;
+  ASSERT_TRUE(b->WaitFor("ClientFunc_ClientProperty", property));
+  EXPECT_EQ(property.arguments[0]["m_NickName"].AsString(), "Ann | Sales 测试") << "an ignored name was relayed first";
+
+  auto late = Joined("Late");
+  bool found = false;
+  for (size_t i = 0; i < late->UserList().MapSize(); ++i) {
+    const AMFVariant& entry = late->UserList()[i];
+    if (entry["m_MeetBuddyID"].AsUInt() != a->Id()) continue;
+    found = true;
+    EXPECT_EQ(entry["m_NickName"].AsString(), "Ann | Sales 测试");
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(MeetingServerTest, WhiteboardPagesAndShapesReachLateJoiners) {
   auto a = Joined("Ann");
   auto b = Joined("Bob");

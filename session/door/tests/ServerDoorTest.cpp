@@ -297,6 +297,14 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.CallClientFunc("ClientFunc_DelNewFile", 0, Summary()); }},
         {"word broadcast line", [&] { door.WordBroadcast("line 1"); },
          [] { theApp.PubMsg("WordBroadCast", 0, 7, AMFVariant("line 1"), std::string(), std::string(), 0); }},
+        {"the own new name", [&] { door.AnnounceNickName("Anna | 2"); },
+         [] {
+             AMFVariant parameters = AMFVariant::MakeArray();
+             parameters.PushToArray(AMFVariant());
+             parameters.PushToArray(AMFVariant("m_NickName"));
+             parameters.PushToArray(AMFVariant("Anna | 2"));
+             theApp.GetRtmpClient()->Call("ServerFunc_SetClientProperty", parameters);
+         }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -364,6 +372,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.SystemBroadcast("a", false);
     door.WordBroadcast("a");
     door.AnnounceFileDeleted(AMFVariant::MakeObject());
+    door.AnnounceNickName("a");
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};

@@ -1,0 +1,149 @@
+// Documents and names between two real meeting windows on meetingd: Test
+// uploads a PDF through the data area's upload command and the file dialog,
+// meetingd turns it into pages and Bea's document list gains it with its page
+// count; a damaged file fails in Test's bottom bar and reaches nobody; Test
+// renames himself through the top bar's command and the name dialog, and
+// Bea's roster shows the new name.
+
+#include "TestHostProcess.h"
+
+#include "MeetingdProcess.h"
+#include "TestTimeScale.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kRenameCommand = 32959;
+constexpr int kNameTemplate = 223;
+constexpr int kNameEdit = 1336;
+
+class DocumentsEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestHostApp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
+        QString output;
+        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
+    }
+
+    std::unique_ptr<TestHostProcess> StartHost(const char* name, int account)
+    {
+        // Meeting, name, role, from the messenger, account, number, serial.
+        const QString address = QStringLiteral("ivra://127.0.0.1:%1/1001/%2/0/0/%3/1/52013/")
+                                    .arg(m_meetingd->HttpPort())
+                                    .arg(QLatin1String(name))
+                                    .arg(account);
+        return std::make_unique<TestHostProcess>(address, m_dir.filePath(QLatin1String(name)));
+    }
+
+    // A PDF of `pages` pages, each with a filled square, written out object
+    // by object with its cross-reference table.
+    QString WritePdf(const QString& name, int pages)
+    {
+        QList<QByteArray> objects;
+        QByteArray kids;
+        for (int page = 0; page < pages; ++page)
+            kids += QByteArray::number(3 + 2 * page) + " 0 R ";
+        objects << "<< /Type /Catalog /Pages 2 0 R >>";
+        objects << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
+        for (int page = 0; page < pages; ++page) {
+            const QByteArray content = "0 0 1 rg 20 20 " + QByteArray::number(40 + 40 * page) + " 100 re f";
+            objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents " + QByteArray::number(4 + 2 * page)
+                           + " 0 R >>";
+            objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
+        }
+        QByteArray pdf = "%PDF-1.4\n";
+        QList<qsizetype> offsets;
+        for (int i = 0; i < objects.size(); ++i) {
+            offsets << pdf.size();
+            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const qsizetype xref = pdf.size();
+        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (qsizetype offset : offsets)
+            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
+               + QByteArray::number(xref) + "\n%%EOF\n";
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
+            return {};
+        return path;
+    }
+
+    static QJsonArray Names(TestHostProcess& host)
+    {
+        return host.Last(QStringLiteral("state")).value(QStringLiteral("names")).toArray();
+    }
+
+    static bool Run(TestHostProcess& host, const QString& step)
+    {
+        const size_t before = host.Count(QStringLiteral("done"));
+        host.Send(step.toUtf8().constData());
+        return TestHostWaitUntil([&] { return host.Count(QStringLiteral("done")) > before; });
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MeetingdProcess> m_meetingd;
+};
+
+TEST_F(DocumentsEndToEndTest, AnUploadedPdfAndANewNameReachTheOthers)
+{
+    auto test = StartHost("Test", 71);
+    auto bea = StartHost("Bea", 72);
+    for (TestHostProcess* host : {test.get(), bea.get()})
+        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2; })) << host->Transcript().toStdString();
+
+    // The upload: the chosen file goes up with Test's web session, meetingd
+    // converts it, and both lists show its three pages.
+    const QString pdf = WritePdf(QStringLiteral("Quarterly report.pdf"), 3);
+    ASSERT_TRUE(Run(*test, QStringLiteral(R"({"step": "choose-file", "text": "%1"})").arg(pdf))) << test->Transcript().toStdString();
+    ASSERT_TRUE(Run(*test, QStringLiteral(R"({"step": "upload"})"))) << test->Transcript().toStdString();
+    // Beside the whiteboard's own row.
+    const QJsonArray expected{QStringLiteral("Whiteboard|1"), QStringLiteral("Quarterly report.pdf|3")};
+    ASSERT_TRUE(TestHostWaitUntil([&] { return Names(*bea) == expected; }, TestTimeScale::Ms(60000)))
+        << bea->Transcript().toStdString() << "\n" << test->Transcript().toStdString();
+    EXPECT_TRUE(TestHostWaitUntil([&] { return Names(*test) == expected; })) << test->Transcript().toStdString();
+
+    // A damaged file: the failure shows in Test's bottom bar, nothing is listed.
+    const QString damaged = m_dir.filePath(QStringLiteral("Damaged.pdf"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\nthis is no document\n");
+    file.close();
+    ASSERT_TRUE(Run(*test, QStringLiteral(R"({"step": "choose-file", "text": "%1"})").arg(damaged)));
+    ASSERT_TRUE(Run(*test, QStringLiteral(R"({"step": "upload"})")));
+    ASSERT_TRUE(TestHostWaitUntil([&] {
+        return test->Last(QStringLiteral("state")).value(QStringLiteral("status")).toString().startsWith(QStringLiteral("Upload failed"));
+    }, TestTimeScale::Ms(60000))) << test->Transcript().toStdString();
+    EXPECT_EQ(Names(*bea), expected) << "a failed upload reaches nobody";
+
+    // The rename: the top bar's command opens the name dialog.
+    test->Send(QStringLiteral(R"({"step": "menu", "panel": "top", "command": %1})").arg(kRenameCommand).toUtf8().constData());
+    ASSERT_TRUE(TestHostWaitUntil([&] {
+        return test->Has([](const QJsonObject& e) { return e.value(QStringLiteral("template")).toInt() == kNameTemplate; });
+    })) << test->Transcript().toStdString();
+    test->Send(QStringLiteral(R"({"step": "fill", "panel": "dialog", "id": %1, "text": "  Tessa | Sales  "})").arg(kNameEdit).toUtf8().constData());
+    test->Send(R"({"step": "press", "panel": "dialog", "id": 1})");
+    ASSERT_TRUE(TestHostWaitUntil([&] { return bea->RosterNames().contains(QStringLiteral("Tessa | Sales")); }))
+        << bea->RosterNames().join(u',').toStdString() << "\n" << test->Transcript().toStdString();
+    EXPECT_FALSE(bea->RosterNames().contains(QStringLiteral("Test")));
+    EXPECT_TRUE(TestHostWaitUntil([&] { return test->RosterNames().contains(QStringLiteral("Tessa | Sales")); }));
+
+    for (TestHostProcess* host : {test.get(), bea.get()}) {
+        host->Send(R"({"step": "leave"})");
+        ASSERT_TRUE(host->Process().waitForFinished(TestTimeScale::Ms(30000)));
+    }
+}
+
+} // namespace
