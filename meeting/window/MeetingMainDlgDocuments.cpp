@@ -12,6 +12,7 @@
 #include "CMeetingApp.h"
 #include "CPptConverter.h"
 #include "DocumentController.h"
+#include "LanguageTexts.h"
 #include "MeetingMessages.h"
 #include "RtmpCommand.h"
 #include "UploadReply.h"
@@ -71,6 +72,10 @@ void CMeetingMainDlg::CreateDocumentController()
     a.queuePresentation = [this](int job, const QString& path, const AMFVariant& fields) {
         CPptConverter* converter = CPptConverter::GetInstance();
         converter->SetNotifyWindow(this);
+        converter->SetQuestion([this] {
+            return QMessageBox::question(this, g_Caption_MeetingDlg_Prompt, g_fileTransfer_openasanimatedppt,
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        });
         if (!converter->AddJob(job, path, fields))
             m_pDocuments->OnPptConvertFailedMsg(job, nullptr);
     };
