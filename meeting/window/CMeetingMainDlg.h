@@ -332,6 +332,7 @@ public:
     void ShowPicture(AMFVariant picture);
     void SetTopMost(bool on);
     void CreateDocumentController();
+    void RunScreenshotTool();
     bool HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnVideoPanelLayoutChanged();
     // Upload/download worker: these run on the worker's thread and only post.
