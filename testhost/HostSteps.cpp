@@ -31,6 +31,7 @@ constexpr std::array kStepNames = {
     StepName{"qa-assign", HostStep::Kind::QaAssign},
     StepName{"vote-row", HostStep::Kind::VoteRow},
     StepName{"vote-option", HostStep::Kind::VoteOption},
+    StepName{"cut-screen", HostStep::Kind::CutScreen},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -144,6 +145,13 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::QaSelect:
         if (step->text.isEmpty()) {
             *error = QStringLiteral("qa-select needs the question's text");
+            return false;
+        }
+        break;
+    case Kind::CutScreen:
+        if (!ReadInt(object, "x", &step->x) || !ReadInt(object, "y", &step->y) || !ReadInt(object, "width", &step->width)
+            || !ReadInt(object, "height", &step->height)) {
+            *error = QStringLiteral("cut-screen needs x, y, width and height");
             return false;
         }
         break;
