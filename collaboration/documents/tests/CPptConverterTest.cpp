@@ -49,6 +49,7 @@ struct Script {
     int slides = 3;
     std::set<int> failingSlides; // generation stops at these (once each)
     bool blockOpen = false;      // opening waits for Abort
+    int unwrittenSlide = 0;      // reported as written, but its file never appears
 };
 
 struct Shared {
@@ -96,7 +97,8 @@ public:
             const QString path = QDir(folder).filePath(prefix + QString::number(slide) + QStringLiteral(".swf"));
             if (m_listener)
                 m_listener->OnStartSwfWriting(path);
-            Write(path, "movie " + QByteArray::number(slide));
+            if (slide != m_script.unwrittenSlide)
+                Write(path, "movie " + QByteArray::number(slide));
             if (m_listener)
                 m_listener->OnFinishSwfWriting();
         }
@@ -326,6 +328,23 @@ TEST_F(PptConvertQueue, AThreeSlideJobReportsUploadsAndCompletesOnce)
     EXPECT_TRUE(m_window.Of(WM_PPT_CONVERT_FAILED).empty());
     for (const Upload& upload : posted)
         EXPECT_FALSE(QFileInfo::exists(upload.path)) << "sent and gone: " << upload.path.toStdString();
+}
+
+// A page image that is not there cannot take its final name: the job fails
+// at once, and nothing of that slide or after it goes up.
+TEST_F(PptConvertQueue, AMissingPageImageFailsTheJobAndIsNeverSent)
+{
+    Script script{3, {}, false};
+    script.unwrittenSlide = 2;
+    auto converter = Make({script});
+    ASSERT_TRUE(converter->AddJob(5, QStringLiteral("/talks/deck.pptx"), AMFVariant::MakeObject()));
+    ASSERT_TRUE(m_window.WaitFor([&] { return m_window.Ends() == 1; }));
+    EXPECT_EQ(m_window.Of(WM_PPT_CONVERT_FAILED).size(), 1u);
+    EXPECT_EQ(Contents(m_uploads.Posted()), (std::vector<std::string>{"picture 1", "movie 1"}));
+    // The first slide's uploads finishing later change nothing.
+    m_uploads.FinishAll("doc|3|9|0|deck.pptx|");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window.Ends(), 1u);
 }
 
 TEST_F(PptConvertQueue, AFailedPageUploadFailsItsJobOnce)
