@@ -328,6 +328,15 @@ TEST_F(PptConvertQueue, AThreeSlideJobReportsUploadsAndCompletesOnce)
     EXPECT_TRUE(m_window.Of(WM_PPT_CONVERT_FAILED).empty());
     for (const Upload& upload : posted)
         EXPECT_FALSE(QFileInfo::exists(upload.path)) << "sent and gone: " << upload.path.toStdString();
+    // The job's files had a private folder of their own, which goes with the job.
+    const QString folder = QFileInfo(posted[0].path).absolutePath();
+    EXPECT_NE(folder, CPptConverter::GetTempDir());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{8}_\\d{6}_[0-9A-F]{8}1\\.jpg$"))
+                    .match(QFileInfo(posted[0].path).fileName())
+                    .hasMatch())
+        << posted[0].path.toStdString();
+    converter->Stop();
+    EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 // A page image that is not there cannot take its final name: the job fails
