@@ -24,6 +24,9 @@ void InstallDataAreaPages()
         DataAreaPages pages;
         auto whiteboard = std::make_unique<CWBDialog>(webBaseUrl, &outbox);
         pages.whiteboardCalls = whiteboard.get();
+        pages.setScreenshotTool = [board = whiteboard.get()](std::function<bool()> allowed, std::function<void()> run) {
+            board->SetScreenshotTool(std::move(allowed), std::move(run));
+        };
         pages.whiteboard = std::move(whiteboard);
         auto web = std::make_unique<CShareIEDlg>();
         QObject::connect(web.get(), &CShareIEDlg::PublishAddress, web.get(),

@@ -33,6 +33,7 @@ constexpr std::array kStepNames = {
     StepName{"vote-option", HostStep::Kind::VoteOption},
     StepName{"choose-file", HostStep::Kind::ChooseFile},
     StepName{"upload", HostStep::Kind::Upload},
+    StepName{"cut-screen", HostStep::Kind::CutScreen},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -156,6 +157,13 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
         }
         break;
     case Kind::Upload:
+        break;
+    case Kind::CutScreen:
+        if (!ReadInt(object, "x", &step->x) || !ReadInt(object, "y", &step->y) || !ReadInt(object, "width", &step->width)
+            || !ReadInt(object, "height", &step->height)) {
+            *error = QStringLiteral("cut-screen needs x, y, width and height");
+            return false;
+        }
         break;
     case Kind::State:
     case Kind::Exit:

@@ -48,7 +48,7 @@ struct HostStep
 {
     enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask,
                       Share, GiveControl, ViewClick, Grab, Look, QaSelect, QaAssign,
-                      VoteRow, VoteOption, ChooseFile, Upload };
+                      VoteRow, VoteOption, ChooseFile, Upload, CutScreen };
 
     Kind kind = Kind::State;
     QString panel;
@@ -61,6 +61,8 @@ struct HostStep
     int shareKind = 0; // for share: the chooser's kind
     int x = 0;        // for view-click: a point of the watched picture
     int y = 0;
+    int width = 0;    // for cut-screen: the rectangle's size at (x, y)
+    int height = 0;
 };
 
 // One line of input; false with *error set for a line that is no step.

@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSocketNotifier>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -478,6 +479,8 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         return true;
     case Kind::SelectUser:
         return SelectUser(static_cast<uint32_t>(step.id));
+    case Kind::CutScreen:
+        return CutScreen(step);
     case Kind::Check: {
         auto* list = panel ? qobject_cast<CListCtrlEx*>(GetDlgItem(panel, step.id)) : nullptr;
         if (!list)
@@ -638,5 +641,40 @@ bool MeetingTestHost::SelectUser(uint32_t userId)
     event[QStringLiteral("enabled")] = enabled;
     event[QStringLiteral("checked")] = checked;
     Emit(event);
+    return true;
+}
+
+bool MeetingTestHost::CutScreen(const HostStep& step)
+{
+    QWidget* overlay = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->objectName() == QLatin1String("CatchScreen"))
+            overlay = widget;
+    }
+    if (!m_waitDeadline)
+        m_waitDeadline = QDeadlineTimer(step.timeoutMs);
+    if (!overlay && !m_waitDeadline->hasExpired())
+        return false;
+    m_waitDeadline.reset();
+    if (!overlay) {
+        Emit({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), QStringLiteral("no screenshot overlay")}});
+        return true;
+    }
+    // A new selection starts 4 px right of and below the press.
+    auto mouse = [overlay](QEvent::Type type, QPoint point) {
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+        QMouseEvent event(type, QPointF(point), overlay->mapToGlobal(QPointF(point)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(overlay, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(step.x - 4, step.y - 4));
+    mouse(QEvent::MouseMove, QPoint(step.x + step.width, step.y + step.height));
+    mouse(QEvent::MouseButtonRelease, QPoint(step.x + step.width, step.y + step.height));
+    auto* ok = overlay->findChild<QPushButton*>(QStringLiteral("CatchScreen.ok"));
+    if (!ok || !ok->isVisible()) {
+        Emit({{QStringLiteral("event"), QStringLiteral("error")}, {QStringLiteral("message"), QStringLiteral("no selection")}});
+        return true;
+    }
+    ok->click();
+    Emit({{QStringLiteral("event"), QStringLiteral("done")}, {QStringLiteral("step"), QStringLiteral("cut-screen")}});
     return true;
 }

@@ -48,6 +48,8 @@ private:
     QWidget* Panel(const QString& name) const;
     // Selects the participant's row of the user list and reports its menu.
     bool SelectUser(uint32_t userId);
+    // Answers the screenshot overlay (once it is open) with the step's rectangle and OK.
+    bool CutScreen(const HostStep& step);
     // The questions page's entries: id, question, header, answered mark, answers.
     static QJsonArray QuestionEntries(const CAnswerQuestDlg& page);
     bool SelectQuestion(CAnswerQuestDlg& page, const QString& text);

@@ -18,6 +18,7 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CPrizeDlg.h"
+#include "CPptConverter.h"
 #include "CSplitterBar.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
@@ -110,6 +111,7 @@ CMeetingMainDlg::~CMeetingMainDlg()
     m_pVideoPanelDlg.reset();
     m_pExchangeAreaDlg.reset();
     // The meeting's singletons go with the window.
+    CPptConverter::DestroyInstance();
     m_Session.m_pLocalUser = nullptr;
     CParticipantManager::DestroyInstance();
     CRightsManager::DestroyInstance();

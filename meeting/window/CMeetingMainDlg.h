@@ -334,6 +334,7 @@ public:
     // Top bar row 18: the name dialog, then the new name for everybody.
     void ChangeNickName();
     void CreateDocumentController();
+    void RunScreenshotTool();
     bool HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnVideoPanelLayoutChanged();
     // Upload/download worker: these run on the worker's thread and only post.

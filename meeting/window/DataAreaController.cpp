@@ -109,3 +109,9 @@ void DataAreaController::PublishStep(int direction, int index)
     body["idx"] = index;
     m_door.Publish({"gotoStep", 0, 0, body, "gotoStep", "ShowPage"});
 }
+
+void DataAreaController::SetScreenshotTool(std::function<bool()> allowed, std::function<void()> run)
+{
+    if (m_pages.setScreenshotTool)
+        m_pages.setScreenshotTool(std::move(allowed), std::move(run));
+}

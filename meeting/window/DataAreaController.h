@@ -28,6 +28,8 @@ struct DataAreaPages
     IWhiteboardPage* whiteboardCalls = nullptr;
     std::unique_ptr<QWidget> shareIE;
     IShareIEPage* shareIECalls = nullptr;
+    // Gives the whiteboard its screenshot tool (who may, and the tool).
+    std::function<void(std::function<bool()> allowed, std::function<void()> run)> setScreenshotTool;
 };
 
 class DataAreaController : public IWhiteboardOutbox, public CSignalReceiver
@@ -57,6 +59,9 @@ public:
     // A live "ShareIE" counts only from the holder of the data control or
     // the chairman; a replayed one is trusted as the server kept it.
     static bool MayShareWebPage(bool replayed, uint32_t senderId, uint32_t chairmanId, int senderControlStatus);
+
+    // The whiteboard's screenshot launcher ("CatchScreen", Ctrl+Alt+A); nothing without a whiteboard.
+    void SetScreenshotTool(std::function<bool()> allowed, std::function<void()> run);
 
     // IWhiteboardOutbox
     void PublishPage(const AMFVariant& document) override;

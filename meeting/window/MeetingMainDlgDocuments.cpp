@@ -6,14 +6,18 @@
 #include "CMeetingMainDlg.h"
 
 #include "CBottomDlg.h"
+#include "CCatchScreenDlg.h"
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
 #include "CHttpTransfer.h"
 #include "CMeetingApp.h"
+#include "DataAreaController.h"
 #include "CPptConverter.h"
 #include "DocumentController.h"
+#include "LanguageTexts.h"
 #include "MeetingMessages.h"
 #include "RtmpCommand.h"
+#include "ShellFolders.h"
 #include "UploadReply.h"
 
 #include <QApplication>
@@ -71,6 +75,10 @@ void CMeetingMainDlg::CreateDocumentController()
     a.queuePresentation = [this](int job, const QString& path, const AMFVariant& fields) {
         CPptConverter* converter = CPptConverter::GetInstance();
         converter->SetNotifyWindow(this);
+        converter->SetQuestion([this] {
+            return QMessageBox::question(this, g_Caption_MeetingDlg_Prompt, g_fileTransfer_openasanimatedppt,
+                       QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        });
         if (!converter->AddJob(job, path, fields))
             m_pDocuments->OnPptConvertFailedMsg(job, nullptr);
     };
@@ -100,6 +108,24 @@ void CMeetingMainDlg::CreateDocumentController()
     a.localNameUtf8 = [] { return theApp.GetLocalNickNameUtf8(); };
     a.meetingId = [this] { return m_Session.m_Join.m_strMeetingID; };
     m_pDocuments = std::make_unique<DocumentController>(std::move(a));
+    if (m_pDataArea)
+        m_pDataArea->SetScreenshotTool([this] { return m_Rights.MayUploadDocument(); }, [this] { RunScreenshotTool(); });
+}
+
+void CMeetingMainDlg::RunScreenshotTool()
+{
+    CCatchScreenDlg::Host host;
+    host.picturesFolder = PicturesFolder();
+    host.displayName = m_Session.m_strLocalNickName;
+    host.userId = m_Session.LocalUserID();
+    host.nextTransferId = [] { return theApp.NextTransferID(); };
+    host.upload = [this](const QString& path) {
+        if (m_pDocuments)
+            m_pDocuments->UploadDocumentFile(path);
+    };
+    host.message = [this](const QString& text) { QMessageBox::warning(this, QApplication::applicationDisplayName(), text); };
+    CCatchScreenDlg overlay(CCatchScreenDlg::TakeFrozenScreen(), std::move(host));
+    overlay.exec();
 }
 
 void CMeetingMainDlg::UploadDocument()

@@ -37,10 +37,15 @@ void RightsUpdater::UpdateOpenAudioRight()
         m_dlg.m_pTopDlg->EnableSpeakButton(Allowed("AllowOpenAudio"));
 }
 
-void RightsUpdater::UpdateUpLoadDocRight()
+bool RightsUpdater::MayUploadDocument() const
 {
     // One upload at a time, the chairman's too.
-    const bool allowed = Allowed("AllowUpLoadDoc") && !m_dlg.m_Session.m_bUploadingDoc;
+    return Allowed("AllowUpLoadDoc") && !m_dlg.m_Session.m_bUploadingDoc;
+}
+
+void RightsUpdater::UpdateUpLoadDocRight()
+{
+    const bool allowed = MayUploadDocument();
     if (m_dlg.m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = allowed;

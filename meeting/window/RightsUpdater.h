@@ -27,6 +27,8 @@ public:
     void OnRightChanged(const std::string& key);
     void ApplyAllRights();
     void UpdateUpLoadDocRight();
+    // A document may go up now: the right, and no upload running.
+    bool MayUploadDocument() const;
     void UpdatePublicChatRight();
     void UpdatePrivateChatRight();
     void UpdateRecordRight();

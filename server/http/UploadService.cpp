@@ -1,6 +1,7 @@
 #include "UploadService.h"
 
 #include "ConversionQueue.h"
+#include "ConvertedPage.h"
 #include "MultipartForm.h"
 #include "ServerDatabase.h"
 
@@ -157,9 +158,17 @@ void UploadService::Store(const MultipartForm& form, qint64 meetingId, const Ans
         const int pageCount = qBound(1, form.Field("pageCount").toInt(), kMaxPageCount);
         const bool last = form.Field("writeDB") == QLatin1String("1");
         const qint64 documentId = m_files.ConvertedDocument(meetingId, oldName, convertedName, pageCount, sender, last);
-        const QString pageName = SafeBaseName(form.FileName(), NameUse::Stored);
+        QString pageName = SafeBaseName(form.FileName(), NameUse::Stored);
+        // A slide's page image and picture are filed by slide number.
+        const ConvertedPage::Filing filing = ConvertedPage::Classify(convertedName, pageName, pageCount);
+        const QByteArray stored = ConvertedPage::Stored(filing, form.FileData());
+        if (filing.kind != ConvertedPage::Kind::Other) {
+            if (stored.isEmpty())
+                return answer(422, kRefused);
+            pageName = filing.fileName;
+        }
         const QString folder = DocumentFolder(meetingId, documentId);
-        if (documentId <= 0 || !WriteFile(root + u'/' + folder.mid(8) + u'/' + pageName, form.FileData()))
+        if (documentId <= 0 || !WriteFile(root + u'/' + folder.mid(8) + u'/' + pageName, stored))
             return answer(500, kRefused);
         if (last)
             m_files.SetNewFileName(documentId, folder);

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <string>
 #include <vector>
@@ -215,8 +216,9 @@ TEST_F(DocumentControllerTest, ConversionProgressShowsInTheBottomBar)
     EXPECT_TRUE(DocumentController::FileFilter().endsWith(QStringLiteral(" *.flv;*.mp4 ||")));
 }
 
-// The presentation queue converts nothing here: it answers "failed" with the
-// job's record at once, and the window uploads the presentation whole.
+// A presentation the queue does not convert (nobody answers its question
+// here) comes back as "failed" with the job's record, and the window uploads
+// the presentation whole.
 TEST_F(DocumentControllerTest, AQueuedPresentationComesBackAndGoesUpWhole)
 {
     static int argc = 1;
@@ -245,7 +247,11 @@ TEST_F(DocumentControllerTest, AQueuedPresentationComesBackAndGoesUpWhole)
     controller = &documents;
     documents.UploadDocumentFile(File("Talk|Deck.PPTX", 10));
     EXPECT_TRUE(m_log.empty()) << "nothing goes up before the queue answers";
-    QCoreApplication::processEvents();
+    // The queue answers from its worker thread.
+    for (int i = 0; i < 500 && m_log.empty(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
     ASSERT_EQ(m_log.size(), 1u);
     EXPECT_NE(m_log[0].find(" Talk|Deck.PPTX conversion 1 name Talk_Deck.PPTX"), std::string::npos) << m_log[0];
     EXPECT_FALSE(documents.IsConverting());

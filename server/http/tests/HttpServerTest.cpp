@@ -7,9 +7,11 @@
 #include "ServerDatabase.h"
 #include "ServerOptions.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QEventLoop>
@@ -655,6 +657,60 @@ TEST_F(HttpServerTest, ConvertedPagesMakeOneDocumentListedAfterTheLastPage)
     EXPECT_EQ(documents[0].toObject().value("m_PageCount").toInt(), 2);
     EXPECT_EQ(documents[0].toObject().value("m_NewFileName").toString(), QString::fromUtf8(lastPieces[0]));
     EXPECT_EQ(Get("/" + QString::fromUtf8(lastPieces[0]) + "/2.swf").body, "movie-2");
+}
+
+// A client's slide files are filed by slide number, the page image always as
+// PNG (also the picture a client sends when it could not make a page image),
+// and served where the document's folder says.
+TEST_F(HttpServerTest, ClientConvertedSlidesAreFiledBySlideNumber)
+{
+    const QList<QPair<QByteArray, QByteArray>> base{{"meetingid", "1001"}, {"sender", "Alice"}, {"conversion", "1"},
+        {"fileOldname", "deck.pptx"}, {"isConversionDone", "1"}, {"convertedName", "20261215_101500_0000ABCD.swf"},
+        {"pageCount", "2"}};
+    const QByteArray png = SampleDocuments::Png(1280, 960, Qt::red);
+    QImage green(96, 72, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "JPEG");
+    struct Step {
+        const char* file;
+        QByteArray data;
+        const char* writeDB;
+    };
+    const Step steps[] = {
+        {"20261215_101500_0000ABCD1.jpg", jpeg, "0"},
+        {"20261215_101500_0000ABCD1.swf", png, "0"},
+        {"20261215_101500_0000ABCD2.jpg", jpeg, "0"},
+        {"20261215_101500_0000ABCD2.swf", jpeg, "1"},
+    };
+    QByteArray folder;
+    for (const Step& step : steps) {
+        auto fields = base;
+        fields.append(qMakePair(QByteArray("writeDB"), QByteArray(step.writeDB)));
+        const Reply reply = Upload(fields, QString::fromLatin1(step.file), step.data);
+        ASSERT_EQ(reply.status, 200) << step.file;
+        folder = reply.body.split('|').value(0);
+    }
+    ASSERT_TRUE(folder.startsWith("uploads/1001/doc")) << folder.constData();
+    struct Served {
+        const char* name;
+        QSize size;
+    };
+    for (const Served& served : {Served{"1.png", {1280, 960}}, Served{"2.png", {96, 72}}, Served{"1.jpg", {96, 72}}}) {
+        const Reply page = Get("/" + QString::fromUtf8(folder) + "/" + QLatin1String(served.name));
+        ASSERT_EQ(page.status, 200) << served.name;
+        const QImage image = QImage::fromData(page.body);
+        EXPECT_EQ(image.size(), served.size) << served.name;
+        if (QByteArray(served.name).endsWith(".png"))
+            EXPECT_TRUE(page.body.startsWith("\x89PNG")) << served.name;
+    }
+    EXPECT_EQ(Get("/" + QString::fromUtf8(folder) + "/20261215_101500_0000ABCD1.swf").status, 404);
+    // A page image that is no picture is refused.
+    auto fields = base;
+    fields.append(qMakePair(QByteArray("writeDB"), QByteArray("0")));
+    EXPECT_EQ(Upload(fields, QStringLiteral("20261215_101500_0000ABCD1.swf"), "<script>").body, "false");
 }
 
 TEST_F(HttpServerTest, HostileFileNamesStayInsideTheUploadFolder)
