@@ -100,9 +100,10 @@ TEST_F(Journey, SignInReachesTheMeeting)
     ASSERT_TRUE(ChooseFromMenu(user, QStringLiteral("CTopDlg"), kToolsButton, {}));
     ASSERT_TRUE(WaitUntil([&] { return MenuItemShown(user, Text("UML_TopWindow")); }, 3000));
     // The second screen's item is there only with a second monitor.
-    for (const char* item : {"NAME_label_EditName", "Top_ShowMultiScreen"})
-        EXPECT_TRUE(!MenuItemShown(user, Text(item)) || !MenuItemEnabled(user, Text(item))) << item << " is not grey";
+    EXPECT_TRUE(!MenuItemShown(user, Text("Top_ShowMultiScreen")) || !MenuItemEnabled(user, Text("Top_ShowMultiScreen")))
+        << "the second screen is not grey";
     EXPECT_TRUE(MenuItemEnabled(user, Text("UML_TopWindow"))) << "stay on top works";
+    EXPECT_TRUE(MenuItemEnabled(user, Text("NAME_label_EditName"))) << "renaming works";
     Step(QStringLiteral("tools menu"));
     user.Key("Escape");
     QElapsedTimer stay;
