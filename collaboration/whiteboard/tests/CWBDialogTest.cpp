@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -152,7 +153,13 @@ TEST_F(CWBDialogTest, CallsWaitForTheMovieAndAStrokeLeavesAsOneChange)
     EXPECT_EQ(Answer("ShapeCount"), 1);
 
     // A peer's change shows; markup stays text, an oversized record is ignored.
-    m_dialog->CallFlash("OnShapeChange", Args({Shape("peer-1", "<img src=x onerror=alert(1)>")}));
+    // The host's calls (a server message runs them) return at once without
+    // running the event loop, which would run the next message inside them.
+    bool eventLoopRan = false;
+    QTimer::singleShot(0, [&] { eventLoopRan = true; });
+    EXPECT_EQ(m_dialog->CallFlash("OnShapeChange", Args({Shape("peer-1", "<img src=x onerror=alert(1)>")})), "");
+    EXPECT_EQ(m_dialog->CallFlash("ControlStatusChange", Args({AMFVariant(1u)})), "");
+    EXPECT_FALSE(eventLoopRan) << "a call into the movie waited for it";
     EXPECT_EQ(Answer("ShapeCount"), 2);
     m_dialog->CallFlash("OnShapeChange", Args({Shape("peer-2", std::string(5000, 'x'))}));
     EXPECT_EQ(Answer("ShapeCount"), 2);
