@@ -24,6 +24,7 @@ constexpr int kChooserOk = 1060;
 constexpr int kChooserList = 1105;
 constexpr int kPickerList = 1266;
 constexpr int kPickerOk = 1060;
+constexpr int kPasswordField = 1055;
 
 // The window sits in the screen's bottom-right corner, beside the meeting
 // windows, so that a click the share plays there reaches it.
@@ -113,6 +114,11 @@ private:
         return chosen;
     if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
         return ::testing::AssertionFailure() << "no password dialog";
+    // On a busy machine the first keys may come before the field has the
+    // keyboard: a click into it gives it the keyboard first.
+    const QRect field = participant.Rect(QStringLiteral("CChairManDlg"), kPasswordField);
+    if (field.isValid())
+        participant.ClickAt(field.center());
     participant.Type(QStringLiteral("chair123"));
     if (!participant.ClickButton(Journey::Text("AC_label_submit")))
         return ::testing::AssertionFailure() << "no submit button";
