@@ -89,6 +89,11 @@ std::string CWBDialog::CallFlash(const std::string& name, const AMFVariant& args
         m_pShortcut->setContext(Qt::ApplicationShortcut);
         connect(m_pShortcut, &QShortcut::activated, this, [this] { OnCatchScreen(); });
     }
+    // The meeting window turns Up/Down/PageUp/PageDown into "OnPageUP" and
+    // "OnPageDown"; while the movie has the keyboard the same key reaches it
+    // and it turns the page itself. One press turns one page.
+    if ((name == "OnPageDown" || name == "OnPageUP") && m_pFlash && m_pFlash->isAncestorOf(QApplication::focusWidget()))
+        return std::string();
     if (!m_queue.Admit(name, args))
         return std::string();
     return Send(name, args);

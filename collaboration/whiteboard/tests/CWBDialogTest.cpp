@@ -11,6 +11,7 @@
 #include "TempDir.h"
 #include "WebEngineTestApplication.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -133,6 +134,23 @@ TEST_F(CWBDialogTest, CallsWaitForTheMovieAndAStrokeLeavesAsOneChange)
     AMFVariant page;
     ASSERT_TRUE(ParseFlashValue(m_dialog->CallFlash("GetCurPage", AMFVariant()), page));
     EXPECT_EQ(page["m_curPageNum"].AsInt(), 2) << "the later ShowPage came last";
+
+    // The window's paging key while the movie has the keyboard: the movie
+    // turned the page on that key itself, so the window's call turns none.
+    auto* movieView = m_dialog->Flash()->findChild<QWebEngineView*>();
+    ASSERT_NE(movieView, nullptr);
+    QApplication::setActiveWindow(m_dialog.get());
+    QWidget* keyboard = movieView->focusProxy() ? movieView->focusProxy() : movieView;
+    keyboard->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == keyboard; }, 5000));
+    m_dialog->CallFlash("OnPageUP", AMFVariant());
+    ASSERT_TRUE(ParseFlashValue(m_dialog->CallFlash("GetCurPage", AMFVariant()), page));
+    EXPECT_EQ(page["m_curPageNum"].AsInt(), 2) << "one key press turned the page twice";
+    keyboard->clearFocus();
+    m_dialog->CallFlash("OnPageUP", AMFVariant());
+    ASSERT_TRUE(ParseFlashValue(m_dialog->CallFlash("GetCurPage", AMFVariant()), page));
+    EXPECT_EQ(page["m_curPageNum"].AsInt(), 1) << "the window's key reaches the movie without the keyboard";
+    m_dialog->CallFlash("ShowPage", Args({Whiteboard(2)}));
 
     auto* view = m_dialog->Flash()->findChild<QWebEngineView*>();
     ASSERT_NE(view, nullptr);
