@@ -211,6 +211,25 @@ void JourneyDisplay::Click(const QPoint& point, int button) const
     Settle();
 }
 
+void JourneyDisplay::Drag(const QPoint& from, const QPoint& to, int steps) const
+{
+    m_pInput->MotionTo(from.x(), from.y());
+    m_pInput->Flush();
+    Settle();
+    m_pInput->Button(1, true);
+    m_pInput->Flush();
+    Settle();
+    // Moves in steps, as a hand does: a drawing takes every point it passes.
+    for (int i = 1; i <= steps; ++i) {
+        m_pInput->MotionTo(from.x() + (to.x() - from.x()) * i / steps, from.y() + (to.y() - from.y()) * i / steps);
+        m_pInput->Flush();
+        Settle();
+    }
+    m_pInput->Button(1, false);
+    m_pInput->Flush();
+    Settle();
+}
+
 void JourneyDisplay::DoubleClick(const QPoint& point) const
 {
     m_pInput->MotionTo(point.x(), point.y());

@@ -47,6 +47,8 @@ public:
 
     void Click(const QPoint& point, int button = 1) const;
     void DoubleClick(const QPoint& point) const;
+    // Button 1 pressed at from, moved to to in steps, released there.
+    void Drag(const QPoint& from, const QPoint& to, int steps = 8) const;
     // Printable ASCII, typed key by key; '\n' is Return.
     void Type(const QString& text) const;
     // A key by its X name ("Return", "Escape", "Tab").

@@ -186,6 +186,11 @@ void JourneyParticipant::RightClickAt(const QPoint& point) const
     m_display.Click(point, 3);
 }
 
+void JourneyParticipant::DragFrom(const QPoint& from, const QPoint& to) const
+{
+    m_display.Drag(from, to);
+}
+
 void JourneyParticipant::DoubleClickAt(const QPoint& point) const
 {
     m_display.DoubleClick(point);

@@ -54,6 +54,7 @@ public:
     void ClickAt(const QPoint& point) const;
     void RightClickAt(const QPoint& point) const;
     void DoubleClickAt(const QPoint& point) const;
+    void DragFrom(const QPoint& from, const QPoint& to) const;
     bool Resize(const QString& title, int width, int height) const;
     // The close box of that window.
     bool Close(const QString& title) const;

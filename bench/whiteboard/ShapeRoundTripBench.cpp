@@ -1,6 +1,7 @@
 // One pen stroke a round: drawn in A's whiteboard movie, sent by A through
 // meetingd, shown in B's and C's movies; timed from A's movie reporting the
-// stroke to each arrival (the movie has drawn it when its call returns).
+// stroke to each arrival (the movie has drawn it when a script handed to
+// the page after the call has run).
 // Beside it the same record relayed from A to B and C without movies. The
 // movies are the real page from meetingd in WebEngine, offscreen:
 //   QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=offscreen build/bench/whiteboard_shape_bench
@@ -155,14 +156,27 @@ void BM_ShapeBetweenMovies(benchmark::State& state)
                 state.SkipWithError("the stroke did not leave A's movie");
                 return;
             }
+            int shown = 0;
             for (size_t i = 1; i < meeting.boards.size(); ++i) {
                 RtmpCommand change;
                 if (!meeting.boards[i].participant->WaitFor("ClientFunc_SharpsChange", change, 10000)) {
                     state.SkipWithError("the stroke did not arrive");
                     return;
                 }
-                meeting.boards[i].dialog->CallFlash("OnShapeChange", CallParameters({change.arguments[0]}));
-                samples.push_back(double(meeting.clock.nsecsElapsed() - meeting.sender.reportedAt) / 1e6);
+                Board& board = meeting.boards[i];
+                board.dialog->CallFlash("OnShapeChange", CallParameters({change.arguments[0]}));
+                // The call returns at once; a page runs its scripts in order,
+                // so this one's answer comes once the shape is drawn.
+                const qint64 reportedAt = meeting.sender.reportedAt;
+                board.dialog->Flash()->findChild<QWebEngineView*>()->page()->runJavaScript(
+                    QStringLiteral("0"), [&samples, &shown, &meeting, reportedAt](const QVariant&) {
+                        samples.push_back(double(meeting.clock.nsecsElapsed() - reportedAt) / 1e6);
+                        ++shown;
+                    });
+            }
+            if (!Wait([&] { return shown == int(meeting.boards.size()) - 1; }, 10000)) {
+                state.SkipWithError("the stroke was not drawn");
+                return;
             }
             // meetingd lets a connection send 200 commands a second.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

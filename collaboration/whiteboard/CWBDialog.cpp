@@ -13,7 +13,9 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace {
 
@@ -26,6 +28,16 @@ constexpr std::array kControls = {
 };
 
 const DialogTemplate kTemplate{CWBDialog::IDD, 300, 200, "MS Shell Dlg", 9, kControls};
+
+// The movie's functions whose answer a caller reads. Every other call (the
+// host's calls return nothing the host uses) goes out without waiting, so a
+// server message that reaches the movie never holds the window.
+constexpr std::array<std::string_view, 2> kAnsweredCalls = {"GetCurPage", "ShapeCount"};
+
+bool IsAnswered(const std::string& name)
+{
+    return std::find(kAnsweredCalls.begin(), kAnsweredCalls.end(), name) != kAnsweredCalls.end();
+}
 
 } // namespace
 
@@ -77,6 +89,11 @@ std::string CWBDialog::CallFlash(const std::string& name, const AMFVariant& args
         m_pShortcut->setContext(Qt::ApplicationShortcut);
         connect(m_pShortcut, &QShortcut::activated, this, [this] { OnCatchScreen(); });
     }
+    // The meeting window turns Up/Down/PageUp/PageDown into "OnPageUP" and
+    // "OnPageDown"; while the movie has the keyboard the same key reaches it
+    // and it turns the page itself. One press turns one page.
+    if ((name == "OnPageDown" || name == "OnPageUP") && m_pFlash && m_pFlash->isAncestorOf(QApplication::focusWidget()))
+        return std::string();
     if (!m_queue.Admit(name, args))
         return std::string();
     return Send(name, args);
@@ -87,7 +104,11 @@ std::string CWBDialog::Send(const std::string& name, const AMFVariant& args)
     if (!m_pFlash)
         return std::string();
     qCDebug(lcWhiteboard).noquote() << "to the movie:" << QString::fromStdString(name);
-    return m_pFlash->CallFunction(QString::fromStdString(BuildFlashInvoke(name, args))).toStdString();
+    const QString request = QString::fromStdString(BuildFlashInvoke(name, args));
+    if (IsAnswered(name))
+        return m_pFlash->CallFunction(request).toStdString();
+    m_pFlash->PostCall(request);
+    return std::string();
 }
 
 void CWBDialog::OnFlashCall(const QString& request)

@@ -40,7 +40,9 @@ public:
     ~CWBDialog() override;
 
     // Sends the call to the movie, or queues it until the movie is ready (an
-    // empty answer then). "InitWB" makes the screenshot hot key at once.
+    // empty answer then). Only a query ("GetCurPage") waits for the movie's
+    // answer; other calls return at once. "InitWB" makes the screenshot hot
+    // key at once.
     std::string CallFlash(const std::string& name, const AMFVariant& args) override;
     // The movie's call, as its request text.
     void OnFlashCall(const QString& request);

@@ -14,7 +14,8 @@ public:
     virtual ~IWhiteboardPage() = default;
 
     // Sends the call to the movie (or queues it until the movie is ready,
-    // answering an empty text).
+    // answering an empty text). Only the movie's queries ("GetCurPage") wait
+    // for and return its answer; every other call returns at once, empty.
     virtual std::string CallFlash(const std::string& name, const AMFVariant& args) = 0;
 
     // The movie asked for the next page (its document record).

@@ -54,6 +54,11 @@ QString ScriptStringExpression(const QString& text) {
            QStringLiteral("[0]");
 }
 
+QString InvokeScript(const QString& request) {
+    return QStringLiteral("window.flashExternal ? window.flashExternal.invokeFromHost(%1) : ''")
+        .arg(ScriptStringExpression(request));
+}
+
 struct PendingAnswer {
     bool done = false;
     QString answer;
@@ -114,10 +119,7 @@ QString CShockwaveflash1::CallFunction(const QString& request) {
     auto pending = std::make_shared<PendingAnswer>();
     QEventLoop loop;
     QPointer<QEventLoop> waiting(&loop);
-    const QString script =
-        QStringLiteral("window.flashExternal ? window.flashExternal.invokeFromHost(%1) : ''")
-            .arg(ScriptStringExpression(request));
-    m_pPage->runJavaScript(script, QWebEngineScript::MainWorld, [pending, waiting](const QVariant& result) {
+    m_pPage->runJavaScript(InvokeScript(request), QWebEngineScript::MainWorld, [pending, waiting](const QVariant& result) {
         pending->done = true;
         if (result.typeId() == QMetaType::QString) pending->answer = result.toString();
         if (waiting) waiting->quit();
@@ -131,6 +133,17 @@ QString CShockwaveflash1::CallFunction(const QString& request) {
         return {};
     }
     return pending->answer;
+}
+
+bool CShockwaveflash1::PostCall(const QString& request) {
+    if (QThread::currentThread() != thread()) {
+        qCWarning(lcFlash) << "movie call from another thread refused";
+        return false;
+    }
+    // One page runs its scripts one after another in the order they were
+    // handed over, so posted calls keep their order with the waited-for ones.
+    m_pPage->runJavaScript(InvokeScript(request), QWebEngineScript::MainWorld);
+    return true;
 }
 
 void CShockwaveflash1::SetCallTimeout(int milliseconds) { m_nCallTimeoutMs = milliseconds > 0 ? milliseconds : 1; }

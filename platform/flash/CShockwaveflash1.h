@@ -9,8 +9,10 @@ class FlashMoviePage;
 
 // The Flash control of the whiteboard panel. A movie is an HTML5 page run in
 // Qt WebEngine; host and movie exchange ExternalInterface XML texts:
-//  - CallFunction hands the movie a request ("invoke") and returns its answer
-//    (one value element), or an empty text when the call failed;
+//  - PostCall hands the movie a request ("invoke") and returns at once; the
+//    movie runs posted calls in the order they were posted;
+//  - CallFunction hands the movie a request and waits for its answer (one
+//    value element), or an empty text when the call failed;
 //  - the movie's own calls arrive as the FlashCall signal with the request.
 // The page side is data/web/flash/flashExternal.js, which this host injects
 // into every page it loads.
@@ -42,7 +44,15 @@ public:
     // Empty when no movie offers the function, the function failed, the
     // time-out passed, or the caller is not on the control's (UI) thread; an
     // answer that comes later is dropped.
+    // It runs a local event loop: never call it from code that a message
+    // from the server or the movie runs (the loop would run the next one
+    // inside it); PostCall is for calls whose answer nobody reads.
     QString CallFunction(const QString& request);
+
+    // Hands the movie the call without waiting; its answer is dropped. Posted
+    // and waited-for calls reach the movie in the order they were made.
+    // False when the caller is not on the control's thread.
+    bool PostCall(const QString& request);
 
     void SetCallTimeout(int milliseconds);
     int GetCallTimeout() const { return m_nCallTimeoutMs; }

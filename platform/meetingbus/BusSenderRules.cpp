@@ -42,6 +42,8 @@ bool Judge(BusRule rule, std::string_view name, const BusSenderContext& c, bool 
         return false;
     case BusRule::ChairmanOrRight:
         return IsChairman(c) || c.senderHoldsRight;
+    case BusRule::ChairmanOrControl:
+        return IsChairman(c) || c.senderHoldsControl;
     }
     return false;
 }

@@ -34,6 +34,9 @@ enum class BusRule {
     Nobody,
     // The chairman, or a participant the row's right allows.
     ChairmanOrRight,
+    // The chairman, or the participant who holds the data control: what
+    // everybody's data area follows (a shared web page).
+    ChairmanOrControl,
 };
 
 struct BusRuleRow
@@ -88,7 +91,7 @@ inline constexpr std::array<BusRuleRow, 45> kBusRuleRows = {{
     {"ZoomInfo", BusRule::Anyone, BusRule::Anyone},
     {"BeginBallot", BusRule::Anyone, BusRule::Anyone},
     {"ShowPage", BusRule::Anyone, BusRule::Anyone},
-    {"ShareIE", BusRule::Anyone, BusRule::Anyone},
+    {"ShareIE", BusRule::ChairmanOrControl, BusRule::Anyone},
     {"SystemBroadCast", BusRule::Anyone, BusRule::Anyone},
     {"WordBroadCast", BusRule::Anyone, BusRule::Anyone},
     {"PublishAQ", BusRule::Anyone, BusRule::Anyone},
@@ -119,6 +122,8 @@ struct BusSenderContext
     bool selfClaimAllowed = false;
     // ChairmanOrRight rows: the sender holds the row's right.
     bool senderHoldsRight = false;
+    // ChairmanOrControl rows: the sender holds the data control.
+    bool senderHoldsControl = false;
 };
 
 // A forced grant counts from the chairman, or when it is for the chairman

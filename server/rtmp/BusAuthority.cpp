@@ -38,6 +38,34 @@ bool SenderHoldsRight(const std::string& name, const BusAuthority::Sender& sende
 }
 }  // namespace
 
+uint32_t BusAuthority::DataControlHolder(const MeetingBus& bus) {
+  constexpr std::string_view kPrefix = "RequestControl";
+  uint32_t granted = 0, grantedSeq = 0, first = 0, firstSeq = 0;
+  for (const auto& [id, kept] : bus.Items()) {
+    const AMFVariant& item = kept.item;
+    if (item["name"].AsString() != kPrefix) continue;
+    const uint32_t owner = item["associatedUserID"].AsUInt();
+    // One request per participant under the id its owner gives it.
+    if (owner == 0 || id != RequestItemId(kPrefix, owner)) continue;
+    const AMFVariant& body = item["body"];
+    if (body.Type() != VT_Object) continue;
+    const uint32_t seq = item["seq"].AsUInt();
+    if (body["force"].AsBool()) {
+      if (body["status"].AsInt() == 1 && (granted == 0 || seq > grantedSeq)) {
+        granted = owner;
+        grantedSeq = seq;
+      }
+    } else if (first == 0 || seq < firstSeq) {
+      first = owner;
+      firstSeq = seq;
+    }
+  }
+  if (granted != 0) return granted;
+  const auto mode = bus.Items().find("ChairmanMode");
+  const bool chairmanRuns = mode != bus.Items().end() && mode->second.item["body"].AsBool();
+  return chairmanRuns ? 0 : first;
+}
+
 bool BusAuthority::AcceptPublish(const std::vector<AMFVariant>& items, const Sender& sender, const MeetingBus& bus,
                                  std::string& why) {
   uint32_t chair = m_chairmanId;
@@ -58,6 +86,7 @@ bool BusAuthority::AcceptPublish(const std::vector<AMFVariant>& items, const Sen
     context.force = item["body"].Type() == VT_Object && item["body"]["force"].AsBool();
     context.onlyParticipant = sender.onlyParticipant;
     context.senderHoldsRight = HoldsRowRight(name, sender);
+    context.senderHoldsControl = sender.holdsControl;
     if (name == kChairmanChange && context.associatedUserID == sender.id && sender.id != chair) {
       const bool granted = m_grants && m_grants->Has(m_meetingId, sender.webSession);
       const bool open = chair == 0 && !(m_grants && m_grants->HasChairPassword(m_meetingId));
@@ -93,6 +122,7 @@ bool BusAuthority::AcceptDelete(const std::vector<AMFVariant>& records, const Se
     context.id = id;
     context.onlyParticipant = sender.onlyParticipant;
     context.senderHoldsRight = HoldsRowRight(name, sender);
+    context.senderHoldsControl = sender.holdsControl;
     if (!MayDeleteBusItem(name, context) || !SenderHoldsRight(name, sender, m_chairmanId, bus)) {
       why = "delete of " + name + " from " + std::to_string(sender.id) + " breaks its sender rule";
       return false;

@@ -33,6 +33,13 @@ class BusAuthority {
   BusAuthority(std::string meetingId, ChairGrants* grants) : m_meetingId(std::move(meetingId)), m_grants(grants) {}
 
   uint32_t ChairmanId() const { return m_chairmanId; }
+
+  // Who holds the data control, read from the kept "RequestControl" items as
+  // the clients' request queues read them: a forced grant with status 1 (the
+  // kept one is from or for the chairman; the latest wins); otherwise, while
+  // the chairman does not run the meeting ("ChairmanMode" false or unset),
+  // the earliest waiting request, which the clients granted first. 0: nobody.
+  static uint32_t DataControlHolder(const MeetingBus& bus);
   void ClearChair() { m_chairmanId = 0; }
 
   // True when every record may be published; then the chair and the used

@@ -350,8 +350,7 @@ bool MeetingRoom::HoldsRight(const MeetingParticipant& participant, std::string_
     flags.guest = body["bGuestAllow"].AsBool();
     flags.audit = body["bAuditAllow"].AsBool();
   }
-  auto control = m_bus.Items().find(RequestItemId("RequestControl", participant.id));
-  const bool holdsControl = control != m_bus.Items().end() && control->second.item["body"]["status"].AsInt() == 1;
+  const bool holdsControl = participant.id != 0 && BusAuthority::DataControlHolder(m_bus) == participant.id;
   return RightAllows(flags, participant.meetingParam["m_UserType"].AsInt(), holdsControl);
 }
 
@@ -396,10 +395,9 @@ BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& send
   who.onlyParticipant = AloneButForOwnAccount(sender);
   who.holdsRight = [this, &sender](std::string_view right) { return HoldsRight(sender, right); };
   who.userType = sender.meetingParam["m_UserType"].AsInt();
-  // The data control's holder: its "RequestControl" item granted (status 1).
-  const auto control = m_bus.Items().find(RequestItemId("RequestControl", sender.id));
-  who.holdsControl = control != m_bus.Items().end() && control->second.item["body"].Type() == VT_Object &&
-                     control->second.item["body"]["status"].AsInt() == 1;
+  // A request's own status says nothing (every request carries 1); who
+  // holds the control follows from the kept requests as a whole.
+  who.holdsControl = sender.id != 0 && BusAuthority::DataControlHolder(m_bus) == sender.id;
   return who;
 }
 

@@ -19,6 +19,8 @@ bool IsLiveBusItemAllowed(const AMFVariant& item, bool deleted, uint32_t chairma
     context.selfClaimAllowed = true;
     // A right is judged by the item's own handler, from the rights table.
     context.senderHoldsRight = true;
+    // So is the data control (the shared page's handler reads the sender's status).
+    context.senderHoldsControl = true;
     // A grant counts as one from or for the chairman; any other "force" is
     // judged as the owner's own request (ReadRequestItem reads it so).
     const AMFVariant& body = item["body"];

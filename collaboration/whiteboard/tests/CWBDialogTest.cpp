@@ -11,10 +11,12 @@
 #include "TempDir.h"
 #include "WebEngineTestApplication.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTest>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,23 @@ TEST_F(CWBDialogTest, CallsWaitForTheMovieAndAStrokeLeavesAsOneChange)
     ASSERT_TRUE(ParseFlashValue(m_dialog->CallFlash("GetCurPage", AMFVariant()), page));
     EXPECT_EQ(page["m_curPageNum"].AsInt(), 2) << "the later ShowPage came last";
 
+    // The window's paging key while the movie has the keyboard: the movie
+    // turned the page on that key itself, so the window's call turns none.
+    auto* movieView = m_dialog->Flash()->findChild<QWebEngineView*>();
+    ASSERT_NE(movieView, nullptr);
+    QApplication::setActiveWindow(m_dialog.get());
+    QWidget* keyboard = movieView->focusProxy() ? movieView->focusProxy() : movieView;
+    keyboard->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == keyboard; }, 5000));
+    m_dialog->CallFlash("OnPageUP", AMFVariant());
+    ASSERT_TRUE(ParseFlashValue(m_dialog->CallFlash("GetCurPage", AMFVariant()), page));
+    EXPECT_EQ(page["m_curPageNum"].AsInt(), 2) << "one key press turned the page twice";
+    keyboard->clearFocus();
+    m_dialog->CallFlash("OnPageUP", AMFVariant());
+    ASSERT_TRUE(ParseFlashValue(m_dialog->CallFlash("GetCurPage", AMFVariant()), page));
+    EXPECT_EQ(page["m_curPageNum"].AsInt(), 1) << "the window's key reaches the movie without the keyboard";
+    m_dialog->CallFlash("ShowPage", Args({Whiteboard(2)}));
+
     auto* view = m_dialog->Flash()->findChild<QWebEngineView*>();
     ASSERT_NE(view, nullptr);
     view->page()->runJavaScript(QStringLiteral(
@@ -152,7 +171,13 @@ TEST_F(CWBDialogTest, CallsWaitForTheMovieAndAStrokeLeavesAsOneChange)
     EXPECT_EQ(Answer("ShapeCount"), 1);
 
     // A peer's change shows; markup stays text, an oversized record is ignored.
-    m_dialog->CallFlash("OnShapeChange", Args({Shape("peer-1", "<img src=x onerror=alert(1)>")}));
+    // The host's calls (a server message runs them) return at once without
+    // running the event loop, which would run the next message inside them.
+    bool eventLoopRan = false;
+    QTimer::singleShot(0, [&] { eventLoopRan = true; });
+    EXPECT_EQ(m_dialog->CallFlash("OnShapeChange", Args({Shape("peer-1", "<img src=x onerror=alert(1)>")})), "");
+    EXPECT_EQ(m_dialog->CallFlash("ControlStatusChange", Args({AMFVariant(1u)})), "");
+    EXPECT_FALSE(eventLoopRan) << "a call into the movie waited for it";
     EXPECT_EQ(Answer("ShapeCount"), 2);
     m_dialog->CallFlash("OnShapeChange", Args({Shape("peer-2", std::string(5000, 'x'))}));
     EXPECT_EQ(Answer("ShapeCount"), 2);

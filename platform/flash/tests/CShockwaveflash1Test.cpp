@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -115,6 +117,44 @@ TEST_F(MovieHostTest, FailedCallsAnswerEmpty) {
               QString());
     host->SetCallTimeout(CShockwaveflash1::kDefaultCallTimeoutMs * 6);
     EXPECT_EQ(host->CallFunction(add), QStringLiteral("<number>2</number>"));
+}
+
+// Posted calls return without running the event loop (a server message
+// handled meanwhile would run inside the caller's), even while the movie is
+// busy, and reach the movie in the order they were made.
+TEST_F(MovieHostTest, PostedCallsNeitherWaitNorReorder) {
+    LoadTestMovie();
+    const auto ping = [](const char* text) {
+        return QStringLiteral("<invoke name=\"ping\" returntype=\"xml\"><arguments><string>%1</string></arguments>"
+                              "</invoke>")
+            .arg(QLatin1String(text));
+    };
+    bool eventLoopRan = false;
+    QTimer::singleShot(0, [&] { eventLoopRan = true; });
+    EXPECT_TRUE(host->PostCall(QStringLiteral(
+        "<invoke name=\"busy\" returntype=\"xml\"><arguments><number>500</number></arguments></invoke>")));
+    for (const char* text : {"first", "second", "third"}) EXPECT_TRUE(host->PostCall(ping(text)));
+    EXPECT_FALSE(eventLoopRan) << "a posted call ran the event loop";
+
+    bool fromWorker = true;
+    std::thread([&] { fromWorker = host->PostCall(ping("worker")); }).join();
+    EXPECT_FALSE(fromWorker) << "only the UI thread may call the movie";
+
+    QStringList order;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        while (!calls->isEmpty()) {
+            const QString call = calls->takeFirst().at(0).toString();
+            for (const char* text : {"first", "second", "third", "worker"})
+                if (call.contains(QLatin1String(text))) order << QLatin1String(text);
+        }
+        return order.size() >= 3;
+    }, kLoadWaitMs));
+    EXPECT_EQ(order, (QStringList{"first", "second", "third"}));
+    // A waited-for call after posted ones sees their effects first.
+    EXPECT_TRUE(host->PostCall(ping("fourth")));
+    EXPECT_EQ(host->CallFunction(ping("fifth")), QStringLiteral("<string>sent</string>"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->size() >= 2; }, kLoadWaitMs));
+    EXPECT_TRUE(calls->at(0).at(0).toString().contains(QLatin1String("fourth")));
 }
 
 // The whiteboard is served by the web server: the bridge reaches pages loaded

@@ -27,6 +27,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -119,7 +120,7 @@ public:
         XSetWindowAttributes attributes {};
         attributes.override_redirect = True;
         attributes.background_pixel = kBlue;
-        attributes.event_mask = ButtonPressMask | ExposureMask;
+        attributes.event_mask = ButtonPressMask | KeyPressMask | ExposureMask;
         m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), kLeft, kTop, kWidth, kHeight, 0,
                                  CopyFromParent, InputOutput, CopyFromParent,
                                  CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
@@ -153,8 +154,23 @@ public:
                 const bool onButton = event.xbutton.x < kButtonWidth && event.xbutton.y < kButtonHeight;
                 (onButton ? m_buttonPresses : m_otherPresses)++;
             }
+            if (event.type == KeyPress) {
+                char text[8] = {};
+                KeySym keysym = 0;
+                const int length = XLookupString(&event.xkey, text, sizeof text - 1, &keysym, nullptr);
+                m_typed.append(text, size_t(length > 0 ? length : 0));
+            }
         }
     }
+    // The window takes the keyboard, as the sharer's click into it would
+    // (the host types only into the shared application).
+    void Focus()
+    {
+        XSetInputFocus(m_display, m_window, RevertToPointerRoot, CurrentTime);
+        XSync(m_display, False);
+    }
+    // The text the window's key presses made.
+    const std::string& Typed() const { return m_typed; }
     int ButtonPresses() const { return m_buttonPresses; }
     int OtherPresses() const { return m_otherPresses; }
 
@@ -176,6 +192,7 @@ private:
     Window m_window = 0;
     int m_buttonPresses = 0;
     int m_otherPresses = 0;
+    std::string m_typed;
 };
 
 class MediaClientShareTest : public ::testing::Test {
@@ -326,6 +343,56 @@ TEST_F(MediaClientShareTest, ViewersSeeTheWindowAndOnlyTheOneGivenControlClicks)
     // The host stops: the viewers' pictures end.
     ann->client.StopAppShareHost();
     EXPECT_TRUE(WaitUntil([&] { return beaView.Clears() > 0 && cidView.Clears() > 0; }));
+    bea->client.LeaveAppShare();
+    cid->client.LeaveAppShare();
+}
+
+// Keys go the way clicks go: from the viewer given control into the shared
+// window while it has the keyboard, from nobody else.
+TEST_F(MediaClientShareTest, OnlyTheViewerGivenControlTypesIntoTheWindow)
+{
+    auto ann = Joined("Ann");
+    auto bea = Joined("Bea");
+    auto cid = Joined("Cid");
+    ASSERT_TRUE(Hosting(*ann));
+    RecordingWindow beaView;
+    RecordingWindow cidView;
+    View(*bea, *ann, beaView);
+    View(*cid, *ann, cidView);
+    ASSERT_TRUE(ShowsTheWindow(beaView));
+    ASSERT_TRUE(ShowsTheWindow(cidView));
+    m_window->Focus();
+    const auto type = [](MediaPeer& viewer, char letter) {
+        viewer.client.SendAppShareKey(uint32_t(letter), true);
+        viewer.client.SendAppShareKey(uint32_t(letter), false);
+    };
+
+    type(*bea, 'n');
+    // Cid's client acts as if it had control (a changed client).
+    cid->client.EnableRemoteControl(false);
+    type(*cid, 'x');
+    ASSERT_TRUE(RemoteControl(*ann, *bea, false));
+    Click(*bea, kLeft + 10, kTop + 10);
+    ASSERT_TRUE(WaitUntil([&] {
+        m_window->Pump();
+        return m_window->ButtonPresses() == 1;
+    })) << "the pointer never reached the window";
+    type(*bea, 'o');
+    type(*bea, 'k');
+    type(*cid, 'x');
+    EXPECT_TRUE(WaitUntil([&] {
+        m_window->Pump();
+        return m_window->Typed().size() >= 2;
+    })) << "Bea's keys never reached the window";
+
+    // Control taken back: Bea's keys do nothing again.
+    ASSERT_TRUE(RemoteControl(*ann, *bea, true));
+    type(*bea, 'z');
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    m_window->Pump();
+    EXPECT_EQ(m_window->Typed(), "ok") << "only Bea's keys while she had control";
+
+    ann->client.StopAppShareHost();
     bea->client.LeaveAppShare();
     cid->client.LeaveAppShare();
 }

@@ -25,6 +25,7 @@ struct Case
     bool claimGranted;
     bool allowed;
     bool holdsRight = false;
+    bool holdsControl = false;
 };
 
 TEST(BusSenderRulesTest, WhoMayPublishAndDelete)
@@ -77,6 +78,12 @@ TEST(BusSenderRulesTest, WhoMayPublishAndDelete)
         {"chairman assigns an answerer", "AssignUser", true, kChair, kChair, 0, "AssignUser", false, false, false, true},
         {"attendee assigns an answerer", "AssignUser", true, kAnn, kChair, 0, "AssignUser", false, false, false, false},
         {"question operator assigns", "AssignUser", true, kAnn, kChair, 0, "AssignUser", false, false, false, true, true},
+        {"control holder shares a web page", "ShareIE", true, kAnn, kChair, 0, "ShareIE", false, false, false, true, false, true},
+        {"chairman shares a web page", "ShareIE", true, kChair, kChair, 0, "ShareIE", false, false, false, true},
+        {"attendee shares a web page", "ShareIE", true, kAnn, kChair, 0, "ShareIE", false, false, false, false},
+        {"web page without chair or control", "ShareIE", true, kAnn, 0, 0, "ShareIE", false, true, false, false, true},
+        {"a right is not the control", "ShareIE", true, kAnn, kChair, 0, "ShareIE", false, false, false, false, true},
+        {"former holder closes its page", "ShareIE", false, kAnn, kChair, 0, "ShareIE", false, false, false, true},
     };
     for (const Case& c : cases) {
         BusSenderContext context;
@@ -88,6 +95,7 @@ TEST(BusSenderRulesTest, WhoMayPublishAndDelete)
         context.onlyParticipant = c.only;
         context.selfClaimAllowed = c.claimGranted;
         context.senderHoldsRight = c.holdsRight;
+        context.senderHoldsControl = c.holdsControl;
         const bool allowed = c.publish ? MayPublishBusItem(c.name, context) : MayDeleteBusItem(c.name, context);
         EXPECT_EQ(allowed, c.allowed) << c.what;
     }

@@ -293,3 +293,35 @@ TEST_F(ChairAuthorityTest, ASameAccountKickOutNeedsBothConnectionsLoggedInToIt) 
 }
 
 }  // namespace
+
+// What everybody's data area follows: a shared web page counts only from the
+// chairman or the data control's holder, whatever the sender's client says.
+TEST_F(ChairAuthorityTest, ASharedWebPageCountsOnlyFromTheChairmanOrTheControlHolder) {
+  m_grants.Grant("42", "ann-session");
+  auto ann = Joined("Ann", "ann-session");
+  auto bob = Joined("Bob");
+  auto cid = Joined("Cid");
+  ASSERT_TRUE(Publish(*ann, Item("ChairmanChange", ann->Id())));
+  AMFVariant mode = Item("ChairmanMode");
+  mode["body"] = true;
+  ASSERT_TRUE(Publish(*ann, mode));
+
+  // Under the chairman's control a request waits: it grants nothing.
+  ASSERT_TRUE(Publish(*bob, Request("RequestControl", bob->Id(), false)));
+  EXPECT_FALSE(Publish(*bob, Item("ShareIE"), 500)) << "a waiting request shared a page";
+  EXPECT_FALSE(Publish(*cid, Item("ShareIE"), 300)) << "a participant without control shared a page";
+  EXPECT_TRUE(Publish(*ann, Item("ShareIE"))) << "the chairman shares";
+
+  ASSERT_TRUE(Publish(*ann, Request("RequestControl", bob->Id(), true)));
+  EXPECT_TRUE(Publish(*bob, Item("ShareIE"))) << "the holder shares";
+  EXPECT_FALSE(Publish(*cid, Item("ShareIE"), 300));
+
+  // Without the chairman's control the first request holds it; the next waits.
+  ASSERT_TRUE(Delete(*ann, Request("RequestControl", bob->Id(), true)));
+  mode["body"] = false;
+  ASSERT_TRUE(Publish(*ann, mode));
+  ASSERT_TRUE(Publish(*cid, Request("RequestControl", cid->Id(), false)));
+  ASSERT_TRUE(Publish(*bob, Request("RequestControl", bob->Id(), false)));
+  EXPECT_TRUE(Publish(*cid, Item("ShareIE")));
+  EXPECT_FALSE(Publish(*bob, Item("ShareIE"), 300)) << "the second request shared a page";
+}

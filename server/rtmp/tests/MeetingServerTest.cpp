@@ -143,9 +143,13 @@ TEST_F(MeetingServerTest, ServerInvokesCannotBeRelayed) {
 TEST_F(MeetingServerTest, BusItemsAreStampedForwardedAndReplayedInOrder) {
   auto a = Joined("Ann");
   auto b = Joined("Bob");
-  const std::string request = "RequestSpeak" + std::to_string(a->Id());
-  AMFVariant speak = BusItem("RequestSpeak", request.c_str());
+  // Ann's request for the data control, granted while nobody runs the
+  // meeting: the shared web page below counts only from its holder.
+  const std::string request = "RequestControl" + std::to_string(a->Id());
+  AMFVariant speak = BusItem("RequestControl", request.c_str());
   speak["associatedUserID"] = a->Id();
+  speak["body"]["status"] = 1;
+  speak["body"]["force"] = false;
   ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({BusItem("ShowPage", "", 4242)})));
   ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({speak})));
   AMFVariant batch = AMFVariant::MakeArray();
