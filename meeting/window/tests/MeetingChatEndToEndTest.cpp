@@ -11,6 +11,7 @@
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
 #include "CDataDlg.h"
+#include "CFiletransferDlg.h"
 #include "TestHostProcess.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
@@ -163,6 +164,42 @@ TEST_F(MeetingChatEndToEndTest, TwoWindowsChatAndTheChairmanGetsTheOthersQuestio
     EXPECT_NE(question["id"].AsString(), "") << "the stored question, with its id";
     ASSERT_TRUE(WaitUntil([&] { return beaState("questions").toInt() >= 1; })) << "Bea's own page";
     EXPECT_EQ(m_dialog->m_pDataDlg->Questions().MapSize(), 1u) << "the empty question was never stored or sent";
+}
+
+// Shared files on Ann's page: a peer's announcement lists one; a third
+// participant's withdrawal leaves it (meetingd does not even relay it); its
+// announcer's withdrawal takes it away.
+TEST_F(MeetingChatEndToEndTest, ASharedFileGoesOnlyAtItsAnnouncersWord)
+{
+    JoinWithBob("1001", 52013);
+    const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
+    TestParticipant carl(port, "1001", "Carl", 0);
+    ASSERT_TRUE(carl.ConnectAndJoin());
+    ASSERT_TRUE(WaitUntil([&] { return CParticipantManager::GetInstance()->FindUser(carl.Id()) != nullptr; }));
+    AMFVariant file = AMFVariant::MakeObject();
+    file["m_FileID"] = "12";
+    file["m_FileName"] = "plan.pdf";
+    file["m_FileSize"] = "12K";
+    file["m_Sender"] = "Bob";
+    file["m_FileUrl"] = "/uploads/1001/ab_plan.pdf";
+    file["m_FileType"] = "pdf";
+    const CFiletransferDlg* page = m_dialog->m_pDataDlg->FilePage();
+    ASSERT_NE(page, nullptr);
+    auto listed = [&] {
+        for (const SharedFileRow& row : page->Downloads())
+            if (row.fileId == 12)
+                return true;
+        return false;
+    };
+    m_bob->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_AddNewFile", 0u, file}));
+    ASSERT_TRUE(WaitUntil(listed));
+    EXPECT_EQ(page->Downloads().back().fileSize, 12u * 1024u);
+    EXPECT_EQ(page->Downloads().back().sender, QStringLiteral("Bob"));
+
+    carl.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_DelNewFile", 0u, file}));
+    EXPECT_FALSE(WaitUntil([&] { return !listed(); }, 1000)) << "Carl withdrew Bob's file";
+    m_bob->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_DelNewFile", 0u, file}));
+    EXPECT_TRUE(WaitUntil([&] { return !listed(); })) << "Bob could not withdraw his file";
 }
 
 } // namespace
