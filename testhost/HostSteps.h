@@ -33,6 +33,16 @@
 //                                                        question; reports its menu ("qa-menu")
 //   {"step": "qa-assign", "id": 42}                      assign the selected question to that
 //                                                        participant, as the picker would
+//   {"step": "format", "text": "#ff0000", "value": {"bold": true, "points": 12}}
+//                                                        the public pane's send format, as the font
+//                                                        and colour dialogs would choose it
+//   {"step": "upload", "text": "/path/file"}             the shared-files page's upload, the open
+//                                                        dialog answering with that file (a receivers
+//                                                        dialog that comes is answered with "check"
+//                                                        and "end-dialog")
+//   {"step": "download", "id": 0, "text": "/path/file"}  the download link of that download row, the
+//                                                        save dialog answering with that path
+//   {"step": "delete-upload", "id": 0}                   the delete link of that own upload row
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
 // "exchange", "video", "share" (the data area's sharing page), "qa" (the
 // questions page: its buttons, filters and menu commands on the selected
@@ -45,7 +55,7 @@ struct HostStep
 {
     enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask,
                       Share, GiveControl, ViewClick, Grab, Look, QaSelect, QaAssign,
-                      VoteRow, VoteOption };
+                      VoteRow, VoteOption, Format, Upload, Download, DeleteUpload };
 
     Kind kind = Kind::State;
     QString panel;

@@ -178,6 +178,7 @@ QJsonObject MeetingTestHost::State() const
         state[QStringLiteral("fileRows")] = downloads;
         state[QStringLiteral("uploadRows")] = uploads;
     }
+    AddChatFileState(state);
     return state;
 }
 
@@ -530,6 +531,11 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         page->OptionControls()[static_cast<size_t>(step.id)]->click();
         return done("vote-option");
     }
+    case Kind::Format:
+    case Kind::Upload:
+    case Kind::Download:
+    case Kind::DeleteUpload:
+        return RunChatFileStep(step);
     }
     return true;
 }
