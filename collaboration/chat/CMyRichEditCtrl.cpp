@@ -222,14 +222,19 @@ long CMyRichEditCtrl::InsertText(const QString& text, const QTextCharFormat& for
         run.replace(u'\r', u'\n');
     }
     cursor.beginEditBlock();
-    if (m_bAutoUrlDetect)
-        InsertWithLinks(cursor, run, format);
-    else
-        cursor.insertText(run, format);
+    // An empty run only ends its paragraph.
+    if (!run.isEmpty()) {
+        if (m_bAutoUrlDetect)
+            InsertWithLinks(cursor, run, format);
+        else
+            cursor.insertText(run, format);
+    }
     if (newParagraph) {
         if (block)
             cursor.setBlockFormat(*block);
-        cursor.insertBlock();
+        // The next paragraph starts as this one, in the run's format; naming
+        // both spares the cursor looking them up.
+        cursor.insertBlock(block ? *block : cursor.blockFormat(), format);
     }
     cursor.endEditBlock();
     TrimParagraphs();
