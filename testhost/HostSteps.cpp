@@ -1,5 +1,6 @@
 #include "HostSteps.h"
 
+#include <QColor>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -32,8 +33,12 @@ constexpr std::array kStepNames = {
     StepName{"vote-row", HostStep::Kind::VoteRow},
     StepName{"vote-option", HostStep::Kind::VoteOption},
     StepName{"choose-file", HostStep::Kind::ChooseFile},
-    StepName{"upload", HostStep::Kind::Upload},
+    StepName{"upload-document", HostStep::Kind::UploadDocument},
     StepName{"cut-screen", HostStep::Kind::CutScreen},
+    StepName{"format", HostStep::Kind::Format},
+    StepName{"upload", HostStep::Kind::Upload},
+    StepName{"download", HostStep::Kind::Download},
+    StepName{"delete-upload", HostStep::Kind::DeleteUpload},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -156,12 +161,36 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
             return false;
         }
         break;
-    case Kind::Upload:
+    case Kind::UploadDocument:
         break;
     case Kind::CutScreen:
         if (!ReadInt(object, "x", &step->x) || !ReadInt(object, "y", &step->y) || !ReadInt(object, "width", &step->width)
             || !ReadInt(object, "height", &step->height)) {
             *error = QStringLiteral("cut-screen needs x, y, width and height");
+            return false;
+        }
+        break;
+    case Kind::Format:
+        if (!QColor::isValidColorName(step->text) || (!step->value.isUndefined() && !step->value.isObject())) {
+            *error = QStringLiteral("format needs a colour in text and may hold an object of font choices");
+            return false;
+        }
+        break;
+    case Kind::Upload:
+        if (step->text.isEmpty()) {
+            *error = QStringLiteral("upload needs a file in text");
+            return false;
+        }
+        break;
+    case Kind::Download:
+        if (!ReadInt(object, "id", &step->id) || step->text.isEmpty()) {
+            *error = QStringLiteral("download needs a row and a path");
+            return false;
+        }
+        break;
+    case Kind::DeleteUpload:
+        if (!ReadInt(object, "id", &step->id)) {
+            *error = QStringLiteral("delete-upload needs a row");
             return false;
         }
         break;

@@ -35,7 +35,17 @@
 //                                                        participant, as the picker would
 //   {"step": "choose-file", "text": "/path/deck.pdf"}    the open-file dialogs of document uploads
 //                                                        answer with that file from now on
-//   {"step": "upload"}                                   the data area's upload command
+//   {"step": "upload-document"}                          the data area's upload command
+//   {"step": "format", "text": "#ff0000", "value": {"bold": true, "points": 12}}
+//                                                        the public pane's send format, as the font
+//                                                        and colour dialogs would choose it
+//   {"step": "upload", "text": "/path/file"}             the shared-files page's upload, the open
+//                                                        dialog answering with that file (a receivers
+//                                                        dialog that comes is answered with "check"
+//                                                        and "end-dialog")
+//   {"step": "download", "id": 0, "text": "/path/file"}  the download link of that download row, the
+//                                                        save dialog answering with that path
+//   {"step": "delete-upload", "id": 0}                   the delete link of that own upload row
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
 // "exchange", "video", "share" (the data area's sharing page), "qa" (the
 // questions page: its buttons, filters and menu commands on the selected
@@ -48,7 +58,8 @@ struct HostStep
 {
     enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask,
                       Share, GiveControl, ViewClick, Grab, Look, QaSelect, QaAssign,
-                      VoteRow, VoteOption, ChooseFile, Upload, CutScreen };
+                      VoteRow, VoteOption, ChooseFile, UploadDocument, CutScreen, Format, Upload, Download,
+                      DeleteUpload };
 
     Kind kind = Kind::State;
     QString panel;

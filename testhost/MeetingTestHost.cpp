@@ -191,6 +191,7 @@ QJsonObject MeetingTestHost::State() const
         state[QStringLiteral("fileRows")] = downloads;
         state[QStringLiteral("uploadRows")] = uploads;
     }
+    AddChatFileState(state);
     return state;
 }
 
@@ -552,12 +553,17 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         m_window.m_pDocuments->SetFileAsker([path](const QString&, const QString&) { return path; });
         return done("choose-file");
     }
-    case Kind::Upload:
+    case Kind::UploadDocument:
         if (!m_window.m_pDataDlg)
             return fail(QStringLiteral("no data area"));
-        done("upload");
+        done("upload-document");
         m_window.m_pDataDlg->m_sigUploadDocument.Emit();
         return true;
+    case Kind::Format:
+    case Kind::Upload:
+    case Kind::Download:
+    case Kind::DeleteUpload:
+        return RunChatFileStep(step);
     }
     return true;
 }

@@ -36,6 +36,9 @@ public:
     // The sharing page's keys of the state report, and its steps.
     void AddShareState(QJsonObject& state) const;
     bool RunShareStep(const HostStep& step);
+    // The chat's format and the shared-files page's upload and download steps.
+    bool RunChatFileStep(const HostStep& step);
+    void AddChatFileState(QJsonObject& state) const;
     QJsonArray Roster() const;
     static void Emit(QJsonObject event);
 

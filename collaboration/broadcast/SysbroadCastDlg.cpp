@@ -3,6 +3,7 @@
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -52,6 +53,11 @@ bool SysbroadCastDlg::OnInitDialog()
     ApplyLanguage();
     if (auto* check = GetControl<QCheckBox>(IDC_TO_NEW_USERS))
         check->setChecked(false);
+    // The dialog's buttons are its own: nothing routes their clicks for it.
+    if (auto* send = GetControl<QAbstractButton>(IDOK))
+        connect(send, &QAbstractButton::clicked, this, [this] { OnOK(); });
+    if (auto* cancel = GetControl<QAbstractButton>(IDCANCEL))
+        connect(cancel, &QAbstractButton::clicked, this, [this] { OnCancel(); });
     return true;
 }
 

@@ -38,6 +38,9 @@ bool WordCastDlg::OnInitDialog()
         history->setReadOnly(true);
     if (QWidget* input = GetDlgItem(IDC_INPUT))
         input->setFocus();
+    // The button is the dialog's own: nothing routes its click for it.
+    if (auto* send = GetControl<QPushButton>(IDOK))
+        connect(send, &QPushButton::clicked, this, [this] { OnOK(); });
     return true;
 }
 

@@ -12,12 +12,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -48,7 +51,18 @@ CMyRichEditCtrl::CMyRichEditCtrl(QWidget* parent) : QTextEdit(parent), m_pObject
     document()->documentLayout()->registerHandler(ChatPictureObjects::kObjectType, m_pObjects);
     connect(document(), &QTextDocument::contentsChanged, this, [this] {
         EnforceTextLimit();
-        Notify(WM_CHAT_TEXTCHANGED);
+        // One notice per turn of the event loop: a burst of inserted lines
+        // would otherwise queue one message per edit for an owner that only
+        // needs to know the text changed.
+        if (std::exchange(m_bChangePosted, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_bChangePosted = false;
+                Notify(WM_CHAT_TEXTCHANGED);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -62,7 +76,40 @@ void CMyRichEditCtrl::Notify(UINT message)
 
 void CMyRichEditCtrl::SetParagraphLimit(int paragraphs)
 {
-    document()->setMaximumBlockCount(paragraphs);
+    m_nParagraphLimit = std::max(0, paragraphs);
+    // A capped box keeps no undo history, which would hold every line it lost.
+    if (m_nParagraphLimit > 0)
+        document()->setUndoRedoEnabled(false);
+    TrimParagraphs();
+}
+
+void CMyRichEditCtrl::TrimParagraphs()
+{
+    if (m_nParagraphLimit <= 0 || m_nBatchDepth > 0 || document()->blockCount() <= m_nParagraphLimit)
+        return;
+    // The oldest paragraphs go a tenth of the limit at a time: trimming
+    // after every line costs more than inserting it. The document's own cap
+    // does the removal once, which also releases the removed text's storage.
+    const int keep = std::max(1, m_nParagraphLimit - m_nParagraphLimit / kTrimParts);
+    document()->setMaximumBlockCount(keep);
+    document()->setMaximumBlockCount(0);
+}
+
+void CMyRichEditCtrl::BeginBatch()
+{
+    if (m_nBatchDepth++ == 0) {
+        m_batch = QTextCursor(document());
+        m_batch.beginEditBlock();
+    }
+}
+
+void CMyRichEditCtrl::EndBatch()
+{
+    if (m_nBatchDepth <= 0 || --m_nBatchDepth > 0)
+        return;
+    m_batch.endEditBlock();
+    m_batch = QTextCursor();
+    TrimParagraphs();
 }
 
 void CMyRichEditCtrl::SetDefaultCharFormat(const CHARFORMAT2W& format)
@@ -155,25 +202,42 @@ int CMyRichEditCtrl::TextToCharFormat(const QString& text, CHARFORMAT2W& format)
 long CMyRichEditCtrl::InsertText(const QString& text, const CHARFORMAT2W* cf, const PARAFORMAT2* pf,
                                  bool newParagraph, long position)
 {
+    const QTextCharFormat format = cf ? ChatFormatStyle::ToQt(*cf) : currentCharFormat();
+    if (!pf)
+        return InsertText(text, format, nullptr, newParagraph, position);
+    const QTextBlockFormat block = ChatFormatStyle::ToQt(*pf);
+    return InsertText(text, format, &block, newParagraph, position);
+}
+
+long CMyRichEditCtrl::InsertText(const QString& text, const QTextCharFormat& format, const QTextBlockFormat* block,
+                                 bool newParagraph, long position)
+{
     const QTextCursor user = textCursor();
     QTextCursor cursor(document());
     const int end = document()->characterCount() - 1;
     cursor.setPosition(position <= 0 || position > end ? end : static_cast<int>(position));
     QString run = text;
-    run.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    run.replace(u'\r', u'\n');
-    const QTextCharFormat format = cf ? ChatFormatStyle::ToQt(*cf) : currentCharFormat();
-    const int start = cursor.position();
+    if (run.contains(u'\r')) {
+        run.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        run.replace(u'\r', u'\n');
+    }
     cursor.beginEditBlock();
-    cursor.insertText(run, format);
-    if (m_bAutoUrlDetect)
-        MarkLinks(start, run, format);
+    // An empty run only ends its paragraph.
+    if (!run.isEmpty()) {
+        if (m_bAutoUrlDetect)
+            InsertWithLinks(cursor, run, format);
+        else
+            cursor.insertText(run, format);
+    }
     if (newParagraph) {
-        if (pf)
-            cursor.setBlockFormat(ChatFormatStyle::ToQt(*pf));
-        cursor.insertBlock();
+        if (block)
+            cursor.setBlockFormat(*block);
+        // The next paragraph starts as this one, in the run's format; naming
+        // both spares the cursor looking them up.
+        cursor.insertBlock(block ? *block : cursor.blockFormat(), format);
     }
     cursor.endEditBlock();
+    TrimParagraphs();
     // Where the user's caret was, it follows the new text; a selection stays.
     // A box the user is not in keeps its caret where it is: moving it costs
     // a layout pass per run, and nobody sees that caret.
@@ -189,18 +253,24 @@ long CMyRichEditCtrl::InsertText(const QString& text, const CHARFORMAT2W* cf, co
     return static_cast<long>(text.size());
 }
 
-void CMyRichEditCtrl::MarkLinks(int start, const QString& text, const QTextCharFormat& base)
+void CMyRichEditCtrl::InsertWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& base)
 {
+    // Each link goes in with its own format as it is inserted, rather than
+    // being found and formatted again afterwards.
+    qsizetype done = 0;
     for (const ChatLink& link : ChatLinkFinder::Find(text)) {
-        QTextCursor cursor(document());
-        cursor.setPosition(start + static_cast<int>(link.start));
-        cursor.setPosition(start + static_cast<int>(link.start + link.length), QTextCursor::KeepAnchor);
+        const qsizetype start = static_cast<qsizetype>(link.start);
+        if (start > done)
+            cursor.insertText(text.mid(done, start - done), base);
         QTextCharFormat format = base;
         format.setAnchor(true);
         format.setAnchorHref(link.address);
         format.setFontUnderline(true);
-        cursor.setCharFormat(format);
+        cursor.insertText(text.mid(start, static_cast<qsizetype>(link.length)), format);
+        done = start + static_cast<qsizetype>(link.length);
     }
+    if (done < text.size())
+        cursor.insertText(text.mid(done), base);
 }
 
 bool CMyRichEditCtrl::InsertAnimatedPicture(const QString& path, uint32_t number, bool atEnd)

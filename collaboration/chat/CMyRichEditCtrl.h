@@ -44,6 +44,10 @@ public:
     int TextLimit() const { return m_nTextLimit; }
     // Paragraphs the box keeps at most (the oldest go first); 0 for no limit.
     void SetParagraphLimit(int paragraphs);
+    // Inserts between these two are one edit: views hear of it and the
+    // oldest paragraphs are trimmed once, at the end. Pairs may nest.
+    void BeginBatch();
+    void EndBatch();
     void SetAutoUrlDetect(bool detect) { m_bAutoUrlDetect = detect; }
     void SetDefaultCharFormat(const CHARFORMAT2W& format);
 
@@ -59,6 +63,9 @@ public:
     // the paragraph ends after it in format pf. Returns the run's length.
     long InsertText(const QString& text, const CHARFORMAT2W* cf, const PARAFORMAT2* pf, bool newParagraph,
                     long position);
+    // The same with Qt's formats, for callers that keep them ready.
+    long InsertText(const QString& text, const QTextCharFormat& format, const QTextBlockFormat* block,
+                    bool newParagraph, long position);
     // Embeds an animated-picture control showing the file, with number as
     // its user value; false when the control cannot be made or loaded.
     bool InsertAnimatedPicture(const QString& path, uint32_t number, bool atEnd);
@@ -86,7 +93,8 @@ protected:
 private:
     void Notify(UINT message);
     void EnforceTextLimit();
-    void MarkLinks(int start, const QString& text, const QTextCharFormat& base);
+    void TrimParagraphs();
+    void InsertWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& base);
     void AnimationStep();
     void DropReleasedObjects();
 
@@ -96,5 +104,11 @@ private:
     int m_nTextLimit = 0;
     bool m_bAutoUrlDetect = false;
     bool m_bEnforcing = false;
+    bool m_bChangePosted = false;
+    // Trimming removes this part of the limit at once.
+    static constexpr int kTrimParts = 10;
+    int m_nParagraphLimit = 0;
+    int m_nBatchDepth = 0;
+    QTextCursor m_batch;
     QPoint m_pressPoint;
 };

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -58,6 +59,21 @@ const std::array kFeedbackTexts = {&g_TBM_label_Select, &g_TBM_label_clap, &g_TB
 // The face the font dialog's empty choice becomes, as other clients expect.
 const QString kPuaFace = QStringLiteral("宋体-PUA");
 
+// The local time, read from the time zone once a second: the header shows
+// seconds, and asking the zone for every line of a burst costs more than
+// inserting the line.
+QDateTime CachedLocalClock()
+{
+    thread_local qint64 second = -1;
+    thread_local QDateTime local;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now / 1000 != second) {
+        second = now / 1000;
+        local = QDateTime::fromMSecsSinceEpoch(second * 1000);
+    }
+    return local;
+}
+
 CMyRichEditCtrl* MakeBox(const DialogControl& control, QWidget* owner)
 {
     auto* box = new CMyRichEditCtrl(owner);
@@ -73,8 +89,11 @@ CTextAreaDlg::CTextAreaDlg(QWidget* parent, const ChatPictureTable* pictures)
       m_cfHeader(ChatFormatText::HeaderFormat()),
       m_pfHeader(ChatFormatStyle::HeaderParagraph()),
       m_pfText(ChatFormatStyle::TextParagraph()),
+      m_qtHeader(ChatFormatStyle::ToQt(m_cfHeader)),
+      m_qtHeaderBlock(ChatFormatStyle::ToQt(m_pfHeader)),
+      m_qtTextBlock(ChatFormatStyle::ToQt(m_pfText)),
       m_pPictures(pictures),
-      m_clock([] { return QDateTime::currentDateTime(); })
+      m_clock(CachedLocalClock)
 {
     SetControlFactory(IDC_RICHEDIT_RECV, MakeBox);
     SetControlFactory(IDC_RICHEDIT_SEND, MakeBox);
@@ -287,19 +306,47 @@ void CTextAreaDlg::InsertMessage(const AMFVariant& record)
     CMyRichEditCtrl* box = ReceiveBox();
     if (!box)
         return;
-    box->InsertText(HeaderText(line.nickname, m_clock()), &m_cfHeader, &m_pfHeader, true, 0);
-    const CHARFORMAT2W format = ReceivedFormat(line.messageFormat);
+    // A sender keeps one format for many lines: it is read and clamped once.
+    if (!m_receivedFormat || m_receivedFormatText != line.messageFormat) {
+        m_receivedFormatText = line.messageFormat;
+        m_receivedFormat = ChatFormatStyle::ToQt(ReceivedFormat(line.messageFormat));
+    }
+    // The whole message is one edit: the document trims its oldest
+    // paragraphs and tells its views once, not once per run.
+    box->BeginBatch();
+    // The time's text changes once a second; a burst reuses it.
+    const QDateTime now = m_clock();
+    if (now != m_headerTime || m_headerTimeText.isEmpty()) {
+        m_headerTime = now;
+        m_headerTimeText = HeaderText(QString(), now);
+    }
+    box->InsertText(line.nickname + m_headerTimeText, m_qtHeader, &m_qtHeaderBlock, true, 0);
     static const ChatPictureTable kNoPictures;
     for (const ChatMessagePiece& piece : ChatMessageWalker::Walk(line.message, m_pPictures ? *m_pPictures : kNoPictures)) {
         if (piece.kind == ChatMessagePiece::Kind::Picture)
             box->InsertAnimatedPicture(piece.text, piece.number, true);
         else
-            box->InsertText(piece.text, &format, nullptr, false, 0);
+            box->InsertText(piece.text, *m_receivedFormat, nullptr, false, 0);
     }
     // The paragraph ends even after a picture, so the next header starts on a line of its own.
-    box->InsertText(QString(), &format, &m_pfText, true, 0);
+    box->InsertText(QString(), *m_receivedFormat, &m_qtTextBlock, true, 0);
+    box->EndBatch();
+    ScrollToEndLater();
+}
+
+void CTextAreaDlg::ScrollToEndLater()
+{
+    // One scroll per turn of the event loop, however many lines came in it.
+    if (std::exchange(m_bScrollPending, true))
+        return;
     QMetaObject::invokeMethod(
-        box, [box] { box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum()); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            m_bScrollPending = false;
+            if (CMyRichEditCtrl* box = ReceiveBox())
+                box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+        },
+        Qt::QueuedConnection);
 }
 
 void CTextAreaDlg::InsertNotice(const QString&, const QString& notice)

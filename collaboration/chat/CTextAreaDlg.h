@@ -14,9 +14,12 @@
 #include "RichEditFormats.h"
 
 #include <QDateTime>
+#include <QTextFormat>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class CMyRichEditCtrl;
 class QComboBox;
@@ -94,6 +97,7 @@ protected:
 private:
     void ChooseFont();
     void AddLine(const QString& line);
+    void ScrollToEndLater();
 
     CEvaLayout m_Layout;
     uint32_t m_nPeer = 0;
@@ -103,6 +107,17 @@ private:
     CHARFORMAT2W m_cfHeader;
     PARAFORMAT2 m_pfHeader;
     PARAFORMAT2 m_pfText;
+    // The header's and paragraphs' formats in Qt's terms, made once.
+    QTextCharFormat m_qtHeader;
+    QTextBlockFormat m_qtHeaderBlock;
+    QTextBlockFormat m_qtTextBlock;
+    // The last received format text and what it became.
+    std::string m_receivedFormatText;
+    std::optional<QTextCharFormat> m_receivedFormat;
+    bool m_bScrollPending = false;
+    // The header's time and its text after the nickname.
+    QDateTime m_headerTime;
+    QString m_headerTimeText;
     const ChatPictureTable* m_pPictures;
     std::function<QDateTime()> m_clock;
     QStringList m_lines;

@@ -29,6 +29,8 @@ public:
     ~CFiletransferDlg() override;
 
     void SetHooks(FileTransferHooks hooks);
+    // The hooks in use; a test host answers the dialogs through them.
+    FileTransferHooks& Hooks() { return m_hooks; }
 
     void AddSharedFile(const AMFVariant& file);
     void RemoveSharedFile(const AMFVariant& file);

@@ -6,15 +6,19 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "LanguageTexts.h"
+#include "RelayedInvokeRules.h"
 #include "ServerDoor.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <QPointer>
 
 #include <functional>
 #include <utility>
+
+Q_LOGGING_CATEGORY(lcFileTransfer, "tessaly.meeting.files")
 
 namespace {
 
@@ -135,4 +139,32 @@ void FileTransferController::OnDownloadFailed(int id)
                 page->OnTransferFailed(id);
         },
         Qt::QueuedConnection);
+}
+
+void FileTransferController::OnAddNewFile(const AMFVariant& invoke)
+{
+    const AMFVariant& file = InvokeParameter(invoke, 2);
+    m_announcers.Announced(file, InvokeParameter(invoke, 1).AsUInt());
+    m_pPage->AddSharedFile(file);
+}
+
+void FileTransferController::OnDelNewFile(const AMFVariant& invoke, uint32_t chairman)
+{
+    const AMFVariant& file = InvokeParameter(invoke, 2);
+    SharedFileAnnouncers::Withdrawal withdrawal;
+    withdrawal.sender = InvokeParameter(invoke, 1).AsUInt();
+    withdrawal.chairman = chairman;
+    if (const CParticipant* sender = CParticipantManager::GetInstance()->FindUser(withdrawal.sender))
+        withdrawal.senderName = sender->GetNickName();
+    const int64_t id = SharedFileAnnouncers::FileIdOf(file);
+    for (const SharedFileRow& row : m_pPage->Downloads())
+        if (row.fileId == id) {
+            withdrawal.listedSender = row.sender;
+            break;
+        }
+    if (!m_announcers.MayWithdraw(file, withdrawal)) {
+        qCDebug(lcFileTransfer) << "a shared file's withdrawal from" << withdrawal.sender << "was ignored";
+        return;
+    }
+    m_pPage->RemoveSharedFile(file);
 }

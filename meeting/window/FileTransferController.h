@@ -4,7 +4,9 @@
 // service, the door), and turns the worker's failed downloads into a mark on
 // the page's row. The data area shows the page in its file slot.
 
+#include "AMFVariant.h"
 #include "CSignalReceiver.h"
+#include "SharedFileAnnouncers.h"
 
 #include <memory>
 
@@ -18,9 +20,16 @@ public:
 
     CFiletransferDlg* Page() const { return m_pPage.get(); }
 
+    // "ClientFunc_AddNewFile": the file joins the list, its sender noted.
+    void OnAddNewFile(const AMFVariant& invoke);
+    // "ClientFunc_DelNewFile": the file leaves the list when its sender may
+    // withdraw it (its announcer or the chairman); anyone else is ignored.
+    void OnDelNewFile(const AMFVariant& invoke, uint32_t chairman);
+
 private:
     void OnDownloadFailed(int id);
 
     std::unique_ptr<CFiletransferDlg> m_pPage;
+    SharedFileAnnouncers m_announcers;
     bool m_bListening = false;
 };

@@ -72,7 +72,7 @@ constexpr ReplyRow<D> kReplies[] = {
     {"GetMeetingQANew", &D::OnGetMeetingQANewReply, nullptr},
     {"SaveQ", &D::OnSaveQAReply, nullptr},
     {"SaveA", &D::OnSaveQAReply, nullptr},
-    {"GetFileList", &D::OnGetFileListReply, nullptr},
+    {"GetFileList", &D::OnGetFileListReply, &D::OnGetFileListFailed},
     {"GetMeetingDocList", &D::OnGetMeetingDocListReply, &D::OnDocListFailed},
     {"GetIMUserList", &D::OnGetIMUserListReply, nullptr},
     {"AddVote", &D::OnAddVoteReply, &D::OnAddVoteFailed},
@@ -400,6 +400,11 @@ void MeetingJoin::OnGetMeetingDocListReply(const AMFVariant& result)
         return;
     for (size_t i = 0; i < result.MapSize(); ++i)
         m_dlg.m_pDocListDlg->AddDocument(result[static_cast<unsigned>(i)]);
+}
+
+void MeetingJoin::OnGetFileListFailed()
+{
+    qCDebug(lcMeetingReplies) << "GetFileList failed*****************";
 }
 
 void MeetingJoin::OnDocListFailed()

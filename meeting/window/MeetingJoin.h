@@ -55,6 +55,7 @@ public:
     void OnServerListFailed();
     void OnMeetingPropFailed();
     void OnDocListFailed();
+    void OnGetFileListFailed();
     void OnAddVoteFailed();
     void OnGetVoteGridFailed();
     void OnVoteFailed();

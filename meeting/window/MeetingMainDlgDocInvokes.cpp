@@ -9,6 +9,7 @@
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
 #include "CMeetingApp.h"
+#include "FileTransferController.h"
 #include "RtmpClient.h"
 #include "RtmpCommand.h"
 
@@ -93,14 +94,14 @@ void CMeetingMainDlg::OnPreloadPage(AMFVariant& invoke)
 
 void CMeetingMainDlg::OnAddNewFile(AMFVariant& invoke)
 {
-    if (m_pDataDlg)
-        m_pDataDlg->AddFileToList(Parameter(invoke, 2));
+    if (m_pFileTransfer)
+        m_pFileTransfer->OnAddNewFile(invoke);
 }
 
 void CMeetingMainDlg::OnDelNewFile(AMFVariant& invoke)
 {
-    if (m_pDataDlg)
-        m_pDataDlg->RemoveFileFromList(Parameter(invoke, 2));
+    if (m_pFileTransfer)
+        m_pFileTransfer->OnDelNewFile(invoke, m_Session.m_nChairmanID);
 }
 
 void CMeetingMainDlg::OnGetFileList(AMFVariant&)

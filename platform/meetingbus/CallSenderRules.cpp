@@ -41,6 +41,8 @@ bool MaySendCall(std::string_view name, const CallSenderContext& c)
         return chairman || (c.callerID != 0 && c.senderID == c.callerID);
     case CallRule::ChairmanOrRight:
         return chairman || c.senderHoldsRight;
+    case CallRule::AnnouncerOrChairman:
+        return chairman || (c.announcerID != 0 && c.senderID == c.announcerID);
     case CallRule::KickOut:
         if (c.payload == 1)
             return chairman;

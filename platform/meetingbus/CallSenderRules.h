@@ -19,6 +19,8 @@ enum class CallRule {
     KickOut,
     // The chairman, or a participant the row's right allows.
     ChairmanOrRight,
+    // The chairman, or whoever first announced the shared file the call names.
+    AnnouncerOrChairman,
 };
 
 struct CallRuleRow
@@ -29,7 +31,7 @@ struct CallRuleRow
     std::string_view right = {};
 };
 
-inline constexpr std::array<CallRuleRow, 10> kCallRuleRows = {{
+inline constexpr std::array<CallRuleRow, 11> kCallRuleRows = {{
     {"ClientFunc_ChairmanKickOut", CallRule::KickOut},
     {"ClientFunc_GetAVProp", CallRule::ChairmanOnly},
     {"ServerFunc_HangUp", CallRule::CallerOrChairman},
@@ -41,6 +43,8 @@ inline constexpr std::array<CallRuleRow, 10> kCallRuleRows = {{
     {"ClientFunc_AssignUser", CallRule::ChairmanOrRight, "AllowOperateQuestion"},
     {"ClientFunc_VoiceResponse", CallRule::ChairmanOrRight, "AllowOperateQuestion"},
     {"ClientFunc_AnswerNewQuestion", CallRule::ChairmanOrRight, "AllowAnswer"},
+    // Withdrawing a shared file from everybody's list.
+    {"ClientFunc_DelNewFile", CallRule::AnnouncerOrChairman},
 }};
 
 CallRule CallRuleOf(std::string_view name);
@@ -74,6 +78,8 @@ struct CallSenderContext
     bool sameVerifiedAccount = false;
     // ChairmanOrRight rows: the sender holds the row's right.
     bool senderHoldsRight = false;
+    // AnnouncerOrChairman rows: who first announced the file; 0 when unknown.
+    uint32_t announcerID = 0;
 };
 
 bool MaySendCall(std::string_view name, const CallSenderContext& context);

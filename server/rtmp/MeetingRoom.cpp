@@ -84,6 +84,19 @@ constexpr CallKind kCallKinds[] = {
 constexpr uint32_t kTargetEverybodyWithSender = 0xFFFFFFFD;
 constexpr size_t kMaxFunctionName = 128;
 constexpr size_t kMaxCallAddress = 256;
+// Shared files whose announcer a meeting remembers.
+constexpr size_t kMaxAnnouncedFiles = 10000;
+
+// The "m_FileID" of a shared file's record, a number or its decimal text; 0 when neither.
+int64_t SharedFileId(const AMFVariant& record) {
+  const AMFVariant& id = record["m_FileID"];
+  if (id.IsNumber()) return id.AsInt64();
+  if (id.Type() != VT_String) return 0;
+  int64_t value = 0;
+  const std::string text = id.AsString();
+  for (size_t i = 0; i < text.size() && i < 18 && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
 
 // Request items of a participant that leaves are dropped from the kept bus.
 // So is the leaver's share: its viewers end with it, and a late joiner must not join it.
@@ -325,6 +338,12 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
   } else if (MeetingParticipant* p = Find(target); p && p->admitted) {
     SendTo(*p, message);
   }
+  if (name == "ClientFunc_AddNewFile" && m_fileAnnouncers.size() < kMaxAnnouncedFiles) {
+    // The uploader announces its file as soon as the upload is answered; the
+    // first announcement stands, so a later one cannot take the file over.
+    const int64_t fileId = SharedFileId(Argument(command, payloadFrom));
+    if (fileId > 0) m_fileAnnouncers.emplace(fileId, sender.id);
+  }
   if (m_settings.callRelayed) m_settings.callRelayed(m_meetingId, sender.id, name, target, Argument(command, payloadFrom));
 }
 
@@ -337,6 +356,10 @@ bool MeetingRoom::MayRelay(const MeetingParticipant& sender, const std::string& 
   auto it = m_participants.find(target);
   context.sameVerifiedAccount = it != m_participants.end() && it->second.admitted && SameVerifiedAccount(sender, it->second);
   context.senderHoldsRight = HoldsRight(sender, CallRightOf(name));
+  if (CallRuleOf(name) == CallRule::AnnouncerOrChairman) {
+    auto announcer = m_fileAnnouncers.find(SharedFileId(payload));
+    context.announcerID = announcer == m_fileAnnouncers.end() ? 0 : announcer->second;
+  }
   return MaySendCall(name, context);
 }
 

@@ -130,6 +130,8 @@ class MeetingRoom : public QObject {
   MeetingBus m_bus;
   BusAuthority m_authority;
   std::map<uint32_t, MeetingParticipant> m_participants;
+  // Shared file id -> the participant who first announced it, who may withdraw it.
+  std::map<int64_t, uint32_t> m_fileAnnouncers;
   uint32_t m_whiteboardPages = 1;
   size_t m_shapeChanges = 0;
   std::function<uint32_t()> m_allocateId;

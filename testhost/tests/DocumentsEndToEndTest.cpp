@@ -108,7 +108,7 @@ TEST_F(DocumentsEndToEndTest, AnUploadedPdfAndANewNameReachTheOthers)
     // converts it, and both lists show its three pages.
     const QString pdf = WritePdf(QStringLiteral("Quarterly report.pdf"), 3);
     ASSERT_TRUE(Run(*test, QStringLiteral(R"({"step": "choose-file", "text": "%1"})").arg(pdf))) << test->Transcript().toStdString();
-    ASSERT_TRUE(Run(*test, QStringLiteral(R"({"step": "upload"})"))) << test->Transcript().toStdString();
+    ASSERT_TRUE(Run(*test, QStringLiteral(R"({"step": "upload-document"})"))) << test->Transcript().toStdString();
     // Beside the whiteboard's own row.
     const QJsonArray expected{QStringLiteral("Whiteboard|1"), QStringLiteral("Quarterly report.pdf|3")};
     ASSERT_TRUE(TestHostWaitUntil([&] { return Names(*bea) == expected; }, TestTimeScale::Ms(60000)))
@@ -122,7 +122,7 @@ TEST_F(DocumentsEndToEndTest, AnUploadedPdfAndANewNameReachTheOthers)
     file.write("%PDF-1.4\nthis is no document\n");
     file.close();
     ASSERT_TRUE(Run(*test, QStringLiteral(R"({"step": "choose-file", "text": "%1"})").arg(damaged)));
-    ASSERT_TRUE(Run(*test, QStringLiteral(R"({"step": "upload"})")));
+    ASSERT_TRUE(Run(*test, QStringLiteral(R"({"step": "upload-document"})")));
     ASSERT_TRUE(TestHostWaitUntil([&] {
         return test->Last(QStringLiteral("state")).value(QStringLiteral("status")).toString().startsWith(QStringLiteral("Upload failed"));
     }, TestTimeScale::Ms(60000))) << test->Transcript().toStdString();

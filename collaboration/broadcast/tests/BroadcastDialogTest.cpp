@@ -4,6 +4,7 @@
 #include "WordCastDlg.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QTest>
 #include <QTextEdit>
@@ -50,6 +51,35 @@ TEST_F(BroadcastDialogTest, SystemBroadcastSendsItsTextWithTheCheckBoxAndCloses)
         EXPECT_EQ(sent[0].second, c.check);
         EXPECT_EQ(dialog.result(), IDOK);
     }
+}
+
+TEST_F(BroadcastDialogTest, TheDialogsButtonsAct)
+{
+    // Clicked as the user clicks them, not through accept() and reject().
+    struct Case
+    {
+        int button;
+        int sent;
+        int result;
+    };
+    const Case cases[] = {{IDOK, 1, IDOK}, {IDCANCEL, 0, IDCANCEL}};
+    for (const Case& c : cases) {
+        SysbroadCastDlg dialog;
+        int sent = 0;
+        dialog.SetSender([&](const std::string&, bool) { ++sent; });
+        dialog.Create(nullptr, false);
+        dialog.GetControl<QTextEdit>(SysbroadCastDlg::IDC_TEXT)->setPlainText(QStringLiteral("Coffee at ten"));
+        dialog.GetControl<QAbstractButton>(c.button)->click();
+        EXPECT_EQ(sent, c.sent) << c.button;
+        EXPECT_EQ(dialog.result(), c.result) << c.button;
+    }
+    WordCastDlg word;
+    std::vector<std::string> lines;
+    word.SetSender([&](const std::string& line) { lines.push_back(line); });
+    word.Create(nullptr, false);
+    word.GetControl<QTextEdit>(WordCastDlg::IDC_INPUT)->setPlainText(QStringLiteral("a word"));
+    word.GetControl<QAbstractButton>(IDOK)->click();
+    EXPECT_EQ(lines, (std::vector<std::string>{"a word"}));
 }
 
 TEST_F(BroadcastDialogTest, CancelSendsNothing)

@@ -60,6 +60,47 @@ protected:
     std::unique_ptr<CTextAreaDlg> m_pane;
 };
 
+TEST_F(TextAreaTest, EachLineOfABurstKeepsItsOwnTimeAndFormat)
+{
+    // The pane reuses the last time text and the last sender's format while
+    // they stay the same; a change in either must show on the next line.
+    CHARFORMAT2W red = ChatFormatText::DefaultSendFormat();
+    red.crTextColor = RGB(255, 0, 0);
+    const std::string redText = ChatFormatText::Write(red).toStdString();
+    struct Case
+    {
+        int second;
+        const char* text;
+        bool red;
+    };
+    const Case cases[] = {{5, "one", true}, {5, "two", true}, {6, "three", false}, {6, "four", true}, {7, "five", true}};
+    int second = 0;
+    m_pane->SetClock([&second] { return QDateTime(QDate(2009, 1, 2), QTime(3, 4, second)); });
+    for (const Case& c : cases) {
+        second = c.second;
+        m_pane->InsertMessage(Line("Ann", QString::fromUtf8(c.text), c.red ? redText : std::string()));
+    }
+    QTextBlock block = Box().document()->firstBlock();
+    for (const Case& c : cases) {
+        EXPECT_EQ(block.text(), QStringLiteral("Ann (2009-01-02 03:04:%1)").arg(c.second, 2, 10, QChar(u'0'))) << c.text;
+        block = block.next();
+        EXPECT_EQ(block.text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(FormatAt(QString::fromUtf8(c.text)).foreground().color(), c.red ? QColor(255, 0, 0) : QColor(0, 102, 153))
+            << c.text;
+        block = block.next();
+    }
+}
+
+TEST_F(TextAreaTest, AFullReceiveBoxDropsItsOldestLinesAndShowsTheNewest)
+{
+    const int lines = CTextAreaDlg::kReceiveParagraphs / 2 + 50;
+    for (int i = 0; i < lines; ++i)
+        m_pane->InsertMessage(Line("Ann", QStringLiteral("line %1").arg(i)));
+    EXPECT_LE(Box().document()->blockCount(), CTextAreaDlg::kReceiveParagraphs);
+    EXPECT_EQ(Box().document()->lastBlock().previous().text(), QStringLiteral("line %1").arg(lines - 1));
+    EXPECT_TRUE(Box().document()->find(QStringLiteral("line 0")).isNull());
+}
+
 TEST_F(TextAreaTest, ALineShowsAHeaderAtTheLocalTimeThenItsTextInTheSendersFormat)
 {
     CHARFORMAT2W red = ChatFormatText::DefaultSendFormat();

@@ -11,6 +11,7 @@
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
 #include "CDataDlg.h"
+#include "CFiletransferDlg.h"
 #include "TestHostProcess.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -163,6 +165,78 @@ TEST_F(MeetingChatEndToEndTest, TwoWindowsChatAndTheChairmanGetsTheOthersQuestio
     EXPECT_NE(question["id"].AsString(), "") << "the stored question, with its id";
     ASSERT_TRUE(WaitUntil([&] { return beaState("questions").toInt() >= 1; })) << "Bea's own page";
     EXPECT_EQ(m_dialog->m_pDataDlg->Questions().MapSize(), 1u) << "the empty question was never stored or sent";
+}
+
+// Shared files on Ann's page: a peer's announcement lists one; a third
+// participant's withdrawal leaves it (meetingd does not even relay it); its
+// announcer's withdrawal takes it away.
+TEST_F(MeetingChatEndToEndTest, ASharedFileGoesOnlyAtItsAnnouncersWord)
+{
+    JoinWithBob("1001", 52013);
+    const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
+    TestParticipant carl(port, "1001", "Carl", 0);
+    ASSERT_TRUE(carl.ConnectAndJoin());
+    ASSERT_TRUE(WaitUntil([&] { return CParticipantManager::GetInstance()->FindUser(carl.Id()) != nullptr; }));
+    AMFVariant file = AMFVariant::MakeObject();
+    file["m_FileID"] = "12";
+    file["m_FileName"] = "plan.pdf";
+    file["m_FileSize"] = "12K";
+    file["m_Sender"] = "Bob";
+    file["m_FileUrl"] = "/uploads/1001/ab_plan.pdf";
+    file["m_FileType"] = "pdf";
+    const CFiletransferDlg* page = m_dialog->m_pDataDlg->FilePage();
+    ASSERT_NE(page, nullptr);
+    auto listed = [&] {
+        for (const SharedFileRow& row : page->Downloads())
+            if (row.fileId == 12)
+                return true;
+        return false;
+    };
+    m_bob->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_AddNewFile", 0u, file}));
+    ASSERT_TRUE(WaitUntil(listed));
+    EXPECT_EQ(page->Downloads().back().fileSize, 12u * 1024u);
+    EXPECT_EQ(page->Downloads().back().sender, QStringLiteral("Bob"));
+
+    carl.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_DelNewFile", 0u, file}));
+    EXPECT_FALSE(WaitUntil([&] { return !listed(); }, 1000)) << "Carl withdrew Bob's file";
+    m_bob->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_DelNewFile", 0u, file}));
+    EXPECT_TRUE(WaitUntil([&] { return !listed(); })) << "Bob could not withdraw his file";
+}
+
+// The chairman's broadcasts through meetingd: a system broadcast kept for
+// later joiners reaches one who joins afterwards, one without the check box
+// only those present; a text-broadcast line is published on the bus.
+TEST_F(MeetingChatEndToEndTest, AKeptSystemBroadcastReachesALaterJoinerAndAPassingOneDoesNot)
+{
+    JoinWithBob("1001", 52013);
+    QString password = QStringLiteral("chair123");
+    m_dialog->RequestChairman(password);
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == m_ann; })) << "the chair never came";
+
+    m_dialog->m_Door.SystemBroadcast("kept notice", true);
+    m_dialog->m_Door.SystemBroadcast("passing notice", false);
+    m_dialog->m_Door.WordBroadcast("a word to all");
+    RtmpCommand passing;
+    ASSERT_TRUE(m_bob->WaitFor("ClientFunc_SystemBroadCast", passing));
+    ASSERT_GE(passing.arguments.size(), 2u);
+    EXPECT_EQ(passing.arguments[0].AsUInt(), m_ann) << "the server names the sender";
+    EXPECT_EQ(passing.arguments[1].AsString(), "passing notice");
+    std::map<std::string, std::string> published;
+    RtmpCommand item;
+    while (published.size() < 2 && m_bob->WaitFor("Remote_PubMsg", item, 5000))
+        published[item.arguments[0]["name"].AsString()] = item.arguments[0]["body"].AsString();
+    EXPECT_EQ(published["SystemBroadCast"], "kept notice");
+    EXPECT_EQ(published["WordBroadCast"], "a word to all");
+
+    const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
+    TestParticipant dave(port, "1001", "Dave", 0);
+    ASSERT_TRUE(dave.ConnectAndJoin());
+    // The replay holds the kept items by id.
+    const std::string replay = dave.MsgList().ToString();
+    EXPECT_NE(replay.find("\"SystemBroadCast\""), std::string::npos) << replay;
+    EXPECT_NE(replay.find("kept notice"), std::string::npos) << replay;
+    EXPECT_EQ(replay.find("passing notice"), std::string::npos) << replay;
+    EXPECT_FALSE(dave.Receives("ClientFunc_SystemBroadCast", 1000)) << "a passing broadcast reached a later joiner";
 }
 
 } // namespace

@@ -45,6 +45,11 @@ TEST(CallSenderRulesTest, WhoMayActOnAnotherParticipant)
         {"attendee clears the questions", "ClientFunc_ClearQA", {kAnn, kChair, 0, 0, false}, false},
         {"attendee answers", "ClientFunc_AnswerNewQuestion", {kAnn, kChair, 0, 0, false}, false},
         {"answerer answers", "ClientFunc_AnswerNewQuestion", {kAnn, kChair, 0, 0, false, true}, true},
+        {"announcer withdraws a file", "ClientFunc_DelNewFile", {kAnn, kChair, 0, 0, false, false, kAnn}, true},
+        {"chairman withdraws a file", "ClientFunc_DelNewFile", {kChair, kChair, 0, 0, false, false, kAnn}, true},
+        {"third withdraws a file", "ClientFunc_DelNewFile", {kBob, kChair, 0, 0, false, false, kAnn}, false},
+        {"withdraw a file nobody announced", "ClientFunc_DelNewFile", {kBob, kChair, 0, 0, false, false, 0}, false},
+        {"withdraw without a chair", "ClientFunc_DelNewFile", {kBob, 0, 0, 0, false, false, 0}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaySendCall(c.name, c.context), c.allowed) << c.what;

@@ -325,3 +325,45 @@ TEST_F(ChairAuthorityTest, ASharedWebPageCountsOnlyFromTheChairmanOrTheControlHo
   EXPECT_TRUE(Publish(*cid, Item("ShareIE")));
   EXPECT_FALSE(Publish(*bob, Item("ShareIE"), 300)) << "the second request shared a page";
 }
+
+// A shared file leaves everybody's list only at the word of whoever first
+// announced it or of the chairman; a later announcement takes nothing over.
+TEST_F(ChairAuthorityTest, ASharedFileIsWithdrawnOnlyByItsAnnouncerOrTheChairman) {
+  m_grants.Grant("42", "ann-session");
+  auto ann = Joined("Ann", "ann-session");
+  auto bob = Joined("Bob", "bob-session");
+  auto carl = Joined("Carl", "carl-session");
+  auto dave = Joined("Dave", "dave-session");
+  ASSERT_TRUE(Publish(*ann, Item("ChairmanChange", ann->Id())));
+  auto file = [](const AMFVariant& id) {
+    AMFVariant record = AMFVariant::MakeObject();
+    record["m_FileID"] = id;
+    record["m_FileName"] = "plan.pdf";
+    record["m_FileSize"] = "12K";
+    record["m_FileUrl"] = "/uploads/42/ab_plan.pdf";
+    return record;
+  };
+  auto relayed = [&](TestParticipant& sender, const char* function, const AMFVariant& record, bool expected) {
+    sender.Call("ServerFunc_CallClientFunc", CallParameters({function, 0u, record}));
+    RtmpCommand got;
+    return carl->WaitFor(function, got, expected ? 5000 : 500);
+  };
+  ASSERT_TRUE(relayed(*bob, "ClientFunc_AddNewFile", file("12"), true));
+  ASSERT_TRUE(relayed(*dave, "ClientFunc_AddNewFile", file(AMFVariant(12)), true));
+
+  struct Case {
+    const char* what;
+    TestParticipant* sender;
+    AMFVariant id;
+    bool relayed;
+  };
+  const Case cases[] = {
+      {"a third party", dave.get(), AMFVariant("12"), false},
+      {"a third party naming the id as a number", dave.get(), AMFVariant(12), false},
+      {"an attendee, of a file nobody announced", dave.get(), AMFVariant("99"), false},
+      {"the chairman, of a file nobody announced", ann.get(), AMFVariant("99"), true},
+      {"the announcer", bob.get(), AMFVariant(12), true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(relayed(*c.sender, "ClientFunc_DelNewFile", file(c.id), c.relayed), c.relayed) << c.what;
+}
