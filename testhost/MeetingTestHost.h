@@ -36,6 +36,8 @@ public:
     // The sharing page's keys of the state report, and its steps.
     void AddShareState(QJsonObject& state) const;
     bool RunShareStep(const HostStep& step);
+    // The roll call's, the prize draw's and the call windows' keys of the state report.
+    void AddCallsState(QJsonObject& state) const;
     QJsonArray Roster() const;
     static void Emit(QJsonObject event);
 

@@ -74,7 +74,7 @@ constexpr ReplyRow<D> kReplies[] = {
     {"SaveA", &D::OnSaveQAReply, nullptr},
     {"GetFileList", &D::OnGetFileListReply, nullptr},
     {"GetMeetingDocList", &D::OnGetMeetingDocListReply, &D::OnDocListFailed},
-    {"GetIMUserList", &D::OnGetIMUserListReply, nullptr},
+    {"GetIMUserList", &D::OnGetIMUserListReply, &D::OnIMUserListFailed},
     {"AddVote", &D::OnAddVoteReply, &D::OnAddVoteFailed},
     {"GetVoteGridObj", &D::OnGetVoteGridObjReply, &D::OnGetVoteGridFailed},
     {"GetVote", &D::OnGetVoteReply, &D::OnVoteFailed},
@@ -402,6 +402,12 @@ void MeetingJoin::OnGetMeetingDocListReply(const AMFVariant& result)
 void MeetingJoin::OnDocListFailed()
 {
     qCDebug(lcMeetingReplies) << "GetMeetingDocList Failed*****************";
+}
+
+void MeetingJoin::OnIMUserListFailed()
+{
+    // The invitation then offers no contacts.
+    qCDebug(lcMeetingReplies) << "GetIMUserList failed*****************";
 }
 
 void MeetingJoin::OnGetIMUserListReply(const AMFVariant& result)

@@ -55,6 +55,7 @@ public:
     void OnServerListFailed();
     void OnMeetingPropFailed();
     void OnDocListFailed();
+    void OnIMUserListFailed();
     void OnAddVoteFailed();
     void OnGetVoteGridFailed();
     void OnVoteFailed();

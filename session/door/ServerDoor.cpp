@@ -292,3 +292,8 @@ void ServerDoor::AnnounceFileDeleted(const AMFVariant& fileRecord)
 {
     Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_DelNewFile"), 0u, fileRecord}));
 }
+
+void ServerDoor::AnswerRollCall(uint32_t chairmanId)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_NamedMeetingUserACK"), chairmanId}));
+}

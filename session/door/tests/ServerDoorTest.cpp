@@ -297,6 +297,15 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.CallClientFunc("ClientFunc_DelNewFile", 0, Summary()); }},
         {"word broadcast line", [&] { door.WordBroadcast("line 1"); },
          [] { theApp.PubMsg("WordBroadCast", 0, 7, AMFVariant("line 1"), std::string(), std::string(), 0); }},
+        // The roll call's countdown sent this itself.
+        {"report present to the chairman", [&] { door.AnswerRollCall(8); },
+         [] {
+             AMFVariant parameters;
+             parameters[0u] = AMFVariant();
+             parameters[1u] = "ClientFunc_NamedMeetingUserACK";
+             parameters[2u] = 8u;
+             theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc", parameters);
+         }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -364,6 +373,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.SystemBroadcast("a", false);
     door.WordBroadcast("a");
     door.AnnounceFileDeleted(AMFVariant::MakeObject());
+    door.AnswerRollCall(8);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
