@@ -2,7 +2,8 @@
 // the roll, the attendee reports present in her countdown and the chairman's
 // result lists her; the chairman's invitation link opens meetingd's page,
 // whose address a third participant joins with. The telephone call in 1002:
-// the chairman dials "0123" through meetingd's gateway, the callee joins the
+// the chairman draws a winner among both, and the attendee's window ends on
+// it; the chairman dials "0123" through meetingd's gateway, the callee joins the
 // attendee's list with the floor, and the chairman hangs up from his list.
 
 #include "Journey.h"
@@ -21,6 +22,11 @@ constexpr int kChairmanButton = 1024;
 constexpr int kReplyTime = 1107;
 constexpr int kResultList = 1266;
 constexpr int kInviteLink = 1055;
+constexpr int kToolsButton = 1114;
+constexpr int kPrizeSelectAll = 1069;
+constexpr int kPrizeStart = 1071;
+constexpr int kPrizeName = 1057;
+constexpr int kPrizeStop = 1071;
 constexpr int kDialKeyOne = 1069;
 constexpr int kDialKeyZero = 1078;
 constexpr int kDialCall = 1080;
@@ -116,7 +122,7 @@ TEST_F(Journey, RollCallIsAnsweredAndTheInvitationLinkBringsAThirdParticipant)
     Step(QStringLiteral("Cleo joined with the link"), &bea, MeetingTitle());
 }
 
-TEST_F(Journey, TelephoneCalleeJoinsWithTheFloorAndIsHungUpFromTheList)
+TEST_F(Journey, PrizeDrawEndsOnTheWinnerForBothAndATelephoneCalleeIsHungUpFromTheList)
 {
     // Meeting 1002 has the gateway's telephone and H.323 calls, and its own serial.
     const QString address = QStringLiteral("ivra://127.0.0.1:%1/1002/%2/0/0/%3/1/52014/");
@@ -125,6 +131,34 @@ TEST_F(Journey, TelephoneCalleeJoinsWithTheFloorAndIsHungUpFromTheList)
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
     ASSERT_TRUE(TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+
+    // The draw among both participants: Bea watches it end on the winner.
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("TBM_label_GetPrize")}));
+    const QString prize = Text("TBM_label_GetPrize");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(prize); }, 5000));
+    ann.Raise(prize);
+    ann.Click(QStringLiteral("CGetPrizeDlg"), kPrizeSelectAll);
+    Step(QStringLiteral("Ann ticks both"), &ann, prize);
+    ann.Click(QStringLiteral("CGetPrizeDlg"), kPrizeStart);
+    ASSERT_TRUE(WaitUntil([&] { return bea.HasWindow(prize); }, 10000));
+    Step(QStringLiteral("Bea watches the draw"), &bea, prize);
+    ann.Click(QStringLiteral("CPrizeDlg"), kPrizeStop);
+    // The language file quotes the text to keep its trailing blank.
+    const QString winner = Text("Prize_label_PrizeUser").remove(u'"');
+    ASSERT_TRUE(WaitUntil([&] { return bea.Texts(QStringLiteral("CPrizeDlg"), kPrizeName).value(0).startsWith(winner); }, 10000))
+        << bea.Texts(QStringLiteral("CPrizeDlg"), kPrizeName).join(u'|').toStdString();
+    const QString shown = bea.Texts(QStringLiteral("CPrizeDlg"), kPrizeName).value(0).mid(winner.size());
+    EXPECT_TRUE(shown == QStringLiteral("Ann") || shown == QStringLiteral("Bea")) << shown.toStdString();
+    Step(QStringLiteral("Bea sees the winner"), &bea, prize);
+    ann.Click(QStringLiteral("CPrizeDlg"), kPrizeStop);
+    // Ann's draw window, her set-up and Bea's window are closed.
+    for (JourneyParticipant* user : {&ann, &bea}) {
+        for (int tries = 0; tries < 4 && user->HasWindow(prize); ++tries) {
+            user->Close(prize);
+            WaitUntil([] { return false; }, 300);
+        }
+    }
 
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {Text("MakeCallDlg_Title")}));
