@@ -1,6 +1,7 @@
 // The roll call and the invitation link in meeting 1001: the chairman calls
 // the roll, the attendee reports present in her countdown and the chairman's
-// result lists her; the chairman's invitation link opens meetingd's page,
+// result lists her, and his user status shows her account present; the
+// chairman's invitation link opens meetingd's page,
 // whose address a third participant joins with. The telephone call in 1002:
 // the chairman draws a winner among both, and the attendee's window ends on
 // it; the chairman dials "0123" through meetingd's gateway, the callee joins the
@@ -19,9 +20,11 @@
 namespace {
 
 constexpr int kChairmanButton = 1024;
+constexpr int kChairPassword = 1055;
 constexpr int kReplyTime = 1107;
 constexpr int kResultList = 1266;
 constexpr int kInviteLink = 1055;
+constexpr int kInvitedList = 1363;
 constexpr int kToolsButton = 1114;
 constexpr int kPrizeSelectAll = 1069;
 constexpr int kPrizeStart = 1071;
@@ -40,6 +43,9 @@ constexpr int kDialCall = 1080;
         return chosen;
     if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
         return ::testing::AssertionFailure() << "no password dialog";
+    // Into the password edit itself: a loaded display may not have given it the focus yet.
+    participant.Raise(Journey::Text("AC_title"));
+    participant.Click(QStringLiteral("CChairManDlg"), kChairPassword);
     participant.Type(QStringLiteral("chair123"));
     if (!participant.ClickButton(Journey::Text("AC_label_submit")))
         return ::testing::AssertionFailure() << "no submit button";
@@ -103,6 +109,18 @@ TEST_F(Journey, RollCallIsAnsweredAndTheInvitationLinkBringsAThirdParticipant)
     for (const QString& row : rows)
         EXPECT_EQ(row.section(u'\t', 2, 2), Text("TBM_label_reported")) << row.toStdString();
     ASSERT_TRUE(ann.Close(result));
+
+    // The user status: of the invited accounts, Bea's is present (under the
+    // name she joined with) and Bob's is not.
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {Text("UserStatus_label")}));
+    const QString status = Text("UserStatus_label");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(status); }, 5000));
+    const QStringList invited = ann.Texts(QStringLiteral("CUserStatusDlg"), kInvitedList);
+    Step(QStringLiteral("Ann's user status"), &ann, status);
+    EXPECT_TRUE(invited.contains(QStringLiteral("Bea\t") + Text("TBM_label_reported"))) << invited.join(u'|').toStdString();
+    EXPECT_TRUE(invited.contains(QStringLiteral("Bob\t") + Text("TBM_label_noreport"))) << invited.join(u'|').toStdString();
+    ASSERT_TRUE(ann.Close(status));
 
     // The invitation link keeps the web server's port and opens meetingd's page.
     ann.Raise(MeetingTitle());
