@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTreeWidget>
 #include <QTextEdit>
 
 #if TESSALY_DATA_AREA_PAGES
@@ -132,6 +133,13 @@ void AddTexts(const QWidget* widget, QJsonArray& texts)
             QStringList cells;
             for (int column = 0; column < table->columnCount(); ++column)
                 cells << CellText(table, row, column);
+            texts.append(cells.join(QLatin1Char('\t')));
+        }
+    } else if (const auto* tree = qobject_cast<const QTreeWidget*>(widget)) {
+        for (int row = 0; row < tree->topLevelItemCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < tree->columnCount(); ++column)
+                cells << tree->topLevelItem(row)->text(column);
             texts.append(cells.join(QLatin1Char('\t')));
         }
     } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {

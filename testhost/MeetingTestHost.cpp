@@ -24,6 +24,12 @@
 #include "MenuTemplate.h"
 #include "MessageBox.h"
 #include "ShareController.h"
+#include "CallsController.h"
+#include "CH323Dlg.h"
+#include "CMakeCallDlg.h"
+#include "CNamedDlg.h"
+#include "CNamedResultDlg.h"
+#include "CPrizeDlg.h"
 #include "ShareViewInput.h"
 #include "SkinKit.h"
 #include "SystemMenu.h"
@@ -35,6 +41,7 @@
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -166,6 +173,7 @@ QJsonObject MeetingTestHost::State() const
         state[QStringLiteral("names")] = names;
     }
     AddShareState(state);
+    AddCallsState(state);
     // The vote list as "id:status" per row ("5:3,6:1"), and the answering
     // wizard's page on show (-1 without a wizard).
     if (const CVoteDlg* votes = m_window.m_pDataDlg ? m_window.m_pDataDlg->VotePage() : nullptr) {
@@ -211,6 +219,32 @@ void MeetingTestHost::AddShareState(QJsonObject& state) const
     state[QStringLiteral("sharePicture")] = picture.isNull() || !page->m_bShareActive
                                                 ? QString()
                                                 : QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height());
+}
+
+void MeetingTestHost::AddCallsState(QJsonObject& state) const
+{
+    // The roll call: whether a countdown is open, the result's rows as
+    // "name|status|type" and its counts of reported invited and not invited.
+    const CallsController* calls = m_window.m_pCalls.get();
+    state[QStringLiteral("rollCallOpen")] = calls && calls->Countdown() != nullptr;
+    if (const CNamedResultDlg* result = calls ? calls->Result() : nullptr) {
+        QJsonArray rows;
+        const QTreeWidget* list = result->ResultList();
+        for (int row = 0; list && row < list->topLevelItemCount(); ++row)
+            rows.append(list->topLevelItem(row)->text(1) + u'|' + list->topLevelItem(row)->text(2) + u'|'
+                        + list->topLevelItem(row)->text(3));
+        state[QStringLiteral("rollCallRows")] = rows;
+        state[QStringLiteral("rollCallCounts")] =
+            QStringLiteral("%1,%2").arg(result->Tally().ReportedInvited()).arg(result->Tally().ReportedNotInvited());
+    }
+    if (calls)
+        state[QStringLiteral("inviteLink")] = calls->LastInviteLink();
+    // The messenger contacts the join fetched (a participant started from the messenger).
+    state[QStringLiteral("imContacts")] = CParticipantManager::GetInstance()->GetIMUserCount();
+    // The newest prize window's result ("" while it draws) and the call windows' states (-1 before one opened).
+    state[QStringLiteral("prizeResult")] = m_window.m_PrizeWindows.empty() ? QString() : m_window.m_PrizeWindows.back()->ResultText();
+    state[QStringLiteral("callState")] = m_window.m_pMakeCallDlg ? m_window.m_pMakeCallDlg->CallState() : -1;
+    state[QStringLiteral("h323State")] = m_window.m_pH323Dlg ? m_window.m_pH323Dlg->CallState() : -1;
 }
 
 bool MeetingTestHost::RunShareStep(const HostStep& step)
@@ -379,6 +413,11 @@ QWidget* MeetingTestHost::Panel(const QString& name) const
         {"video", m_window.m_pVideoPanelDlg.get()},
         {"share", m_window.m_pShareController ? m_window.m_pShareController->Page() : nullptr},
         {"qa", m_window.m_pDataDlg ? m_window.m_pDataDlg->QuestionPage() : nullptr},
+        // The modeless call windows (the dial pad's keys 1069-1080) and the roll call's.
+        {"dialpad", m_window.m_pMakeCallDlg.get()},
+        {"h323", m_window.m_pH323Dlg.get()},
+        {"countdown", m_window.m_pCalls ? m_window.m_pCalls->Countdown() : nullptr},
+        {"rollresult", m_window.m_pCalls ? m_window.m_pCalls->Result() : nullptr},
     };
     for (const auto& entry : panels) {
         if (name == QLatin1String(entry.name))
@@ -429,6 +468,12 @@ bool MeetingTestHost::RunStep(const HostStep& step)
             if (rows.isEmpty())
                 return fail(QStringLiteral("no row %1 in list %2").arg(step.text).arg(step.id));
             tree->setCurrentItem(rows.front());
+        } else if (auto* box = qobject_cast<QListWidget*>(control)) {
+            // A list box's entry (the invitation's contacts), by its text.
+            const QList<QListWidgetItem*> rows = box->findItems(step.text, Qt::MatchExactly);
+            if (rows.isEmpty())
+                return fail(QStringLiteral("no entry %1 in list %2").arg(step.text).arg(step.id));
+            box->setCurrentItem(rows.front());
         } else
             return fail(QStringLiteral("control %1 is no edit").arg(step.id));
         return done("fill");

@@ -39,6 +39,8 @@ public:
     // The chat's format and the shared-files page's upload and download steps.
     bool RunChatFileStep(const HostStep& step);
     void AddChatFileState(QJsonObject& state) const;
+    // The roll call's, the prize draw's and the call windows' keys of the state report.
+    void AddCallsState(QJsonObject& state) const;
     QJsonArray Roster() const;
     static void Emit(QJsonObject event);
 

@@ -7,6 +7,7 @@
 #include "CRightsManager.h"
 
 #include "CAboutDlg.h"
+#include "CallsController.h"
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
@@ -246,6 +247,7 @@ void CMeetingMainDlg::CreatePanels()
     m_pDocListDlg->m_sigDocumentDeleted.Connect(m_pDataArea.get(), &DataAreaController::DeleteDocument);
     CreateDocumentController();
     ConnectChatSignals();
+    CreateCallsController();
 }
 
 void CMeetingMainDlg::CreateLocalUser()

@@ -73,6 +73,7 @@
 #include <vector>
 
 class CBottomDlg;
+class CallsController;
 class CH323Dlg;
 class CMakeCallDlg;
 class CPrizeDlg;
@@ -245,6 +246,10 @@ public:
     void OnH323Ringing(AMFVariant& invoke);
     void OnStartPrize(AMFVariant& invoke);
     void OnGetPrize(AMFVariant& invoke);
+    // Roll call (bus row 44) and invitations (wiring row 1): m_pCalls's.
+    void OnNamedMeetingUserItem(AMFVariant& item);
+    void Invite();
+    std::unique_ptr<CallsController> m_pCalls;
     void OnChairmanKickOut(AMFVariant& invoke);
     void OnMeetingSyncCycle(AMFVariant& invoke);
     void ShowMakeCallDlg();
@@ -281,6 +286,7 @@ public:
     void OnBeginBallotItem(AMFVariant& item);
     void OnBallotEndedItem(AMFVariant& item);
     void CreateVoteController();
+    void CreateCallsController();
     void OnRightItem(AMFVariant& item);
     void SendBusRecord(const BusRecordSpec& spec, bool deleted);
 

@@ -74,7 +74,7 @@ constexpr ReplyRow<D> kReplies[] = {
     {"SaveA", &D::OnSaveQAReply, nullptr},
     {"GetFileList", &D::OnGetFileListReply, &D::OnGetFileListFailed},
     {"GetMeetingDocList", &D::OnGetMeetingDocListReply, &D::OnDocListFailed},
-    {"GetIMUserList", &D::OnGetIMUserListReply, nullptr},
+    {"GetIMUserList", &D::OnGetIMUserListReply, &D::OnIMUserListFailed},
     {"AddVote", &D::OnAddVoteReply, &D::OnAddVoteFailed},
     {"GetVoteGridObj", &D::OnGetVoteGridObjReply, &D::OnGetVoteGridFailed},
     {"GetVote", &D::OnGetVoteReply, &D::OnVoteFailed},
@@ -410,6 +410,12 @@ void MeetingJoin::OnGetFileListFailed()
 void MeetingJoin::OnDocListFailed()
 {
     qCDebug(lcMeetingReplies) << "GetMeetingDocList Failed*****************";
+}
+
+void MeetingJoin::OnIMUserListFailed()
+{
+    // The invitation then offers no contacts.
+    qCDebug(lcMeetingReplies) << "GetIMUserList failed*****************";
 }
 
 void MeetingJoin::OnGetIMUserListReply(const AMFVariant& result)

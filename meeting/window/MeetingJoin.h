@@ -56,6 +56,7 @@ public:
     void OnMeetingPropFailed();
     void OnDocListFailed();
     void OnGetFileListFailed();
+    void OnIMUserListFailed();
     void OnAddVoteFailed();
     void OnGetVoteGridFailed();
     void OnVoteFailed();

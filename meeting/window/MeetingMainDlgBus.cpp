@@ -73,6 +73,8 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("ShareIE", &D::OnShareIEItem);
     set("DataCurSel", &D::OnDataCurSelItem);
     set("BeginBallot", &D::OnBeginBallotItem);
+    // Roll call.
+    set("NamedMeetingUser", &D::OnNamedMeetingUserItem);
     return effects;
 }();
 

@@ -2,6 +2,7 @@
 // away, the synchronised rotation step and the background music.
 
 #include "CDataDlg.h"
+#include "CallsController.h"
 #include "CH323Dlg.h"
 #include "CMakeCallDlg.h"
 #include "CMeetingApp.h"
@@ -152,4 +153,36 @@ void CMeetingMainDlg::OnMeetingSyncCycle(AMFVariant& invoke)
 void CMeetingMainDlg::ToggleBackgroundMusic()
 {
     PlayBackgroundMusic(!m_Session.m_bBkMusicOn);
+}
+
+// --- roll call and invitations ---
+
+void CMeetingMainDlg::CreateCallsController()
+{
+    CallsController::Window window;
+    window.owner = this;
+    window.chairmanId = [this] { return m_Session.m_nChairmanID; };
+    window.localUserId = [this] { return m_Session.LocalUserID(); };
+    // In the live product only the audience answers.
+    window.answersRollCall = [] {
+        const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+        return theApp.m_nProductType != 1 || (local && local->GetUserType() == 2);
+    };
+    window.fromMessenger = [] { return theApp.m_bFromIM; };
+    window.localAccountId = [this] { return m_Session.m_nLocalAccountID; };
+    window.webHost = [this] {
+        return m_Session.m_strWebPort.empty() ? m_Session.m_strWebHost : m_Session.m_strWebHost + ":" + m_Session.m_strWebPort;
+    };
+    window.serial = [this] { return m_Session.m_Join.m_strSerial; };
+    m_pCalls = std::make_unique<CallsController>(m_Door, std::move(window));
+}
+
+void CMeetingMainDlg::OnNamedMeetingUserItem(AMFVariant& item)
+{
+    m_pCalls->OnRollCallItem(item);
+}
+
+void CMeetingMainDlg::Invite()
+{
+    m_pCalls->Invite();
 }

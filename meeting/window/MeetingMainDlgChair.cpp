@@ -3,6 +3,7 @@
 
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
+#include "CMakeCallDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
@@ -66,7 +67,9 @@ void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
         if (m_pDataDlg)
             m_pDataDlg->SetChairman(false);
         m_Rights.ApplyAllRights();
-        // The dial pad stays hidden while it is not the chairman's.
+        // The dial pad is the chairman's: it goes with the chair.
+        if (m_pMakeCallDlg)
+            m_pMakeCallDlg->hide();
     } else if (newChairmanID != 0 && newChairmanID == local) {
         if (m_pTopDlg)
             m_pTopDlg->SetChairman(true);

@@ -10,6 +10,7 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
+#include "CallsController.h"
 #include "LanguageTexts.h"
 #include "MeetingClock.h"
 #include "ProcessScan.h"
@@ -122,8 +123,9 @@ std::vector<RollCallRow> CMeetingMainDlg::CollectRollCallRows() const
 
 void CMeetingMainDlg::OnRollCallTick()
 {
-    // The rows are shown once the roll-call result dialog exists.
     m_Session.m_RollCallRows = CollectRollCallRows();
+    if (m_pCalls)
+        m_pCalls->ShowRollCallResult(m_Session.m_RollCallRows, CParticipantManager::GetInstance()->GetRelatedUserCount());
     KillTimer(TIMER_ROLL_CALL);
     m_Door.Delete({"NamedMeetingUser", 0, theApp.GetLocalUserID(), AMFVariant(0), "", ""});
 }

@@ -1,6 +1,7 @@
 #include "TopBarCommandDialogs.h"
 
 #include "CGetPrizeDlg.h"
+#include "CNamedDlg.h"
 #include "CMeetingApp.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
@@ -31,6 +32,17 @@ bool RunUserStatus(int&)
     return false;
 }
 
+// The chairman's reply time; OK starts the roll call with it.
+bool RunRollCallSetUp(int& seconds)
+{
+    CNamedDlg dialog;
+    dialog.SetMode(CNamedDlg::kSetUp, 0);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    seconds = dialog.m_nSeconds;
+    return true;
+}
+
 bool RunSystemBroadcast(int&)
 {
     SysbroadCastDlg dialog;
@@ -54,4 +66,5 @@ void RegisterTopBarCommandDialogs(CTopDlg& topBar, IMeetingCore& core)
     topBar.SetCommandDialog(TopBarMenus::ID_USER_STATUS, &RunUserStatus);
     topBar.SetCommandDialog(TopBarMenus::ID_SYSTEM_BROADCAST, &RunSystemBroadcast);
     topBar.SetCommandDialog(TopBarMenus::ID_WORD_BROADCAST, &RunWordBroadcast);
+    topBar.SetCommandDialog(TopBarMenus::ID_ROLL_CALL, &RunRollCallSetUp);
 }

@@ -648,6 +648,8 @@ void MeetingRoom::OnMakeCall(MeetingParticipant& sender, const RtmpCommand& comm
     callee.meetingParam["m_NickName"] = nickname.empty() ? address : nickname;
     callee.meetingParam["m_UserType"] = 0;
     callee.meetingParam["m_BuddyID"] = 0;
+    // The dialled address names the call: a hang-up from the user list sends it back.
+    callee.meetingParam["m_telNumber"] = address;
     Broadcast(Invoke("ClientFunc_UserIn", MakeCallParameters({ListEntry(callee)})), 0);
   });
 }

@@ -297,3 +297,8 @@ void ServerDoor::AnnounceNickName(const std::string& name)
 {
     SetClientProperty("m_NickName", AMFVariant(name));
 }
+
+void ServerDoor::AnswerRollCall(uint32_t chairmanId)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_NamedMeetingUserACK"), chairmanId}));
+}

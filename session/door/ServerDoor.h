@@ -136,6 +136,9 @@ public:
     void WordBroadcast(const std::string& line);
     // Tells everybody a shared file is gone ("ClientFunc_DelNewFile" with its record).
     void AnnounceFileDeleted(const AMFVariant& fileRecord);
+    // An attendee reports present in a roll call: "ClientFunc_NamedMeetingUserACK"
+    // without payload, to the chairman only (the receiver reads the sender).
+    void AnswerRollCall(uint32_t chairmanId);
 
     // "ServerFunc_SetClientProperty" [null, "m_NickName", name]: the local
     // participant's new display name, which the server keeps and hands to everybody.

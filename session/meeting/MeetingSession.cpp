@@ -331,6 +331,11 @@ CParticipant* MeetingSession::AddParticipant(AMFVariant participant)
     qCInfo(lcSessionPresence).noquote() << "joined:" << id << record->GetNickName();
     participant["id"] = id;
     m_View.OnParticipantJoined(*record, participant);
+    // A telephone callee or an H.323 terminal cannot ask for the floor: it
+    // gets it at once, so that it is heard.
+    const uint32_t kind = record->GetRuntimeType();
+    if (kind == 3 || kind == 4)
+        m_RequestQueues.GrantSpeak(id, 1);
     return record;
 }
 

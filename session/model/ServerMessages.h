@@ -84,6 +84,8 @@ inline constexpr std::array kServerMessages = {
                   "RelayedInvokeRules.h: the chairman or the file's announcer"},
     ServerMessage{"ClientFunc_SetAVProp", MessageWay::Relay, "payload the device choices (AVPropRequest)",
                   "AVPropGate: the chairman"},
+    ServerMessage{"ClientFunc_NamedMeetingUserACK", MessageWay::Relay, "no payload, to the chairman",
+                  "any participant; the chairman records only senders in the roster"},
     // --- the bus items the door names ---
     ServerMessage{"RequestSpeak", MessageWay::BusItem, "body {force, userInfo} or false/true on delete",
                   "NamedOrChairman"},

@@ -278,9 +278,8 @@ TEST_F(MeetingCallsWindowTest, PrizeDrawAndUserStatusCommandsOpenTheirDialogs)
     EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_USER_STATUS));
     EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_SYSTEM_BROADCAST));
     EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_WORD_BROADCAST));
-    // The attendees' countdown is not wired to the bus item yet: the roll
-    // call stays grey rather than publish an item nobody answers.
-    EXPECT_FALSE(bar->HasCommandDialog(TopBarMenus::ID_ROLL_CALL));
+    // The attendees answer the bus item with their countdown: the roll call is live.
+    EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_ROLL_CALL));
 }
 
 TEST_F(MeetingCallsWindowTest, SyncCycleStepFromOthersClosesTheTilesAndUnpublishesUnwatchedCameras)

@@ -430,7 +430,10 @@ TEST_F(MeetingServerTest, CallGatewayRingsAnswersAndHangsUp) {
     const uint32_t callee = userIn.arguments[0]["m_MeetBuddyID"].AsUInt();
     EXPECT_FALSE(b->Receives(c.ringing, 100)) << "call states go to the caller only";
 
-    ASSERT_TRUE(a->Call(c.hangUp, CallParameters({"2745212345"})));
+    // The user list hangs up with the address the callee's entry carries.
+    const std::string address = userIn.arguments[0]["m_telNumber"].AsString();
+    EXPECT_EQ(address, "2745212345");
+    ASSERT_TRUE(a->Call(c.hangUp, CallParameters({address})));
     EXPECT_TRUE(a->Receives(c.hungUp, 5000));
     RtmpCommand userOut;
     ASSERT_TRUE(b->WaitFor("ClientFunc_UserOut", userOut));

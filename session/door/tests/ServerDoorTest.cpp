@@ -305,6 +305,15 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
              parameters.PushToArray(AMFVariant("Anna | 2"));
              theApp.GetRtmpClient()->Call("ServerFunc_SetClientProperty", parameters);
          }},
+        // The roll call's countdown sent this itself.
+        {"report present to the chairman", [&] { door.AnswerRollCall(8); },
+         [] {
+             AMFVariant parameters;
+             parameters[0u] = AMFVariant();
+             parameters[1u] = "ClientFunc_NamedMeetingUserACK";
+             parameters[2u] = 8u;
+             theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc", parameters);
+         }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -373,6 +382,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.WordBroadcast("a");
     door.AnnounceFileDeleted(AMFVariant::MakeObject());
     door.AnnounceNickName("a");
+    door.AnswerRollCall(8);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};

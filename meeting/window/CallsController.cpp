@@ -1,0 +1,126 @@
+#include "CallsController.h"
+
+#include "AMFVariant.h"
+#include "CIMInviteDlg.h"
+#include "CInviteDlg.h"
+#include "CNamedDlg.h"
+#include "CNamedResultDlg.h"
+#include "CParticipant.h"
+#include "CParticipantManager.h"
+#include "IMContactList.h"
+#include "MessageBox.h"
+#include "MessengerLineSender.h"
+#include "ServerDoor.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+void CentreOn(QWidget& window, const QWidget* owner)
+{
+    window.adjustSize();
+    if (owner)
+        window.move(owner->geometry().center() - window.rect().center());
+}
+
+} // namespace
+
+CallsController::CallsController(ServerDoor& door, Window window)
+    : m_door(door), m_window(std::move(window)), m_runDialog([](CDialogBase& dialog) { return dialog.DoModal(); })
+{
+}
+
+CallsController::~CallsController() = default;
+
+CNamedDlg* CallsController::Countdown() const
+{
+    return m_pCountdown && m_pCountdown->isVisible() ? m_pCountdown.get() : nullptr;
+}
+
+CNamedResultDlg* CallsController::Result() const
+{
+    return m_pResult.data();
+}
+
+// --- the roll call ---
+
+void CallsController::OnRollCallItem(const AMFVariant& item)
+{
+    if (m_window.answersRollCall && !m_window.answersRollCall())
+        return;
+    // The chairman's own call comes back to him: he counts as present.
+    const uint32_t local = m_window.localUserId ? m_window.localUserId() : 0;
+    if (local != 0 && item["associatedUserID"].AsUInt() == local)
+        return;
+    const uint32_t body = item["body"].AsUInt();
+    const int seconds = static_cast<int>(std::min<uint32_t>(body, std::numeric_limits<int>::max()));
+    auto countdown = std::make_unique<CNamedDlg>();
+    countdown->SetMode(CNamedDlg::kCountdown, seconds);
+    countdown->SetAnswerSender([this] {
+        // The chairman as this window knows him when OK is pressed.
+        const uint32_t chairman = m_window.chairmanId ? m_window.chairmanId() : 0;
+        if (chairman != 0)
+            m_door.AnswerRollCall(chairman);
+    });
+    countdown->Create(nullptr, false);
+    CentreOn(*countdown, m_window.owner);
+    countdown->show();
+    countdown->raise();
+    // The previous countdown (if any) goes only now: its answer is dropped.
+    m_pCountdown = std::move(countdown);
+}
+
+void CallsController::ShowRollCallResult(const std::vector<RollCallRow>& rows, int invitedUsers)
+{
+    auto* result = new CNamedResultDlg(m_window.owner);
+    result->setAttribute(Qt::WA_DeleteOnClose);
+    result->Create(m_window.owner, false);
+    result->SetInvitedUserCount(invitedUsers);
+    for (const RollCallRow& row : rows)
+        result->AddRow(row.nickname, row.answered, row.related);
+    result->UpdateSummary();
+    CentreOn(*result, m_window.owner);
+    result->show();
+    m_pResult = result;
+}
+
+// --- invitations ---
+
+void CallsController::Invite()
+{
+    if (m_window.fromMessenger && m_window.fromMessenger())
+        InviteFromMessenger();
+    else
+        InviteByLink();
+}
+
+void CallsController::InviteByLink()
+{
+    CInviteDlg dialog;
+    dialog.SetInviteLink(m_window.webHost ? m_window.webHost() : std::string(),
+                         m_window.serial ? m_window.serial() : std::string());
+    m_strLastLink = dialog.Link();
+    m_runDialog(dialog);
+}
+
+void CallsController::InviteFromMessenger()
+{
+    CParticipantManager* manager = CParticipantManager::GetInstance();
+    AMFVariant stored = AMFVariant::MakeArray();
+    for (int i = 0; i < manager->GetIMUserCount(); ++i)
+        stored.PushToArray(manager->GetIMUser(i));
+    std::vector<uint32_t> present;
+    for (const CParticipant* participant : manager->GetUsers())
+        present.push_back(participant->GetBuddyID());
+
+    CIMInviteDlg dialog;
+    dialog.SetContacts(IMContactList::FromReply(stored), m_window.localAccountId ? m_window.localAccountId() : 0,
+                       present);
+    m_nLastLines = 0;
+    if (m_runDialog(dialog) != IDOK)
+        return;
+    m_nLastLines = MessengerLineSender::Send(dialog.ChosenIds());
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The window's side of the roll call and the invitations: the attendee's
+// countdown on the bus item "NamedMeetingUser" and its answer to the
+// chairman, the chairman's result list when the reply time is up, and the
+// top bar's invite command (the link to copy, or the messenger's contacts).
+// The window owns one and forwards the bus row, timer 5 and wiring row 1.
+
+#include "RollCallResult.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class AMFVariant;
+class CDialogBase;
+class CNamedDlg;
+class CNamedResultDlg;
+class QWidget;
+class ServerDoor;
+
+class CallsController
+{
+public:
+    // What the controller reads of the meeting, each asked when needed.
+    struct Window
+    {
+        QWidget* owner = nullptr;
+        std::function<uint32_t()> chairmanId;
+        std::function<uint32_t()> localUserId;
+        // Whether the local participant answers roll calls (in the live
+        // product only the audience does).
+        std::function<bool()> answersRollCall;
+        // Started from the messenger: the invite command offers its contacts.
+        std::function<bool()> fromMessenger;
+        std::function<uint32_t()> localAccountId;
+        // The web server as the meeting address names it, "host" or "host:port".
+        std::function<std::string()> webHost;
+        std::function<std::string()> serial;
+    };
+    // Runs a modal dialog and returns its result; tests answer in its place.
+    using DialogRunner = std::function<int(CDialogBase& dialog)>;
+
+    CallsController(ServerDoor& door, Window window);
+    ~CallsController();
+
+    // Bus item "NamedMeetingUser" (sender checked by the dispatch): a
+    // countdown opens modeless, so that the hand-over and later items go on;
+    // OK reports present to the chairman. A later item replaces an open one.
+    void OnRollCallItem(const AMFVariant& item);
+    // Timer 5 on the chairman's side: the result list, modeless, centred.
+    void ShowRollCallResult(const std::vector<RollCallRow>& rows, int invitedUsers);
+    // Wiring row 1.
+    void Invite();
+
+    void SetDialogRunner(DialogRunner run) { m_runDialog = std::move(run); }
+
+    // The open countdown (null when none or when it ended).
+    CNamedDlg* Countdown() const;
+    // The newest result list (null before the first).
+    CNamedResultDlg* Result() const;
+    QString LastInviteLink() const { return m_strLastLink; }
+    // The messenger lines the last invitation wrote.
+    int LastMessengerLines() const { return m_nLastLines; }
+
+private:
+    void InviteByLink();
+    void InviteFromMessenger();
+
+    ServerDoor& m_door;
+    Window m_window;
+    DialogRunner m_runDialog;
+    std::unique_ptr<CNamedDlg> m_pCountdown;
+    // The newest result: each one stays until its Close frees it, or goes
+    // with the window that owns it.
+    QPointer<CNamedResultDlg> m_pResult;
+    QString m_strLastLink;
+    int m_nLastLines = 0;
+};
