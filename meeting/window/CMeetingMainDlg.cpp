@@ -11,6 +11,8 @@
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
 #include "DataAreaController.h"
+#include "DisplayController.h"
+#include "LiveMeetingController.h"
 #include "CExchangeAreaDlg.h"
 #include "CH323Dlg.h"
 #include "CMakeCallDlg.h"
@@ -244,6 +246,8 @@ void CMeetingMainDlg::CreatePanels()
     m_pDocListDlg->m_sigDocumentDeleted.Connect(m_pDataArea.get(), &DataAreaController::DeleteDocument);
     CreateDocumentController();
     ConnectChatSignals();
+    m_pLive = std::make_unique<LiveMeetingController>(*this);
+    m_pDisplay = std::make_unique<DisplayController>(*this);
 }
 
 void CMeetingMainDlg::CreateLocalUser()
@@ -311,22 +315,9 @@ void CMeetingMainDlg::LeaveConfirmed()
     m_bLeaving = true;
     CRtmpClient* client = theApp.GetRtmpClient();
     const bool chairmanOfLive = theApp.m_nProductType == 1 && m_Session.m_nChairmanID != 0 && m_Session.m_nChairmanID == m_Session.LocalUserID();
-    if (chairmanOfLive && client) {
-        // The live meeting and its recording end with the chairman who leaves.
-        m_Session.m_nRecordingState = 0;
-        theApp.DelMsg("StartRecording", 0, 0, AMFVariant(0));
-        AMFVariant stop;
-        stop[0u] = AMFVariant();
-        stop[1u] = 0;
-        client->Call("Remote_StopRecord", stop);
-        AMFVariant time = AMFVariant::MakeObject();
-        time["timetype"] = 1;
-        time["meetingid"] = std::atoi(m_Session.m_Join.m_strMeetingID.c_str());
-        theApp.CallWebService(0, "Meeting", "AddTimeDate", time);
-        if (m_Session.m_nLiveUserID != 0)
-            theApp.DelMsg("LiveUserChange", 0, m_Session.m_nLiveUserID, AMFVariant(0));
-        theApp.DelMsg("StartLiveMeeting", 0, 0, AMFVariant(0));
-    }
+    // The live meeting and its recording end with the chairman who leaves.
+    if (chairmanOfLive && client && m_pLive)
+        m_pLive->EndOnLeave();
     if (client)
         client->Close(0);
     else

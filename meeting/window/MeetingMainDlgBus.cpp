@@ -10,6 +10,7 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "DataAreaController.h"
+#include "LiveMeetingController.h"
 #include "CTopDlg.h"
 #include "CRightsManager.h"
 #include "LanguageTexts.h"
@@ -73,6 +74,9 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("ShareIE", &D::OnShareIEItem);
     set("DataCurSel", &D::OnDataCurSelItem);
     set("BeginBallot", &D::OnBeginBallotItem);
+    // Following the chairman.
+    set("FollowLayout", &D::OnFollowLayoutItem);
+    set("FollowVideo", &D::OnFollowVideoItem);
     return effects;
 }();
 
@@ -103,6 +107,9 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("ShareIE", &D::OnShareIEDeleted);
     set("DataCurSel", &D::OnDataCurSelDeleted);
     set("BeginBallot", &D::OnBallotEndedItem);
+    // Following the chairman.
+    set("FollowLayout", &D::OnFollowLayoutDeleted);
+    set("FollowVideo", &D::OnFollowVideoDeleted);
     return effects;
 }();
 
@@ -229,10 +236,8 @@ void CMeetingMainDlg::OnShowPeopleCountDeleted(AMFVariant&)
 void CMeetingMainDlg::OnStartLiveMeetingItem(AMFVariant& item)
 {
     m_Session.m_nLiveMeetingState = static_cast<int>(item["body"].AsUInt());
-    if (m_pTopDlg)
-        m_pTopDlg->SetLiveState(m_Session.m_nLiveMeetingState);
-    if (m_pBottomDlg)
-        m_pBottomDlg->SetLiveState(m_Session.m_nLiveMeetingState);
+    if (m_pLive)
+        m_pLive->ShowLiveState(m_Session.m_nLiveMeetingState);
 }
 
 void CMeetingMainDlg::OnStartLiveMeetingDeleted(AMFVariant&)
