@@ -173,23 +173,6 @@ void Say(JourneyParticipant& participant, const QString& line)
     participant.Click(QStringLiteral("CExchangeAreaDlg"), kChatSend);
 }
 
-// Takes the chair with the meeting's chairman password, as the top bar offers it.
-::testing::AssertionResult TakeTheChair(JourneyParticipant& participant)
-{
-    participant.Raise(Journey::MeetingTitle());
-    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
-                                                                {Journey::Text("TBM_label_applyChairman")});
-    if (!chosen)
-        return chosen;
-    const QString title = Journey::Text("AC_title");
-    if (!Journey::WaitUntil([&] { return participant.HasWindow(title); }, 5000))
-        return ::testing::AssertionFailure() << "no password dialog";
-    participant.Type(QStringLiteral("chair123"));
-    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
-        return ::testing::AssertionFailure() << "no submit button";
-    return ::testing::AssertionSuccess();
-}
-
 int UserId(JourneyParticipant& seenBy, const QString& name)
 {
     return Journey::RosterRow(seenBy, name)[QStringLiteral("user")].toInt();
@@ -248,7 +231,7 @@ TEST_F(Journey, ChairmanGivesTheFloor)
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
 
-    ASSERT_TRUE(TakeTheChair(ann));
+    ASSERT_TRUE(TakeChair(ann));
     auto crowned = [&](JourneyParticipant& seenBy) {
         return RosterRow(seenBy, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool();
     };
@@ -295,7 +278,7 @@ TEST_F(Journey, VideoIsSeen)
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeTheChair(ann));
+    ASSERT_TRUE(TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
                                {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));

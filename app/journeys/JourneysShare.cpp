@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
 constexpr int kShareButton = 1260;
 constexpr int kControlButton = 1262;
 constexpr int kChooserOk = 1060;
@@ -104,21 +103,6 @@ private:
     int m_presses = 0;
 };
 
-::testing::AssertionResult TakeTheChair(JourneyParticipant& participant)
-{
-    participant.Raise(Journey::MeetingTitle());
-    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
-                                                                {Journey::Text("TBM_label_applyChairman")});
-    if (!chosen)
-        return chosen;
-    if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
-        return ::testing::AssertionFailure() << "no password dialog";
-    participant.Type(QStringLiteral("chair123"));
-    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
-        return ::testing::AssertionFailure() << "no submit button";
-    return ::testing::AssertionSuccess();
-}
-
 // Where a point of the sharer's screen shows in a viewer frame: the picture
 // is the whole screen, scaled to fit the frame keeping its aspect, centred.
 QPoint InView(const QRect& view, const QPoint& screenPoint)
@@ -151,7 +135,7 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeTheChair(ann));
+    ASSERT_TRUE(TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
 
     // Ann opens the sharing page; holding the control right, its Share is live.

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
 // The vote page, the editor and the wizard.
 constexpr int kVoteList = 1166;
 constexpr int kCreateVote = 1021;
@@ -25,21 +24,6 @@ constexpr int kVoteSave = 1177;
 constexpr int kFirstOption = 10001;
 constexpr int kWizardNext = 12324;
 constexpr int kWizardFinish = 12325;
-
-::testing::AssertionResult TakeChair(JourneyParticipant& participant)
-{
-    participant.Raise(Journey::MeetingTitle());
-    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
-                                                                {Journey::Text("TBM_label_applyChairman")});
-    if (!chosen)
-        return chosen;
-    if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
-        return ::testing::AssertionFailure() << "no password dialog";
-    participant.Type(QStringLiteral("chair123"));
-    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
-        return ::testing::AssertionFailure() << "no submit button";
-    return ::testing::AssertionSuccess();
-}
 
 // The vote list's rows as the page shows them, cells joined by tabs.
 QStringList VoteTexts(JourneyParticipant& participant)
