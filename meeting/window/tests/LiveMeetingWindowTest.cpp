@@ -83,10 +83,11 @@ protected:
     {
         ASSERT_TRUE(PrepareMeeting());
         SetNoMeetingExtras();
-        theApp.m_nProductType = 1;
         m_dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitForConnect());
         ASSERT_TRUE(ReceivePresence(kOwn, {Peer(12, "Bob"), Peer(kChair, "Chair")}));
+        // Meeting 1001's properties said product type 0; these tests are about the live product.
+        theApp.m_nProductType = 1;
         TestMediaClient().ClearCalls();
     }
 
@@ -265,6 +266,36 @@ TEST_F(LiveMeetingWindowTest, ReceivedFollowItemsActOnlyInTheLiveProduct)
     theApp.m_nProductType = 1;
     Post("Remote_PubMsg", BusItem("FollowLayout", 12, AMFVariant(0)));
     EXPECT_FALSE(m_dialog->m_Session.m_bFollowLayout);
+}
+
+TEST_F(LiveMeetingWindowTest, LateJoinerFollowsFromTheReplayUntilTheChairChangesHands)
+{
+    m_dialog->m_Session.m_nChairmanID = kChair;
+    AMFVariant follow = BusItem("FollowLayout", kChair, AMFVariant(0));
+    follow["seq"] = 1u;
+    AMFVariant mode = BusItem("LayoutMode", kChair, AMFVariant(2), "FollowLayout");
+    mode["seq"] = 2u;
+    AMFVariant video = BusItem("FollowVideo", kChair, AMFVariant(true));
+    video["seq"] = 3u;
+    AMFVariant replay = AMFVariant::MakeObject();
+    replay["FollowLayout"] = follow;
+    replay["LayoutMode"] = mode;
+    replay["FollowVideo"] = video;
+    Post("Remote_MsgList", replay);
+    EXPECT_TRUE(m_dialog->m_Session.m_bFollowLayout);
+    EXPECT_TRUE(m_dialog->m_Session.m_bFollowVideo);
+    EXPECT_EQ(m_dialog->m_Session.m_nLayoutMode, 2);
+    EXPECT_TRUE(m_dialog->m_pTopDlg->FollowLayoutCheck());
+    EXPECT_TRUE(m_dialog->m_pTopDlg->FollowVideoCheck());
+    EXPECT_FALSE(m_dialog->m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
+
+    // The chair goes from one participant to another: nobody follows the one who left it.
+    m_dialog->m_Session.OnChairmanChange(12);
+    EXPECT_FALSE(m_dialog->m_Session.m_bFollowLayout);
+    EXPECT_FALSE(m_dialog->m_Session.m_bFollowVideo);
+    EXPECT_FALSE(m_dialog->m_pTopDlg->FollowLayoutCheck());
+    EXPECT_FALSE(m_dialog->m_pTopDlg->FollowVideoCheck());
+    EXPECT_TRUE(m_dialog->m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
 }
 
 TEST_F(LiveMeetingWindowTest, LayoutChoiceReachesTheOthersOnlyWhileTheyFollow)
