@@ -201,6 +201,23 @@ TEST_F(LiveMeetingWindowTest, ServerRecordingStartsAndStopsOnConfirmation)
     EXPECT_EQ(m_dialog->m_Session.m_nRecordingState, 0);
 }
 
+TEST_F(LiveMeetingWindowTest, TheLiveChairmanWhoLeavesEndsTheRecordingAndTheLiveMeeting)
+{
+    TakeChair();
+    m_dialog->m_Session.m_nRecordingState = 1;
+    m_dialog->m_pTopDlg->SetServerRecordState(1);
+    m_dialog->m_Session.m_nLiveMeetingState = 1;
+    m_dialog->LeaveConfirmed();
+    EXPECT_EQ(m_dialog->m_pTopDlg->ServerRecordState(), 0);
+    EXPECT_EQ(m_dialog->m_Session.m_nRecordingState, 0);
+    const std::vector<std::string> expected = {"Call Remote_DelMsg", "Call Remote_StopRecord", "Call Remote_DelMsg", "Close"};
+    EXPECT_EQ(TestMediaClient().Operations(), expected);
+    const std::vector<AMFVariant> deleted = Sent("Remote_DelMsg");
+    ASSERT_EQ(deleted.size(), 2u);
+    EXPECT_EQ(deleted[0]["name"].AsString(), "StartRecording");
+    EXPECT_EQ(deleted[1]["name"].AsString(), "StartLiveMeeting");
+}
+
 TEST_F(LiveMeetingWindowTest, FollowCommandsPublishTheModeWithTheItemAndStopTheOwnCameras)
 {
     TakeChair();
