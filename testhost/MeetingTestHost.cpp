@@ -33,8 +33,10 @@
 #include "ShareViewInput.h"
 #include "SkinKit.h"
 #include "SystemMenu.h"
+#include "TopBarMenus.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QColor>
 #include <QApplication>
 #include <QJsonArray>
@@ -200,6 +202,23 @@ QJsonObject MeetingTestHost::State() const
         state[QStringLiteral("uploadRows")] = uploads;
     }
     AddChatFileState(state);
+    // Following the chairman, the full-screen panel and the language the bars are in.
+    state[QStringLiteral("followLayout")] = m_window.m_Session.m_bFollowLayout;
+    state[QStringLiteral("followVideo")] = m_window.m_Session.m_bFollowVideo;
+    state[QStringLiteral("fullScreen")] = theApp.m_bFullScreen;
+    if (m_window.m_pTopDlg) {
+        state[QStringLiteral("followLayoutCheck")] = m_window.m_pTopDlg->FollowLayoutCheck();
+        state[QStringLiteral("followVideoCheck")] = m_window.m_pTopDlg->FollowVideoCheck();
+        state[QStringLiteral("layoutButtonEnabled")] = m_window.m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled();
+        state[QStringLiteral("locale")] = m_window.m_pTopDlg->Locale();
+        state[QStringLiteral("recordText")] = m_window.m_pTopDlg->GetDlgItem(CTopDlg::IDC_RECORD)->property("text").toString();
+        // The layout menu's video item, whose text every product has.
+        if (const QAction* item = FindMenuCommand(m_window.m_pTopDlg->Menu(TopBarMenus::IDR_LAYOUT), TopBarMenus::ID_LAYOUT_VIDEO))
+            state[QStringLiteral("layoutVideoText")] = item->text();
+    }
+    if (m_window.m_pBottomDlg)
+        state[QStringLiteral("liveText")] =
+            m_window.m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_LIVE_STATUS)->property("text").toString();
     return state;
 }
 

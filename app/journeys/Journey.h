@@ -36,6 +36,8 @@ public:
     // Clicks a bar's button, then the items of the menus it opens, in order.
     static ::testing::AssertionResult ChooseFromMenu(JourneyParticipant& participant, const QString& panel, int button,
                                                      const QStringList& items);
+    // Asks for the chair from the top bar with the demo meetings' password.
+    static ::testing::AssertionResult TakeChair(JourneyParticipant& participant);
     // Right-clicks the participant's row in the list, then the item of its menu.
     static ::testing::AssertionResult ChooseForParticipant(JourneyParticipant& participant, const QString& name,
                                                            const QString& item);

@@ -174,12 +174,6 @@ void Say(JourneyParticipant& participant, const QString& line)
     participant.Click(QStringLiteral("CExchangeAreaDlg"), kChatSend);
 }
 
-// Takes the chair with the meeting's chairman password, as the top bar offers it.
-::testing::AssertionResult TakeTheChair(JourneyParticipant& participant)
-{
-    return Journey::TakeChair(participant, QStringLiteral("chair123"));
-}
-
 int UserId(JourneyParticipant& seenBy, const QString& name)
 {
     return Journey::RosterRow(seenBy, name)[QStringLiteral("user")].toInt();
@@ -238,7 +232,7 @@ TEST_F(Journey, ChairmanGivesTheFloor)
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
 
-    ASSERT_TRUE(TakeTheChair(ann));
+    ASSERT_TRUE(TakeChair(ann));
     auto crowned = [&](JourneyParticipant& seenBy) {
         return RosterRow(seenBy, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool();
     };
@@ -285,7 +279,7 @@ TEST_F(Journey, VideoIsSeen)
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeTheChair(ann));
+    ASSERT_TRUE(TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
                                {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));

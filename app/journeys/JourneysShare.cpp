@@ -103,11 +103,6 @@ private:
     int m_presses = 0;
 };
 
-::testing::AssertionResult TakeTheChair(JourneyParticipant& participant)
-{
-    return Journey::TakeChair(participant, QStringLiteral("chair123"));
-}
-
 // Where a point of the sharer's screen shows in a viewer frame: the picture
 // is the whole screen, scaled to fit the frame keeping its aspect, centred.
 QPoint InView(const QRect& view, const QPoint& screenPoint)
@@ -140,7 +135,7 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeTheChair(ann));
+    ASSERT_TRUE(TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
 
     // Ann opens the sharing page; holding the control right, its Share is live.

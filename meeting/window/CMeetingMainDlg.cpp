@@ -12,6 +12,8 @@
 #include "CDataDlg.h"
 #include "CDocListDlg.h"
 #include "DataAreaController.h"
+#include "DisplayController.h"
+#include "LiveMeetingController.h"
 #include "CExchangeAreaDlg.h"
 #include "CH323Dlg.h"
 #include "CMakeCallDlg.h"
@@ -250,6 +252,10 @@ void CMeetingMainDlg::CreatePanels()
     CreateCallsController();
 }
 
+    m_pLive = std::make_unique<LiveMeetingController>(*this);
+    m_pDisplay = std::make_unique<DisplayController>(*this);
+}
+
 void CMeetingMainDlg::CreateLocalUser()
 {
     auto local = std::make_unique<CParticipant>();
@@ -315,22 +321,9 @@ void CMeetingMainDlg::LeaveConfirmed()
     m_bLeaving = true;
     CRtmpClient* client = theApp.GetRtmpClient();
     const bool chairmanOfLive = theApp.m_nProductType == 1 && m_Session.m_nChairmanID != 0 && m_Session.m_nChairmanID == m_Session.LocalUserID();
-    if (chairmanOfLive && client) {
-        // The live meeting and its recording end with the chairman who leaves.
-        m_Session.m_nRecordingState = 0;
-        theApp.DelMsg("StartRecording", 0, 0, AMFVariant(0));
-        AMFVariant stop;
-        stop[0u] = AMFVariant();
-        stop[1u] = 0;
-        client->Call("Remote_StopRecord", stop);
-        AMFVariant time = AMFVariant::MakeObject();
-        time["timetype"] = 1;
-        time["meetingid"] = std::atoi(m_Session.m_Join.m_strMeetingID.c_str());
-        theApp.CallWebService(0, "Meeting", "AddTimeDate", time);
-        if (m_Session.m_nLiveUserID != 0)
-            theApp.DelMsg("LiveUserChange", 0, m_Session.m_nLiveUserID, AMFVariant(0));
-        theApp.DelMsg("StartLiveMeeting", 0, 0, AMFVariant(0));
-    }
+    // The live meeting and its recording end with the chairman who leaves.
+    if (chairmanOfLive && client && m_pLive)
+        m_pLive->EndOnLeave();
     if (client)
         client->Close(0);
     else

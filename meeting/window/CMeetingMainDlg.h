@@ -29,6 +29,8 @@
 //   MeetingMainDlgVideoSync.cpp   synchronised video, the live user, the video cycle
 //   MeetingMainDlgAVProp.cpp      local devices at admission and the remote device exchange
 //   MeetingCoreAdapter.cpp        the meeting as the panels reach it (IMeetingCore, m_Core)
+//   MeetingMainDlgLive.cpp        forwarders to m_pLive (live meeting, server recording,
+//                                 follow modes) and m_pDisplay (full screen, language)
 //
 // Threads: everything runs on the UI thread. The sink's operations are called
 // on the media client's thread and only hand their event over (see
@@ -82,6 +84,8 @@ class CDataDlg;
 class QuestionController;
 class CDocListDlg;
 class DataAreaController;
+class DisplayController;
+class LiveMeetingController;
 class DocumentController;
 class CExchangeAreaDlg;
 class FileTransferController;
@@ -502,6 +506,20 @@ public:
     // The whiteboard's and the shared web page's side of the window.
     std::unique_ptr<DataAreaController> m_pDataArea;
     std::unique_ptr<DocumentController> m_pDocuments;
+    // The live meeting, the server's recording and the follow modes.
+    std::unique_ptr<LiveMeetingController> m_pLive;
+    // The full-screen video panel and the language switch.
+    std::unique_ptr<DisplayController> m_pDisplay;
+    // Wiring rows 13, 3, 20, 21, 22 and the follow items (MeetingMainDlgLive.cpp).
+    void StartLiveMeeting(int barState);
+    void ServerRecord();
+    void OnFollowLayoutCommand(std::string name, bool on);
+    void ToggleFullScreen(bool full);
+    void ChangeLanguage(QString locale);
+    void OnFollowLayoutItem(AMFVariant& item);
+    void OnFollowLayoutDeleted(AMFVariant& item);
+    void OnFollowVideoItem(AMFVariant& item);
+    void OnFollowVideoDeleted(AMFVariant& item);
 
     CSplitterBar* m_wndSplitDataText = nullptr;
     CSplitterBar* m_wndSplitDataVideo = nullptr;

@@ -161,18 +161,37 @@ QMenu* CTopDlg::Menu(int templateId) const
     return found == m_Menus.end() ? nullptr : GetSubMenu(found->second, 0);
 }
 
+namespace {
+
+struct LanguageCommand
+{
+    int command;
+    const char* locale;
+};
+
+constexpr LanguageCommand kLanguageCommands[] = {
+    {TopBarMenus::ID_LANGUAGE_CN, "zh_CN"},
+    {TopBarMenus::ID_LANGUAGE_TW, "zh_TW"},
+    {TopBarMenus::ID_LANGUAGE_EN, "en_US"},
+};
+
+} // namespace
+
 void CTopDlg::InitLanguageMenu()
 {
-    m_strLocale = CMeetingApp::GetLocaleName();
+    SetLocale(CMeetingApp::GetLocaleName());
+}
+
+void CTopDlg::SetLocale(const QString& locale)
+{
+    m_strLocale = locale;
     QMenu* menu = Menu(M::IDR_LANGUAGE);
-    for (int command : {M::ID_LANGUAGE_CN, M::ID_LANGUAGE_TW, M::ID_LANGUAGE_EN})
-        CheckMenuItem(menu, command, false);
-    if (m_strLocale == QLatin1String("zh_CN"))
-        CheckMenuRadioItem(menu, M::ID_LANGUAGE_CN);
-    else if (m_strLocale == QLatin1String("zh_TW"))
-        CheckMenuRadioItem(menu, M::ID_LANGUAGE_TW);
-    else if (m_strLocale == QLatin1String("en_US"))
-        CheckMenuRadioItem(menu, M::ID_LANGUAGE_EN);
+    for (const LanguageCommand& language : kLanguageCommands)
+        CheckMenuItem(menu, language.command, false);
+    for (const LanguageCommand& language : kLanguageCommands) {
+        if (m_strLocale == QLatin1String(language.locale))
+            CheckMenuRadioItem(menu, language.command);
+    }
 }
 
 void CTopDlg::InitMenuPainter()
@@ -551,26 +570,30 @@ void CTopDlg::OnLayoutMenu(int command)
 
 void CTopDlg::OnFollowCommand(int command)
 {
-    const bool on = !CMeetingApp::ToggleMenuCheck(Menu(M::IDR_LAYOUT), command);
+    // The bar's own flag, not the menu's mark, says what holds: the items
+    // leave the menu outside the live product, and the mark goes with them.
     if (command == M::ID_FOLLOW_LAYOUT) {
-        m_bFollowLayout = on;
-        m_sigFollow.Emit(std::string("FollowLayout"), on);
+        SetFollowLayoutCheck(!m_bFollowLayout);
+        m_sigFollow.Emit(std::string("FollowLayout"), m_bFollowLayout);
     } else {
-        m_bFollowVideo = on;
-        m_sigFollow.Emit(std::string("FollowVideo"), on);
+        SetFollowVideoCheck(!m_bFollowVideo);
+        m_sigFollow.Emit(std::string("FollowVideo"), m_bFollowVideo);
     }
 }
 
 void CTopDlg::OnLanguageMenu(int command)
 {
-    const QString locale = command == M::ID_LANGUAGE_CN   ? QStringLiteral("zh_CN")
-                           : command == M::ID_LANGUAGE_TW ? QStringLiteral("zh_TW")
-                                                          : QStringLiteral("en_US");
+    QString locale = QStringLiteral("en_US");
+    for (const LanguageCommand& language : kLanguageCommands) {
+        if (language.command == command)
+            locale = QLatin1String(language.locale);
+    }
     if (locale == m_strLocale)
         return;
-    CheckMenuRadioItem(Menu(M::IDR_LANGUAGE), command);
-    m_strLocale = locale;
+    // The bar takes the locale once the window has switched (SetLocale);
+    // until then the mark stays on the language the texts are in.
     m_sigLanguage.Emit(locale);
+    SetLocale(m_strLocale);
 }
 
 void CTopDlg::OnCommand(int command)

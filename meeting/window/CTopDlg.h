@@ -138,6 +138,8 @@ public:
     bool FollowLayoutCheck() const { return m_bFollowLayout; }
     bool FollowVideoCheck() const { return m_bFollowVideo; }
     QString Locale() const { return m_strLocale; }
+    // The locale the texts are in now: the language menu's mark follows it.
+    void SetLocale(const QString& locale);
     int ChairmanModeCheck() const { return m_bChairmanMode ? 1 : 0; }
     bool LockRoomCheck() const { return m_bRoomLocked; }
     bool AutoSendQuestionsCheck() const { return m_bAutoSendQuestions; }

@@ -10,6 +10,7 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "DataAreaController.h"
+#include "LiveMeetingController.h"
 #include "CTopDlg.h"
 #include "CRightsManager.h"
 #include "LanguageTexts.h"
@@ -75,6 +76,9 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("BeginBallot", &D::OnBeginBallotItem);
     // Roll call.
     set("NamedMeetingUser", &D::OnNamedMeetingUserItem);
+    // Following the chairman.
+    set("FollowLayout", &D::OnFollowLayoutItem);
+    set("FollowVideo", &D::OnFollowVideoItem);
     return effects;
 }();
 
@@ -105,6 +109,9 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("ShareIE", &D::OnShareIEDeleted);
     set("DataCurSel", &D::OnDataCurSelDeleted);
     set("BeginBallot", &D::OnBallotEndedItem);
+    // Following the chairman.
+    set("FollowLayout", &D::OnFollowLayoutDeleted);
+    set("FollowVideo", &D::OnFollowVideoDeleted);
     return effects;
 }();
 
@@ -231,10 +238,8 @@ void CMeetingMainDlg::OnShowPeopleCountDeleted(AMFVariant&)
 void CMeetingMainDlg::OnStartLiveMeetingItem(AMFVariant& item)
 {
     m_Session.m_nLiveMeetingState = static_cast<int>(item["body"].AsUInt());
-    if (m_pTopDlg)
-        m_pTopDlg->SetLiveState(m_Session.m_nLiveMeetingState);
-    if (m_pBottomDlg)
-        m_pBottomDlg->SetLiveState(m_Session.m_nLiveMeetingState);
+    if (m_pLive)
+        m_pLive->ShowLiveState(m_Session.m_nLiveMeetingState);
 }
 
 void CMeetingMainDlg::OnStartLiveMeetingDeleted(AMFVariant&)

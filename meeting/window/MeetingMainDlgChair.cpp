@@ -89,6 +89,9 @@ void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
             SetSyncVideoMode(false, false);
         else
             StopFollowing();
+    } else if (old != 0 && old != newChairmanID && theApp.m_nProductType == 1) {
+        // Everybody followed the chairman who went; meetingd drops the items with him.
+        StopFollowing();
     }
 }
 
@@ -221,8 +224,10 @@ void CMeetingMainDlg::StopFollowing()
 {
     m_Session.m_bFollowLayout = false;
     m_Session.m_bFollowVideo = false;
-    if (m_pTopDlg)
+    if (m_pTopDlg) {
         m_pTopDlg->ClearFollowChecks();
+        m_pTopDlg->EnableLayoutButton(true);
+    }
 }
 
 void CMeetingMainDlg::OnRightItem(AMFVariant& item)

@@ -181,7 +181,7 @@ void CMeetingMainDlg::OnUserInList(AMFVariant& invoke)
     // Alone in a meeting with the automatic chair: the chair mode (and, in
     // product type 0, the layout) is published for everybody who comes later.
     if (theApp.m_bAutoChairman && m_pUserListDlg && m_pUserListDlg->GetRowCount() == 1) {
-        // Taking the chair mode locally comes with the chairmanship.
+        SetChairmanMode(1);
         m_Door.PublishBatch(ChairmanModeBatch(theApp.m_nProductType, m_Session.m_nLayoutMode));
     }
 }
@@ -197,6 +197,17 @@ void CMeetingMainDlg::OnParticipantJoined(CParticipant& record, AMFVariant& part
         AMFVariant arguments;
         arguments[0u] = record.GetMeetBuddyID();
         m_pDataDlg->CallWhiteboard("OnUserIn", arguments);
+    }
+    // Own cameras everybody watches in synchronised mode: the newcomer
+    // watches them too (a rejoining participant would see a black tile).
+    const uint32_t local = m_Session.LocalUserID();
+    CParticipant* own = local != 0 ? CParticipantManager::GetInstance()->FindUser(local) : nullptr;
+    for (const AMFVariant& entry : m_Session.m_SyncWatchList) {
+        if (!own || entry["userID"].AsUInt() != local)
+            continue;
+        const int camera = entry["videoID"].AsInt();
+        if (own->AddVideoWatcher(camera, record.GetMeetBuddyID()) == 1)
+            PublishOwnVideo(local, camera);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
 #include "LanguageTexts.h"
+#include "LiveMeetingRules.h"
 #include "MessageBox.h"
 #include "PictureDownloadPath.h"
 #include "ShellFolders.h"
@@ -195,7 +196,7 @@ void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
         body["videoID"] = static_cast<uint32_t>(camera);
         const UserInfo info = participant->ToUserInfo();
         body["userInfo"] = CMeetingApp::MakeUserInfo(&info);
-        m_Door.Publish({"SyncWatchVideo", 0, userId, body, "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera),
+        m_Door.Publish({"SyncWatchVideo", 0, userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
                         theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode"});
         AMFVariant entry = AMFVariant::MakeObject();
         entry["userID"] = userId;
@@ -250,7 +251,7 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
         // item goes once, or the two would bounce for ever.
         if (RemoveSyncWatchEntry(body))
             m_Door.Delete({"SyncWatchVideo", 0, userId, body,
-                           "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera),
+                           LiveMeetingRules::SyncWatchVideoId(userId, camera),
                            theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode"});
         if (plan.releaseOwnWatchers) {
             participant->ClearVideoWatchers(camera, true);

@@ -14,6 +14,7 @@
 #include "CVideoPanelDlg.h"
 #include "CVidoeCycleDlg.h"
 #include "LanguageTexts.h"
+#include "LiveMeetingRules.h"
 #include "VideoCycleWalk.h"
 
 #include <algorithm>
@@ -211,7 +212,7 @@ void CMeetingMainDlg::ChangeLiveUser(bool on, unsigned userId, int camera)
             m_Door.Publish({"LiveUserChange", 0, userId, body, "", ""});
         }
     } else {
-        const std::string id = "SyncWatchVideo" + std::to_string(userId) + std::to_string(camera);
+        const std::string id = LiveMeetingRules::SyncWatchVideoId(userId, camera);
         if (on)
             m_Door.Publish({"SyncWatchVideo", 0, userId, body, id, "SyncVideoMode"});
         else

@@ -221,6 +221,8 @@ void MeetingRoom::Leave(MeetingParticipant& participant) {
   for (const auto& itemId : m_bus.DropAbout(id, kLeaverItems)) m_store.DeleteBusItem(m_meetingId, itemId);
   if (id == m_authority.ChairmanId()) DropChairQuietly();
   if (m_settings.participantLeft) m_settings.participantLeft(m_meetingId, id);
+  // Nobody is left to stop it: the recording ends with the meeting's last participant.
+  if (m_participants.empty()) EndRecording();
   if (!admitted) return;
   const AMFVariant parameters = MakeCallParameters({id});
   Broadcast(Invoke("ClientFunc_UserOut", parameters), 0);
@@ -398,7 +400,12 @@ void MeetingRoom::OnCallClientFunc2(MeetingParticipant& sender, const RtmpComman
 void MeetingRoom::DropChairQuietly() {
   // The chair and what the clients clear with it when it empties, whatever
   // associatedMsgID the items carried: nobody could unlock the room after.
-  for (const char* name : {"ChairmanChange", "LockRoom", "ChairmanMode", "SyncVideoMode"}) {
+  DropQuietly({"ChairmanChange", "LockRoom", "ChairmanMode", "SyncVideoMode"});
+  m_authority.ClearChair();
+}
+
+void MeetingRoom::DropQuietly(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
     if (!m_bus.Items().count(name)) continue;
     AMFVariant record = AMFVariant::MakeObject();
     record["name"] = name;
@@ -408,7 +415,6 @@ void MeetingRoom::DropChairQuietly() {
     if (m_bus.Delete(record, 0, dropped, error))
       for (const auto& item : dropped) m_store.DeleteBusItem(m_meetingId, MeetingBus::ItemId(item));
   }
-  m_authority.ClearChair();
 }
 
 BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& sender) const {
@@ -438,6 +444,7 @@ bool MeetingRoom::AloneButForOwnAccount(const MeetingParticipant& sender) const 
 
 void MeetingRoom::PublishItems(MeetingParticipant& sender, const AMFVariant& items, bool multi) {
   const uint64_t now = Now();
+  const uint32_t chairBefore = m_authority.ChairmanId();
   AMFVariant forwarded = AMFVariant::MakeArray();
   const size_t count = multi ? (items.IsArray() ? items.MapSize() : 0) : 1;
   std::vector<AMFVariant> judged;
@@ -459,6 +466,10 @@ void MeetingRoom::PublishItems(MeetingParticipant& sender, const AMFVariant& ite
     m_store.SaveBusItem(m_meetingId, id, stored, m_bus.Items().at(id).expiresAt);
     forwarded.PushToArray(stored);
   }
+  // Everybody followed the chairman who gave the chair away: every client
+  // stops following by itself, and a later joiner finds nothing to follow.
+  if (chairBefore != 0 && m_authority.ChairmanId() != 0 && m_authority.ChairmanId() != chairBefore)
+    DropQuietly({"FollowLayout", "FollowVideo"});
   if (forwarded.MapSize() == 0 && !(multi && count == 0)) return;
   const AMFVariant parameters = MakeCallParameters({multi ? forwarded : forwarded[0u]});
   // The publisher hears its own item too: every client runs the same rules over the same sequence.
@@ -524,13 +535,29 @@ void MeetingRoom::OnGetUserList(MeetingParticipant& sender, const RtmpCommand&) 
 }
 
 void MeetingRoom::OnStartRecord(MeetingParticipant& sender, const RtmpCommand& command) {
+  if (!MayRecord(sender)) return;
   if (m_store.CountRecordings(m_meetingId, true) > 0) return;  // one recording at a time
   m_store.StartRecording(m_meetingId, sender.id, Argument(command, 0));
+  m_recordingClock.start();
   m_store.AddRecordingSnapshot(m_meetingId, m_bus.Snapshot());
 }
 
 void MeetingRoom::OnStopRecord(MeetingParticipant& sender, const RtmpCommand&) {
-  m_store.StopRecording(m_meetingId, sender.id);
+  if (MayRecord(sender)) EndRecording();
+}
+
+bool MeetingRoom::MayRecord(const MeetingParticipant& sender) const {
+  return m_authority.ChairmanId() == 0 || m_authority.ChairmanId() == sender.id;
+}
+
+void MeetingRoom::EndRecording() {
+  // A stop without a running recording changes nothing.
+  if (m_store.CountRecordings(m_meetingId, true) == 0) return;
+  // A recording started before the server restarted has no clock here: the
+  // store measures it from its start time.
+  const int64_t durationMs = m_recordingClock.isValid() ? m_recordingClock.elapsed() : -1;
+  m_recordingClock.invalidate();
+  m_store.StopRecording(m_meetingId, durationMs);
 }
 
 void MeetingRoom::OnSetClientProperty(MeetingParticipant& sender, const RtmpCommand& command) {

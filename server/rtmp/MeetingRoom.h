@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -122,7 +124,13 @@ class MeetingRoom : public QObject {
   // Drops the chair and the items that hang on it without telling anybody:
   // every client clears them itself when the chairman leaves.
   void DropChairQuietly();
+  // Drops the kept items of those ids and their dependants without telling anybody.
+  void DropQuietly(std::initializer_list<const char*> names);
   BusAuthority::Sender AuthoritySender(const MeetingParticipant& sender) const;
+  // The chairman, or anybody while the meeting has none (as for the recording's bus item).
+  bool MayRecord(const MeetingParticipant& sender) const;
+  // Ends the running recording, if any, and lists it among the meeting's records.
+  void EndRecording();
 
   std::string m_meetingId;
   Settings m_settings;
@@ -135,4 +143,6 @@ class MeetingRoom : public QObject {
   uint32_t m_whiteboardPages = 1;
   size_t m_shapeChanges = 0;
   std::function<uint32_t()> m_allocateId;
+  // Runs while this room records; the listed length is measured with it.
+  QElapsedTimer m_recordingClock;
 };

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
 
 #include "MeetingBus.h"
@@ -199,10 +200,38 @@ int64_t MeetingStore::StartRecording(const std::string& meetingId, uint32_t user
   return query.lastInsertId().toLongLong();
 }
 
-bool MeetingStore::StopRecording(const std::string& meetingId, uint32_t userId) {
-  (void)userId;
-  return Exec("UPDATE rtmp_recordings SET stopped_at = ? WHERE meeting_id = ? AND stopped_at IS NULL",
-              {Now(), Text(meetingId)});
+bool MeetingStore::StopRecording(const std::string& meetingId, int64_t durationMs) {
+  if (!m_open) return false;
+  QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+  QSqlQuery running(db);
+  running.prepare(QStringLiteral(
+      "SELECT id, started_at FROM rtmp_recordings WHERE meeting_id = ? AND stopped_at IS NULL ORDER BY id DESC LIMIT 1"));
+  running.addBindValue(Text(meetingId));
+  if (!running.exec() || !running.next()) return false;
+  const qint64 id = running.value(0).toLongLong();
+  const qint64 startedAt = running.value(1).toLongLong();
+  running.finish();
+  const qint64 now = Now();
+  if (!Exec("UPDATE rtmp_recordings SET stopped_at = ? WHERE id = ?", {now, id})) return false;
+  // The web service's list of recordings shares the file; a meeting the
+  // catalogue does not know (or a store without the catalogue) keeps the
+  // recording here only.
+  bool numeric = false;
+  const qint64 catalogueId = Text(meetingId).toLongLong(&numeric);
+  if (!numeric) return true;
+  QString meetingName;
+  QSqlQuery name(db);
+  name.prepare(QStringLiteral("SELECT name FROM meetings WHERE id = ?"));
+  name.addBindValue(catalogueId);
+  if (!name.exec()) return true;
+  if (name.next()) meetingName = name.value(0).toString();
+  name.finish();
+  if (meetingName.isEmpty()) meetingName = Text(meetingId);
+  const QString start = QDateTime::fromSecsSinceEpoch(startedAt).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const qint64 length = durationMs >= 0 ? durationMs : std::max<qint64>(0, now - startedAt) * 1000;
+  Exec("INSERT INTO records (meeting_id, name, duration_ms) VALUES (?, ?, ?)",
+       {catalogueId, meetingName + QLatin1Char(' ') + start, length});
+  return true;
 }
 
 void MeetingStore::AddRecordingSnapshot(const std::string& meetingId, const AMFVariant& bus) {

@@ -302,3 +302,43 @@ void ServerDoor::AnswerRollCall(uint32_t chairmanId)
 {
     Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_NamedMeetingUserACK"), chairmanId}));
 }
+
+void ServerDoor::AnnounceLiveState(int state)
+{
+    Publish({"StartLiveMeeting", 0, 0, AMFVariant(state), std::string(), std::string()});
+}
+
+void ServerDoor::PushMessages()
+{
+    Call("Remote_PushMsgs", MakeCallParameters({0}));
+}
+
+void ServerDoor::AnnounceServerRecording(bool recording)
+{
+    Announce({"StartRecording", 0, 0, AMFVariant(recording ? 1 : 0), std::string(), std::string()}, recording);
+}
+
+void ServerDoor::StartServerRecording(const AMFVariant& page)
+{
+    Call("Remote_StartRecord", MakeCallParameters({page}));
+}
+
+void ServerDoor::StopServerRecording()
+{
+    Call("Remote_StopRecord", MakeCallParameters({0}));
+}
+
+void ServerDoor::FollowLayout(bool on, int layoutMode)
+{
+    if (!on) {
+        Delete({"FollowLayout", 0, 0, AMFVariant(false), "FollowLayout", "ChairmanChange"});
+        return;
+    }
+    PublishBatch(std::vector<BusRecordSpec>{{"FollowLayout", 0, 0, AMFVariant(0), "FollowLayout", "ChairmanChange"},
+                                            {"LayoutMode", 0, 0, AMFVariant(layoutMode), "LayoutMode", "FollowLayout"}});
+}
+
+void ServerDoor::FollowVideo(bool on)
+{
+    Announce({"FollowVideo", 0, 0, AMFVariant(on), "FollowVideo", "ChairmanChange"}, on);
+}

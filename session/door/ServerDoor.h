@@ -144,6 +144,27 @@ public:
     // participant's new display name, which the server keeps and hands to everybody.
     void AnnounceNickName(const std::string& name);
 
+    // --- the live meeting, the server's recording and the follow modes ---
+
+    // "StartLiveMeeting" with the new state (1 live, 2 paused), to everybody.
+    void AnnounceLiveState(int state);
+    // "Remote_PushMsgs" [null, 0]: the media server takes the bus as it stands
+    // whenever the broadcast (re)starts.
+    void PushMessages();
+    // "StartRecording": announced with body 1 while the server records,
+    // withdrawn with body 0.
+    void AnnounceServerRecording(bool recording);
+    // "Remote_StartRecord" [null, the whiteboard's page]; "Remote_StopRecord" [null, 0].
+    void StartServerRecording(const AMFVariant& page);
+    void StopServerRecording();
+    // Everybody follows the chairman's layout: "FollowLayout" (body 0, dropped
+    // with "ChairmanChange") and the current "LayoutMode" (dropped with
+    // "FollowLayout") in one batch, so a late joiner gets both; off deletes
+    // "FollowLayout" (body false).
+    void FollowLayout(bool on, int layoutMode);
+    // "FollowVideo" (body true, dropped with "ChairmanChange"); off deletes it (body false).
+    void FollowVideo(bool on);
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
     // A setting kept on the bus while it holds: published when on, deleted otherwise.

@@ -154,3 +154,21 @@ GALLERY_PAGE("video-menu")
     }
     CParticipantManager::DestroyInstance();
 }
+
+GALLERY_PAGE("video-panel-full-screen")
+{
+    // The panel as the top bar's full-screen command detaches it: a
+    // captioned, resizable window of its own, without its title strip.
+    SetUpPeople(context);
+    TestMeetingCore core;
+    Panel panel(core, 960, 600);
+    panel.dialog->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint);
+    for (const Person& person : kPeople)
+        panel.Add(person.id, person.id);
+    panel.dialog->SetFullScreenMode(true);
+    panel.dialog->show();
+    panel.dialog->RecalcLayout();
+    panel.Settle();
+    context.Shot(QStringLiteral("detached"), *panel.dialog);
+    CParticipantManager::DestroyInstance();
+}

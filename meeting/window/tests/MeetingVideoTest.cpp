@@ -405,7 +405,7 @@ TEST_F(MeetingVideoTest, LiveUserCommandPublishesTheWatchOrTheLiveUser)
     auto published = SentItems("Remote_PubMsg");
     ASSERT_EQ(published.size(), 1u);
     EXPECT_EQ(published[0]["name"].AsString(), "SyncWatchVideo");
-    EXPECT_EQ(published[0]["id"].AsString(), "SyncWatchVideo120");
+    EXPECT_EQ(published[0]["id"].AsString(), "SyncWatchVideo12-0");
     EXPECT_EQ(published[0]["associatedMsgID"].AsString(), "SyncVideoMode");
     EXPECT_EQ(published[0]["body"]["userInfo"]["m_MeetBuddyID"].AsUInt(), 12u);
     ASSERT_EQ(m_dialog->m_Session.m_SyncWatchList.size(), 1u);
@@ -413,7 +413,7 @@ TEST_F(MeetingVideoTest, LiveUserCommandPublishesTheWatchOrTheLiveUser)
     panel->m_sigLiveChange.Emit(false, 12, 0);
     auto deleted = SentItems("Remote_DelMsg");
     ASSERT_EQ(deleted.size(), 1u);
-    EXPECT_EQ(deleted[0]["id"].AsString(), "SyncWatchVideo120");
+    EXPECT_EQ(deleted[0]["id"].AsString(), "SyncWatchVideo12-0");
     EXPECT_TRUE(m_dialog->m_Session.m_SyncWatchList.empty());
 
     // Our own camera: everybody else watches it, so it goes on air; off takes it back.
@@ -452,10 +452,10 @@ TEST_F(MeetingVideoTest, LateJoinerOpensTheChairmansCamerasFromTheReplay)
     mode["seq"] = 1;
     AMFVariant first = BusItem("SyncWatchVideo", 20, 12, VideoBody(12, 0));
     first["seq"] = 2;
-    first["id"] = "SyncWatchVideo120";
+    first["id"] = "SyncWatchVideo12-0";
     AMFVariant second = BusItem("SyncWatchVideo", 20, 14, VideoBody(14, 0));
     second["seq"] = 3;
-    second["id"] = "SyncWatchVideo140";
+    second["id"] = "SyncWatchVideo14-0";
     replay["a"] = second;
     replay["b"] = mode;
     replay["c"] = first;

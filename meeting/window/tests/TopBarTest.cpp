@@ -285,11 +285,21 @@ TEST_F(TopBarTest, LanguageAndLayoutMenus)
     m_bar->OnCommand(currentCommand);
     EXPECT_TRUE(m_log.events.empty()) << "the current language is no change";
     m_bar->OnCommand(other);
+    ASSERT_EQ(m_log.events.size(), 1u);
+    // Nothing switched yet: the mark stays on the language the texts are in.
+    QMenu* language = m_bar->Menu(M::IDR_LANGUAGE);
+    EXPECT_TRUE(IsMenuItemChecked(language, currentCommand));
+    EXPECT_FALSE(IsMenuItemChecked(language, other));
+    EXPECT_EQ(m_bar->Locale(), current);
+    // The window's switch ran: the bar takes the locale, and the same choice is no change.
+    m_bar->SetLocale(other == M::ID_LANGUAGE_CN ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
     m_bar->OnCommand(other);
     ASSERT_EQ(m_log.events.size(), 1u);
-    QMenu* language = m_bar->Menu(M::IDR_LANGUAGE);
     EXPECT_TRUE(IsMenuItemChecked(language, other));
     EXPECT_FALSE(IsMenuItemChecked(language, currentCommand));
+    // The old language can be picked again.
+    m_bar->OnCommand(currentCommand);
+    EXPECT_EQ(m_log.events.size(), 2u);
     // The language names are the template's own in every language.
     EXPECT_EQ(FindMenuCommand(language, M::ID_LANGUAGE_EN)->text(), QStringLiteral("English"));
 

@@ -175,17 +175,23 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     QMenu* tools = top.Menu(M::IDR_TOOLS);
     QMenu* layout = top.Menu(M::IDR_LAYOUT);
     QMenu* language = top.Menu(M::IDR_LANGUAGE);
+    QMenu* record = top.Menu(M::IDR_RECORD);
     // Rows of the window's wiring that have no handler yet.
-    EXPECT_FALSE(IsMenuItemEnabled(tools, M::ID_DUAL_SCREEN));
-    EXPECT_FALSE(IsMenuItemEnabled(layout, M::ID_FOLLOW_LAYOUT));
-    EXPECT_FALSE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
-    for (int button : {CTopDlg::IDC_LIVE, CTopDlg::IDC_RECORD, CTopDlg::IDC_LANGUAGE})
-        EXPECT_FALSE(top.GetDlgItem(button)->isEnabled()) << button;
+    EXPECT_FALSE(IsMenuItemEnabled(record, M::ID_RECORD_LOCAL));
     // Rows that have one.
     for (int command : {M::ID_TOP_MOST, M::ID_EDIT_NICKNAME})
         EXPECT_TRUE(IsMenuItemEnabled(tools, command)) << command;
     EXPECT_TRUE(IsMenuItemEnabled(layout, M::ID_LAYOUT_VIDEO));
+    EXPECT_TRUE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
+    EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LANGUAGE)->isEnabled());
+
+    // Without the window's handler the language row goes grey, button and all.
+    top.m_sigLanguage.Disconnect(m_dialog.get());
+    top.RefreshWiredItems();
+    top.EnableTools(true);
+    EXPECT_FALSE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
+    EXPECT_FALSE(top.GetDlgItem(CTopDlg::IDC_LANGUAGE)->isEnabled());
 
     // A handler arrives for the language row: its items and button come back.
     struct Listener : CSignalReceiver {
@@ -197,6 +203,7 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     EXPECT_TRUE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LANGUAGE)->isEnabled());
     top.m_sigLanguage.Disconnect(&listener);
+    top.m_sigLanguage.Connect(m_dialog.get(), &CMeetingMainDlg::ChangeLanguage);
 }
 
 TEST_F(TopBarWindowTest, TheLayoutMenuLaysOutTheWindowAndTheChairmanTellsTheOthers)

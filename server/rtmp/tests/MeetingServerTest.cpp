@@ -610,3 +610,45 @@ TEST_F(RoomLifetimeTest, OnlyKnownMeetingsGetARoomAndAnEmptyRoomIsFreed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeetingServerTest, FollowItemsReplayToLateJoinersUntilTheChairChanges) {
+  auto a = Joined("Ann");
+  auto b = Joined("Bob");
+  AMFVariant chair = BusItem("ChairmanChange");
+  chair["associatedUserID"] = a->Id();
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({chair})));
+  ASSERT_TRUE(b->Receives("Remote_PubMsg", 5000));
+  AMFVariant follow = BusItem("FollowLayout");
+  follow["associatedMsgID"] = "ChairmanChange";
+  follow["body"] = 0;
+  AMFVariant mode = BusItem("LayoutMode");
+  mode["associatedMsgID"] = "FollowLayout";
+  mode["body"] = 2;
+  AMFVariant batch = AMFVariant::MakeArray();
+  batch.PushToArray(follow);
+  batch.PushToArray(mode);
+  ASSERT_TRUE(a->Call("Remote_PubMsgMulti", CallParameters({batch})));
+  ASSERT_TRUE(b->Receives("Remote_PubMsgMulti", 5000));
+  AMFVariant video = BusItem("FollowVideo");
+  video["associatedMsgID"] = "ChairmanChange";
+  video["body"] = true;
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({video})));
+  ASSERT_TRUE(b->Receives("Remote_PubMsg", 5000));
+
+  // Both items and the chairman's mode come back to a late joiner.
+  auto late = Joined("Late");
+  for (const char* id : {"FollowLayout", "LayoutMode", "FollowVideo"}) EXPECT_TRUE(late->MsgList().HasKey(id)) << id;
+
+  // The chair goes to Bob: the items Ann's chair carried go with it.
+  AMFVariant handOver = BusItem("ChairmanChange");
+  handOver["associatedUserID"] = b->Id();
+  ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({handOver})));
+  ASSERT_TRUE(b->Receives("Remote_PubMsg", 5000));
+  auto later = Joined("Later");
+  for (const char* id : {"FollowLayout", "LayoutMode", "FollowVideo"}) EXPECT_FALSE(later->MsgList().HasKey(id)) << id;
+  EXPECT_TRUE(later->MsgList().HasKey("ChairmanChange"));
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 
 #include <arpa/inet.h>
@@ -10,8 +12,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "TempDir.h"
 #include "TestParticipant.h"
@@ -88,6 +95,67 @@ TEST_F(MeetingdRtmpTest, ParticipantsOverAnAttachedSocketMeet) {
   RtmpCommand userIn;
   ASSERT_TRUE(bob.WaitFor("ClientFunc_UserIn", userIn));
   EXPECT_EQ(userIn.arguments[0]["m_NickName"].AsString(), "Ann");
+}
+
+// The recordings the web service lists for a meeting: (name, length in ms), oldest first.
+std::vector<std::pair<std::string, qint64>> Records(const std::string& database, int meeting) {
+  std::vector<std::pair<std::string, qint64>> records;
+  {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("records-check"));
+    db.setDatabaseName(QString::fromStdString(database));
+    if (db.open()) {
+      QSqlQuery query(db);
+      query.prepare(QStringLiteral("SELECT name, duration_ms FROM records WHERE meeting_id = ? ORDER BY id"));
+      query.addBindValue(meeting);
+      if (query.exec())
+        while (query.next()) records.emplace_back(query.value(0).toString().toStdString(), query.value(1).toLongLong());
+    }
+  }
+  QSqlDatabase::removeDatabase(QStringLiteral("records-check"));
+  return records;
+}
+
+// A server function's effects are in the database once a later call was answered.
+void RoundTrip(TestParticipant& participant) {
+  ASSERT_TRUE(participant.Call("ServerFunc_WBRequestDocs", CallParameters({0})));
+  ASSERT_TRUE(participant.Receives("ClientFunc_DocsAll", 5000));
+}
+
+TEST_F(MeetingdRtmpTest, StoppedRecordingsAreListedWithTheirLength) {
+  const std::string database = m_dir.File("meetingd.db").string();
+  auto ann = std::make_unique<TestParticipant>(m_port, "1001", "Ann");
+  ASSERT_TRUE(ann->ConnectAndJoin()) << ann->Connection().Error();
+  // The demo data lists recordings of its own.
+  const size_t seeded = Records(database, 1001).size();
+
+  // A stop without a running recording changes nothing.
+  ASSERT_TRUE(ann->Call("Remote_StopRecord", CallParameters({0})));
+  RoundTrip(*ann);
+  EXPECT_EQ(Records(database, 1001).size(), seeded);
+
+  ASSERT_TRUE(ann->Call("Remote_StartRecord", CallParameters({1})));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(ann->Call("Remote_StopRecord", CallParameters({0})));
+  RoundTrip(*ann);
+  const auto records = Records(database, 1001);
+  ASSERT_EQ(records.size(), seeded + 1);
+  EXPECT_EQ(records.back().first.rfind("Demo meeting 20", 0), 0u) << records.back().first << ": name and start time";
+  EXPECT_GE(records.back().second, 300);
+  EXPECT_LT(records.back().second, 60000);
+  // The second stop finds nothing running.
+  ASSERT_TRUE(ann->Call("Remote_StopRecord", CallParameters({0})));
+  RoundTrip(*ann);
+  EXPECT_EQ(Records(database, 1001).size(), seeded + 1);
+
+  // A recording nobody stopped ends with the last participant.
+  ASSERT_TRUE(ann->Call("Remote_StartRecord", CallParameters({1})));
+  RoundTrip(*ann);
+  ann->Connection().Close();
+  ann.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Records(database, 1001).size() < seeded + 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Records(database, 1001).size(), seeded + 2);
 }
 
 }  // namespace

@@ -314,6 +314,47 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
              parameters[2u] = 8u;
              theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc", parameters);
          }},
+        // The leaving chairman of a live meeting sent these through the application and the client.
+        {"the live state", [&] { door.AnnounceLiveState(2); },
+         [] { theApp.PubMsg("StartLiveMeeting", 0, 0, AMFVariant(2), std::string(), std::string(), 0); }},
+        {"the bus to the media server", [&] { door.PushMessages(); },
+         [] {
+             AMFVariant parameters;
+             parameters[0u] = AMFVariant();
+             parameters[1u] = 0;
+             theApp.GetRtmpClient()->Call("Remote_PushMsgs", parameters);
+         }},
+        {"recording announced", [&] { door.AnnounceServerRecording(true); },
+         [] { theApp.PubMsg("StartRecording", 0, 0, AMFVariant(1), std::string(), std::string(), 0); }},
+        {"recording withdrawn", [&] { door.AnnounceServerRecording(false); },
+         [] { theApp.DelMsg("StartRecording", 0, 0, AMFVariant(0)); }},
+        {"start recording on the server", [&] { door.StartServerRecording(item.body); },
+         [&] {
+             AMFVariant parameters;
+             parameters[0u] = AMFVariant();
+             parameters[1u] = item.body;
+             theApp.GetRtmpClient()->Call("Remote_StartRecord", parameters);
+         }},
+        {"stop recording on the server", [&] { door.StopServerRecording(); },
+         [] {
+             AMFVariant stop;
+             stop[0u] = AMFVariant();
+             stop[1u] = 0;
+             theApp.GetRtmpClient()->Call("Remote_StopRecord", stop);
+         }},
+        {"follow the layout", [&] { door.FollowLayout(true, 2); },
+         [] {
+             AMFVariant items = AMFVariant::MakeArray();
+             items.PushToArray(theApp.BuildRemoteMsg("FollowLayout", 0, 0, AMFVariant(0), "FollowLayout", "ChairmanChange", 0));
+             items.PushToArray(theApp.BuildRemoteMsg("LayoutMode", 0, 0, AMFVariant(2), "LayoutMode", "FollowLayout", 0));
+             theApp.PubMsgMulti(items);
+         }},
+        {"stop following the layout", [&] { door.FollowLayout(false, 2); },
+         [] { theApp.DelMsg("FollowLayout", 0, 0, AMFVariant(false), "FollowLayout", "ChairmanChange"); }},
+        {"follow the video", [&] { door.FollowVideo(true); },
+         [] { theApp.PubMsg("FollowVideo", 0, 0, AMFVariant(true), "FollowVideo", "ChairmanChange", 0); }},
+        {"stop following the video", [&] { door.FollowVideo(false); },
+         [] { theApp.DelMsg("FollowVideo", 0, 0, AMFVariant(false), "FollowVideo", "ChairmanChange"); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -383,6 +424,16 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.AnnounceFileDeleted(AMFVariant::MakeObject());
     door.AnnounceNickName("a");
     door.AnswerRollCall(8);
+    door.AnnounceLiveState(1);
+    door.PushMessages();
+    door.AnnounceServerRecording(true);
+    door.AnnounceServerRecording(false);
+    door.StartServerRecording(AMFVariant(1));
+    door.StopServerRecording();
+    door.FollowLayout(true, 1);
+    door.FollowLayout(false, 1);
+    door.FollowVideo(true);
+    door.FollowVideo(false);
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};

@@ -1,0 +1,111 @@
+#include "DisplayController.h"
+
+#include "CBottomDlg.h"
+#include "CDataDlg.h"
+#include "CDocListDlg.h"
+#include "CExchangeAreaDlg.h"
+#include "CMakeCallDlg.h"
+#include "CMeetingApp.h"
+#include "CMeetingMainDlg.h"
+#include "CRightsManager.h"
+#include "CSetDlg.h"
+#include "CTopDlg.h"
+#include "CUserListDlg.h"
+#include "CVideoDlg.h"
+#include "CVideoPanelDlg.h"
+#include "CVideoSetingDlg.h"
+#include "LanguageLoader.h"
+#include "LiveMeetingRules.h"
+
+#include <QScreen>
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+// A top-level window with a caption and a frame to size it by; no close box:
+// the way back is the same command.
+constexpr Qt::WindowFlags kDetachedFlags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                           | Qt::WindowMinMaxButtonsHint;
+
+} // namespace
+
+DisplayController::DisplayController(CMeetingMainDlg& window)
+    : m_window(window)
+{
+}
+
+void DisplayController::ToggleFullScreen(bool full)
+{
+    CVideoPanelDlg* panel = m_window.m_pVideoPanelDlg.get();
+    if (!panel || full == theApp.m_bFullScreen)
+        return;
+    if (!full) {
+        panel->setParent(&m_window, Qt::Widget);
+        // The layout places the panel only where its table changed: it goes
+        // back where it was.
+        panel->setGeometry(m_rcPanelInWindow);
+        panel->show();
+        panel->SetFullScreenMode(false);
+        theApp.m_bFullScreen = false;
+        m_window.Layout();
+        return;
+    }
+    const auto count = static_cast<size_t>(std::clamp(theApp.m_nMonitorCount, 0, CMeetingMainDlg::kMaxMonitors));
+    const std::span<const QRect> monitors(theApp.m_rcMonitors.data(), count);
+    const int index = LiveMeetingRules::FullScreenMonitor(monitors, m_window.frameGeometry());
+    QRect target = index >= 0 ? monitors[static_cast<size_t>(index)] : QRect();
+    if (target.isEmpty() && m_window.screen())
+        target = m_window.screen()->geometry();
+    m_rcPanelInWindow = panel->geometry();
+    theApp.m_bFullScreen = true;
+    m_window.Layout();
+    panel->setParent(nullptr, kDetachedFlags);
+    panel->show();
+    panel->setGeometry(target);
+    panel->SetFullScreenMode(true);
+}
+
+void DisplayController::ChangeLanguage(const QString& locale)
+{
+    // A missing file loads as empty texts; every step still runs.
+    LoadLanguage(locale);
+    if (m_window.m_pTopDlg)
+        m_window.m_pTopDlg->ApplyLanguage();
+    if (m_window.m_pUserListDlg)
+        m_window.m_pUserListDlg->ApplyLanguage();
+    if (m_window.m_pDocListDlg)
+        m_window.m_pDocListDlg->ApplyLanguage();
+    if (m_window.m_pBottomDlg)
+        m_window.m_pBottomDlg->ApplyLanguage();
+    if (m_window.m_pDataDlg)
+        m_window.m_pDataDlg->ApplyLanguage();
+    if (m_window.m_pVideoPanelDlg)
+        m_window.m_pVideoPanelDlg->ApplyLanguage();
+    if (m_window.m_pExchangeAreaDlg)
+        m_window.m_pExchangeAreaDlg->ApplyLanguage();
+    if (m_window.m_pDataDlg) {
+        AMFVariant arguments = AMFVariant::MakeArray();
+        arguments.PushToArray(AMFVariant(locale.toStdString()));
+        m_window.m_pDataDlg->CallWhiteboard("changeLanguage", arguments);
+    }
+    // Dialogs never opened read the new texts when they are made.
+    if (m_window.m_pSetDlg)
+        m_window.m_pSetDlg->ApplyLanguage();
+    if (m_window.m_pVideoSetingDlg)
+        m_window.m_pVideoSetingDlg->ApplyLanguage();
+    if (m_window.m_pMakeCallDlg)
+        m_window.m_pMakeCallDlg->ApplyLanguage();
+    CRightsManager::GetInstance()->RelabelAll();
+    const unsigned liveUser = m_window.m_Session.m_nLiveUserID;
+    if (theApp.m_nProductType == 1 && liveUser != 0 && m_window.m_pVideoPanelDlg) {
+        if (CVideoDlg* video = m_window.m_pVideoPanelDlg->FindVideo(static_cast<int>(liveUser), 0))
+            video->ApplyLanguage();
+    }
+    // The bottom bar's live status is a state text: shown again in the new language.
+    if (m_window.m_pBottomDlg)
+        m_window.m_pBottomDlg->SetLiveState(m_window.m_Session.m_nLiveMeetingState);
+    if (m_window.m_pTopDlg)
+        m_window.m_pTopDlg->SetLocale(locale);
+}

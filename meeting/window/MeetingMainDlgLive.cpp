@@ -1,0 +1,60 @@
+// The top bar's live, server-recording, follow, full-screen and language
+// commands and the follow items: forwarders to the window's controllers.
+
+#include "CMeetingMainDlg.h"
+#include "DisplayController.h"
+#include "LiveMeetingController.h"
+
+void CMeetingMainDlg::StartLiveMeeting(int barState)
+{
+    if (m_pLive)
+        m_pLive->StartLiveMeeting(barState);
+}
+
+void CMeetingMainDlg::ServerRecord()
+{
+    if (m_pLive)
+        m_pLive->ServerRecord();
+}
+
+void CMeetingMainDlg::OnFollowLayoutCommand(std::string name, bool on)
+{
+    if (m_pLive)
+        m_pLive->OnFollowLayoutCommand(name, on);
+}
+
+void CMeetingMainDlg::ToggleFullScreen(bool full)
+{
+    if (m_pDisplay)
+        m_pDisplay->ToggleFullScreen(full);
+}
+
+void CMeetingMainDlg::ChangeLanguage(QString locale)
+{
+    if (m_pDisplay)
+        m_pDisplay->ChangeLanguage(locale);
+}
+
+void CMeetingMainDlg::OnFollowLayoutItem(AMFVariant&)
+{
+    if (m_pLive)
+        m_pLive->OnFollowLayout(true);
+}
+
+void CMeetingMainDlg::OnFollowLayoutDeleted(AMFVariant&)
+{
+    if (m_pLive)
+        m_pLive->OnFollowLayout(false);
+}
+
+void CMeetingMainDlg::OnFollowVideoItem(AMFVariant&)
+{
+    if (m_pLive)
+        m_pLive->OnFollowVideo(true);
+}
+
+void CMeetingMainDlg::OnFollowVideoDeleted(AMFVariant&)
+{
+    if (m_pLive)
+        m_pLive->OnFollowVideo(false);
+}
