@@ -250,8 +250,6 @@ void CMeetingMainDlg::CreatePanels()
     CreateDocumentController();
     ConnectChatSignals();
     CreateCallsController();
-}
-
     m_pLive = std::make_unique<LiveMeetingController>(*this);
     m_pDisplay = std::make_unique<DisplayController>(*this);
 }
