@@ -31,6 +31,8 @@ constexpr std::array kStepNames = {
     StepName{"qa-assign", HostStep::Kind::QaAssign},
     StepName{"vote-row", HostStep::Kind::VoteRow},
     StepName{"vote-option", HostStep::Kind::VoteOption},
+    StepName{"media-open", HostStep::Kind::MediaOpen},
+    StepName{"vod-start", HostStep::Kind::VodStart},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -84,6 +86,7 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::QaAssign:
     case Kind::VoteRow:
     case Kind::VoteOption:
+    case Kind::VodStart:
         if (!ReadInt(object, "id", &step->id)) {
             *error = QStringLiteral("a control id is needed");
             return false;
@@ -144,6 +147,12 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::QaSelect:
         if (step->text.isEmpty()) {
             *error = QStringLiteral("qa-select needs the question's text");
+            return false;
+        }
+        break;
+    case Kind::MediaOpen:
+        if (step->text.isEmpty()) {
+            *error = QStringLiteral("media-open needs a file in text");
             return false;
         }
         break;

@@ -94,6 +94,7 @@ class CTopDlg;
 class CUserListDlg;
 class CVideoPanelDlg;
 class VoteController;
+class MediaController;
 // video watching
 class CSetDlg;
 class CVideoSetingDlg;
@@ -281,6 +282,12 @@ public:
     void OnBeginBallotItem(AMFVariant& item);
     void OnBallotEndedItem(AMFVariant& item);
     void CreateVoteController();
+    // Media sharing, the recorded-meeting page and local recording: the
+    // media controller's.
+    void OnVodPlayerItem(AMFVariant& item);
+    void OnVodPlayerDeleted(AMFVariant& item);
+    void LocalRecord();
+    void CreateMediaController();
     void OnRightItem(AMFVariant& item);
     void SendBusRecord(const BusRecordSpec& spec, bool deleted);
 
@@ -488,6 +495,8 @@ public:
     std::unique_ptr<QuestionController> m_pQuestions;
     // Votes: the vote page's meeting and the answering wizard.
     std::unique_ptr<VoteController> m_pVote;
+    // Media-file sharing, the recorded-meeting page and local recording.
+    std::unique_ptr<MediaController> m_pMedia;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
     // The whiteboard's and the shared web page's side of the window.

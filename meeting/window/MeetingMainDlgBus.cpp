@@ -16,6 +16,7 @@
 #include "MessageBox.h"
 #include "BusSenderRules.h"
 #include "VoteController.h"
+#include "MediaController.h"
 
 #include <QLoggingCategory>
 
@@ -73,6 +74,7 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("ShareIE", &D::OnShareIEItem);
     set("DataCurSel", &D::OnDataCurSelItem);
     set("BeginBallot", &D::OnBeginBallotItem);
+    set("VODPlayerMsg", &D::OnVodPlayerItem);
     return effects;
 }();
 
@@ -103,6 +105,7 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("ShareIE", &D::OnShareIEDeleted);
     set("DataCurSel", &D::OnDataCurSelDeleted);
     set("BeginBallot", &D::OnBallotEndedItem);
+    set("VODPlayerMsg", &D::OnVodPlayerDeleted);
     return effects;
 }();
 
@@ -331,4 +334,17 @@ void CMeetingMainDlg::OnBeginBallotItem(AMFVariant& item)
 void CMeetingMainDlg::OnBallotEndedItem(AMFVariant& item)
 {
     m_pVote->OnBallotEnded(item["body"].AsUInt());
+}
+
+void CMeetingMainDlg::OnVodPlayerItem(AMFVariant& item)
+{
+    // The body is the record id, read as an unsigned number; one that does
+    // not fit an id plays nothing.
+    const uint32_t recordId = item["body"].AsUInt();
+    m_pMedia->OnPlayerItem(recordId <= 0x7FFFFFFFu ? static_cast<int>(recordId) : 0);
+}
+
+void CMeetingMainDlg::OnVodPlayerDeleted(AMFVariant&)
+{
+    m_pMedia->OnPlayerItem(0);
 }

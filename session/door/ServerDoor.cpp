@@ -292,3 +292,15 @@ void ServerDoor::AnnounceFileDeleted(const AMFVariant& fileRecord)
 {
     Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_DelNewFile"), 0u, fileRecord}));
 }
+
+void ServerDoor::PlayRecording(int recordId)
+{
+    Call("Remote_PubMsg", MakeCallParameters({theApp.BuildRemoteMsg("VODPlayerMsg", 0, 0, AMFVariant(int32_t(recordId)),
+                                                                    std::string(), std::string(), 0)}));
+}
+
+void ServerDoor::StopRecordingPlayer()
+{
+    Call("Remote_DelMsg", MakeCallParameters({theApp.BuildRemoteMsg("VODPlayerMsg", 0, 0, AMFVariant(), std::string(),
+                                                                    std::string(), 0)}));
+}

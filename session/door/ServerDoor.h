@@ -137,6 +137,11 @@ public:
     // Tells everybody a shared file is gone ("ClientFunc_DelNewFile" with its record).
     void AnnounceFileDeleted(const AMFVariant& fileRecord);
 
+    // The recording the chairman plays for everybody ("VODPlayerMsg", body
+    // the record id, kept for later joiners); deleted when it stops.
+    void PlayRecording(int recordId);
+    void StopRecordingPlayer();
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
     // A setting kept on the bus while it holds: published when on, deleted otherwise.

@@ -103,6 +103,8 @@ inline constexpr std::array kServerMessages = {
                   "ChairmanOrRight AllowOperateVote"},
     ServerMessage{"SystemBroadCast", MessageWay::BusItem, "body: the text", "Anyone"},
     ServerMessage{"WordBroadCast", MessageWay::BusItem, "body: the line", "Anyone"},
+    ServerMessage{"VODPlayerMsg", MessageWay::BusItem, "body the record id played for everybody",
+                  "ChairmanOrNoChair"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

@@ -180,9 +180,10 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
         EXPECT_FALSE(IsMenuItemEnabled(tools, command)) << command;
     EXPECT_FALSE(IsMenuItemEnabled(layout, M::ID_FOLLOW_LAYOUT));
     EXPECT_FALSE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
-    for (int button : {CTopDlg::IDC_LIVE, CTopDlg::IDC_RECORD, CTopDlg::IDC_LANGUAGE})
+    for (int button : {CTopDlg::IDC_LIVE, CTopDlg::IDC_LANGUAGE})
         EXPECT_FALSE(top.GetDlgItem(button)->isEnabled()) << button;
-    // Rows that have one.
+    // Rows that have one (the record button's local recording).
+    EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_RECORD)->isEnabled());
     EXPECT_TRUE(IsMenuItemEnabled(tools, M::ID_TOP_MOST));
     EXPECT_TRUE(IsMenuItemEnabled(layout, M::ID_LAYOUT_VIDEO));
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());

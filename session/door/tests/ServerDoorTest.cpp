@@ -297,6 +297,11 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.CallClientFunc("ClientFunc_DelNewFile", 0, Summary()); }},
         {"word broadcast line", [&] { door.WordBroadcast("line 1"); },
          [] { theApp.PubMsg("WordBroadCast", 0, 7, AMFVariant("line 1"), std::string(), std::string(), 0); }},
+        // The recorded-meeting page's start and stop.
+        {"play a recording for everybody", [&] { door.PlayRecording(9); },
+         [] { theApp.PubMsg("VODPlayerMsg", 0, 0, AMFVariant(int32_t(9)), "", "", 0); }},
+        {"stop the recording", [&] { door.StopRecordingPlayer(); },
+         [] { theApp.DelMsg("VODPlayerMsg", 0, 0, AMFVariant(), "", ""); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -364,6 +369,8 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.SystemBroadcast("a", false);
     door.WordBroadcast("a");
     door.AnnounceFileDeleted(AMFVariant::MakeObject());
+    door.PlayRecording(9);
+    door.StopRecordingPlayer();
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};
