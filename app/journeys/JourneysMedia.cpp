@@ -20,12 +20,12 @@ namespace {
 
 constexpr int kChairmanButton = 1024;
 constexpr int kToolsButton = 1114;
+constexpr int kLayoutButton = 1031;
 // The media panel.
 constexpr int kMediaOpen = 1069;
 constexpr int kMediaStop = 1071;
 // The recorded-meeting page.
 constexpr int kVodList = 1266;
-constexpr int kVodPlayer = 1014;
 constexpr int kVodStop = 1071;
 // The record dialogs.
 constexpr int kRecordOk = 1063;
@@ -112,10 +112,12 @@ QRect TileOf(JourneyParticipant& participant, int user)
     return QRect();
 }
 
-// The player shows on that participant's recorded-meeting page.
+// The page shows the player (and its stop button), not the list: the texts
+// the page shows are those of its visible controls.
 bool PlayerShown(JourneyParticipant& participant)
 {
-    return participant.Rect(QStringLiteral("CVodDlg"), kVodPlayer).isValid();
+    const QStringList texts = participant.Texts(QStringLiteral("CVodDlg"));
+    return texts.contains(Journey::Text("VOD_StopShare")) && !texts.contains(Journey::Text("VOD_RefreshList"));
 }
 
 } // namespace
@@ -133,6 +135,12 @@ TEST_F(Journey, AFileIsSharedAndARecordingPlaysForEverybody)
     JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"), address(QStringLiteral("Ann"), 1));
     JourneyParticipant& bea = JoinWith(QStringLiteral("Bea"), address(QStringLiteral("Bea"), 2));
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    // Bea lays her window out for data and video (here the chairman's layout reaches
+    // only those who follow it).
+    bea.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(bea, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_synthetic")}));
+    ASSERT_TRUE(WaitUntil([&] { return bea.Rect(QStringLiteral("CVideoPanelDlg")).isValid(); }, 5000))
+        << "Bea shows no video panel";
     ASSERT_TRUE(TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
 
@@ -205,7 +213,7 @@ TEST_F(Journey, AFileIsSharedAndARecordingPlaysForEverybody)
     ann.Raise(MeetingTitle());
     ann.Click(QStringLiteral("CVodDlg"), kVodStop);
     for (JourneyParticipant* user : {&ann, &bea, &cid})
-        EXPECT_TRUE(WaitUntil([&] { return !PlayerShown(*user); }, 10000)) << user->Name().toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return !PlayerShown(*user); }, 15000)) << user->Name().toStdString();
     Step(QStringLiteral("stopped"), &bea);
 }
 

@@ -249,8 +249,18 @@ void CVodDlg::ApplyLayout(bool playing)
     m_LayoutTable.Clear();
     for (const LayoutWidget& widget : kLayoutWidgets)
         m_Layout.AddWidget(widget.name, GetDlgItem(widget.id));
-    for (const char* row : VodPlayer::Layout(playing).rows)
+    const VodPlayer::LayoutRows& rows = VodPlayer::Layout(playing);
+    for (const char* row : rows.rows) {
+        // The stop button's column is 60 pixels, or what its caption needs
+        // in the current language, so the caption is never cut.
+        if (playing && row == rows.rows[1]) {
+            QWidget* stop = GetDlgItem(IDC_STOP);
+            const int width = qMax(60, stop->fontMetrics().horizontalAdvance(g_VOD_StopShare) + 16);
+            m_LayoutTable.AddRow(QString::asprintf(" zzz,X,%d", width).toStdString());
+            continue;
+        }
         m_LayoutTable.AddRow(row);
+    }
     m_Layout.SetLayout(m_LayoutTable);
     m_Layout.DoLayout(width(), height());
     update();
