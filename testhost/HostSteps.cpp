@@ -39,6 +39,8 @@ constexpr std::array kStepNames = {
     StepName{"upload", HostStep::Kind::Upload},
     StepName{"download", HostStep::Kind::Download},
     StepName{"delete-upload", HostStep::Kind::DeleteUpload},
+    StepName{"media-open", HostStep::Kind::MediaOpen},
+    StepName{"vod-start", HostStep::Kind::VodStart},
 };
 
 // Control ids, commands and results are whole numbers in int's range.
@@ -92,6 +94,7 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::QaAssign:
     case Kind::VoteRow:
     case Kind::VoteOption:
+    case Kind::VodStart:
         if (!ReadInt(object, "id", &step->id)) {
             *error = QStringLiteral("a control id is needed");
             return false;
@@ -191,6 +194,9 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::DeleteUpload:
         if (!ReadInt(object, "id", &step->id)) {
             *error = QStringLiteral("delete-upload needs a row");
+    case Kind::MediaOpen:
+        if (step->text.isEmpty()) {
+            *error = QStringLiteral("media-open needs a file in text");
             return false;
         }
         break;

@@ -46,10 +46,15 @@
 //   {"step": "download", "id": 0, "text": "/path/file"}  the download link of that download row, the
 //                                                        save dialog answering with that path
 //   {"step": "delete-upload", "id": 0}                   the delete link of that own upload row
+//   {"step": "media-open", "text": "/path/clip.mp4"} the media panel's Open, the file chooser
+//                                                        answering with that file
+//   {"step": "vod-start", "id": 0}                       the "start" link of that row of the
+//                                                        recorded-meeting page
 // Panels: "main", "top", "bottom", "userlist", "data", "doclist",
 // "exchange", "video", "share" (the data area's sharing page), "qa" (the
 // questions page: its buttons, filters and menu commands on the selected
-// entry) and "dialog" (the modal dialog on top).
+// entry), "dialog" (the modal dialog on top), "media" (the media-file panel)
+// and "vod" (the recorded-meeting page).
 
 #include <QJsonObject>
 #include <QString>
@@ -59,7 +64,7 @@ struct HostStep
     enum class Kind { Press, Fill, Menu, SysMenu, EndDialog, AnswerBoxes, Wait, State, Exit, Leave, SelectUser, Check, Ask,
                       Share, GiveControl, ViewClick, Grab, Look, QaSelect, QaAssign,
                       VoteRow, VoteOption, ChooseFile, UploadDocument, CutScreen, Format, Upload, Download,
-                      DeleteUpload };
+                      DeleteUpload, MediaOpen, VodStart };
 
     Kind kind = Kind::State;
     QString panel;

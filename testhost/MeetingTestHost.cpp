@@ -34,6 +34,9 @@
 #include "SkinKit.h"
 #include "SystemMenu.h"
 #include "TopBarMenus.h"
+#include "CMediaDlg.h"
+#include "CVodDlg.h"
+#include "MediaController.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -42,6 +45,7 @@
 #include <QJsonArray>
 #include <QComboBox>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -183,6 +187,21 @@ QJsonObject MeetingTestHost::State() const
         for (int row = 0; row < votes->RowCount(); ++row)
             rows.append(QStringLiteral("%1:%2").arg(votes->Row(row).VoteId()).arg(votes->Row(row).status));
         state[QStringLiteral("votes")] = rows.join(u',');
+    }
+    // Media sharing, the recorded-meeting page ("vod": the player's address
+    // while one plays, "" on the list) and local recording.
+    if (const MediaController* media = m_window.m_pMedia.get()) {
+        const CMediaDlg* panel = media->MediaPanel();
+        state[QStringLiteral("mediaShown")] = panel->isVisible();
+        state[QStringLiteral("mediaPlaying")] = panel->m_bPlaying;
+        state[QStringLiteral("mediaDuration")] = panel->m_nDuration;
+        state[QStringLiteral("mediaPosition")] = panel->GetControl<QLabel>(CMediaDlg::IDC_NOW_TIME)->text();
+        if (const CVodDlg* vod = media->VodPage()) {
+            state[QStringLiteral("vod")] = vod->IsPlaying() ? vod->PlayerAddress() : QString();
+            state[QStringLiteral("vodRows")] = vod->RecordList()->rowCount();
+        }
+        state[QStringLiteral("localRecording")] = media->IsLocalRecording();
+        state[QStringLiteral("localRecordPath")] = media->LocalRecordPath();
     }
     const auto* sheet = qobject_cast<const CVoteShowSheet*>(QApplication::activeModalWidget());
     state[QStringLiteral("votePage")] = sheet ? sheet->GetActiveIndex() : -1;
@@ -377,6 +396,14 @@ void MeetingTestHost::OnInput()
 
 void MeetingTestHost::Poll()
 {
+    // The recorded-meeting page's player reports the address it would show
+    // instead of starting a browser engine in every host.
+    if (CVodDlg* vod = m_window.m_pMedia ? m_window.m_pMedia->VodPage() : nullptr; vod && !m_bVodPlayerReported) {
+        m_bVodPlayerReported = true;
+        vod->m_navigate = [](QWidget*, const QString& url) {
+            Emit({{QStringLiteral("event"), QStringLiteral("player")}, {QStringLiteral("url"), url}});
+        };
+    }
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != m_lastModal && modal != &m_window) {
         const auto* dialog = qobject_cast<CDialogBase*>(modal);
@@ -437,6 +464,8 @@ QWidget* MeetingTestHost::Panel(const QString& name) const
         {"h323", m_window.m_pH323Dlg.get()},
         {"countdown", m_window.m_pCalls ? m_window.m_pCalls->Countdown() : nullptr},
         {"rollresult", m_window.m_pCalls ? m_window.m_pCalls->Result() : nullptr},
+        {"media", m_window.m_pMedia ? m_window.m_pMedia->MediaPanel() : nullptr},
+        {"vod", m_window.m_pMedia ? m_window.m_pMedia->VodPage() : nullptr},
     };
     for (const auto& entry : panels) {
         if (name == QLatin1String(entry.name))
@@ -600,6 +629,24 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         done("vote-row");
         page->List()->selectRow(step.id);
         return true;
+    }
+    case Kind::MediaOpen: {
+        CMediaDlg* media = m_window.m_pMedia ? m_window.m_pMedia->MediaPanel() : nullptr;
+        if (!media)
+            return fail(QStringLiteral("no media panel"));
+        const QString file = step.text;
+        media->m_chooseFile = [file](QWidget*) { return file; };
+        done("media-open");
+        media->GetControl<QAbstractButton>(CMediaDlg::IDC_OPEN)->click();
+        return true;
+    }
+    case Kind::VodStart: {
+        CVodDlg* vod = m_window.m_pMedia ? m_window.m_pMedia->VodPage() : nullptr;
+        if (!vod || !vod->RecordList() || step.id >= vod->RecordList()->rowCount())
+            return fail(QStringLiteral("no recording row %1").arg(step.id));
+        // The link's click, as the list posts it.
+        PostMessage(vod, WM_LISTEX_DOWNFILE, static_cast<WPARAM>(step.id), 0);
+        return done("vod-start");
     }
     case Kind::VoteOption: {
         // Ticks option `id` of the answering wizard's page on show.

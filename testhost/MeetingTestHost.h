@@ -66,6 +66,7 @@ private:
     std::deque<HostStep> m_steps;
     std::optional<QDeadlineTimer> m_waitDeadline;
     QTimer m_poll;
+    bool m_bVodPlayerReported = false;
     QJsonObject m_lastState;
     QJsonArray m_lastRoster;
     QWidget* m_lastModal = nullptr;

@@ -1,4 +1,5 @@
 #include "CDataDlg.h"
+#include "CVodDlg.h"
 #include "CAppShareAreaDlg.h"
 #include "CVoteDlg.h"
 
@@ -663,8 +664,17 @@ void CDataDlg::HideTrafficTab()
     RemoveTab(m_pTrafficDlg.get());
 }
 
-void CDataDlg::SetMeetingRecords(const AMFVariant&) {}
-void CDataDlg::PlayRecord(int) {}
+void CDataDlg::SetMeetingRecords(const AMFVariant& records)
+{
+    if (auto* page = qobject_cast<CVodDlg*>(Page(DataPage::Vod)))
+        page->SetRecordList(records);
+}
+
+void CDataDlg::PlayRecord(int recordId)
+{
+    if (auto* page = qobject_cast<CVodDlg*>(Page(DataPage::Vod)))
+        page->PlayRecord(recordId);
+}
 
 // --- shared web page ---
 

@@ -1,6 +1,9 @@
 #include "CMeetingMainDlg.h"
 #include "CVoteDlg.h"
 #include "VoteController.h"
+#include "MediaController.h"
+#include "CMediaDlg.h"
+#include "CVodDlg.h"
 #include "CFiletransferDlg.h"
 #include "FileTransferController.h"
 #include "DocumentController.h"
@@ -38,6 +41,7 @@
 #include "SystemMenu.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -241,6 +245,8 @@ void CMeetingMainDlg::CreatePanels()
     // first shown finds its lists.
     m_pFileTransfer->Page()->Create(m_pDataDlg.get(), true);
     m_pDataDlg->SetPage(DataPage::FileTransfer, m_pFileTransfer->Page());
+    CreateMediaController();
+    m_pDataDlg->SetPage(DataPage::Vod, m_pMedia->VodPage(m_pDataDlg.get()));
     m_pDataDlg->Create(this);
     m_pUserListDlg = std::make_unique<CUserListDlg>();
     m_pUserListDlg->Create(this);
@@ -504,4 +510,30 @@ void CMeetingMainDlg::CreateVoteController()
             m_pDataDlg->UpdateVoteCountdown(seconds, voteId, ended);
     };
     m_pVote = std::make_unique<VoteController>(std::move(window));
+}
+
+void CMeetingMainDlg::CreateMediaController()
+{
+    MediaController::Window window;
+    window.owner = this;
+    window.mediaClient = [] { return theApp.GetRtmpClient(); };
+    window.isChairman = [this] { return m_Session.IsLocalChairman(); };
+    window.webBaseUrl = [this] { return m_Session.m_strWebBase; };
+    window.meetingId = [this] { return m_Session.m_Join.m_strMeetingID; };
+    window.showRecording = [this](bool recording) {
+        if (m_pTopDlg)
+            m_pTopDlg->SetLocalRecordState(recording);
+    };
+    window.requestRecordList = [this] {
+        // The meeting id as a number, as the join's request sends it.
+        theApp.CallWebService(0, "Record", "GetMeetingRecord",
+                              AMFVariant(std::atoi(m_Session.m_Join.m_strMeetingID.c_str())));
+    };
+    m_pMedia = std::make_unique<MediaController>(m_Door, std::move(window));
+    m_pTopDlg->m_pMediaDlg = m_pMedia->MediaPanel();
+}
+
+void CMeetingMainDlg::LocalRecord()
+{
+    m_pMedia->LocalRecord();
 }

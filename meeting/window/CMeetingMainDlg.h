@@ -99,6 +99,7 @@ class CTopDlg;
 class CUserListDlg;
 class CVideoPanelDlg;
 class VoteController;
+class MediaController;
 // video watching
 class CSetDlg;
 class CVideoSetingDlg;
@@ -291,6 +292,12 @@ public:
     void OnBallotEndedItem(AMFVariant& item);
     void CreateVoteController();
     void CreateCallsController();
+    // Media sharing, the recorded-meeting page and local recording: the
+    // media controller's.
+    void OnVodPlayerItem(AMFVariant& item);
+    void OnVodPlayerDeleted(AMFVariant& item);
+    void LocalRecord();
+    void CreateMediaController();
     void OnRightItem(AMFVariant& item);
     void SendBusRecord(const BusRecordSpec& spec, bool deleted);
 
@@ -501,6 +508,8 @@ public:
     std::unique_ptr<QuestionController> m_pQuestions;
     // Votes: the vote page's meeting and the answering wizard.
     std::unique_ptr<VoteController> m_pVote;
+    // Media-file sharing, the recorded-meeting page and local recording.
+    std::unique_ptr<MediaController> m_pMedia;
     std::unique_ptr<CUserListDlg> m_pUserListDlg;
     std::unique_ptr<CDocListDlg> m_pDocListDlg;
     // The whiteboard's and the shared web page's side of the window.

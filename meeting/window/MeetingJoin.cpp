@@ -4,6 +4,7 @@
 
 #include "QuestionController.h"
 #include "VoteController.h"
+#include "MediaController.h"
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CExchangeAreaDlg.h"
@@ -81,7 +82,7 @@ constexpr ReplyRow<D> kReplies[] = {
     {"GetInfoByVoteIDObj", &D::OnGetInfoByVoteIDObjReply, &D::OnVoteFailed},
     {"UpdateVoteObj", &D::OnUpdateVoteObjReply, &D::OnUpdateVoteFailed},
     {"GetAppInfo", &D::OnGetAppInfoReply, nullptr},
-    {"GetMeetingRecord", &D::OnGetMeetingRecordReply, nullptr},
+    {"GetMeetingRecord", &D::OnGetMeetingRecordReply, &D::OnMeetingRecordFailed},
     {"GetUserRelatedInfo", &D::OnGetUserRelatedInfoReply, nullptr},
     {"RequestChairman", &D::OnRequestChairmanReply, &D::OnRequestChairmanFailed},
 };
@@ -194,6 +195,9 @@ void MeetingJoin::ApplyFeatureString()
     if (m_dlg.m_pBottomDlg)
         m_dlg.m_pBottomDlg->RecalcLayout();
     m_dlg.ApplyTopBarFeatures();
+    // The recorded meetings' tab, for product type 1.
+    if (m_dlg.m_pDataDlg)
+        m_dlg.m_pDataDlg->AddVodTab();
     m_dlg.Layout();
 }
 
@@ -494,6 +498,13 @@ void MeetingJoin::OnGetMeetingRecordReply(const AMFVariant& result)
 {
     if (m_dlg.m_pDataDlg)
         m_dlg.m_pDataDlg->SetMeetingRecords(result);
+}
+
+void MeetingJoin::OnMeetingRecordFailed()
+{
+    // The page's Refresh waits for a reply; a failed one frees it again.
+    if (m_dlg.m_pMedia)
+        m_dlg.m_pMedia->OnRecordListFailed();
 }
 
 void MeetingJoin::OnGetUserRelatedInfoReply(const AMFVariant& result)

@@ -49,6 +49,7 @@ public:
     void OnGetInfoByVoteIDObjReply(const AMFVariant& result);
     void OnGetAppInfoReply(const AMFVariant& result);
     void OnGetMeetingRecordReply(const AMFVariant& result);
+    void OnMeetingRecordFailed();
     void OnGetUserRelatedInfoReply(const AMFVariant& result);
     void OnRequestChairmanReply(const AMFVariant& result);
     void OnConfigFailed();

@@ -17,6 +17,7 @@
 #include "MessageBox.h"
 #include "BusSenderRules.h"
 #include "VoteController.h"
+#include "MediaController.h"
 
 #include <QLoggingCategory>
 
@@ -79,6 +80,7 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     // Following the chairman.
     set("FollowLayout", &D::OnFollowLayoutItem);
     set("FollowVideo", &D::OnFollowVideoItem);
+    set("VODPlayerMsg", &D::OnVodPlayerItem);
     return effects;
 }();
 
@@ -112,6 +114,7 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     // Following the chairman.
     set("FollowLayout", &D::OnFollowLayoutDeleted);
     set("FollowVideo", &D::OnFollowVideoDeleted);
+    set("VODPlayerMsg", &D::OnVodPlayerDeleted);
     return effects;
 }();
 
@@ -338,4 +341,17 @@ void CMeetingMainDlg::OnBeginBallotItem(AMFVariant& item)
 void CMeetingMainDlg::OnBallotEndedItem(AMFVariant& item)
 {
     m_pVote->OnBallotEnded(item["body"].AsUInt());
+}
+
+void CMeetingMainDlg::OnVodPlayerItem(AMFVariant& item)
+{
+    // The body is the record id, read as an unsigned number; one that does
+    // not fit an id plays nothing.
+    const uint32_t recordId = item["body"].AsUInt();
+    m_pMedia->OnPlayerItem(recordId <= 0x7FFFFFFFu ? static_cast<int>(recordId) : 0);
+}
+
+void CMeetingMainDlg::OnVodPlayerDeleted(AMFVariant&)
+{
+    m_pMedia->OnPlayerItem(0);
 }

@@ -11,6 +11,7 @@
 #include "CExchangeAreaDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "MediaController.h"
 #include "ShareController.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
@@ -251,12 +252,16 @@ void CMeetingMainDlg::OnMediaDurationMsg(int64_t length)
 {
     if (m_pTopDlg)
         m_pTopDlg->SetMediaDuration(length);
+    if (m_pMedia)
+        m_pMedia->SetMediaDuration(length);
 }
 
 void CMeetingMainDlg::OnMediaPositionMsg(int64_t position)
 {
     if (m_pTopDlg)
         m_pTopDlg->SetMediaPosition(position);
+    if (m_pMedia)
+        m_pMedia->SetMediaPosition(position);
 }
 
 void CMeetingMainDlg::HandleStartHostStatus(const std::string& status)

@@ -58,7 +58,7 @@ constexpr auto kVideo = &D::m_pVideoPanelDlg;
 
 constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigInvite, &D::Invite>(1, "top bar"),
-    Row<kTop, &T::m_sigLocalRecord, nullptr>(2, "top bar"),
+    Row<kTop, &T::m_sigLocalRecord, &D::LocalRecord>(2, "top bar"),
     Row<kTop, &T::m_sigServerRecord, &D::ServerRecord>(3, "top bar"),
     Row<kTop, &T::m_sigVideoCycle, &D::StartVideoCycle>(4, "top bar"),
     Row<kTop, &T::m_sigSettings, &D::ShowSettings>(5, "top bar"),

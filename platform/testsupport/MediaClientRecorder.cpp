@@ -404,3 +404,45 @@ void MediaClientRecorder::StopScreenCapture()
 {
     Record("StopScreenCapture", {});
 }
+
+void MediaClientRecorder::StartMediaShare(const std::string& path)
+{
+    Record("StartMediaShare", {path});
+}
+
+void MediaClientRecorder::PauseMediaShare()
+{
+    Record("PauseMediaShare", {});
+}
+
+void MediaClientRecorder::ResumeMediaShare()
+{
+    Record("ResumeMediaShare", {});
+}
+
+void MediaClientRecorder::StopMediaShare()
+{
+    Record("StopMediaShare", {});
+}
+
+void MediaClientRecorder::SeekMediaShare(int seconds)
+{
+    Record("SeekMediaShare", {seconds});
+}
+
+void MediaClientRecorder::PollMediaShare()
+{
+    Record("PollMediaShare", {});
+}
+
+bool MediaClientRecorder::StartLocalRecording(int fluency, int clarity, const std::string& folder,
+                                              const std::string& name)
+{
+    Record("StartLocalRecording", {fluency, clarity, folder, name});
+    return m_bLocalRecordingStarts;
+}
+
+void MediaClientRecorder::StopLocalRecording()
+{
+    Record("StopLocalRecording", {});
+}

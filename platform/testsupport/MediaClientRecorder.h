@@ -124,6 +124,16 @@ public:
     void FitAppShareView(IMediaWindow* window) override;
     void StartScreenCapture(int mode, uint32_t window, int reserved) override;
     void StopScreenCapture() override;
+    void StartMediaShare(const std::string& path) override;
+    void PauseMediaShare() override;
+    void ResumeMediaShare() override;
+    void StopMediaShare() override;
+    void SeekMediaShare(int seconds) override;
+    void PollMediaShare() override;
+    // Recorded; answers m_bLocalRecordingStarts.
+    bool StartLocalRecording(int fluency, int clarity, const std::string& folder, const std::string& name) override;
+    void StopLocalRecording() override;
+    bool m_bLocalRecordingStarts = true;
 
 private:
     void Record(std::string operation, std::initializer_list<AMFVariant> arguments);

@@ -342,3 +342,15 @@ void ServerDoor::FollowVideo(bool on)
 {
     Announce({"FollowVideo", 0, 0, AMFVariant(on), "FollowVideo", "ChairmanChange"}, on);
 }
+
+void ServerDoor::PlayRecording(int recordId)
+{
+    Call("Remote_PubMsg", MakeCallParameters({theApp.BuildRemoteMsg("VODPlayerMsg", 0, 0, AMFVariant(int32_t(recordId)),
+                                                                    std::string(), std::string(), 0)}));
+}
+
+void ServerDoor::StopRecordingPlayer()
+{
+    Call("Remote_DelMsg", MakeCallParameters({theApp.BuildRemoteMsg("VODPlayerMsg", 0, 0, AMFVariant(), std::string(),
+                                                                    std::string(), 0)}));
+}

@@ -165,6 +165,11 @@ public:
     // "FollowVideo" (body true, dropped with "ChairmanChange"); off deletes it (body false).
     void FollowVideo(bool on);
 
+    // The recording the chairman plays for everybody ("VODPlayerMsg", body
+    // the record id, kept for later joiners); deleted when it stops.
+    void PlayRecording(int recordId);
+    void StopRecordingPlayer();
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
     // A setting kept on the bus while it holds: published when on, deleted otherwise.

@@ -1,7 +1,6 @@
 // Gallery page of the media-file sharing panel: idle, and playing a file
-// whose length and position the media client has reported. The meeting
-// window does not create the panel yet; this is how it will show it, as a
-// small floating window over the meeting.
+// whose length and position the media client has reported, as the meeting
+// window shows it: a small floating window over the meeting.
 #include "CMediaDlg.h"
 #include "GalleryRegistry.h"
 

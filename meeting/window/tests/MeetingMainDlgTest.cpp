@@ -8,6 +8,9 @@
 #include "CHttpTransfer.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CMediaDlg.h"
+#include "CVodDlg.h"
+#include "MediaController.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
@@ -727,6 +730,32 @@ TEST_F(MeetingMainDlgTest, BusItemsShowTheirStateInTheBars)
     // The end of the live broadcast is told after the hand-over returned.
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().isEmpty(); }));
     EXPECT_TRUE(boxes.Boxes().front().endsWith(QLatin1Char('|') + g_Allert_MeetingEnd)) << boxes.Boxes().front().toStdString();
+}
+
+TEST_F(MeetingMainDlgTest, TheRecordingPlayerFollowsTheChairmansBusItemAndTheToolsHaveTheMediaPanel)
+{
+    OpenAndJoin();
+    ASSERT_NE(m_dialog->m_pMedia, nullptr);
+    EXPECT_EQ(m_dialog->m_pTopDlg->m_pMediaDlg, static_cast<QWidget*>(m_dialog->m_pMedia->MediaPanel()));
+    CVodDlg* page = m_dialog->m_pMedia->VodPage();
+    ASSERT_NE(page, nullptr);
+    page->m_navigate = [](QWidget*, const QString&) {};
+    m_dialog->m_Session.OnChairmanChange(5);
+    auto send = [&](const char* function, int sender, const AMFVariant& body) {
+        AMFVariant record = AMFVariant::MakeObject();
+        record["name"] = "VODPlayerMsg";
+        record["senderID"] = sender;
+        record["body"] = body;
+        TestMediaClient().PostInvoke(function, CallParameters({record}));
+        ASSERT_TRUE(WaitUntilClientDelivered());
+    };
+    send("Remote_PubMsg", 6, AMFVariant(2));
+    EXPECT_FALSE(page->IsPlaying()) << "only the chairman plays a recording for everybody";
+    send("Remote_PubMsg", 5, AMFVariant(2));
+    EXPECT_TRUE(page->IsPlaying());
+    EXPECT_TRUE(page->PlayerAddress().contains(QStringLiteral("recordid=2&"))) << page->PlayerAddress().toStdString();
+    send("Remote_DelMsg", 5, AMFVariant());
+    EXPECT_FALSE(page->IsPlaying());
 }
 
 TEST_F(MeetingMainDlgTest, LeaverWithThreeCamerasStopsEveryStream)

@@ -177,8 +177,9 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     QMenu* language = top.Menu(M::IDR_LANGUAGE);
     QMenu* record = top.Menu(M::IDR_RECORD);
     // Rows of the window's wiring that have no handler yet.
-    EXPECT_FALSE(IsMenuItemEnabled(record, M::ID_RECORD_LOCAL));
-    // Rows that have one.
+    // Every row has one today (the record button's local recording too).
+    EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_RECORD)->isEnabled());
+    EXPECT_TRUE(IsMenuItemEnabled(record, M::ID_RECORD_LOCAL));
     for (int command : {M::ID_TOP_MOST, M::ID_EDIT_NICKNAME})
         EXPECT_TRUE(IsMenuItemEnabled(tools, command)) << command;
     EXPECT_TRUE(IsMenuItemEnabled(layout, M::ID_LAYOUT_VIDEO));

@@ -355,6 +355,11 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.PubMsg("FollowVideo", 0, 0, AMFVariant(true), "FollowVideo", "ChairmanChange", 0); }},
         {"stop following the video", [&] { door.FollowVideo(false); },
          [] { theApp.DelMsg("FollowVideo", 0, 0, AMFVariant(false), "FollowVideo", "ChairmanChange"); }},
+        // The recorded-meeting page's start and stop.
+        {"play a recording for everybody", [&] { door.PlayRecording(9); },
+         [] { theApp.PubMsg("VODPlayerMsg", 0, 0, AMFVariant(int32_t(9)), "", "", 0); }},
+        {"stop the recording", [&] { door.StopRecordingPlayer(); },
+         [] { theApp.DelMsg("VODPlayerMsg", 0, 0, AMFVariant(), "", ""); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -434,6 +439,8 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.FollowLayout(false, 1);
     door.FollowVideo(true);
     door.FollowVideo(false);
+    door.PlayRecording(9);
+    door.StopRecordingPlayer();
 
     std::set<std::string> calls;
     std::set<std::string> items = {"ShowPage"};

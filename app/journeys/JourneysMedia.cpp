@@ -1,0 +1,247 @@
+// Media as users meet it. In the meeting of product type 1, Ann, the
+// chairman, shares a video file of one flat colour from the tools menu's
+// media panel and Bea, watching Ann, sees that colour; Ann then plays the
+// meeting's recording on the recorded-meeting page, and Bea's page plays it
+// too, as does the page of Cid, who joins later. In the first meeting Ann
+// records the meeting for a few seconds into the file the record dialog
+// offers; when she stops, the dialog names the file and ffprobe finds its
+// video.
+
+#include "Journey.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kChairmanButton = 1024;
+constexpr int kToolsButton = 1114;
+constexpr int kLayoutButton = 1031;
+// The media panel.
+constexpr int kMediaOpen = 1069;
+constexpr int kMediaStop = 1071;
+// The recorded-meeting page.
+constexpr int kVodList = 1266;
+constexpr int kVodStop = 1071;
+// The record dialogs.
+constexpr int kRecordOk = 1063;
+constexpr int kRecordPath = 1285;
+constexpr int kRecordClose = 1061;
+
+// The recorded meetings' tab has this caption in every language.
+const QString kVodTab = QString::fromUtf8("录播");
+
+::testing::AssertionResult AskForTheChair(JourneyParticipant& participant)
+{
+    participant.Raise(Journey::MeetingTitle());
+    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
+                                                                {Journey::Text("TBM_label_applyChairman")});
+    if (!chosen)
+        return chosen;
+    if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
+        return ::testing::AssertionFailure() << "no password dialog";
+    // The dialog takes keys once it has the focus.
+    participant.Raise(Journey::Text("AC_title"));
+    Journey::WaitUntil([] { return false; }, 500);
+    participant.Type(QStringLiteral("chair123"));
+    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
+        return ::testing::AssertionFailure() << "no submit button";
+    return ::testing::AssertionSuccess();
+}
+
+// Asks until the roster marks the participant chairman: on a loaded machine
+// a key typed before the password box has the focus is lost, and the
+// server's refusal box is answered before asking again.
+::testing::AssertionResult TakeChair(JourneyParticipant& participant)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ::testing::AssertionResult asked = AskForTheChair(participant);
+        if (!asked)
+            return asked;
+        if (Journey::WaitUntil([&] {
+                return Journey::RosterRow(participant, participant.Name())[QStringLiteral("chairman")].toBool();
+            }, 10000))
+            return ::testing::AssertionSuccess();
+        participant.ClickButton(QStringLiteral("OK"));
+    }
+    return ::testing::AssertionFailure() << participant.Name().toStdString() << " never got the chair";
+}
+
+// A video of one flat colour (191, 0, 191: the magenta of the look), long
+// enough to be still playing while the journey looks.
+bool MakeFlatVideo(const QString& path)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                  QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("color=c=0xBF00BF:s=320x240:r=15:d=60"),
+                  QStringLiteral("-c:v"), QStringLiteral("mpeg4"), QStringLiteral("-q:v"), QStringLiteral("2"), path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
+}
+
+// The video streams ffprobe finds in a file ("" when none or no ffprobe).
+QString VideoCodecOf(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                              QStringLiteral("v"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
+                                              QStringLiteral("csv=p=0"), path});
+    if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
+}
+
+QRect RectOf(const QJsonObject& reply)
+{
+    const QJsonArray rect = reply[QStringLiteral("rect")].toArray();
+    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
+}
+
+QRect TileOf(JourneyParticipant& participant, int user)
+{
+    for (const QJsonValue& value : participant.VideoTiles()) {
+        const QJsonObject tile = value.toObject();
+        if (tile[QStringLiteral("user")].toInt() == user)
+            return RectOf(tile);
+    }
+    return QRect();
+}
+
+// The page shows the player (and its stop button), not the list: the texts
+// the page shows are those of its visible controls.
+bool PlayerShown(JourneyParticipant& participant)
+{
+    const QStringList texts = participant.Texts(QStringLiteral("CVodDlg"));
+    return texts.contains(Journey::Text("VOD_StopShare")) && !texts.contains(Journey::Text("VOD_RefreshList"));
+}
+
+} // namespace
+
+TEST_F(Journey, AFileIsSharedAndARecordingPlaysForEverybody)
+{
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString video = files.filePath(QStringLiteral("flat.mp4"));
+    ASSERT_TRUE(MakeFlatVideo(video)) << "ffmpeg made no video";
+
+    auto address = [this](const QString& name, int account) {
+        return QStringLiteral("ivra://127.0.0.1:%1/1002/%2/0/0/%3/1/52014/").arg(HttpPort()).arg(name).arg(account);
+    };
+    JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"), address(QStringLiteral("Ann"), 1));
+    JourneyParticipant& bea = JoinWith(QStringLiteral("Bea"), address(QStringLiteral("Bea"), 2));
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    // Bea lays her window out for data and video (here the chairman's layout reaches
+    // only those who follow it).
+    bea.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(bea, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_synthetic")}));
+    ASSERT_TRUE(WaitUntil([&] { return bea.Rect(QStringLiteral("CVideoPanelDlg")).isValid(); }, 5000))
+        << "Bea shows no video panel";
+    ASSERT_TRUE(TakeChair(ann));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+
+    // Ann opens the media panel from the tools menu and opens the file.
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("Caption_MeetingDlg_ShareMedia")}));
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CMediaDlg"), kMediaOpen).isValid(); }, 5000))
+        << "no media panel";
+    Step(QStringLiteral("Ann's media panel"), &ann, Text("Caption_MeetingDlg_ShareMedia"));
+    ann.Click(QStringLiteral("CMediaDlg"), kMediaOpen);
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("QFileDialog")).isValid(); }, 5000)) << "no file chooser";
+    ann.Type(video);
+    ann.Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop); }, 10000))
+        << "the panel did not start the file";
+    // The length the media client reports shows as the end time.
+    ASSERT_TRUE(WaitUntil([&] {
+        return ann.Texts(QStringLiteral("CMediaDlg"), 1269).join(QString()).contains(QStringLiteral("00:01:00"));
+    }, 10000)) << "no length: " << ann.Texts(QStringLiteral("CMediaDlg"), 1269).join(QStringLiteral(",")).toStdString();
+    Step(QStringLiteral("Ann shares the file"), &ann, Text("Caption_MeetingDlg_ShareMedia"));
+
+    // Bea watches Ann: a click on Ann's row; the tile shows the file's colour.
+    const int annId = RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("user")].toInt();
+    ASSERT_NE(annId, 0);
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("video")].toInt() != 0; }, 10000))
+        << "Ann shows no camera";
+    bea.Raise(MeetingTitle());
+    const QJsonArray row = RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("rect")].toArray();
+    bea.ClickAt(QPoint(row[0].toInt() + row[2].toInt() / 3, row[1].toInt() + row[3].toInt() / 2));
+    ASSERT_TRUE(WaitUntil([&] { return TileOf(bea, annId).isValid(); }, 5000)) << "no tile for Ann";
+    Look look;
+    ASSERT_TRUE(WaitUntil([&] {
+        bea.Raise(MeetingTitle());
+        look = LookAt(m_display.Grab(), TileOf(bea, annId));
+        return look.magenta > 0.5;
+    }, 15000)) << "Bea's tile of Ann shows magenta " << look.magenta << ", dark " << look.dark;
+    Step(QStringLiteral("Bea sees the file"), &bea);
+
+    // Ann stops the file.
+    ann.Raise(Text("Caption_MeetingDlg_ShareMedia"));
+    ann.Click(QStringLiteral("CMediaDlg"), kMediaStop);
+    EXPECT_TRUE(WaitUntil([&] { return !ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop); }, 5000));
+
+    // The recorded meetings: both open the tab; Ann starts the seeded recording.
+    for (JourneyParticipant* user : {&ann, &bea}) {
+        user->Raise(MeetingTitle());
+        ASSERT_TRUE(user->ClickTab(kVodTab)) << user->Name().toStdString() << " has no recorded-meeting tab";
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !ann.Texts(QStringLiteral("CVodDlg"), kVodList).isEmpty(); }, 10000))
+        << "Ann's page lists no recording";
+    Step(QStringLiteral("the recorded meetings"), &ann);
+    ann.Raise(MeetingTitle());
+    const QRect start = RectOf(ann.Ask(QStringLiteral("cell CVodDlg %1 0 2").arg(kVodList)));
+    ASSERT_TRUE(start.isValid()) << "no start link";
+    ann.ClickAt(start.center());
+    ASSERT_TRUE(WaitUntil([&] { return PlayerShown(ann); }, 10000)) << "Ann's page does not play";
+    EXPECT_TRUE(ann.Enabled(QStringLiteral("CVodDlg"), kVodStop));
+    ASSERT_TRUE(WaitUntil([&] { return PlayerShown(bea); }, 10000)) << "Bea's page does not play";
+    EXPECT_FALSE(bea.Enabled(QStringLiteral("CVodDlg"), kVodStop)) << "Bea may stop the chairman's recording";
+    Step(QStringLiteral("Bea's page plays the recording"), &bea);
+
+    // Cid joins later: the bus replay starts his page too.
+    JourneyParticipant& cid = JoinWith(QStringLiteral("Cid"), address(QStringLiteral("Cid"), 3));
+    cid.Raise(MeetingTitle());
+    ASSERT_TRUE(WaitUntil([&] { return cid.ClickTab(kVodTab); }, 10000)) << "Cid has no recorded-meeting tab";
+    ASSERT_TRUE(WaitUntil([&] { return PlayerShown(cid); }, 10000)) << "Cid's page does not play";
+    Step(QStringLiteral("Cid's page plays it too"), &cid);
+
+    // Ann stops it: every page returns to the list.
+    ann.Raise(MeetingTitle());
+    ann.Click(QStringLiteral("CVodDlg"), kVodStop);
+    for (JourneyParticipant* user : {&ann, &bea, &cid})
+        EXPECT_TRUE(WaitUntil([&] { return !PlayerShown(*user); }, 15000)) << user->Name().toStdString();
+    Step(QStringLiteral("stopped"), &bea);
+}
+
+TEST_F(Journey, AMeetingIsRecordedIntoAFileThatPlays)
+{
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    ASSERT_TRUE(TakeChair(ann));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("ULM_menu_record_start")}));
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CRecordDlg"), kRecordOk).isValid(); }, 5000))
+        << "no record dialog";
+    Step(QStringLiteral("where the recording goes"), &ann, Text("TBM_label_MeetingRecord"));
+    ann.Click(QStringLiteral("CRecordDlg"), kRecordOk);
+    ASSERT_TRUE(WaitUntil([&] { return !ann.Rect(QStringLiteral("CRecordDlg"), kRecordOk).isValid(); }, 5000));
+    // Three seconds of the meeting.
+    WaitUntil([] { return false; }, 3000);
+
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("ULM_menu_record_stop")}));
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CRecordAddrDlg"), kRecordPath).isValid(); }, 10000))
+        << "no dialog naming the file";
+    const QString path = ann.Texts(QStringLiteral("CRecordAddrDlg"), kRecordPath).join(QString()).trimmed();
+    Step(QStringLiteral("the recording's file"), &ann, Text("TBM_label_MeetingRecord"));
+    EXPECT_TRUE(path.startsWith(ann.Home())) << path.toStdString();
+    EXPECT_TRUE(path.endsWith(QStringLiteral(".asf"))) << path.toStdString();
+    EXPECT_FALSE(VideoCodecOf(path).isEmpty()) << "ffprobe finds no video in " << path.toStdString();
+    ann.Click(QStringLiteral("CRecordAddrDlg"), kRecordClose);
+    EXPECT_TRUE(WaitUntil([&] { return !ann.Rect(QStringLiteral("CRecordAddrDlg"), kRecordPath).isValid(); }, 5000));
+}
