@@ -10,6 +10,7 @@
 #include "LanguageTexts.h"
 #include "MenuTemplate.h"
 #include "RtmpClient.h"
+#include "ServerDoor.h"
 #include "SkinKit.h"
 #include "UserListCommand.h"
 #include "UserListCommands.h"
@@ -513,7 +514,6 @@ uint32_t CUserListDlg::SelectedUserId() const
 void CUserListDlg::OnMenuCommand(int command)
 {
     using Signal = UserCommandAction::Signal;
-    using Send = UserCommandAction::Send;
     const uint32_t id = SelectedUserId();
     // Nothing selected: no command goes out for participant 0.
     if (id == 0)
@@ -545,20 +545,5 @@ void CUserListDlg::OnMenuCommand(int command)
     case Signal::ShowSettings: m_sigShowSettings.Emit(); break;
     case Signal::RemoteSettings: m_sigRemoteSettings.Emit(id); break;
     }
-    switch (action.send) {
-    case Send::None: break;
-    case Send::PubMsg:
-        theApp.PubMsg(action.name, action.toID, action.associatedUserID, action.body, action.id, std::string(), 0);
-        break;
-    case Send::DelMsg:
-        theApp.DelMsg(action.name, action.toID, action.associatedUserID, action.body, action.id, std::string());
-        break;
-    case Send::ClientFunc:
-        theApp.CallClientFunc(action.name, action.associatedUserID, action.body);
-        break;
-    case Send::ServerCall:
-        if (CRtmpClient* client = theApp.GetRtmpClient())
-            client->Call(action.name, action.parameters);
-        break;
-    }
+    ServerDoor().SendUserCommand(action);
 }
