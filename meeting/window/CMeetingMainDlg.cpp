@@ -207,7 +207,7 @@ void CMeetingMainDlg::CreatePanels()
     m_pTopDlg = std::make_unique<CTopDlg>();
     m_pTopDlg->Create(this);
     RegisterTopBarCommandDialogs(*m_pTopDlg, m_Core);
-    m_pBottomDlg = std::make_unique<CBottomDlg>();
+    m_pBottomDlg = std::make_unique<CBottomDlg>(m_Core);
     m_pBottomDlg->m_bLocalUserAudit = IsLocalUserAudit();
     m_pBottomDlg->Create(this);
     m_pVideoPanelDlg = std::make_unique<CVideoPanelDlg>(m_Core);
@@ -237,7 +237,7 @@ void CMeetingMainDlg::CreatePanels()
     m_pFileTransfer->Page()->Create(m_pDataDlg.get(), true);
     m_pDataDlg->SetPage(DataPage::FileTransfer, m_pFileTransfer->Page());
     m_pDataDlg->Create(this);
-    m_pUserListDlg = std::make_unique<CUserListDlg>();
+    m_pUserListDlg = std::make_unique<CUserListDlg>(m_Core);
     m_pUserListDlg->Create(this);
     m_pDocListDlg = std::make_unique<CDocListDlg>();
     m_pDocListDlg->Create(this);
