@@ -9,6 +9,7 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
+#include "TestMeetingCore.h"
 #include "UserRowOrder.h"
 
 #include <QApplication>
@@ -57,10 +58,17 @@ void FillTable()
     }
 }
 
+// The meeting's default switches: video on, one camera each.
+TestMeetingCore& Core()
+{
+    static TestMeetingCore core;
+    return core;
+}
+
 std::unique_ptr<CUserListDlg> ListOf(uint32_t rows)
 {
     Application();
-    auto list = std::make_unique<CUserListDlg>();
+    auto list = std::make_unique<CUserListDlg>(Core());
     list->Create(nullptr, false);
     list->resize(240, 600);
     for (uint32_t id = 1; id <= rows; ++id)

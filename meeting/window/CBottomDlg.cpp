@@ -3,6 +3,7 @@
 #include "CEva.h"
 #include "CMeetingApp.h"
 #include "CRtmpAudioDevice.h"
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "RtmpClient.h"
 #include "SkinKit.h"
@@ -59,13 +60,13 @@ bool g_bStartLaidOut = false;
 
 } // namespace
 
-CBottomDlg::CBottomDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CBottomDlg::CBottomDlg(const IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core) {}
 
 CBottomDlg::~CBottomDlg() = default;
 
-CRtmpAudioDevice* CBottomDlg::AudioDevice()
+CRtmpAudioDevice* CBottomDlg::AudioDevice() const
 {
-    CRtmpClient* client = theApp.GetRtmpClient();
+    CRtmpClient* client = m_core.MediaClient();
     return client ? client->GetAudioDevice() : nullptr;
 }
 
@@ -149,19 +150,18 @@ void CBottomDlg::RecalcLayout()
     widths.start = TextWidth(IDC_START_TIME, m_strClockFirst);
     widths.end = TextWidth(IDC_END_TIME, m_strClockSecond);
     widths.name = TextWidth(IDC_MEETING_NAME, m_strMeetingName);
-    const bool audit = m_bLocalUserAudit;
-    const std::vector<std::string> rows =
-        BottomBarText::LayoutRows(theApp.m_bUseAudio, theApp.m_bUseTextChat && !audit, widths);
+    const MeetingFeatures features = m_core.Features();
+    const bool chatShown = features.textChat && !m_bLocalUserAudit;
+    const std::vector<std::string> rows = BottomBarText::LayoutRows(features.audio, chatShown, widths);
     CEva eva;
     for (const std::string& row : rows)
         eva.AddRow(row);
     m_Layout.SetLayout(eva);
     m_Layout.DoLayout(width(), height());
     // Controls the text leaves out are not placed: keep them out of sight.
-    const bool chatShown = theApp.m_bUseTextChat && !audit;
     GetDlgItem(IDC_TEXT_CHAT)->setVisible(chatShown);
     for (int id : {IDC_MIC, IDC_SPEAKER, IDC_VOLUME, IDC_MIC_LEVEL})
-        GetDlgItem(id)->setVisible(theApp.m_bUseAudio);
+        GetDlgItem(id)->setVisible(features.audio);
 }
 
 void CBottomDlg::SetItemText(int id, const QString& text)
@@ -286,8 +286,9 @@ void CBottomDlg::SetMeetingName(const QString& name)
 
 void CBottomDlg::ShowUploadProgress(int transferId)
 {
-    const CTransferInfo* transfer = theApp.FindTransfer(transferId);
-    if (!transfer)
+    long long done = 0;
+    long long total = 0;
+    if (!m_core.UploadProgress(transferId, done, total))
         return;
-    SetStatusText(BottomBarText::UploadProgressText(transfer->m_nDone, transfer->m_nTotal));
+    SetStatusText(BottomBarText::UploadProgressText(done, total));
 }

@@ -13,6 +13,7 @@
 
 class QMenu;
 class CRtmpAudioDevice;
+class IMeetingCore;
 
 class CBottomDlg : public CDialogBase, public CSignalReceiver
 {
@@ -35,7 +36,9 @@ public:
     // The text-chat button's arrow: its right-most pixels open the menu.
     static constexpr int kArrowWidth = 20;
 
-    explicit CBottomDlg(QWidget* parent = nullptr);
+    // The core gives the meeting's feature switches, the media client's
+    // audio device and the uploads' progress; it outlives the bar.
+    explicit CBottomDlg(const IMeetingCore& core, QWidget* parent = nullptr);
     ~CBottomDlg() override;
 
     void ApplyLanguage() override;
@@ -72,11 +75,12 @@ protected:
     void OnSize(int type, int cx, int cy) override;
 
 private:
-    static CRtmpAudioDevice* AudioDevice();
+    CRtmpAudioDevice* AudioDevice() const;
     void SetItemText(int id, const QString& text);
     QString ItemText(int id) const;
     int TextWidth(int id, const QString& text) const;
 
+    const IMeetingCore& m_core;
     CEvaLayout m_Layout;
     QMenu* m_pChatMenu = nullptr;
     QString m_strMeetingName;

@@ -216,7 +216,7 @@ void CMeetingMainDlg::CreatePanels()
     m_pTopDlg = std::make_unique<CTopDlg>();
     m_pTopDlg->Create(this);
     RegisterTopBarCommandDialogs(*m_pTopDlg, m_Core);
-    m_pBottomDlg = std::make_unique<CBottomDlg>();
+    m_pBottomDlg = std::make_unique<CBottomDlg>(m_Core);
     m_pBottomDlg->m_bLocalUserAudit = IsLocalUserAudit();
     m_pBottomDlg->Create(this);
     m_pVideoPanelDlg = std::make_unique<CVideoPanelDlg>(m_Core);
@@ -248,7 +248,7 @@ void CMeetingMainDlg::CreatePanels()
     CreateMediaController();
     m_pDataDlg->SetPage(DataPage::Vod, m_pMedia->VodPage(m_pDataDlg.get()));
     m_pDataDlg->Create(this);
-    m_pUserListDlg = std::make_unique<CUserListDlg>();
+    m_pUserListDlg = std::make_unique<CUserListDlg>(m_Core);
     m_pUserListDlg->Create(this);
     m_pDocListDlg = std::make_unique<CDocListDlg>();
     m_pDocListDlg->Create(this);

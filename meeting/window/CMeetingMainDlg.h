@@ -28,9 +28,19 @@
 //   MeetingMainDlgVideo.cpp       watching cameras, the own cameras, still pictures
 //   MeetingMainDlgVideoSync.cpp   synchronised video, the live user, the video cycle
 //   MeetingMainDlgAVProp.cpp      local devices at admission and the remote device exchange
+//   MeetingMainDlgDocuments.cpp   the documents controller's creation and forwarders, the own
+//                                 picture, the window above others
+//   MeetingMainDlgDocInvokes.cpp  document, whiteboard and shared-file invokes, the document
+//                                 list's and the whiteboard's page choices
 //   MeetingCoreAdapter.cpp        the meeting as the panels reach it (IMeetingCore, m_Core)
 //   MeetingMainDlgLive.cpp        forwarders to m_pLive (live meeting, server recording,
 //                                 follow modes) and m_pDisplay (full screen, language)
+// Features with state of their own are objects the window owns through one
+// member each, in files of their own: DataAreaController (m_pDataArea),
+// DocumentController (m_pDocuments), FileTransferController (m_pFileTransfer),
+// QuestionController (m_pQuestions), ShareController (m_pShareController),
+// VoteController (m_pVote), CallsController (m_pCalls), LiveMeetingController
+// (m_pLive), DisplayController (m_pDisplay), MediaController (m_pMedia).
 //
 // Threads: everything runs on the UI thread. The sink's operations are called
 // on the media client's thread and only hand their event over (see

@@ -6,6 +6,7 @@
 #include "CParticipantManager.h"
 #include "CRightsManager.h"
 #include "LanguageTexts.h"
+#include "ServerDoor.h"
 #include "SkinKit.h"
 
 #include <QAbstractButton>
@@ -160,5 +161,5 @@ void CRightsManagementDlg::OnCheckChanged(int row, const AMFVariant& checks)
 void CRightsManagementDlg::PublishRight(const std::string& key, const AMFVariant& checks)
 {
     // The id is the key: the server keeps one item per right.
-    theApp.PubMsg(key, 0, 0, checks, std::string(), std::string(), 0);
+    ServerDoor().PublishRight(key, checks);
 }

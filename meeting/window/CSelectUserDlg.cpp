@@ -1,7 +1,6 @@
 #include "CSelectUserDlg.h"
 
 #include "CListCtrlEx.h"
-#include "CMeetingApp.h"
 #include "CParticipantManager.h"
 #include "LanguageTexts.h"
 #include "SelectableUsers.h"
@@ -77,7 +76,10 @@ void CSelectUserDlg::FillList()
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setShowGrid(true);
-    for (const SelectableUser& user : SelectableUsers(*CParticipantManager::GetInstance(), theApp.GetLocalUserID())) {
+    // The participant table knows its local participant: the picker needs
+    // nothing from the application object.
+    const CParticipantManager* table = CParticipantManager::GetInstance();
+    for (const SelectableUser& user : SelectableUsers(*table, table->GetLocalUserID())) {
         const int row = list->rowCount();
         list->insertRow(row);
         auto* item = new QTableWidgetItem(QString());

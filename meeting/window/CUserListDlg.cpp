@@ -7,9 +7,11 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CToolTipCtrlEx.h"
+#include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "MenuTemplate.h"
 #include "RtmpClient.h"
+#include "ServerDoor.h"
 #include "SkinKit.h"
 #include "UserListCommand.h"
 #include "UserListCommands.h"
@@ -79,9 +81,14 @@ bool IsMenuCommand(int command)
     return std::any_of(kMenuTexts.begin(), kMenuTexts.end(), [command](const MenuText& t) { return t.command == command; });
 }
 
+void ApplyFeatures(CMyListCtrl& list, const MeetingFeatures& features)
+{
+    list.SetMeetingFeatures(features.audio, features.video, features.multiStream);
+}
+
 } // namespace
 
-CUserListDlg::CUserListDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+CUserListDlg::CUserListDlg(const IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core)
 {
     SetControlFactory(IDC_USERLIST, [](const DialogControl&, QWidget* owner) -> QWidget* { return new CMyListCtrl(owner); });
     SetControlFactory(IDC_SEARCH, [](const DialogControl&, QWidget* owner) -> QWidget* { return new CEditEx(owner); });
@@ -122,7 +129,7 @@ bool CUserListDlg::OnInitDialog()
         list->horizontalHeaderItem(0)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         list->setColumnWidth(0, 82);
         list->SetNotifyWindow(this);
-        list->SetMeetingFeatures(theApp.m_bUseAudio, theApp.m_bUseVideo, theApp.m_bMultiStream);
+        ApplyFeatures(*list, m_core.Features());
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QTableWidget::cellClicked, this, [this](int row, int) { OnRowClicked(row); });
         connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& point) {
@@ -206,7 +213,7 @@ void CUserListDlg::RefreshCountLabel()
 
 void CUserListDlg::SortAndShow()
 {
-    m_rows.Sort(theApp.m_bMultiStream);
+    m_rows.Sort(m_core.Features().multiStream);
     ShowRows();
 }
 
@@ -215,7 +222,7 @@ void CUserListDlg::ShowRows()
     CMyListCtrl* list = List();
     if (!list)
         return;
-    list->SetLocalUserId(theApp.GetLocalUserID());
+    list->SetLocalUserId(m_core.LocalUserID());
     // The selection stays with its participant's row when the rows move.
     const QModelIndexList selection = list->selectionModel()->selectedRows();
     const CListItemData* selected = selection.isEmpty() ? nullptr : list->GetItemData(selection.front().row());
@@ -256,15 +263,15 @@ void CUserListDlg::AddUserRow(const CParticipant* participant, bool count)
     // In a meeting of a thousand every join used to sort the whole list and
     // rewrite the control: the row now goes straight to its place, and the
     // control takes that one row (its selection moves along by itself).
-    const bool inOrder = m_rows.IsOrdered(theApp.m_bMultiStream);
-    const int row = m_rows.InsertSorted(MakeUserMainRow(*participant, m_nRowTag), theApp.m_bMultiStream);
+    const bool inOrder = m_rows.IsOrdered(m_core.Features().multiStream);
+    const int row = m_rows.InsertSorted(MakeUserMainRow(*participant, m_nRowTag), m_core.Features().multiStream);
     if (count) {
         ++m_nParticipantCount;
         RefreshCountLabel();
     }
     CMyListCtrl* list = List();
     if (inOrder && list && list->rowCount() == m_rows.Count() - 1) {
-        list->SetLocalUserId(theApp.GetLocalUserID());
+        list->SetLocalUserId(m_core.LocalUserID());
         list->InsertRow(row, m_rows.At(row));
         return;
     }
@@ -293,7 +300,7 @@ void CUserListDlg::UpdateUser(uint32_t userId, int cameraIndex)
     if (!participant)
         return;
     if (CMyListCtrl* list = List()) {
-        list->SetMeetingFeatures(theApp.m_bUseAudio, theApp.m_bUseVideo, theApp.m_bMultiStream);
+        ApplyFeatures(*list, m_core.Features());
         // The control shows the model's rows, row for row.
         list->UpdateUserItemAt(m_rows.FindRow(userId, cameraIndex), MakeParticipantRowState(*participant), cameraIndex);
     }
@@ -304,7 +311,7 @@ void CUserListDlg::UpdateUser(uint32_t userId, int cameraIndex)
     }
     // Only this participant's rows may have to move; when none does, only
     // their texts may have changed.
-    if (m_rows.Reorder(userId, theApp.m_bMultiStream)) {
+    if (m_rows.Reorder(userId, m_core.Features().multiStream)) {
         ShowRows();
         return;
     }
@@ -440,7 +447,7 @@ void CUserListDlg::SelectRow(int row)
 
 void CUserListDlg::OnRowClicked(int row)
 {
-    if (!theApp.m_bUseVideo)
+    if (!m_core.Features().video)
         return;
     const CListItemData* data = m_rows.At(row);
     if (!data)
@@ -513,7 +520,6 @@ uint32_t CUserListDlg::SelectedUserId() const
 void CUserListDlg::OnMenuCommand(int command)
 {
     using Signal = UserCommandAction::Signal;
-    using Send = UserCommandAction::Send;
     const uint32_t id = SelectedUserId();
     // Nothing selected: no command goes out for participant 0.
     if (id == 0)
@@ -545,20 +551,5 @@ void CUserListDlg::OnMenuCommand(int command)
     case Signal::ShowSettings: m_sigShowSettings.Emit(); break;
     case Signal::RemoteSettings: m_sigRemoteSettings.Emit(id); break;
     }
-    switch (action.send) {
-    case Send::None: break;
-    case Send::PubMsg:
-        theApp.PubMsg(action.name, action.toID, action.associatedUserID, action.body, action.id, std::string(), 0);
-        break;
-    case Send::DelMsg:
-        theApp.DelMsg(action.name, action.toID, action.associatedUserID, action.body, action.id, std::string());
-        break;
-    case Send::ClientFunc:
-        theApp.CallClientFunc(action.name, action.associatedUserID, action.body);
-        break;
-    case Send::ServerCall:
-        if (CRtmpClient* client = theApp.GetRtmpClient())
-            client->Call(action.name, action.parameters);
-        break;
-    }
+    ServerDoor().SendUserCommand(action);
 }

@@ -17,6 +17,7 @@
 #include <memory>
 
 class CEditEx;
+class IMeetingCore;
 class CMyListCtrl;
 class CParticipant;
 class CToolTipCtrlEx;
@@ -31,7 +32,9 @@ public:
     static constexpr int IDR_USERLIST_MENU = 159;
     enum : int { IDC_USERLIST = 1001, IDC_SEARCH = 1035, IDC_COUNT_LABEL = 1036, IDC_CLEAR = 1208 };
 
-    explicit CUserListDlg(QWidget* parent = nullptr);
+    // The core gives the meeting's feature switches and the local user; it
+    // outlives the panel.
+    explicit CUserListDlg(const IMeetingCore& core, QWidget* parent = nullptr);
     ~CUserListDlg() override;
 
     CMyListCtrl* List() const;
@@ -114,6 +117,7 @@ private:
     uint32_t SelectedUserId() const;
     void RecalcLayout();
 
+    const IMeetingCore& m_core;
     // The row records, owned here in display order; the list points at them.
     UserRowModel m_rows;
     const int m_nRowTag = 0;

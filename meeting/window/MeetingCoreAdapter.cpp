@@ -2,6 +2,7 @@
 
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CTransferInfo.h"
 #include "ServerDoor.h"
 
 MeetingCoreAdapter::MeetingCoreAdapter(CMeetingMainDlg& window, ServerDoor& door)
@@ -42,6 +43,24 @@ uint32_t MeetingCoreAdapter::LocalUserID() const
 CRtmpClient* MeetingCoreAdapter::MediaClient() const
 {
     return theApp.GetRtmpClient();
+}
+
+// The join writes the meeting's feature switches into the application
+// object, where the top bar and the data area still read them.
+MeetingFeatures MeetingCoreAdapter::Features() const
+{
+    return MeetingFeatures{theApp.m_bUseAudio, theApp.m_bUseVideo, theApp.m_bMultiStream, theApp.m_bUseTextChat};
+}
+
+// The program keeps its uploads' progress (its HTTP transfers outlive a panel).
+bool MeetingCoreAdapter::UploadProgress(int transferId, long long& done, long long& total) const
+{
+    const CTransferInfo* transfer = theApp.FindTransfer(transferId);
+    if (!transfer)
+        return false;
+    done = transfer->m_nDone;
+    total = transfer->m_nTotal;
+    return true;
 }
 
 AMFVariant MeetingCoreAdapter::LoadProfile(const QString& name) const

@@ -24,6 +24,8 @@ public:
     bool FullScreen() const override;
     uint32_t LocalUserID() const override;
     CRtmpClient* MediaClient() const override;
+    MeetingFeatures Features() const override;
+    bool UploadProgress(int transferId, long long& done, long long& total) const override;
 
     AMFVariant LoadProfile(const QString& name) const override;
     void SaveProfile(const QString& name, const AMFVariant& value) override;

@@ -366,12 +366,12 @@ void MeetingJoin::OnSaveQAReply(const AMFVariant& result)
     if (record["question_id"].AsInt() != 0) {
         if (m_dlg.m_pDataDlg)
             m_dlg.m_pDataDlg->AddAnswer(result[1u], record);
-        theApp.CallClientFunc("ClientFunc_AnswerNewQuestion", 0, result);
+        m_dlg.m_Door.RelayNewAnswer(result);
         return;
     }
     constexpr uint32_t kEverybodyAndMe = 0xFFFFFFFD;
     if (m_dlg.m_Session.m_bAutoSendQuestion) {
-        theApp.CallClientFunc("ClientFunc_GetQuestInfo", kEverybodyAndMe, record);
+        m_dlg.m_Door.SendQuestionTo(kEverybodyAndMe, record);
         return;
     }
     if (m_dlg.m_pDataDlg)
@@ -379,11 +379,11 @@ void MeetingJoin::OnSaveQAReply(const AMFVariant& result)
     const uint32_t local = m_dlg.m_Session.LocalUserID();
     if (m_dlg.m_Session.m_nChairmanID != m_dlg.m_Session.m_nControlHolderID) {
         if (m_dlg.m_Session.m_nChairmanID != 0 && m_dlg.m_Session.m_nChairmanID != local)
-            theApp.CallClientFunc("ClientFunc_GetQuestInfo", m_dlg.m_Session.m_nChairmanID, record);
+            m_dlg.m_Door.SendQuestionTo(m_dlg.m_Session.m_nChairmanID, record);
         if (m_dlg.m_Session.m_nControlHolderID != 0 && m_dlg.m_Session.m_nControlHolderID != local)
-            theApp.CallClientFunc("ClientFunc_GetQuestInfo", m_dlg.m_Session.m_nControlHolderID, record);
+            m_dlg.m_Door.SendQuestionTo(m_dlg.m_Session.m_nControlHolderID, record);
     } else if (m_dlg.m_Session.m_nChairmanID != 0 && m_dlg.m_Session.m_nChairmanID != local) {
-        theApp.CallClientFunc("ClientFunc_GetQuestInfo", kEverybodyAndMe, record);
+        m_dlg.m_Door.SendQuestionTo(kEverybodyAndMe, record);
     }
 }
 
@@ -470,13 +470,7 @@ void MeetingJoin::OnVoteFailed()
 void MeetingJoin::OnUpdateVoteObjReply(const AMFVariant&)
 {
     RequestVoteGrid(0);
-    if (CRtmpClient* client = theApp.GetRtmpClient()) {
-        AMFVariant parameters;
-        parameters[0u] = AMFVariant();
-        parameters[1u] = "ClientFunc_GetVoteInfo";
-        parameters[2u] = 0;
-        client->Call("ServerFunc_CallClientFunc", parameters);
-    }
+    m_dlg.m_Door.AnnounceVotesChanged();
 }
 
 void MeetingJoin::OnUpdateVoteFailed()

@@ -194,7 +194,7 @@ void CMeetingMainDlg::OnGetAVProp(AMFVariant& invoke)
     CMediaDevices* devices = client ? client->GetMediaDevices() : nullptr;
     if (!devices || !devices->GetVideoDevice() || !devices->GetAudioDevice())
         return;
-    theApp.CallClientFunc("ClientFunc_GetAVPropACK", requester, AVPropExchange::MakeReport(*devices).ToVariant());
+    m_Door.AnswerDeviceReport(requester, AVPropExchange::MakeReport(*devices).ToVariant());
 }
 
 void CMeetingMainDlg::OnGetAVPropACK(AMFVariant& invoke)

@@ -173,7 +173,7 @@ void CMeetingMainDlg::OnUserInList(AMFVariant& invoke)
         const uint32_t entryAccount = entry["m_BuddyID"].AsUInt();
         if (entryAccount != 0 && entryAccount == account) {
             // The same account logged in a second time: the earlier connection goes.
-            theApp.CallClientFunc("ClientFunc_ChairmanKickOut", entry["m_MeetBuddyID"].AsUInt(), AMFVariant(2));
+            m_Door.KickOut(entry["m_MeetBuddyID"].AsUInt(), 2);
             continue;
         }
         m_Session.AddParticipant(entry);

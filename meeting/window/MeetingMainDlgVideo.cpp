@@ -34,12 +34,6 @@ CParticipant* FindUser(unsigned userId)
     return CParticipantManager::GetInstance()->FindUser(userId);
 }
 
-// [null, name, owner, camera] to the camera's owner.
-void RelayToOwner(const char* name, unsigned owner, const AMFVariant& camera)
-{
-    theApp.CallClientFunc(name, owner, camera);
-}
-
 } // namespace
 
 std::vector<int> CMeetingMainDlg::OwnCameras() const
@@ -182,7 +176,7 @@ void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
         break;
     case WatchPlan::Source::RemotePlay:
         if (plan.sendWatchCall)
-            RelayToOwner("ClientFunc_WatchBuddyVideo", userId, AMFVariant(static_cast<uint32_t>(camera)));
+            m_Door.TellOwnerWatched(userId, static_cast<uint32_t>(camera));
         if (client)
             client->PlayVideo(id, GetVideoStreamName(id, camera), render, camera, 0, plan.lowLatencyPlay);
         break;
@@ -239,7 +233,7 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
         if (client)
             client->StopVideo(id, GetVideoStreamName(id, camera), camera);
         for (int i = 0; i < plan.unwatchCalls; ++i)
-            RelayToOwner("ClientFunc_UnWatchBuddyVideo", userId, AMFVariant(static_cast<uint32_t>(camera)));
+            m_Door.TellOwnerUnwatched(userId, static_cast<uint32_t>(camera));
         break;
     }
 
@@ -322,7 +316,7 @@ void CMeetingMainDlg::OnShowPicture(unsigned userId, const AMFVariant& body, boo
         CVideoDlg* window = m_pVideoPanelDlg ? m_pVideoPanelDlg->FindVideo(id, 0) : nullptr;
         if (participant->GetVideoStatus(0) == 2 && window) {
             window->SetPicture(QString());
-            RelayToOwner("ClientFunc_WatchBuddyVideo", userId, AMFVariant(0));
+            m_Door.TellOwnerWatched(userId, 0);
             if (CRtmpClient* client = theApp.GetRtmpClient())
                 client->PlayVideo(id, GetVideoStreamName(id, 0), window->GetRenderWindow(), 0, 0, false);
         }
@@ -374,7 +368,7 @@ void CMeetingMainDlg::ApplyUserPicture(unsigned userId, const QString& path)
     if (previous.isEmpty()) {
         if (CRtmpClient* client = theApp.GetRtmpClient())
             client->StopVideo(id, GetVideoStreamName(id, 0), 0);
-        RelayToOwner("ClientFunc_UnWatchBuddyVideo", userId, AMFVariant(0));
+        m_Door.TellOwnerUnwatched(userId, 0);
     }
     if (m_pVideoPanelDlg) {
         if (CVideoDlg* window = m_pVideoPanelDlg->FindVideo(id, 0))

@@ -267,7 +267,7 @@ void CMeetingMainDlg::StopWatchingAll()
                 client->StopVideo(userId, GetVideoStreamName(userId, camera), camera);
             // The owner stops publishing once nobody watches: tell him.
             if (participant)
-                theApp.CallClientFunc("ClientFunc_UnWatchBuddyVideo", id, AMFVariant(static_cast<uint32_t>(camera)));
+                m_Door.TellOwnerUnwatched(id, static_cast<uint32_t>(camera));
         }
         if (participant && m_pUserListDlg)
             m_pUserListDlg->UpdateUser(id, camera);

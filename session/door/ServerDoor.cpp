@@ -354,3 +354,58 @@ void ServerDoor::StopRecordingPlayer()
     Call("Remote_DelMsg", MakeCallParameters({theApp.BuildRemoteMsg("VODPlayerMsg", 0, 0, AMFVariant(), std::string(),
                                                                     std::string(), 0)}));
 }
+
+void ServerDoor::TellOwnerWatched(uint32_t ownerId, uint32_t camera)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_WatchBuddyVideo"), ownerId, camera}));
+}
+
+void ServerDoor::TellOwnerUnwatched(uint32_t ownerId, uint32_t camera)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_UnWatchBuddyVideo"), ownerId, camera}));
+}
+
+void ServerDoor::KickOut(uint32_t userId, int reason)
+{
+    Call("ServerFunc_CallClientFunc",
+         MakeCallParameters({std::string("ClientFunc_ChairmanKickOut"), userId, AMFVariant(int32_t(reason))}));
+}
+
+void ServerDoor::AnswerDeviceReport(uint32_t requesterId, const AMFVariant& report)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_GetAVPropACK"), requesterId, report}));
+}
+
+void ServerDoor::RelayNewAnswer(const AMFVariant& savedReply)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_AnswerNewQuestion"), 0u, savedReply}));
+}
+
+void ServerDoor::SendQuestionTo(uint32_t userId, const AMFVariant& question)
+{
+    Call("ServerFunc_CallClientFunc", RelayedCall("ClientFunc_GetQuestInfo", userId, question));
+}
+
+void ServerDoor::AnnounceVotesChanged()
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_GetVoteInfo"), 0}));
+}
+
+void ServerDoor::PublishRight(const std::string& key, const AMFVariant& flags)
+{
+    Publish({key, 0, 0, flags, std::string(), std::string()});
+}
+
+void ServerDoor::SendUserCommand(const UserCommandAction& action)
+{
+    using Send = UserCommandAction::Send;
+    switch (action.send) {
+    case Send::None: break;
+    case Send::PubMsg: Publish({action.name, action.toID, action.associatedUserID, action.body, action.id, std::string()}); break;
+    case Send::DelMsg: Delete({action.name, action.toID, action.associatedUserID, action.body, action.id, std::string()}); break;
+    case Send::ClientFunc:
+        Call("ServerFunc_CallClientFunc", MakeCallParameters({action.name, action.associatedUserID, action.body}));
+        break;
+    case Send::ServerCall: Call(action.name.c_str(), action.parameters); break;
+    }
+}

@@ -9,6 +9,7 @@
 
 #include "AMFVariant.h"
 #include "ChairBatch.h"
+#include "UserListCommand.h"
 
 #include <cstdint>
 #include <functional>
@@ -169,6 +170,28 @@ public:
     // the record id, kept for later joiners); deleted when it stops.
     void PlayRecording(int recordId);
     void StopRecordingPlayer();
+
+    // Watching: the camera's owner publishes it while somebody watches
+    // ("ClientFunc_WatchBuddyVideo" / "ClientFunc_UnWatchBuddyVideo" to the
+    // owner, payload the camera).
+    void TellOwnerWatched(uint32_t ownerId, uint32_t camera);
+    void TellOwnerUnwatched(uint32_t ownerId, uint32_t camera);
+    // "ClientFunc_ChairmanKickOut" to one participant, payload the reason
+    // (2: the same account signed in again).
+    void KickOut(uint32_t userId, int reason);
+    // "ClientFunc_GetAVPropACK": the local devices' report to whoever asked.
+    void AnswerDeviceReport(uint32_t requesterId, const AMFVariant& report);
+    // A saved answer to everybody ("ClientFunc_AnswerNewQuestion", the
+    // service's reply whole), and a question to one participant
+    // ("ClientFunc_GetQuestInfo").
+    void RelayNewAnswer(const AMFVariant& savedReply);
+    void SendQuestionTo(uint32_t userId, const AMFVariant& question);
+    // The vote list changed: everybody fetches it again ("ClientFunc_GetVoteInfo", no payload).
+    void AnnounceVotesChanged();
+    // A right's flags under the right's key; the server keeps one item per right.
+    void PublishRight(const std::string& key, const AMFVariant& flags);
+    // What a participant-list command sends, as UserListCommand built it.
+    void SendUserCommand(const UserCommandAction& action);
 
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;

@@ -9,6 +9,7 @@
 // an intent puts on the wire is the door's business, not the panel's.
 
 #include "AMFVariant.h"
+#include "MeetingFeatures.h"
 
 #include <QString>
 
@@ -36,6 +37,11 @@ public:
     // windows, bit rates, the local camera); null while none is bound. Server
     // calls never go through it from a panel.
     virtual CRtmpClient* MediaClient() const = 0;
+    // The meeting's feature switches (audio, video, several cameras, text chat).
+    virtual MeetingFeatures Features() const = 0;
+    // The bytes done and in all of an upload the program runs; false for an
+    // id it does not know (finished or never started).
+    virtual bool UploadProgress(int transferId, long long& done, long long& total) const = 0;
 
     // --- settings files of the user's profile ---
 

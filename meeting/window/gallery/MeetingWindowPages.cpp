@@ -11,6 +11,7 @@
 #include "GalleryRegistry.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
+#include "TestMeetingCore.h"
 
 #include <QAbstractSlider>
 
@@ -88,10 +89,11 @@ GALLERY_PAGE("bottom-bar")
         {"no-audio", false, true, false},
         {"audit", true, true, true},
     };
+    TestMeetingCore core;
     for (const State& state : states) {
-        theApp.m_bUseAudio = state.audio;
-        theApp.m_bUseTextChat = state.chat;
-        CBottomDlg bar;
+        core.m_features.audio = state.audio;
+        core.m_features.textChat = state.chat;
+        CBottomDlg bar(core);
         bar.m_bLocalUserAudit = state.audit;
         bar.Create(nullptr, false);
         bar.resize(1200, 30);
@@ -102,9 +104,9 @@ GALLERY_PAGE("bottom-bar")
         bar.SetMicLevel(40);
         context.Shot(QString::fromLatin1(state.name), bar);
     }
-    theApp.m_bUseAudio = true;
-    theApp.m_bUseTextChat = true;
-    CBottomDlg bar;
+    core.m_features.audio = true;
+    core.m_features.textChat = true;
+    CBottomDlg bar(core);
     bar.Create(nullptr, false);
     bar.resize(1200, 30);
     bar.SetMeetingName(context.Text(QStringLiteral("Demo meeting"), QStringLiteral("演示会议")));

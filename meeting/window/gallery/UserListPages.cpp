@@ -1,7 +1,6 @@
 // Gallery pages of the participant list, its context menu, the user status
 // list and the user picker.
 #include "CListCtrlEx.h"
-#include "CMeetingApp.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CEditNameDlg.h"
@@ -10,6 +9,7 @@
 #include "CUserStatusDlg.h"
 #include "GalleryRegistry.h"
 #include "SkinKit.h"
+#include "TestMeetingCore.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -101,8 +101,9 @@ void ShootMenu(GalleryContext& context, CUserListDlg& list, uint32_t id, const c
 GALLERY_PAGE("user-list")
 {
     SetUpPeople(context, false);
-    theApp.m_bMultiStream = true;
-    CUserListDlg list;
+    TestMeetingCore core;
+    core.m_features.multiStream = true;
+    CUserListDlg list(core);
     list.Create(nullptr, false);
     list.resize(240, 420);
     Fill(list);
@@ -118,7 +119,6 @@ GALLERY_PAGE("user-list")
     context.Shot(QStringLiteral("row-states"), list);
     list.SetSearchText(context.Text(QStringLiteral("an"), QStringLiteral("安")));
     context.Shot(QStringLiteral("search"), list);
-    theApp.m_bMultiStream = false;
     CParticipantManager::DestroyInstance();
 }
 
@@ -126,7 +126,8 @@ GALLERY_PAGE("user-list-menu")
 {
     for (const bool chairman : {true, false}) {
         SetUpPeople(context, chairman);
-        CUserListDlg list;
+        TestMeetingCore core;
+        CUserListDlg list(core);
         list.Create(nullptr, false);
         list.resize(240, 420);
         list.SetPrivateChatAllowed(true);

@@ -15,6 +15,7 @@
 #include "CUserStatusDlg.h"
 #include "LanguageTexts.h"
 #include "MenuTemplate.h"
+#include "TestMeetingCore.h"
 #include "UserListCommands.h"
 #include "WindowTestSupport.h"
 
@@ -64,15 +65,13 @@ protected:
     {
         EnsureWindowTestApplication();
         ResetTestMediaClient();
-        theApp.m_bUseVideo = true;
-        theApp.m_bMultiStream = false;
         CParticipantManager* table = CParticipantManager::GetInstance();
         Add(0, "Me", 0, 0, true);
         table->SetLocalUserID(kMe);
         Add(kDan, "Dan");
         Add(kAnna, "anna");
         Add(kBob, "Bob");
-        m_list = std::make_unique<CUserListDlg>();
+        m_list = std::make_unique<CUserListDlg>(m_core);
         m_list->Create(nullptr, false);
         m_list->resize(240, 400);
         for (uint32_t id : {kMe, kDan, kAnna, kBob})
@@ -89,8 +88,6 @@ protected:
     {
         m_list.reset();
         CParticipantManager::DestroyInstance();
-        theApp.m_bMultiStream = false;
-        theApp.m_bUseVideo = true;
     }
 
     static CParticipant* Add(uint32_t id, const char* name, int role = 0, int kind = 0, bool local = false)
@@ -138,6 +135,8 @@ protected:
     }
 
     SignalLog m_log;
+    // The meeting's feature switches as the list reads them (video on, one camera each).
+    TestMeetingCore m_core;
     std::unique_ptr<CUserListDlg> m_list;
 };
 
@@ -224,7 +223,7 @@ TEST_F(UserListWindowTest, JoinsLeavesAndChangesKeepTheOrderAndTheSelection)
 
 TEST_F(UserListWindowTest, CameraRowsFollowTheirOwnerAndGoWithTheSearch)
 {
-    theApp.m_bMultiStream = true;
+    m_core.m_features.multiStream = true;
     AMFVariant cameras = AMFVariant::MakeArray();
     for (const char* name : {"front", "side", "top"}) {
         AMFVariant camera = AMFVariant::MakeObject();
@@ -265,7 +264,7 @@ TEST_F(UserListWindowTest, AClickOnARowWithACameraAsksToWatchIt)
     };
     for (const Case& c : cases) {
         m_log.events.clear();
-        theApp.m_bUseVideo = c.video;
+        m_core.m_features.video = c.video;
         m_list->OnRowClicked(RowOf(c.id));
         EXPECT_EQ(m_log.events, c.events) << c.what;
     }

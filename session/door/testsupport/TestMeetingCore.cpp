@@ -23,6 +23,16 @@ CRtmpClient* TestMeetingCore::MediaClient() const
     return theApp.GetRtmpClient();
 }
 
+bool TestMeetingCore::UploadProgress(int transferId, long long& done, long long& total) const
+{
+    const auto upload = m_uploads.find(transferId);
+    if (upload == m_uploads.end())
+        return false;
+    done = upload->second.first;
+    total = upload->second.second;
+    return true;
+}
+
 AMFVariant TestMeetingCore::LoadProfile(const QString& name) const
 {
     return theApp.LoadProfile(name);

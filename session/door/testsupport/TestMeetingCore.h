@@ -9,7 +9,9 @@
 #include "IMeetingCore.h"
 #include "ServerDoor.h"
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TestMeetingCore : public IMeetingCore
@@ -19,6 +21,9 @@ public:
     bool m_bSyncVideoMode = false;
     bool m_bSyncVideoAuto = false;
     bool m_bFullScreen = false;
+    MeetingFeatures m_features;
+    // Uploads by transfer id: {done, total}.
+    std::map<int, std::pair<long long, long long>> m_uploads;
     // The window's requests a panel made, one line each ("UnWatchVideo 20 0").
     std::vector<std::string> m_requests;
 
@@ -28,6 +33,8 @@ public:
     bool FullScreen() const override { return m_bFullScreen; }
     uint32_t LocalUserID() const override;
     CRtmpClient* MediaClient() const override;
+    MeetingFeatures Features() const override { return m_features; }
+    bool UploadProgress(int transferId, long long& done, long long& total) const override;
 
     AMFVariant LoadProfile(const QString& name) const override;
     void SaveProfile(const QString& name, const AMFVariant& value) override;

@@ -1,0 +1,88 @@
+// The bottom bar as a panel: it reads the meeting's feature switches and an
+// upload's progress from the core it was given, never from the program.
+#include "CBottomDlg.h"
+#include "LanguageTexts.h"
+#include "TestMeetingCore.h"
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BottomBarWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureWindowTestApplication();
+        ResetTestMediaClient();
+    }
+    std::unique_ptr<CBottomDlg> Bar(bool audit)
+    {
+        auto bar = std::make_unique<CBottomDlg>(m_core);
+        bar->m_bLocalUserAudit = audit;
+        bar->Create(nullptr, false);
+        bar->resize(1200, 30);
+        return bar;
+    }
+    static bool Shown(const CBottomDlg& bar, int id) { return bar.GetDlgItem(id)->isVisibleTo(&bar); }
+
+    TestMeetingCore m_core;
+};
+
+TEST_F(BottomBarWindowTest, TheBarOffersWhatTheMeetingsSwitchesAllow)
+{
+    struct Case
+    {
+        const char* what;
+        bool audio;
+        bool textChat;
+        bool audit;
+        bool chatShown;
+        bool audioShown;
+    };
+    const Case cases[] = {
+        {"everything on", true, true, false, true, true},
+        {"no audio", false, true, false, true, false},
+        {"no text chat", true, false, false, false, true},
+        {"an audit participant has no chat button", true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        m_core.m_features.audio = c.audio;
+        m_core.m_features.textChat = c.textChat;
+        std::unique_ptr<CBottomDlg> bar = Bar(c.audit);
+        EXPECT_EQ(Shown(*bar, CBottomDlg::IDC_TEXT_CHAT), c.chatShown) << c.what;
+        for (int id : {CBottomDlg::IDC_MIC, CBottomDlg::IDC_SPEAKER, CBottomDlg::IDC_VOLUME, CBottomDlg::IDC_MIC_LEVEL})
+            EXPECT_EQ(Shown(*bar, id), c.audioShown) << c.what << " control " << id;
+    }
+}
+
+TEST_F(BottomBarWindowTest, ASwitchChangedAfterCreationShowsOnTheNextLayout)
+{
+    m_core.m_features.audio = true;
+    m_core.m_features.textChat = true;
+    std::unique_ptr<CBottomDlg> bar = Bar(false);
+    ASSERT_TRUE(Shown(*bar, CBottomDlg::IDC_MIC));
+    m_core.m_features.audio = false;
+    m_core.m_features.textChat = false;
+    bar->RecalcLayout();
+    EXPECT_FALSE(Shown(*bar, CBottomDlg::IDC_MIC)) << "the meeting's properties turned audio off";
+    EXPECT_FALSE(Shown(*bar, CBottomDlg::IDC_TEXT_CHAT));
+}
+
+TEST_F(BottomBarWindowTest, UploadProgressShowsOnlyForAnUploadTheProgramKnows)
+{
+    std::unique_ptr<CBottomDlg> bar = Bar(false);
+    m_core.m_uploads[7] = {250, 1000};
+    // Beyond 32 bits: a large recording's upload.
+    m_core.m_uploads[9] = {3'000'000'000LL, 4'000'000'000LL};
+    bar->SetStatusText(QStringLiteral("joined"));
+    bar->ShowUploadProgress(8);
+    EXPECT_EQ(bar->StatusText(), QStringLiteral("joined")) << "an unknown transfer leaves the line alone";
+    bar->ShowUploadProgress(7);
+    EXPECT_EQ(bar->StatusText(), g_PM_label_upload_Progress + QStringLiteral("25%"));
+    bar->ShowUploadProgress(9);
+    EXPECT_EQ(bar->StatusText(), g_PM_label_upload_Progress + QStringLiteral("75%"));
+}
+
+} // namespace
