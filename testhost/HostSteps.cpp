@@ -194,6 +194,9 @@ bool ParseHostStep(const QByteArray& line, HostStep* step, QString* error)
     case Kind::DeleteUpload:
         if (!ReadInt(object, "id", &step->id)) {
             *error = QStringLiteral("delete-upload needs a row");
+            return false;
+        }
+        break;
     case Kind::MediaOpen:
         if (step->text.isEmpty()) {
             *error = QStringLiteral("media-open needs a file in text");

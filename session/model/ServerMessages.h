@@ -133,6 +133,7 @@ inline constexpr std::array kServerMessages = {
                   "body 0 in a batch with LayoutMode (associated FollowLayout), false on delete; associated ChairmanChange",
                   "ChairmanOrNoChair"},
     ServerMessage{"FollowVideo", MessageWay::BusItem, "body true, false on delete; associated ChairmanChange",
+                  "ChairmanOrNoChair"},
     ServerMessage{"VODPlayerMsg", MessageWay::BusItem, "body the record id played for everybody",
                   "ChairmanOrNoChair"},
     // --- the invokes the window handles, in compare order ---
