@@ -179,6 +179,11 @@ bool ShareController::AcceptsAnnouncement(const AMFVariant& item) const
     const uint32_t self = m_meeting.localUserId ? m_meeting.localUserId() : 0;
     if (IsWatchableAnnouncement(item, self))
         return true;
-    qCDebug(lcShare) << "share announcement not watched: not its sender's own";
+    // The server sends the sharer's own item back to him: nothing to watch,
+    // and no sign of a forged item, which the second line is.
+    if (self != 0 && item["senderID"].AsUInt() == self && item["body"]["m_HostID"].AsUInt() == self)
+        qCDebug(lcShare) << "the own share's announcement: nothing to watch";
+    else
+        qCDebug(lcShare) << "share announcement not watched: not its sender's own";
     return false;
 }
