@@ -405,9 +405,12 @@ void CDataDlg::StopAppShareViewing()
     if (!Page(DataPage::AppShare))
         return;
     // Only a watched share is left; the withdrawal of the own one changes
-    // nothing on the page, which stopped it itself.
-    if (CAppShareAreaDlg* page = AppSharePage(); page && page->GetHostId() != 0)
-        page->StopViewing();
+    // nothing on the page, which stopped it itself, and the sharer stays on
+    // the page he pressed Stop on.
+    CAppShareAreaDlg* page = AppSharePage();
+    if (!page || page->GetHostId() == 0)
+        return;
+    page->StopViewing();
     SelectTab(0);
     ShowTabPage(0);
 }

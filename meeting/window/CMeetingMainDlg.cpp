@@ -232,7 +232,7 @@ void CMeetingMainDlg::CreatePanels()
                                  [this] { return m_Session.m_Config.m_strVNCPort; },
                                  [this] { return m_Session.m_Join.m_strMeetingID; }},
         this);
-    m_pDataDlg->SetPage(DataPage::AppShare, m_pShareController->Page());
+    m_pShareController->Attach(*m_pDataDlg);
     m_pDataArea = std::make_unique<DataAreaController>(m_Door);
     m_pDataArea->MakePages(*m_pDataDlg, theApp.m_strWebBaseUrl);
     m_pQuestions = std::make_unique<QuestionController>(this);

@@ -4,6 +4,7 @@
 #include "CAppShareAreaDlg.h"
 #include "CAppshareDlg.h"
 #include "CCapDlg.h"
+#include "CDataDlg.h"
 #include "CSelectUserDlg.h"
 #include "RtmpClient.h"
 #include "ServerDoor.h"
@@ -45,6 +46,17 @@ ShareController::ShareController(CRtmpClient* client, ServerDoor& door, Meeting 
 ShareController::~ShareController()
 {
     m_pPage->m_sigRemoteControl.Disconnect(this);
+}
+
+void ShareController::Attach(CDataDlg& area)
+{
+    // Created now, not when its tab is first shown: an announcement that
+    // comes while another tab shows must find the viewer frame whose window
+    // the media client paints into (without it the frames went nowhere and
+    // the viewer stayed white), and the page must be sized by the area's
+    // layout, not by its template on first showing.
+    m_pPage->Create(&area, true);
+    area.SetPage(DataPage::AppShare, m_pPage.get());
 }
 
 void ShareController::SetUserPicker(UserPicker picker)
@@ -167,6 +179,11 @@ bool ShareController::AcceptsAnnouncement(const AMFVariant& item) const
     const uint32_t self = m_meeting.localUserId ? m_meeting.localUserId() : 0;
     if (IsWatchableAnnouncement(item, self))
         return true;
-    qCDebug(lcShare) << "share announcement not watched: not its sender's own";
+    // The server sends the sharer's own item back to him: nothing to watch,
+    // and no sign of a forged item, which the second line is.
+    if (self != 0 && item["senderID"].AsUInt() == self && item["body"]["m_HostID"].AsUInt() == self)
+        qCDebug(lcShare) << "the own share's announcement: nothing to watch";
+    else
+        qCDebug(lcShare) << "share announcement not watched: not its sender's own";
     return false;
 }

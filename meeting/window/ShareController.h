@@ -19,6 +19,7 @@
 
 class CAppShareAreaDlg;
 class CCapDlg;
+class CDataDlg;
 class CRtmpClient;
 class QWidget;
 class ServerDoor;
@@ -51,8 +52,11 @@ public:
     ShareController(CRtmpClient* client, ServerDoor& door, Meeting meeting, QWidget* owner);
     ~ShareController() override;
 
-    // The sharing page, made here, set into the data area by the window.
+    // The sharing page, made here.
     CAppShareAreaDlg* Page() const { return m_pPage.get(); }
+    // Creates the page as a child of the area and sets it into its slot,
+    // before the area is created.
+    void Attach(CDataDlg& area);
     // Tests replace the dialogs.
     void SetChooser(Chooser chooser) { m_chooser = std::move(chooser); }
     void SetUserPicker(UserPicker picker);

@@ -1,6 +1,7 @@
 // The window's chair, floor and rights paths with the recording media client:
 // what reaches the media client and the panels for bus items, live and forged.
 
+#include "CAppShareAreaDlg.h"
 #include "CDataDlg.h"
 #include "CExchangeAreaDlg.h"
 #include "CMeetingApp.h"
@@ -8,9 +9,12 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CRightsManager.h"
+#include "CTabCtrlEx.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
+#include "DataAreaController.h"
 #include "MessageBox.h"
+#include "ShareController.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
@@ -264,6 +268,96 @@ TEST_F(MeetingRightsWindowTest, SharesAreViewedOnlyOnTheSharingServerFromTheHold
     EXPECT_TRUE(m_dialog->m_Session.m_bAppShareActive);
     Delete(Item("StartAppShare", kBob, kBob));
     EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive);
+}
+
+// The program's whiteboard stands first in the data area, so the sharing page
+// has not been shown when a share is announced.
+class MeetingShareWindowTest : public MeetingRightsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        DataAreaController::SetPageMaker([](const QString&, IWhiteboardOutbox&, std::function<void(const QString&)>) {
+            DataAreaPages pages;
+            pages.whiteboard = std::make_unique<QWidget>();
+            return pages;
+        });
+        MeetingRightsWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MeetingRightsWindowTest::TearDown();
+        DataAreaController::SetPageMaker(nullptr);
+    }
+};
+
+TEST_F(MeetingShareWindowTest, AShareAnnouncedWhileAnotherTabShowsIsPaintedInTheViewerInsideTheArea)
+{
+    m_dialog->m_Session.m_Config.m_strVNCServerIP = "127.0.0.1";
+    m_dialog->m_Session.m_Config.m_strVNCPort = "5900";
+    CDataDlg& area = *m_dialog->m_pDataDlg;
+    ASSERT_NE(area.TabPage(area.CurrentTab()), area.Page(DataPage::AppShare)) << "the sharing tab must not show first";
+    Publish(Request("RequestControl", kBob, kBob, false));
+    AMFVariant share = AMFVariant::MakeObject();
+    share["m_host"] = "127.0.0.1";
+    share["m_port"] = 5900;
+    share["m_HostID"] = kBob;
+    share["m_SessionID"] = "1001";
+    share["m_ShareType"] = 1;
+    Publish(Item("StartAppShare", kBob, kBob, share));
+
+    const std::vector<MediaCall> joins = Audio("JoinAppShare");
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_TRUE(joins[0].arguments[5u].AsBool()) << "the media client got no window to paint the share into";
+    auto* page = qobject_cast<CAppShareAreaDlg*>(area.Page(DataPage::AppShare));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->m_ViewDlg.m_nHostID, kBob) << "the watched sharer, kept by the viewer";
+    ASSERT_TRUE(page->isVisible());
+    const QRect areaRect(area.mapToGlobal(QPoint(0, 0)), area.size());
+    const QRect viewRect(page->m_ViewDlg.mapToGlobal(QPoint(0, 0)), page->m_ViewDlg.size());
+    EXPECT_TRUE(areaRect.contains(viewRect)) << "viewer " << viewRect.x() << "," << viewRect.y() << " "
+                                             << viewRect.width() << "x" << viewRect.height() << " outside the area "
+                                             << areaRect.x() << "," << areaRect.y() << " " << areaRect.width()
+                                             << "x" << areaRect.height();
+}
+
+TEST_F(MeetingShareWindowTest, AWithdrawnShareTakesOnlyAViewerBackToTheFirstTab)
+{
+    m_dialog->m_Session.m_Config.m_strVNCServerIP = "127.0.0.1";
+    m_dialog->m_Session.m_Config.m_strVNCPort = "5900";
+    CDataDlg& area = *m_dialog->m_pDataDlg;
+    auto* page = qobject_cast<CAppShareAreaDlg*>(area.Page(DataPage::AppShare));
+    ASSERT_NE(page, nullptr);
+
+    // The sharer stops on his sharing page; his own item's withdrawal comes
+    // back and must not take him away from the page's idle Share button.
+    m_dialog->m_pShareController->SetChooser([](ShareController::Choice& choice) {
+        choice = {1, 0x400007, QStringLiteral("Editor")};
+        return true;
+    });
+    area.TabControl()->setCurrentIndex(area.FindTab(page)); // as a click on the tab
+    m_dialog->m_pShareController->ToggleAppShare(true);
+    m_dialog->m_pShareController->OnHostStarted();
+    m_dialog->m_pShareController->ToggleAppShare(false);
+    Delete(Item("StartAppShare", kAnn, kAnn));
+    EXPECT_EQ(area.TabPage(area.CurrentTab()), page) << "the sharer was taken off his sharing page";
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(Audio("LeaveAppShare").empty()) << "nothing watched, nothing left";
+
+    // A viewer whose share is withdrawn leaves it and goes back to the first tab.
+    Publish(Request("RequestControl", kBob, kBob, false));
+    AMFVariant share = AMFVariant::MakeObject();
+    share["m_host"] = "127.0.0.1";
+    share["m_port"] = 5900;
+    share["m_HostID"] = kBob;
+    share["m_SessionID"] = "1001";
+    share["m_ShareType"] = 1;
+    Publish(Item("StartAppShare", kBob, kBob, share));
+    ASSERT_EQ(area.TabPage(area.CurrentTab()), page);
+    Delete(Item("StartAppShare", kBob, kBob));
+    EXPECT_EQ(Audio("LeaveAppShare").size(), 1u);
+    EXPECT_EQ(area.CurrentTab(), 0);
+    EXPECT_EQ(page->GetHostId(), 0u);
 }
 
 } // namespace
