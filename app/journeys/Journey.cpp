@@ -327,17 +327,6 @@ double Journey::Changed(const QImage& before, const QImage& after, const QRect& 
 
 ::testing::AssertionResult Journey::TakeChair(JourneyParticipant& participant)
 {
-    // The top bar's chairman button.
-    constexpr int kChairmanButton = 1024;
-    participant.Raise(MeetingTitle());
-    ::testing::AssertionResult chosen =
-        ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton, {Text("TBM_label_applyChairman")});
-    if (!chosen)
-        return chosen;
-    if (!WaitUntil([&] { return participant.HasWindow(Text("AC_title")); }, 5000))
-        return ::testing::AssertionFailure() << "no password dialog";
-    participant.Type(QStringLiteral("chair123"));
-    if (!participant.ClickButton(Text("AC_label_submit")))
-        return ::testing::AssertionFailure() << "no submit button";
-    return ::testing::AssertionSuccess();
+    // The demo meetings' chairman password.
+    return TakeChair(participant, QStringLiteral("chair123"));
 }

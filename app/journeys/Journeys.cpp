@@ -95,8 +95,8 @@ TEST_F(Journey, SignInReachesTheMeeting)
     ASSERT_TRUE(WaitUntil([&] { return user.HasWindow(MeetingTitle()) && RosterHas(user, QStringLiteral("Test User")); }, 30000))
         << "windows: " << user.WindowTitles().join(QLatin1Char(',')).toStdString() << "; running " << user.Running();
     Step(QStringLiteral("meeting window"), &user);
-    // Nothing clickable and silent: what has no handler yet is grey.
-    EXPECT_FALSE(user.Enabled(QStringLiteral("CTopDlg"), kLanguageButton)) << "the language switch does nothing yet";
+    // The language switch works while the meeting runs.
+    EXPECT_TRUE(user.Enabled(QStringLiteral("CTopDlg"), kLanguageButton)) << "the language switch is grey";
     ASSERT_TRUE(ChooseFromMenu(user, QStringLiteral("CTopDlg"), kToolsButton, {}));
     ASSERT_TRUE(WaitUntil([&] { return MenuItemShown(user, Text("UML_TopWindow")); }, 3000));
     // The second screen's item is there only with a second monitor.
@@ -240,14 +240,12 @@ TEST_F(Journey, ChairmanGivesTheFloor)
     Step(QStringLiteral("Ann in the chair"), &ann);
     Step(QStringLiteral("Bea sees the chairman"), &bea);
 
-    // The chairman's items without their handler yet are grey; the participant
-    // status has its dialog.
+    // The chairman's invitation, roll call and participant status each have
+    // their dialog.
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {}));
-    for (const char* item : {"TBM_label_invit", "TBM_label_Named"})
-        EXPECT_TRUE(WaitUntil([&] { return MenuItemShown(ann, Text(item)) && !MenuItemEnabled(ann, Text(item)); }, 3000))
-            << item << " is not grey";
-    EXPECT_TRUE(WaitUntil([&] { return MenuItemShown(ann, Text("UserStatus_label")) && MenuItemEnabled(ann, Text("UserStatus_label")); }, 3000))
-        << "the participant status is grey";
+    for (const char* item : {"TBM_label_invit", "TBM_label_Named", "UserStatus_label"})
+        EXPECT_TRUE(WaitUntil([&] { return MenuItemShown(ann, Text(item)) && MenuItemEnabled(ann, Text(item)); }, 3000))
+            << item << " is grey";
     Step(QStringLiteral("chairman menu"));
     ann.Key("Escape");
     ASSERT_TRUE(WaitUntil([&] { return !MenuItemShown(ann, Text("TBM_label_invit")); }, 3000));

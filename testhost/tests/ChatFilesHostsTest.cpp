@@ -77,6 +77,9 @@ TEST_F(ChatFilesHostsTest, AFormattedLineAndASharedFileReachTheOther)
     }
     ann->Send(QStringLiteral(R"({"step": "upload", "text": "%1"})").arg(shared).toUtf8().constData());
     ASSERT_TRUE(TestHostWaitUntil([&] { return !ann->Last(QStringLiteral("done")).isEmpty(); }));
+    // The receivers dialog opens after the step's reply: answer it once it is there.
+    ASSERT_TRUE(TestHostWaitUntil([&] { return !ann->Last(QStringLiteral("dialog")).isEmpty(); }))
+        << ann->Transcript().toStdString();
     ann->Send(R"({"step": "end-dialog", "result": 1})");
     ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "fileRows").toArray().size() == 1; }, 60000))
         << ann->Transcript().toStdString() << bea->Transcript().toStdString();

@@ -6,6 +6,7 @@
 #include "CPptConverter.h"
 #include "MeetingdProcess.h"
 #include "SampleDocuments.h"
+#include "WebServiceSession.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,6 +55,21 @@ TEST(PresentationUpload, SlidesConvertedHereAreServedAsTheDocumentsPages)
     ASSERT_TRUE(meetingd.Start(&said)) << said.toStdString();
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(meetingd.HttpPort());
     CHttpTransfer::GetInstance()->SetUploadUrl((base + QStringLiteral("/upload")).toStdString());
+    // meetingd stores uploads only for a client with a web session, which its first call opens.
+    WebServiceSession session;
+    ASSERT_TRUE(session.Valid());
+    AMFVariant request;
+    request.IsArray(true);
+    request["id"] = 0;
+    request["serviceName"] = "Config";
+    request["methodName"] = "getversion";
+    AMFVariant version;
+    version.IsArray(true);
+    version.PushToArray(AMFVariant(20131204));
+    version.PushToArray(AMFVariant(1));
+    request["param"] = version;
+    ASSERT_TRUE(session.Call(base.toStdString() + "/amfphp/json.php", request, true, WebServiceSession::Options()));
+    CHttpTransfer::GetInstance()->SetSessionToken(session.SessionToken());
 
     const QString flat = folder.filePath(QStringLiteral("ThreeSlides.fodp"));
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/platform/convert/tests/ThreeSlides.fodp"), flat));

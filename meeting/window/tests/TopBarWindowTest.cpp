@@ -175,11 +175,9 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     QMenu* tools = top.Menu(M::IDR_TOOLS);
     QMenu* layout = top.Menu(M::IDR_LAYOUT);
     QMenu* language = top.Menu(M::IDR_LANGUAGE);
-    QMenu* record = top.Menu(M::IDR_RECORD);
-    // Rows of the window's wiring that have no handler yet.
-    // Every row has one today (the record button's local recording too).
+    // Every row of the window's wiring has a handler today (the record
+    // button's local recording too; its menu item follows the recording right).
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_RECORD)->isEnabled());
-    EXPECT_TRUE(IsMenuItemEnabled(record, M::ID_RECORD_LOCAL));
     for (int command : {M::ID_TOP_MOST, M::ID_EDIT_NICKNAME})
         EXPECT_TRUE(IsMenuItemEnabled(tools, command)) << command;
     EXPECT_TRUE(IsMenuItemEnabled(layout, M::ID_LAYOUT_VIDEO));
