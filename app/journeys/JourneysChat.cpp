@@ -8,7 +8,6 @@ namespace {
 
 constexpr int kChatInput = 1008;
 constexpr int kChatSend = 1040;
-constexpr int kChairmanButton = 1024;
 constexpr int kToolsButton = 1114;
 constexpr int kBroadcastText = 1301;
 
@@ -20,21 +19,6 @@ bool ChatShows(JourneyParticipant& participant, const QString& line)
     return false;
 }
 
-// The chair, with the meeting's chairman password, as the top bar offers it.
-::testing::AssertionResult TakeTheChair(JourneyParticipant& participant)
-{
-    participant.Raise(Journey::MeetingTitle());
-    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
-                                                                {Journey::Text("TBM_label_applyChairman")});
-    if (!chosen)
-        return chosen;
-    if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
-        return ::testing::AssertionFailure() << "no password dialog";
-    participant.Type(QStringLiteral("chair123"));
-    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
-        return ::testing::AssertionFailure() << "no submit button";
-    return ::testing::AssertionSuccess();
-}
 
 } // namespace
 
@@ -43,7 +27,7 @@ TEST_F(Journey, TheChairmansBroadcastAndPrivateLineReachTheOther)
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")) && RosterHas(bea, QStringLiteral("Ann")); }, 15000));
-    ASSERT_TRUE(TakeTheChair(ann));
+    ASSERT_TRUE(Journey::TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000))
         << "Bea never saw Ann take the chair";
 
