@@ -5,6 +5,7 @@
 // messenger listening in its runtime folder, one line each, in order.
 
 #include "MeetingdProcess.h"
+#include "TestHostMeetingTest.h"
 #include "TestHostProcess.h"
 
 #include <QByteArray>
@@ -25,36 +26,12 @@ namespace {
 
 using Host = TestHostProcess;
 
-QJsonValue State(Host& host, const char* key)
-{
-    return host.Last(QStringLiteral("state")).value(QLatin1String(key));
-}
-
-class CallsHostsTest : public ::testing::Test
+class CallsHostsTest : public TestHostMeetingTest
 {
 protected:
-    void SetUp() override
-    {
-        TestHostApp();
-        ASSERT_TRUE(m_dir.isValid());
-        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
-    }
-
-    std::unique_ptr<Host> StartHost(const char* name, int account, int fromMessenger = 0)
-    {
-        const QString address = QStringLiteral("ivra://127.0.0.1:%1/1001/%2/0/%3/%4/1/52013/")
-                                    .arg(m_meetingd->HttpPort())
-                                    .arg(QLatin1String(name))
-                                    .arg(fromMessenger)
-                                    .arg(account);
-        return std::make_unique<Host>(address, m_dir.filePath(QLatin1String(name)));
-    }
-
     static bool Joined(Host& host, int participants)
     {
-        return TestHostWaitUntil([&] { return host.RosterNames().size() == participants && State(host, "id").toDouble() != 0; });
+        return TestHostWaitUntil([&] { return host.RosterNames().size() == participants && HostState(host, "id").toDouble() != 0; });
     }
 
     static void TakeChair(Host& host)
@@ -64,8 +41,6 @@ protected:
         host.Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
 };
 
 TEST_F(CallsHostsTest, OneReportsOneLetsTheTimeRunOutAndTheCountdownHoldsNothing)
@@ -76,9 +51,9 @@ TEST_F(CallsHostsTest, OneReportsOneLetsTheTimeRunOutAndTheCountdownHoldsNothing
     for (Host* host : {ann.get(), bea.get(), cy.get()})
         ASSERT_TRUE(Joined(*host, 3)) << host->Transcript().toStdString();
     TakeChair(*ann);
-    const double annId = State(*ann, "id").toDouble();
+    const double annId = HostState(*ann, "id").toDouble();
     for (Host* host : {bea.get(), cy.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return State(*host, "chairmanID").toDouble() == annId; })) << host->Transcript().toStdString();
+        ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*host, "chairmanID").toDouble() == annId; })) << host->Transcript().toStdString();
 
     // A reply time the timer cannot hold is refused and the set-up stays open.
     ann->Send(R"({"step": "menu", "panel": "top", "command": 32937})");
@@ -88,23 +63,23 @@ TEST_F(CallsHostsTest, OneReportsOneLetsTheTimeRunOutAndTheCountdownHoldsNothing
     ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1107, "text": "6"})");
     ann->Send(R"({"step": "press", "panel": "dialog", "id": 1})");
     for (Host* host : {bea.get(), cy.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return State(*host, "rollCallOpen").toBool(); })) << host->Transcript().toStdString();
-    EXPECT_FALSE(State(*ann, "rollCallOpen").toBool()) << "the chairman's own call opens no countdown";
+        ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*host, "rollCallOpen").toBool(); })) << host->Transcript().toStdString();
+    EXPECT_FALSE(HostState(*ann, "rollCallOpen").toBool()) << "the chairman's own call opens no countdown";
 
     // While Bea's countdown is open, the room lock still reaches her.
     ann->Send(R"({"step": "menu", "panel": "top", "command": 32887})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "roomLocked").toBool(); })) << bea->Transcript().toStdString();
-    EXPECT_TRUE(State(*bea, "rollCallOpen").toBool());
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "roomLocked").toBool(); })) << bea->Transcript().toStdString();
+    EXPECT_TRUE(HostState(*bea, "rollCallOpen").toBool());
     bea->Send(R"({"step": "press", "panel": "countdown", "id": 1})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return !State(*bea, "rollCallOpen").toBool(); })) << bea->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return !HostState(*bea, "rollCallOpen").toBool(); })) << bea->Transcript().toStdString();
 
     // Cy's window closes by itself; Ann's result lists who reported.
-    ASSERT_TRUE(TestHostWaitUntil([&] { return !State(*cy, "rollCallOpen").toBool(); }, 20000)) << cy->Transcript().toStdString();
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "rollCallRows").toArray().size() == 3; }, 20000))
+    ASSERT_TRUE(TestHostWaitUntil([&] { return !HostState(*cy, "rollCallOpen").toBool(); }, 20000)) << cy->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "rollCallRows").toArray().size() == 3; }, 20000))
         << ann->Transcript().toStdString();
     QStringList reported;
     QStringList silent;
-    for (const QJsonValue& row : State(*ann, "rollCallRows").toArray()) {
+    for (const QJsonValue& row : HostState(*ann, "rollCallRows").toArray()) {
         const QStringList cells = row.toString().split(u'|');
         const bool answered = cells.value(1) == QStringLiteral("Present");
         (answered ? reported : silent) << cells.value(0);
@@ -112,7 +87,7 @@ TEST_F(CallsHostsTest, OneReportsOneLetsTheTimeRunOutAndTheCountdownHoldsNothing
     EXPECT_TRUE(reported.contains(QStringLiteral("Ann")) && reported.contains(QStringLiteral("Bea"))) << reported.join(u',').toStdString();
     EXPECT_EQ(silent, QStringList{QStringLiteral("Cy")});
     // None of the three accounts is invited to the demo meeting.
-    EXPECT_EQ(State(*ann, "rollCallCounts").toString(), QStringLiteral("0,2"));
+    EXPECT_EQ(HostState(*ann, "rollCallCounts").toString(), QStringLiteral("0,2"));
 }
 
 TEST_F(CallsHostsTest, MessengerParticipantHandsEachChosenContactToTheOwnMessenger)
@@ -134,11 +109,11 @@ TEST_F(CallsHostsTest, MessengerParticipantHandsEachChosenContactToTheOwnMesseng
         }
     });
 
-    std::unique_ptr<Host> dan = StartHost("Dan", 9, 1);
+    std::unique_ptr<Host> dan = StartHost("Dan", 9, 1001, 0, 1);
     qputenv("XDG_RUNTIME_DIR", previous);
     ASSERT_TRUE(Joined(*dan, 1)) << dan->Transcript().toStdString();
     // A guest of meetingd is offered the meeting's invited accounts.
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*dan, "imContacts").toInt() == 3; })) << dan->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*dan, "imContacts").toInt() == 3; })) << dan->Transcript().toStdString();
     dan->Send(R"({"step": "menu", "panel": "top", "command": 32954})");
     dan->Send(R"({"step": "fill", "panel": "dialog", "id": 1249, "text": "Bob"})");
     dan->Send(R"({"step": "press", "panel": "dialog", "id": 1251})");

@@ -4,6 +4,7 @@
 // deletes it.
 
 #include "MeetingdProcess.h"
+#include "TestHostMeetingTest.h"
 #include "TestHostProcess.h"
 
 #include <QFile>
@@ -19,34 +20,9 @@ namespace {
 
 using Host = TestHostProcess;
 
-QJsonValue State(Host& host, const char* key)
-{
-    return host.Last(QStringLiteral("state")).value(QLatin1String(key));
-}
-
-class ChatFilesHostsTest : public ::testing::Test
+class ChatFilesHostsTest : public TestHostMeetingTest
 {
 protected:
-    void SetUp() override
-    {
-        TestHostApp();
-        ASSERT_TRUE(m_dir.isValid());
-        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
-    }
-
-    std::unique_ptr<Host> StartHost(const char* name, int account)
-    {
-        const QString address = QStringLiteral("ivra://127.0.0.1:%1/1001/%2/0/0/%3/1/52013/")
-                                    .arg(m_meetingd->HttpPort())
-                                    .arg(QLatin1String(name))
-                                    .arg(account);
-        return std::make_unique<Host>(address, m_dir.filePath(QLatin1String(name)));
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
 };
 
 TEST_F(ChatFilesHostsTest, AFormattedLineAndASharedFileReachTheOther)
@@ -54,16 +30,16 @@ TEST_F(ChatFilesHostsTest, AFormattedLineAndASharedFileReachTheOther)
     auto ann = StartHost("Ann", 71);
     auto bea = StartHost("Bea", 72);
     for (Host* host : {ann.get(), bea.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return State(*host, "rows").toInt() == 2; }, 60000))
+        ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*host, "rows").toInt() == 2; }, 60000))
             << host->Transcript().toStdString();
 
     // Bold red 12 points, as the font and colour dialogs would choose them.
     ann->Send(R"({"step": "format", "text": "#ff0000", "value": {"bold": true, "points": 12}})");
     ann->Send(R"({"step": "fill", "panel": "exchange", "id": 1008, "text": "bold and red"})");
     ann->Send(R"({"step": "press", "panel": "exchange", "id": 1040})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "lastChat").toString() == QStringLiteral("Ann: bold and red"); }))
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "lastChat").toString() == QStringLiteral("Ann: bold and red"); }))
         << bea->Transcript().toStdString();
-    EXPECT_EQ(State(*bea, "lastChatFormat").toString(), QStringLiteral("bold #ff0000 12"));
+    EXPECT_EQ(HostState(*bea, "lastChatFormat").toString(), QStringLiteral("bold #ff0000 12"));
 
     // Ann shares a file; the receivers dialog is answered with everybody ticked.
     const QString shared = m_dir.filePath(QStringLiteral("agenda.bin"));
@@ -81,9 +57,9 @@ TEST_F(ChatFilesHostsTest, AFormattedLineAndASharedFileReachTheOther)
     ASSERT_TRUE(TestHostWaitUntil([&] { return !ann->Last(QStringLiteral("dialog")).isEmpty(); }))
         << ann->Transcript().toStdString();
     ann->Send(R"({"step": "end-dialog", "result": 1})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "fileRows").toArray().size() == 1; }, 60000))
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "fileRows").toArray().size() == 1; }, 60000))
         << ann->Transcript().toStdString() << bea->Transcript().toStdString();
-    EXPECT_TRUE(State(*bea, "fileRows").toArray()[0].toString().startsWith(QStringLiteral("agenda.bin|")));
+    EXPECT_TRUE(HostState(*bea, "fileRows").toArray()[0].toString().startsWith(QStringLiteral("agenda.bin|")));
 
     const QString saved = m_dir.filePath(QStringLiteral("saved.bin"));
     bea->Send(QStringLiteral(R"({"step": "download", "id": 0, "text": "%1"})").arg(saved).toUtf8().constData());
@@ -94,7 +70,7 @@ TEST_F(ChatFilesHostsTest, AFormattedLineAndASharedFileReachTheOther)
 
     // Ann deletes her upload: it leaves Bea's list.
     ann->Send(R"({"step": "delete-upload", "id": 0})");
-    EXPECT_TRUE(TestHostWaitUntil([&] { return State(*bea, "fileRows").toArray().isEmpty(); }, 30000))
+    EXPECT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "fileRows").toArray().isEmpty(); }, 30000))
         << bea->Transcript().toStdString();
 }
 

@@ -5,6 +5,7 @@
 // renames himself through the top bar's command and the name dialog, and
 // Bea's roster shows the new name.
 
+#include "TestHostMeetingTest.h"
 #include "TestHostProcess.h"
 
 #include "MeetingdProcess.h"
@@ -24,28 +25,9 @@ constexpr int kRenameCommand = 32959;
 constexpr int kNameTemplate = 223;
 constexpr int kNameEdit = 1336;
 
-class DocumentsEndToEndTest : public ::testing::Test
+class DocumentsEndToEndTest : public TestHostMeetingTest
 {
 protected:
-    void SetUp() override
-    {
-        TestHostApp();
-        ASSERT_TRUE(m_dir.isValid());
-        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
-    }
-
-    std::unique_ptr<TestHostProcess> StartHost(const char* name, int account)
-    {
-        // Meeting, name, role, from the messenger, account, number, serial.
-        const QString address = QStringLiteral("ivra://127.0.0.1:%1/1001/%2/0/0/%3/1/52013/")
-                                    .arg(m_meetingd->HttpPort())
-                                    .arg(QLatin1String(name))
-                                    .arg(account);
-        return std::make_unique<TestHostProcess>(address, m_dir.filePath(QLatin1String(name)));
-    }
-
     // A PDF of `pages` pages, each with a filled square, written out object
     // by object with its cross-reference table.
     QString WritePdf(const QString& name, int pages)
@@ -93,8 +75,6 @@ protected:
         return TestHostWaitUntil([&] { return host.Count(QStringLiteral("done")) > before; });
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
 };
 
 TEST_F(DocumentsEndToEndTest, AnUploadedPdfAndANewNameReachTheOthers)

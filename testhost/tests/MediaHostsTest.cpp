@@ -5,6 +5,7 @@
 // the chairman's start and stop count.
 
 #include "MeetingdProcess.h"
+#include "TestHostMeetingTest.h"
 #include "TestHostProcess.h"
 
 #include <QJsonObject>
@@ -19,50 +20,25 @@ namespace {
 
 using Host = TestHostProcess;
 
-QJsonValue State(Host& host, const char* key)
-{
-    return host.Last(QStringLiteral("state")).value(QLatin1String(key));
-}
-
-class MediaHostsTest : public ::testing::Test
+class MediaHostsTest : public TestHostMeetingTest
 {
 protected:
-    void SetUp() override
-    {
-        TestHostApp();
-        ASSERT_TRUE(m_dir.isValid());
-        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
-    }
-
-    std::unique_ptr<Host> StartHost(const char* name, int account)
-    {
-        const QString address = QStringLiteral("ivra://127.0.0.1:%1/1002/%2/0/0/%3/1/52014/")
-                                    .arg(m_meetingd->HttpPort())
-                                    .arg(QLatin1String(name))
-                                    .arg(account);
-        return std::make_unique<Host>(address, m_dir.filePath(QLatin1String(name)));
-    }
-
     // Ann joins with Bea and takes the chair.
     void MeetWithAnnInTheChair()
     {
-        ann = StartHost("Ann", 71);
-        bea = StartHost("Bea", 72);
+        ann = StartHost("Ann", 71, 1002);
+        bea = StartHost("Bea", 72, 1002);
         for (Host* host : {ann.get(), bea.get()})
-            ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && State(*host, "id").toDouble() != 0; }))
+            ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && HostState(*host, "id").toDouble() != 0; }))
                 << host->Transcript().toStdString();
         ann->Send(R"({"step": "menu", "panel": "top", "command": 32945})");
         ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
         ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
-        const double annId = State(*ann, "id").toDouble();
-        ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "chairmanID").toDouble() == annId; }))
+        const double annId = HostState(*ann, "id").toDouble();
+        ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "chairmanID").toDouble() == annId; }))
             << bea->Transcript().toStdString();
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
     std::unique_ptr<Host> ann;
     std::unique_ptr<Host> bea;
 };
@@ -70,7 +46,7 @@ protected:
 TEST_F(MediaHostsTest, TheChairmansRecordingPlaysOnEveryPageAndStopsEverywhere)
 {
     MeetWithAnnInTheChair();
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "vodRows").toInt() >= 1 && State(*bea, "vodRows").toInt() >= 1; }))
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "vodRows").toInt() >= 1 && HostState(*bea, "vodRows").toInt() >= 1; }))
         << ann->Transcript().toStdString();
 
     // Bea is no chairman: her start link does nothing.
@@ -78,12 +54,12 @@ TEST_F(MediaHostsTest, TheChairmansRecordingPlaysOnEveryPageAndStopsEverywhere)
     ann->Send(R"({"step": "vod-start", "id": 0})");
     const QString address = QStringLiteral("/static/flex/VODPlayer.swf?recordid=2&meetingid=1002");
     for (Host* host : {ann.get(), bea.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return State(*host, "vod").toString().endsWith(address); }))
+        ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*host, "vod").toString().endsWith(address); }))
             << host->Transcript().toStdString();
 
     // A late joiner's page plays it from the replayed item.
-    std::unique_ptr<Host> cy = StartHost("Cy", 73);
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*cy, "vod").toString().endsWith(address); }))
+    std::unique_ptr<Host> cy = StartHost("Cy", 73, 1002);
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*cy, "vod").toString().endsWith(address); }))
         << cy->Transcript().toStdString();
     EXPECT_TRUE(cy->Has([](const QJsonObject& event) {
         return event.value(QLatin1String("event")).toString() == QLatin1String("player")
@@ -94,7 +70,7 @@ TEST_F(MediaHostsTest, TheChairmansRecordingPlaysOnEveryPageAndStopsEverywhere)
     bea->Send(R"({"step": "press", "panel": "vod", "id": 1071})");
     ann->Send(R"({"step": "press", "panel": "vod", "id": 1071})");
     for (Host* host : {ann.get(), bea.get(), cy.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return State(*host, "vod").toString().isEmpty(); }))
+        ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*host, "vod").toString().isEmpty(); }))
             << host->Transcript().toStdString();
     // Only Ann's start and stop went on the bus.
     int published = 0;
@@ -120,23 +96,23 @@ TEST_F(MediaHostsTest, AFileSharedFromTheMediaPanelReportsItsLengthPausesAndStop
 
     // The tools menu's item shows the panel; Open shares the file.
     ann->Send(R"({"step": "menu", "panel": "top", "command": 33005})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "mediaShown").toBool(); })) << ann->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "mediaShown").toBool(); })) << ann->Transcript().toStdString();
     ann->Send(QStringLiteral(R"({"step": "media-open", "text": "%1"})").arg(video).toUtf8().constData());
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "mediaDuration").toInt() == 8; })) << ann->Transcript().toStdString();
-    EXPECT_TRUE(State(*ann, "mediaPlaying").toBool());
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "mediaDuration").toInt() == 8; })) << ann->Transcript().toStdString();
+    EXPECT_TRUE(HostState(*ann, "mediaPlaying").toBool());
     // The position moves with the polls.
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "mediaPosition").toString() != QLatin1String("00:00:00"); }))
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "mediaPosition").toString() != QLatin1String("00:00:00"); }))
         << ann->Transcript().toStdString();
 
     ann->Send(R"({"step": "press", "panel": "media", "id": 1070})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return !State(*ann, "mediaPlaying").toBool(); })) << ann->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return !HostState(*ann, "mediaPlaying").toBool(); })) << ann->Transcript().toStdString();
     ann->Send(R"({"step": "press", "panel": "media", "id": 1070})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "mediaPlaying").toBool(); })) << ann->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "mediaPlaying").toBool(); })) << ann->Transcript().toStdString();
     ann->Send(R"({"step": "press", "panel": "media", "id": 1071})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return !State(*ann, "mediaPlaying").toBool(); })) << ann->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return !HostState(*ann, "mediaPlaying").toBool(); })) << ann->Transcript().toStdString();
     // Closing the menu item hides the panel again.
     ann->Send(R"({"step": "menu", "panel": "top", "command": 33005})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return !State(*ann, "mediaShown").toBool(); })) << ann->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return !HostState(*ann, "mediaShown").toBool(); })) << ann->Transcript().toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // start; the stored answers are the ones the pages were left with.
 
 #include "MeetingdProcess.h"
+#include "TestHostMeetingTest.h"
 #include "TestHostProcess.h"
 #include "TestParticipant.h"
 
@@ -24,36 +25,9 @@ namespace {
 
 using Host = TestHostProcess;
 
-QJsonValue State(Host& host, const char* key)
-{
-    return host.Last(QStringLiteral("state")).value(QLatin1String(key));
-}
-
-class VoteHostsTest : public ::testing::Test
+class VoteHostsTest : public TestHostMeetingTest
 {
 protected:
-    void SetUp() override
-    {
-        TestHostApp();
-        ASSERT_TRUE(m_dir.isValid());
-        m_meetingd = std::make_unique<MeetingdProcess>(m_dir.filePath(QStringLiteral("meetingd.db")));
-        QString output;
-        ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
-    }
-
-    // Meeting, name, role, from the messenger, account, number, serial.
-    std::unique_ptr<Host> StartHost(const char* name, int account, int meeting = 1001, int role = 0)
-    {
-        const QString address = QStringLiteral("ivra://127.0.0.1:%1/%2/%3/%4/0/%5/1/%6/")
-                                    .arg(m_meetingd->HttpPort())
-                                    .arg(meeting)
-                                    .arg(QLatin1String(name))
-                                    .arg(role)
-                                    .arg(account)
-                                    .arg(meeting == 1001 ? 52013 : 52014);
-        return std::make_unique<Host>(address, m_dir.filePath(QLatin1String(name)));
-    }
-
     // The answers meetingd keeps for a vote, "nickname:letters" per row.
     QStringList StoredAnswers(int voteId)
     {
@@ -97,7 +71,7 @@ protected:
 
     static uint16_t MediaPort(Host& host)
     {
-        return static_cast<uint16_t>(State(host, "mediaPort").toString().toUInt());
+        return static_cast<uint16_t>(HostState(host, "mediaPort").toString().toUInt());
     }
 
     // A peer publishes "BeginBallot" for a vote.
@@ -118,14 +92,12 @@ protected:
         for (int i = 0; i < 20; ++i) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(50);
-            if (State(host, "votePage").toInt() != -1)
+            if (HostState(host, "votePage").toInt() != -1)
                 return false;
         }
         return true;
     }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<MeetingdProcess> m_meetingd;
 };
 
 TEST_F(VoteHostsTest, AStoppedVoteCommitsWhatThePagesHoldAndALateJoinerGetsTheWizard)
@@ -133,18 +105,18 @@ TEST_F(VoteHostsTest, AStoppedVoteCommitsWhatThePagesHoldAndALateJoinerGetsTheWi
     std::unique_ptr<Host> ann = StartHost("Ann", 61);
     std::unique_ptr<Host> bea = StartHost("Bea", 62);
     for (Host* host : {ann.get(), bea.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && State(*host, "id").toDouble() != 0; }))
+        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && HostState(*host, "id").toDouble() != 0; }))
             << host->Transcript().toStdString();
     // The chair, through the apply-chairman dialog.
     ann->Send(R"({"step": "menu", "panel": "top", "command": 32945})");
     ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
     ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
-    const double annId = State(*ann, "id").toDouble();
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
+    const double annId = HostState(*ann, "id").toDouble();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
     // The demo vote is listed, not started.
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "votes").toString().endsWith(QStringLiteral(":1")); }))
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "votes").toString().endsWith(QStringLiteral(":1")); }))
         << ann->Transcript().toStdString();
-    const QString demo = State(*ann, "votes").toString();
+    const QString demo = HostState(*ann, "votes").toString();
 
     // Ann writes an unlimited two-question vote in the editor.
     ann->Send(R"({"step": "press", "panel": "data", "id": 1021})");
@@ -152,9 +124,9 @@ TEST_F(VoteHostsTest, AStoppedVoteCommitsWhatThePagesHoldAndALateJoinerGetsTheWi
     ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1182, "text": "Where?\nPizza\nNoodles\n\nWhich days?\nMon\nTue"})");
     ann->Send(R"({"step": "press", "panel": "dialog", "id": 1170})");
     ann->Send(R"({"step": "press", "panel": "dialog", "id": 1177})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "votes").toString().split(u',').size() == 2; }))
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "votes").toString().split(u',').size() == 2; }))
         << ann->Transcript().toStdString();
-    const QStringList rows = State(*ann, "votes").toString().split(u',');
+    const QStringList rows = HostState(*ann, "votes").toString().split(u',');
     const int row = rows[0] == demo ? 1 : 0;
     const int voteId = rows[row].section(u':', 0, 0).toInt();
     ASSERT_GT(voteId, 0);
@@ -162,21 +134,21 @@ TEST_F(VoteHostsTest, AStoppedVoteCommitsWhatThePagesHoldAndALateJoinerGetsTheWi
     // Started: Bea answers page 1 and is on page 2.
     ann->Send(QStringLiteral(R"({"step": "vote-row", "id": %1})").arg(row).toUtf8().constData());
     ann->Send(R"({"step": "press", "panel": "data", "id": 1070})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "votePage").toInt() == 0; })) << bea->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "votePage").toInt() == 0; })) << bea->Transcript().toStdString();
     bea->Send(R"({"step": "vote-option", "id": 1})");
     bea->Send(R"({"step": "press", "panel": "dialog", "id": 12324})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "votePage").toInt() == 1; })) << bea->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "votePage").toInt() == 1; })) << bea->Transcript().toStdString();
 
     // A late joiner gets the wizard from the replayed start.
     std::unique_ptr<Host> cy = StartHost("Cy", 63);
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*cy, "votePage").toInt() == 0; })) << cy->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*cy, "votePage").toInt() == 0; })) << cy->Transcript().toStdString();
 
     // Ann stops it: every wizard closes and every list shows it ended.
     ann->Send(R"({"step": "press", "panel": "data", "id": 1071})");
     const QString ended = QString::number(voteId) + QStringLiteral(":3");
     for (Host* host : {ann.get(), bea.get(), cy.get()}) {
         ASSERT_TRUE(TestHostWaitUntil([&] {
-            return State(*host, "votePage").toInt() == -1 && State(*host, "votes").toString().contains(ended);
+            return HostState(*host, "votePage").toInt() == -1 && HostState(*host, "votes").toString().contains(ended);
         })) << host->Transcript().toStdString();
     }
     ASSERT_TRUE(TestHostWaitUntil([&] { return StoredAnswers(voteId).contains(QStringLiteral("Bea:B")); }))
@@ -193,32 +165,32 @@ TEST_F(VoteHostsTest, AOneMinuteVoteTimesOut)
     std::unique_ptr<Host> ann = StartHost("Ann", 61);
     std::unique_ptr<Host> bea = StartHost("Bea", 62);
     for (Host* host : {ann.get(), bea.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && State(*host, "id").toDouble() != 0; }))
+        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && HostState(*host, "id").toDouble() != 0; }))
             << host->Transcript().toStdString();
     ann->Send(R"({"step": "menu", "panel": "top", "command": 32945})");
     ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
     ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
-    const double annId = State(*ann, "id").toDouble();
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "votes").toString().endsWith(QStringLiteral(":1")); }))
+    const double annId = HostState(*ann, "id").toDouble();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "votes").toString().endsWith(QStringLiteral(":1")); }))
         << ann->Transcript().toStdString();
-    const QString demo = State(*ann, "votes").toString();
+    const QString demo = HostState(*ann, "votes").toString();
     // The editor's time limit starts at one minute.
     ann->Send(R"({"step": "press", "panel": "data", "id": 1021})");
     ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1183, "text": "Quick"})");
     ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1182, "text": "Now?\nYes\nNo"})");
     ann->Send(R"({"step": "press", "panel": "dialog", "id": 1177})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "votes").toString().split(u',').size() == 2; }))
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "votes").toString().split(u',').size() == 2; }))
         << ann->Transcript().toStdString();
-    const QStringList rows = State(*ann, "votes").toString().split(u',');
+    const QStringList rows = HostState(*ann, "votes").toString().split(u',');
     const int row = rows[0] == demo ? 1 : 0;
     const QString ended = rows[row].section(u':', 0, 0) + QStringLiteral(":3");
     ann->Send(QStringLiteral(R"({"step": "vote-row", "id": %1})").arg(row).toUtf8().constData());
     ann->Send(R"({"step": "press", "panel": "data", "id": 1070})");
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "votePage").toInt() == 0; })) << bea->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "votePage").toInt() == 0; })) << bea->Transcript().toStdString();
     for (Host* host : {ann.get(), bea.get()}) {
         ASSERT_TRUE(TestHostWaitUntil([&] {
-            return State(*host, "votePage").toInt() == -1 && State(*host, "votes").toString().contains(ended);
+            return HostState(*host, "votePage").toInt() == -1 && HostState(*host, "votes").toString().contains(ended);
         }, 120000)) << host->Transcript().toStdString();
     }
 }
@@ -232,13 +204,13 @@ TEST_F(VoteHostsTest, OtherVoteOpensOnlyAWebAddressFromAVoteOperator)
     std::unique_ptr<Host> ann = StartHost("Ann", 61);
     std::unique_ptr<Host> bea = StartHost("Bea", 62);
     for (Host* host : {ann.get(), bea.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && State(*host, "id").toDouble() != 0; }))
+        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && HostState(*host, "id").toDouble() != 0; }))
             << host->Transcript().toStdString();
     ann->Send(R"({"step": "menu", "panel": "top", "command": 32945})");
     ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
     ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
-    const double annId = State(*ann, "id").toDouble();
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
+    const double annId = HostState(*ann, "id").toDouble();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
     auto opened = [](Host& host) { return host.Count(QStringLiteral("opened")); };
 
     // One dialog at a time: the next opens after the last one's steps ran.
@@ -269,9 +241,9 @@ TEST_F(VoteHostsTest, OtherVoteOpensOnlyAWebAddressFromAVoteOperator)
 TEST_F(VoteHostsTest, ABallotFromAnAttendeeWithoutTheRightOpensNoWizard)
 {
     std::unique_ptr<Host> ann = StartHost("Ann", 61);
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*ann, "votes").toString().endsWith(QStringLiteral(":1")); }))
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "votes").toString().endsWith(QStringLiteral(":1")); }))
         << ann->Transcript().toStdString();
-    const uint32_t demo = State(*ann, "votes").toString().section(u':', 0, 0).toUInt();
+    const uint32_t demo = HostState(*ann, "votes").toString().section(u':', 0, 0).toUInt();
     TestParticipant peer(MediaPort(*ann), "1001", "Eve", 0);
     ASSERT_TRUE(peer.ConnectAndJoin());
     ASSERT_TRUE(StartBallot(peer, demo));
@@ -294,7 +266,7 @@ TEST_F(VoteHostsTest, InTheLiveProductOnlyTheAudienceGetsTheWizard)
     std::unique_ptr<Host> audience = StartHost("Aud", 71, 1002, 2);
     std::unique_ptr<Host> attendee = StartHost("Att", 72, 1002, 0);
     for (Host* host : {audience.get(), attendee.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return State(*host, "id").toDouble() != 0; })) << host->Transcript().toStdString();
+        ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*host, "id").toDouble() != 0; })) << host->Transcript().toStdString();
     TestParticipant chair(MediaPort(*attendee), "1002", "Chair", 0);
     ASSERT_TRUE(chair.ConnectAndJoin());
     AMFVariant claim = AMFVariant::MakeObject();
@@ -304,10 +276,10 @@ TEST_F(VoteHostsTest, InTheLiveProductOnlyTheAudienceGetsTheWizard)
     claim["associatedUserID"] = chair.Id();
     claim["body"] = chair.Id();
     ASSERT_TRUE(chair.Call("Remote_PubMsg", CallParameters({claim})));
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*attendee, "chairmanID").toDouble() == chair.Id(); }))
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*attendee, "chairmanID").toDouble() == chair.Id(); }))
         << attendee->Transcript().toStdString();
     ASSERT_TRUE(StartBallot(chair, 77));
-    ASSERT_TRUE(TestHostWaitUntil([&] { return State(*audience, "votePage").toInt() == 0; })) << audience->Transcript().toStdString();
+    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*audience, "votePage").toInt() == 0; })) << audience->Transcript().toStdString();
     EXPECT_TRUE(StaysWithoutWizard(*attendee)) << attendee->Transcript().toStdString();
 }
 
