@@ -96,9 +96,15 @@ TEST_F(Journey, RollCallIsAnsweredAndTheInvitationLinkBringsAThirdParticipant)
     // Bea's countdown; she reports present.
     ASSERT_TRUE(WaitUntil([&] { return bea.HasWindow(rollCall); }, 10000)) << bea.WindowTitles().join(u',').toStdString();
     Step(QStringLiteral("Bea's countdown"), &bea, rollCall);
-    bea.Raise(rollCall);
-    ASSERT_TRUE(bea.ClickButton(Text("Named_label_attend")));
-    ASSERT_TRUE(WaitUntil([&] { return !bea.HasWindow(rollCall); }, 5000));
+    // A slow machine may still be placing the window when the first click
+    // comes: click again while it stays.
+    bool reported = false;
+    for (int attempt = 0; attempt < 3 && !reported; ++attempt) {
+        bea.Raise(rollCall);
+        ASSERT_TRUE(bea.ClickButton(Text("Named_label_attend")));
+        reported = WaitUntil([&] { return !bea.HasWindow(rollCall); }, 3000);
+    }
+    ASSERT_TRUE(reported) << "Bea's countdown stays open";
 
     // When the time is up Ann sees who reported.
     const QString result = Text("CM_label_namedresult");

@@ -25,7 +25,7 @@ QString MessengerProgram()
 TEST_F(Journey, TheMessengerJoinsThroughThePluginAndLeavesByTheCloseBox)
 {
 #ifndef TESSALY_JOURNEY_MESSENGER
-    GTEST_SKIP() << "this build has no test messenger (no browser engine, or an instrumented build)";
+    GTEST_SKIP() << "this build has no test messenger (no browser engine)";
 #endif
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
 
