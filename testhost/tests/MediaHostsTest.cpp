@@ -28,15 +28,7 @@ protected:
     {
         ann = StartHost("Ann", 71, 1002);
         bea = StartHost("Bea", 72, 1002);
-        for (Host* host : {ann.get(), bea.get()})
-            ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && HostState(*host, "id").toDouble() != 0; }))
-                << host->Transcript().toStdString();
-        ann->Send(R"({"step": "menu", "panel": "top", "command": 32945})");
-        ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
-        ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
-        const double annId = HostState(*ann, "id").toDouble();
-        ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "chairmanID").toDouble() == annId; }))
-            << bea->Transcript().toStdString();
+        ASSERT_NO_FATAL_FAILURE(JoinWithTheFirstInTheChair(*ann, *bea));
     }
 
     std::unique_ptr<Host> ann;

@@ -47,6 +47,21 @@ protected:
         return std::make_unique<TestHostProcess>(address, m_dir.filePath(QLatin1String(name)));
     }
 
+    // Both hosts are in with their ids, and the first takes the chair through
+    // the apply-chairman dialog until the second sees him as chairman.
+    static void JoinWithTheFirstInTheChair(TestHostProcess& chairman, TestHostProcess& other)
+    {
+        for (TestHostProcess* host : {&chairman, &other})
+            ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && HostState(*host, "id").toDouble() != 0; }))
+                << host->Transcript().toStdString();
+        chairman.Send(R"({"step": "menu", "panel": "top", "command": 32945})");
+        chairman.Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
+        chairman.Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
+        const double chairmanId = HostState(chairman, "id").toDouble();
+        ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(other, "chairmanID").toDouble() == chairmanId; }))
+            << other.Transcript().toStdString();
+    }
+
     QTemporaryDir m_dir;
     std::unique_ptr<MeetingdProcess> m_meetingd;
 };

@@ -104,15 +104,7 @@ TEST_F(VoteHostsTest, AStoppedVoteCommitsWhatThePagesHoldAndALateJoinerGetsTheWi
 {
     std::unique_ptr<Host> ann = StartHost("Ann", 61);
     std::unique_ptr<Host> bea = StartHost("Bea", 62);
-    for (Host* host : {ann.get(), bea.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && HostState(*host, "id").toDouble() != 0; }))
-            << host->Transcript().toStdString();
-    // The chair, through the apply-chairman dialog.
-    ann->Send(R"({"step": "menu", "panel": "top", "command": 32945})");
-    ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
-    ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
-    const double annId = HostState(*ann, "id").toDouble();
-    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
+    ASSERT_NO_FATAL_FAILURE(JoinWithTheFirstInTheChair(*ann, *bea));
     // The demo vote is listed, not started.
     ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "votes").toString().endsWith(QStringLiteral(":1")); }))
         << ann->Transcript().toStdString();
@@ -164,14 +156,7 @@ TEST_F(VoteHostsTest, AOneMinuteVoteTimesOut)
 {
     std::unique_ptr<Host> ann = StartHost("Ann", 61);
     std::unique_ptr<Host> bea = StartHost("Bea", 62);
-    for (Host* host : {ann.get(), bea.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && HostState(*host, "id").toDouble() != 0; }))
-            << host->Transcript().toStdString();
-    ann->Send(R"({"step": "menu", "panel": "top", "command": 32945})");
-    ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
-    ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
-    const double annId = HostState(*ann, "id").toDouble();
-    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
+    ASSERT_NO_FATAL_FAILURE(JoinWithTheFirstInTheChair(*ann, *bea));
     ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*ann, "votes").toString().endsWith(QStringLiteral(":1")); }))
         << ann->Transcript().toStdString();
     const QString demo = HostState(*ann, "votes").toString();
@@ -203,14 +188,7 @@ TEST_F(VoteHostsTest, OtherVoteOpensOnlyAWebAddressFromAVoteOperator)
 {
     std::unique_ptr<Host> ann = StartHost("Ann", 61);
     std::unique_ptr<Host> bea = StartHost("Bea", 62);
-    for (Host* host : {ann.get(), bea.get()})
-        ASSERT_TRUE(TestHostWaitUntil([&] { return host->RosterNames().size() == 2 && HostState(*host, "id").toDouble() != 0; }))
-            << host->Transcript().toStdString();
-    ann->Send(R"({"step": "menu", "panel": "top", "command": 32945})");
-    ann->Send(R"({"step": "fill", "panel": "dialog", "id": 1055, "text": "chair123"})");
-    ann->Send(R"({"step": "press", "panel": "dialog", "id": 1060})");
-    const double annId = HostState(*ann, "id").toDouble();
-    ASSERT_TRUE(TestHostWaitUntil([&] { return HostState(*bea, "chairmanID").toDouble() == annId; })) << bea->Transcript().toStdString();
+    ASSERT_NO_FATAL_FAILURE(JoinWithTheFirstInTheChair(*ann, *bea));
     auto opened = [](Host& host) { return host.Count(QStringLiteral("opened")); };
 
     // One dialog at a time: the next opens after the last one's steps ran.
