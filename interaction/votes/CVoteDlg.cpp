@@ -448,7 +448,7 @@ void CVoteDlg::DeleteSelectedVote()
         return;
     const int voteId = row->VoteId();
     m_host.CallWebService("Vote", "DeleteVote", AMFVariant(voteId));
-    m_host.CallClientFunc("ClientFunc_DeleteVoteInfo", AMFVariant(static_cast<unsigned>(voteId)));
+    m_host.AnnounceVoteDeleted(static_cast<unsigned>(voteId));
     RemoveRow(m_nSelected);
     SelectRow(-1);
 }
@@ -504,14 +504,14 @@ void CVoteDlg::ReleaseResult()
     const VoteListRow* row = Selected();
     if (!row)
         return;
-    m_host.CallClientFunc("ClientFunc_ReleaseVoteRes", AMFVariant(static_cast<unsigned>(row->VoteId())));
+    m_host.ReleaseVoteResult(static_cast<unsigned>(row->VoteId()));
 }
 
 void CVoteDlg::OtherVote()
 {
     const std::string text = m_otherVote ? m_otherVote(this) : std::string();
     if (!text.empty())
-        m_host.CallClientFunc("ClientFunc_OtherVote", AMFVariant(text));
+        m_host.SendOtherVote(text);
 }
 
 void CVoteDlg::UpdateCountdown(int seconds, int voteId, bool ended)

@@ -1,6 +1,6 @@
 #pragma once
 // What the vote page needs of the meeting: the web service, the bus item of a
-// running vote, relayed client functions and a few meeting values. The window
+// running vote, what it tells everybody and a few meeting values. The window
 // implements it; tests record the calls.
 
 #include <QString>
@@ -19,8 +19,11 @@ public:
     virtual void PublishBallot(unsigned voteId, int expiresSeconds) = 0;
     // Removes "BeginBallot" for the vote.
     virtual void RemoveBallot(unsigned voteId) = 0;
-    // A client function to everybody with one payload value.
-    virtual void CallClientFunc(const std::string& name, const AMFVariant& payload) = 0;
+    // Tells everybody: a vote was deleted, its result released, an answer
+    // outside the ballot (the typed text).
+    virtual void AnnounceVoteDeleted(unsigned voteId) = 0;
+    virtual void ReleaseVoteResult(unsigned voteId) = 0;
+    virtual void SendOtherVote(const std::string& text) = 0;
     // `CMeetingApp::m_nVoteActive`: a vote runs in this client.
     virtual int VoteActive() const = 0;
     virtual void SetVoteActive(int active) = 0;

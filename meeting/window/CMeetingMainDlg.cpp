@@ -509,6 +509,7 @@ void CMeetingMainDlg::CreateVoteController()
         if (m_pDataDlg)
             m_pDataDlg->UpdateVoteCountdown(seconds, voteId, ended);
     };
+    window.door = &m_Door;
     m_pVote = std::make_unique<VoteController>(std::move(window));
 }
 

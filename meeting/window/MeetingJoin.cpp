@@ -331,13 +331,8 @@ void MeetingJoin::OnWebServiceReply(const AMFVariant& request, const AMFVariant&
     if (method == "GetMeetingDocList") {
         // The whiteboard's documents come from the media server, also when
         // the web list failed.
-        if (CRtmpClient* client = theApp.GetRtmpClient()) {
-            AMFVariant parameters;
-            parameters[0u] = AMFVariant();
-            parameters[1u] = 0;
-            client->Call("ServerFunc_WBRequestDocs", parameters);
-        }
-        qCDebug(lcMeetingReplies) << "ServerFunc_WBRequestDocs";
+        m_dlg.m_Door.RequestWhiteboardDocuments();
+        qCDebug(lcMeetingReplies) << "whiteboard documents requested";
     }
 }
 

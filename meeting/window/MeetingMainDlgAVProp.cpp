@@ -127,11 +127,7 @@ void CMeetingMainDlg::PublishLocalDevices()
             // speaker, so the top bar's speak control goes grey.
             m_pTopDlg->EnableSpeakButton(false);
         }
-        AMFVariant parameters;
-        parameters[0u] = AMFVariant();
-        parameters[1u] = "m_AudioStatus";
-        parameters[2u] = static_cast<uint32_t>(local->GetAudioStatus());
-        client->Call("ServerFunc_SetClientProperty", parameters);
+        m_Door.SetClientProperty("m_AudioStatus", AMFVariant(static_cast<uint32_t>(local->GetAudioStatus())));
     }
     if (theApp.m_bUseVideo) {
         const CRtmpVideoDevice* video = client->GetVideoDevice();
@@ -156,10 +152,7 @@ void CMeetingMainDlg::PublishLocalDevices()
                 m_pUserListDlg->AddCameraRows(local, cameras);
             client->SetCameraList(cameras, 0);
         }
-        AMFVariant parameters;
-        parameters[0u] = AMFVariant();
-        parameters[1u] = properties;
-        client->Call("ServerFunc_SetClientPropertyMulti", parameters);
+        m_Door.SetClientProperties(properties);
     }
     if (m_pUserListDlg)
         m_pUserListDlg->UpdateUser(local->GetMeetBuddyID(), 0);
@@ -173,13 +166,7 @@ void CMeetingMainDlg::RequestRemoteDevices(unsigned userId)
         return;
     m_Session.m_AVPropGate.NoteAsked(userId, AVPropGate::Clock::now());
     // The request carries no payload: the relay tells the target who asks.
-    if (CRtmpClient* client = theApp.GetRtmpClient()) {
-        AMFVariant parameters;
-        parameters[0u] = AMFVariant();
-        parameters[1u] = "ClientFunc_GetAVProp";
-        parameters[2u] = static_cast<uint32_t>(userId);
-        client->Call("ServerFunc_CallClientFunc", parameters);
-    }
+    m_Door.RequestDeviceReport(userId);
 }
 
 void CMeetingMainDlg::OnGetAVProp(AMFVariant& invoke)

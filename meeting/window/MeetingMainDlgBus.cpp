@@ -204,12 +204,7 @@ void CMeetingMainDlg::OnAutoSendItem(AMFVariant& item)
 
 void CMeetingMainDlg::OnShowUserListItem(AMFVariant&)
 {
-    if (CRtmpClient* client = theApp.GetRtmpClient()) {
-        AMFVariant parameters;
-        parameters[0u] = AMFVariant();
-        parameters[1u] = 1;
-        client->Call("Remote_GetUserList", parameters);
-    }
+    m_Door.RequestWebUserList();
     m_Session.m_bShowUserList = true;
     if (m_pTopDlg)
         m_pTopDlg->SetWebUserDisplayChecks(m_Session.m_bShowUserList, m_Session.m_bShowPeopleCount);

@@ -126,8 +126,7 @@ void CMeetingMainDlg::AddWhiteboardDocument(AMFVariant document)
     if (document["m_curPageNum"].AsUInt() > document["m_PageCount"].AsUInt() && document["m_DocType"].AsInt() == 1
         && m_pDocListDlg) {
         shown = m_pDocListDlg->NewWhiteboardPage();
-        if (CRtmpClient* client = theApp.GetRtmpClient())
-            client->Call("ServerFunc_WBAddDoc", MakeCallParameters({}));
+        m_Door.AddWhiteboardPage();
     }
     if (m_pDataDlg) {
         m_pDataDlg->CallWhiteboard("ShowPage", OneElementArray(shown));

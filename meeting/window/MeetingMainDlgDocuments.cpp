@@ -94,14 +94,11 @@ void CMeetingMainDlg::CreateDocumentController()
         if (m_pDataDlg)
             m_pDataDlg->SetWhiteboardTabTitle(title);
     };
-    a.sendWhiteboardChange = [](const AMFVariant& document) {
-        if (CRtmpClient* client = theApp.GetRtmpClient())
-            client->Call("ServerFunc_WBChange", MakeCallParameters({document}));
-    };
+    a.sendWhiteboardChange = [this](const AMFVariant& document) { m_Door.SendWhiteboardChange(document); };
     a.publishShowPage = [this](const AMFVariant& body) {
         m_Door.Publish(BusRecordSpec{"ShowPage", 0xFFFFFFFE, 0, body, std::string(), std::string()});
     };
-    a.offerFile = [](uint32_t target, const AMFVariant& file) { theApp.CallClientFunc("ClientFunc_AddNewFile", target, file); };
+    a.offerFile = [this](uint32_t target, const AMFVariant& file) { m_Door.OfferFile(target, file); };
     a.showPicture = [this](const AMFVariant& picture) { ShowPicture(picture); };
     a.preloadSlide = [this](int slide, const std::string& reply) { EnqueuePreloadSlide(slide, std::make_unique<std::string>(reply)); };
     a.controlsDataArea = [this] { return UploadReply::ControlsDataArea(m_Session.m_nControlHolderID, m_Session.LocalUserID(), m_Session.IsLocalChairman()); };

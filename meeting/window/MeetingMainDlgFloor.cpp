@@ -188,10 +188,9 @@ void CMeetingMainDlg::SendControlRequest()
     const uint32_t id = m_Session.LocalUserID();
     if (local->GetControlStatus() == 0) {
         RevokeControl();
-        SendBusRecord(RequestRecord("RequestControl", id, RequestBody(true, m_Session.IsLocalChairman(), UserSummary(*local))),
-                      false);
+        m_Door.RequestControl(id, m_Session.IsLocalChairman(), UserSummary(*local));
     } else {
-        SendBusRecord(RequestRecord("RequestControl", id, AMFVariant(false)), true);
+        m_Door.WithdrawControl(id);
     }
 }
 
@@ -203,10 +202,9 @@ void CMeetingMainDlg::SendOperateRequest()
     const uint32_t id = m_Session.LocalUserID();
     if (local->GetOperateStatus() == 0) {
         local->SetOperateStatus(2);
-        SendBusRecord(RequestRecord("RequestOperate", id, RequestBody(true, m_Session.IsLocalChairman(), UserSummary(*local))),
-                      false);
+        m_Door.RequestOperate(id, m_Session.IsLocalChairman(), UserSummary(*local));
     } else {
-        SendBusRecord(RequestRecord("RequestOperate", id, AMFVariant(false)), true);
+        m_Door.WithdrawOperate(id);
     }
 }
 
@@ -223,7 +221,7 @@ void CMeetingMainDlg::RevokeControl()
     if (!m_Session.m_pLocalUser || !m_Session.m_pLocalUser->IsChairman())
         return;
     if (const uint32_t holder = m_Session.m_RequestQueues.ControlHolder())
-        SendBusRecord(RequestRecord("RequestControl", holder, AMFVariant(0)), true);
+        m_Door.TakeControlBack(holder);
 }
 
 // --- the sharing announcement ---

@@ -32,6 +32,6 @@ void CMeetingMainDlg::OnLayoutModeCommand(int mode)
     for (const LayoutModeRelay& relay : kRelays) {
         const bool following = relay.productType == 0 ? m_Session.m_nChairmanMode == 1 : m_Session.m_bFollowLayout;
         if (following && theApp.m_nProductType == relay.productType)
-            theApp.PubMsg("LayoutMode", 0, 0, AMFVariant(mode), "LayoutMode", relay.associatedMsgID, 0);
+            m_Door.PublishLayoutMode(mode, relay.associatedMsgID);
     }
 }

@@ -117,12 +117,8 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
         init[5u] = CMeetingApp::GetLocaleName().toStdString();
         if (m_pDataDlg)
             m_pDataDlg->CallWhiteboard("InitWB", init);
-        if (client) {
-            AMFVariant parameters;
-            parameters[0u] = AMFVariant();
-            parameters[1u] = id;
-            client->Call("ServerFunc_WBRequestSharps", parameters);
-        }
+        if (client)
+            m_Door.RequestWhiteboardShapes(id);
     }
     if (client) {
         // Ended streams come back as WM_VIDEO_WND_REFRESH through this window.

@@ -34,11 +34,7 @@ void CMeetingMainDlg::OnTimer(int id)
 {
     switch (id) {
     case TIMER_HEARTBEAT:
-        if (CRtmpClient* client = theApp.GetRtmpClient()) {
-            AMFVariant parameters;
-            parameters[0u] = AMFVariant();
-            client->Call("ServerFunc_Heart", parameters);
-        }
+        m_Door.Heartbeat();
         return;
     case TIMER_VIDEO_CYCLE:
         VideoCycleStep();
@@ -152,14 +148,7 @@ void CMeetingMainDlg::EnqueuePreloadSlide(int slide, std::unique_ptr<std::string
 void CMeetingMainDlg::OnPageQueueTick()
 {
     for (const AMFVariant& page : m_Session.m_PreloadQueue.TakeDue(SlidePreloadQueue::GetTickCount())) {
-        if (CRtmpClient* client = theApp.GetRtmpClient()) {
-            AMFVariant parameters;
-            parameters[0u] = AMFVariant();
-            parameters[1u] = "ClientFunc_PreloadPage";
-            parameters[2u] = 0;
-            parameters[3u] = page;
-            client->Call("ServerFunc_CallClientFunc", parameters);
-        }
+        m_Door.RelayPreloadPage(page);
         if (m_pDataDlg) {
             AMFVariant arguments;
             arguments[0u] = page;

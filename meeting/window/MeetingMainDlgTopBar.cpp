@@ -16,7 +16,7 @@ void CMeetingMainDlg::StartRollCall(int seconds)
         return;
     for (CParticipant* participant : CParticipantManager::GetInstance()->GetUsers())
         participant->SetRollCallAnswered(false);
-    theApp.PubMsg("NamedMeetingUser", 0, m_Session.LocalUserID(), AMFVariant(seconds), std::string(), std::string(), 0);
+    m_Door.StartRollCall(m_Session.LocalUserID(), seconds);
     SetTimer(TIMER_ROLL_CALL, seconds * 1000);
 }
 
@@ -31,10 +31,7 @@ void CMeetingMainDlg::OnSyncVideoModeCommand(bool mode, bool automatic)
         m_pTopDlg->EnableVideoCycleItem(true);
     }
     // SetSyncVideoMode has shown the notice.
-    if (m_Session.m_bSyncVideoMode)
-        theApp.PubMsg("SyncVideoMode", 0, 0, AMFVariant(m_Session.m_bSyncVideoAuto), "SyncVideoMode", "ChairmanChange", 0);
-    else
-        theApp.DelMsg("SyncVideoMode", 0, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange");
+    m_Door.SetSyncVideoMode(m_Session.m_bSyncVideoMode, m_Session.m_bSyncVideoAuto);
 }
 
 void CMeetingMainDlg::ApplyTopBarFeatures()

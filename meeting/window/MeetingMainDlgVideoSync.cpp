@@ -340,15 +340,8 @@ void CMeetingMainDlg::VideoCycleStep()
         rows.push_back(row);
     }
     StopAllVideos(true);
-    if (m_Session.m_bSyncVideoMode) {
-        if (CRtmpClient* client = theApp.GetRtmpClient()) {
-            AMFVariant parameters;
-            parameters[0u] = AMFVariant();
-            parameters[1u] = "ClientFunc_MeetingSyncCycle";
-            parameters[2u] = 0;
-            client->Call("ServerFunc_CallClientFunc", parameters);
-        }
-    }
+    if (m_Session.m_bSyncVideoMode)
+        m_Door.RelaySyncCycle();
     const CycleStep step = VideoCycleWalk::Step(rows, g_nVideoCyclePos, m_Session.m_nCycleCount, m_Session.m_bCycleIncludeSelf);
     g_nVideoCyclePos = step.nextPos;
     for (const CycleStep::Pair& pair : step.open) {

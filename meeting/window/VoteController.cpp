@@ -25,10 +25,8 @@ VoteController::VoteController(Window window) : m_window(std::move(window))
         m_window.callWebService = [](const std::string& service, const std::string& method, const AMFVariant& parameter) {
             theApp.CallWebService(0, service, method, parameter);
         };
-    if (!m_window.callClientFunc)
-        m_window.callClientFunc = [](const std::string& name, uint32_t target, const AMFVariant& payload) {
-            theApp.CallClientFunc(name, target, payload);
-        };
+    if (!m_window.door)
+        m_window.door = &m_ownDoor;
     if (!m_window.publishBallot)
         m_window.publishBallot = [](unsigned voteId, int expires) { ServerDoor().StartBallot(voteId, expires); };
     if (!m_window.removeBallot)
@@ -65,10 +63,11 @@ void VoteController::RemoveBallot(unsigned voteId)
     m_window.removeBallot(voteId);
 }
 
-void VoteController::CallClientFunc(const std::string& name, const AMFVariant& payload)
-{
-    m_window.callClientFunc(name, 0, payload);
-}
+void VoteController::AnnounceVoteDeleted(unsigned voteId) { m_window.door->AnnounceVoteDeleted(voteId); }
+
+void VoteController::ReleaseVoteResult(unsigned voteId) { m_window.door->ReleaseVoteResult(voteId); }
+
+void VoteController::SendOtherVote(const std::string& text) { m_window.door->SendOtherVote(text); }
 
 int VoteController::VoteActive() const { return theApp.m_nVoteActive; }
 

@@ -11,6 +11,7 @@
 #include "CSignalReceiver.h"
 #include "CVoteShowSheet.h"
 #include "IVotePageHost.h"
+#include "ServerDoor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,7 +45,8 @@ public:
         std::function<void(int seconds, int voteId, bool ended)> updateCountdown;
         // The server calls; the program's by default.
         std::function<void(const std::string&, const std::string&, const AMFVariant&)> callWebService;
-        std::function<void(const std::string& name, uint32_t target, const AMFVariant& payload)> callClientFunc;
+        // The window's door; the program's own link when none is given.
+        ServerDoor* door = nullptr;
         std::function<void(unsigned voteId, int expires)> publishBallot;
         std::function<void(unsigned voteId)> removeBallot;
     };
@@ -72,7 +74,9 @@ public:
     void CallWebService(const std::string& service, const std::string& method, const AMFVariant& parameter) override;
     void PublishBallot(unsigned voteId, int expiresSeconds) override;
     void RemoveBallot(unsigned voteId) override;
-    void CallClientFunc(const std::string& name, const AMFVariant& payload) override;
+    void AnnounceVoteDeleted(unsigned voteId) override;
+    void ReleaseVoteResult(unsigned voteId) override;
+    void SendOtherVote(const std::string& text) override;
     int VoteActive() const override;
     void SetVoteActive(int active) override;
     std::string MeetingId() const override;
@@ -81,6 +85,8 @@ public:
 private:
     void RunSheet();
 
+    // Declared before m_window, which may point at it.
+    ServerDoor m_ownDoor;
     Window m_window;
     std::unique_ptr<CVoteDlg> m_pVoteDlg;
     QPointer<CVoteShowSheet> m_pVoteSheet;

@@ -8,6 +8,8 @@
 namespace {
 
 constexpr const char* kFloorItem = "RequestSpeak";
+constexpr const char* kControlItem = "RequestControl";
+constexpr const char* kOperateItem = "RequestOperate";
 constexpr const char* kMainVideoItem = "MainVideoId";
 constexpr const char* kShareItem = "StartAppShare";
 
@@ -88,6 +90,31 @@ void ServerDoor::WithdrawFloor(uint32_t userId)
 void ServerDoor::DropFromFloor(uint32_t userId)
 {
     Delete(RequestRecord(kFloorItem, userId, AMFVariant(true)));
+}
+
+void ServerDoor::RequestControl(uint32_t userId, bool force, const AMFVariant& userInfo)
+{
+    Publish(RequestRecord(kControlItem, userId, RequestBody(true, force, userInfo)));
+}
+
+void ServerDoor::WithdrawControl(uint32_t userId)
+{
+    Delete(RequestRecord(kControlItem, userId, AMFVariant(false)));
+}
+
+void ServerDoor::TakeControlBack(uint32_t holderId)
+{
+    Delete(RequestRecord(kControlItem, holderId, AMFVariant(0)));
+}
+
+void ServerDoor::RequestOperate(uint32_t userId, bool force, const AMFVariant& userInfo)
+{
+    Publish(RequestRecord(kOperateItem, userId, RequestBody(true, force, userInfo)));
+}
+
+void ServerDoor::WithdrawOperate(uint32_t userId)
+{
+    Delete(RequestRecord(kOperateItem, userId, AMFVariant(false)));
 }
 
 void ServerDoor::Announce(const BusRecordSpec& item, bool on)
@@ -391,6 +418,21 @@ void ServerDoor::AnnounceVotesChanged()
     Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_GetVoteInfo"), 0}));
 }
 
+void ServerDoor::AnnounceVoteDeleted(uint32_t voteId)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_DeleteVoteInfo"), 0u, AMFVariant(voteId)}));
+}
+
+void ServerDoor::ReleaseVoteResult(uint32_t voteId)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_ReleaseVoteRes"), 0u, AMFVariant(voteId)}));
+}
+
+void ServerDoor::SendOtherVote(const std::string& text)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_OtherVote"), 0u, AMFVariant(text)}));
+}
+
 void ServerDoor::PublishRight(const std::string& key, const AMFVariant& flags)
 {
     Publish({key, 0, 0, flags, std::string(), std::string()});
@@ -408,4 +450,99 @@ void ServerDoor::SendUserCommand(const UserCommandAction& action)
         break;
     case Send::ServerCall: Call(action.name.c_str(), action.parameters); break;
     }
+}
+
+void ServerDoor::Heartbeat()
+{
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    Call("ServerFunc_Heart", parameters);
+}
+
+void ServerDoor::RequestWebUserList()
+{
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    parameters[1u] = 1;
+    Call("Remote_GetUserList", parameters);
+}
+
+void ServerDoor::RequestWhiteboardDocuments()
+{
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    parameters[1u] = 0;
+    Call("ServerFunc_WBRequestDocs", parameters);
+}
+
+void ServerDoor::RequestWhiteboardShapes(uint32_t localUserId)
+{
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    parameters[1u] = localUserId;
+    Call("ServerFunc_WBRequestSharps", parameters);
+}
+
+void ServerDoor::AddWhiteboardPage()
+{
+    Call("ServerFunc_WBAddDoc", MakeCallParameters({}));
+}
+
+void ServerDoor::SetClientProperties(const AMFVariant& properties)
+{
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    parameters[1u] = properties;
+    Call("ServerFunc_SetClientPropertyMulti", parameters);
+}
+
+void ServerDoor::RequestDeviceReport(uint32_t userId)
+{
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    parameters[1u] = "ClientFunc_GetAVProp";
+    parameters[2u] = userId;
+    Call("ServerFunc_CallClientFunc", parameters);
+}
+
+void ServerDoor::RelaySyncCycle()
+{
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    parameters[1u] = "ClientFunc_MeetingSyncCycle";
+    parameters[2u] = 0;
+    Call("ServerFunc_CallClientFunc", parameters);
+}
+
+void ServerDoor::RelayPreloadPage(const AMFVariant& page)
+{
+    AMFVariant parameters;
+    parameters[0u] = AMFVariant();
+    parameters[1u] = "ClientFunc_PreloadPage";
+    parameters[2u] = 0;
+    parameters[3u] = page;
+    Call("ServerFunc_CallClientFunc", parameters);
+}
+
+void ServerDoor::OfferFile(uint32_t targetId, const AMFVariant& fileRecord)
+{
+    Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_AddNewFile"), targetId, fileRecord}));
+}
+
+void ServerDoor::PublishLayoutMode(int mode, const std::string& associatedMsgID)
+{
+    Publish({"LayoutMode", 0, 0, AMFVariant(mode), "LayoutMode", associatedMsgID});
+}
+
+void ServerDoor::StartRollCall(uint32_t chairmanId, int seconds)
+{
+    Publish({"NamedMeetingUser", 0, chairmanId, AMFVariant(seconds), std::string(), std::string()});
+}
+
+void ServerDoor::SetSyncVideoMode(bool on, bool automatic)
+{
+    if (on)
+        Publish({"SyncVideoMode", 0, 0, AMFVariant(automatic), "SyncVideoMode", "ChairmanChange"});
+    else
+        Delete({"SyncVideoMode", 0, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange"});
 }

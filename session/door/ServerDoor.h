@@ -53,6 +53,16 @@ public:
     void WithdrawFloor(uint32_t userId);
     void DropFromFloor(uint32_t userId);
 
+    // Control of the data area ("RequestControl") and operating the
+    // participant's devices ("RequestOperate"), under the participant's own
+    // id: a request carries a status; the withdrawal carries false; the
+    // chairman takes control back from its holder with the body 0.
+    void RequestControl(uint32_t userId, bool force, const AMFVariant& userInfo);
+    void WithdrawControl(uint32_t userId);
+    void TakeControlBack(uint32_t holderId);
+    void RequestOperate(uint32_t userId, bool force, const AMFVariant& userInfo);
+    void WithdrawOperate(uint32_t userId);
+
     // The room lock ("LockRoom"): published to lock, deleted to open.
     void SetRoomLocked(bool locked);
     // A vote runs ("BeginBallot", body the vote id, to everybody): published
@@ -188,10 +198,51 @@ public:
     void SendQuestionTo(uint32_t userId, const AMFVariant& question);
     // The vote list changed: everybody fetches it again ("ClientFunc_GetVoteInfo", no payload).
     void AnnounceVotesChanged();
+    // The vote page's relayed calls to everybody: a vote deleted
+    // ("ClientFunc_DeleteVoteInfo"), its result released
+    // ("ClientFunc_ReleaseVoteRes"), an answer outside the ballot
+    // ("ClientFunc_OtherVote", the typed text).
+    void AnnounceVoteDeleted(uint32_t voteId);
+    void ReleaseVoteResult(uint32_t voteId);
+    void SendOtherVote(const std::string& text);
     // A right's flags under the right's key; the server keeps one item per right.
     void PublishRight(const std::string& key, const AMFVariant& flags);
     // What a participant-list command sends, as UserListCommand built it.
     void SendUserCommand(const UserCommandAction& action);
+
+    // --- the window's own upkeep calls ---
+
+    // "ServerFunc_Heart" [null]: the connection's heartbeat.
+    void Heartbeat();
+    // "Remote_GetUserList" [null, 1]: the web users' list, once shown.
+    void RequestWebUserList();
+    // The whiteboard's documents ("ServerFunc_WBRequestDocs" [null, 0]), the
+    // drawings of the meeting so far ("ServerFunc_WBRequestSharps" [null, the
+    // own id]) and a new page after the last ("ServerFunc_WBAddDoc" [null]).
+    void RequestWhiteboardDocuments();
+    void RequestWhiteboardShapes(uint32_t localUserId);
+    void AddWhiteboardPage();
+    // "ServerFunc_SetClientPropertyMulti" [null, properties]: several
+    // properties of the local participant at once.
+    void SetClientProperties(const AMFVariant& properties);
+    // Asks a participant for his devices ("ClientFunc_GetAVProp", no payload:
+    // the relay tells him who asks).
+    void RequestDeviceReport(uint32_t userId);
+    // Everybody steps the synchronised video cycle ("ClientFunc_MeetingSyncCycle").
+    void RelaySyncCycle();
+    // A converted slide everybody loads ahead ("ClientFunc_PreloadPage").
+    void RelayPreloadPage(const AMFVariant& page);
+    // A shared file offered to one participant, or 0 for everybody ("ClientFunc_AddNewFile").
+    void OfferFile(uint32_t targetId, const AMFVariant& fileRecord);
+    // The chairman's layout ("LayoutMode") for those who follow it; the
+    // associated item is the mode it follows (the chair mode or "FollowLayout").
+    void PublishLayoutMode(int mode, const std::string& associatedMsgID);
+    // The chairman's roll call ("NamedMeetingUser", body the reply time in
+    // seconds, under his id).
+    void StartRollCall(uint32_t chairmanId, int seconds);
+    // Synchronised video ("SyncVideoMode", body whether it is automatic):
+    // announced while on, withdrawn with the chairman's change.
+    void SetSyncVideoMode(bool on, bool automatic);
 
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;

@@ -36,7 +36,9 @@ public:
     void CallWebService(const std::string&, const std::string&, const AMFVariant&) override {}
     void PublishBallot(unsigned, int) override {}
     void RemoveBallot(unsigned) override {}
-    void CallClientFunc(const std::string&, const AMFVariant&) override {}
+    void AnnounceVoteDeleted(unsigned) override {}
+    void ReleaseVoteResult(unsigned) override {}
+    void SendOtherVote(const std::string&) override {}
     int VoteActive() const override { return 0; }
     void SetVoteActive(int) override {}
     std::string MeetingId() const override { return "1001"; }

@@ -36,7 +36,9 @@ public:
         calls.push_back({"publish BeginBallot", value});
     }
     void RemoveBallot(unsigned voteId) override { calls.push_back({"remove BeginBallot", AMFVariant(voteId)}); }
-    void CallClientFunc(const std::string& name, const AMFVariant& payload) override { calls.push_back({name, payload}); }
+    void AnnounceVoteDeleted(unsigned voteId) override { calls.push_back({"vote deleted", AMFVariant(voteId)}); }
+    void ReleaseVoteResult(unsigned voteId) override { calls.push_back({"result released", AMFVariant(voteId)}); }
+    void SendOtherVote(const std::string& text) override { calls.push_back({"other vote", AMFVariant(text)}); }
     int VoteActive() const override { return active; }
     void SetVoteActive(int value) override { active = value; }
     std::string MeetingId() const override { return "1001"; }
@@ -189,7 +191,7 @@ TEST_F(VotePageTest, DeletingSendsAndOthersLoseTheRow)
 {
     m_page.SelectRow(2);
     m_page.DeleteSelectedVote();
-    ASSERT_EQ(m_host.Names(), (std::vector<std::string>{"Vote.DeleteVote", "ClientFunc_DeleteVoteInfo"}));
+    ASSERT_EQ(m_host.Names(), (std::vector<std::string>{"Vote.DeleteVote", "vote deleted"}));
     EXPECT_EQ(m_host.calls[0].value.AsInt(), 13);
     EXPECT_EQ(m_host.calls[1].value.AsUInt(), 13u);
     EXPECT_EQ(m_page.RowCount(), 2);
@@ -233,7 +235,7 @@ TEST_F(VotePageTest, ChangeReleaseAndOtherVoteSendTheirCalls)
     m_otherVoteText = "https://vote.example.org/p";
     m_page.OtherVote();
     ASSERT_EQ(m_host.Names(),
-        (std::vector<std::string>{"Vote.GetVote", "ClientFunc_ReleaseVoteRes", "ClientFunc_OtherVote"}));
+        (std::vector<std::string>{"Vote.GetVote", "result released", "other vote"}));
     EXPECT_EQ(m_host.calls[0].value.AsInt(), 11);
     EXPECT_EQ(m_host.calls[1].value.AsUInt(), 13u);
     EXPECT_EQ(m_host.calls[2].value.AsString(), "https://vote.example.org/p");
