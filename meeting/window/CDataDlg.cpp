@@ -4,7 +4,7 @@
 #include "CVoteDlg.h"
 
 #include "CAnswerQuestDlg.h"
-#include "CMeetingApp.h"
+#include "IMeetingCore.h"
 #include "CMeetingInforDlg.h"
 #include "CDataTabCtrl.h"
 #include "CFiletransferDlg.h"
@@ -70,7 +70,7 @@ constexpr int kTabFlashBitmap = 244;
 
 } // namespace
 
-CDataDlg::CDataDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+CDataDlg::CDataDlg(const IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core)
 {
     SetControlFactory(IDC_DATA_TAB, [](const DialogControl&, QWidget* owner) -> QWidget* {
         return new CDataTabCtrl(owner);
@@ -700,7 +700,7 @@ void CDataDlg::ShowSharedWebPage(const QString& address, unsigned sharerId)
     // The first page of the process goes through Navigate, so that the
     // follower's address edit shows the sharer's address; later ones open.
     static bool s_bNavigated = false;
-    if (theApp.m_bUseShareWeb && !s_bNavigated) {
+    if (m_core.Features().shareWeb && !s_bNavigated) {
         s_bNavigated = true;
         m_pShareIE->Navigate(address);
         m_pShareIE->SetOperateMode(false);
@@ -725,7 +725,7 @@ unsigned CDataDlg::GetWebPageSharerId() const
 
 void CDataDlg::FollowTabSelection(int index)
 {
-    if (m_bChairman || theApp.m_nChairmanMode != 1)
+    if (m_bChairman || m_core.ChairmanMode() != 1)
         return;
     if (index < 0 || index >= TabCount())
         return;
@@ -750,38 +750,38 @@ void CDataDlg::ApplyLanguage()
 
 void CDataDlg::ApplyVoteFeature()
 {
-    if (!theApp.m_bUseVote)
+    if (!m_core.Features().vote)
         RemoveTab(Page(DataPage::Vote));
 }
 
 void CDataDlg::ApplyWhiteboardFeature()
 {
-    if (!theApp.m_bUseWhiteboard)
+    if (!m_core.Features().whiteboard)
         RemoveTab(Page(DataPage::Whiteboard));
 }
 
 void CDataDlg::ApplyFileTransferFeature()
 {
-    if (!theApp.m_bUseFileTransfer)
+    if (!m_core.Features().fileTransfer)
         RemoveTab(Page(DataPage::FileTransfer));
 }
 
 void CDataDlg::ApplyQAFeature()
 {
-    if (!theApp.m_bUseQA)
+    if (!m_core.Features().questions)
         RemoveTab(Page(DataPage::QA));
 }
 
 void CDataDlg::ApplyAppShareFeature()
 {
-    if (!theApp.m_bUseAppShare)
+    if (!m_core.Features().appShare)
         RemoveTab(Page(DataPage::AppShare));
 }
 
 void CDataDlg::AddVodTab()
 {
     QWidget* page = Page(DataPage::Vod);
-    if (theApp.m_nProductType != 1 || !page || FindTab(page) >= 0)
+    if (m_core.ProductType() != 1 || !page || FindTab(page) >= 0)
         return;
     InsertTab(page, QString::fromUtf8("录播"), qMax(0, TabCount() - 1));
 }

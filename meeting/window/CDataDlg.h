@@ -21,6 +21,7 @@ class CAppShareAreaDlg;
 class CAnswerQuestDlg;
 class CFiletransferDlg;
 class CMeetingInforDlg;
+class IMeetingCore;
 class IShareIEPage;
 class IWhiteboardPage;
 class CTabCtrlEx;
@@ -50,7 +51,7 @@ public:
     static constexpr int TIMER_QA_FLASH = 1;
     static constexpr int kQAFlashMs = 500;
 
-    explicit CDataDlg(QWidget* parent = nullptr);
+    explicit CDataDlg(const IMeetingCore& core, QWidget* parent = nullptr);
     ~CDataDlg() override;
 
     // A page for a slot, borrowed (the area shows it in its window but does
@@ -186,6 +187,9 @@ protected:
     void OnCancel() override {}
 
 private:
+    // The meeting's features and modes the area's pages depend on.
+    const IMeetingCore& m_core;
+
     // The whiteboard page's signals, raised again as the area's.
     void OnWhiteboardDocument(AMFVariant document);
     void OnWhiteboardUploadRequest();

@@ -213,7 +213,7 @@ void CMeetingMainDlg::ReadMeetingAddress()
 
 void CMeetingMainDlg::CreatePanels()
 {
-    m_pTopDlg = std::make_unique<CTopDlg>();
+    m_pTopDlg = std::make_unique<CTopDlg>(m_Core);
     m_pTopDlg->Create(this);
     RegisterTopBarCommandDialogs(*m_pTopDlg, m_Core);
     m_pBottomDlg = std::make_unique<CBottomDlg>(m_Core);
@@ -223,7 +223,7 @@ void CMeetingMainDlg::CreatePanels()
     m_pVideoPanelDlg->Create(this);
     m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
     m_pExchangeAreaDlg->Create(this);
-    m_pDataDlg = std::make_unique<CDataDlg>();
+    m_pDataDlg = std::make_unique<CDataDlg>(m_Core);
     m_pShareController = std::make_unique<ShareController>(
         theApp.GetRtmpClient(), m_Door,
         ShareController::Meeting{[this] { return m_Session.LocalUserID(); },

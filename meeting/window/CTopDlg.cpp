@@ -1,6 +1,6 @@
 #include "CTopDlg.h"
 
-#include "CMeetingApp.h"
+#include "IMeetingCore.h"
 #include "CToolTipCtrlEx.h"
 #include "LanguageTexts.h"
 #include "MenuSkin.h"
@@ -74,7 +74,7 @@ const QString kNormal = QStringLiteral("stardard.button.nor");
 
 } // namespace
 
-CTopDlg::CTopDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CTopDlg::CTopDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core) {}
 
 CTopDlg::~CTopDlg()
 {
@@ -327,11 +327,12 @@ void CTopDlg::LayoutButtons()
                             textWidth(IDC_LIVE, g_BOTTOMDLG_btn_LivePause)});
     widths.record = std::max(textWidth(IDC_RECORD, g_TBM_label_MeetingRecord), textWidth(IDC_RECORD, g_TBM_label_Recording));
     TopBarFeatures features;
-    features.useVideo = theApp.m_bUseVideo;
-    features.useAudio = theApp.m_bUseAudio;
-    features.useDocList = theApp.m_bUseDocList;
-    features.useBkMusic = theApp.m_bUseBkMusic;
-    features.productType = theApp.m_nProductType;
+    const MeetingFeatures meeting = m_core.Features();
+    features.useVideo = meeting.video;
+    features.useAudio = meeting.audio;
+    features.useDocList = meeting.docList;
+    features.useBkMusic = meeting.backgroundMusic;
+    features.productType = m_core.ProductType();
     m_LayoutRows = TopBarLayout::Rows(features, m_bChairman, widths);
     CEva eva;
     for (const std::string& row : m_LayoutRows)
@@ -377,7 +378,7 @@ void CTopDlg::SetLocalRecordState(bool recording)
     m_bLocalRecording = recording;
     RefreshRecordControls();
     // The tools menu's recording item reads the same state.
-    if (theApp.m_nProductType == 0)
+    if (m_core.ProductType() == 0)
         SetRecordRight(m_bRecordRight);
 }
 
@@ -458,11 +459,11 @@ void CTopDlg::SetChairman(bool chairman)
     m_bChairman = chairman;
     if (!IsInitialized())
         return;
-    if (theApp.m_nProductType == 1) {
+    if (m_core.ProductType() == 1) {
         GetDlgItem(IDC_LIVE)->setEnabled(m_bToolsEnabled && chairman && IsButtonWired(IDC_LIVE));
         RefreshRecordControls();
     }
-    if (theApp.m_bUseBkMusic)
+    if (m_core.Features().backgroundMusic)
         LayoutButtons();
     if (chairman)
         EnableLayoutButton(true, true);

@@ -1,10 +1,10 @@
 #pragma once
 // The top bar of the meeting window (template 130): twelve buttons, seven
 // popup menus and the bar's signals. Each button opens a menu under itself or
-// raises a signal; the bar itself only publishes the local participant's
-// speak request, the chairman's bus items of its menus and the chairman
-// request. The meeting window feeds the display state back through the
-// setters. The chairman, apply-chairman and tools menus live in
+// raises a signal; the bar sends nothing itself: the meeting window acts on
+// its signals, and the chairman request goes to the meeting core. The bar
+// reads the meeting's features and modes through the core; the meeting
+// window feeds the display state back through the setters. The chairman, apply-chairman and tools menus live in
 // CTopDlgMenus.cpp.
 
 #include "CDialogBase.h"
@@ -23,6 +23,7 @@
 #include <string>
 
 class CToolTipCtrlEx;
+class IMeetingCore;
 class QMenu;
 
 class CTopDlg : public CDialogBase, public CSignalReceiver, public IMenuPainter
@@ -45,7 +46,7 @@ public:
         IDC_TOOLS = 1114,
     };
 
-    explicit CTopDlg(QWidget* parent = nullptr);
+    explicit CTopDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CTopDlg() override;
 
     // --- setters the meeting window calls ---
@@ -104,9 +105,6 @@ public:
     void OnCommand(int command);
     // MD5 of the text in UTF-8 as 32 lower-case hex digits.
     static std::string HashPassword(const QString& password);
-    // The chairman request with a typed password: hashed, then
-    // Meeting.RequestChairman. The text is wiped once hashed.
-    static void RequestChairman(QString& password);
 
     // A modal dialog another part of the program builds: run for its command,
     // true for IDOK. value carries what the dialog yields (the roll call's
@@ -212,6 +210,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    IMeetingCore& m_core;
+
     void SkinButtons();
     void LoadMenus();
     void InitLanguageMenu();

@@ -6,6 +6,7 @@
 
 #include "CChairManDlg.h"
 #include "CMeetingApp.h"
+#include "IMeetingCore.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CRightsManagementDlg.h"
@@ -14,7 +15,6 @@
 #include "ChairBatch.h"
 #include "LanguageTexts.h"
 #include "MD5.h"
-#include "ServerDoor.h"
 #include "SkinKit.h"
 #include "TopBarMenus.h"
 
@@ -37,7 +37,7 @@ void CTopDlg::ApplyMenuLanguage()
         SetMenuItemText(mode, M::ID_FREE_MODE, g_TBM_label_freeMode);
     }
     // Outside product type 0 with video the submenu keeps its template captions.
-    if (m_pSyncVideoMenu && theApp.m_nProductType == 0 && theApp.m_bUseVideo) {
+    if (m_pSyncVideoMenu && m_core.ProductType() == 0 && m_core.Features().video) {
         m_pSyncVideoMenu->setTitle(g_Top_Menu_SyncMode);
         SetMenuItemText(m_pSyncVideoMenu, M::ID_SYNC_AUTO, g_TBM_label_phaseVideo);
         SetMenuItemText(m_pSyncVideoMenu, M::ID_SYNC_MANUAL, g_TBM_label_manualSyncVideo);
@@ -129,7 +129,7 @@ void CTopDlg::EnableVideoCycleItem(bool enable)
 void CTopDlg::SetRecordRight(bool allowed)
 {
     m_bRecordRight = allowed;
-    if (theApp.m_nProductType == 0) {
+    if (m_core.ProductType() == 0) {
         QMenu* tools = Menu(M::IDR_TOOLS);
         SetMenuItemText(tools, M::ID_TOOLS_RECORD,
                         m_bLocalRecording ? g_ULM_menu_record_stop : g_ULM_menu_record_start);
@@ -187,7 +187,7 @@ void CTopDlg::OnChairmanButton()
 {
     if (m_bChairman) {
         SetChairmanModeCheck(m_bChairmanMode);
-        SetSyncVideoChecks(theApp.m_bSyncVideoMode, theApp.m_bSyncVideoAuto);
+        SetSyncVideoChecks(m_core.SyncVideoMode(), m_core.SyncVideoAuto());
         SetLockRoomCheck(m_bRoomLocked);
         SetAutoSendQuestionsCheck(m_bAutoSendQuestions);
         SetWebUserDisplayChecks(m_bShowWebUserList, m_bShowWebUserCount);
@@ -205,8 +205,8 @@ void CTopDlg::OnToolsButton()
     EnableWordCastItem(rights->IsAllowed("AllowWordCast"));
     EnableBroadcastItem(rights->IsAllowed("AllowBroadCast"));
     EnablePrizeItem(rights->IsAllowed("AllowOperatePrize"));
-    EnableVideoCycleItem((rights->IsAllowed("AllowRotation") && !theApp.m_bSyncVideoMode) ||
-                         (m_bChairman && theApp.m_bSyncVideoAuto));
+    EnableVideoCycleItem((rights->IsAllowed("AllowRotation") && !m_core.SyncVideoMode()) ||
+                         (m_bChairman && m_core.SyncVideoAuto()));
     SetRecordRight(rights->IsAllowed("AllowRecord"));
     // Media sharing needs its panel, and no picture shown in place of the camera.
     const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
@@ -236,11 +236,10 @@ void CTopDlg::RunCommandDialog(int command)
 void CTopDlg::ToggleWebUserDisplay(int command)
 {
     const bool wasChecked = CMeetingApp::ToggleMenuCheck(Menu(M::IDR_CHAIRMAN), command);
-    ServerDoor door;
     if (command == M::ID_SHOW_WEB_USER_LIST)
-        door.ShowWebUserList(!wasChecked);
+        m_core.ShowWebUserList(!wasChecked);
     else
-        door.ShowMeetingPeopleCount(!wasChecked);
+        m_core.ShowMeetingPeopleCount(!wasChecked);
     if (command == M::ID_SHOW_WEB_USER_LIST)
         m_bShowWebUserList = !wasChecked;
     else
@@ -291,10 +290,10 @@ void CTopDlg::OnMenuCommand(int command)
         {M::ID_ROLL_CALL, commandDialog},
         {M::ID_USER_STATUS, commandDialog},
         {M::ID_APPLY_CHAIRMAN,
-         [](CTopDlg&, int) {
+         [](CTopDlg& bar, int) {
              CChairManDlg dialog;
              if (dialog.DoModal() == IDOK)
-                 RequestChairman(dialog.m_strPassword);
+                 bar.m_core.RequestChairman(dialog.m_strPassword);
          }},
         {M::ID_DUAL_SCREEN,
          [](CTopDlg& bar, int command) {
@@ -308,7 +307,7 @@ void CTopDlg::OnMenuCommand(int command)
         {M::ID_LOCK_ROOM,
          [](CTopDlg& bar, int command) {
              const bool wasChecked = CMeetingApp::ToggleMenuCheck(bar.Menu(M::IDR_CHAIRMAN), command);
-             ServerDoor().SetRoomLocked(!wasChecked);
+             bar.m_core.SetRoomLocked(!wasChecked);
              bar.m_bRoomLocked = !wasChecked;
              bar.m_sigRoomLocked.Emit(bar.m_bRoomLocked);
          }},
@@ -336,7 +335,7 @@ void CTopDlg::OnMenuCommand(int command)
          [](CTopDlg& bar, int command) {
              const bool on = !CMeetingApp::ToggleMenuCheck(bar.Menu(M::IDR_CHAIRMAN), command);
              // Published in both directions: off is an item with body false.
-             ServerDoor().SetAutoPushQuestions(on);
+             bar.m_core.SetAutoPushQuestions(on);
              bar.m_bAutoSendQuestions = on;
              bar.m_sigAutoSendQuestions.Emit(on);
          }},
@@ -364,65 +363,54 @@ std::string CTopDlg::HashPassword(const QString& password)
     return MD5HexDigest(password.toUtf8().toStdString());
 }
 
-void CTopDlg::RequestChairman(QString& password)
-{
-    AMFVariant parameters = AMFVariant::MakeObject();
-    parameters["MeetingID"] = static_cast<int64_t>(std::strtoll(theApp.GetMeetingID().c_str(), nullptr, 10));
-    parameters["pwd"] = HashPassword(password);
-    // Only the digest travels; the typed text is wiped here and never logged.
-    password.fill(QChar(u'\0'));
-    password.clear();
-    theApp.CallWebService(0, "Meeting", "RequestChairman", parameters);
-}
-
 // --- appliers ---
 
 void CTopDlg::ApplyMediaShareFeature()
 {
-    if (!(theApp.m_bUseMediaShare && theApp.m_bUseVideo))
+    if (!(m_core.Features().mediaShare && m_core.Features().video))
         RemoveMenuCommand(Menu(M::IDR_TOOLS), M::ID_MEDIA_SHARE);
 }
 
 void CTopDlg::ApplyRecordFeature()
 {
-    if (!theApp.m_bUseRecord || theApp.m_nProductType == 1)
+    if (!m_core.Features().record || m_core.ProductType() == 1)
         RemoveMenuCommand(Menu(M::IDR_TOOLS), M::ID_TOOLS_RECORD);
 }
 
 void CTopDlg::ApplyVideoCycleFeature()
 {
-    if (!theApp.m_bUseVideoCycle || !theApp.m_bUseVideo || theApp.m_nProductType == 1)
+    if (!m_core.Features().videoCycle || !m_core.Features().video || m_core.ProductType() == 1)
         RemoveMenuCommand(Menu(M::IDR_TOOLS), M::ID_VIDEO_CYCLE);
 }
 
 void CTopDlg::ApplyInviteFeature()
 {
-    if (!theApp.m_bUseInvite)
+    if (!m_core.Features().invite)
         RemoveMenuCommand(Menu(M::IDR_CHAIRMAN), M::ID_INVITE);
 }
 
 void CTopDlg::ApplySyncVideoFeature()
 {
     // By identity: a second run finds nothing and takes no neighbour.
-    if (!theApp.m_bUseVideo || theApp.m_nProductType == 1)
+    if (!m_core.Features().video || m_core.ProductType() == 1)
         RemoveSubMenu(Menu(M::IDR_CHAIRMAN), m_pSyncVideoMenu.data());
 }
 
 void CTopDlg::ApplyPhoneCallFeature()
 {
-    if (!theApp.m_bUsePhoneCall)
+    if (!m_core.Features().phoneCall)
         RemoveMenuCommand(Menu(M::IDR_CHAIRMAN), M::ID_PHONE_CALL);
 }
 
 void CTopDlg::ApplyH323Feature()
 {
-    if (!theApp.m_bUseH323Call)
+    if (!m_core.Features().h323Call)
         RemoveMenuCommand(Menu(M::IDR_CHAIRMAN), M::ID_H323_CALL);
 }
 
 void CTopDlg::ApplyProductType()
 {
-    if (theApp.m_nProductType == 1) {
+    if (m_core.ProductType() == 1) {
         ApplyRecordFeature();
         ApplyVideoCycleFeature();
         ApplySyncVideoFeature();
@@ -437,7 +425,7 @@ void CTopDlg::ApplyProductType()
         RemoveMenuCommand(Menu(M::IDR_CHAIRMAN), M::ID_AUTO_SEND_QUESTIONS);
         RemoveMenuCommand(Menu(M::IDR_TOOLS), M::ID_PRIZE);
     }
-    if (theApp.m_nMonitorCount != 2)
+    if (m_core.MonitorCount() != 2)
         RemoveMenuCommand(Menu(M::IDR_TOOLS), M::ID_DUAL_SCREEN);
     LayoutButtons();
 }

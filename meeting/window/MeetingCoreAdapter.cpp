@@ -34,6 +34,16 @@ bool MeetingCoreAdapter::FullScreen() const
     return theApp.m_bFullScreen;
 }
 
+int MeetingCoreAdapter::ChairmanMode() const
+{
+    return theApp.m_nChairmanMode;
+}
+
+int MeetingCoreAdapter::MonitorCount() const
+{
+    return theApp.m_nMonitorCount;
+}
+
 uint32_t MeetingCoreAdapter::LocalUserID() const
 {
     // The participant table's local user, as the application object reports it.
@@ -46,10 +56,29 @@ CRtmpClient* MeetingCoreAdapter::MediaClient() const
 }
 
 // The join writes the meeting's feature switches into the application
-// object, where the top bar and the data area still read them.
+// object; the panels read them only here.
 MeetingFeatures MeetingCoreAdapter::Features() const
 {
-    return MeetingFeatures{theApp.m_bUseAudio, theApp.m_bUseVideo, theApp.m_bMultiStream, theApp.m_bUseTextChat};
+    MeetingFeatures features;
+    features.audio = theApp.m_bUseAudio;
+    features.video = theApp.m_bUseVideo;
+    features.multiStream = theApp.m_bMultiStream;
+    features.textChat = theApp.m_bUseTextChat;
+    features.docList = theApp.m_bUseDocList;
+    features.backgroundMusic = theApp.m_bUseBkMusic;
+    features.mediaShare = theApp.m_bUseMediaShare;
+    features.record = theApp.m_bUseRecord;
+    features.videoCycle = theApp.m_bUseVideoCycle;
+    features.invite = theApp.m_bUseInvite;
+    features.phoneCall = theApp.m_bUsePhoneCall;
+    features.h323Call = theApp.m_bUseH323Call;
+    features.shareWeb = theApp.m_bUseShareWeb;
+    features.vote = theApp.m_bUseVote;
+    features.whiteboard = theApp.m_bUseWhiteboard;
+    features.fileTransfer = theApp.m_bUseFileTransfer;
+    features.questions = theApp.m_bUseQA;
+    features.appShare = theApp.m_bUseAppShare;
+    return features;
 }
 
 // The program keeps its uploads' progress (its HTTP transfers outlive a panel).
@@ -143,6 +172,11 @@ void MeetingCoreAdapter::StartRollCall(int seconds)
     m_window.StartRollCall(seconds);
 }
 
+void MeetingCoreAdapter::RequestChairman(QString& password)
+{
+    m_window.RequestChairman(password);
+}
+
 void MeetingCoreAdapter::ShowMakeCallDlg()
 {
     m_window.ShowMakeCallDlg();
@@ -181,4 +215,24 @@ void MeetingCoreAdapter::StartPrizeDraw()
 void MeetingCoreAdapter::AnnouncePrizeResult(const AMFVariant& result)
 {
     m_door.AnnouncePrizeResult(result);
+}
+
+void MeetingCoreAdapter::SetRoomLocked(bool locked)
+{
+    m_door.SetRoomLocked(locked);
+}
+
+void MeetingCoreAdapter::SetAutoPushQuestions(bool on)
+{
+    m_door.SetAutoPushQuestions(on);
+}
+
+void MeetingCoreAdapter::ShowWebUserList(bool shown)
+{
+    m_door.ShowWebUserList(shown);
+}
+
+void MeetingCoreAdapter::ShowMeetingPeopleCount(bool shown)
+{
+    m_door.ShowMeetingPeopleCount(shown);
 }

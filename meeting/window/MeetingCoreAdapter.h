@@ -22,6 +22,8 @@ public:
     bool SyncVideoMode() const override;
     bool SyncVideoAuto() const override;
     bool FullScreen() const override;
+    int ChairmanMode() const override;
+    int MonitorCount() const override;
     uint32_t LocalUserID() const override;
     CRtmpClient* MediaClient() const override;
     MeetingFeatures Features() const override;
@@ -53,6 +55,11 @@ public:
 
     void Layout() override;
     void StartRollCall(int seconds) override;
+    void RequestChairman(QString& password) override;
+    void SetRoomLocked(bool locked) override;
+    void SetAutoPushQuestions(bool on) override;
+    void ShowWebUserList(bool shown) override;
+    void ShowMeetingPeopleCount(bool shown) override;
     void ShowMakeCallDlg() override;
     void ShowH323Dlg() override;
 

@@ -240,5 +240,11 @@ void CMeetingMainDlg::OnRightItem(AMFVariant& item)
 void CMeetingMainDlg::RequestChairman(QString& password)
 {
     // The apply-chairman command's own request: one place hashes and sends.
-    CTopDlg::RequestChairman(password);
+    AMFVariant parameters = AMFVariant::MakeObject();
+    parameters["MeetingID"] = static_cast<int64_t>(std::strtoll(theApp.GetMeetingID().c_str(), nullptr, 10));
+    parameters["pwd"] = CTopDlg::HashPassword(password);
+    // Only the digest travels; the typed text is wiped here and never logged.
+    password.fill(QChar(u'\0'));
+    password.clear();
+    theApp.CallWebService(0, "Meeting", "RequestChairman", parameters);
 }

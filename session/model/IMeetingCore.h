@@ -31,6 +31,10 @@ public:
     virtual bool SyncVideoAuto() const = 0;
     // The meeting window covers the screen.
     virtual bool FullScreen() const = 0;
+    // The chairman's meeting mode: 1 while only he and the speakers act.
+    virtual int ChairmanMode() const = 0;
+    // The monitors the program found at the start.
+    virtual int MonitorCount() const = 0;
     // The local participant's meeting user id; 0 before the server assigned it.
     virtual uint32_t LocalUserID() const = 0;
     // The bound media client for the panel's own devices and streams (picture
@@ -93,6 +97,17 @@ public:
     // Lays the main window out again.
     virtual void Layout() = 0;
     virtual void StartRollCall(int seconds) = 0;
+    // The apply-chairman command's password; the text is wiped once used.
+    virtual void RequestChairman(QString& password) = 0;
+
+    // --- the chairman's meeting settings, for everybody ---
+
+    virtual void SetRoomLocked(bool locked) = 0;
+    // Questions go to the active participant automatically, or no longer do.
+    virtual void SetAutoPushQuestions(bool on) = 0;
+    // Web users in the participant list, and their count, shown or hidden.
+    virtual void ShowWebUserList(bool shown) = 0;
+    virtual void ShowMeetingPeopleCount(bool shown) = 0;
     virtual void ShowMakeCallDlg() = 0;
     virtual void ShowH323Dlg() = 0;
 

@@ -6,6 +6,7 @@
 #include "CMeetingMainDlg.h"
 #include "CTrafficMgrDlg.h"
 #include "GalleryRegistry.h"
+#include "TestMeetingCore.h"
 #include "MessageBox.h"
 
 namespace {
@@ -30,7 +31,8 @@ MeetingTexts DemoTexts(const GalleryContext& context)
 GALLERY_PAGE("data-area")
 {
     const MeetingTexts texts = DemoTexts(context);
-    CDataDlg area;
+    TestMeetingCore core;
+    CDataDlg area(core);
     area.Create(nullptr, false);
     area.resize(700, 480);
     area.SetMeetingInfo(texts.info, texts.speaker, texts.schedule, texts.name);

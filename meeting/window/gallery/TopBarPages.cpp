@@ -5,6 +5,7 @@
 #include "CSetWebBaseDlg.h"
 #include "CTopDlg.h"
 #include "GalleryRegistry.h"
+#include "TestMeetingCore.h"
 #include "TopBarMenus.h"
 
 #include <QApplication>
@@ -27,21 +28,23 @@ void ShotMenu(GalleryContext& context, const QString& state, QMenu* menu)
     menu->hide();
 }
 
-void ResetFeatures(int productType)
+// The meeting as the bar reads it: every button's feature on.
+void ResetFeatures(TestMeetingCore& core, int productType)
 {
-    theApp.m_nProductType = productType;
-    theApp.m_bUseVideo = theApp.m_bUseAudio = theApp.m_bUseDocList = true;
-    theApp.m_bUseBkMusic = true;
-    theApp.m_nMonitorCount = 1;
+    core.m_nProductType = productType;
+    core.m_features.video = core.m_features.audio = core.m_features.docList = true;
+    core.m_features.backgroundMusic = true;
+    core.m_nMonitorCount = 1;
 }
 
 } // namespace
 
 GALLERY_PAGE("panel-top-bar")
 {
+    TestMeetingCore core;
     for (int productType : {0, 1}) {
-        ResetFeatures(productType);
-        CTopDlg bar;
+        ResetFeatures(core, productType);
+        CTopDlg bar(core);
         bar.Create(nullptr, false);
         bar.resize(1100, 30);
         bar.ApplyProductType();
@@ -61,13 +64,13 @@ GALLERY_PAGE("panel-top-bar")
         bar.EnableTools(false);
         context.Shot(type + QStringLiteral("waiting-tools-off"), bar);
     }
-    ResetFeatures(0);
 }
 
 GALLERY_PAGE("menu-top-bar")
 {
-    ResetFeatures(0);
-    CTopDlg bar;
+    TestMeetingCore core;
+    ResetFeatures(core, 0);
+    CTopDlg bar(core);
     bar.Create(nullptr, false);
     bar.ApplyProductType();
     bar.SetChairmanModeCheck(true);
@@ -80,14 +83,14 @@ GALLERY_PAGE("menu-top-bar")
     ShotMenu(context, QStringLiteral("layout"), bar.Menu(M::IDR_LAYOUT));
     ShotMenu(context, QStringLiteral("language"), bar.Menu(M::IDR_LANGUAGE));
 
-    ResetFeatures(1);
-    CTopDlg live;
+    TestMeetingCore liveCore;
+    ResetFeatures(liveCore, 1);
+    CTopDlg live(liveCore);
     live.Create(nullptr, false);
     live.ApplyProductType();
     ShotMenu(context, QStringLiteral("chairman-type1"), live.Menu(M::IDR_CHAIRMAN));
     ShotMenu(context, QStringLiteral("record-type1"), live.Menu(M::IDR_RECORD));
     ShotMenu(context, QStringLiteral("live-type1"), live.Menu(M::IDR_LIVE));
-    ResetFeatures(0);
 }
 
 GALLERY_PAGE("dialog-rights")

@@ -12,6 +12,7 @@
 #include "IWhiteboardPage.h"
 #include "LanguageTexts.h"
 #include "WhiteboardPageReply.h"
+#include "TestMeetingCore.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -61,18 +62,10 @@ class DataAreaTest : public ::testing::Test
 protected:
     static void SetUpTestSuite() { EnsureWindowTestApplication(); }
 
-    void SetUp() override
-    {
-        theApp.m_nProductType = 0;
-        theApp.m_nChairmanMode = 0;
-        theApp.m_bUseVote = theApp.m_bUseWhiteboard = theApp.m_bUseFileTransfer = true;
-        theApp.m_bUseQA = theApp.m_bUseAppShare = true;
-    }
-
     // A data area with a test page in every slot of another issue.
     void Open(bool withTestPages = true)
     {
-        m_area = std::make_unique<CDataDlg>();
+        m_area = std::make_unique<CDataDlg>(m_core);
         if (withTestPages) {
             for (DataPage slot : kAllSlots) {
                 auto page = std::make_unique<QWidget>();
@@ -118,6 +111,8 @@ protected:
     std::array<std::unique_ptr<QWidget>, CDataDlg::kPageCount> m_testPages;
     FakeShareIE m_shareIE;
     FakeWhiteboard m_whiteboard;
+    // The meeting as the area reads it: product type 0, every page's feature on.
+    TestMeetingCore m_core;
     std::unique_ptr<CDataDlg> m_area;
 };
 
@@ -169,8 +164,8 @@ TEST_F(DataAreaTest, AddInsertAndRemoveMoveTheSelectionAsSpecified)
 TEST_F(DataAreaTest, FeaturesOffRemoveTabsAndSharingSelectsItsOwnTab)
 {
     Open();
-    theApp.m_bUseWhiteboard = false;
-    theApp.m_bUseFileTransfer = false;
+    m_core.m_features.whiteboard = false;
+    m_core.m_features.fileTransfer = false;
     m_area->ApplyWhiteboardFeature();
     m_area->ApplyFileTransferFeature();
     m_area->ApplyVoteFeature();
@@ -181,7 +176,7 @@ TEST_F(DataAreaTest, FeaturesOffRemoveTabsAndSharingSelectsItsOwnTab)
     ExpectShown(0);
     m_area->FollowTabSelection(2);
     EXPECT_EQ(m_area->CurrentTab(), 0) << "the chairman follows nobody";
-    theApp.m_bUseAppShare = false;
+    m_core.m_features.appShare = false;
     m_area->ApplyAppShareFeature();
     m_area->StartAppShareViewing(AMFVariant());
     EXPECT_EQ(m_area->CurrentTab(), 0) << "no sharing tab: nothing changes";
@@ -193,7 +188,7 @@ TEST_F(DataAreaTest, RecordingsTabLandsBeforeTheLastUnselected)
     Open();
     m_area->AddVodTab();
     EXPECT_EQ(m_area->FindTab(P(DataPage::Vod)), -1) << "only product type 1";
-    theApp.m_nProductType = 1;
+    m_core.m_nProductType = 1;
     m_area->AddVodTab();
     EXPECT_EQ(m_area->FindTab(P(DataPage::Vod)), 5);
     EXPECT_EQ(m_area->TabCaption(5), QString::fromUtf8("录播"));
@@ -214,7 +209,7 @@ TEST_F(DataAreaTest, FollowingTheChairmansTabOnlyInChairmanControl)
     const Case cases[] = {{true, 1, 3, 0}, {false, 0, 3, 0}, {false, 1, 3, 3}, {false, 1, 42, 3}, {false, 1, -1, 3}};
     for (const Case& c : cases) {
         m_area->SetChairman(c.chairman);
-        theApp.m_nChairmanMode = c.mode;
+        m_core.m_nChairmanMode = c.mode;
         m_area->FollowTabSelection(c.index);
         EXPECT_EQ(m_area->CurrentTab(), c.current) << c.chairman << c.mode << c.index;
     }
@@ -245,7 +240,7 @@ TEST_F(DataAreaTest, QuestionTabFlashesUntilSelectedOrRemoved)
     tabs->setCurrentIndex(0);
     m_area->AddQuestion(AMFVariant());
     ASSERT_TRUE(m_area->IsQATabFlashing());
-    theApp.m_bUseQA = false;
+    m_core.m_features.questions = false;
     m_area->ApplyQAFeature();
     EXPECT_FALSE(m_area->IsQATabFlashing());
     EXPECT_FALSE(m_area->IsTimerRunning(CDataDlg::TIMER_QA_FLASH));
@@ -265,7 +260,7 @@ TEST_F(DataAreaTest, SharedWebPageOpensOnceForHttpAddressesOnly)
     EXPECT_EQ(m_area->TabCaption(6), g_MRC_Tab_web);
     ExpectShown(6);
     // With feature tabs removed the page sits below position 3: still one tab.
-    theApp.m_bUseWhiteboard = theApp.m_bUseAppShare = theApp.m_bUseFileTransfer = false;
+    m_core.m_features.whiteboard = m_core.m_features.appShare = m_core.m_features.fileTransfer = false;
     m_area->ApplyWhiteboardFeature();
     m_area->ApplyAppShareFeature();
     m_area->ApplyFileTransferFeature();

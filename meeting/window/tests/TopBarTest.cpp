@@ -14,6 +14,7 @@
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 #include "TopBarLayout.h"
+#include "TestMeetingCore.h"
 #include "TopBarMenus.h"
 #include "WindowTestSupport.h"
 
@@ -75,20 +76,14 @@ protected:
     {
         EnsureWindowTestApplication();
         ResetTestMediaClient();
-        theApp.m_nProductType = 0;
-        theApp.m_bUseVideo = theApp.m_bUseAudio = theApp.m_bUseDocList = true;
-        theApp.m_bUseBkMusic = false;
-        theApp.m_bUseRecord = theApp.m_bUseVideoCycle = theApp.m_bUseInvite = theApp.m_bUseMediaShare = true;
-        theApp.m_bUsePhoneCall = theApp.m_bUseH323Call = true;
-        theApp.m_nMonitorCount = 1;
-        theApp.m_bSyncVideoMode = theApp.m_bSyncVideoAuto = false;
+        m_core.m_features.phoneCall = m_core.m_features.h323Call = true;
         CParticipantManager::DestroyInstance();
         CRightsManager::DestroyInstance();
         auto local = std::make_unique<CParticipant>();
         local->SetLocal();
         CParticipantManager::GetInstance()->AddUser(std::move(local), true);
         CParticipantManager::GetInstance()->SetLocalUserID(kLocal);
-        m_bar = std::make_unique<CTopDlg>();
+        m_bar = std::make_unique<CTopDlg>(m_core);
         m_bar->Create(nullptr, false);
         m_bar->resize(1200, 30);
         m_bar->m_sigRoomLocked.Connect(&m_log, &SignalLog::RoomLocked);
@@ -114,6 +109,8 @@ protected:
     QMenu* Tools() const { return m_bar->Menu(M::IDR_TOOLS); }
 
     SignalLog m_log;
+    // The meeting as the bar reads it: product type 0, every feature of the bar on.
+    TestMeetingCore m_core;
     std::unique_ptr<CTopDlg> m_bar;
 };
 
@@ -167,13 +164,13 @@ TEST_F(TopBarTest, OnlyTheButtonsTheTextPlacesAreVisible)
         EXPECT_FALSE(m_bar->GetDlgItem(id)->isVisible()) << id;
 
     // Music is a chairman's button: the chair re-lays the bar at once.
-    theApp.m_bUseBkMusic = true;
+    m_core.m_features.backgroundMusic = true;
     m_bar->SetChairman(true);
     EXPECT_TRUE(m_bar->GetDlgItem(CTopDlg::IDC_MUSIC)->isVisible());
     m_bar->SetChairman(false);
     EXPECT_FALSE(m_bar->GetDlgItem(CTopDlg::IDC_MUSIC)->isVisible());
 
-    theApp.m_nProductType = 1;
+    m_core.m_nProductType = 1;
     m_bar->LayoutButtons();
     EXPECT_TRUE(m_bar->GetDlgItem(CTopDlg::IDC_LIVE)->isVisible());
     EXPECT_TRUE(m_bar->GetDlgItem(CTopDlg::IDC_RECORD)->isVisible());
@@ -406,8 +403,8 @@ TEST_F(TopBarTest, ChairmanMenuOpensFromTheStoredStatesAndModesAreRadioItems)
     EXPECT_EQ(Ids(shown), std::vector<int>{M::ID_APPLY_CHAIRMAN});
 
     m_bar->SetChairman(true);
-    theApp.m_bSyncVideoMode = true;
-    theApp.m_bSyncVideoAuto = false;
+    m_core.m_bSyncVideoMode = true;
+    m_core.m_bSyncVideoAuto = false;
     m_bar->SetLockRoomCheck(true);
     shown = nullptr;
     QTimer::singleShot(0, [&] {
@@ -475,7 +472,7 @@ TEST_F(TopBarTest, ToolsMenuFollowsRightsAndRecordingState)
 
 TEST_F(TopBarTest, AppliersRemoveTheirItemsOnceAndNothingElse)
 {
-    theApp.m_nProductType = 1;
+    m_core.m_nProductType = 1;
     const std::vector<int> before = Ids(Chair());
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
@@ -504,10 +501,10 @@ TEST_F(TopBarTest, AppliersRemoveTheirItemsOnceAndNothingElse)
 
 TEST_F(TopBarTest, FeatureFlagsRemoveTheirItems)
 {
-    theApp.m_bUseInvite = theApp.m_bUsePhoneCall = theApp.m_bUseH323Call = false;
-    theApp.m_bUseMediaShare = false;
-    theApp.m_bUseRecord = false;
-    theApp.m_bUseVideoCycle = false;
+    m_core.m_features.invite = m_core.m_features.phoneCall = m_core.m_features.h323Call = false;
+    m_core.m_features.mediaShare = false;
+    m_core.m_features.record = false;
+    m_core.m_features.videoCycle = false;
     m_bar->ApplyMediaShareFeature();
     m_bar->ApplyRecordFeature();
     m_bar->ApplyVideoCycleFeature();
@@ -535,9 +532,9 @@ TEST_F(TopBarTest, ProductTypeZeroDropsTheOrganiserAndLiveItems)
     };
     for (const Case& c : {Case{1, false}, Case{2, true}}) {
         SCOPED_TRACE(c.monitors);
-        auto bar = std::make_unique<CTopDlg>();
+        auto bar = std::make_unique<CTopDlg>(m_core);
         bar->Create(nullptr, false);
-        theApp.m_nMonitorCount = c.monitors;
+        m_core.m_nMonitorCount = c.monitors;
         bar->ApplyProductType();
         bar->ApplyProductType();
         EXPECT_EQ(Ids(bar->Menu(M::IDR_LAYOUT)),

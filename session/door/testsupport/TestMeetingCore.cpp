@@ -118,6 +118,13 @@ void TestMeetingCore::StartRollCall(int seconds)
     Record("StartRollCall " + Number(seconds));
 }
 
+void TestMeetingCore::RequestChairman(QString& password)
+{
+    password.fill(QChar(u'\0'));
+    password.clear();
+    Record("RequestChairman");
+}
+
 void TestMeetingCore::ShowMakeCallDlg()
 {
     Record("ShowMakeCallDlg");
@@ -163,4 +170,24 @@ void TestMeetingCore::AnnouncePrizeResult(const AMFVariant& result)
     Record("AnnouncePrizeResult " + (result.HasKey("Name") ? result["Name"].AsString() : std::string()) + " " +
            Number(result["isCancel"].AsBool()));
     m_door.AnnouncePrizeResult(result);
+}
+
+void TestMeetingCore::SetRoomLocked(bool locked)
+{
+    m_door.SetRoomLocked(locked);
+}
+
+void TestMeetingCore::SetAutoPushQuestions(bool on)
+{
+    m_door.SetAutoPushQuestions(on);
+}
+
+void TestMeetingCore::ShowWebUserList(bool shown)
+{
+    m_door.ShowWebUserList(shown);
+}
+
+void TestMeetingCore::ShowMeetingPeopleCount(bool shown)
+{
+    m_door.ShowMeetingPeopleCount(shown);
 }

@@ -21,6 +21,8 @@ public:
     bool m_bSyncVideoMode = false;
     bool m_bSyncVideoAuto = false;
     bool m_bFullScreen = false;
+    int m_nChairmanMode = 0;
+    int m_nMonitorCount = 1;
     MeetingFeatures m_features;
     // Uploads by transfer id: {done, total}.
     std::map<int, std::pair<long long, long long>> m_uploads;
@@ -31,6 +33,8 @@ public:
     bool SyncVideoMode() const override { return m_bSyncVideoMode; }
     bool SyncVideoAuto() const override { return m_bSyncVideoAuto; }
     bool FullScreen() const override { return m_bFullScreen; }
+    int ChairmanMode() const override { return m_nChairmanMode; }
+    int MonitorCount() const override { return m_nMonitorCount; }
     uint32_t LocalUserID() const override;
     CRtmpClient* MediaClient() const override;
     MeetingFeatures Features() const override { return m_features; }
@@ -62,6 +66,12 @@ public:
 
     void Layout() override;
     void StartRollCall(int seconds) override;
+    // Recorded as "RequestChairman"; the text is wiped as the window does.
+    void RequestChairman(QString& password) override;
+    void SetRoomLocked(bool locked) override;
+    void SetAutoPushQuestions(bool on) override;
+    void ShowWebUserList(bool shown) override;
+    void ShowMeetingPeopleCount(bool shown) override;
     void ShowMakeCallDlg() override;
     void ShowH323Dlg() override;
 
