@@ -55,7 +55,7 @@ void DataAreaController::DeleteDocument(int fileId, int pageCount)
 
 void DataAreaController::PublishWebPage(const QString& address)
 {
-    m_door.Publish({"ShareIE", 0, 0, AMFVariant(address.toStdString()), "ShareIE", ""});
+    m_door.ShareWebPage(address.toStdString());
 }
 
 void DataAreaController::PublishPage(const AMFVariant& document)
@@ -63,7 +63,7 @@ void DataAreaController::PublishPage(const AMFVariant& document)
     AMFVariant body = AMFVariant::MakeObject();
     body["m_FileID"] = document["m_FileID"];
     body["m_curPageNum"] = document["m_curPageNum"];
-    m_door.Publish({"ShowPage", 0, 0, body, "ShowPage", ""});
+    m_door.ShowWhiteboardPage(body);
 }
 
 void DataAreaController::PublishZoom(unsigned int zoomType, double zoomValue)
@@ -74,7 +74,7 @@ void DataAreaController::PublishZoom(unsigned int zoomType, double zoomValue)
     AMFVariant body = AMFVariant::MakeObject();
     body["ZoomType"] = zoomType;
     body["ZoomValue"] = zoomValue;
-    m_door.Publish({"ZoomInfo", 0, 0, body, "ZoomInfo", ""});
+    m_door.PublishZoom(body);
 }
 
 void DataAreaController::SendChange(const AMFVariant& record)
@@ -94,7 +94,7 @@ void DataAreaController::PublishMediaState(unsigned int targetUserId, const std:
     body["type"] = type;
     body["pos"] = position;
     body["justUserIn"] = justJoined;
-    m_door.Publish({"SetFlashFilePlayState", targetUserId, theApp.GetLocalUserID(), body, "SetFlashFilePlayState", ""});
+    m_door.PublishMediaState(targetUserId, theApp.GetLocalUserID(), body);
 }
 
 void DataAreaController::SendScroll(double x, double y)
@@ -107,7 +107,7 @@ void DataAreaController::PublishStep(int direction, int index)
     AMFVariant body = AMFVariant::MakeObject();
     body["dir"] = direction;
     body["idx"] = index;
-    m_door.Publish({"gotoStep", 0, 0, body, "gotoStep", "ShowPage"});
+    m_door.PublishStep(body);
 }
 
 void DataAreaController::SetScreenshotTool(std::function<bool()> allowed, std::function<void()> run)

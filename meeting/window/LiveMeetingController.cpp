@@ -97,8 +97,8 @@ void LiveMeetingController::EndOnLeave()
     m_window.m_Door.StopServerRecording();
     ReportTime(1);
     if (session.m_nLiveUserID != 0)
-        m_window.m_Door.Delete({"LiveUserChange", 0, session.m_nLiveUserID, AMFVariant(0), "", ""});
-    m_window.m_Door.Delete({"StartLiveMeeting", 0, 0, AMFVariant(0), "", ""});
+        m_window.m_Door.WithdrawLiveUser(session.m_nLiveUserID);
+    m_window.m_Door.WithdrawLiveState();
 }
 
 void LiveMeetingController::OnFollowLayoutCommand(const std::string& name, bool on)

@@ -149,7 +149,7 @@ void CMeetingMainDlg::OnBusReplayed()
         }
         if (m_pTopDlg)
             m_pTopDlg->SetBackgroundMusicState(true);
-        m_Door.Publish({"playBKMusic", 0, 0, AMFVariant(true), "playBKMusic", ""});
+        m_Door.SetBackgroundMusic(true);
     }
     // Launched with the chairman's role: take the chair once the replay is applied.
     if (m_Session.m_nAddressRole == 1 && m_Session.LocalUserID() != 0)
@@ -298,7 +298,7 @@ void CMeetingMainDlg::PlayBackgroundMusic(bool on)
         m_pTopDlg->SetBackgroundMusicState(on);
     const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
     if (m_Session.m_BkMusicRule.ShouldPublish(on, local && local->IsChairman()))
-        m_Door.Publish({"playBKMusic", 0, 0, AMFVariant(on), "playBKMusic", ""});
+        m_Door.SetBackgroundMusic(on);
 }
 
 void CMeetingMainDlg::OnShareIEItem(AMFVariant& item)

@@ -112,7 +112,7 @@ void CMeetingMainDlg::OnGetFileList(AMFVariant&)
 void CMeetingMainDlg::OnDocumentSelected(AMFVariant document, bool publish)
 {
     if (publish)
-        m_Door.Publish(BusRecordSpec{"ShowPage", 0, 0, PageBody(document), std::string(), std::string()});
+        m_Door.ShowChosenPage(PageBody(document));
     if (!m_pDataDlg)
         return;
     m_pDataDlg->CallWhiteboard("ShowPage", OneElementArray(document));
@@ -134,5 +134,5 @@ void CMeetingMainDlg::AddWhiteboardDocument(AMFVariant document)
     }
     if (m_pDocListDlg)
         m_pDocListDlg->ShowPage(shown["m_FileID"].AsInt(), shown["m_curPageNum"].AsInt(), true);
-    m_Door.Publish(BusRecordSpec{"ShowPage", 0, 0, PageBody(shown), std::string(), std::string()});
+    m_Door.ShowChosenPage(PageBody(shown));
 }

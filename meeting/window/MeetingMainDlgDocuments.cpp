@@ -96,7 +96,7 @@ void CMeetingMainDlg::CreateDocumentController()
     };
     a.sendWhiteboardChange = [this](const AMFVariant& document) { m_Door.SendWhiteboardChange(document); };
     a.publishShowPage = [this](const AMFVariant& body) {
-        m_Door.Publish(BusRecordSpec{"ShowPage", 0xFFFFFFFE, 0, body, std::string(), std::string()});
+        m_Door.ShowUploadedPage(body);
     };
     a.offerFile = [this](uint32_t target, const AMFVariant& file) { m_Door.OfferFile(target, file); };
     a.showPicture = [this](const AMFVariant& picture) { ShowPicture(picture); };
@@ -136,7 +136,7 @@ void CMeetingMainDlg::ShowPicture(AMFVariant picture)
     // Published under the local user's id: everybody (and a late joiner)
     // downloads it and shows it in place of this participant's camera.
     const uint32_t local = m_Session.LocalUserID();
-    m_Door.Publish(BusRecordSpec{"ShowPicture", 0, local, picture, "ShowPicture" + std::to_string(local), std::string()});
+    m_Door.ShowPicture(local, picture);
 }
 
 void CMeetingMainDlg::SetTopMost(bool on)

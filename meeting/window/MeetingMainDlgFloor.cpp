@@ -131,7 +131,7 @@ void CMeetingMainDlg::OnControlChanged(uint32_t userId, int oldStatus, int newSt
     if (oldStatus == 1 && newStatus != 1) {
         // The shared page closes before the whiteboard hears of the lost right.
         if (m_Session.m_bSharingWeb) {
-            m_Door.Delete({"ShareIE", 0, m_Session.LocalUserID(), AMFVariant(0), "", ""});
+            m_Door.WithdrawWebPage(m_Session.LocalUserID());
             if (m_pDataDlg)
                 m_pDataDlg->CloseSharedWebPage();
             m_Session.m_bSharingWeb = false;

@@ -123,7 +123,7 @@ void CMeetingMainDlg::OnRollCallTick()
     if (m_pCalls)
         m_pCalls->ShowRollCallResult(m_Session.m_RollCallRows, CParticipantManager::GetInstance()->GetRelatedUserCount());
     KillTimer(TIMER_ROLL_CALL);
-    m_Door.Delete({"NamedMeetingUser", 0, theApp.GetLocalUserID(), AMFVariant(0), "", ""});
+    m_Door.EndRollCall(theApp.GetLocalUserID());
 }
 
 void CMeetingMainDlg::OnProcessScanTick()

@@ -190,8 +190,8 @@ void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
         body["videoID"] = static_cast<uint32_t>(camera);
         const UserInfo info = participant->ToUserInfo();
         body["userInfo"] = CMeetingApp::MakeUserInfo(&info);
-        m_Door.Publish({"SyncWatchVideo", 0, userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
-                        theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode"});
+        m_Door.AnnounceSyncWatch(userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
+                                 theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
         AMFVariant entry = AMFVariant::MakeObject();
         entry["userID"] = userId;
         entry["videoID"] = static_cast<uint32_t>(camera);
@@ -244,9 +244,8 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
         // meetingd hands the deletion back to us, which runs this again: the
         // item goes once, or the two would bounce for ever.
         if (RemoveSyncWatchEntry(body))
-            m_Door.Delete({"SyncWatchVideo", 0, userId, body,
-                           LiveMeetingRules::SyncWatchVideoId(userId, camera),
-                           theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode"});
+            m_Door.WithdrawSyncWatch(userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
+                                     theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
         if (plan.releaseOwnWatchers) {
             participant->ClearVideoWatchers(camera, true);
             UnpublishOwnVideo(userId, camera);
@@ -256,7 +255,7 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
         participant->SetLiveUser(false);
         if (m_Session.m_nLiveUserID == userId)
             m_Session.m_nLiveUserID = 0;
-        m_Door.Delete({"LiveUserChange", 0, userId, AMFVariant(0), "", ""});
+        m_Door.WithdrawLiveUser(userId);
     } else if (m_Session.m_bSyncVideoMode && !m_Session.m_bSyncVideoAuto && participant->IsSyncWatched(camera)) {
         participant->SetSyncWatched(false, camera);
     }

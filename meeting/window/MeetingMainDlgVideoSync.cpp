@@ -206,17 +206,17 @@ void CMeetingMainDlg::ChangeLiveUser(bool on, unsigned userId, int camera)
         // The live product has one live user; choosing him again ends it.
         if (userId == m_Session.m_nLiveUserID) {
             OnLiveUserChange(0, 0, false);
-            m_Door.Delete({"LiveUserChange", 0, userId, AMFVariant(0), "", ""});
+            m_Door.WithdrawLiveUser(userId);
         } else {
             OnLiveUserChange(userId, camera, false);
-            m_Door.Publish({"LiveUserChange", 0, userId, body, "", ""});
+            m_Door.AnnounceLiveUser(userId, body);
         }
     } else {
         const std::string id = LiveMeetingRules::SyncWatchVideoId(userId, camera);
         if (on)
-            m_Door.Publish({"SyncWatchVideo", 0, userId, body, id, "SyncVideoMode"});
+            m_Door.AnnounceSyncWatch(userId, body, id, "SyncVideoMode");
         else
-            m_Door.Delete({"SyncWatchVideo", 0, userId, body, id, "SyncVideoMode"});
+            m_Door.WithdrawSyncWatch(userId, body, id, "SyncVideoMode");
         if (on)
             KeepSyncWatchEntry(body);
         else

@@ -546,3 +546,84 @@ void ServerDoor::SetSyncVideoMode(bool on, bool automatic)
     else
         Delete({"SyncVideoMode", 0, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange"});
 }
+
+void ServerDoor::ShareWebPage(const std::string& address)
+{
+    Publish({"ShareIE", 0, 0, AMFVariant(address), "ShareIE", ""});
+}
+
+void ServerDoor::WithdrawWebPage(uint32_t sharerId)
+{
+    Delete({"ShareIE", 0, sharerId, AMFVariant(0), "", ""});
+}
+
+void ServerDoor::ShowWhiteboardPage(const AMFVariant& body)
+{
+    Publish({"ShowPage", 0, 0, body, "ShowPage", ""});
+}
+
+void ServerDoor::ShowChosenPage(const AMFVariant& body)
+{
+    Publish({"ShowPage", 0, 0, body, std::string(), std::string()});
+}
+
+void ServerDoor::ShowUploadedPage(const AMFVariant& body)
+{
+    // Everybody but the sender, who shows it already.
+    Publish({"ShowPage", 0xFFFFFFFE, 0, body, std::string(), std::string()});
+}
+
+void ServerDoor::PublishZoom(const AMFVariant& body)
+{
+    Publish({"ZoomInfo", 0, 0, body, "ZoomInfo", ""});
+}
+
+void ServerDoor::PublishMediaState(uint32_t targetUserId, uint32_t senderId, const AMFVariant& body)
+{
+    Publish({"SetFlashFilePlayState", targetUserId, senderId, body, "SetFlashFilePlayState", ""});
+}
+
+void ServerDoor::PublishStep(const AMFVariant& body)
+{
+    Publish({"gotoStep", 0, 0, body, "gotoStep", "ShowPage"});
+}
+
+void ServerDoor::AnnounceLiveUser(uint32_t userId, const AMFVariant& body)
+{
+    Publish({"LiveUserChange", 0, userId, body, "", ""});
+}
+
+void ServerDoor::WithdrawLiveUser(uint32_t userId)
+{
+    Delete({"LiveUserChange", 0, userId, AMFVariant(0), "", ""});
+}
+
+void ServerDoor::WithdrawLiveState()
+{
+    Delete({"StartLiveMeeting", 0, 0, AMFVariant(0), "", ""});
+}
+
+void ServerDoor::AnnounceSyncWatch(uint32_t userId, const AMFVariant& body, const std::string& id, const std::string& mode)
+{
+    Publish({"SyncWatchVideo", 0, userId, body, id, mode});
+}
+
+void ServerDoor::WithdrawSyncWatch(uint32_t userId, const AMFVariant& body, const std::string& id, const std::string& mode)
+{
+    Delete({"SyncWatchVideo", 0, userId, body, id, mode});
+}
+
+void ServerDoor::SetBackgroundMusic(bool on)
+{
+    Publish({"playBKMusic", 0, 0, AMFVariant(on), "playBKMusic", ""});
+}
+
+void ServerDoor::EndRollCall(uint32_t chairmanId)
+{
+    Delete({"NamedMeetingUser", 0, chairmanId, AMFVariant(0), "", ""});
+}
+
+void ServerDoor::ShowPicture(uint32_t userId, const AMFVariant& picture)
+{
+    Publish({"ShowPicture", 0, userId, picture, "ShowPicture" + std::to_string(userId), std::string()});
+}

@@ -244,6 +244,42 @@ public:
     // announced while on, withdrawn with the chairman's change.
     void SetSyncVideoMode(bool on, bool automatic);
 
+    // --- the data area's and the window's kept items ---
+
+    // A shared web page ("ShareIE", body the address); withdrawn under the sharer's id.
+    void ShareWebPage(const std::string& address);
+    void WithdrawWebPage(uint32_t sharerId);
+    // The page everybody shows ("ShowPage", body {m_FileID, m_curPageNum}):
+    // the whiteboard's own choice (kept under "ShowPage"), a page chosen in
+    // the document list or by the whiteboard, and an uploaded document's
+    // first page, shown by everybody but its uploader.
+    void ShowWhiteboardPage(const AMFVariant& body);
+    void ShowChosenPage(const AMFVariant& body);
+    void ShowUploadedPage(const AMFVariant& body);
+    // The whiteboard's zoom ("ZoomInfo", body {ZoomType, ZoomValue}).
+    void PublishZoom(const AMFVariant& body);
+    // A media file's play state ("SetFlashFilePlayState") for one participant
+    // or everybody (0), under the sender's id.
+    void PublishMediaState(uint32_t targetUserId, uint32_t senderId, const AMFVariant& body);
+    // An animation step of the shown page ("gotoStep", body {dir, idx}).
+    void PublishStep(const AMFVariant& body);
+    // The live user everybody watches ("LiveUserChange", under his id).
+    void AnnounceLiveUser(uint32_t userId, const AMFVariant& body);
+    void WithdrawLiveUser(uint32_t userId);
+    // The live meeting's state withdrawn ("StartLiveMeeting", body 0).
+    void WithdrawLiveState();
+    // A camera everybody watches ("SyncWatchVideo", kept under the camera's
+    // id, dropped with the mode it belongs to).
+    void AnnounceSyncWatch(uint32_t userId, const AMFVariant& body, const std::string& id, const std::string& mode);
+    void WithdrawSyncWatch(uint32_t userId, const AMFVariant& body, const std::string& id, const std::string& mode);
+    // The background music plays or stops ("playBKMusic", body on).
+    void SetBackgroundMusic(bool on);
+    // The chairman's roll call ends ("NamedMeetingUser" deleted under his id).
+    void EndRollCall(uint32_t chairmanId);
+    // The own picture in place of the camera ("ShowPicture" under the
+    // participant's id), or its withdrawal (an empty picture record).
+    void ShowPicture(uint32_t userId, const AMFVariant& picture);
+
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;
     // A setting kept on the bus while it holds: published when on, deleted otherwise.

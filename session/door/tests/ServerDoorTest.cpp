@@ -500,6 +500,39 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.CallClientFunc("ClientFunc_ReleaseVoteRes", 0, AMFVariant(12u)); }},
         {"an answer outside the ballot", [&] { door.SendOtherVote("其他"); },
          [] { theApp.CallClientFunc("ClientFunc_OtherVote", 0, AMFVariant("其他")); }},
+        // The data area's, the live meeting's and the window's items, named where they were sent.
+        {"share a web page", [&] { door.ShareWebPage("http://a/"); },
+         [] { theApp.PubMsg("ShareIE", 0, 0, AMFVariant(std::string("http://a/")), "ShareIE", "", 0); }},
+        {"withdraw the web page", [&] { door.WithdrawWebPage(7); },
+         [] { theApp.DelMsg("ShareIE", 0, 7, AMFVariant(0), "", ""); }},
+        {"the whiteboard's page", [&] { door.ShowWhiteboardPage(Summary()); },
+         [] { theApp.PubMsg("ShowPage", 0, 0, Summary(), "ShowPage", "", 0); }},
+        {"a chosen page", [&] { door.ShowChosenPage(Summary()); },
+         [] { theApp.PubMsg("ShowPage", 0, 0, Summary(), std::string(), std::string(), 0); }},
+        {"an uploaded page", [&] { door.ShowUploadedPage(Summary()); },
+         [] { theApp.PubMsg("ShowPage", 0xFFFFFFFE, 0, Summary(), std::string(), std::string(), 0); }},
+        {"the zoom", [&] { door.PublishZoom(Summary()); },
+         [] { theApp.PubMsg("ZoomInfo", 0, 0, Summary(), "ZoomInfo", "", 0); }},
+        {"a media file's state", [&] { door.PublishMediaState(9, 7, Summary()); },
+         [] { theApp.PubMsg("SetFlashFilePlayState", 9, 7, Summary(), "SetFlashFilePlayState", "", 0); }},
+        {"an animation step", [&] { door.PublishStep(Summary()); },
+         [] { theApp.PubMsg("gotoStep", 0, 0, Summary(), "gotoStep", "ShowPage", 0); }},
+        {"the live user", [&] { door.AnnounceLiveUser(9, Summary()); },
+         [] { theApp.PubMsg("LiveUserChange", 0, 9, Summary(), "", "", 0); }},
+        {"no live user", [&] { door.WithdrawLiveUser(9); },
+         [] { theApp.DelMsg("LiveUserChange", 0, 9, AMFVariant(0), "", ""); }},
+        {"the live state withdrawn", [&] { door.WithdrawLiveState(); },
+         [] { theApp.DelMsg("StartLiveMeeting", 0, 0, AMFVariant(0), "", ""); }},
+        {"a camera everybody watches", [&] { door.AnnounceSyncWatch(9, Summary(), "SyncWatchVideo9_0", "FollowVideo"); },
+         [] { theApp.PubMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9_0", "FollowVideo", 0); }},
+        {"that camera no longer", [&] { door.WithdrawSyncWatch(9, Summary(), "SyncWatchVideo9_0", "SyncVideoMode"); },
+         [] { theApp.DelMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9_0", "SyncVideoMode"); }},
+        {"music stops", [&] { door.SetBackgroundMusic(false); },
+         [] { theApp.PubMsg("playBKMusic", 0, 0, AMFVariant(false), "playBKMusic", "", 0); }},
+        {"the roll call ends", [&] { door.EndRollCall(7); },
+         [] { theApp.DelMsg("NamedMeetingUser", 0, 7, AMFVariant(0), "", ""); }},
+        {"the own picture", [&] { door.ShowPicture(7, Summary()); },
+         [] { theApp.PubMsg("ShowPicture", 0, 7, Summary(), "ShowPicture7", std::string(), 0); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -611,6 +644,22 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.AnnounceVoteDeleted(4);
     door.ReleaseVoteResult(4);
     door.SendOtherVote("a");
+    door.ShareWebPage("http://a/");
+    door.WithdrawWebPage(7);
+    door.ShowWhiteboardPage(AMFVariant::MakeObject());
+    door.ShowChosenPage(AMFVariant::MakeObject());
+    door.ShowUploadedPage(AMFVariant::MakeObject());
+    door.PublishZoom(AMFVariant::MakeObject());
+    door.PublishMediaState(0, 7, AMFVariant::MakeObject());
+    door.PublishStep(AMFVariant::MakeObject());
+    door.AnnounceLiveUser(9, AMFVariant::MakeObject());
+    door.WithdrawLiveUser(9);
+    door.WithdrawLiveState();
+    door.AnnounceSyncWatch(9, AMFVariant::MakeObject(), "SyncWatchVideo9_0", "SyncVideoMode");
+    door.WithdrawSyncWatch(9, AMFVariant::MakeObject(), "SyncWatchVideo9_0", "SyncVideoMode");
+    door.SetBackgroundMusic(true);
+    door.EndRollCall(7);
+    door.ShowPicture(7, AMFVariant::MakeObject());
     // Every command of the participant list, for a meeting participant and
     // for telephone and H.323 callees.
     for (int runtimeType : {0, 3, 4}) {
@@ -626,7 +675,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     }
 
     std::set<std::string> calls;
-    std::set<std::string> items = {"ShowPage"};
+    std::set<std::string> items;
     std::set<std::string> relays;
     for (const auto& [name, parameters] : sent) {
         calls.insert(name);
@@ -638,7 +687,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
             relays.insert(parameters[1u].AsString());
     }
     std::set<std::string> listedCalls;
-    std::set<std::string> listedItems = {"ShowPage"};
+    std::set<std::string> listedItems;
     std::set<std::string> listedRelays;
     for (const ServerMessage& message : kServerMessages) {
         if (message.way == MessageWay::Call)
