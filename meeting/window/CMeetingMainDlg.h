@@ -20,7 +20,8 @@
 //   MeetingMainDlgTimers.cpp      the window's timers
 //   MeetingMainDlgTopBar.cpp      the chairman's commands from the top bar, the bar's feature appliers
 //   MeetingMainDlgChair.cpp       chairmanship on screen, meeting modes and the room lock
-//   MeetingMainDlgFloor.cpp       floor, control and operate requests
+//   FloorController.cpp           (FloorController, m_Floor) floor, control and operate
+//                                 requests, their transitions, the sharing announcement
 //   MeetingMainDlgChat.cpp        chat lines and questions
 //   MeetingMainDlgBroadcast.cpp   broadcasts, feedback, questions traffic, small relayed calls
 //   MeetingMainDlgCalls.cpp       call states, prize draw, being sent away, rotation step, music
@@ -52,7 +53,7 @@
 #include "CEva.h"
 #include "CEvaLayout.h"
 #include "CRequestQueues.h"
-#include "IRequestListener.h"
+#include "FloorController.h"
 #include "CSignal.h"
 #include "HandOverQueue.h"
 #include "MainWindowLayout.h"
@@ -123,7 +124,6 @@ extern int g_nVideoCyclePos;
 class CMeetingMainDlg : public CDialogBase,
                         public IRtmpClientSink,
                         public CSignalReceiver,
-                        public IRequestListener,
                         public IMeetingView
 {
     Q_OBJECT
@@ -311,29 +311,9 @@ public:
     void OnRightItem(AMFVariant& item);
     void SendBusRecord(const BusRecordSpec& spec, bool deleted);
 
-    // --- floor, control and operate requests (MeetingMainDlgFloor.cpp) ---
-    void GrantSpeak(unsigned userID, int status);
-    void OnRequestControl(unsigned userID, int status);
-    void OnRequestOperate(unsigned userID, int status);
-    void ProcessSpeakQueue();
-    void ProcessControlQueue();
-    void ProcessOperateQueue();
-    void SendSpeakRequest();
-    void SendControlRequest();
-    void SendOperateRequest();
-    void DropOldestSpeaker();
-    void RevokeControl();
-    void OnAppShareAnnounced(const AMFVariant& body);
-    void OnAppShareWithdrawn();
-    // The sharing page's share and stop buttons (wiring row 36).
-    void ToggleAppShare(bool start);
+    // "StartAppShare" published and deleted: m_Floor's.
     void OnStartAppShareItem(AMFVariant& item);
     void OnStartAppShareDeleted(AMFVariant& item);
-    // IRequestListener: the machines' transitions turned into media and panels.
-    void OnFloorChanged(uint32_t userId, int oldStatus, int newStatus) override;
-    void OnControlChanged(uint32_t userId, int oldStatus, int newStatus) override;
-    void OnOperateChanged(uint32_t userId, int oldStatus, int newStatus) override;
-    void OnSpeakerCountChanged(int count) override;
 
     // --- the right updaters (MeetingMainDlgRights.cpp) ---
 
@@ -552,8 +532,11 @@ public:
     int m_nChatAreaPlacement = 0;
     // The one door to the server: the calls and bus items the window sends.
     ServerDoor m_Door;
+    // Floor, control and operate requests, and the sharing announcement;
+    // the session tells it every transition of the request machines.
+    FloorController m_Floor{*this};
     // The meeting's state and the dispatch of invokes and bus items.
-    MeetingSession m_Session{*this, this};
+    MeetingSession m_Session{*this, &m_Floor};
     MeetingJoin m_Join{*this};
     RightsUpdater m_Rights{*this};
 
@@ -589,6 +572,7 @@ private:
     friend struct MeetingWiring;
     friend class MeetingJoin;
     friend class RightsUpdater;
+    friend class FloorController;
 
     // The base cancel path: ends the modal loop with `end` kept as the reason.
     void EndMeeting(MeetingEnd end);

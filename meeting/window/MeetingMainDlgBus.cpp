@@ -350,3 +350,13 @@ void CMeetingMainDlg::OnVodPlayerDeleted(AMFVariant&)
 {
     m_pMedia->OnPlayerItem(0);
 }
+
+void CMeetingMainDlg::OnStartAppShareItem(AMFVariant& item)
+{
+    m_Floor.OnStartAppShareItem(item);
+}
+
+void CMeetingMainDlg::OnStartAppShareDeleted(AMFVariant& item)
+{
+    m_Floor.OnStartAppShareDeleted(item);
+}

@@ -112,7 +112,7 @@ void CMeetingMainDlg::HandOverChair(unsigned userID)
     for (const BusRecordSpec& spec : plan.deletesFirst)
         SendBusRecord(spec, true);
     if (plan.dropOldestSpeaker)
-        DropOldestSpeaker();
+        m_Floor.DropOldestSpeaker();
     m_Door.PublishBatch(plan.batch);
 }
 
@@ -124,9 +124,9 @@ void CMeetingMainDlg::OnChairmanModeCommand(bool on)
     } else {
         SendBusRecord(ChairmanModeDelete(), true);
         m_Session.m_RequestQueues.SetChairmanMode(0);
-        ProcessSpeakQueue();
-        ProcessControlQueue();
-        ProcessOperateQueue();
+        m_Session.m_RequestQueues.ProcessSpeakQueue();
+        m_Session.m_RequestQueues.ProcessControlQueue();
+        m_Session.m_RequestQueues.ProcessOperateQueue();
     }
     const QString& text = on ? g_MRC_changeConferenceMode_Contrl : g_MRC_changeConferenceMode_Free;
     if (m_pBottomDlg)
@@ -161,9 +161,9 @@ void CMeetingMainDlg::SetChairmanMode(int mode)
             m_pBottomDlg->SetStatusText(g_MRC_changeConferenceMode_Free);
         if (m_pTopDlg)
             m_pTopDlg->SetChairmanModeCheck(0);
-        ProcessSpeakQueue();
-        ProcessControlQueue();
-        ProcessOperateQueue();
+        m_Session.m_RequestQueues.ProcessSpeakQueue();
+        m_Session.m_RequestQueues.ProcessControlQueue();
+        m_Session.m_RequestQueues.ProcessOperateQueue();
         m_Rights.UpdateRotationRight();
         if (m_pTopDlg)
             m_pTopDlg->EnableLayoutButton(true);

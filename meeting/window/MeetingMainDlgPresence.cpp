@@ -266,7 +266,7 @@ void CMeetingMainDlg::OnParticipantLeft(uint32_t userId)
         m_pUserListDlg->RemoveUserRows(userId);
     // A sharer who leaves ends the watching of its share.
     if (m_pDataDlg && userId == m_pDataDlg->GetAppShareHostId())
-        OnAppShareWithdrawn();
+        m_Floor.OnAppShareWithdrawn();
     // A leaving sharer's web page closes with him.
     if (m_pDataDlg && userId != 0 && m_pDataDlg->GetWebPageSharerId() == userId)
         m_pDataDlg->CloseSharedWebPage();

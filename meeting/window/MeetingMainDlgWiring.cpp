@@ -13,6 +13,7 @@
 #include "CVideoPanelDlg.h"
 #include "MeetingMessages.h"
 #include "MeetingWiring.h"
+#include "ShareController.h"
 
 #include <algorithm>
 #include <array>
@@ -40,6 +41,37 @@ constexpr WiringRow Row(int number, const char* panel)
                         (source->*Signal).Disconnect(&window);
                 }};
     }
+}
+
+// The object that takes a row's signal: one the window owns, by value or
+// through a pointer.
+template <typename Member>
+auto* ReceiverOf(Member& member)
+{
+    if constexpr (requires { member.get(); })
+        return member.get();
+    else
+        return &member;
+}
+
+// A row whose handler belongs to an object the window owns (Receiver, a
+// member of the window) rather than to the window itself.
+template <auto Panel, auto Signal, auto Receiver, auto Handler>
+constexpr WiringRow RowTo(int number, const char* panel)
+{
+    return {number, panel,
+            [](D& window) {
+                auto* source = (window.*Panel).get();
+                auto* receiver = ReceiverOf(window.*Receiver);
+                if (source && receiver)
+                    (source->*Signal).Connect(receiver, Handler);
+            },
+            [](D& window) {
+                auto* source = (window.*Panel).get();
+                auto* receiver = ReceiverOf(window.*Receiver);
+                if (source && receiver)
+                    (source->*Signal).Disconnect(receiver);
+            }};
 }
 
 using T = CTopDlg;
@@ -73,9 +105,9 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigTopMost, &D::SetTopMost>(14, "top bar"),
     Row<kTop, &T::m_sigLocalNotice, &D::ShowLocalNotice>(15, "top bar"),
     Row<kTop, &T::m_sigChatArea, &D::ToggleChatArea>(16, "top bar"),
-    Row<kTop, &T::m_sigSpeakRequest, &D::SendSpeakRequest>(17, "top bar"),
+    RowTo<kTop, &T::m_sigSpeakRequest, &D::m_Floor, &FloorController::SendSpeakRequest>(17, "top bar"),
     Row<kTop, &T::m_sigEditNickName, &D::ChangeNickName>(18, "top bar"),
-    Row<kTop, &T::m_sigControlRequest, &D::SendControlRequest>(19, "top bar"),
+    RowTo<kTop, &T::m_sigControlRequest, &D::m_Floor, &FloorController::SendControlRequest>(19, "top bar"),
     Row<kTop, &T::m_sigFollow, &D::OnFollowLayoutCommand>(20, "top bar"),
     Row<kTop, &T::m_sigDualScreen, &D::ToggleFullScreen>(21, "top bar"),
     Row<kTop, &T::m_sigLanguage, &D::ChangeLanguage>(22, "top bar"),
@@ -84,15 +116,15 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigH323Call, &D::ShowH323Dlg>(25, "top bar"),
     Row<kUsers, &U::m_sigWatchRequest, &D::OnUserListWatchRequest>(26, "user list"),
     Row<kUsers, &U::m_sigPrivateChat, &D::OpenPrivateChat>(27, "user list"),
-    Row<kUsers, &U::m_sigDropOldestSpeaker, &D::DropOldestSpeaker>(28, "user list"),
-    Row<kUsers, &U::m_sigRevokeControl, &D::RevokeControl>(29, "user list"),
+    RowTo<kUsers, &U::m_sigDropOldestSpeaker, &D::m_Floor, &FloorController::DropOldestSpeaker>(28, "user list"),
+    RowTo<kUsers, &U::m_sigRevokeControl, &D::m_Floor, &FloorController::RevokeControl>(29, "user list"),
     Row<kUsers, &U::m_sigChangeChairman, &D::HandOverChair>(30, "user list"),
     Row<kUsers, &U::m_sigShowSettings, &D::ShowSettings>(31, "user list"),
     Row<kBottom, &B::m_sigTextChat, &D::ToggleChatArea>(32, "bottom bar"),
     Row<kBottom, &B::m_sigChatPlacement, &D::SetChatAreaPlacement>(33, "bottom bar"),
     Row<kDocs, &L::m_sigDocumentSelected, &D::OnDocumentSelected>(34, "document list"),
     Row<kDocs, &L::m_sigDocumentName, &D::ShowDocumentName>(35, "document list"),
-    Row<kData, &A::m_sigAppShare, &D::ToggleAppShare>(36, "data area"),
+    RowTo<kData, &A::m_sigAppShare, &D::m_pShareController, &ShareController::ToggleAppShare>(36, "data area"),
     Row<kData, &A::m_sigWhiteboardDocument, &D::AddWhiteboardDocument>(37, "data area"),
     Row<kData, &A::m_sigUploadDocument, &D::UploadDocument>(38, "data area"),
     Row<kData, &A::m_sigOperateRequest, nullptr>(39, "data area"),

@@ -99,7 +99,7 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     // Free mode grants it; then the two-speaker limit holds Carl back.
     m_dialog->OnChairmanModeCommand(false);
     ASSERT_TRUE(WaitUntil([&] { return User(bob->Id())->GetPublishedAudio() == 1; }));
-    m_dialog->SendSpeakRequest();
+    m_dialog->m_Floor.SendSpeakRequest();
     ASSERT_TRUE(WaitUntil([&] { return User(ann)->GetPublishedAudio() == 1; }));
     EXPECT_EQ(m_dialog->m_pTopDlg->SpeakState(), 1);
     carl->Call("Remote_PubMsg", CallParameters({Request("RequestSpeak", carl->Id(), false)}));
