@@ -152,7 +152,7 @@ bool CMeetingMainDlg::OnInitDialog()
     // 8. The media client's events come here from now on.
     if (CRtmpClient* client = theApp.GetRtmpClient()) {
         m_Session.m_bSinkOpen = true;
-        client->SetEventSink(this);
+        client->SetEventSink(&m_Sink);
     }
     // 9. The join starts with the client configuration.
     theApp.CallWebService(0, "Config", "GetConfig", AMFVariant(m_Session.m_Join.m_strMeetingID));
@@ -479,7 +479,7 @@ bool CMeetingMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     }
     default:
-        return HandleDocumentMessage(message, wParam, lParam) || OnSinkMessage(message, wParam, lParam);
+        return HandleDocumentMessage(message, wParam, lParam) || m_Sink.OnMessage(message, wParam, lParam);
     }
 }
 

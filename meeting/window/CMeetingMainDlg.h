@@ -10,7 +10,8 @@
 //   MeetingJoin.cpp               (MeetingJoin) configuration, properties, server choice,
 //                                 connecting, web-service replies by method name
 //   RightsUpdater.cpp             (RightsUpdater) the right updaters and their table
-//   MeetingMainDlgSink.cpp        the media client's events, their hand-over, the sink's message rows
+//   MediaClientSink.cpp           (MediaClientSink, m_Sink) the media client's events, their
+//                                 hand-over, the sink's message rows
 //   MeetingMainDlgInvokes.cpp     server invokes the session leaves to the window: one row per name
 //   MeetingMainDlgBus.cpp         bus-item effects the session leaves to the window; after the replay
 //   MeetingMainDlgWiring.cpp      the panels' signals and the transfer signals
@@ -45,7 +46,7 @@
 //
 // Threads: everything runs on the UI thread. The sink's operations are called
 // on the media client's thread and only hand their event over (see
-// MeetingMainDlgSink.cpp).
+// MediaClientSink.cpp).
 
 #include "AMFVariant.h"
 #include "BackgroundMusicRule.h"
@@ -54,6 +55,7 @@
 #include "CEvaLayout.h"
 #include "CRequestQueues.h"
 #include "FloorController.h"
+#include "MediaClientSink.h"
 #include "CSignal.h"
 #include "HandOverQueue.h"
 #include "MainWindowLayout.h"
@@ -122,7 +124,6 @@ struct AVSettingsHost;
 extern int g_nVideoCyclePos;
 
 class CMeetingMainDlg : public CDialogBase,
-                        public IRtmpClientSink,
                         public CSignalReceiver,
                         public IMeetingView
 {
@@ -372,38 +373,9 @@ public:
     QColor OnCtlColor(int colourType, const QColor& defaultColour) const;
     void OnEraseBkgnd(QPainter& painter);
 
-    // --- IRtmpClientSink (the media client's thread) ---
-    void OnConnectStatus(AMFVariant* status, const std::string& serverAddress) override;
-    void OnInvoke(AMFVariant* invoke) override;
-    void OnStartHostStatus(const std::string& status) override;
-    void OnAudioLevel(int level) override;
-    void OnReservedValue(uint32_t value) override;
-    void OnStreamStatus(uint32_t reserved, const std::string& code, int userId, int streamIndex) override;
-    void OnMediaDuration(int64_t length) override;
-    void OnMediaPosition(int64_t position) override;
-    void OnShareHostConnected(bool connected) override;
-    void OnServerValue(int value) override;
-    void OnReservedTriple(uint32_t a, uint32_t b, uint32_t c) override;
-    void OnReservedPair(uint32_t a, uint32_t b) override;
-    void OnInitAck() override;
-    void OnSessionClosed() override;
-    void OnReservedEventA() override;
-    void OnReservedEventB() override;
-    void OnReservedQuad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override;
-    void OnReservedTripleB(uint32_t a, uint32_t b, uint32_t c) override;
-
-    // --- UI-thread handlers of the handed-over events ---
+    // The media client's events, handed over to the UI thread (m_Sink);
+    // a server invoke arrives here.
     void HandleServerInvoke(const AMFVariant& invoke);
-    void HandleSessionClosed();
-    void OnStreamStatusMsg(const std::string& code, int userId);
-    void OnAudioLevelMsg(int level);
-    void OnMediaDurationMsg(int64_t length);
-    void OnMediaPositionMsg(int64_t position);
-    void HandleStartHostStatus(const std::string& status);
-    void HandleShareHostConnected(bool connected);
-    void HandleInitAck();
-    void RunShareHostAction(const ShareHostAction& action);
-    std::optional<StreamParticipant> FindStreamParticipant(int userId) const;
 
     // --- timers 2-7 (MeetingMainDlgTimers.cpp); each returns false on the
     // path that ends the meeting ---
@@ -532,6 +504,8 @@ public:
     int m_nChatAreaPlacement = 0;
     // The one door to the server: the calls and bus items the window sends.
     ServerDoor m_Door;
+    // The media client's event sink, bound at initialisation.
+    MediaClientSink m_Sink{*this};
     // Floor, control and operate requests, and the sharing announcement;
     // the session tells it every transition of the request machines.
     FloorController m_Floor{*this};
@@ -573,6 +547,7 @@ private:
     friend class MeetingJoin;
     friend class RightsUpdater;
     friend class FloorController;
+    friend class MediaClientSink;
 
     // The base cancel path: ends the modal loop with `end` kept as the reason.
     void EndMeeting(MeetingEnd end);
@@ -594,7 +569,6 @@ private:
     // The smallest size the window can take: 1200 x 600, or the screen without a caption.
     QSize MinimumTrackSize() const;
     void OnSysCommand(WPARAM command);
-    bool OnSinkMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     MeetingEnd m_End = MeetingEnd::Left;
     // The connection status, the invokes and the closed session, in order.

@@ -5,6 +5,7 @@
 #include "CDocListDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "MeetingMessages.h"
 #include "ServerInvokeTable.h"
 
 #include <array>
@@ -133,4 +134,9 @@ void CMeetingMainDlg::RequestPresence()
 {
     qCDebug(lcMeetingInvokes) << "EnableEnablePresence";
     m_Door.EnablePresence();
+}
+
+void CMeetingMainDlg::WakeHandOver()
+{
+    PostMessage(this, WM_SINK_EVENTS, 0, 0);
 }
