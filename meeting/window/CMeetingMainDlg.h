@@ -175,10 +175,6 @@ public:
     // event is being handed over. The destructor calls it as well.
     void UnregisterSink();
 
-    // --- join ---
-
-    // --- replies (the table in MeetingMainDlgReplies.cpp) ---
-
     // --- server invokes (the table in MeetingMainDlgInvokes.cpp) ---
     void OnDocsAll(AMFVariant& invoke);
     // Document, whiteboard and file invokes (MeetingMainDlgDocInvokes.cpp).
@@ -202,27 +198,9 @@ public:
     void ApplyClientProperty(const AMFVariant& properties);
     // False when the meeting is over: the window then ends.
     bool ApplyServerTime(uint32_t serverTime);
-    // --- the message bus (tables in MeetingMainDlgBus.cpp) ---
+    // --- the message bus (tables in MeetingMainDlgBus.cpp; the effects of
+    // their own are BusItemEffects') ---
     void OnRemoteGetUserList(AMFVariant& invoke);
-    void OnNoEffectItem(AMFVariant& item);
-    void OnZoomInfoItem(AMFVariant& item);
-    void OnLayoutModeItem(AMFVariant& item);
-    void OnShowPageItem(AMFVariant& item);
-    void OnShareIEItem(AMFVariant& item);
-    void OnShareIEDeleted(AMFVariant& item);
-    void OnDataCurSelItem(AMFVariant& item);
-    void OnDataCurSelDeleted(AMFVariant& item);
-    void OnAutoSendItem(AMFVariant& item);
-    void OnShowUserListItem(AMFVariant& item);
-    void OnShowUserListDeleted(AMFVariant& item);
-    void OnShowPeopleCountItem(AMFVariant& item);
-    void OnShowPeopleCountDeleted(AMFVariant& item);
-    void OnStartLiveMeetingItem(AMFVariant& item);
-    void OnStartLiveMeetingDeleted(AMFVariant& item);
-    void OnStartRecordingItem(AMFVariant& item);
-    void OnStartRecordingDeleted(AMFVariant& item);
-    void OnGotoStepItem(AMFVariant& item);
-    void OnPlayBkMusicItem(AMFVariant& item);
     // The whiteboard plays or stops the background music and the top bar
     // shows it; the chairman publishes the new state.
     void PlayBackgroundMusic(bool on);
@@ -298,25 +276,14 @@ public:
     void OnChairmanModeDeleted(AMFVariant& item);
     void OnLockRoomItem(AMFVariant& item);
     void OnLockRoomDeleted(AMFVariant& item);
-    // "BeginBallot" published and removed: the vote controller's.
-    void OnBeginBallotItem(AMFVariant& item);
-    void OnBallotEndedItem(AMFVariant& item);
     void CreateVoteController();
     void CreateCallsController();
     // Media sharing, the recorded-meeting page and local recording: the
     // media controller's.
-    void OnVodPlayerItem(AMFVariant& item);
-    void OnVodPlayerDeleted(AMFVariant& item);
     void LocalRecord();
     void CreateMediaController();
     void OnRightItem(AMFVariant& item);
     void SendBusRecord(const BusRecordSpec& spec, bool deleted);
-
-    // "StartAppShare" published and deleted: m_Floor's.
-    void OnStartAppShareItem(AMFVariant& item);
-    void OnStartAppShareDeleted(AMFVariant& item);
-
-    // --- the right updaters (MeetingMainDlgRights.cpp) ---
 
     // --- the top bar's chairman commands and appliers (MeetingMainDlgTopBar.cpp) ---
     void StartRollCall(int seconds);
@@ -487,10 +454,6 @@ public:
     void OnFollowLayoutCommand(std::string name, bool on);
     void ToggleFullScreen(bool full);
     void ChangeLanguage(QString locale);
-    void OnFollowLayoutItem(AMFVariant& item);
-    void OnFollowLayoutDeleted(AMFVariant& item);
-    void OnFollowVideoItem(AMFVariant& item);
-    void OnFollowVideoDeleted(AMFVariant& item);
 
     CSplitterBar* m_wndSplitDataText = nullptr;
     CSplitterBar* m_wndSplitDataVideo = nullptr;
@@ -548,6 +511,7 @@ private:
     friend class RightsUpdater;
     friend class FloorController;
     friend class MediaClientSink;
+    friend struct BusItemEffects;
 
     // The base cancel path: ends the modal loop with `end` kept as the reason.
     void EndMeeting(MeetingEnd end);

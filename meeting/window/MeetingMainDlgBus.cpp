@@ -25,10 +25,194 @@
 #include <cstdlib>
 #include <vector>
 
+using D = CMeetingMainDlg;
+
+// The bus items' effects on the window: the handlers of the rows below (the
+// window's friend, so that a row reaches what it shows).
+struct BusItemEffects
+{
+    static void OnZoomInfoItem(D& window, AMFVariant& item)
+    {
+        AMFVariant arguments;
+        arguments[0u] = item["body"]["ZoomType"];
+        arguments[1u] = item["body"]["ZoomValue"];
+        if (window.m_pDataDlg)
+            window.m_pDataDlg->CallWhiteboard("OnZoomInfo", arguments);
+    }
+
+    static void OnLayoutModeItem(D& window, AMFVariant& item)
+    {
+        window.m_Session.m_nLayoutMode = item["body"].AsInt();
+        if (window.m_pTopDlg && window.m_Session.m_nLayoutMode != 3 && window.m_Session.m_nLayoutMode != 4)
+            window.m_pTopDlg->SetLayoutModeCheck(window.m_Session.m_nLayoutMode);
+        window.Layout();
+    }
+
+    static void OnShowPageItem(D& window, AMFVariant& item)
+    {
+        if (!window.m_pDocListDlg)
+            return;
+        const int file = std::atoi(item["body"]["m_FileID"].AsString().c_str());
+        const int page = std::atoi(item["body"]["m_curPageNum"].AsString().c_str());
+        window.m_pDocListDlg->ShowPage(file, page, false);
+    }
+
+    static void OnAutoSendItem(D& window, AMFVariant& item)
+    {
+        window.m_Session.m_bAutoSendQuestion = item["body"].AsBool();
+        if (window.m_pTopDlg)
+            window.m_pTopDlg->SetAutoSendQuestionsCheck(window.m_Session.m_bAutoSendQuestion);
+    }
+
+    static void OnShowUserListItem(D& window, AMFVariant&)
+    {
+        window.m_Door.RequestWebUserList();
+        window.m_Session.m_bShowUserList = true;
+        if (window.m_pTopDlg)
+            window.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
+        window.Layout();
+    }
+
+    static void OnShowUserListDeleted(D& window, AMFVariant&)
+    {
+        window.m_Session.m_bShowUserList = false;
+        if (window.m_pTopDlg)
+            window.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
+        window.Layout();
+    }
+
+    static void OnShowPeopleCountItem(D& window, AMFVariant&)
+    {
+        window.m_Session.m_bShowPeopleCount = true;
+        if (window.m_pTopDlg)
+            window.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
+    }
+
+    static void OnShowPeopleCountDeleted(D& window, AMFVariant&)
+    {
+        window.m_Session.m_bShowPeopleCount = false;
+        if (window.m_pTopDlg)
+            window.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
+    }
+
+    static void OnStartLiveMeetingItem(D& window, AMFVariant& item)
+    {
+        window.m_Session.m_nLiveMeetingState = static_cast<int>(item["body"].AsUInt());
+        if (window.m_pLive)
+            window.m_pLive->ShowLiveState(window.m_Session.m_nLiveMeetingState);
+    }
+
+    static void OnStartLiveMeetingDeleted(D& window, AMFVariant&)
+    {
+        window.m_Session.m_nLiveMeetingState = 0;
+        if (window.m_pTopDlg)
+            window.m_pTopDlg->SetLiveState(0);
+        if (window.m_pBottomDlg)
+            window.m_pBottomDlg->SetLiveState(0);
+        // Shown after the hand-over: the client's thread keeps delivering.
+        window.Defer([&window] { MessageBox(&window, g_Allert_MeetingEnd, QString(), MB_OK); });
+    }
+
+    static void OnStartRecordingItem(D& window, AMFVariant& item)
+    {
+        window.m_Session.m_nRecordingState = static_cast<int>(item["body"].AsUInt());
+        if (window.m_pTopDlg)
+            window.m_pTopDlg->SetServerRecordState(window.m_Session.m_nRecordingState);
+    }
+
+    static void OnStartRecordingDeleted(D& window, AMFVariant&)
+    {
+        window.m_Session.m_nRecordingState = 0;
+        if (window.m_pTopDlg)
+            window.m_pTopDlg->SetServerRecordState(0);
+    }
+
+    static void OnGotoStepItem(D& window, AMFVariant& item)
+    {
+        AMFVariant step = AMFVariant::MakeObject();
+        step["asyncStep"] = window.m_Session.m_bReplayingBus;
+        step["dir"] = item["body"]["dir"];
+        step["idx"] = item["body"]["idx"];
+        AMFVariant arguments;
+        arguments[0u] = step;
+        if (window.m_pDataDlg)
+            window.m_pDataDlg->CallWhiteboard("gotoStep", arguments);
+    }
+
+    static void OnPlayBkMusicItem(D& window, AMFVariant& item)
+    {
+        // Played as any change; a value just received is not published again,
+        // so the chairman's own item coming back ends here.
+        const bool on = item["body"].AsBool();
+        window.m_Session.m_BkMusicRule.Received(on);
+        window.PlayBackgroundMusic(on);
+    }
+
+    static void OnShareIEItem(D& window, AMFVariant& item)
+    {
+        const uint32_t sender = item["senderID"].AsUInt();
+        const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(sender);
+        const int control = participant ? participant->GetControlStatus() : 0;
+        if (window.m_pDataDlg && DataAreaController::MayShareWebPage(window.m_Session.m_bReplayingBus, sender, window.m_Session.m_nChairmanID, control))
+            window.m_pDataDlg->ShowSharedWebPage(QString::fromStdString(item["body"].AsString()), sender);
+    }
+
+    static void OnShareIEDeleted(D& window, AMFVariant&)
+    {
+        if (window.m_pDataDlg)
+            window.m_pDataDlg->CloseSharedWebPage();
+    }
+
+    static void OnDataCurSelItem(D& window, AMFVariant& item)
+    {
+        if (window.m_pDataDlg)
+            window.m_pDataDlg->FollowTabSelection(item["body"].AsInt());
+    }
+
+    static void OnDataCurSelDeleted(D& window, AMFVariant&)
+    {
+        if (window.m_pDataDlg)
+            window.m_pDataDlg->ReshowCurrentTab();
+    }
+
+    static void OnBeginBallotItem(D& window, AMFVariant& item)
+    {
+        window.m_pVote->OnBeginBallot(item["ts"].AsUInt(), item["body"].AsUInt());
+    }
+
+    static void OnBallotEndedItem(D& window, AMFVariant& item)
+    {
+        window.m_pVote->OnBallotEnded(item["body"].AsUInt());
+    }
+
+    static void OnVodPlayerItem(D& window, AMFVariant& item)
+    {
+        // The body is the record id, read as an unsigned number; one that does
+        // not fit an id plays nothing.
+        const uint32_t recordId = item["body"].AsUInt();
+        window.m_pMedia->OnPlayerItem(recordId <= 0x7FFFFFFFu ? static_cast<int>(recordId) : 0);
+    }
+
+    static void OnVodPlayerDeleted(D& window, AMFVariant&)
+    {
+        window.m_pMedia->OnPlayerItem(0);
+    }
+};
+
 namespace {
 
-using D = CMeetingMainDlg;
-using Effect = void (D::*)(AMFVariant& item);
+using Effect = void (*)(D& window, AMFVariant& item);
+using E = BusItemEffects;
+
+// An effect the window holds as a method of its own.
+// An item that only the session's bookkeeping needs.
+constexpr Effect kNoEffect = [](D&, AMFVariant&) {};
+
+template <void (D::*Effect)(AMFVariant&)>
+void Own(D& window, AMFVariant& item)
+{
+    (window.*Effect)(item);
+}
 
 // One slot per row of kBusPublishRows, in its order; a null slot is an item
 // whose effect's part of the window is not built yet, or whose effect is the
@@ -41,46 +225,52 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
                 effects[i] = effect;
         }
     };
-    set("ZoomInfo", &D::OnZoomInfoItem);
-    set("LayoutMode", &D::OnLayoutModeItem);
-    set("ShowPage", &D::OnShowPageItem);
-    set("WordBroadCast", &D::OnNoEffectItem);
-    set("AutoSendProblemToActiveUser", &D::OnAutoSendItem);
-    set("ShowUserList", &D::OnShowUserListItem);
-    set("ShowMeetingPeopleCount", &D::OnShowPeopleCountItem);
-    set("StartLiveMeeting", &D::OnStartLiveMeetingItem);
-    set("StartRecording", &D::OnStartRecordingItem);
-    set("PublishAQ", &D::OnNoEffectItem);
-    set("AssignUser", &D::OnAssignUserItem);
-    set("gotoStep", &D::OnGotoStepItem);
-    set("playBKMusic", &D::OnPlayBkMusicItem);
-    set("SystemBroadCast", &D::OnSystemBroadCastItem);
-    set("SetFlashFilePlayState", &D::OnFlashFilePlayStateItem);
+    set("ZoomInfo", &E::OnZoomInfoItem);
+    set("LayoutMode", &E::OnLayoutModeItem);
+    set("ShowPage", &E::OnShowPageItem);
+    set("WordBroadCast", kNoEffect);
+    set("AutoSendProblemToActiveUser", &E::OnAutoSendItem);
+    set("ShowUserList", &E::OnShowUserListItem);
+    set("ShowMeetingPeopleCount", &E::OnShowPeopleCountItem);
+    set("StartLiveMeeting", &E::OnStartLiveMeetingItem);
+    set("StartRecording", &E::OnStartRecordingItem);
+    set("PublishAQ", kNoEffect);
+    set("AssignUser", &Own<&D::OnAssignUserItem>);
+    set("gotoStep", &E::OnGotoStepItem);
+    set("playBKMusic", &E::OnPlayBkMusicItem);
+    set("SystemBroadCast", &Own<&D::OnSystemBroadCastItem>);
+    set("SetFlashFilePlayState", &Own<&D::OnFlashFilePlayStateItem>);
     // Chair, modes, lock, rights and requests.
-    set("ChairmanChange", &D::OnChairmanChangeItem);
-    set("ChairmanMode", &D::OnChairmanModeItem);
-    set("LockRoom", &D::OnLockRoomItem);
+    set("ChairmanChange", &Own<&D::OnChairmanChangeItem>);
+    set("ChairmanMode", &Own<&D::OnChairmanModeItem>);
+    set("LockRoom", &Own<&D::OnLockRoomItem>);
     for (const BusRuleRow& rule : kBusRuleRows) {
         if (rule.name.starts_with("Allow"))
-            set(rule.name, &D::OnRightItem);
+            set(rule.name, &Own<&D::OnRightItem>);
     }
-    set("StartAppShare", &D::OnStartAppShareItem);
+    set("StartAppShare", [](D& window, AMFVariant& item) { window.m_Floor.OnStartAppShareItem(item); });
     // Video watching.
-    set("SyncVideoMode", &D::OnSyncVideoModeItem);
-    set("SyncWatchVideo", &D::OnSyncWatchVideoItem);
-    set("LiveUserChange", &D::OnLiveUserChangeItem);
-    set("ShowPicture", &D::OnShowPictureItem);
-    set("MainVideoId", &D::OnMainVideoIdItem);
+    set("SyncVideoMode", &Own<&D::OnSyncVideoModeItem>);
+    set("SyncWatchVideo", &Own<&D::OnSyncWatchVideoItem>);
+    set("LiveUserChange", &Own<&D::OnLiveUserChangeItem>);
+    set("ShowPicture", &Own<&D::OnShowPictureItem>);
+    set("MainVideoId", &Own<&D::OnMainVideoIdItem>);
     // The data area.
-    set("ShareIE", &D::OnShareIEItem);
-    set("DataCurSel", &D::OnDataCurSelItem);
-    set("BeginBallot", &D::OnBeginBallotItem);
+    set("ShareIE", &E::OnShareIEItem);
+    set("DataCurSel", &E::OnDataCurSelItem);
+    set("BeginBallot", &E::OnBeginBallotItem);
     // Roll call.
-    set("NamedMeetingUser", &D::OnNamedMeetingUserItem);
+    set("NamedMeetingUser", &Own<&D::OnNamedMeetingUserItem>);
     // Following the chairman.
-    set("FollowLayout", &D::OnFollowLayoutItem);
-    set("FollowVideo", &D::OnFollowVideoItem);
-    set("VODPlayerMsg", &D::OnVodPlayerItem);
+    set("FollowLayout", [](D& window, AMFVariant&) {
+        if (window.m_pLive)
+            window.m_pLive->OnFollowLayout(true);
+    });
+    set("FollowVideo", [](D& window, AMFVariant&) {
+        if (window.m_pLive)
+            window.m_pLive->OnFollowVideo(true);
+    });
+    set("VODPlayerMsg", &E::OnVodPlayerItem);
     return effects;
 }();
 
@@ -93,28 +283,34 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
                 effects[i] = effect;
         }
     };
-    set("StartLiveMeeting", &D::OnStartLiveMeetingDeleted);
-    set("StartRecording", &D::OnStartRecordingDeleted);
-    set("PublishAQ", &D::OnNoEffectItem);
-    set("ShowUserList", &D::OnShowUserListDeleted);
-    set("ShowMeetingPeopleCount", &D::OnShowPeopleCountDeleted);
-    set("ChairmanMode", &D::OnChairmanModeDeleted);
-    set("LockRoom", &D::OnLockRoomDeleted);
-    set("StartAppShare", &D::OnStartAppShareDeleted);
+    set("StartLiveMeeting", &E::OnStartLiveMeetingDeleted);
+    set("StartRecording", &E::OnStartRecordingDeleted);
+    set("PublishAQ", kNoEffect);
+    set("ShowUserList", &E::OnShowUserListDeleted);
+    set("ShowMeetingPeopleCount", &E::OnShowPeopleCountDeleted);
+    set("ChairmanMode", &Own<&D::OnChairmanModeDeleted>);
+    set("LockRoom", &Own<&D::OnLockRoomDeleted>);
+    set("StartAppShare", [](D& window, AMFVariant& item) { window.m_Floor.OnStartAppShareDeleted(item); });
     // Video watching.
-    set("SyncVideoMode", &D::OnSyncVideoModeDeleted);
-    set("SyncWatchVideo", &D::OnSyncWatchVideoDeleted);
-    set("LiveUserChange", &D::OnLiveUserChangeDeleted);
-    set("ShowPicture", &D::OnShowPictureDeleted);
-    set("MainVideoId", &D::OnMainVideoIdItem);
+    set("SyncVideoMode", &Own<&D::OnSyncVideoModeDeleted>);
+    set("SyncWatchVideo", &Own<&D::OnSyncWatchVideoDeleted>);
+    set("LiveUserChange", &Own<&D::OnLiveUserChangeDeleted>);
+    set("ShowPicture", &Own<&D::OnShowPictureDeleted>);
+    set("MainVideoId", &Own<&D::OnMainVideoIdItem>);
     // The data area.
-    set("ShareIE", &D::OnShareIEDeleted);
-    set("DataCurSel", &D::OnDataCurSelDeleted);
-    set("BeginBallot", &D::OnBallotEndedItem);
+    set("ShareIE", &E::OnShareIEDeleted);
+    set("DataCurSel", &E::OnDataCurSelDeleted);
+    set("BeginBallot", &E::OnBallotEndedItem);
     // Following the chairman.
-    set("FollowLayout", &D::OnFollowLayoutDeleted);
-    set("FollowVideo", &D::OnFollowVideoDeleted);
-    set("VODPlayerMsg", &D::OnVodPlayerDeleted);
+    set("FollowLayout", [](D& window, AMFVariant&) {
+        if (window.m_pLive)
+            window.m_pLive->OnFollowLayout(false);
+    });
+    set("FollowVideo", [](D& window, AMFVariant&) {
+        if (window.m_pLive)
+            window.m_pLive->OnFollowVideo(false);
+    });
+    set("VODPlayerMsg", &E::OnVodPlayerDeleted);
     return effects;
 }();
 
@@ -133,7 +329,7 @@ bool CMeetingMainDlg::ShowBusItem(std::string_view name, bool deleted, AMFVarian
     const Effect effect = deleted ? kDeleteEffects[static_cast<size_t>(index)] : kPublishEffects[static_cast<size_t>(index)];
     if (!effect)
         return false;
-    (this->*effect)(item);
+    effect(*this, item);
     return true;
 }
 
@@ -167,124 +363,6 @@ void CMeetingMainDlg::OnRemoteGetUserList(AMFVariant& invoke)
 
 // --- effects ---
 
-void CMeetingMainDlg::OnNoEffectItem(AMFVariant&) {}
-
-void CMeetingMainDlg::OnZoomInfoItem(AMFVariant& item)
-{
-    AMFVariant arguments;
-    arguments[0u] = item["body"]["ZoomType"];
-    arguments[1u] = item["body"]["ZoomValue"];
-    if (m_pDataDlg)
-        m_pDataDlg->CallWhiteboard("OnZoomInfo", arguments);
-}
-
-void CMeetingMainDlg::OnLayoutModeItem(AMFVariant& item)
-{
-    m_Session.m_nLayoutMode = item["body"].AsInt();
-    if (m_pTopDlg && m_Session.m_nLayoutMode != 3 && m_Session.m_nLayoutMode != 4)
-        m_pTopDlg->SetLayoutModeCheck(m_Session.m_nLayoutMode);
-    Layout();
-}
-
-void CMeetingMainDlg::OnShowPageItem(AMFVariant& item)
-{
-    if (!m_pDocListDlg)
-        return;
-    const int file = std::atoi(item["body"]["m_FileID"].AsString().c_str());
-    const int page = std::atoi(item["body"]["m_curPageNum"].AsString().c_str());
-    m_pDocListDlg->ShowPage(file, page, false);
-}
-
-void CMeetingMainDlg::OnAutoSendItem(AMFVariant& item)
-{
-    m_Session.m_bAutoSendQuestion = item["body"].AsBool();
-    if (m_pTopDlg)
-        m_pTopDlg->SetAutoSendQuestionsCheck(m_Session.m_bAutoSendQuestion);
-}
-
-void CMeetingMainDlg::OnShowUserListItem(AMFVariant&)
-{
-    m_Door.RequestWebUserList();
-    m_Session.m_bShowUserList = true;
-    if (m_pTopDlg)
-        m_pTopDlg->SetWebUserDisplayChecks(m_Session.m_bShowUserList, m_Session.m_bShowPeopleCount);
-    Layout();
-}
-
-void CMeetingMainDlg::OnShowUserListDeleted(AMFVariant&)
-{
-    m_Session.m_bShowUserList = false;
-    if (m_pTopDlg)
-        m_pTopDlg->SetWebUserDisplayChecks(m_Session.m_bShowUserList, m_Session.m_bShowPeopleCount);
-    Layout();
-}
-
-void CMeetingMainDlg::OnShowPeopleCountItem(AMFVariant&)
-{
-    m_Session.m_bShowPeopleCount = true;
-    if (m_pTopDlg)
-        m_pTopDlg->SetWebUserDisplayChecks(m_Session.m_bShowUserList, m_Session.m_bShowPeopleCount);
-}
-
-void CMeetingMainDlg::OnShowPeopleCountDeleted(AMFVariant&)
-{
-    m_Session.m_bShowPeopleCount = false;
-    if (m_pTopDlg)
-        m_pTopDlg->SetWebUserDisplayChecks(m_Session.m_bShowUserList, m_Session.m_bShowPeopleCount);
-}
-
-void CMeetingMainDlg::OnStartLiveMeetingItem(AMFVariant& item)
-{
-    m_Session.m_nLiveMeetingState = static_cast<int>(item["body"].AsUInt());
-    if (m_pLive)
-        m_pLive->ShowLiveState(m_Session.m_nLiveMeetingState);
-}
-
-void CMeetingMainDlg::OnStartLiveMeetingDeleted(AMFVariant&)
-{
-    m_Session.m_nLiveMeetingState = 0;
-    if (m_pTopDlg)
-        m_pTopDlg->SetLiveState(0);
-    if (m_pBottomDlg)
-        m_pBottomDlg->SetLiveState(0);
-    // Shown after the hand-over: the client's thread keeps delivering.
-    Defer([this] { MessageBox(this, g_Allert_MeetingEnd, QString(), MB_OK); });
-}
-
-void CMeetingMainDlg::OnStartRecordingItem(AMFVariant& item)
-{
-    m_Session.m_nRecordingState = static_cast<int>(item["body"].AsUInt());
-    if (m_pTopDlg)
-        m_pTopDlg->SetServerRecordState(m_Session.m_nRecordingState);
-}
-
-void CMeetingMainDlg::OnStartRecordingDeleted(AMFVariant&)
-{
-    m_Session.m_nRecordingState = 0;
-    if (m_pTopDlg)
-        m_pTopDlg->SetServerRecordState(0);
-}
-
-void CMeetingMainDlg::OnGotoStepItem(AMFVariant& item)
-{
-    AMFVariant step = AMFVariant::MakeObject();
-    step["asyncStep"] = m_Session.m_bReplayingBus;
-    step["dir"] = item["body"]["dir"];
-    step["idx"] = item["body"]["idx"];
-    AMFVariant arguments;
-    arguments[0u] = step;
-    if (m_pDataDlg)
-        m_pDataDlg->CallWhiteboard("gotoStep", arguments);
-}
-
-void CMeetingMainDlg::OnPlayBkMusicItem(AMFVariant& item)
-{
-    // Played as any change; a value just received is not published again,
-    // so the chairman's own item coming back ends here.
-    const bool on = item["body"].AsBool();
-    m_Session.m_BkMusicRule.Received(on);
-    PlayBackgroundMusic(on);
-}
 
 void CMeetingMainDlg::PlayBackgroundMusic(bool on)
 {
@@ -301,62 +379,3 @@ void CMeetingMainDlg::PlayBackgroundMusic(bool on)
         m_Door.SetBackgroundMusic(on);
 }
 
-void CMeetingMainDlg::OnShareIEItem(AMFVariant& item)
-{
-    const uint32_t sender = item["senderID"].AsUInt();
-    const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(sender);
-    const int control = participant ? participant->GetControlStatus() : 0;
-    if (m_pDataDlg && DataAreaController::MayShareWebPage(m_Session.m_bReplayingBus, sender, m_Session.m_nChairmanID, control))
-        m_pDataDlg->ShowSharedWebPage(QString::fromStdString(item["body"].AsString()), sender);
-}
-
-void CMeetingMainDlg::OnShareIEDeleted(AMFVariant&)
-{
-    if (m_pDataDlg)
-        m_pDataDlg->CloseSharedWebPage();
-}
-
-void CMeetingMainDlg::OnDataCurSelItem(AMFVariant& item)
-{
-    if (m_pDataDlg)
-        m_pDataDlg->FollowTabSelection(item["body"].AsInt());
-}
-
-void CMeetingMainDlg::OnDataCurSelDeleted(AMFVariant&)
-{
-    if (m_pDataDlg)
-        m_pDataDlg->ReshowCurrentTab();
-}
-
-void CMeetingMainDlg::OnBeginBallotItem(AMFVariant& item)
-{
-    m_pVote->OnBeginBallot(item["ts"].AsUInt(), item["body"].AsUInt());
-}
-
-void CMeetingMainDlg::OnBallotEndedItem(AMFVariant& item)
-{
-    m_pVote->OnBallotEnded(item["body"].AsUInt());
-}
-
-void CMeetingMainDlg::OnVodPlayerItem(AMFVariant& item)
-{
-    // The body is the record id, read as an unsigned number; one that does
-    // not fit an id plays nothing.
-    const uint32_t recordId = item["body"].AsUInt();
-    m_pMedia->OnPlayerItem(recordId <= 0x7FFFFFFFu ? static_cast<int>(recordId) : 0);
-}
-
-void CMeetingMainDlg::OnVodPlayerDeleted(AMFVariant&)
-{
-    m_pMedia->OnPlayerItem(0);
-}
-
-void CMeetingMainDlg::OnStartAppShareItem(AMFVariant& item)
-{
-    m_Floor.OnStartAppShareItem(item);
-}
-
-void CMeetingMainDlg::OnStartAppShareDeleted(AMFVariant& item)
-{
-    m_Floor.OnStartAppShareDeleted(item);
-}

@@ -1,5 +1,5 @@
 // The top bar's live, server-recording, follow, full-screen and language
-// commands and the follow items: forwarders to the window's controllers.
+// commands: forwarders to the window's controllers.
 
 #include "CMeetingMainDlg.h"
 #include "DisplayController.h"
@@ -33,28 +33,4 @@ void CMeetingMainDlg::ChangeLanguage(QString locale)
 {
     if (m_pDisplay)
         m_pDisplay->ChangeLanguage(locale);
-}
-
-void CMeetingMainDlg::OnFollowLayoutItem(AMFVariant&)
-{
-    if (m_pLive)
-        m_pLive->OnFollowLayout(true);
-}
-
-void CMeetingMainDlg::OnFollowLayoutDeleted(AMFVariant&)
-{
-    if (m_pLive)
-        m_pLive->OnFollowLayout(false);
-}
-
-void CMeetingMainDlg::OnFollowVideoItem(AMFVariant&)
-{
-    if (m_pLive)
-        m_pLive->OnFollowVideo(true);
-}
-
-void CMeetingMainDlg::OnFollowVideoDeleted(AMFVariant&)
-{
-    if (m_pLive)
-        m_pLive->OnFollowVideo(false);
 }
