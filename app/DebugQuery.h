@@ -21,7 +21,8 @@
 //   where <Class> <text>     the first visible part of a panel showing a text that holds <text>:
 //                            its rect, its texts and its window's title
 //   dom <Class> <selector>   the rendered texts of the elements a CSS selector picks in the
-//                            page the panel's browser view shows, and the page's address
+//                            page the panel's browser view shows, their screen rects and
+//                            whether each takes clicks, and the page's address
 // An answer is {"ok":true,...} or {"ok":false,"error":"..."}.
 
 #include <QObject>
