@@ -202,7 +202,8 @@ QByteArray Windows()
             continue;
         windows.append(QJsonObject{{QStringLiteral("title"), top->windowTitle()},
                                    {QStringLiteral("class"), QString::fromLatin1(top->metaObject()->className())},
-                                   {QStringLiteral("rect"), RectOf(top)}});
+                                   {QStringLiteral("rect"), RectOf(top)},
+                                   {QStringLiteral("onTop"), top->windowFlags().testFlag(Qt::WindowStaysOnTopHint)}});
     }
     return Reply({{QStringLiteral("windows"), windows}});
 }

@@ -5,7 +5,7 @@
 // socket is the user's own (no other account may connect).
 //
 // One request a line, one JSON answer a line:
-//   windows                  the visible top-level windows: title, class, rect
+//   windows                  the visible top-level windows: title, class, rect, kept above others
 //   rect <Class> <id>        a control of the first visible <Class> (id 0: the panel),
 //                            and the title of its window
 //   menu <text>              an item of an open popup menu, by its text

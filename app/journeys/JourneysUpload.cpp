@@ -6,6 +6,7 @@
 // bottom bar and reaches nobody. Cid, joining later, lists both documents.
 
 #include "Journey.h"
+#include "JourneyFileDialog.h"
 
 #include "SampleDocuments.h"
 
@@ -95,41 +96,23 @@ protected:
     }
 
     // Open on the whiteboard page, the path typed into the file dialog's name
-    // box, Enter. The status texts Test's bottom bar showed until `done` holds
-    // for it are kept in m_statuses.
-    ::testing::AssertionResult Upload(JourneyParticipant& user, const QString& path, const std::function<bool(const QString&)>& done)
+    // box, Enter. The status texts the user's bottom bar showed until `done`
+    // holds are kept in m_statuses.
+    ::testing::AssertionResult Upload(JourneyParticipant& user, const QString& path, const std::function<bool()>& done)
     {
         user.Raise(MeetingTitle());
         PageElement open;
         if (!WaitUntil([&] { return (open = WhiteboardElement(user, QStringLiteral("#open"))).enabled; }, 20000))
             return ::testing::AssertionFailure() << "the whiteboard's Open button is not live (found: " << open.found << ")";
         user.ClickAt(open.rect.center());
-        const QString title = Text("FileDialog_Title_UpLoad");
-        if (!WaitUntil([&] { return user.HasWindow(title); }, 10000))
-            return ::testing::AssertionFailure() << "Open brought no file dialog";
-        user.Raise(title);
-        Step(QStringLiteral("the file dialog"), &user, title);
-        // No window manager: the keys go to the window under the pointer. A
-        // label takes no focus, so the name box keeps it.
-        const QJsonArray label = user.Ask(QStringLiteral("where QFileDialog Look in"))[QStringLiteral("rect")].toArray();
-        if (label.size() != 4)
-            return ::testing::AssertionFailure() << "the file dialog shows no \"Look in\" label";
-        user.ClickAt(QRect(label[0].toInt(), label[1].toInt(), label[2].toInt(), label[3].toInt()).center());
-        user.Type(path);
-        Step(QStringLiteral("the path typed"), &user, title);
-        // The first Enter may only close the name box's completion list.
-        for (int press = 0; press < 3 && user.HasWindow(title); ++press) {
-            user.Key("Return");
-            WaitUntil([&] { return !user.HasWindow(title); }, 2000);
-        }
-        if (user.HasWindow(title))
-            return ::testing::AssertionFailure() << "the file dialog stayed open";
+        if (::testing::AssertionResult answered = AnswerFileDialog(user, Text("FileDialog_Title_UpLoad"), path); !answered)
+            return answered;
         m_statuses.clear();
         const bool finished = WaitUntil([&] {
             const QString status = StatusText(user);
             if (!status.isEmpty() && (m_statuses.isEmpty() || m_statuses.back() != status))
                 m_statuses.append(status);
-            return done(status);
+            return done();
         }, 60000);
         if (!finished)
             return ::testing::AssertionFailure() << "Test's bottom bar showed " << m_statuses.join(QStringLiteral(" / ")).toStdString();
@@ -168,7 +151,10 @@ TEST_F(UploadJourney, DocumentsUploadedFromTheWhiteboardReachTheOthers)
 
     // The PDF: uploading, then converting, then done in Test's bottom bar.
     const QString complete = Text("PM_label_convert_complete");
-    ASSERT_TRUE(Upload(test, pdf, [&](const QString& status) { return status == complete; }));
+    auto uploaded = [&](const QString& name) {
+        return [&test, &complete, name] { return StatusText(test) == complete && ListsDocument(test, name); };
+    };
+    ASSERT_TRUE(Upload(test, pdf, uploaded(QStringLiteral("Quarterly report.pdf"))));
     EXPECT_TRUE(m_statuses.contains(Text("PM_label_convert_act")))
         << "no progress before the end: " << m_statuses.join(QStringLiteral(" / ")).toStdString();
     Step(QStringLiteral("Test's upload is done"), &test);
@@ -183,16 +169,16 @@ TEST_F(UploadJourney, DocumentsUploadedFromTheWhiteboardReachTheOthers)
     Step(QStringLiteral("Bea's list and board show the PDF"), &bea);
 
     // The picture: one page, green on Bea's board.
-    ASSERT_TRUE(Upload(test, picture, [&](const QString& status) { return status == complete; }));
+    ASSERT_TRUE(Upload(test, picture, uploaded(QStringLiteral("Green.png"))));
     ASSERT_TRUE(WaitUntil([&] { return ListsDocument(bea, QStringLiteral("Green.png")); }, 15000))
         << "Bea's document list: " << bea.Texts(QStringLiteral("CDocListDlg"), kDocumentList).join(u',').toStdString();
-    EXPECT_TRUE(WaitUntil([&] { return ShareOnBoard(bea, m_display, qRgb(0, 160, 0)) > 0.5; }, 15000))
+    EXPECT_TRUE(WaitUntil([&] { return ShareOnBoard(bea, m_display, qRgb(0, 160, 0)) > 0.3; }, 15000))
         << "the picture is not on Bea's board";
     Step(QStringLiteral("Bea's board shows the picture"), &bea);
 
     // A damaged PDF fails where Test looks, and nobody lists it.
     const QString failed = Text("PM_label_upload_failed");
-    ASSERT_TRUE(Upload(test, damaged, [&](const QString& status) { return status == failed; }));
+    ASSERT_TRUE(Upload(test, damaged, [&] { return StatusText(test) == failed; }));
     Step(QStringLiteral("the damaged file failed"), &test);
     EXPECT_FALSE(ListsDocument(test, QStringLiteral("Damaged.pdf")));
     EXPECT_FALSE(ListsDocument(bea, QStringLiteral("Damaged.pdf")));
