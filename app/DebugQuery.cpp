@@ -202,7 +202,8 @@ QByteArray Windows()
             continue;
         windows.append(QJsonObject{{QStringLiteral("title"), top->windowTitle()},
                                    {QStringLiteral("class"), QString::fromLatin1(top->metaObject()->className())},
-                                   {QStringLiteral("rect"), RectOf(top)}});
+                                   {QStringLiteral("rect"), RectOf(top)},
+                                   {QStringLiteral("onTop"), top->windowFlags().testFlag(Qt::WindowStaysOnTopHint)}});
     }
     return Reply({{QStringLiteral("windows"), windows}});
 }
@@ -337,18 +338,33 @@ void AnswerDom(QLocalSocket* socket, const QStringList& words, const QString& re
     const QString selector = request.section(QLatin1Char(' '), 2).trimmed();
     // The selector goes in as a JSON string: it stays a string whatever it holds.
     const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact));
+    // Each element as [text, left, top, width, height, enabled] in the page's
+    // own pixels; the rectangle goes out on the screen, so a journey can click it.
     const QString script =
-        QStringLiteral("(function(s){return Array.from(document.querySelectorAll(s[0]),function(e){return e.innerText;});})(%1)")
+        QStringLiteral("(function(s){return Array.from(document.querySelectorAll(s[0]),function(e){"
+                       "var r=e.getBoundingClientRect();return [e.innerText,r.left,r.top,r.width,r.height,!e.disabled];});})(%1)")
             .arg(quoted);
     const QString address = view->url().toString();
     QPointer<QLocalSocket> guarded(socket);
-    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [guarded, address](const QVariant& result) {
+    QPointer<QWebEngineView> guardedView(view);
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [guarded, guardedView, address](const QVariant& result) {
         if (!guarded)
             return;
         QJsonArray texts;
-        for (const QVariant& text : result.toList())
-            texts.append(text.toString());
-        guarded->write(Reply({{QStringLiteral("texts"), texts}, {QStringLiteral("url"), address}}) + '\n');
+        QJsonArray rects;
+        QJsonArray enabled;
+        const qreal zoom = guardedView ? guardedView->zoomFactor() : 1.0;
+        const QPoint origin = guardedView ? guardedView->mapToGlobal(QPoint(0, 0)) : QPoint();
+        for (const QVariant& element : result.toList()) {
+            const QVariantList fields = element.toList();
+            texts.append(fields.value(0).toString());
+            rects.append(QJsonArray{origin.x() + qRound(fields.value(1).toDouble() * zoom),
+                                    origin.y() + qRound(fields.value(2).toDouble() * zoom),
+                                    qRound(fields.value(3).toDouble() * zoom), qRound(fields.value(4).toDouble() * zoom)});
+            enabled.append(fields.value(5).toBool());
+        }
+        guarded->write(Reply({{QStringLiteral("texts"), texts}, {QStringLiteral("rects"), rects},
+                              {QStringLiteral("enabled"), enabled}, {QStringLiteral("url"), address}}) + '\n');
     });
 #else
     Q_UNUSED(request);

@@ -5,7 +5,7 @@
 // socket is the user's own (no other account may connect).
 //
 // One request a line, one JSON answer a line:
-//   windows                  the visible top-level windows: title, class, rect
+//   windows                  the visible top-level windows: title, class, rect, kept above others
 //   rect <Class> <id>        a control of the first visible <Class> (id 0: the panel),
 //                            and the title of its window
 //   menu <text>              an item of an open popup menu, by its text
@@ -21,7 +21,8 @@
 //   where <Class> <text>     the first visible part of a panel showing a text that holds <text>:
 //                            its rect, its texts and its window's title
 //   dom <Class> <selector>   the rendered texts of the elements a CSS selector picks in the
-//                            page the panel's browser view shows, and the page's address
+//                            page the panel's browser view shows, their screen rects and
+//                            whether each takes clicks, and the page's address
 // An answer is {"ok":true,...} or {"ok":false,"error":"..."}.
 
 #include <QObject>

@@ -1,15 +1,60 @@
 // The own-name journey: Test opens the tools menu's rename item, the name
 // dialog offers his current name with OK grey until he types, he types a new
 // one (blanks around it, a "|" inside) and confirms; Bea's user list shows the
-// trimmed new name and no longer the old one.
+// trimmed new name and no longer the old one. Then he keeps his window on
+// top from the tools menu, and it stays where it was.
+//
+// The own-picture journey: Test chooses a picture of one colour in the
+// settings (the picture choice, Browse, the file dialog, Apply); Bea, watching
+// Test, sees that colour in his tile, and the tile goes when Test leaves.
 
 #include "Journey.h"
+#include "JourneyFileDialog.h"
+
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
 
 namespace {
 
 constexpr int kToolsButton = 1114;
 constexpr int kNameEdit = 1336;
 constexpr int kOk = 1;
+constexpr int kSettingsButton = 1028;
+constexpr int kPictureChoice = 1343;
+constexpr int kPicturePath = 1344;
+constexpr int kBrowse = 1062;
+constexpr int kApply = 1110;
+constexpr int kLayoutChoice = 1031;
+
+QRect VideoTileOf(JourneyParticipant& participant, int user)
+{
+    for (const QJsonValue& value : participant.VideoTiles()) {
+        const QJsonObject tile = value.toObject();
+        const QJsonArray rect = tile[QStringLiteral("rect")].toArray();
+        if (tile[QStringLiteral("user")].toInt() == user && rect.size() == 4)
+            return QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt());
+    }
+    return QRect();
+}
+
+// The share of an area of the screen within a few steps of that colour.
+double ShareOf(const QImage& screen, const QRect& area, QRgb colour)
+{
+    const QRect inside = area.intersected(screen.rect());
+    int alike = 0;
+    int all = 0;
+    for (int y = inside.top(); y <= inside.bottom(); y += 2)
+        for (int x = inside.left(); x <= inside.right(); x += 2) {
+            const QRgb pixel = screen.pixel(x, y);
+            ++all;
+            if (qAbs(qRed(pixel) - qRed(colour)) < 40 && qAbs(qGreen(pixel) - qGreen(colour)) < 40
+                && qAbs(qBlue(pixel) - qBlue(colour)) < 40)
+                ++alike;
+        }
+    return all ? double(alike) / all : 0;
+}
 
 } // namespace
 
@@ -41,4 +86,77 @@ TEST_F(Journey, AParticipantRenamesHimselfAndTheOthersSeeIt)
     EXPECT_FALSE(RosterHas(bea, QStringLiteral("Test")));
     EXPECT_TRUE(WaitUntil([&] { return RosterHas(test, QStringLiteral("Tessa | Sales")); }, 5000));
     Step(QStringLiteral("Bea's list shows the new name"), &bea);
+
+    // The tools menu keeps his window above the others, where it stood.
+    auto meetingWindow = [&] {
+        for (const QJsonValue& window : test.Ask(QStringLiteral("windows"))[QStringLiteral("windows")].toArray())
+            if (window[QStringLiteral("title")].toString() == MeetingTitle())
+                return window.toObject();
+        return QJsonObject();
+    };
+    const QJsonValue place = meetingWindow()[QStringLiteral("rect")];
+    ASSERT_FALSE(meetingWindow()[QStringLiteral("onTop")].toBool());
+    test.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(test, QStringLiteral("CTopDlg"), kToolsButton, {Text("UML_TopWindow")}));
+    ASSERT_TRUE(WaitUntil([&] { return meetingWindow()[QStringLiteral("onTop")].toBool(); }, 5000)) << "the window is not kept on top";
+    EXPECT_EQ(meetingWindow()[QStringLiteral("rect")], place) << "the window moved";
+    Step(QStringLiteral("Test's window stays on top"), &test);
+}
+
+TEST_F(Journey, AParticipantsOwnPictureShowsInTheOthersTileUntilHeLeaves)
+{
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QRgb orange = qRgb(255, 128, 0);
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(orange);
+    const QString picture = QDir(files.path()).filePath(QStringLiteral("me.bmp"));
+    ASSERT_TRUE(image.save(picture, "BMP"));
+
+    JourneyParticipant& test = JoinByAddress(QStringLiteral("Test"), 1);
+    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(bea, QStringLiteral("Test")); }, 15000));
+    // Bea chairs and puts the meeting in the video layout, where tiles show.
+    ASSERT_TRUE(TakeChair(bea));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Bea"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    bea.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(bea, QStringLiteral("CTopDlg"), kLayoutChoice, {Text("TBM_label_modeName_video")}));
+    ASSERT_TRUE(WaitUntil([&] { return bea.Rect(QStringLiteral("CVideoPanelDlg")).isValid(); }, 5000));
+
+    // Test's settings: the picture instead of the camera.
+    test.Raise(MeetingTitle());
+    test.Click(QStringLiteral("CTopDlg"), kSettingsButton);
+    const QString settings = Text("TBM_label_setting");
+    ASSERT_TRUE(WaitUntil([&] { return test.HasWindow(settings); }, 5000)) << "no settings dialog";
+    test.Raise(settings);
+    test.Click(QStringLiteral("CSettab1Dlg"), kPictureChoice);
+    ASSERT_TRUE(WaitUntil([&] { return test.Enabled(QStringLiteral("CSettab1Dlg"), kBrowse); }, 3000)) << "Browse stays grey";
+    test.Click(QStringLiteral("CSettab1Dlg"), kBrowse);
+    ASSERT_TRUE(AnswerFileDialog(test, Text("UML_ChoosePicture"), picture));
+    test.Raise(settings);
+    ASSERT_TRUE(WaitUntil([&] { return test.Texts(QStringLiteral("CSettab1Dlg"), kPicturePath).value(0) == picture; }, 3000));
+    Step(QStringLiteral("Test chose his picture"), &test, settings);
+    test.Click(QStringLiteral("CSettab1Dlg"), kApply);
+    test.Close(settings);
+
+    // Bea watches Test: a click on his row; his tile shows the picture.
+    const int testId = RosterRow(bea, QStringLiteral("Test"))[QStringLiteral("user")].toInt();
+    ASSERT_NE(testId, 0);
+    QRect tile;
+    ASSERT_TRUE(WaitUntil([&] {
+        bea.Raise(MeetingTitle());
+        if (!(tile = VideoTileOf(bea, testId)).isValid()) {
+            const QJsonArray row = RosterRow(bea, QStringLiteral("Test"))[QStringLiteral("rect")].toArray();
+            if (row.size() == 4)
+                bea.ClickAt(QPoint(row[0].toInt() + row[2].toInt() / 3, row[1].toInt() + row[3].toInt() / 2));
+            return false;
+        }
+        return ShareOf(m_display.Grab(), tile, orange) > 0.5;
+    }, 20000)) << "Bea's tile of Test does not show his picture (tile " << tile.width() << "x" << tile.height() << ")";
+    Step(QStringLiteral("Bea sees Test's picture"), &bea);
+
+    // Test leaves: his tile goes from Bea's panel.
+    ASSERT_TRUE(Leave(test));
+    EXPECT_TRUE(WaitUntil([&] { return !VideoTileOf(bea, testId).isValid(); }, 10000)) << "Test's tile stayed";
+    Step(QStringLiteral("Test left, his tile went"), &bea);
 }

@@ -9,6 +9,7 @@
 #include "TestHostProcess.h"
 
 #include "MeetingdProcess.h"
+#include "SampleDocuments.h"
 #include "TestTimeScale.h"
 
 #include <QFile>
@@ -28,34 +29,9 @@ constexpr int kNameEdit = 1336;
 class DocumentsEndToEndTest : public TestHostMeetingTest
 {
 protected:
-    // A PDF of `pages` pages, each with a filled square, written out object
-    // by object with its cross-reference table.
     QString WritePdf(const QString& name, int pages)
     {
-        QList<QByteArray> objects;
-        QByteArray kids;
-        for (int page = 0; page < pages; ++page)
-            kids += QByteArray::number(3 + 2 * page) + " 0 R ";
-        objects << "<< /Type /Catalog /Pages 2 0 R >>";
-        objects << "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>";
-        for (int page = 0; page < pages; ++page) {
-            const QByteArray content = "0 0 1 rg 20 20 " + QByteArray::number(40 + 40 * page) + " 100 re f";
-            objects << "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Contents " + QByteArray::number(4 + 2 * page)
-                           + " 0 R >>";
-            objects << "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream";
-        }
-        QByteArray pdf = "%PDF-1.4\n";
-        QList<qsizetype> offsets;
-        for (int i = 0; i < objects.size(); ++i) {
-            offsets << pdf.size();
-            pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-        }
-        const qsizetype xref = pdf.size();
-        pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
-        for (qsizetype offset : offsets)
-            pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n"
-               + QByteArray::number(xref) + "\n%%EOF\n";
+        const QByteArray pdf = SampleDocuments::PdfWithPages(pages);
         const QString path = m_dir.filePath(name);
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
