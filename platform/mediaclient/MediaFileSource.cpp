@@ -1,5 +1,7 @@
 #include "MediaFileSource.h"
 
+#include "MediaFileSound.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -49,21 +51,16 @@ MediaFileSource::~MediaFileSource() = default;
 bool MediaFileSource::Open(const std::string& path)
 {
     auto decoder = std::make_unique<Decoder>();
-    if (!decoder->frame || !decoder->packet) return false;
-    if (avformat_open_input(&decoder->format, path.c_str(), nullptr, nullptr) < 0) return false;
-    if (avformat_find_stream_info(decoder->format, nullptr) < 0) return false;
-    const AVCodec* codec = nullptr;
-    decoder->stream = av_find_best_stream(decoder->format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (decoder->stream < 0 || codec == nullptr) return false;
-    AVStream* stream = decoder->format->streams[decoder->stream];
-    decoder->codec = avcodec_alloc_context3(codec);
-    if (!decoder->codec || avcodec_parameters_to_context(decoder->codec, stream->codecpar) < 0) return false;
-    if (avcodec_open2(decoder->codec, codec, nullptr) < 0) return false;
-    decoder->timeBase = stream->time_base;
+    if (!OpenVideo(*decoder, path)) decoder.reset();
+    auto sound = std::make_unique<MediaFileSound>();
+    if (!sound->Open(path)) sound.reset();
 
     std::lock_guard lock(m_mutex);
     m_decoder = std::move(decoder);
-    m_durationUs = m_decoder->format->duration > 0 ? m_decoder->format->duration : 0;
+    m_sound = std::move(sound);
+    m_durationUs = 0;
+    if (m_decoder && m_decoder->format->duration > 0) m_durationUs = m_decoder->format->duration;
+    if (m_sound) m_durationUs = std::max(m_durationUs, m_sound->DurationUs());
     m_baseUs = 0;
     m_baseSteadyUs = SteadyUs();
     m_paused = false;
@@ -71,7 +68,42 @@ bool MediaFileSource::Open(const std::string& path)
     m_shown.clear();
     m_next.clear();
     m_nextUs = -1;
-    return DecodeNext();
+    // Pictures that do not decode leave the file its sound, if it has one.
+    if (m_decoder && !DecodeNext()) m_decoder.reset();
+    return m_decoder || m_sound;
+}
+
+bool MediaFileSource::OpenVideo(Decoder& decoder, const std::string& path)
+{
+    if (!decoder.frame || !decoder.packet) return false;
+    if (avformat_open_input(&decoder.format, path.c_str(), nullptr, nullptr) < 0) return false;
+    if (avformat_find_stream_info(decoder.format, nullptr) < 0) return false;
+    const AVCodec* codec = nullptr;
+    decoder.stream = av_find_best_stream(decoder.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (decoder.stream < 0 || codec == nullptr) return false;
+    AVStream* stream = decoder.format->streams[decoder.stream];
+    // A cover picture of a sound file is one still, not a video to share.
+    if ((stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) return false;
+    decoder.codec = avcodec_alloc_context3(codec);
+    if (!decoder.codec || avcodec_parameters_to_context(decoder.codec, stream->codecpar) < 0) return false;
+    if (avcodec_open2(decoder.codec, codec, nullptr) < 0) return false;
+    // The pictures' demuxer reads no sound: MediaFileSound has its own.
+    for (unsigned i = 0; i < decoder.format->nb_streams; ++i)
+        if (int(i) != decoder.stream) decoder.format->streams[i]->discard = AVDISCARD_ALL;
+    decoder.timeBase = stream->time_base;
+    return true;
+}
+
+bool MediaFileSource::HasVideo() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_decoder != nullptr;
+}
+
+bool MediaFileSource::HasSound() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sound != nullptr;
 }
 
 int64_t MediaFileSource::DurationSeconds() const
@@ -112,14 +144,15 @@ void MediaFileSource::Resume()
 void MediaFileSource::Seek(int64_t seconds)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_decoder) return;
     int64_t target = std::max<int64_t>(0, seconds) * 1000000;
     if (m_durationUs > 0) target = std::min(target, m_durationUs);
+    m_baseUs = target;
+    m_baseSteadyUs = SteadyUs();
+    if (m_sound) m_sound->Invalidate();
+    if (!m_decoder) return;
     const int64_t stamp = av_rescale_q(target, AVRational{1, 1000000}, m_decoder->timeBase);
     av_seek_frame(m_decoder->format, m_decoder->stream, stamp, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(m_decoder->codec);
-    m_baseUs = target;
-    m_baseSteadyUs = SteadyUs();
     m_ended = false;
     m_next.clear();
     m_nextUs = -1;
@@ -184,4 +217,11 @@ bool MediaFileSource::Read(std::vector<uint8_t>& rgb, int* width, int* height)
     *width = m_width;
     *height = m_height;
     return true;
+}
+
+bool MediaFileSource::ReadSound(int16_t* frame)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_sound || m_paused) return false;
+    return m_sound->ReadAt(NowUs(), frame);
 }
