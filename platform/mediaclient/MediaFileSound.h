@@ -39,6 +39,5 @@ private:
     int64_t m_durationUs = 0;
     // The file time of m_samples' first sample; -1 when not known.
     int64_t m_positionUs = -1;
-    bool m_ended = false;
     std::deque<int16_t> m_samples;
 };

@@ -44,7 +44,6 @@ private:
     // The position in microseconds on the file's clock; m_mutex held.
     int64_t NowUs() const;
     bool DecodeNext(); // m_mutex held: the next picture into m_next
-    static bool OpenVideo(Decoder& decoder, const std::string& path);
 
     mutable std::mutex m_mutex;
     std::unique_ptr<Decoder> m_decoder; // null for a file without pictures
@@ -54,7 +53,6 @@ private:
     int64_t m_baseUs = 0;
     int64_t m_baseSteadyUs = 0;
     bool m_paused = false;
-    bool m_ended = false;
     std::vector<uint8_t> m_shown;
     std::vector<uint8_t> m_next;
     int64_t m_nextUs = -1;
