@@ -121,7 +121,9 @@ void MediaFileSound::Drop(size_t samples)
 bool MediaFileSound::ReadAt(int64_t nowUs, int16_t* frame)
 {
     if (!m_decoder) return false;
-    if (m_positionUs < 0 || nowUs < m_positionUs - kJumpUs || (!m_decoder->stream.Ended() && nowUs > m_positionUs + kJumpUs)) {
+    const bool jumped = nowUs < m_positionUs - kJumpUs ||
+                        (!m_decoder->stream.Ended() && nowUs > m_positionUs + kJumpUs);
+    if (m_positionUs < 0 || jumped) {
         Reposition(nowUs);
         if (!DecodeMore()) {
             m_positionUs = nowUs; // nothing here: no seek again until the clock jumps
