@@ -5,7 +5,7 @@
 // too, as does the page of Cid, who joins later. In the first meeting Ann
 // records the meeting for a few seconds into the file the record dialog
 // offers; when she stops, the dialog names the file and ffprobe finds its
-// video.
+// video and its sound.
 
 #include "Journey.h"
 
@@ -83,12 +83,13 @@ bool MakeFlatVideo(const QString& path)
     return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 
-// The video streams ffprobe finds in a file ("" when none or no ffprobe).
-QString VideoCodecOf(const QString& path)
+// The codecs of a file's streams of one kind ("v", "a") as ffprobe finds
+// them ("" when none or no ffprobe).
+QString CodecOf(const QString& path, const QString& kind)
 {
     QProcess ffprobe;
     ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-                                              QStringLiteral("v"), QStringLiteral("-show_entries"),
+                                              kind, QStringLiteral("-show_entries"),
                                               QStringLiteral("stream=codec_name"), QStringLiteral("-of"),
                                               QStringLiteral("csv=p=0"), path});
     if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
@@ -241,7 +242,9 @@ TEST_F(Journey, AMeetingIsRecordedIntoAFileThatPlays)
     Step(QStringLiteral("the recording's file"), &ann, Text("TBM_label_MeetingRecord"));
     EXPECT_TRUE(path.startsWith(ann.Home())) << path.toStdString();
     EXPECT_TRUE(path.endsWith(QStringLiteral(".asf"))) << path.toStdString();
-    EXPECT_FALSE(VideoCodecOf(path).isEmpty()) << "ffprobe finds no video in " << path.toStdString();
+    EXPECT_FALSE(CodecOf(path, QStringLiteral("v")).isEmpty()) << "ffprobe finds no video in " << path.toStdString();
+    // The meeting's sound goes in too, silence where nobody spoke.
+    EXPECT_FALSE(CodecOf(path, QStringLiteral("a")).isEmpty()) << "ffprobe finds no sound in " << path.toStdString();
     ann.Click(QStringLiteral("CRecordAddrDlg"), kRecordClose);
     EXPECT_TRUE(WaitUntil([&] { return !ann.Rect(QStringLiteral("CRecordAddrDlg"), kRecordPath).isValid(); }, 5000));
 }

@@ -7,6 +7,7 @@
 #include "EchoReference.h"
 #include "FlvAudioDecoder.h"
 #include "JitterBuffer.h"
+#include "RecordingSound.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,9 +23,11 @@ struct AudioPlayout::Stream {
     JitterBuffer jitter;
 };
 
-AudioPlayout::AudioPlayout(CRtmpAudioDevice& device, std::shared_ptr<EchoReference> echo)
+AudioPlayout::AudioPlayout(CRtmpAudioDevice& device, std::shared_ptr<EchoReference> echo,
+                           std::shared_ptr<RecordingSound> recording)
     : m_device(device)
     , m_echo(std::move(echo))
+    , m_recording(std::move(recording))
     , m_thread([this] { Run(); })
 {
 }
@@ -128,6 +131,11 @@ void AudioPlayout::Run()
             tags.clear();
             if (stream->jitter.Pull(part, AudioFormat::kFrameSamples))
                 for (int i = 0; i < AudioFormat::kFrameSamples; ++i) sum[i] += part[i];
+        }
+        if (m_recording && m_recording->IsOn()) {
+            for (int i = 0; i < AudioFormat::kFrameSamples; ++i)
+                frame[i] = int16_t(std::clamp(sum[i], -32768, 32767));
+            m_recording->AddPlayed(frame);
         }
         const double gain = m_device.IsSpeakerMuted() ? 0.0 : GainOf(m_device.GetVolume());
         for (int i = 0; i < AudioFormat::kFrameSamples; ++i)

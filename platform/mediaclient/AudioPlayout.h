@@ -3,7 +3,8 @@
 // of its own, mixed, scaled by the audio device's volume (silent while the
 // speaker is muted) and written to the selected output in 20 ms frames by
 // one thread (a change of output applies at once). What was played also
-// goes to the echo reference.
+// goes to the echo reference, and the mix before the volume to a local
+// recording.
 //
 // Push comes from the client's receiving thread and only queues the tag;
 // decoding happens on the playout thread. Any thread may add and remove
@@ -21,6 +22,7 @@
 
 class CRtmpAudioDevice;
 class EchoReference;
+class RecordingSound;
 
 class AudioPlayout
 {
@@ -29,7 +31,8 @@ public:
     // this bounds the memory of a stream that floods.
     static constexpr size_t kMaxQueuedTags = 200;
 
-    AudioPlayout(CRtmpAudioDevice& device, std::shared_ptr<EchoReference> echo);
+    AudioPlayout(CRtmpAudioDevice& device, std::shared_ptr<EchoReference> echo,
+                 std::shared_ptr<RecordingSound> recording = nullptr);
     ~AudioPlayout(); // ends the thread
     AudioPlayout(const AudioPlayout&) = delete;
     AudioPlayout& operator=(const AudioPlayout&) = delete;
@@ -51,6 +54,7 @@ private:
 
     CRtmpAudioDevice& m_device;
     std::shared_ptr<EchoReference> m_echo;
+    std::shared_ptr<RecordingSound> m_recording;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -1,6 +1,9 @@
 #include "LocalRecorder.h"
 
 #include "IRecordDevice.h"
+#include "RecordingSound.h"
+
+#include "AudioFormat.h"
 
 // Before the X headers, whose macros Qt's names would meet.
 #include <QString>
@@ -10,6 +13,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -43,7 +47,8 @@ std::wstring Wide(const std::string& utf8) { return QString::fromStdString(utf8)
 
 LocalRecorder::~LocalRecorder() { Stop(); }
 
-bool LocalRecorder::Start(int fluency, int clarity, const std::string& folder, const std::string& name)
+bool LocalRecorder::Start(int fluency, int clarity, const std::string& folder, const std::string& name,
+                          std::shared_ptr<RecordingSound> sound)
 {
     std::lock_guard lock(m_mutex);
     if (m_recording) return false;
@@ -61,7 +66,13 @@ bool LocalRecorder::Start(int fluency, int clarity, const std::string& folder, c
     if (primary.width <= 0 || primary.height <= 0) return false;
     // The recorder's rectangle is the monitor's own, from its origin.
     m_recording = m_device->StartScreenRecord(0, 0, primary.width, primary.height, fluency, clarity, 0, Wide(folder),
-                                              Wide(name), nullptr, false) == 0;
+                                              Wide(name), nullptr, sound != nullptr) == 0;
+    if (m_recording && sound) {
+        m_sound = std::move(sound);
+        m_sound->Start();
+        m_soundStopping = false;
+        m_soundThread = std::thread([this] { PushSound(); });
+    }
     return m_recording;
 }
 
@@ -69,6 +80,7 @@ void LocalRecorder::Stop()
 {
     std::lock_guard lock(m_mutex);
     if (!m_recording) return;
+    StopSound(); // the last sound is in before the file is finished
     m_device->StopRecord();
     m_recording = false;
 }
@@ -77,4 +89,38 @@ bool LocalRecorder::IsRecording()
 {
     std::lock_guard lock(m_mutex);
     return m_recording;
+}
+
+void LocalRecorder::PushSound()
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kFrame = std::chrono::milliseconds(AudioFormat::kFrameMs);
+    int16_t frame[AudioFormat::kFrameSamples];
+    auto next = Clock::now();
+    for (;;) {
+        {
+            std::unique_lock lock(m_soundMutex);
+            if (m_soundWake.wait_until(lock, next, [this] { return m_soundStopping; })) return;
+        }
+        next += kFrame;
+        // Behind (a busy machine): the frames missed are pushed at once, as
+        // the pictures' time goes on with the clock; a stall beyond reason
+        // (a suspended machine) starts over from now.
+        if (Clock::now() > next + std::chrono::seconds(10)) next = Clock::now();
+        m_sound->Take(frame);
+        m_device->PushAudio(frame, int(sizeof frame));
+    }
+}
+
+void LocalRecorder::StopSound()
+{
+    if (!m_soundThread.joinable()) return;
+    {
+        std::lock_guard lock(m_soundMutex);
+        m_soundStopping = true;
+    }
+    m_soundWake.notify_all();
+    m_soundThread.join();
+    m_sound->Stop();
+    m_sound.reset();
 }

@@ -171,6 +171,13 @@ void MediaStreams::SetMediaPictures(CameraCapture::PictureReader reader)
     if (it != m_captures.end()) it->second->SetOverride(m_mediaPictures);
 }
 
+void MediaStreams::SetMediaSound(MicrophoneCapture::SoundReader reader)
+{
+    std::lock_guard lock(m_mutex);
+    m_mediaSound = std::move(reader);
+    if (m_microphone) m_microphone->SetSharedSound(m_mediaSound);
+}
+
 void MediaStreams::SetCameraList(std::vector<std::string> names)
 {
     std::lock_guard lock(m_cameraMutex);
@@ -255,7 +262,9 @@ void MediaStreams::StartMicrophone(uint32_t streamId)
         [send, streamId](const FlvAudioTag& tag) {
             send(MakeRtmpMediaMessage(RTMP_AUDIO, streamId, tag.timeMs, tag.body));
         },
-        [deliver](int level) { deliver([level](IRtmpClientSink& sink) { sink.OnAudioLevel(level); }); });
+        [deliver](int level) { deliver([level](IRtmpClientSink& sink) { sink.OnAudioLevel(level); }); },
+        m_recordingSound);
+    m_microphone->SetSharedSound(m_mediaSound);
 }
 
 uint64_t MediaStreams::MicrophoneFrames()
@@ -324,7 +333,8 @@ void MediaStreams::PlayAudio(int userId, const std::string& name)
     stream.userId = userId;
     stream.index = kAudioIndex;
     Create(key, std::move(stream));
-    if (!m_playout) m_playout = std::make_unique<AudioPlayout>(*m_link.devices()->GetAudioDevice(), m_echo);
+    if (!m_playout)
+        m_playout = std::make_unique<AudioPlayout>(*m_link.devices()->GetAudioDevice(), m_echo, m_recordingSound);
     m_playout->Add(userId);
 }
 

@@ -14,6 +14,7 @@
 #include "EchoReference.h"
 #include "FlvVideoEncoder.h"
 #include "MicrophoneCapture.h"
+#include "RecordingSound.h"
 #include "VideoAdjustment.h"
 #include "RtmpCommand.h"
 #include "RtmpMessage.h"
@@ -80,6 +81,11 @@ public:
     // A shared media file's pictures on camera stream 0 instead of the
     // camera while set (now and for a capture made later); null ends that.
     void SetMediaPictures(CameraCapture::PictureReader reader);
+    // A shared media file's sound mixed into the own audio while set (now
+    // and for a microphone put on air later); null ends that.
+    void SetMediaSound(MicrophoneCapture::SoundReader reader);
+    // The played and own sound, for a local recording to take.
+    std::shared_ptr<RecordingSound> SoundForRecording() { return m_recordingSound; }
     // Several-camera mode: stream index i captures the camera named names[i].
     void SetCameraList(std::vector<std::string> names);
 
@@ -141,6 +147,8 @@ private:
     uint32_t m_screenWindow = 0;
     bool m_aac = false;
     CameraCapture::PictureReader m_mediaPictures; // the shared file's, while shared
+    MicrophoneCapture::SoundReader m_mediaSound;   // likewise
+    std::shared_ptr<RecordingSound> m_recordingSound = std::make_shared<RecordingSound>();
     std::shared_ptr<EchoReference> m_echo = std::make_shared<EchoReference>();
     std::unique_ptr<MicrophoneCapture> m_microphone; // while the own audio is on air
     std::unique_ptr<AudioPlayout> m_playout;         // while any audio plays

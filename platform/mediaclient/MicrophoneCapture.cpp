@@ -6,18 +6,21 @@
 #include "AudioProcessor.h"
 #include "CRtmpAudioDevice.h"
 #include "EchoReference.h"
+#include "RecordingSound.h"
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
 MicrophoneCapture::MicrophoneCapture(CRtmpAudioDevice& device, std::shared_ptr<EchoReference> echo,
-                                     FlvAudioEncoder::Codec codec, TagSink tags, LevelSink levels)
+                                     FlvAudioEncoder::Codec codec, TagSink tags, LevelSink levels,
+                                     std::shared_ptr<RecordingSound> recording)
     : m_device(device)
     , m_echo(std::move(echo))
     , m_codec(codec)
     , m_tags(std::move(tags))
     , m_levels(std::move(levels))
+    , m_recording(std::move(recording))
     , m_thread([this] { Run(); })
 {
 }
@@ -32,6 +35,12 @@ MicrophoneCapture::~MicrophoneCapture()
     if (m_thread.joinable()) m_thread.join();
 }
 
+void MicrophoneCapture::SetSharedSound(SoundReader reader)
+{
+    std::lock_guard lock(m_sharedMutex);
+    m_shared = std::move(reader);
+}
+
 void MicrophoneCapture::Run()
 {
     using Clock = std::chrono::steady_clock;
@@ -42,6 +51,7 @@ void MicrophoneCapture::Run()
     std::vector<FlvAudioTag> tags;
     int16_t frame[AudioFormat::kFrameSamples];
     int16_t played[AudioFormat::kFrameSamples];
+    int16_t shared[AudioFormat::kFrameSamples];
     int loudest = 0;
     uint64_t number = 0;
     auto next = Clock::now();
@@ -66,6 +76,13 @@ void MicrophoneCapture::Run()
             processor.SetAec(m_device.GetAec());
             processor.Process(frame, hasPlayed ? played : nullptr);
         }
+        {
+            std::lock_guard lock(m_sharedMutex);
+            if (m_shared && m_shared(shared))
+                for (int i = 0; i < AudioFormat::kFrameSamples; ++i)
+                    frame[i] = int16_t(std::clamp(int(frame[i]) + int(shared[i]), -32768, 32767));
+        }
+        if (m_recording) m_recording->AddOwn(frame);
         m_frames = ++number;
 
         loudest = std::max(loudest, AudioLevel::Of(frame, AudioFormat::kFrameSamples));

@@ -255,9 +255,9 @@ public:
     virtual void StopScreenCapture() {}
 
     // A media file shared in the meeting: while shared its pictures replace
-    // the camera on "liveV<own id>-0". The length (OnMediaDuration) comes
-    // after a start that could open the file, the position (OnMediaPosition,
-    // seconds) on every poll; a file that cannot be read reports length 0.
+    // the camera on "liveV<own id>-0" and its sound joins "liveA<own id>".
+    // The length (OnMediaDuration) after a start that could open the file, the
+    // position (OnMediaPosition, seconds) on every poll; unreadable: length 0.
     virtual void StartMediaShare(const std::string& /*path*/) {}
     virtual void PauseMediaShare() {}
     virtual void ResumeMediaShare() {}
@@ -265,9 +265,9 @@ public:
     virtual void SeekMediaShare(int /*seconds*/) {}
     virtual void PollMediaShare() {}
 
-    // Records the primary monitor into folder/name (the folder exists) at
-    // `fluency` frames a second and quality code `clarity` until
-    // StopLocalRecording, which finishes the file. False when it cannot start.
+    // Records the primary monitor and the meeting's sound into folder/name
+    // (the folder exists) at `fluency` frames a second and quality code
+    // `clarity` until StopLocalRecording, which finishes the file. False when it cannot start.
     virtual bool StartLocalRecording(int /*fluency*/, int /*clarity*/, const std::string& /*folder*/,
                                      const std::string& /*name*/) { return false; }
     virtual void StopLocalRecording() {}

@@ -554,10 +554,13 @@ void RtmpMediaClient::StartMediaShare(const std::string& path) {
             std::lock_guard<std::mutex> lock(m_mediaFileMutex);
             m_mediaFile = file;
         }
-        // The reader holds the file, so a capture still reading outlives a stop.
-        m_streams->SetMediaPictures([file](std::vector<uint8_t>& rgb, int* width, int* height) {
-            return file->Read(rgb, width, height);
-        });
+        // The readers hold the file, so a capture or microphone still reading outlives a stop.
+        // A file without pictures leaves the camera on.
+        if (file->HasVideo())
+            m_streams->SetMediaPictures([file](std::vector<uint8_t>& rgb, int* width, int* height) {
+                return file->Read(rgb, width, height);
+            });
+        if (file->HasSound()) m_streams->SetMediaSound([file](int16_t* frame) { return file->ReadSound(frame); });
     }
     m_events.Post([this, length] { Deliver([length](IRtmpClientSink& sink) { sink.OnMediaDuration(length); }); });
 }
@@ -578,7 +581,10 @@ void RtmpMediaClient::StopMediaShare() {
         std::lock_guard<std::mutex> lock(m_mediaFileMutex);
         file = std::exchange(m_mediaFile, nullptr);
     }
-    if (file) m_streams->SetMediaPictures({}); // the camera comes back
+    if (file) {
+        m_streams->SetMediaPictures({}); // the camera comes back
+        m_streams->SetMediaSound({});
+    }
 }
 
 void RtmpMediaClient::SeekMediaShare(int seconds) {
@@ -598,7 +604,7 @@ void RtmpMediaClient::PollMediaShare() {
 
 bool RtmpMediaClient::StartLocalRecording(int fluency, int clarity, const std::string& folder,
                                           const std::string& name) {
-    return m_localRecorder.Start(fluency, clarity, folder, name);
+    return m_localRecorder.Start(fluency, clarity, folder, name, m_streams->SoundForRecording());
 }
 
 void RtmpMediaClient::StopLocalRecording() { m_localRecorder.Stop(); }

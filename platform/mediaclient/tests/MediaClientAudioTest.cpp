@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -273,5 +274,73 @@ TEST_F(MediaClientAudioTest, FfprobeAndFfmpegReadTheClientsSpeexAndTheClientPlay
         ASSERT_FALSE(played.empty());
         EXPECT_GT(ToneShare(played, 1000, AudioFormat::kSampleRate), 0.5);
         listener.client.StopAudio(999, "liveA999");
+    }
+}
+
+namespace {
+
+// A file ffmpeg makes from lavfi sources: `inputs` as its arguments before the output.
+bool MakeMediaFile(const std::string& path, const QStringList& inputs) {
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    QStringList arguments{"-v", "error", "-y"};
+    arguments << inputs << QString::fromStdString(path);
+    ffmpeg.start(QStringLiteral("ffmpeg"), arguments);
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+} // namespace
+
+// The shared file's sound goes out in the sharer's audio stream and is heard
+// at the other end, resampled from whatever the file holds; a file of sound
+// alone is shared too. The sharer's muted microphone does not mute the file.
+TEST_F(MediaClientAudioTest, ASharedFilesSoundIsHeardByTheOthers) {
+    Start();
+    struct Case {
+        const char* what;
+        const char* name;
+        double hz;
+        QStringList inputs;
+    };
+    const Case cases[] = {
+        {"video with stereo AAC at 44.1 kHz", "clip.mp4", 700,
+         {"-f", "lavfi", "-i", "color=c=0x2060C0:s=320x240:r=15:d=6", "-f", "lavfi", "-i",
+          "sine=frequency=700:sample_rate=44100:duration=6", "-ac", "2", "-c:a", "aac", "-pix_fmt", "yuv420p",
+          "-shortest"}},
+        {"sound alone, 48 kHz", "tone.wav", 450, {"-f", "lavfi", "-i", "sine=frequency=450:sample_rate=48000:duration=6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = m_dir.File(c.name).string();
+        ASSERT_TRUE(MakeMediaFile(file, c.inputs));
+        std::filesystem::remove(Home().Played());
+        Member sharer(m_server->Port());
+        Member listener(m_server->Port());
+        ASSERT_TRUE(sharer.Join());
+        ASSERT_TRUE(listener.Join());
+        sharer.client.GetAudioDevice()->MuteMicrophone(true);
+        ASSERT_TRUE(listener.client.GetAudioDevice()->SelectOutput("tofile"));
+        listener.client.GetAudioDevice()->SetVolume(100);
+        sharer.client.InitMedia(false, true, true, true, nullptr, 0, 1);
+        listener.client.InitMedia(false, true, true, true, nullptr, 0, 1);
+        listener.client.PlayAudio(int(sharer.id), Audio(sharer), "", false);
+        sharer.client.PublishAudio(Audio(sharer), 0);
+        ASSERT_TRUE(sharer.sink.WaitFor(Kind::Other, "OnAudioLevel"));
+
+        sharer.client.StartMediaShare(file);
+        ASSERT_TRUE(sharer.sink.WaitFor(Kind::Other, "OnMediaDuration"));
+        const std::vector<int16_t> heard = HeardAfterOnset(Home().Played(), 1500);
+        ASSERT_FALSE(heard.empty()) << "nothing of the file was heard";
+        EXPECT_GT(ToneShare(heard, c.hz, AudioFormat::kSampleRate), 0.6);
+        EXPECT_GT(Rms(heard), 2000);
+
+        // Paused, the file is silent; what was under way drains first.
+        sharer.client.PauseMediaShare();
+        std::this_thread::sleep_for(1500ms);
+        const size_t pausedFrom = PlayedSamples(Home().Played());
+        ASSERT_TRUE(WaitForPlayed(Home().Played(), pausedFrom, 500));
+        EXPECT_LT(Rms(ReadSamples(Home().Played(), pausedFrom)), 50);
+        sharer.client.StopMediaShare();
+        listener.client.StopAudio(int(sharer.id), Audio(sharer));
     }
 }
