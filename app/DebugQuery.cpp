@@ -23,6 +23,8 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTreeWidget>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #if TESSALY_DATA_AREA_PAGES
@@ -192,6 +194,28 @@ QByteArray Where(const QStringList& words, const QString& request)
                               {QStringLiteral("window"), part->window()->windowTitle()}});
     }
     return Refuse(QStringLiteral("nothing in %1 shows %2").arg(words.value(1), text));
+}
+
+// How a text box shows the first occurrence of a text: its weight, colour
+// and size, as the characters carry them.
+QByteArray TextFormat(const QStringList& words, const QString& request)
+{
+    QString error;
+    auto* box = qobject_cast<QTextEdit*>(FindControl(words, &error));
+    if (!box)
+        return Refuse(error.isEmpty() ? QStringLiteral("not a text box") : error);
+    const QString text = request.section(QLatin1Char(' '), 3).trimmed();
+    if (text.isEmpty())
+        return Refuse(QStringLiteral("wants a class, a control id and a text"));
+    QTextCursor found = box->document()->find(text);
+    if (found.isNull())
+        return Refuse(QStringLiteral("the box does not show ") + text);
+    found.setPosition(found.selectionStart() + 1);
+    const QTextCharFormat format = found.charFormat();
+    return Reply({{QStringLiteral("bold"), format.fontWeight() >= QFont::Bold},
+                  {QStringLiteral("italic"), format.fontItalic()},
+                  {QStringLiteral("color"), format.foreground().color().name()},
+                  {QStringLiteral("points"), format.fontPointSize()}});
 }
 
 QByteArray Windows()
@@ -457,6 +481,8 @@ QByteArray DebugQuery::Answer(const QString& request)
     }
     if (verb == QLatin1String("where"))
         return Where(words, request);
+    if (verb == QLatin1String("format"))
+        return TextFormat(words, request);
     if (verb == QLatin1String("cell")) {
         QString error;
         auto* table = qobject_cast<QTableWidget*>(FindControl(words, &error));

@@ -1,8 +1,18 @@
 // Chat journeys: the chairman's system broadcast, typed into its dialog from
 // the tools menu, shows in the other participant's chat, and a private line
-// opens the addressee's tab.
+// opens the addressee's tab; a line in the font and colour chosen in the chat
+// pane arrives bold and red, and a shared file reaches its one receiver byte
+// for byte.
 
 #include "Journey.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -10,6 +20,12 @@ constexpr int kChatInput = 1008;
 constexpr int kChatSend = 1040;
 constexpr int kToolsButton = 1114;
 constexpr int kBroadcastText = 1301;
+constexpr int kChatReceived = 1007;
+constexpr int kChatFont = 1009;
+constexpr int kDownloadList = 1164;
+constexpr int kUploadButton = 1167;
+constexpr int kReceiverList = 1173;
+constexpr int kDownloadLinkColumn = 4;
 
 bool ChatShows(JourneyParticipant& participant, const QString& line)
 {
@@ -19,6 +35,29 @@ bool ChatShows(JourneyParticipant& participant, const QString& line)
     return false;
 }
 
+// Empties the focused line edit and types `text` into it.
+void Retype(JourneyParticipant& participant, const QString& text)
+{
+    participant.Key("End");
+    for (int i = 0; i < 80; ++i)
+        participant.Key("BackSpace");
+    participant.Type(text);
+}
+
+// The share of the rectangle's pixels that are clearly red.
+double RedShare(const QImage& screen, const QRect& area)
+{
+    const QRect inside = area & screen.rect();
+    if (inside.isEmpty())
+        return 0;
+    int red = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            red += c.red() > 160 && c.green() < 90 && c.blue() < 90;
+        }
+    return double(red) / double(inside.width() * inside.height());
+}
 
 } // namespace
 
@@ -56,4 +95,105 @@ TEST_F(Journey, TheChairmansBroadcastAndPrivateLineReachTheOther)
     ASSERT_TRUE(bea.ClickTab(QStringLiteral("Ann")));
     EXPECT_TRUE(WaitUntil([&] { return ChatShows(bea, QStringLiteral("Just for you")); }, 5000));
     Step(QStringLiteral("Bea reads the private line"), &bea);
+}
+
+TEST_F(Journey, ABoldRedLineAndASharedFileReachTheOther)
+{
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")) && RosterHas(bea, QStringLiteral("Ann")); }, 15000));
+
+    // The chat pane's font button: the font dialog (Bold), then the colour dialog (red).
+    ann.Raise(MeetingTitle());
+    ann.Click(QStringLiteral("CExchangeAreaDlg"), kChatFont);
+    const QString fontTitle = QStringLiteral("Select Font");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(fontTitle); }, 5000)) << "no font dialog";
+    ann.Raise(fontTitle);
+    // The style list takes the keys through its box; "Bold" picks that style.
+    ann.Key("Tab");
+    ann.Type(QStringLiteral("Bold"));
+    Step(QStringLiteral("Ann picks bold"), &ann, fontTitle);
+    ann.Key("Return");
+    const QString colourTitle = QStringLiteral("Select Color");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(colourTitle); }, 5000)) << "no colour dialog";
+    ann.Raise(colourTitle);
+    const QJsonObject html = ann.Ask(QStringLiteral("where QColorDialog #"));
+    ASSERT_TRUE(html[QStringLiteral("ok")].toBool()) << "no colour box";
+    const QJsonArray box = html[QStringLiteral("rect")].toArray();
+    ann.ClickAt(QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()).center());
+    Retype(ann, QStringLiteral("#ff0000"));
+    Step(QStringLiteral("Ann picks red"), &ann, colourTitle);
+    ann.Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(colourTitle); }, 5000)) << "the colour dialog stayed";
+
+    ann.Raise(MeetingTitle());
+    ann.Click(QStringLiteral("CExchangeAreaDlg"), kChatInput);
+    ann.Type(QStringLiteral("Loud and clear"));
+    ann.Click(QStringLiteral("CExchangeAreaDlg"), kChatSend);
+    ASSERT_TRUE(WaitUntil([&] { return ChatShows(bea, QStringLiteral("Loud and clear")); }, 5000))
+        << "Bea's chat lacks the line";
+    bea.Raise(MeetingTitle());
+    Step(QStringLiteral("Bea reads the bold red line"), &bea);
+    const QJsonObject format =
+        bea.Ask(QStringLiteral("format CExchangeAreaDlg %1 Loud and clear").arg(kChatReceived));
+    EXPECT_TRUE(format[QStringLiteral("bold")].toBool()) << QJsonDocument(format).toJson().toStdString();
+    EXPECT_EQ(format[QStringLiteral("color")].toString(), QStringLiteral("#ff0000"));
+    const QJsonObject shown = bea.Ask(QStringLiteral("where CExchangeAreaDlg Loud and clear"));
+    const QJsonArray area = shown[QStringLiteral("rect")].toArray();
+    EXPECT_GT(RedShare(m_display.Grab(), QRect(area[0].toInt(), area[1].toInt(), area[2].toInt(), area[3].toInt())), 0.0005)
+        << "no red on Bea's screen";
+
+    // Ann shares a file with Bea alone from the files page.
+    QTemporaryDir files;
+    const QString shared = files.filePath(QStringLiteral("agenda.bin"));
+    QByteArray bytes;
+    for (int i = 0; i < 90000; ++i)
+        bytes.append(static_cast<char>((i * 131) & 0xFF));
+    {
+        QFile file(shared);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ann.ClickTab(Text("fileTransfer_tab_label")));
+    ann.Click(QStringLiteral("CFiletransferDlg"), kUploadButton);
+    const QString fileTitle = Text("FileDialog_Title_UpLoad");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(fileTitle); }, 5000)) << "no file dialog";
+    ann.Raise(fileTitle);
+    Retype(ann, shared);
+    Step(QStringLiteral("Ann chooses the file"), &ann, fileTitle);
+    ann.Key("Return");
+    const QString toTitle = Text("TBM_label_To").trimmed();
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(toTitle); }, 5000)) << "no receivers dialog";
+    ann.Raise(toTitle);
+    const QRect receivers = ann.Rect(QStringLiteral("CToUserDlg"), kReceiverList);
+    ann.ClickAt(receivers.topLeft() + QPoint(60, 8));
+    ann.Key("space");
+    Step(QStringLiteral("Ann ticks Bea"), &ann, toTitle);
+    ann.Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(toTitle); }, 5000)) << "the receivers dialog stayed";
+
+    bea.Raise(MeetingTitle());
+    ASSERT_TRUE(bea.ClickTab(Text("fileTransfer_tab_label")));
+    ASSERT_TRUE(WaitUntil([&] { return !bea.Texts(QStringLiteral("CFiletransferDlg"), kDownloadList).isEmpty(); }, 30000))
+        << "Bea's files list stayed empty";
+    EXPECT_TRUE(bea.Texts(QStringLiteral("CFiletransferDlg"), kDownloadList).value(0).startsWith(QStringLiteral("agenda.bin")));
+    Step(QStringLiteral("Bea sees the file"), &bea);
+
+    const QJsonObject link = bea.Ask(QStringLiteral("cell CFiletransferDlg %1 0 %2").arg(kDownloadList).arg(kDownloadLinkColumn));
+    const QJsonArray cell = link[QStringLiteral("rect")].toArray();
+    ASSERT_FALSE(cell.isEmpty()) << "no download link";
+    bea.ClickAt(QRect(cell[0].toInt(), cell[1].toInt(), cell[2].toInt(), cell[3].toInt()).center());
+    ASSERT_TRUE(WaitUntil([&] { return bea.HasWindow(fileTitle); }, 5000)) << "no save dialog";
+    bea.Raise(fileTitle);
+    const QString saved = files.filePath(QStringLiteral("saved.bin"));
+    Retype(bea, saved);
+    Step(QStringLiteral("Bea saves the file"), &bea, fileTitle);
+    bea.Key("Return");
+    EXPECT_TRUE(WaitUntil([&] {
+        QFile file(saved);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    }, 30000)) << "the saved file differs";
+    bea.Raise(MeetingTitle());
+    Step(QStringLiteral("Bea has the file"), &bea);
 }

@@ -223,12 +223,7 @@ long CMyRichEditCtrl::InsertText(const QString& text, const QTextCharFormat& for
     }
     cursor.beginEditBlock();
     // An empty run only ends its paragraph.
-    if (!run.isEmpty()) {
-        if (m_bAutoUrlDetect)
-            InsertWithLinks(cursor, run, format);
-        else
-            cursor.insertText(run, format);
-    }
+    InsertRun(cursor, run, format);
     if (newParagraph) {
         if (block)
             cursor.setBlockFormat(*block);
@@ -238,19 +233,62 @@ long CMyRichEditCtrl::InsertText(const QString& text, const QTextCharFormat& for
     }
     cursor.endEditBlock();
     TrimParagraphs();
+    FollowInsert(user, cursor);
+    return static_cast<long>(text.size());
+}
+
+void CMyRichEditCtrl::AppendMessage(const QString& header, const QTextCharFormat& headerFormat,
+                                    const QTextBlockFormat& headerBlock, const std::vector<ChatMessagePiece>& pieces,
+                                    const QTextCharFormat& textFormat, const QTextBlockFormat& textBlock)
+{
+    const QTextCursor user = textCursor();
+    // Placed by position: moving to the end would lay the document out first.
+    QTextCursor cursor(document());
+    cursor.setPosition(document()->characterCount() - 1);
+    cursor.beginEditBlock();
+    // Only a box that ended otherwise (empty, or after a notice) reformats
+    // its last paragraph.
+    if (cursor.blockFormat() != headerBlock)
+        cursor.setBlockFormat(headerBlock);
+    InsertRun(cursor, header, headerFormat);
+    cursor.insertBlock(textBlock, textFormat);
+    for (const ChatMessagePiece& piece : pieces) {
+        if (piece.kind == ChatMessagePiece::Kind::Picture)
+            InsertPicture(cursor, piece.text, piece.number);
+        else
+            InsertRun(cursor, piece.text, textFormat);
+    }
+    // The paragraph ends even after a picture, so the next header starts on a line of its own.
+    cursor.insertBlock(headerBlock, textFormat);
+    cursor.endEditBlock();
+    TrimParagraphs();
+    FollowInsert(user, cursor);
+}
+
+void CMyRichEditCtrl::FollowInsert(const QTextCursor& user, const QTextCursor& inserted)
+{
     // Where the user's caret was, it follows the new text; a selection stays.
     // A box the user is not in keeps its caret where it is: moving it costs
     // a layout pass per run, and nobody sees that caret.
     if (!user.hasSelection()) {
         if (hasFocus())
-            setTextCursor(cursor);
+            setTextCursor(inserted);
     } else {
         QTextCursor restored(document());
         restored.setPosition(user.anchor());
         restored.setPosition(user.position(), QTextCursor::KeepAnchor);
         setTextCursor(restored);
     }
-    return static_cast<long>(text.size());
+}
+
+void CMyRichEditCtrl::InsertRun(QTextCursor& cursor, const QString& text, const QTextCharFormat& format)
+{
+    if (text.isEmpty())
+        return;
+    if (m_bAutoUrlDetect)
+        InsertWithLinks(cursor, text, format);
+    else
+        cursor.insertText(text, format);
 }
 
 void CMyRichEditCtrl::InsertWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& base)
@@ -275,29 +313,39 @@ void CMyRichEditCtrl::InsertWithLinks(QTextCursor& cursor, const QString& text, 
 
 bool CMyRichEditCtrl::InsertAnimatedPicture(const QString& path, uint32_t number, bool atEnd)
 {
+    QTextCursor cursor = textCursor();
+    if (atEnd)
+        cursor.movePosition(QTextCursor::End);
+    const PictureResult result = InsertPicture(cursor, path, number);
+    if (result != PictureResult::Inserted) {
+        // A picture that does not load takes the selection's place all the same.
+        if (result == PictureResult::NotLoaded)
+            textCursor().removeSelectedText();
+        return false;
+    }
+    if (atEnd)
+        setTextCursor(cursor);
+    return true;
+}
+
+CMyRichEditCtrl::PictureResult CMyRichEditCtrl::InsertPicture(QTextCursor& cursor, const QString& path, uint32_t number)
+{
     ComPtr<IFerloObject> control;
     if (CoCreateInstance(CLSID_FerloObject, nullptr, CLSCTX_INPROC_SERVER, IID_IFerloObject, control.AsOut()) != S_OK
         || !control)
-        return false;
-    if (control->LoadImage(path.toStdU16String().c_str()) != S_OK) {
-        textCursor().removeSelectedText();
-        return false;
-    }
+        return PictureResult::NoControl;
+    if (control->LoadImage(path.toStdU16String().c_str()) != S_OK)
+        return PictureResult::NotLoaded;
     QTextCharFormat format;
     format.setObjectType(ChatPictureObjects::kObjectType);
     format.setProperty(ChatPictureObjects::kObjectKey, m_pObjects->Add(std::move(control)));
     format.setProperty(ChatPictureObjects::kUserValue, static_cast<qulonglong>(number));
     // Below the baseline, as the pictures sat in the old box.
     format.setVerticalAlignment(QTextCharFormat::AlignBottom);
-    QTextCursor cursor = textCursor();
-    if (atEnd)
-        cursor.movePosition(QTextCursor::End);
     cursor.insertText(QString(QChar::ObjectReplacementCharacter), format);
-    if (atEnd)
-        setTextCursor(cursor);
     if (!IsAnimating())
         SetTimer(TIMER_ANIMATION, kAnimationMs);
-    return true;
+    return PictureResult::Inserted;
 }
 
 void CMyRichEditCtrl::OnTimer(int id)

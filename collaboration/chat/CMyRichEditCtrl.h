@@ -7,6 +7,7 @@
 // (automatic link detection on) web addresses become links that open in the
 // browser through OpenExternalUrl, never through a shell.
 
+#include "ChatMessageWalker.h"
 #include "ChatPictureObjects.h"
 #include "RichEditFormats.h"
 #include "TimerHost.h"
@@ -16,6 +17,7 @@
 #include <QTextEdit>
 
 #include <cstdint>
+#include <vector>
 
 // Posted to the owner window; wParam is the box (except for WM_CHAT_SEND), lParam 0.
 constexpr UINT WM_CHAT_TEXTCHANGED = WM_USER + 259;
@@ -66,6 +68,13 @@ public:
     // The same with Qt's formats, for callers that keep them ready.
     long InsertText(const QString& text, const QTextCharFormat& format, const QTextBlockFormat* block,
                     bool newParagraph, long position);
+    // A received message at the end as one edit: the header paragraph, then
+    // the text paragraph of runs and pictures. The box ends on an empty
+    // paragraph in the header's form, so the next message's header needs no
+    // reformatting.
+    void AppendMessage(const QString& header, const QTextCharFormat& headerFormat, const QTextBlockFormat& headerBlock,
+                       const std::vector<ChatMessagePiece>& pieces, const QTextCharFormat& textFormat,
+                       const QTextBlockFormat& textBlock);
     // Embeds an animated-picture control showing the file, with number as
     // its user value; false when the control cannot be made or loaded.
     bool InsertAnimatedPicture(const QString& path, uint32_t number, bool atEnd);
@@ -95,6 +104,11 @@ private:
     void EnforceTextLimit();
     void TrimParagraphs();
     void InsertWithLinks(QTextCursor& cursor, const QString& text, const QTextCharFormat& base);
+    void InsertRun(QTextCursor& cursor, const QString& text, const QTextCharFormat& format);
+    enum class PictureResult { Inserted, NoControl, NotLoaded };
+    PictureResult InsertPicture(QTextCursor& cursor, const QString& path, uint32_t number);
+    // After an insert at the end: the caret of a focused box follows it.
+    void FollowInsert(const QTextCursor& user, const QTextCursor& inserted);
     void AnimationStep();
     void DropReleasedObjects();
 

@@ -311,26 +311,18 @@ void CTextAreaDlg::InsertMessage(const AMFVariant& record)
         m_receivedFormatText = line.messageFormat;
         m_receivedFormat = ChatFormatStyle::ToQt(ReceivedFormat(line.messageFormat));
     }
-    // The whole message is one edit: the document trims its oldest
-    // paragraphs and tells its views once, not once per run.
-    box->BeginBatch();
     // The time's text changes once a second; a burst reuses it.
     const QDateTime now = m_clock();
     if (now != m_headerTime || m_headerTimeText.isEmpty()) {
         m_headerTime = now;
         m_headerTimeText = HeaderText(QString(), now);
     }
-    box->InsertText(line.nickname + m_headerTimeText, m_qtHeader, &m_qtHeaderBlock, true, 0);
+    // The whole message is one edit: the document trims its oldest
+    // paragraphs and tells its views once, not once per run.
     static const ChatPictureTable kNoPictures;
-    for (const ChatMessagePiece& piece : ChatMessageWalker::Walk(line.message, m_pPictures ? *m_pPictures : kNoPictures)) {
-        if (piece.kind == ChatMessagePiece::Kind::Picture)
-            box->InsertAnimatedPicture(piece.text, piece.number, true);
-        else
-            box->InsertText(piece.text, *m_receivedFormat, nullptr, false, 0);
-    }
-    // The paragraph ends even after a picture, so the next header starts on a line of its own.
-    box->InsertText(QString(), *m_receivedFormat, &m_qtTextBlock, true, 0);
-    box->EndBatch();
+    box->AppendMessage(line.nickname + m_headerTimeText, m_qtHeader, m_qtHeaderBlock,
+                       ChatMessageWalker::Walk(line.message, m_pPictures ? *m_pPictures : kNoPictures), *m_receivedFormat,
+                       m_qtTextBlock);
     ScrollToEndLater();
 }
 

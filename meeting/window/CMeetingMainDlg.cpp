@@ -222,6 +222,7 @@ void CMeetingMainDlg::CreatePanels()
     m_pVideoPanelDlg = std::make_unique<CVideoPanelDlg>(m_Core);
     m_pVideoPanelDlg->Create(this);
     m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
+    m_pExchangeAreaDlg->SetPictureTable(&theApp.m_mapPictures);
     m_pExchangeAreaDlg->Create(this);
     m_pDataDlg = std::make_unique<CDataDlg>(m_Core);
     m_pShareController = std::make_unique<ShareController>(

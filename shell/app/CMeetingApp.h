@@ -203,6 +203,10 @@ public:
     std::unique_ptr<QLockFile> m_hInstanceMutex;
     CRtmpClient* (*m_pfnGetRtmpClient)() = nullptr;
     std::map<int, CTransferInfo> m_mapTransfers;
+    // Picture numbers to picture files, for the placeholders of received
+    // chat lines. Nothing fills it yet: it stays empty and a placeholder
+    // shows nothing.
+    std::map<uint32_t, QString> m_mapPictures;
     QString m_strMeetingAddress;
     AMFVariant m_varSlaveInfo;
     bool m_bHDVideo = false;

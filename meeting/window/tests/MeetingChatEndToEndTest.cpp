@@ -12,11 +12,20 @@
 #include "CUserListDlg.h"
 #include "CDataDlg.h"
 #include "CFiletransferDlg.h"
+#include "CHttpTransfer.h"
+#include "CTextAreaDlg.h"
+#include "ChatMessageWalker.h"
+#include "LanguageTexts.h"
 #include "TestHostProcess.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -71,6 +80,29 @@ protected:
     }
 
     QStringList Lines(uint32_t pane) const { return m_dialog->m_pExchangeAreaDlg->Lines(pane); }
+
+    // Bob announces a shared file to everybody; the row it makes on Ann's page.
+    int BobShares(const char* id, const char* name, const char* size, const std::string& url)
+    {
+        AMFVariant file = AMFVariant::MakeObject();
+        file["m_FileID"] = id;
+        file["m_FileName"] = name;
+        file["m_FileSize"] = size;
+        file["m_Sender"] = "Bob";
+        file["m_FileUrl"] = url;
+        file["m_FileType"] = "bin";
+        m_bob->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_AddNewFile", 0u, file}));
+        const CFiletransferDlg* page = m_dialog->m_pDataDlg->FilePage();
+        const uint32_t fileId = static_cast<uint32_t>(std::stoul(id));
+        int row = -1;
+        WaitUntil([&] {
+            for (size_t i = 0; i < page->Downloads().size(); ++i)
+                if (page->Downloads()[i].fileId == fileId)
+                    row = static_cast<int>(i);
+            return row >= 0;
+        });
+        return row;
+    }
 
     std::unique_ptr<TestParticipant> m_bob;
     uint32_t m_ann = 0;
@@ -237,6 +269,107 @@ TEST_F(MeetingChatEndToEndTest, AKeptSystemBroadcastReachesALaterJoinerAndAPassi
     EXPECT_NE(replay.find("kept notice"), std::string::npos) << replay;
     EXPECT_EQ(replay.find("passing notice"), std::string::npos) << replay;
     EXPECT_FALSE(dave.Receives("ClientFunc_SystemBroadCast", 1000)) << "a passing broadcast reached a later joiner";
+}
+
+// A peer's placeholder shows the picture the local table holds for its
+// number; one the table lacks shows nothing.
+TEST_F(MeetingChatEndToEndTest, APeersPlaceholderShowsThePictureTheTableHolds)
+{
+    ASSERT_TRUE(CMeetingApp::RegisterComServer(QStringLiteral("libFerlo.so"), qEnvironmentVariable("TESSALY_BIN_DIR")));
+    QImage image(12, 10, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    const QString picture = m_meetingd.FilePath(QStringLiteral("7.png"));
+    ASSERT_TRUE(image.save(picture));
+    theApp.m_mapPictures = {{7, picture}};
+    JoinWithBob("1001", 52013);
+    const std::string line =
+        "look " + ChatMessageWalker::Placeholder(7).toStdString() + " and " + ChatMessageWalker::Placeholder(8).toStdString();
+    BobSays(0, line.c_str(), m_bob->Id(), "Bob", 0);
+    ASSERT_TRUE(WaitUntil([&] { return Lines(0).size() == 1; }));
+    const CMyRichEditCtrl* box = m_dialog->m_pExchangeAreaDlg->Pane(0)->ReceiveBox();
+    EXPECT_EQ(box->ObjectValues(), std::vector<uint32_t>{7});
+    EXPECT_TRUE(box->GetText().contains(QStringLiteral("look ") + QChar(u' ') + QStringLiteral(" and \r\n")))
+        << box->GetText().toStdString();
+    theApp.m_mapPictures.clear();
+}
+
+// A download from a server that does not answer fails on its row, and the
+// same row downloads the file once the server is back.
+TEST_F(MeetingChatEndToEndTest, ADownloadFromAStoppedServerFailsOnItsRowAndCanBeRetried)
+{
+    JoinWithBob("1001", 52013);
+    QByteArray bytes;
+    for (int i = 0; i < 30000; ++i)
+        bytes.append(static_cast<char>((i * 7) & 0xFF));
+    ASSERT_TRUE(QDir().mkpath(m_meetingd.FilePath(QStringLiteral("uploads/1001"))));
+    QFile stored(m_meetingd.FilePath(QStringLiteral("uploads/1001/plan.bin")));
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+    ASSERT_EQ(stored.write(bytes), bytes.size());
+    stored.close();
+    const int row = BobShares("21", "plan.bin", "30000", "/uploads/1001/plan.bin");
+    ASSERT_GE(row, 0);
+    CFiletransferDlg* page = m_dialog->m_pDataDlg->FilePage();
+    const QString saved = m_meetingd.FilePath(QStringLiteral("saved.bin"));
+    page->Hooks().chooseSavePath = [saved](const QString&) { return saved; };
+    auto progress = [&] { return page->CellText(CFiletransferDlg::IDC_DOWNLOAD_LIST, row, CFiletransferDlg::DownProgress); };
+
+    // A port nobody listens on stands for the stopped server.
+    quint16 deadPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        deadPort = probe.serverPort();
+    }
+    CHttpTransfer::GetInstance()->SetDownloadBaseUrl("http://127.0.0.1:" + std::to_string(deadPort));
+    page->Download(row);
+    ASSERT_TRUE(WaitUntil([&] { return progress() == g_strFileTransferFailed; })) << progress().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(saved));
+
+    CHttpTransfer::GetInstance()->SetDownloadBaseUrl(m_dialog->m_Session.m_Config.DownloadBase());
+    MessageBoxRecorder boxes(IDOK);
+    page->Download(row);
+    EXPECT_TRUE(boxes.Texts().isEmpty()) << "the failed row was not free again";
+    ASSERT_TRUE(WaitUntil([&] {
+        QFile file(saved);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return progress() == g_fileTransfer_downloadcomplete.trimmed(); })) << progress().toStdString();
+}
+
+// A peer's file address outside this meeting's upload folder is refused
+// with a message; nothing is fetched or written.
+TEST_F(MeetingChatEndToEndTest, AHostileFileAddressIsRefused)
+{
+    JoinWithBob("1001", 52013);
+    ASSERT_TRUE(QDir().mkpath(m_meetingd.FilePath(QStringLiteral("uploads/1002"))));
+    CFiletransferDlg* page = m_dialog->m_pDataDlg->FilePage();
+    const QString saved = m_meetingd.FilePath(QStringLiteral("hostile.bin"));
+    int asked = 0;
+    page->Hooks().chooseSavePath = [&](const QString&) {
+        ++asked;
+        return saved;
+    };
+    const std::string port = std::to_string(m_meetingd.HttpPort());
+    const std::string addresses[] = {
+        "/uploads/1001/../../meetingd.db",
+        "/uploads/1001/..%2F..%2Fmeetingd.db",
+        "/uploads/1002/other.bin",
+        "/uploads/1001/sub/a.bin",
+        "http://127.0.0.1:" + port + "/uploads/1001/a.bin",
+        "//evil.example/uploads/1001/a.bin",
+        "/uploads/1001/a.bin?x=1",
+        "/uploads/1001/",
+    };
+    int id = 30;
+    for (const std::string& address : addresses) {
+        const int row = BobShares(std::to_string(++id).c_str(), "a.bin", "1K", address);
+        ASSERT_GE(row, 0) << address;
+        MessageBoxRecorder boxes(IDOK);
+        page->Download(row);
+        EXPECT_EQ(boxes.Texts(), QStringList{g_strFileTransferBadAddress}) << address;
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(QFileInfo::exists(saved));
 }
 
 } // namespace
