@@ -100,6 +100,9 @@ TEST_F(Journey, AParticipantRenamesHimselfAndTheOthersSeeIt)
     ASSERT_TRUE(ChooseFromMenu(test, QStringLiteral("CTopDlg"), kToolsButton, {Text("UML_TopWindow")}));
     ASSERT_TRUE(WaitUntil([&] { return meetingWindow()[QStringLiteral("onTop")].toBool(); }, 5000)) << "the window is not kept on top";
     EXPECT_EQ(meetingWindow()[QStringLiteral("rect")], place) << "the window moved";
+    // He is still in the meeting.
+    EXPECT_FALSE(WaitUntil([&] { return !RosterHas(bea, QStringLiteral("Tessa | Sales")); }, 3000))
+        << "keeping the window on top took Test out of the meeting";
     Step(QStringLiteral("Test's window stays on top"), &test);
 }
 

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QWindow>
 
 namespace {
 
@@ -141,14 +142,19 @@ void CMeetingMainDlg::ShowPicture(AMFVariant picture)
 
 void CMeetingMainDlg::SetTopMost(bool on)
 {
-    // Changing a window's flags hides it and may let the window manager place
-    // it anew: the geometry is put back as it was.
-    const QRect geometry = this->geometry();
-    const bool visible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    setGeometry(geometry);
-    if (visible)
-        show();
+    Qt::WindowFlags flags = windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    // Changing a shown window's flags through the widget hides it, and hiding
+    // the meeting dialog ends its modal run, which is the meeting: the live
+    // window takes the flag instead, and the widget only records it.
+    if (QWindow* window = windowHandle(); window && isVisible()) {
+        const QRect geometry = this->geometry();
+        overrideWindowFlags(flags);
+        window->setFlags(flags);
+        setGeometry(geometry);
+        return;
+    }
+    setWindowFlags(flags);
 }
 
 bool CMeetingMainDlg::HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam)
