@@ -11,6 +11,7 @@
 #include "XWindowQueries.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -56,7 +57,7 @@ bool JourneyDisplay::Start(const QString& logFile, QString* error)
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], kDisplayFd);
     posix_spawn_file_actions_addopen(&actions, 1, logFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const QByteArray size = QStringLiteral("%1x%2x24").arg(kWidth).arg(kHeight).toLatin1();
+    const QByteArray size = QStringLiteral("%1x%2x24").arg(Width()).arg(kHeight).toLatin1();
     const QByteArray fd = QByteArray::number(kDisplayFd);
     char* arguments[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>(fd.constData()),
                          const_cast<char*>("-screen"), const_cast<char*>("0"), const_cast<char*>(size.constData()),
@@ -98,7 +99,55 @@ bool JourneyDisplay::Start(const QString& logFile, QString* error)
         return false;
     }
     m_pWindows = std::make_unique<XWindowQueries>(m_pDisplay);
+    if (m_nMonitors > 1 && !SplitIntoMonitors()) {
+        *error = QStringLiteral("display %1 could not be split into %2 monitors").arg(m_name).arg(m_nMonitors);
+        Stop();
+        return false;
+    }
     return true;
+}
+
+bool JourneyDisplay::SplitIntoMonitors() const
+{
+    // The monitors last while this connection does: the server resets only
+    // when its last client leaves, and the programs start after it.
+    const Window root = DefaultRootWindow(m_pDisplay);
+    int major = 0;
+    int minor = 0;
+    if (!XRRQueryVersion(m_pDisplay, &major, &minor) || major * 100 + minor < 105)
+        return false;
+    XRRScreenResources* resources = XRRGetScreenResources(m_pDisplay, root);
+    if (!resources || resources->noutput < 1) {
+        if (resources)
+            XRRFreeScreenResources(resources);
+        return false;
+    }
+    for (int i = 0; i < m_nMonitors; ++i) {
+        // The first takes the screen's one output, which ends the monitor the
+        // server made of it; the others are monitors without an output.
+        XRRMonitorInfo* monitor = XRRAllocateMonitor(m_pDisplay, i == 0 ? 1 : 0);
+        const QByteArray name = QStringLiteral("Journey%1").arg(i + 1).toLatin1();
+        monitor->name = XInternAtom(m_pDisplay, name.constData(), False);
+        monitor->primary = i == 0;
+        monitor->x = i * kWidth;
+        monitor->y = 0;
+        monitor->width = kWidth;
+        monitor->height = kHeight;
+        // 96 dpi, as Xvfb's own screen.
+        monitor->mwidth = kWidth * 254 / 960;
+        monitor->mheight = kHeight * 254 / 960;
+        if (i == 0)
+            monitor->outputs[0] = resources->outputs[0];
+        XRRSetMonitor(m_pDisplay, root, monitor);
+        XFree(monitor);
+    }
+    XRRFreeScreenResources(resources);
+    XSync(m_pDisplay, False);
+    int count = 0;
+    XRRMonitorInfo* monitors = XRRGetMonitors(m_pDisplay, root, False, &count);
+    if (monitors)
+        XRRFreeMonitors(monitors);
+    return count == m_nMonitors;
 }
 
 void JourneyDisplay::Stop()
@@ -273,7 +322,8 @@ QImage JourneyDisplay::Grab() const
 {
     if (!m_pDisplay)
         return QImage();
-    XImage* image = XGetImage(m_pDisplay, DefaultRootWindow(m_pDisplay), 0, 0, kWidth, kHeight, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(m_pDisplay, DefaultRootWindow(m_pDisplay), 0, 0, static_cast<unsigned>(Width()), kHeight,
+                              AllPlanes, ZPixmap);
     if (!image)
         return QImage();
     QImage copy;

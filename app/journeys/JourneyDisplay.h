@@ -1,7 +1,8 @@
 #pragma once
 // The journeys' own X display: an Xvfb of 1600 x 1000 started for one
-// journey, the windows on it found by title and owner, real pointer and key
-// events through XTest, and pictures of the whole screen.
+// journey (or two such monitors side by side), the windows on it found by
+// title and owner, real pointer and key events through XTest, and pictures of
+// the whole screen.
 
 #include <QImage>
 #include <QRect>
@@ -26,6 +27,12 @@ public:
     ~JourneyDisplay(); // Stop()
     JourneyDisplay(const JourneyDisplay&) = delete;
     JourneyDisplay& operator=(const JourneyDisplay&) = delete;
+
+    // Before Start: the display is `count` monitors of kWidth x kHeight side
+    // by side, the first primary (one wide screen split into RandR monitors,
+    // which is how Qt's xcb platform learns of monitors).
+    void SetMonitors(int count) { m_nMonitors = count; }
+    int Width() const { return kWidth * m_nMonitors; }
 
     // Starts Xvfb on a display number it picks itself (-displayfd) and
     // connects; the server's output goes to logFile.
@@ -59,7 +66,9 @@ public:
 private:
     unsigned long FindTopLevel(pid_t process, const QString& title) const;
     void PressKeysym(unsigned long keysym) const;
+    bool SplitIntoMonitors() const;
 
+    int m_nMonitors = 1;
     pid_t m_server = -1;
     QString m_name;
     _XDisplay* m_pDisplay = nullptr;

@@ -2,12 +2,17 @@
 // resumes the live meeting and the attendee's bars follow; he records on the
 // server and stops, and the web service lists the recording with its length;
 // he makes everybody follow his layout, also an attendee who leaves and comes
-// back; he switches to Chinese while the attendee stays in English. (The
-// second-screen command needs two monitors; the journey's display has one.)
+// back; he switches to Chinese while the attendee stays in English. On a
+// display of two monitors the video panel goes full screen on the other one
+// and back; in meeting 1001 under chairman control the chairman's layout
+// reaches the other participant.
 
 #include "Journey.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,7 +26,11 @@ constexpr int kLiveButton = 1000;
 constexpr int kRecordButton = 1023;
 constexpr int kLayoutButton = 1031;
 constexpr int kLanguageButton = 1032;
+constexpr int kChairmanButton = 1024;
+constexpr int kToolsButton = 1114;
 constexpr int kLiveStatus = 1075;
+constexpr int kStatusLine = 1069;
+constexpr int kElapsed = 1073;
 
 QString FirstText(JourneyParticipant& participant, const char* panel, int control)
 {
@@ -44,6 +53,18 @@ QByteArray MeetingRecords(quint16 port, int meeting)
     reply->deleteLater();
     return body;
 }
+
+bool Shown(JourneyParticipant& participant, const char* panel)
+{
+    return participant.Rect(QLatin1String(panel)).isValid();
+}
+
+// A journey whose display is two monitors side by side.
+class TwoMonitorJourney : public Journey
+{
+protected:
+    TwoMonitorJourney() { m_display.SetMonitors(2); }
+};
 
 } // namespace
 
@@ -101,5 +122,68 @@ TEST_F(Journey, LiveMeetingRecordingFollowingAndLanguage)
     ASSERT_TRUE(WaitUntil([&] { return FirstText(test, "CTopDlg", kRecordButton) == chinese; }, 10000))
         << FirstText(test, "CTopDlg", kRecordButton).toStdString();
     EXPECT_EQ(FirstText(back, "CTopDlg", kRecordButton), Text("TBM_label_MeetingRecord"));
+    // The bottom bar's state texts too: the status line and the clock.
+    EXPECT_EQ(FirstText(test, "CBottomDlg", kLiveStatus), Text("BOTTOMDLG_btn_Living", QStringLiteral("zh_CN")));
+    EXPECT_TRUE(WaitUntil([&] { return FirstText(test, "CBottomDlg", kElapsed).startsWith(Text("CBM_label_time_hold", QStringLiteral("zh_CN"))); }, 3000))
+        << FirstText(test, "CBottomDlg", kElapsed).toStdString();
+    EXPECT_NE(FirstText(test, "CBottomDlg", kStatusLine), FirstText(back, "CBottomDlg", kStatusLine))
+        << "the status line stayed English: " << FirstText(test, "CBottomDlg", kStatusLine).toStdString();
     Step(QStringLiteral("the chairman in Chinese"), &test);
+}
+
+TEST_F(TwoMonitorJourney, VideoPanelFullScreenOnTheOtherMonitorAndBack)
+{
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    // Meeting 1001 opens in data mode, which shows no video panel.
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_synthetic")}));
+    QRect inWindow;
+    ASSERT_TRUE(WaitUntil([&] { return (inWindow = ann.Rect(QStringLiteral("CVideoPanelDlg"))).isValid(); }, 5000))
+        << "no video panel in the window";
+    // The window opens where the pointer is; the panel goes to the other monitor.
+    const QRect window = ann.Rect(QStringLiteral("CMeetingMainDlg"));
+    const int otherMonitor = window.center().x() < JourneyDisplay::kWidth ? JourneyDisplay::kWidth : 0;
+
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("Top_ShowMultiScreen")}));
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(Text("Video_Title")); }, 5000))
+        << ann.WindowTitles().join(QLatin1Char(',')).toStdString();
+    QRect alone;
+    ASSERT_TRUE(WaitUntil([&] {
+        alone = ann.Rect(QStringLiteral("CVideoPanelDlg"));
+        return alone.left() == otherMonitor;
+    }, 5000)) << "the panel is at " << alone.x() << "," << alone.y() << ", not on the monitor at " << otherMonitor;
+    EXPECT_EQ(alone.width(), JourneyDisplay::kWidth);
+    const QJsonObject checks = ann.Ask(QStringLiteral("check CVideoPanelDlg"));
+    EXPECT_TRUE(checks[QStringLiteral("findings")].toArray().isEmpty()) << QJsonDocument(checks).toJson().toStdString();
+    Step(QStringLiteral("the video panel on the other monitor"), &ann, Text("Video_Title"));
+
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("Top_ShowMultiScreen")}));
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(Text("Video_Title")); }, 5000));
+    QRect back;
+    EXPECT_TRUE(WaitUntil([&] { return (back = ann.Rect(QStringLiteral("CVideoPanelDlg"))) == inWindow; }, 5000))
+        << "back at " << back.x() << "," << back.y() << " " << back.width() << "x" << back.height();
+    Step(QStringLiteral("the video panel back in the window"), &ann);
+}
+
+TEST_F(Journey, ChairmansLayoutReachesTheOthersUnderChairmanControl)
+{
+    JourneyParticipant& test = JoinByAddress(QStringLiteral("Test"), 1);
+    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(test, QStringLiteral("Bea")); }, 15000));
+    ASSERT_TRUE(TakeChair(test));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Test"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(ChooseFromMenu(test, QStringLiteral("CTopDlg"), kChairmanButton,
+                               {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
+    ASSERT_TRUE(WaitUntil([&] { return !bea.Enabled(QStringLiteral("CTopDlg"), kLayoutButton); }, 10000))
+        << "Bea may still pick her own layout";
+
+    // Video mode: no data area; data mode: no video panel; on both sides.
+    test.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(test, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_video")}));
+    EXPECT_TRUE(WaitUntil([&] { return !Shown(test, "CDataDlg") && !Shown(bea, "CDataDlg"); }, 10000));
+    Step(QStringLiteral("Bea in the chairman's video mode"), &bea);
+    test.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(test, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_data")}));
+    EXPECT_TRUE(WaitUntil([&] { return Shown(bea, "CDataDlg") && !Shown(bea, "CVideoPanelDlg"); }, 10000));
+    Step(QStringLiteral("Bea in the chairman's data mode"), &bea);
 }

@@ -62,3 +62,12 @@ QString BottomBarText::UploadProgressText(long long done, long long size)
         return g_PM_label_convert_act;
     return g_PM_label_upload_Progress + QString::number(percent) + QLatin1Char('%');
 }
+
+const QString* BottomBarText::TableEntry(const QString& text)
+{
+    const auto isText = [&text](const LanguageKey& key) { return key.entry == &text; };
+    if (std::any_of(kLanguageKeys.begin(), kLanguageKeys.end(), isText)
+        || std::any_of(kOwnLanguageKeys.begin(), kOwnLanguageKeys.end(), isText))
+        return &text;
+    return nullptr;
+}

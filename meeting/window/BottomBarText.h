@@ -48,4 +48,9 @@ public:
     // "<label><percent>%" below 100 %, the conversion notice from 100 % on;
     // the percentage is truncated. An empty size reads as nothing done.
     static QString UploadProgressText(long long done, long long size);
+
+    // The UI-text table's entry that `text` is (the g_ string itself, not an
+    // equal copy), or null: a status line given as an entry is read again
+    // from the table when the language changes.
+    static const QString* TableEntry(const QString& text);
 };

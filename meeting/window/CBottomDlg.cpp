@@ -125,6 +125,14 @@ void CBottomDlg::ApplyLanguage()
         actions[0]->setText(g_Chat_Menu_LeftSide);
         actions[1]->setText(g_Chat_Menu_DownSide);
     }
+    if (m_statusText)
+        SetItemText(IDC_ROOM_INFO, m_statusText());
+    if (m_bClockShown)
+        SetClockText(m_nClockFirst, m_nClockSecond);
+    if (m_nLiveState >= 0)
+        SetLiveState(m_nLiveState);
+    // The chat button's and the clock's widths follow their texts.
+    RecalcLayout();
 }
 
 void CBottomDlg::OnSize(int, int, int)
@@ -178,6 +186,9 @@ QString CBottomDlg::ItemText(int id) const
 
 void CBottomDlg::SetStatusText(const QString& text)
 {
+    m_statusText = nullptr;
+    if (const QString* entry = BottomBarText::TableEntry(text))
+        m_statusText = [entry] { return *entry; };
     SetItemText(IDC_ROOM_INFO, text);
 }
 
@@ -251,6 +262,9 @@ void CBottomDlg::OnChatMenuCommand(int command)
 
 void CBottomDlg::SetClockText(int first, int second)
 {
+    m_nClockFirst = first;
+    m_nClockSecond = second;
+    m_bClockShown = true;
     const BottomClockTexts texts = BottomBarText::ClockTexts(first, second);
     m_strClockFirst = texts.first;
     SetItemText(IDC_START_TIME, texts.first);
@@ -274,6 +288,7 @@ void CBottomDlg::SetClockText(int first, int second)
 
 void CBottomDlg::SetLiveState(int state)
 {
+    m_nLiveState = state;
     SetItemText(IDC_LIVE_STATUS, BottomBarText::LiveStateText(state));
 }
 
@@ -290,5 +305,6 @@ void CBottomDlg::ShowUploadProgress(int transferId)
     long long total = 0;
     if (!m_core.UploadProgress(transferId, done, total))
         return;
-    SetStatusText(BottomBarText::UploadProgressText(done, total));
+    m_statusText = [done, total] { return BottomBarText::UploadProgressText(done, total); };
+    SetItemText(IDC_ROOM_INFO, m_statusText());
 }

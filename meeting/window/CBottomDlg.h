@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QMenu;
 class CRtmpAudioDevice;
 class IMeetingCore;
@@ -41,9 +43,13 @@ public:
     explicit CBottomDlg(const IMeetingCore& core, QWidget* parent = nullptr);
     ~CBottomDlg() override;
 
+    // Besides the chat button and its menu, the texts that show a state
+    // (status line, clock, live state) are formed again in the new language.
     void ApplyLanguage() override;
     void RecalcLayout();
 
+    // Given as an entry of the UI-text table (g_<key>), the line follows a
+    // language switch; any other text stays as given.
     void SetStatusText(const QString& text);
     QString StatusText() const;
     void SetMicLevel(int level);
@@ -86,4 +92,10 @@ private:
     QString m_strMeetingName;
     QString m_strClockFirst;
     QString m_strClockSecond;
+    // What the state texts were made from, to make them again in another language.
+    std::function<QString()> m_statusText;
+    int m_nClockFirst = 0;
+    int m_nClockSecond = 0;
+    bool m_bClockShown = false;
+    int m_nLiveState = -1; // none shown yet
 };

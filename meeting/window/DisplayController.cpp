@@ -103,9 +103,6 @@ void DisplayController::ChangeLanguage(const QString& locale)
         if (CVideoDlg* video = m_window.m_pVideoPanelDlg->FindVideo(static_cast<int>(liveUser), 0))
             video->ApplyLanguage();
     }
-    // The bottom bar's live status is a state text: shown again in the new language.
-    if (m_window.m_pBottomDlg)
-        m_window.m_pBottomDlg->SetLiveState(m_window.m_Session.m_nLiveMeetingState);
     if (m_window.m_pTopDlg)
         m_window.m_pTopDlg->SetLocale(locale);
 }

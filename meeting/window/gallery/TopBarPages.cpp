@@ -82,6 +82,13 @@ GALLERY_PAGE("menu-top-bar")
     ShotMenu(context, QStringLiteral("tools"), bar.Menu(M::IDR_TOOLS));
     ShotMenu(context, QStringLiteral("layout"), bar.Menu(M::IDR_LAYOUT));
     ShotMenu(context, QStringLiteral("language"), bar.Menu(M::IDR_LANGUAGE));
+    // The full-screen item shows only with two monitors.
+    theApp.m_nMonitorCount = 2;
+    CTopDlg twoMonitors;
+    twoMonitors.Create(nullptr, false);
+    twoMonitors.ApplyProductType();
+    twoMonitors.SetRecordRight(true);
+    ShotMenu(context, QStringLiteral("tools-two-monitors"), twoMonitors.Menu(M::IDR_TOOLS));
 
     TestMeetingCore liveCore;
     ResetFeatures(liveCore, 1);

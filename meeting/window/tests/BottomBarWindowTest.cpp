@@ -5,7 +5,12 @@
 #include "TestMeetingCore.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractButton>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -83,6 +88,73 @@ TEST_F(BottomBarWindowTest, UploadProgressShowsOnlyForAnUploadTheProgramKnows)
     EXPECT_EQ(bar->StatusText(), g_PM_label_upload_Progress + QStringLiteral("25%"));
     bar->ShowUploadProgress(9);
     EXPECT_EQ(bar->StatusText(), g_PM_label_upload_Progress + QStringLiteral("75%"));
+}
+
+// Stands in for a language switch: the table's entries get other texts for
+// the test's length, and get their own back at its end.
+class SwitchedTexts
+{
+public:
+    SwitchedTexts(std::initializer_list<QString*> entries)
+    {
+        for (QString* entry : entries) {
+            m_saved.emplace_back(entry, *entry);
+            *entry = QStringLiteral("[") + *entry + QStringLiteral("]");
+        }
+    }
+    ~SwitchedTexts()
+    {
+        for (auto& [entry, text] : m_saved)
+            *entry = text;
+    }
+
+private:
+    std::vector<std::pair<QString*, QString>> m_saved;
+};
+
+QString Text(const CBottomDlg& bar, int id)
+{
+    return bar.GetControl<QAbstractButton>(id)->text();
+}
+
+TEST_F(BottomBarWindowTest, StateTextsFollowALanguageSwitch)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CBottomDlg&)> show;
+        int control;
+        std::function<QString()> expected; // read after the switch
+    };
+    const QString copied = g_Caption_MeetingDlg_LoginResult;
+    m_core.m_uploads[7] = {250, 1000};
+    const std::vector<Case> cases = {
+        {"status line given as the table's entry", [](CBottomDlg& bar) { bar.SetStatusText(g_Caption_MeetingDlg_LoginResult); },
+         CBottomDlg::IDC_ROOM_INFO, [] { return g_Caption_MeetingDlg_LoginResult; }},
+        {"status line given as a copy stays", [&](CBottomDlg& bar) { bar.SetStatusText(copied); }, CBottomDlg::IDC_ROOM_INFO,
+         [&] { return copied; }},
+        {"upload progress", [](CBottomDlg& bar) { bar.ShowUploadProgress(7); }, CBottomDlg::IDC_ROOM_INFO,
+         [] { return g_PM_label_upload_Progress + QStringLiteral("25%"); }},
+        {"time held", [](CBottomDlg& bar) { bar.SetClockText(754, 2846); }, CBottomDlg::IDC_START_TIME,
+         [] { return g_CBM_label_time_hold + CMeetingApp::FormatDuration(754); }},
+        {"time left", [](CBottomDlg& bar) { bar.SetClockText(754, 2846); }, CBottomDlg::IDC_END_TIME,
+         [] { return g_CBM_label_time_spare + CMeetingApp::FormatDuration(2846); }},
+        {"time to the start", [](CBottomDlg& bar) { bar.SetClockText(600, 0); }, CBottomDlg::IDC_START_TIME,
+         [] { return g_MRC_meetingTimeStart + CMeetingApp::FormatDuration(600) + g_MRC_meetingStartBefor; }},
+        {"live paused", [](CBottomDlg& bar) { bar.SetLiveState(2); }, CBottomDlg::IDC_LIVE_STATUS,
+         [] { return g_BOTTOMDLG_btn_LivePause; }},
+        {"chat button", [](CBottomDlg&) {}, CBottomDlg::IDC_TEXT_CHAT, [] { return g_CM_label_textChat; }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CBottomDlg> bar = Bar(false);
+        c.show(*bar);
+        const QString before = Text(*bar, c.control);
+        SwitchedTexts switched{&g_Caption_MeetingDlg_LoginResult, &g_PM_label_upload_Progress, &g_CBM_label_time_hold,
+                               &g_CBM_label_time_spare, &g_MRC_meetingTimeStart, &g_MRC_meetingStartBefor,
+                               &g_BOTTOMDLG_btn_LivePause, &g_CM_label_textChat};
+        bar->ApplyLanguage();
+        EXPECT_EQ(Text(*bar, c.control), c.expected()) << c.what << " (was " << before.toStdString() << ")";
+    }
 }
 
 } // namespace

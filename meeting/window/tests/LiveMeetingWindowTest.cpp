@@ -17,7 +17,11 @@
 #include "TopBarMenus.h"
 #include "WindowTestSupport.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
+#include <QTabBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -74,6 +78,49 @@ QString TextOf(const QString& locale, const char* key)
 {
     return ReadLanguageText(QStringLiteral("MeetingDlg"), QLatin1String(key),
                             LanguageProgramFolder() + LanguageFileForLocale(locale));
+}
+
+// Each visible text inside the window (buttons, labels, tabs, group titles),
+// with the widget that shows it, for a message.
+struct ShownText
+{
+    QString where;
+    QString text;
+};
+
+std::vector<ShownText> VisibleTexts(const QWidget& window)
+{
+    std::vector<ShownText> texts;
+    const auto add = [&texts](const QWidget* widget, const QString& text) {
+        if (!text.trimmed().isEmpty())
+            texts.push_back({QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char(' ') + widget->objectName(), text});
+    };
+    for (const QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+            add(widget, button->text());
+        else if (const auto* label = qobject_cast<const QLabel*>(widget))
+            add(widget, label->text());
+        else if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+            add(widget, group->title());
+        else if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
+            for (int i = 0; i < tabs->count(); ++i)
+                add(widget, tabs->tabText(i));
+    }
+    return texts;
+}
+
+// A shown text that is still in the old language: an English table text that
+// the new language words otherwise, whole or as the label in front of a value
+// ("Elapsed: 00:12:34").
+bool InOldLanguage(const ShownText& shown, const QStringList& englishOnly)
+{
+    const QString& text = shown.text;
+    return std::any_of(englishOnly.begin(), englishOnly.end(), [&](const QString& english) {
+        const bool isLabel = english.endsWith(QLatin1Char(' ')) || english.endsWith(QLatin1Char(':'));
+        return text == english || (isLabel && text.startsWith(english));
+    });
 }
 
 class LiveMeetingWindowTest : public MeetingdSuiteTest
@@ -382,6 +429,36 @@ TEST_F(LiveMeetingWindowTest, LanguageSwitchRelabelsTheBarsButNotTheCaption)
     m_dialog->m_pTopDlg->OnCommand(M::ID_LANGUAGE_EN);
     EXPECT_EQ(FindMenuCommand(layout, M::ID_LAYOUT_VIDEO)->text(), TextOf(QStringLiteral("en_US"), "TBM_label_modeName_video"));
     EXPECT_EQ(m_dialog->m_pTopDlg->Locale(), QStringLiteral("en_US"));
+}
+
+TEST_F(LiveMeetingWindowTest, LanguageSwitchLeavesNoVisibleTextInTheOldLanguage)
+{
+    qputenv("TESSALY_DATA_DIR", qgetenv("TESSALY_SOURCE_DIR") + "/data");
+    // States that put texts on the bars: connected, the clock running, live.
+    m_dialog->m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginResult);
+    ASSERT_TRUE(WaitUntil([&] {
+        return !m_dialog->m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_START_TIME)->property("text").toString().isEmpty();
+    }, 5000)) << "the meeting clock shows nothing";
+    TakeChair();
+    m_dialog->m_pTopDlg->OnCommand(M::ID_LIVE);
+    QStringList englishOnly;
+    for (const LanguageKey& key : kLanguageKeys) {
+        const QString english = TextOf(QStringLiteral("en_US"), key.key);
+        if (!english.trimmed().isEmpty() && english != TextOf(QStringLiteral("zh_CN"), key.key))
+            englishOnly << english;
+    }
+    ASSERT_FALSE(englishOnly.isEmpty());
+    const std::vector<ShownText> before = VisibleTexts(*m_dialog);
+    ASSERT_TRUE(std::any_of(before.begin(), before.end(), [&](const ShownText& t) { return InOldLanguage(t, englishOnly); }))
+        << "the check finds nothing even in English";
+
+    m_dialog->m_pTopDlg->OnCommand(M::ID_LANGUAGE_CN);
+    QStringList left;
+    for (const ShownText& shown : VisibleTexts(*m_dialog))
+        if (InOldLanguage(shown, englishOnly))
+            left << shown.where + QStringLiteral(": ") + shown.text;
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
+    m_dialog->m_pTopDlg->OnCommand(M::ID_LANGUAGE_EN);
 }
 
 TEST_F(LiveMeetingWindowTest, NewcomerWatchesTheOwnCamerasEverybodyWatches)
