@@ -54,7 +54,10 @@ FileTransferHooks MeetingHooks(QWidget* page, std::function<void()> beforeDownlo
         if (!transfer)
             return 0;
         const int id = theApp.NextTransferID();
-        theApp.AddTransfer(id, path, ClampToInt(size), kSharedFileUpload, allUsers, static_cast<int>(receivers.size()));
+        CTransferInfo* info =
+            theApp.AddTransfer(id, path, ClampToInt(size), kSharedFileUpload, allUsers, static_cast<int>(receivers.size()));
+        // The finished upload is offered to exactly these.
+        info->m_vecReceivers.assign(receivers.begin(), receivers.end());
         AMFVariant fields = AMFVariant::MakeObject();
         fields["meetingid"] = theApp.GetMeetingID();
         fields["sender"] = theApp.GetLocalNickNameUtf8();
