@@ -24,6 +24,7 @@ constexpr int kChatReceived = 1007;
 constexpr int kChatFont = 1009;
 constexpr int kDownloadList = 1164;
 constexpr int kUploadButton = 1167;
+constexpr int kUploadList = 1165;
 constexpr int kReceiverList = 1173;
 constexpr int kDownloadLinkColumn = 4;
 
@@ -157,12 +158,7 @@ TEST_F(Journey, ABoldRedLineAndASharedFileReachTheOther)
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ann.ClickTab(Text("fileTransfer_tab_label")));
     ann.Click(QStringLiteral("CFiletransferDlg"), kUploadButton);
-    const QString fileTitle = Text("FileDialog_Title_UpLoad");
-    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(fileTitle); }, 5000)) << "no file dialog";
-    ann.Raise(fileTitle);
-    Retype(ann, shared);
-    Step(QStringLiteral("Ann chooses the file"), &ann, fileTitle);
-    ann.Key("Return");
+    // The receivers come first, then the file.
     const QString toTitle = Text("TBM_label_To").trimmed();
     ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(toTitle); }, 5000)) << "no receivers dialog";
     ann.Raise(toTitle);
@@ -172,6 +168,19 @@ TEST_F(Journey, ABoldRedLineAndASharedFileReachTheOther)
     Step(QStringLiteral("Ann ticks Bea"), &ann, toTitle);
     ann.Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(toTitle); }, 5000)) << "the receivers dialog stayed";
+    const QString fileTitle = Text("FileDialog_Title_UpLoad");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(fileTitle); }, 5000)) << "no file dialog";
+    ann.Raise(fileTitle);
+    Retype(ann, shared);
+    Step(QStringLiteral("Ann chooses the file"), &ann, fileTitle);
+    ann.Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(fileTitle); }, 5000)) << "the file dialog stayed";
+    ASSERT_TRUE(WaitUntil([&] { return !ann.Texts(QStringLiteral("CFiletransferDlg"), kUploadList).isEmpty(); }, 10000))
+        << "no upload row at Ann's";
+    EXPECT_TRUE(WaitUntil([&] {
+        return ann.Texts(QStringLiteral("CFiletransferDlg"), kUploadList).value(0).contains(Text("fileTransfer_uploadcomplete"));
+    }, 30000)) << ann.Texts(QStringLiteral("CFiletransferDlg"), kUploadList).join(QLatin1Char('|')).toStdString();
+    Step(QStringLiteral("Ann has shared the file"), &ann);
 
     bea.Raise(MeetingTitle());
     ASSERT_TRUE(bea.ClickTab(Text("fileTransfer_tab_label")));

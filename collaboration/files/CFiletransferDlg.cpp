@@ -354,6 +354,19 @@ void CFiletransferDlg::UpdateDownloadProgress(int transferId)
     }
 }
 
+void CFiletransferDlg::OnDownloadFinished(int transferId)
+{
+    // The announced size may be rounded ("12K"): the worker's word ends the row.
+    for (size_t i = 0; i < m_downloads.size(); ++i) {
+        SharedFileRow& row = m_downloads[i];
+        if (row.transferId == transferId && !row.idle) {
+            row.idle = true;
+            row.failed = false;
+            SetCell(DownloadList(), static_cast<int>(i), DownProgress, g_fileTransfer_downloadcomplete.trimmed());
+        }
+    }
+}
+
 void CFiletransferDlg::OnTransferFailed(int transferId)
 {
     for (size_t i = 0; i < m_downloads.size(); ++i) {

@@ -37,6 +37,8 @@ public:
     void UpdateUploadProgress(int transferId);
     void OnUploadFinished(int transferId, const AMFVariant& file);
     void UpdateDownloadProgress(int transferId);
+    // A download that finished whole: its row shows it and can be used again.
+    void OnDownloadFinished(int transferId);
     // A transfer that failed: its row shows it and can be used again.
     void OnTransferFailed(int transferId);
     void SetDeleteRight(bool allowed) { m_bDeleteRight = allowed; }

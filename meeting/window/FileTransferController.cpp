@@ -54,7 +54,10 @@ FileTransferHooks MeetingHooks(QWidget* page, std::function<void()> beforeDownlo
         if (!transfer)
             return 0;
         const int id = theApp.NextTransferID();
-        theApp.AddTransfer(id, path, ClampToInt(size), kSharedFileUpload, allUsers, static_cast<int>(receivers.size()));
+        CTransferInfo* info =
+            theApp.AddTransfer(id, path, ClampToInt(size), kSharedFileUpload, allUsers, static_cast<int>(receivers.size()));
+        // The finished upload is offered to exactly these.
+        info->m_vecReceivers.assign(receivers.begin(), receivers.end());
         AMFVariant fields = AMFVariant::MakeObject();
         fields["meetingid"] = theApp.GetMeetingID();
         fields["sender"] = theApp.GetLocalNickNameUtf8();
@@ -117,15 +120,22 @@ FileTransferController::FileTransferController() : m_pPage(std::make_unique<CFil
     m_pPage->SetHooks(MeetingHooks(m_pPage.get(), [this] {
         if (std::exchange(m_bListening, true))
             return;
-        CHttpTransfer::GetInstance()->m_sigDownloadFailed.Connect(this, &FileTransferController::OnDownloadFailed);
+        CHttpTransfer* transfer = CHttpTransfer::GetInstance();
+        transfer->m_sigDownloadFailed.Connect(this, &FileTransferController::OnDownloadFailed);
+        transfer->m_sigDownloadFinished.Connect(this, &FileTransferController::OnDownloadFinished);
+        transfer->m_sigDownloadProgress.Connect(this, &FileTransferController::OnDownloadProgress);
     }));
 }
 
 FileTransferController::~FileTransferController()
 {
     // Raised on the worker thread: leave before the page goes.
-    if (m_bListening)
-        CHttpTransfer::GetInstance()->m_sigDownloadFailed.Disconnect(this);
+    if (m_bListening) {
+        CHttpTransfer* transfer = CHttpTransfer::GetInstance();
+        transfer->m_sigDownloadFailed.Disconnect(this);
+        transfer->m_sigDownloadFinished.Disconnect(this);
+        transfer->m_sigDownloadProgress.Disconnect(this);
+    }
 }
 
 void FileTransferController::OnDownloadFailed(int id)
@@ -137,6 +147,31 @@ void FileTransferController::OnDownloadFailed(int id)
         [page, id] {
             if (page)
                 page->OnTransferFailed(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void FileTransferController::OnDownloadFinished(int id, std::string)
+{
+    QPointer<CFiletransferDlg> page = m_pPage.get();
+    QMetaObject::invokeMethod(
+        m_pPage.get(),
+        [page, id] {
+            if (page)
+                page->OnDownloadFinished(id);
+        },
+        Qt::QueuedConnection);
+}
+
+void FileTransferController::OnDownloadProgress(int id, int)
+{
+    // The window keeps the bytes in the transfer table; the row reads them there.
+    QPointer<CFiletransferDlg> page = m_pPage.get();
+    QMetaObject::invokeMethod(
+        m_pPage.get(),
+        [page, id] {
+            if (page)
+                page->UpdateDownloadProgress(id);
         },
         Qt::QueuedConnection);
 }

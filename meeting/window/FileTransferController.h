@@ -9,6 +9,7 @@
 #include "SharedFileAnnouncers.h"
 
 #include <memory>
+#include <string>
 
 class CFiletransferDlg;
 
@@ -28,6 +29,8 @@ public:
 
 private:
     void OnDownloadFailed(int id);
+    void OnDownloadFinished(int id, std::string name);
+    void OnDownloadProgress(int id, int bytes);
 
     std::unique_ptr<CFiletransferDlg> m_pPage;
     SharedFileAnnouncers m_announcers;

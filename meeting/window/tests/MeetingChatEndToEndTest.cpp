@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -285,7 +286,10 @@ TEST_F(MeetingChatEndToEndTest, APeersPlaceholderShowsThePictureTheTableHolds)
     const std::string line =
         "look " + ChatMessageWalker::Placeholder(7).toStdString() + " and " + ChatMessageWalker::Placeholder(8).toStdString();
     BobSays(0, line.c_str(), m_bob->Id(), "Bob", 0);
-    ASSERT_TRUE(WaitUntil([&] { return Lines(0).size() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] {
+        const QStringList lines = Lines(0);
+        return std::any_of(lines.begin(), lines.end(), [](const QString& shown) { return shown.startsWith(QStringLiteral("Bob: look")); });
+    }));
     const CMyRichEditCtrl* box = m_dialog->m_pExchangeAreaDlg->Pane(0)->ReceiveBox();
     EXPECT_EQ(box->ObjectValues(), std::vector<uint32_t>{7});
     EXPECT_TRUE(box->GetText().contains(QStringLiteral("look ") + QChar(u' ') + QStringLiteral(" and \r\n")))
@@ -301,8 +305,8 @@ TEST_F(MeetingChatEndToEndTest, ADownloadFromAStoppedServerFailsOnItsRowAndCanBe
     QByteArray bytes;
     for (int i = 0; i < 30000; ++i)
         bytes.append(static_cast<char>((i * 7) & 0xFF));
-    ASSERT_TRUE(QDir().mkpath(m_meetingd.FilePath(QStringLiteral("uploads/1001"))));
-    QFile stored(m_meetingd.FilePath(QStringLiteral("uploads/1001/plan.bin")));
+    ASSERT_TRUE(QDir().mkpath(m_meetingd.FilePath(QStringLiteral("meetingd-data/uploads/1001"))));
+    QFile stored(m_meetingd.FilePath(QStringLiteral("meetingd-data/uploads/1001/plan.bin")));
     ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
     ASSERT_EQ(stored.write(bytes), bytes.size());
     stored.close();
@@ -332,7 +336,7 @@ TEST_F(MeetingChatEndToEndTest, ADownloadFromAStoppedServerFailsOnItsRowAndCanBe
     ASSERT_TRUE(WaitUntil([&] {
         QFile file(saved);
         return file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
-    }));
+    })) << progress().toStdString();
     EXPECT_TRUE(WaitUntil([&] { return progress() == g_fileTransfer_downloadcomplete.trimmed(); })) << progress().toStdString();
 }
 
@@ -341,7 +345,7 @@ TEST_F(MeetingChatEndToEndTest, ADownloadFromAStoppedServerFailsOnItsRowAndCanBe
 TEST_F(MeetingChatEndToEndTest, AHostileFileAddressIsRefused)
 {
     JoinWithBob("1001", 52013);
-    ASSERT_TRUE(QDir().mkpath(m_meetingd.FilePath(QStringLiteral("uploads/1002"))));
+    ASSERT_TRUE(QDir().mkpath(m_meetingd.FilePath(QStringLiteral("meetingd-data/uploads/1002"))));
     CFiletransferDlg* page = m_dialog->m_pDataDlg->FilePage();
     const QString saved = m_meetingd.FilePath(QStringLiteral("hostile.bin"));
     int asked = 0;
