@@ -71,12 +71,6 @@ QString Fetch(const QString& address)
 
 TEST_F(Journey, RollCallIsAnsweredAndTheInvitationLinkBringsAThirdParticipant)
 {
-#ifdef TESSALY_JOURNEY_INSTRUMENTED
-    // Known fault: in the instrumented build the attendee's countdown takes
-    // no click on its button (the optimised build does); until it is found,
-    // this journey runs from the optimised build only.
-    GTEST_SKIP() << "the instrumented build's countdown takes no click";
-#endif
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
