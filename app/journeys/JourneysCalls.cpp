@@ -71,20 +71,13 @@ QString Fetch(const QString& address)
 
 TEST_F(Journey, RollCallIsAnsweredAndTheInvitationLinkBringsAThirdParticipant)
 {
-#ifdef TESSALY_JOURNEY_INSTRUMENTED
-    // Known fault: in the instrumented build the attendee's countdown takes
-    // no click on its button (the optimised build does); until it is found,
-    // this journey runs from the optimised build only.
-    GTEST_SKIP() << "the instrumented build's countdown takes no click";
-#endif
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
     ASSERT_TRUE(TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
 
-    // The set-up: 60 seconds typed over the offered 10, time enough for a
-    // slow (instrumented) program to show the countdown and take the click.
+    // The set-up: 20 seconds typed over the offered 10.
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {Text("TBM_label_Named")}));
     const QString rollCall = Text("CM_label_named");
@@ -95,7 +88,7 @@ TEST_F(Journey, RollCallIsAnsweredAndTheInvitationLinkBringsAThirdParticipant)
     ann.Key("End");
     for (int i = 0; i < 4; ++i)
         ann.Key("BackSpace");
-    ann.Type(QStringLiteral("60"));
+    ann.Type(QStringLiteral("20"));
     Step(QStringLiteral("Ann sets the reply time"), &ann, rollCall);
     ASSERT_TRUE(ann.ClickButton(Text("rotation_ok")));
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(rollCall); }, 5000));
@@ -103,19 +96,14 @@ TEST_F(Journey, RollCallIsAnsweredAndTheInvitationLinkBringsAThirdParticipant)
     // Bea's countdown; she reports present.
     ASSERT_TRUE(WaitUntil([&] { return bea.HasWindow(rollCall); }, 10000)) << bea.WindowTitles().join(u',').toStdString();
     Step(QStringLiteral("Bea's countdown"), &bea, rollCall);
-    // A slow machine may still be placing the window when the first click
-    // comes: click again while it stays.
-    bool reported = false;
-    for (int attempt = 0; attempt < 3 && !reported; ++attempt) {
-        bea.Raise(rollCall);
-        ASSERT_TRUE(bea.ClickButton(Text("Named_label_attend")));
-        reported = WaitUntil([&] { return !bea.HasWindow(rollCall); }, 3000);
-    }
-    ASSERT_TRUE(reported) << "Bea's countdown stays open";
+    // One click, whichever of her windows is active: the countdown belongs
+    // to her modal meeting window.
+    ASSERT_TRUE(bea.ClickButton(Text("Named_label_attend")));
+    ASSERT_TRUE(WaitUntil([&] { return !bea.HasWindow(rollCall); }, 5000)) << "Bea's countdown stays open";
 
     // When the time is up Ann sees who reported.
     const QString result = Text("CM_label_namedresult");
-    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(result); }, 80000));
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(result); }, 40000));
     const QStringList rows = ann.Texts(QStringLiteral("CNamedResultDlg"), kResultList);
     Step(QStringLiteral("Ann's roll-call result"), &ann, result);
     ASSERT_EQ(rows.size(), 2) << rows.join(u'|').toStdString();

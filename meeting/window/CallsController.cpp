@@ -65,7 +65,11 @@ void CallsController::OnRollCallItem(const AMFVariant& item)
         if (chairman != 0)
             m_door.AnswerRollCall(chairman);
     });
-    countdown->Create(nullptr, false);
+    // A window of its own owned by the meeting window: the meeting window runs
+    // application-modal, and a window outside it takes no input. Without an
+    // owner Qt ties a dialog to whatever window is active when it shows, so
+    // the click worked only while the meeting window had the focus.
+    countdown->Create(m_window.owner, false);
     CentreOn(*countdown, m_window.owner);
     countdown->show();
     countdown->raise();

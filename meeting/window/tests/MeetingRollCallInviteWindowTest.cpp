@@ -28,6 +28,7 @@
 #include <QLocalSocket>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -167,6 +168,31 @@ TEST_F(MeetingRollCallInviteWindowTest, OpenCountdownHoldsNoLaterInvokeAndRunsOu
     EXPECT_NE(first, second);
     second->GetControl<QPushButton>(IDOK)->click();
     EXPECT_EQ(Answers().size(), 1u);
+}
+
+TEST_F(MeetingRollCallInviteWindowTest, CountdownTakesAClickWhileTheModalMeetingWindowIsNotActive)
+{
+    // The program runs the meeting window application-modal; another window
+    // of the program has the focus when the roll call comes.
+    m_dialog->hide();
+    m_dialog->setWindowModality(Qt::ApplicationModal);
+    m_dialog->show();
+    QWidget elsewhere;
+    elsewhere.setWindowFlags(Qt::Tool);
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QCoreApplication::processEvents();
+
+    SendRollCall(kBob, 20);
+    CNamedDlg* countdown = Calls().Countdown();
+    ASSERT_NE(countdown, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(countdown));
+    // A click as the window system delivers it, which a window blocked by the
+    // modal meeting window never gets.
+    const QPushButton* ok = countdown->GetControl<QPushButton>(IDOK);
+    QTest::mouseClick(countdown->windowHandle(), Qt::LeftButton, {}, ok->mapTo(countdown, ok->rect().center()));
+    EXPECT_EQ(Answers().size(), 1u) << "the countdown took no click";
+    EXPECT_EQ(Calls().Countdown(), nullptr);
 }
 
 TEST_F(MeetingRollCallInviteWindowTest, ChairmansReplyTimeShowsTheResultAndEndsTheCall)
