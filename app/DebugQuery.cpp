@@ -337,18 +337,33 @@ void AnswerDom(QLocalSocket* socket, const QStringList& words, const QString& re
     const QString selector = request.section(QLatin1Char(' '), 2).trimmed();
     // The selector goes in as a JSON string: it stays a string whatever it holds.
     const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{selector}).toJson(QJsonDocument::Compact));
-    const QString script =
-        QStringLiteral("(function(s){return Array.from(document.querySelectorAll(s[0]),function(e){return e.innerText;});})(%1)")
-            .arg(quoted);
+    // Each element's text and its box in the page's CSS pixels, which the
+    // view's zoom and place turn into screen pixels for a click.
+    const QString script = QStringLiteral(
+        "(function(s){return Array.from(document.querySelectorAll(s[0]),function(e){var r=e.getBoundingClientRect();"
+        "return [e.innerText,r.left,r.top,r.width,r.height];});})(%1)")
+                               .arg(quoted);
     const QString address = view->url().toString();
     QPointer<QLocalSocket> guarded(socket);
-    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [guarded, address](const QVariant& result) {
+    QPointer<QWebEngineView> viewGuard(view);
+    view->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [guarded, viewGuard, address](const QVariant& result) {
         if (!guarded)
             return;
         QJsonArray texts;
-        for (const QVariant& text : result.toList())
-            texts.append(text.toString());
-        guarded->write(Reply({{QStringLiteral("texts"), texts}, {QStringLiteral("url"), address}}) + '\n');
+        QJsonArray rects;
+        for (const QVariant& element : result.toList()) {
+            const QVariantList fields = element.toList();
+            texts.append(fields.value(0).toString());
+            if (!viewGuard)
+                continue;
+            const double zoom = viewGuard->zoomFactor();
+            const QPoint corner = viewGuard->mapToGlobal(
+                QPoint(qRound(fields.value(1).toDouble() * zoom), qRound(fields.value(2).toDouble() * zoom)));
+            rects.append(QJsonArray{corner.x(), corner.y(), qRound(fields.value(3).toDouble() * zoom),
+                                    qRound(fields.value(4).toDouble() * zoom)});
+        }
+        guarded->write(Reply({{QStringLiteral("texts"), texts}, {QStringLiteral("rects"), rects}, {QStringLiteral("url"), address}})
+                       + '\n');
     });
 #else
     Q_UNUSED(request);
