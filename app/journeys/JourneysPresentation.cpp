@@ -249,7 +249,8 @@ TEST_F(PresentationJourney, APresentationConvertedByThePresenterShowsInStepAndAS
         return WaitUntil([&] { return m_ann->Rect(QStringLiteral("CCatchScreenDlg")).isValid(); }, 1500);
     }, 10000)) << "the screenshot button brought no overlay; windows: " << m_ann->WindowTitles().join(QStringLiteral(", ")).toStdString();
     const QRect board = m_ann->Rect(QStringLiteral("CWBDialog"));
-    const QRect cut(board.left() + board.width() / 4, board.top() + kToolbarHeight + 40, board.width() / 3, board.height() / 4);
+    // Below the slide's title box: only the slide's blue.
+    const QRect cut(board.left() + board.width() / 4, board.top() + board.height() * 3 / 5, board.width() / 3, board.height() / 4);
     m_ann->DragFrom(cut.topLeft(), cut.bottomRight());
     Step(QStringLiteral("Ann cuts a piece of the blue slide"));
     ASSERT_TRUE(WaitUntil([&] { return m_ann->ClickButton(Text("rotation_ok")); }, 5000))
