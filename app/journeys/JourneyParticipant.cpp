@@ -65,6 +65,7 @@ bool JourneyParticipant::Start(const QStringList& arguments, const QString& loca
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
                        QStringLiteral("tessaly.meeting.join.info=true\ntessaly.meeting.presence.info=true"));
+    environment.insert(m_environment);
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(BinDir() + QStringLiteral("/tessaly"), arguments);

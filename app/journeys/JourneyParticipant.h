@@ -27,6 +27,8 @@ public:
     QString Home() const { return m_home.path(); }
     // The web server the login dialog offers (the profile's tessaly.ini).
     void SetDefaultWebServer(quint16 port);
+    // A variable of the program's environment, set before Start.
+    void SetEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
     // Starts the program; locale like "en_US" ("" keeps English).
     bool Start(const QStringList& arguments, const QString& locale = QString());
     pid_t Pid() const;
@@ -77,4 +79,5 @@ private:
     QTemporaryDir m_home;
     QProcess m_process;
     QString m_output;
+    QProcessEnvironment m_environment;
 };

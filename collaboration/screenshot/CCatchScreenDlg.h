@@ -20,6 +20,8 @@ class QPushButton;
 
 class CCatchScreenDlg : public QDialog
 {
+    Q_OBJECT
+
 public:
     struct Host {
         QString picturesFolder;

@@ -287,6 +287,8 @@
             document.getElementById(id).disabled = !drawing;
         });
         document.getElementById('open').disabled = !state.canOpen;
+        // The screenshot goes up as a document: the same right as opening one.
+        document.getElementById('screen').disabled = !state.canOpen;
         document.getElementById('operate').disabled = state.control === 1;
     }
 
@@ -310,6 +312,7 @@
     });
     document.getElementById('open').addEventListener('click', function () { flashExternal.call('OpenFile'); });
     document.getElementById('operate').addEventListener('click', function () { flashExternal.call('RequestOperate'); });
+    document.getElementById('screen').addEventListener('click', function () { flashExternal.call('CatchScreen'); });
     document.getElementById('max').addEventListener('click', function () { flashExternal.call('OnWBMaxSize'); });
     stage.addEventListener('scroll', function () {
         if (canDraw() && !state.scrolling) flashExternal.call('OnWBScroll', stage.scrollLeft, stage.scrollTop);
@@ -391,7 +394,6 @@
         return (state.shapes[key(state.doc.m_FileID, state.doc.m_curPageNum)] || []).length;
     });
 
-    document.getElementById('screen').title = 'Screenshots come later';
     // The whiteboard's first page until the host shows another.
     showDoc({m_FileID: 0, m_DocType: 1, m_PageCount: 1, m_curPageNum: 1, m_FileType: '.baiban'});
     applyTexts();
