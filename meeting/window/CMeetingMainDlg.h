@@ -448,7 +448,7 @@ public:
     std::unique_ptr<LiveMeetingController> m_pLive;
     // The full-screen video panel and the language switch.
     std::unique_ptr<DisplayController> m_pDisplay;
-    // Wiring rows 13, 3, 20, 21, 22 and the follow items (MeetingMainDlgLive.cpp).
+    // Wiring rows 13, 3, 20, 21 and 22 (MeetingMainDlgLive.cpp).
     void StartLiveMeeting(int barState);
     void ServerRecord();
     void OnFollowLayoutCommand(std::string name, bool on);
