@@ -1,11 +1,11 @@
 #pragma once
-// The meeting window (template 102): owner of the child panels, the media
-// client's event sink, and the view of the meeting's session. The meeting's
-// state and the dispatch of invokes and bus items are m_Session's
-// (session/meeting/MeetingSession); it sends through one door (m_Door,
-// session/door). Concerns with rules of their own are objects the window
-// owns: the join and the web replies (m_Join), the right updaters
-// (m_Rights). Its methods are spread over files by concern:
+// The meeting window (template 102): owner of the child panels and the view
+// of the meeting's session. The meeting's state and the dispatch of invokes
+// and bus items are m_Session's (session/meeting/MeetingSession); it sends
+// through one door (m_Door, session/door). Concerns with rules of their own
+// are objects the window owns: the join and the web replies (m_Join), the
+// right updaters (m_Rights), the floor (m_Floor), the media client's event
+// sink (m_Sink). Its methods are spread over files by concern:
 //   CMeetingMainDlg.cpp           construction, initialisation, keys, leaving, teardown
 //   MeetingJoin.cpp               (MeetingJoin) configuration, properties, server choice,
 //                                 connecting, web-service replies by method name
@@ -448,7 +448,7 @@ public:
     std::unique_ptr<LiveMeetingController> m_pLive;
     // The full-screen video panel and the language switch.
     std::unique_ptr<DisplayController> m_pDisplay;
-    // Wiring rows 13, 3, 20, 21, 22 and the follow items (MeetingMainDlgLive.cpp).
+    // Wiring rows 13, 3, 20, 21 and 22 (MeetingMainDlgLive.cpp).
     void StartLiveMeeting(int barState);
     void ServerRecord();
     void OnFollowLayoutCommand(std::string name, bool on);

@@ -1,5 +1,6 @@
 #include "CTopDlg.h"
 
+#include "CMeetingApp.h"
 #include "IMeetingCore.h"
 #include "CToolTipCtrlEx.h"
 #include "LanguageTexts.h"
