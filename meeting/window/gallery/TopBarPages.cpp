@@ -83,8 +83,10 @@ GALLERY_PAGE("menu-top-bar")
     ShotMenu(context, QStringLiteral("layout"), bar.Menu(M::IDR_LAYOUT));
     ShotMenu(context, QStringLiteral("language"), bar.Menu(M::IDR_LANGUAGE));
     // The full-screen item shows only with two monitors.
-    theApp.m_nMonitorCount = 2;
-    CTopDlg twoMonitors;
+    TestMeetingCore twoMonitorCore;
+    ResetFeatures(twoMonitorCore, 0);
+    twoMonitorCore.m_nMonitorCount = 2;
+    CTopDlg twoMonitors(twoMonitorCore);
     twoMonitors.Create(nullptr, false);
     twoMonitors.ApplyProductType();
     twoMonitors.SetRecordRight(true);
