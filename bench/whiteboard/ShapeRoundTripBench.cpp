@@ -141,12 +141,15 @@ double Percentile(std::vector<double> samples, double share)
     return samples[std::min(samples.size() - 1, static_cast<size_t>(share * double(samples.size())))];
 }
 
-// meetingd lets a connection send 200 commands a second: both loops keep
-// under it the same way.
+// A stroke every 30 ms, in both loops: faster than anyone draws and well
+// under the 200 commands a second meetingd lets a connection send, and each
+// stroke is timed on its own rather than behind the last one's frames.
+constexpr int kStrokeIntervalMs = 30;
+
 void Pace()
 {
     QEventLoop pause;
-    QTimer::singleShot(6, &pause, &QEventLoop::quit);
+    QTimer::singleShot(kStrokeIntervalMs, &pause, &QEventLoop::quit);
     pause.exec();
 }
 

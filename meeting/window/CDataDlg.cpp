@@ -721,6 +721,28 @@ unsigned CDataDlg::GetWebPageSharerId() const
     return m_pShareIE ? static_cast<unsigned>(m_pShareIE->GetSharerId()) : 0;
 }
 
+void CDataDlg::OfferWebPageToDriver(bool holder)
+{
+    QWidget* page = Page(DataPage::ShareIE);
+    if (!page || !m_pShareIE)
+        return;
+    if (holder) {
+        if (FindTab(page) < 0)
+            InsertTab(page, g_MRC_Tab_web, TabCount());
+        m_pShareIE->SetOperateMode(true);
+        return;
+    }
+    m_pShareIE->SetOperateMode(false);
+    if (m_pShareIE->GetSharerId() == 0)
+        RemoveTab(page);
+}
+
+void CDataDlg::MarkOwnWebPage(unsigned localId)
+{
+    if (m_pShareIE)
+        m_pShareIE->SetSharerId(static_cast<int>(localId));
+}
+
 // --- bus items and features ---
 
 void CDataDlg::FollowTabSelection(int index)

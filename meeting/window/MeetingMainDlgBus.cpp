@@ -309,6 +309,14 @@ void CMeetingMainDlg::PlayBackgroundMusic(bool on)
 void CMeetingMainDlg::OnShareIEItem(AMFVariant& item)
 {
     const uint32_t sender = item["senderID"].AsUInt();
+    // The own page coming back: the driver's panel already shows it and stays
+    // his to drive; the server's word makes him its sharer.
+    if (sender != 0 && sender == m_Session.LocalUserID() && !m_Session.m_bReplayingBus) {
+        m_Session.m_bSharingWeb = true;
+        if (m_pDataDlg)
+            m_pDataDlg->MarkOwnWebPage(sender);
+        return;
+    }
     const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(sender);
     const int control = participant ? participant->GetControlStatus() : 0;
     if (m_pDataDlg && DataAreaController::MayShareWebPage(m_Session.m_bReplayingBus, sender, m_Session.m_nChairmanID, control))

@@ -139,6 +139,8 @@ void CMeetingMainDlg::OnControlChanged(uint32_t userId, int oldStatus, int newSt
         if (m_pDataDlg)
             m_pDataDlg->StopAppSharing();
     }
+    if (m_pDataDlg && theApp.m_bUseShareWeb && (oldStatus == 1) != (newStatus == 1))
+        m_pDataDlg->OfferWebPageToDriver(newStatus == 1);
     if (m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = static_cast<uint32_t>(newStatus);
