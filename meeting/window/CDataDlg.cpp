@@ -696,6 +696,8 @@ void CDataDlg::ShowSharedWebPage(const QString& address, unsigned sharerId)
         return;
     }
     AddTab(page, g_MRC_Tab_web);
+    // The page joins the area after its last layout: it takes the tab's room now.
+    Layout();
     m_pShareIE->SetSharerId(static_cast<int>(sharerId));
     // The first page of the process goes through Navigate, so that the
     // follower's address edit shows the sharer's address; later ones open.
@@ -727,8 +729,10 @@ void CDataDlg::OfferWebPageToDriver(bool holder)
     if (!page || !m_pShareIE)
         return;
     if (holder) {
-        if (FindTab(page) < 0)
+        if (FindTab(page) < 0) {
             InsertTab(page, g_MRC_Tab_web, TabCount());
+            Layout();
+        }
         m_pShareIE->SetOperateMode(true);
         return;
     }
