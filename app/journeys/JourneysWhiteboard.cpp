@@ -1,11 +1,15 @@
 // The whiteboard as two users use it: Ann takes the data control and draws a
 // red stroke; Bea's whiteboard shows it. Ann turns to a new page and Bea's
 // board follows to the empty page; Ann turns back and Bea sees the stroke
-// again. Cid, joining later, finds the page and the stroke at once.
+// again. Cid, joining later, finds the page and the stroke at once. The
+// holder of the data control shares a web page; the other follows it
+// read-only.
 
 #include "Journey.h"
 
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 
 namespace {
 
@@ -100,4 +104,72 @@ TEST_F(Journey, AWhiteboardPageAndDrawingReachTheOthers)
     EXPECT_TRUE(WaitUntil([&] { return RedOnBoard(cid, m_display) > kStroke; }, 20000))
         << "the late joiner does not see the stroke";
     Step(QStringLiteral("Cid joins and sees the stroke"), &cid);
+}
+
+namespace {
+
+constexpr int kShareIEAddressEdit = 1286;
+
+// The title of the page a participant's shared-page panel shows, empty while
+// it shows none.
+QString SharedPageTitle(JourneyParticipant& participant)
+{
+    const QJsonArray titles = participant.Ask(QStringLiteral("dom CShareIEDlg title"))[QStringLiteral("texts")].toArray();
+    return titles.isEmpty() ? QString() : titles.first().toString();
+}
+
+// A point on the page's link, which fills the lower part of meetingd's shared pages.
+QPoint OnTheLink(JourneyParticipant& participant)
+{
+    const QRect panel = participant.Rect(QStringLiteral("CShareIEDlg"));
+    return {panel.center().x(), panel.top() + panel.height() * 3 / 4};
+}
+
+} // namespace
+
+TEST_F(Journey, TheControlHolderSharesAWebPageThatTheOtherFollowsReadOnly)
+{
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    const QString webTab = Text("MRC_Tab_web");
+    EXPECT_FALSE(ann.HasTab(webTab)) << "the page is offered only to the holder of the data control";
+
+    // Ann takes the data control: the shared page's tab is hers to drive.
+    ann.Raise(MeetingTitle());
+    ann.Click(QStringLiteral("CTopDlg"), kControlButton);
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasTab(webTab); }, 30000)) << "the holder gets no web page tab";
+    ASSERT_TRUE(ann.ClickTab(webTab));
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CShareIEDlg"), kShareIEAddressEdit).isValid(); }, 10000));
+    ann.Click(QStringLiteral("CShareIEDlg"), kShareIEAddressEdit);
+    ann.Type(QStringLiteral("http://127.0.0.1:%1/sharing/index.html").arg(HttpPort()));
+    ann.Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return SharedPageTitle(ann) == QLatin1String("Shared page one"); }, 20000))
+        << "Ann's page did not load";
+    Step(QStringLiteral("Ann shares a page"), &ann);
+
+    // Bea's data area opens the page on a tab of its own.
+    ASSERT_TRUE(WaitUntil([&] {
+        bea.Raise(MeetingTitle());
+        return SharedPageTitle(bea) == QLatin1String("Shared page one");
+    }, 20000)) << "Bea does not follow the shared page";
+    Step(QStringLiteral("Bea follows the page"), &bea);
+
+    // Bea's click on the page's link goes nowhere: she follows read-only.
+    bea.Raise(MeetingTitle());
+    bea.ClickAt(OnTheLink(bea));
+    EXPECT_FALSE(WaitUntil([&] { return SharedPageTitle(bea) != QLatin1String("Shared page one"); }, 3000))
+        << "the follower's own click navigated";
+    Step(QStringLiteral("Bea's click is cancelled"), &bea);
+
+    // Ann's click on the same link takes both to the second page.
+    ann.Raise(MeetingTitle());
+    ann.ClickAt(OnTheLink(ann));
+    ASSERT_TRUE(WaitUntil([&] { return SharedPageTitle(ann) == QLatin1String("Shared page two"); }, 15000))
+        << "the driver's click did not navigate";
+    EXPECT_TRUE(WaitUntil([&] {
+        bea.Raise(MeetingTitle());
+        return SharedPageTitle(bea) == QLatin1String("Shared page two");
+    }, 15000)) << "Bea does not follow the driver's next page";
+    Step(QStringLiteral("Bea follows to the second page"), &bea);
 }

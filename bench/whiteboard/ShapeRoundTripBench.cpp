@@ -1,14 +1,19 @@
 // One pen stroke a round: drawn in A's whiteboard movie, sent by A through
 // meetingd, shown in B's and C's movies; timed from A's movie reporting the
-// stroke to each arrival (the movie has drawn it when a script handed to
-// the page after the call has run).
-// Beside it the same record relayed from A to B and C without movies. The
-// movies are the real page from meetingd in WebEngine, offscreen:
+// stroke to each arrival (the movie has drawn it when it answers the call
+// that hands it the shape).
+// The reference is the same record sent by A through the same server call
+// ("ServerFunc_WBChange", which keeps it and hands it on) and read by B and
+// C, without movies: the ratio is what the movies add. Beside the figures,
+// net_p50_ms and net_p99_ms tell how much of the movies' time is the
+// server's part of the way. The movies are the real page from meetingd in
+// WebEngine, offscreen:
 //   QTWEBENGINE_DISABLE_SANDBOX=1 QT_QPA_PLATFORM=offscreen build/bench/whiteboard_shape_bench
 
 #include "BenchRow.h"
 #include "CShockwaveflash1.h"
 #include "CWBDialog.h"
+#include "FlashXml.h"
 #include "IWhiteboardOutbox.h"
 #include "MeetingdProcess.h"
 #include "TestParticipant.h"
@@ -17,8 +22,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
@@ -36,10 +43,15 @@ constexpr int kRounds = 200;
 bool Wait(const std::function<bool()>& done, int limitMs)
 {
     QDeadlineTimer deadline(limitMs);
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(limitMs);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Sleeps until something arrives: a spinning loop would take a core
+        // from the pages' processes it is waiting for.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -129,6 +141,18 @@ double Percentile(std::vector<double> samples, double share)
     return samples[std::min(samples.size() - 1, static_cast<size_t>(share * double(samples.size())))];
 }
 
+// A stroke every 30 ms, in both loops: faster than anyone draws and well
+// under the 200 commands a second meetingd lets a connection send, and each
+// stroke is timed on its own rather than behind the last one's frames.
+constexpr int kStrokeIntervalMs = 30;
+
+void Pace()
+{
+    QEventLoop pause;
+    QTimer::singleShot(kStrokeIntervalMs, &pause, &QEventLoop::quit);
+    pause.exec();
+}
+
 void Report(benchmark::State& state, const std::vector<double>& milliseconds)
 {
     state.counters["p50_ms"] = Percentile(milliseconds, 0.50);
@@ -144,6 +168,7 @@ void BM_ShapeBetweenMovies(benchmark::State& state)
     }
     QWebEngineView* view = meeting.boards[0].dialog->Flash()->findChild<QWebEngineView*>();
     std::vector<double> samples;
+    std::vector<double> network;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             meeting.sender.reportedAt = -1;
@@ -156,21 +181,32 @@ void BM_ShapeBetweenMovies(benchmark::State& state)
                 state.SkipWithError("the stroke did not leave A's movie");
                 return;
             }
-            int shown = 0;
+            // B's and C's programs each take their copy as it comes; here one
+            // thread reads both before either movie gets its copy, so that C's
+            // time does not include B's movie.
+            std::array<RtmpCommand, 3> changes;
             for (size_t i = 1; i < meeting.boards.size(); ++i) {
-                RtmpCommand change;
-                if (!meeting.boards[i].participant->WaitFor("ClientFunc_SharpsChange", change, 10000)) {
+                if (!meeting.boards[i].participant->WaitFor("ClientFunc_SharpsChange", changes[i], 10000)
+                    || changes[i].arguments.empty()) {
                     state.SkipWithError("the stroke did not arrive");
                     return;
                 }
-                Board& board = meeting.boards[i];
-                board.dialog->CallFlash("OnShapeChange", CallParameters({change.arguments[0]}));
-                // The call returns at once; a page runs its scripts in order,
-                // so this one's answer comes once the shape is drawn.
+                network.push_back(double(meeting.clock.nsecsElapsed() - meeting.sender.reportedAt) / 1e6);
+            }
+            int shown = 0;
+            for (size_t i = 1; i < meeting.boards.size(); ++i) {
+                // What the whiteboard page sends for "OnShapeChange", with the
+                // movie's answer: it comes once the movie has drawn the shape.
+                // (The movie's arguments are a plain array: CallParameters
+                // would put an invoke's command object first.)
+                AMFVariant arguments = AMFVariant::MakeArray();
+                arguments.PushToArray(changes[i].arguments[0]);
+                const QString request = QString::fromStdString(BuildFlashInvoke("OnShapeChange", arguments));
                 const qint64 reportedAt = meeting.sender.reportedAt;
-                board.dialog->Flash()->findChild<QWebEngineView*>()->page()->runJavaScript(
-                    QStringLiteral("0"), [&samples, &shown, &meeting, reportedAt](const QVariant&) {
-                        samples.push_back(double(meeting.clock.nsecsElapsed() - reportedAt) / 1e6);
+                meeting.boards[i].dialog->Flash()->PostCall(
+                    request, [&samples, &shown, &meeting, reportedAt](const QString& answer) {
+                        if (answer == QLatin1String("<true />"))
+                            samples.push_back(double(meeting.clock.nsecsElapsed() - reportedAt) / 1e6);
                         ++shown;
                     });
             }
@@ -178,11 +214,16 @@ void BM_ShapeBetweenMovies(benchmark::State& state)
                 state.SkipWithError("the stroke was not drawn");
                 return;
             }
-            // meetingd lets a connection send 200 commands a second.
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (samples.size() != network.size()) {
+                state.SkipWithError("a movie refused the stroke");
+                return;
+            }
+            Pace();
         }
     }
     Report(state, samples);
+    state.counters["net_p50_ms"] = Percentile(network, 0.50);
+    state.counters["net_p99_ms"] = Percentile(network, 0.99);
 }
 
 void BM_ShapeRelayedWithoutMovies(benchmark::State& state)
@@ -205,26 +246,27 @@ void BM_ShapeRelayedWithoutMovies(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             const qint64 sentAt = meeting.clock.nsecsElapsed();
-            meeting.boards[0].participant->Call("ServerFunc_CallClientFunc",
-                                                CallParameters({"ClientFunc_WBScroll", 0u, record}));
+            meeting.boards[0].participant->Call("ServerFunc_WBChange", CallParameters({record}));
             for (size_t i = 1; i < meeting.boards.size(); ++i) {
-                RtmpCommand relayed;
-                if (!meeting.boards[i].participant->WaitFor("ClientFunc_WBScroll", relayed, 10000)) {
-                    state.SkipWithError("the relayed record did not arrive");
+                RtmpCommand change;
+                if (!meeting.boards[i].participant->WaitFor("ClientFunc_SharpsChange", change, 10000)) {
+                    state.SkipWithError("the record did not arrive");
                     return;
                 }
                 samples.push_back(double(meeting.clock.nsecsElapsed() - sentAt) / 1e6);
             }
+            Pace();
         }
     }
     Report(state, samples);
 }
+
 
 } // namespace
 
 BENCHMARK(BM_ShapeBetweenMovies)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_ShapeRelayedWithoutMovies)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
-TESSALY_BENCH_ROW("A whiteboard stroke from one movie to two others through meetingd, p99, against the same record relayed without movies",
+TESSALY_BENCH_ROW("A whiteboard stroke from one movie to two others through meetingd, p99, against the same record sent the same way without movies",
                   "BM_ShapeBetweenMovies/iterations:1/real_time", "BM_ShapeRelayedWithoutMovies/iterations:1/real_time",
                   "p99_ms", "ours/ref", "< 3");

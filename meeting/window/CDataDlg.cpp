@@ -696,6 +696,8 @@ void CDataDlg::ShowSharedWebPage(const QString& address, unsigned sharerId)
         return;
     }
     AddTab(page, g_MRC_Tab_web);
+    // The page joins the area after its last layout: it takes the tab's room now.
+    Layout();
     m_pShareIE->SetSharerId(static_cast<int>(sharerId));
     // The first page of the process goes through Navigate, so that the
     // follower's address edit shows the sharer's address; later ones open.
@@ -719,6 +721,30 @@ void CDataDlg::CloseSharedWebPage()
 unsigned CDataDlg::GetWebPageSharerId() const
 {
     return m_pShareIE ? static_cast<unsigned>(m_pShareIE->GetSharerId()) : 0;
+}
+
+void CDataDlg::OfferWebPageToDriver(bool holder)
+{
+    QWidget* page = Page(DataPage::ShareIE);
+    if (!page || !m_pShareIE)
+        return;
+    if (holder) {
+        if (FindTab(page) < 0) {
+            InsertTab(page, g_MRC_Tab_web, TabCount());
+            Layout();
+        }
+        m_pShareIE->SetOperateMode(true);
+        return;
+    }
+    m_pShareIE->SetOperateMode(false);
+    if (m_pShareIE->GetSharerId() == 0)
+        RemoveTab(page);
+}
+
+void CDataDlg::MarkOwnWebPage(unsigned localId)
+{
+    if (m_pShareIE)
+        m_pShareIE->SetSharerId(static_cast<int>(localId));
 }
 
 // --- bus items and features ---

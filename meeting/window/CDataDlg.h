@@ -155,6 +155,13 @@ public:
     void ShowSharedWebPage(const QString& address, unsigned sharerId);
     void CloseSharedWebPage();
     unsigned GetWebPageSharerId() const;
+    // The local participant took (true) or lost the data control in a meeting
+    // that shares web pages: the holder gets the page's tab to drive, added
+    // behind the others without taking the selection; a holder who loses the
+    // control keeps only a page someone shares, read-only.
+    void OfferWebPageToDriver(bool holder);
+    // The server sent the local participant's own page back: he is its sharer.
+    void MarkOwnWebPage(unsigned localId);
 
     // --- bus items and features ---
     void FollowTabSelection(int index);

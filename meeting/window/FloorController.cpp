@@ -107,6 +107,8 @@ void FloorController::OnControlChanged(uint32_t userId, int oldStatus, int newSt
         if (m_window.m_pDataDlg)
             m_window.m_pDataDlg->StopAppSharing();
     }
+    if (m_window.m_pDataDlg && theApp.m_bUseShareWeb && (oldStatus == 1) != (newStatus == 1))
+        m_window.m_pDataDlg->OfferWebPageToDriver(newStatus == 1);
     if (m_window.m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = static_cast<uint32_t>(newStatus);

@@ -151,6 +151,14 @@ struct BusItemEffects
     static void OnShareIEItem(D& window, AMFVariant& item)
     {
         const uint32_t sender = item["senderID"].AsUInt();
+        // The own page coming back: the driver's panel already shows it and stays
+        // his to drive; the server's word makes him its sharer.
+        if (sender != 0 && sender == window.m_Session.LocalUserID() && !window.m_Session.m_bReplayingBus) {
+            window.m_Session.m_bSharingWeb = true;
+            if (window.m_pDataDlg)
+                window.m_pDataDlg->MarkOwnWebPage(sender);
+            return;
+        }
         const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(sender);
         const int control = participant ? participant->GetControlStatus() : 0;
         if (window.m_pDataDlg && DataAreaController::MayShareWebPage(window.m_Session.m_bReplayingBus, sender, window.m_Session.m_nChairmanID, control))

@@ -146,4 +146,16 @@ bool CShockwaveflash1::PostCall(const QString& request) {
     return true;
 }
 
+bool CShockwaveflash1::PostCall(const QString& request, std::function<void(const QString& answer)> answered) {
+    if (QThread::currentThread() != thread()) {
+        qCWarning(lcFlash) << "movie call from another thread refused";
+        return false;
+    }
+    m_pPage->runJavaScript(InvokeScript(request), QWebEngineScript::MainWorld,
+                           [answered = std::move(answered)](const QVariant& result) {
+                               if (answered) answered(result.typeId() == QMetaType::QString ? result.toString() : QString());
+                           });
+    return true;
+}
+
 void CShockwaveflash1::SetCallTimeout(int milliseconds) { m_nCallTimeoutMs = milliseconds > 0 ? milliseconds : 1; }

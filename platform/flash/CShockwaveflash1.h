@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QWebEngineView;
 class FlashHostObject;
 class FlashMoviePage;
@@ -53,6 +55,9 @@ public:
     // and waited-for calls reach the movie in the order they were made.
     // False when the caller is not on the control's thread.
     bool PostCall(const QString& request);
+    // The same, and answered gets the answer (empty when the call failed)
+    // once the movie has run the call; never when the control goes first.
+    bool PostCall(const QString& request, std::function<void(const QString& answer)> answered);
 
     void SetCallTimeout(int milliseconds);
     int GetCallTimeout() const { return m_nCallTimeoutMs; }

@@ -33,8 +33,8 @@ constexpr qint64 kLiveMeetingId = 1002;
 constexpr qint64 kLiveMeetingNumber = 801002;
 constexpr qint64 kLiveRecordId = 2;
 constexpr qint64 kLiveSerial = 52014;
-// Every tool on but auto-chair, telephone, H.323, shared web page and background music.
-constexpr const char* kDemoFeatures = "1111111111110011110000";
+// Every tool on but auto-chair, telephone, H.323 and background music.
+constexpr const char* kDemoFeatures = "1111111111110011110100";
 // The second meeting also calls telephones and H.323 terminals through the
 // simulated gateway: characters 21 and 22 (the 23rd character turns H.323 on).
 constexpr const char* kLiveFeatures = "11111111111100111100011";

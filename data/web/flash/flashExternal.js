@@ -77,40 +77,98 @@
         return xml + '</arguments></invoke>';
     }
 
-    function childElements(node) {
-        var list = [];
-        for (var child = node.firstChild; child; child = child.nextSibling) {
-            if (child.nodeType === Node.ELEMENT_NODE) list.push(child);
+    // The host's request, read by hand: a DOMParser document per call cost
+    // milliseconds of the page's thread, and a whiteboard gets a call for
+    // every shape a peer draws. It reads what the host writes: elements,
+    // quoted attributes, text, the five named entities and character
+    // references. Anything else (comments, CDATA, doctypes, a stray '<' or
+    // '&') fails the call, as a parser error did.
+    var TOKEN = /<(\/?)([A-Za-z_][\w.\-]*)((?:\s+[A-Za-z_][\w.\-]*\s*=\s*(?:"[^"<]*"|'[^'<]*'))*)\s*(\/?)>|([^<]+)|(<)/g;
+    var ATTRIBUTE = /([A-Za-z_][\w.\-]*)\s*=\s*(?:"([^"<]*)"|'([^'<]*)')/g;
+    var ENTITY = /&(?:(amp|lt|gt|quot|apos)|#([0-9]{1,7})|#x([0-9A-Fa-f]{1,6}));|&/g;
+    var DECLARATION = /^\s*<\?xml(?:\s+[A-Za-z_][\w.\-]*\s*=\s*(?:"[^"<]*"|'[^'<]*'))*\s*\?>/;
+    var NAMED = {amp: '&', lt: '<', gt: '>', quot: '"', apos: "'"};
+    // Deeper nesting than any call needs is refused rather than walked.
+    var MAX_DEPTH = 64;
+
+    function decodeText(text) {
+        var failed = false;
+        var out = text.replace(ENTITY, function (all, name, decimal, hex) {
+            if (name) return NAMED[name];
+            var code = decimal ? parseInt(decimal, 10) : hex ? parseInt(hex, 16) : -1;
+            if (code < 0 || code > 0x10FFFF) {
+                failed = true;
+                return '';
+            }
+            return String.fromCodePoint(code);
+        });
+        return failed ? null : out;
+    }
+
+    // The one root element as {name, attrs, children, text}, or null.
+    function parseXml(xml) {
+        var text = xml.replace(DECLARATION, '');
+        var root = {name: '', attrs: null, children: [], text: ''};
+        var stack = [root];
+        var match;
+        TOKEN.lastIndex = 0;
+        while ((match = TOKEN.exec(text)) !== null) {
+            var top = stack[stack.length - 1];
+            if (match[6]) return null;
+            if (match[5] !== undefined) {
+                var content = decodeText(match[5]);
+                if (content === null) return null;
+                top.text += content;
+                continue;
+            }
+            if (match[1]) {
+                if (match[3] || match[4] || stack.length === 1 || top.name !== match[2]) return null;
+                stack.pop();
+                continue;
+            }
+            var element = {name: match[2], attrs: Object.create(null), children: [], text: ''};
+            var attribute;
+            ATTRIBUTE.lastIndex = 0;
+            while ((attribute = ATTRIBUTE.exec(match[3])) !== null) {
+                var value = decodeText(attribute[2] !== undefined ? attribute[2] : attribute[3]);
+                if (value === null) return null;
+                element.attrs[attribute[1]] = value;
+            }
+            top.children.push(element);
+            if (!match[4]) {
+                if (stack.length > MAX_DEPTH) return null;
+                stack.push(element);
+            }
         }
-        return list;
+        if (stack.length !== 1 || root.children.length !== 1 || root.text.trim() !== '') return null;
+        return root.children[0];
     }
 
     function readValue(element) {
-        switch (element.nodeName) {
+        switch (element.name) {
         case 'string':
-            return element.textContent;
+            return element.text;
         case 'number':
-            return parseFloat(element.textContent) || 0;
+            return parseFloat(element.text) || 0;
         case 'int':
-            return parseInt(element.textContent, 10) || 0;
+            return parseInt(element.text, 10) || 0;
         case 'true':
             return true;
         case 'false':
             return false;
         case 'array':
             var items = [];
-            childElements(element).forEach(function (property) {
-                childElements(property).forEach(function (item) {
+            element.children.forEach(function (property) {
+                property.children.forEach(function (item) {
                     items.push(readValue(item));
                 });
             });
             return items;
         case 'object':
             var members = {};
-            childElements(element).forEach(function (property) {
-                var values = childElements(property);
-                if (property.nodeName === 'property' && values.length > 0 && property.hasAttribute('id')) {
-                    members[property.getAttribute('id')] = readValue(values[0]);
+            element.children.forEach(function (property) {
+                if (property.name === 'property' && property.children.length > 0 && 'id' in property.attrs) {
+                    members[property.attrs.id] = readValue(property.children[0]);
                 }
             });
             return members;
@@ -122,20 +180,19 @@
     // The host's CallFunction lands here: request XML in, answer XML out.
     // An empty answer tells the host the call failed.
     function invokeFromHost(xml) {
-        var doc = new DOMParser().parseFromString(String(xml), 'application/xml');
-        var root = doc.documentElement;
-        if (!root || root.nodeName !== 'invoke' || doc.getElementsByTagName('parsererror').length > 0) {
+        var root = parseXml(String(xml));
+        if (!root || root.name !== 'invoke') {
             return '';
         }
-        var name = root.getAttribute('name');
+        var name = 'name' in root.attrs ? root.attrs.name : null;
         var fn = name !== null ? callbacks[name] : undefined;
         if (typeof fn !== 'function') {
             return '';
         }
         var args = [];
-        childElements(root).forEach(function (child) {
-            if (child.nodeName === 'arguments' && args.length === 0) {
-                args = childElements(child).map(readValue);
+        root.children.forEach(function (child) {
+            if (child.name === 'arguments' && args.length === 0) {
+                args = child.children.map(readValue);
             }
         });
         try {

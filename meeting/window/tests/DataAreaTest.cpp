@@ -274,6 +274,30 @@ TEST_F(DataAreaTest, SharedWebPageOpensOnceForHttpAddressesOnly)
     ExpectShown(0);
 }
 
+TEST_F(DataAreaTest, TheControlHolderGetsTheWebPageToDriveAndLosesItWithTheControl)
+{
+    Open();
+    m_area->OfferWebPageToDriver(true);
+    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 6) << "behind the others";
+    ExpectShown(0);
+    m_area->OfferWebPageToDriver(true);
+    EXPECT_EQ(m_area->TabCount(), 7) << "one tab however often the control comes";
+    EXPECT_EQ(m_shareIE.calls, (std::vector<std::string>{"driving", "driving"}));
+    // The control goes before anything was shared: the tab goes with it.
+    m_area->OfferWebPageToDriver(false);
+    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), -1);
+    EXPECT_EQ(m_shareIE.calls.back(), "following");
+    // Another's page stays, read-only, when the control goes.
+    m_area->ShowSharedWebPage(QStringLiteral("http://example.org/"), 7);
+    m_area->OfferWebPageToDriver(true);
+    m_area->OfferWebPageToDriver(false);
+    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 6);
+    EXPECT_EQ(m_shareIE.calls.back(), "following");
+    // The own page coming back from the server names its sharer.
+    m_area->MarkOwnWebPage(3);
+    EXPECT_EQ(m_area->GetWebPageSharerId(), 3u);
+}
+
 TEST_F(DataAreaTest, WhiteboardCallsReachTheMovieAndItsSignalsTheArea)
 {
     Open();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <thread>
 
 
@@ -71,6 +73,12 @@ TEST_F(MovieHostTest, MovieAnswersCallsAndCallsBack) {
                              "<property id=\"5\"><object><property id=\"n\"><number>5</number></property>"
                              "<property id=\"t\"><string>x&#x09;y</string></property></object></property></array>"));
 
+    // An XML declaration, character references and single-quoted attributes read as XML reads them.
+    EXPECT_EQ(host->CallFunction(QStringLiteral(
+                  "<?xml version=\"1.0\"?><invoke name='echo'><arguments><string>&#65;&#x42;&apos;</string>"
+                  "</arguments></invoke>")),
+              QStringLiteral("<array><property id=\"0\"><string>AB&apos;</string></property></array>"));
+
     EXPECT_EQ(host->CallFunction(QStringLiteral(
                   "<invoke name=\"ping\" returntype=\"xml\"><arguments><string>x&amp;y</string></arguments></invoke>")),
               QStringLiteral("<string>sent</string>"));
@@ -106,6 +114,14 @@ TEST_F(MovieHostTest, FailedCallsAnswerEmpty) {
         {"not a request", "<object><property id=\"a\"><null /></property></object>"},
         {"malformed request", "<invoke name=\"add\" returntype=\"xml\"><arguments>"},
         {"empty request", ""},
+        {"mismatched end", "<invoke name=\"add\"><arguments><number>1</string></arguments></invoke>"},
+        {"two roots", "<invoke name=\"add\"><arguments /></invoke><invoke name=\"add\" />"},
+        {"text beside the root", "x<invoke name=\"add\"><arguments /></invoke>"},
+        {"comment", "<invoke name=\"add\"><arguments><!-- c --><number>1</number></arguments></invoke>"},
+        {"character data section", "<invoke name=\"echo\"><arguments><string><![CDATA[x]]></string></arguments></invoke>"},
+        {"unknown entity", "<invoke name=\"echo\"><arguments><string>&nbsp;</string></arguments></invoke>"},
+        {"bare ampersand", "<invoke name=\"echo\"><arguments><string>a & b</string></arguments></invoke>"},
+        {"unquoted attribute", "<invoke name=add><arguments /></invoke>"},
     };
     for (const auto& c : failing)
         EXPECT_EQ(host->CallFunction(QString::fromUtf8(c.request)), QString()) << c.what;
@@ -155,6 +171,16 @@ TEST_F(MovieHostTest, PostedCallsNeitherWaitNorReorder) {
     EXPECT_EQ(host->CallFunction(ping("fifth")), QStringLiteral("<string>sent</string>"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls->size() >= 2; }, kLoadWaitMs));
     EXPECT_TRUE(calls->at(0).at(0).toString().contains(QLatin1String("fourth")));
+
+    // A posted call's answer, where asked for, comes once the movie has run
+    // it; a failed call's is empty.
+    std::vector<QString> answers;
+    EXPECT_TRUE(host->PostCall(ping("sixth"), [&](const QString& answer) { answers.push_back(answer); }));
+    EXPECT_TRUE(host->PostCall(QStringLiteral("<invoke name=\"nothere\"><arguments /></invoke>"),
+                               [&](const QString& answer) { answers.push_back(answer); }));
+    EXPECT_TRUE(answers.empty()) << "the answer came before the call returned";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2; }, kLoadWaitMs));
+    EXPECT_EQ(answers, (std::vector<QString>{QStringLiteral("<string>sent</string>"), QString()}));
 }
 
 // The whiteboard is served by the web server: the bridge reaches pages loaded

@@ -313,7 +313,7 @@ TEST_F(HttpServerTest, OnlyTheSecondMeetingCallsTelephonesAndH323)
     ASSERT_GE(live.size(), 23);
     EXPECT_EQ(live.at(21), u'1') << "telephone";
     EXPECT_EQ(live.at(22), u'1') << "H.323";
-    EXPECT_EQ(features(1001), QStringLiteral("1111111111110011110000"));
+    EXPECT_EQ(features(1001), QStringLiteral("1111111111110011110100"));
 }
 
 TEST_F(HttpServerTest, EachDemoMeetingAnswersItsOwnProductTypeAndSerial)

@@ -32,7 +32,9 @@
     };
 
     var board = document.getElementById('board');
-    var ctx = board.getContext('2d');
+    // Opaque: the page is always painted white first, and an opaque canvas is
+    // cheaper for the compositor to put on the screen.
+    var ctx = board.getContext('2d', {alpha: false});
     var stage = document.getElementById('stage');
 
     var state = {
@@ -153,6 +155,24 @@
             return false;
         }
         return true;
+    }
+
+    function onPageShown(record) {
+        var d = state.doc;
+        return !!d && Number(record.m_FileID) === d.m_FileID && Number(record.m_curPageNum) === (d.m_curPageNum || 1);
+    }
+
+    // A peer's change as the screen shows it. An added shape goes on top of
+    // what is drawn: redrawing the page for every shape a peer draws grows
+    // with the page and holds the page's thread. A change to another page
+    // shows nothing now.
+    function showChange(record) {
+        if (!onPageShown(record)) return;
+        if (record.eventType === 'shapeAdd' && !state.drag && !state.laser) {
+            drawShape(record.shape);
+            return;
+        }
+        draw();
     }
 
     function send(record) {
@@ -359,7 +379,7 @@
     cb('OnPageDown', function () { pageDown(); return true; });
     cb('OnShapeChange', function (change) {
         var applied = apply(change);
-        if (applied) draw();
+        if (applied) showChange(change);
         return applied;
     });
     cb('OnNotifyWBScroll', function (x, y) {
