@@ -5,6 +5,8 @@
 
 #include "Journey.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -126,10 +128,20 @@ QRect RectOf(const QJsonObject& reply)
     return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
 }
 
+// The sharing host the program loads by name when a share starts; a build
+// of the program alone once left it out, and the share then failed with
+// nothing for the viewer to show.
+QString SharingHostLibrary()
+{
+    return qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"))
+           + QStringLiteral("/libMorrel.so");
+}
+
 } // namespace
 
 TEST_F(Journey, AWindowIsSharedSeenAndControlled)
 {
+    ASSERT_TRUE(QFileInfo::exists(SharingHostLibrary())) << "the sharing host is not built: " << SharingHostLibrary().toStdString();
     ColourWindow window(m_display.Name());
     ASSERT_TRUE(window.Valid());
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
