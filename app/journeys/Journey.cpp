@@ -313,6 +313,22 @@ Journey::Look Journey::LookAt(const QImage& screen, const QRect& area)
     return look;
 }
 
+double Journey::ShareOfColour(const QImage& screen, const QRect& area, QRgb colour)
+{
+    const QRect inside = area.intersected(screen.rect());
+    int alike = 0;
+    int all = 0;
+    for (int y = inside.top(); y <= inside.bottom(); y += 2)
+        for (int x = inside.left(); x <= inside.right(); x += 2) {
+            const QRgb pixel = screen.pixel(x, y);
+            ++all;
+            if (qAbs(qRed(pixel) - qRed(colour)) < 40 && qAbs(qGreen(pixel) - qGreen(colour)) < 40
+                && qAbs(qBlue(pixel) - qBlue(colour)) < 40)
+                ++alike;
+        }
+    return all ? double(alike) / all : 0;
+}
+
 double Journey::Changed(const QImage& before, const QImage& after, const QRect& area)
 {
     const QRect inside = area.intersected(before.rect()).intersected(after.rect());

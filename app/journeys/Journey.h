@@ -23,6 +23,8 @@ class QTemporaryDir;
 class Journey : public ::testing::Test
 {
 public:
+    // The share of an area of the screen within a few steps of a colour.
+    static double ShareOfColour(const QImage& screen, const QRect& area, QRgb colour);
     // Polls until done() or the limit (scaled by TESSALY_TEST_TIME_SCALE).
     static bool WaitUntil(const std::function<bool()>& done, int limitMs);
     // The language file's text for a key ("en_US" and the other three locales).

@@ -135,6 +135,17 @@ QJsonArray JourneyParticipant::VideoTiles()
     return Ask(QStringLiteral("videos"))[QStringLiteral("tiles")].toArray();
 }
 
+QRect JourneyParticipant::VideoTile(int user)
+{
+    for (const QJsonValue& value : VideoTiles()) {
+        const QJsonObject tile = value.toObject();
+        const QJsonArray rect = tile[QStringLiteral("rect")].toArray();
+        if (tile[QStringLiteral("user")].toInt() == user && rect.size() == 4)
+            return QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt());
+    }
+    return QRect();
+}
+
 bool JourneyParticipant::HasWindow(const QString& title) const
 {
     return m_display.FindWindow(Pid(), title);

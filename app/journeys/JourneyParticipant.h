@@ -47,6 +47,8 @@ public:
     // The participant list's rows: name, user, chairman, audio, video, rect.
     QJsonArray Roster();
     QJsonArray VideoTiles();
+    // The screen rectangle of a user's video tile; empty when none shows.
+    QRect VideoTile(int user);
     bool HasWindow(const QString& title) const;
     QStringList WindowTitles() const;
 

@@ -179,17 +179,6 @@ int UserId(JourneyParticipant& seenBy, const QString& name)
     return Journey::RosterRow(seenBy, name)[QStringLiteral("user")].toInt();
 }
 
-QRect TileOf(JourneyParticipant& participant, int user)
-{
-    for (const QJsonValue& value : participant.VideoTiles()) {
-        const QJsonObject tile = value.toObject();
-        const QJsonArray rect = tile[QStringLiteral("rect")].toArray();
-        if (tile[QStringLiteral("user")].toInt() == user && rect.size() == 4)
-            return QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt());
-    }
-    return QRect();
-}
-
 } // namespace
 
 // c. Chat both ways; a private line reaches its addressee only.
@@ -301,8 +290,8 @@ TEST_F(Journey, VideoIsSeen)
     ann.Raise(MeetingTitle());
     const QJsonArray row = RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("rect")].toArray();
     ann.ClickAt(QPoint(row[0].toInt() + row[2].toInt() / 3, row[1].toInt() + row[3].toInt() / 2));
-    ASSERT_TRUE(WaitUntil([&] { return TileOf(ann, beaId).isValid(); }, 3000)) << "no tile for Bea's camera";
-    const QRect tile = TileOf(ann, beaId);
+    ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(beaId).isValid(); }, 3000)) << "no tile for Bea's camera";
+    const QRect tile = ann.VideoTile(beaId);
     // The picture arrives and moves: not black, the bars' colours, changing.
     Look look;
     ASSERT_TRUE(WaitUntil([&] {
@@ -324,23 +313,23 @@ TEST_F(Journey, VideoIsSeen)
     const QJsonArray own = RosterRow(bea, QStringLiteral("Bea"))[QStringLiteral("rect")].toArray();
     ASSERT_EQ(own.size(), 4);
     bea.ClickAt(QPoint(own[0].toInt() + own[2].toInt() / 3, own[1].toInt() + own[3].toInt() / 2));
-    ASSERT_TRUE(WaitUntil([&] { return TileOf(bea, beaOwnId).isValid(); }, 3000)) << "Bea has no preview";
+    ASSERT_TRUE(WaitUntil([&] { return bea.VideoTile(beaOwnId).isValid(); }, 3000)) << "Bea has no preview";
     QRect preview;
     ASSERT_TRUE(WaitUntil([&] {
         bea.Raise(MeetingTitle());
-        preview = TileOf(bea, beaOwnId);
+        preview = bea.VideoTile(beaOwnId);
         look = LookAt(m_display.Grab(), preview);
         return look.dark < 0.5 && look.yellow > 0.02 && look.cyan > 0.02 && look.magenta > 0.02;
     }, 3000)) << "the preview shows dark " << look.dark << ", yellow " << look.yellow;
     Step(QStringLiteral("Bea's preview"), &bea);
     // She closes it again with its close box; Ann still watches.
     bea.Click(QStringLiteral("CVideoToolbarDlg"), kTileClose);
-    EXPECT_TRUE(WaitUntil([&] { return !TileOf(bea, beaOwnId).isValid(); }, 5000)) << "Bea's preview stayed";
+    EXPECT_TRUE(WaitUntil([&] { return !bea.VideoTile(beaOwnId).isValid(); }, 5000)) << "Bea's preview stayed";
 
     // Ann closes the tile; nobody else watches, so Bea's camera stops.
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("video")].toInt() == 2; }, 5000));
     ann.Click(QStringLiteral("CVideoToolbarDlg"), kTileClose);
-    EXPECT_TRUE(WaitUntil([&] { return !TileOf(ann, beaId).isValid(); }, 5000)) << "the tile stayed";
+    EXPECT_TRUE(WaitUntil([&] { return !ann.VideoTile(beaId).isValid(); }, 5000)) << "the tile stayed";
     EXPECT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("video")].toInt() == 1; }, 5000))
         << "Bea's camera still publishes";
     Step(QStringLiteral("tile closed"), &ann);

@@ -28,34 +28,6 @@ constexpr int kBrowse = 1062;
 constexpr int kApply = 1110;
 constexpr int kLayoutChoice = 1031;
 
-QRect VideoTileOf(JourneyParticipant& participant, int user)
-{
-    for (const QJsonValue& value : participant.VideoTiles()) {
-        const QJsonObject tile = value.toObject();
-        const QJsonArray rect = tile[QStringLiteral("rect")].toArray();
-        if (tile[QStringLiteral("user")].toInt() == user && rect.size() == 4)
-            return QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt());
-    }
-    return QRect();
-}
-
-// The share of an area of the screen within a few steps of that colour.
-double ShareOf(const QImage& screen, const QRect& area, QRgb colour)
-{
-    const QRect inside = area.intersected(screen.rect());
-    int alike = 0;
-    int all = 0;
-    for (int y = inside.top(); y <= inside.bottom(); y += 2)
-        for (int x = inside.left(); x <= inside.right(); x += 2) {
-            const QRgb pixel = screen.pixel(x, y);
-            ++all;
-            if (qAbs(qRed(pixel) - qRed(colour)) < 40 && qAbs(qGreen(pixel) - qGreen(colour)) < 40
-                && qAbs(qBlue(pixel) - qBlue(colour)) < 40)
-                ++alike;
-        }
-    return all ? double(alike) / all : 0;
-}
-
 } // namespace
 
 TEST_F(Journey, AParticipantRenamesHimselfAndTheOthersSeeIt)
@@ -148,18 +120,18 @@ TEST_F(Journey, AParticipantsOwnPictureShowsInTheOthersTileUntilHeLeaves)
     QRect tile;
     ASSERT_TRUE(WaitUntil([&] {
         bea.Raise(MeetingTitle());
-        if (!(tile = VideoTileOf(bea, testId)).isValid()) {
+        if (!(tile = bea.VideoTile(testId)).isValid()) {
             const QJsonArray row = RosterRow(bea, QStringLiteral("Test"))[QStringLiteral("rect")].toArray();
             if (row.size() == 4)
                 bea.ClickAt(QPoint(row[0].toInt() + row[2].toInt() / 3, row[1].toInt() + row[3].toInt() / 2));
             return false;
         }
-        return ShareOf(m_display.Grab(), tile, orange) > 0.5;
+        return ShareOfColour(m_display.Grab(), tile, orange) > 0.5;
     }, 20000)) << "Bea's tile of Test does not show his picture (tile " << tile.width() << "x" << tile.height() << ")";
     Step(QStringLiteral("Bea sees Test's picture"), &bea);
 
     // Test leaves: his tile goes from Bea's panel.
     ASSERT_TRUE(Leave(test));
-    EXPECT_TRUE(WaitUntil([&] { return !VideoTileOf(bea, testId).isValid(); }, 10000)) << "Test's tile stayed";
+    EXPECT_TRUE(WaitUntil([&] { return !bea.VideoTile(testId).isValid(); }, 10000)) << "Test's tile stayed";
     Step(QStringLiteral("Test left, his tile went"), &bea);
 }

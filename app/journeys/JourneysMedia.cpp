@@ -103,16 +103,6 @@ QRect RectOf(const QJsonObject& reply)
     return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
 }
 
-QRect TileOf(JourneyParticipant& participant, int user)
-{
-    for (const QJsonValue& value : participant.VideoTiles()) {
-        const QJsonObject tile = value.toObject();
-        if (tile[QStringLiteral("user")].toInt() == user)
-            return RectOf(tile);
-    }
-    return QRect();
-}
-
 // The page shows the player (and its stop button), not the list: the texts
 // the page shows are those of its visible controls.
 bool PlayerShown(JourneyParticipant& participant)
@@ -171,11 +161,11 @@ TEST_F(Journey, AFileIsSharedAndARecordingPlaysForEverybody)
     bea.Raise(MeetingTitle());
     const QJsonArray row = RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("rect")].toArray();
     bea.ClickAt(QPoint(row[0].toInt() + row[2].toInt() / 3, row[1].toInt() + row[3].toInt() / 2));
-    ASSERT_TRUE(WaitUntil([&] { return TileOf(bea, annId).isValid(); }, 5000)) << "no tile for Ann";
+    ASSERT_TRUE(WaitUntil([&] { return bea.VideoTile(annId).isValid(); }, 5000)) << "no tile for Ann";
     Look look;
     ASSERT_TRUE(WaitUntil([&] {
         bea.Raise(MeetingTitle());
-        look = LookAt(m_display.Grab(), TileOf(bea, annId));
+        look = LookAt(m_display.Grab(), bea.VideoTile(annId));
         return look.magenta > 0.5;
     }, 15000)) << "Bea's tile of Ann shows magenta " << look.magenta << ", dark " << look.dark;
     Step(QStringLiteral("Bea sees the file"), &bea);

@@ -69,18 +69,7 @@ double ShareOnBoard(JourneyParticipant& participant, const JourneyDisplay& displ
     if (!board.isValid() || board.height() <= kMovieToolbarHeight)
         return 0;
     const QImage screen = display.Grab();
-    const QRect area = board.adjusted(0, kMovieToolbarHeight, 0, 0).intersected(screen.rect());
-    int alike = 0;
-    int all = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 2)
-        for (int x = area.left(); x <= area.right(); x += 2) {
-            const QRgb pixel = screen.pixel(x, y);
-            ++all;
-            if (qAbs(qRed(pixel) - qRed(colour)) < 40 && qAbs(qGreen(pixel) - qGreen(colour)) < 40
-                && qAbs(qBlue(pixel) - qBlue(colour)) < 40)
-                ++alike;
-        }
-    return all ? double(alike) / all : 0;
+    return Journey::ShareOfColour(screen, board.adjusted(0, kMovieToolbarHeight, 0, 0), colour);
 }
 
 class UploadJourney : public Journey
