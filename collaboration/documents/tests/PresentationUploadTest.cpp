@@ -4,6 +4,7 @@
 
 #include "CHttpTransfer.h"
 #include "CPptConverter.h"
+#include "HttpGetBody.h"
 #include "MeetingdProcess.h"
 #include "SampleDocuments.h"
 #include "WebServiceSession.h"
@@ -11,11 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -30,18 +28,6 @@ QCoreApplication* App()
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(argc, argv);
     return app;
-}
-
-QByteArray Get(const QString& url)
-{
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 ? reply->readAll() : QByteArray();
-    reply->deleteLater();
-    return body;
 }
 
 TEST(PresentationUpload, SlidesConvertedHereAreServedAsTheDocumentsPages)
@@ -116,7 +102,7 @@ TEST(PresentationUpload, SlidesConvertedHereAreServedAsTheDocumentsPages)
     EXPECT_EQ(pieces[4], QStringLiteral("ThreeSlides.pptx"));
     const char colours[] = {'r', 'g', 'b'};
     for (int slide = 1; slide <= 3; ++slide) {
-        const QImage page = QImage::fromData(Get(base + u'/' + pieces[0] + QStringLiteral("/%1.png").arg(slide)), "PNG");
+        const QImage page = QImage::fromData(HttpGetBody(base + u'/' + pieces[0] + QStringLiteral("/%1.png").arg(slide)), "PNG");
         ASSERT_FALSE(page.isNull()) << slide;
         EXPECT_EQ(page.width(), 1280) << slide;
         const QColor colour = page.pixelColor(page.width() / 2, page.height() * 3 / 4);
@@ -124,7 +110,7 @@ TEST(PresentationUpload, SlidesConvertedHereAreServedAsTheDocumentsPages)
                               : colour.green() > colour.blue()                             ? 'g'
                                                                                            : 'b';
         EXPECT_EQ(dominant, colours[slide - 1]) << slide;
-        EXPECT_FALSE(QImage::fromData(Get(base + u'/' + pieces[0] + QStringLiteral("/%1.jpg").arg(slide)), "JPEG").isNull()) << slide;
+        EXPECT_FALSE(QImage::fromData(HttpGetBody(base + u'/' + pieces[0] + QStringLiteral("/%1.jpg").arg(slide)), "JPEG").isNull()) << slide;
     }
     converter.Stop();
     CHttpTransfer::DestroyInstance();

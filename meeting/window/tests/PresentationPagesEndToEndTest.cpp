@@ -8,17 +8,15 @@
 #include "CMeetingMainDlg.h"
 #include "CParticipantManager.h"
 #include "DocumentController.h"
+#include "HttpGetBody.h"
 #include "SampleDocuments.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QTimer>
 
@@ -31,18 +29,6 @@
 #include <string>
 
 namespace {
-
-QByteArray Get(const QString& url)
-{
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.get(QNetworkRequest(QUrl(url)));
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-    const QByteArray body = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200 ? reply->readAll() : QByteArray();
-    reply->deleteLater();
-    return body;
-}
 
 // What one peer received of the presentation: the preloaded pages by slide
 // ("<folder>/<n>.png"), and the docAdd change.
@@ -139,7 +125,7 @@ TEST_F(PresentationPagesEndToEndTest, PreloadsAndTheDocumentReachTheOthersAndEve
             ASSERT_EQ(peer->preloaded.count(slide), 1u) << slide;
             EXPECT_EQ(peer->preloaded.at(slide), folder) << "the preload names the document's folder, slide " << slide;
             int width = 0;
-            EXPECT_TRUE(SampleDocuments::IsPng(Get(base + QString::fromStdString(folder) + QStringLiteral("/%1.png").arg(slide)), &width))
+            EXPECT_TRUE(SampleDocuments::IsPng(HttpGetBody(base + QString::fromStdString(folder) + QStringLiteral("/%1.png").arg(slide)), &width))
                 << slide;
             EXPECT_EQ(width, 1280) << slide;
         }
