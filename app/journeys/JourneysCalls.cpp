@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kChairmanButton = 1024;
-constexpr int kChairPassword = 1055;
 constexpr int kReplyTime = 1107;
 constexpr int kResultList = 1266;
 constexpr int kInviteLink = 1055;
@@ -33,24 +32,6 @@ constexpr int kPrizeStop = 1071;
 constexpr int kDialKeyOne = 1069;
 constexpr int kDialKeyZero = 1078;
 constexpr int kDialCall = 1080;
-
-::testing::AssertionResult TakeChair(JourneyParticipant& participant)
-{
-    participant.Raise(Journey::MeetingTitle());
-    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
-                                                                {Journey::Text("TBM_label_applyChairman")});
-    if (!chosen)
-        return chosen;
-    if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
-        return ::testing::AssertionFailure() << "no password dialog";
-    // Into the password edit itself: a loaded display may not have given it the focus yet.
-    participant.Raise(Journey::Text("AC_title"));
-    participant.Click(QStringLiteral("CChairManDlg"), kChairPassword);
-    participant.Type(QStringLiteral("chair123"));
-    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
-        return ::testing::AssertionFailure() << "no submit button";
-    return ::testing::AssertionSuccess();
-}
 
 // The page's body, empty when it could not be read.
 QString Fetch(const QString& address)

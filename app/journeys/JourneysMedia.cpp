@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
 constexpr int kToolsButton = 1114;
 constexpr int kLayoutButton = 1031;
 // The media panel.
@@ -34,42 +33,6 @@ constexpr int kRecordClose = 1061;
 
 // The recorded meetings' tab has this caption in every language.
 const QString kVodTab = QString::fromUtf8("录播");
-
-::testing::AssertionResult AskForTheChair(JourneyParticipant& participant)
-{
-    participant.Raise(Journey::MeetingTitle());
-    ::testing::AssertionResult chosen = Journey::ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton,
-                                                                {Journey::Text("TBM_label_applyChairman")});
-    if (!chosen)
-        return chosen;
-    if (!Journey::WaitUntil([&] { return participant.HasWindow(Journey::Text("AC_title")); }, 5000))
-        return ::testing::AssertionFailure() << "no password dialog";
-    // The dialog takes keys once it has the focus.
-    participant.Raise(Journey::Text("AC_title"));
-    Journey::WaitUntil([] { return false; }, 500);
-    participant.Type(QStringLiteral("chair123"));
-    if (!participant.ClickButton(Journey::Text("AC_label_submit")))
-        return ::testing::AssertionFailure() << "no submit button";
-    return ::testing::AssertionSuccess();
-}
-
-// Asks until the roster marks the participant chairman: on a loaded machine
-// a key typed before the password box has the focus is lost, and the
-// server's refusal box is answered before asking again.
-::testing::AssertionResult TakeChair(JourneyParticipant& participant)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        ::testing::AssertionResult asked = AskForTheChair(participant);
-        if (!asked)
-            return asked;
-        if (Journey::WaitUntil([&] {
-                return Journey::RosterRow(participant, participant.Name())[QStringLiteral("chairman")].toBool();
-            }, 10000))
-            return ::testing::AssertionSuccess();
-        participant.ClickButton(QStringLiteral("OK"));
-    }
-    return ::testing::AssertionFailure() << participant.Name().toStdString() << " never got the chair";
-}
 
 // A video of one flat colour (191, 0, 191: the magenta of the look), long
 // enough to be still playing while the journey looks.
