@@ -134,6 +134,8 @@ TEST_F(MeetingdRtmpTest, StoppedRecordingsAreListedWithTheirLength) {
   EXPECT_EQ(Records(database, 1001).size(), seeded);
 
   ASSERT_TRUE(ann->Call("Remote_StartRecord", CallParameters({1})));
+  // The recording runs from when meetingd took the start, not from when it was sent.
+  RoundTrip(*ann);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(ann->Call("Remote_StopRecord", CallParameters({0})));
   RoundTrip(*ann);
