@@ -85,7 +85,7 @@ void CMyRichEditCtrl::SetParagraphLimit(int paragraphs)
 
 void CMyRichEditCtrl::TrimParagraphs()
 {
-    if (m_nParagraphLimit <= 0 || m_nBatchDepth > 0 || document()->blockCount() <= m_nParagraphLimit)
+    if (m_nParagraphLimit <= 0 || document()->blockCount() <= m_nParagraphLimit)
         return;
     // The oldest paragraphs go a tenth of the limit at a time: trimming
     // after every line costs more than inserting it. The document's own cap

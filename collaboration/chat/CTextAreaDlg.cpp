@@ -320,6 +320,10 @@ void CTextAreaDlg::InsertMessage(const AMFVariant& record)
     // The whole message is one edit: the document trims its oldest
     // paragraphs and tells its views once, not once per run.
     static const ChatPictureTable kNoPictures;
+    // The lines of one turn of the event loop are one edit too, closed with
+    // the scroll: a shown box lays a burst out once instead of once a line.
+    if (!m_bScrollPending)
+        box->BeginBatch();
     box->AppendMessage(line.nickname + m_headerTimeText, m_qtHeader, m_qtHeaderBlock,
                        ChatMessageWalker::Walk(line.message, m_pPictures ? *m_pPictures : kNoPictures), *m_receivedFormat,
                        m_qtTextBlock);
@@ -335,8 +339,10 @@ void CTextAreaDlg::ScrollToEndLater()
         this,
         [this] {
             m_bScrollPending = false;
-            if (CMyRichEditCtrl* box = ReceiveBox())
+            if (CMyRichEditCtrl* box = ReceiveBox()) {
+                box->EndBatch();
                 box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+            }
         },
         Qt::QueuedConnection);
 }

@@ -6,7 +6,10 @@
 #include "ComRegistry.h"
 #include "ControlTestSupport.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QScrollBar>
+#include <QTextLayout>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -99,6 +102,23 @@ TEST_F(TextAreaTest, AFullReceiveBoxDropsItsOldestLinesAndShowsTheNewest)
     EXPECT_LE(Box().document()->blockCount(), CTextAreaDlg::kReceiveParagraphs);
     EXPECT_EQ(Box().document()->lastBlock().previous().text(), QStringLiteral("line %1").arg(lines - 1));
     EXPECT_TRUE(Box().document()->find(QStringLiteral("line 0")).isNull());
+}
+
+TEST_F(TextAreaTest, ABurstOfOneTurnIsLaidOutOnceTheTurnEndsAndTheBoxFollowsIt)
+{
+    m_pane->show();
+    // Lines of one turn of the event loop go in as one edit; the next turn
+    // must start a new one, or its lines would never be laid out.
+    for (int turn = 0; turn < 2; ++turn) {
+        for (int i = 0; i < 200; ++i)
+            m_pane->InsertMessage(Line("Ann", QStringLiteral("turn %1 line %2").arg(turn).arg(i)));
+        QCoreApplication::processEvents();
+        const QTextBlock newest = Box().document()->lastBlock().previous();
+        ASSERT_EQ(newest.text(), QStringLiteral("turn %1 line 199").arg(turn));
+        EXPECT_GT(newest.layout()->lineCount(), 0) << "turn " << turn;
+        EXPECT_GT(Box().verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(Box().verticalScrollBar()->value(), Box().verticalScrollBar()->maximum()) << "turn " << turn;
+    }
 }
 
 TEST_F(TextAreaTest, ALineShowsAHeaderAtTheLocalTimeThenItsTextInTheSendersFormat)
