@@ -91,6 +91,14 @@ struct Meeting
     QElapsedTimer clock;
     std::array<Board, 3> boards;
     bool ok = false;
+
+    ~Meeting()
+    {
+        // The movies' windows end with the process: by the time statics are
+        // destroyed, the platform they were shown on is gone.
+        for (Board& board : boards)
+            (void)board.dialog.release();
+    }
 };
 
 Meeting& TheMeeting()
@@ -107,6 +115,9 @@ Meeting& TheMeeting()
     meeting.clock.start();
     meeting.dir = std::make_unique<QTemporaryDir>();
     meeting.meetingd = std::make_unique<MeetingdProcess>(meeting.dir->filePath(QStringLiteral("meetingd.db")));
+    // B and C only read and never beat; the runs outlast meetingd's silence
+    // allowance, after which it would drop them as gone.
+    meeting.meetingd->SetArguments({QStringLiteral("--silence-timeout"), QStringLiteral("600")});
     if (!meeting.meetingd->Start())
         return meeting;
     const QString base = QStringLiteral("http://127.0.0.1:%1").arg(meeting.meetingd->HttpPort());
