@@ -2,6 +2,7 @@
 
 #include "AMFVariant.h"
 #include "CListCtrlEx.h"
+#include "DownloadList.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 #include "VodRecordList.h"
@@ -11,7 +12,6 @@
 #endif
 
 #include <QAbstractButton>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -104,15 +104,7 @@ CListCtrlEx* CVodDlg::RecordList() const
 bool CVodDlg::OnInitDialog()
 {
     dsSkinWindow(this, 102, QStringLiteral("borderchilddialog"), 1);
-    CListCtrlEx* list = RecordList();
-    dsSkinWindow(list, 109, QStringLiteral("downloadlistctrl"), 1);
-    list->setColumnCount(static_cast<int>(kColumns.size()));
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setWordWrap(false);
-    list->setShowGrid(true);
-    list->verticalHeader()->hide();
+    SetUpDownloadList(*RecordList(), static_cast<int>(kColumns.size()));
     for (const int id : {IDC_REFRESH, IDC_STOP}) {
         auto* button = GetControl<QPushButton>(id);
         button->setAutoDefault(false);
@@ -206,10 +198,7 @@ void CVodDlg::FillList()
         return;
     list->setRowCount(0);
     for (const VodRecordRow& row : m_rules.Rows()) {
-        const int index = list->rowCount();
-        list->insertRow(index);
-        for (int column = 0; column < list->columnCount(); ++column)
-            list->setItem(index, column, new QTableWidgetItem());
+        const int index = AppendDownloadListRow(*list);
         dsSetDrawItemValueEx(list, index, 0, QStringLiteral("textdefault"), QString::fromStdString(row.m_strName));
         dsSetDrawItemValueEx(list, index, 1, QStringLiteral("textdefault"), VodRecordList::LengthText(row.m_nSeconds));
         dsSetItemStyle(list, index, kOperateColumn, QStringLiteral("linkstaticdown"));

@@ -2,13 +2,10 @@
 // its texts again, the rights are relabelled) beside loading the language
 // file alone (goal: under 5x).
 #include "BenchRow.h"
-#include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipantManager.h"
 #include "LanguageLoader.h"
-#include "MessageBox.h"
-
-#include <QApplication>
+#include "ServerlessMeetingWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,27 +13,13 @@
 
 namespace {
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "meeting_language_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
-
 // A meeting window without a server, with 200 participants in its list.
 CMeetingMainDlg& Window()
 {
-    Application();
     static std::unique_ptr<CMeetingMainDlg> dialog = [] {
-        SetMessageBoxHandler([](QWidget*, const QString&, const QString&, unsigned) { return IDOK; });
-        theApp.m_strMeetingAddress = QStringLiteral("ivra://127.0.0.1:1/1001/Ann/0/0/45/1/0/");
+        OffscreenBenchApplication("meeting_language_bench");
         LoadLanguage(QStringLiteral("en_US"));
-        auto window = std::make_unique<CMeetingMainDlg>();
-        window->Create(nullptr, false);
-        window->resize(1600, 1000);
+        auto window = ServerlessMeetingWindow(QSize(1600, 1000));
         CParticipantManager::GetInstance()->SetLocalUserID(1);
         for (uint32_t id = 2; id < 202; ++id) {
             AMFVariant entry = AMFVariant::MakeObject();

@@ -3,14 +3,11 @@
 // process scan with 1,000 extra processes beside a bare readdir of /proc
 // (goal: under 10 ms, since it runs on the UI thread every 5 s).
 #include "BenchRow.h"
-#include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "MainWindowLayout.h"
-#include "MessageBox.h"
 #include "ProcessScan.h"
 #include "ProcessSnapshot.h"
-
-#include <QApplication>
+#include "ServerlessMeetingWindow.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,26 +23,12 @@ extern char** environ;
 
 namespace {
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "meeting_layout_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
-
 // A meeting window without a server, laid out with the data-and-video text.
 CMeetingMainDlg& Window()
 {
-    Application();
     static std::unique_ptr<CMeetingMainDlg> dialog = [] {
-        SetMessageBoxHandler([](QWidget*, const QString&, const QString&, unsigned) { return IDOK; });
-        theApp.m_strMeetingAddress = QStringLiteral("ivra://127.0.0.1:1/1001/Ann/0/0/45/1/0/");
-        auto window = std::make_unique<CMeetingMainDlg>();
-        window->Create(nullptr, false);
-        window->resize(1920, 1080);
+        OffscreenBenchApplication("meeting_layout_bench");
+        auto window = ServerlessMeetingWindow(QSize(1920, 1080));
         window->m_Session.m_nLayoutMode = 1;
         window->Layout();
         return window;

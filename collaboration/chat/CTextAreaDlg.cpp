@@ -6,6 +6,7 @@
 #include "ChatFormatStyle.h"
 #include "ChatFormatText.h"
 #include "ChatMessageWalker.h"
+#include "DialogLayoutControls.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 using K = DialogControlKind;
 using T = CTextAreaDlg;
+using LayoutName = LayoutControlName;
 
 constexpr std::array kControls = {
     DialogControl{T::IDC_RICHEDIT_RECV, K::Custom, 2, 2, 546, 80, "", DCS_READONLY | DCS_MULTILINE},
@@ -38,12 +40,6 @@ constexpr std::array kControls = {
 };
 
 const DialogTemplate kTemplate{T::IDD, 550, 142, "MS Shell Dlg", 8, kControls};
-
-struct LayoutName
-{
-    int id;
-    const char* name;
-};
 
 constexpr std::array kLayoutNames = {
     LayoutName{T::IDC_RICHEDIT_RECV, "RichEditRecv"},    LayoutName{T::IDC_RICHEDIT_SEND, "RichEditSend"},
@@ -171,9 +167,7 @@ void CTextAreaDlg::OnSize(int, int cx, int cy)
 {
     if (!ReceiveBox())
         return;
-    m_Layout.RemoveAllWidgets();
-    for (const LayoutName& entry : kLayoutNames)
-        m_Layout.AddWidget(entry.name, GetDlgItem(entry.id));
+    SetLayoutControls(m_Layout, *this, kLayoutNames);
     CEva eva;
     eva.AddRow("EvaLayout,2, 2, 2, 2");
     if (m_nMode == ModeQuestion) {

@@ -3,6 +3,7 @@
 #include "CEva.h"
 #include "CMeetingApp.h"
 #include "CRtmpAudioDevice.h"
+#include "DialogLayoutControls.h"
 #include "IMeetingCore.h"
 #include "LanguageTexts.h"
 #include "RtmpClient.h"
@@ -20,6 +21,7 @@ namespace {
 
 using K = DialogControlKind;
 using D = CBottomDlg;
+using LayoutName = LayoutControlName;
 
 constexpr std::array kControls = {
     DialogControl{D::IDC_MEETING_NAME, K::PushButton, 2, 5, 120, 14, "", DCS_DISABLED},
@@ -35,12 +37,6 @@ constexpr std::array kControls = {
 };
 
 const DialogTemplate kTemplate{D::IDD, 770, 24, "MS Shell Dlg", 9, kControls};
-
-struct LayoutName
-{
-    int id;
-    const char* name;
-};
 
 constexpr std::array kLayoutNames = {
     LayoutName{D::IDC_MEETING_NAME, "MeetingNameBtn"}, LayoutName{D::IDC_ROOM_INFO, "RoomInfoText"},
@@ -149,9 +145,7 @@ void CBottomDlg::RecalcLayout()
 {
     if (!IsInitialized())
         return;
-    m_Layout.RemoveAllWidgets();
-    for (const LayoutName& entry : kLayoutNames)
-        m_Layout.AddWidget(entry.name, GetDlgItem(entry.id));
+    SetLayoutControls(m_Layout, *this, kLayoutNames);
 
     BottomBarWidths widths;
     widths.chat = TextWidth(IDC_TEXT_CHAT, g_CM_label_textChat) + 17;

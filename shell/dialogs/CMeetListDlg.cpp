@@ -3,6 +3,7 @@
 #include "CListCtrlEx.h"
 #include "CMeetingApp.h"
 #include "CWebServiceClient.h"
+#include "DownloadList.h"
 #include "LanguageTexts.h"
 #include "MeetingGrid.h"
 #include "SkinKit.h"
@@ -71,22 +72,15 @@ bool CMeetListDlg::OnInitDialog()
 {
     dsSkinWindow(this, 100, QStringLiteral("dialogsheet"), 1);
     CListCtrlEx* list = MeetingList();
-    dsSkinWindow(list, 109, QStringLiteral("downloadlistctrl"), 1);
     auto* refresh = GetControl<QPushButton>(IDC_REFRESH);
     dsSetDrawItemValue(refresh, QStringLiteral("general.text"), g_VOD_RefreshList);
     auto* search = GetControl<QPushButton>(IDC_SEARCH);
     dsSkinWindow(search, 103, QStringLiteral("general.image.button"), 1);
     dsSetDrawItemValue(search, QStringLiteral("button.image"), QStringLiteral("button.Search"));
 
-    list->setColumnCount(static_cast<int>(kColumns.size()));
+    SetUpDownloadList(*list, static_cast<int>(kColumns.size()));
     for (int column = 0; column < static_cast<int>(kColumns.size()); ++column)
         list->setColumnWidth(column, kColumns[static_cast<size_t>(column)].width);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setWordWrap(false);
-    list->setShowGrid(true);
-    list->verticalHeader()->hide();
     list->verticalHeader()->setDefaultSectionSize(kRowHeight);
     ApplyLanguage();
 
@@ -165,10 +159,7 @@ void CMeetListDlg::AddMeetingRow(const AMFVariant& rowValue)
 {
     const MeetingGridRow row = MeetingGrid::ReadRow(rowValue);
     CListCtrlEx* list = MeetingList();
-    const int index = list->rowCount();
-    list->insertRow(index);
-    for (int column = 0; column < list->columnCount(); ++column)
-        list->setItem(index, column, new QTableWidgetItem());
+    const int index = AppendDownloadListRow(*list);
     dsSetItemStyle(list, index, 3, QStringLiteral("linkstaticdown"));
     dsSetDrawItemValueEx(list, index, 0, QStringLiteral("textdefault"), row.name);
     dsSetDrawItemValueEx(list, index, 1, QStringLiteral("textdefault"), QString::number(row.meetingNumber));

@@ -3,6 +3,7 @@
 // row allows and from one it does not.
 
 #include "CDataDlg.h"
+#include "ChairedMeetingFixture.h"
 #include "CExchangeAreaDlg.h"
 #include "CH323Dlg.h"
 #include "CMakeCallDlg.h"
@@ -32,55 +33,26 @@
 
 namespace {
 
-constexpr uint32_t kAnn = 7; // the local participant, account 45
-constexpr uint32_t kBob = 8; // the chairman
-constexpr uint32_t kCarl = 9; // an attendee
 constexpr uint32_t kStranger = 99; // not in the roster
-constexpr uint32_t kAccount = 45;
 
-class MeetingCallsWindowTest : public MeetingdSuiteTest
+class MeetingCallsWindowTest : public ChairedMeetingFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(Meetingd().Started()) << Meetingd().Output();
         SetExternalUrlOpener([this](const QUrl& url) {
             m_opened.push_back(url.toString().toStdString());
             return true;
         });
-        Open();
+        ChairedMeetingFixture::SetUp();
     }
 
     void TearDown() override
     {
-        m_dialog.reset();
-        WaitUntilClientDelivered();
+        ChairedMeetingFixture::TearDown();
         SetExternalUrlOpener({});
-        theApp.m_nProductType = 0;
     }
 
-    // A fresh window with Ann local, Bob chairman and Carl attending.
-    void Open()
-    {
-        m_dialog.reset();
-        WaitUntilClientDelivered();
-        ASSERT_TRUE(PrepareMeeting());
-        m_dialog = ShowMeetingWindow();
-        ASSERT_TRUE(WaitForConnect());
-        SeatParticipants(*m_dialog, kAnn, {kBob, kCarl});
-        m_dialog->m_Session.m_pLocalUser->SetBuddyID(kAccount);
-        User(kBob)->SetUserType(1);
-        User(kCarl)->SetUserType(0);
-        m_dialog->m_Session.m_nChairmanID = kBob;
-        ResetTestMediaClient();
-    }
-
-    void Send(const std::string& name, std::initializer_list<AMFVariant> payload)
-    {
-        TestMediaClient().PostInvoke(name, CallParameters(payload));
-        ASSERT_TRUE(WaitUntilClientDelivered());
-    }
-    CParticipant* User(uint32_t id) { return CParticipantManager::GetInstance()->FindUser(id); }
     size_t Operations(const std::string& name)
     {
         size_t count = 0;
@@ -90,7 +62,6 @@ protected:
     }
     QStringList PublicLines() const { return m_dialog->m_pExchangeAreaDlg->Lines(0); }
 
-    std::unique_ptr<CMeetingMainDlg> m_dialog;
     std::vector<std::string> m_opened;
 };
 

@@ -15,6 +15,7 @@
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CallsController.h"
+#include "ChairedMeetingFixture.h"
 #include "LanguageTexts.h"
 #include "MessengerLineSender.h"
 #include "TestParticipant.h"
@@ -40,49 +41,18 @@
 
 namespace {
 
-constexpr uint32_t kAnn = 7; // the local participant, account 45
-constexpr uint32_t kBob = 8; // the chairman, account 46
-constexpr uint32_t kCarl = 9; // an attendee, account 47
-constexpr uint32_t kAccount = 45;
-
-class MeetingRollCallInviteWindowTest : public MeetingdSuiteTest
+class MeetingRollCallInviteWindowTest : public ChairedMeetingFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Meetingd().Started()) << Meetingd().Output();
-        Open();
-    }
+    // Bob's and Carl's accounts are 46 and 47.
+    MeetingRollCallInviteWindowTest() : ChairedMeetingFixture(46, 47) {}
 
     void TearDown() override
     {
-        m_dialog.reset();
-        WaitUntilClientDelivered();
-        theApp.m_nProductType = 0;
+        ChairedMeetingFixture::TearDown();
         theApp.m_bFromIM = false;
     }
 
-    void Open()
-    {
-        m_dialog.reset();
-        WaitUntilClientDelivered();
-        ASSERT_TRUE(PrepareMeeting());
-        m_dialog = ShowMeetingWindow();
-        ASSERT_TRUE(WaitForConnect());
-        SeatParticipants(*m_dialog, kAnn, {kBob, kCarl});
-        m_dialog->m_Session.m_pLocalUser->SetBuddyID(kAccount);
-        User(kBob)->SetBuddyID(46);
-        User(kCarl)->SetBuddyID(47);
-        User(kBob)->SetUserType(1);
-        m_dialog->m_Session.m_nChairmanID = kBob;
-        ResetTestMediaClient();
-    }
-
-    void Send(const std::string& name, std::initializer_list<AMFVariant> payload)
-    {
-        TestMediaClient().PostInvoke(name, CallParameters(payload));
-        ASSERT_TRUE(WaitUntilClientDelivered());
-    }
     void SendRollCall(uint32_t sender, uint32_t seconds)
     {
         AMFVariant item = AMFVariant::MakeObject();
@@ -92,7 +62,6 @@ protected:
         item["body"] = seconds;
         Send("Remote_PubMsg", {item});
     }
-    CParticipant* User(uint32_t id) { return CParticipantManager::GetInstance()->FindUser(id); }
     std::vector<MediaCall> Answers()
     {
         std::vector<MediaCall> answers;
@@ -103,8 +72,6 @@ protected:
         return answers;
     }
     CallsController& Calls() { return *m_dialog->m_pCalls; }
-
-    std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
 
 TEST_F(MeetingRollCallInviteWindowTest, CountdownOpensOnlyOnTheChairmansCallAndAnswersHim)

@@ -1,62 +1,19 @@
 // meetingd's vote results page over HTTP: ended, running and unknown votes,
 // signed and anonymous ballots, hostile stored texts and the label language.
-#include "DemoSeed.h"
-#include "MeetingHttpServer.h"
-#include "ServerDatabase.h"
-#include "ServerOptions.h"
+#include "SeededHttpServerFixture.h"
 #include "VoteResultPage.h"
 #include "VoteStore.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTemporaryDir>
-#include <QTimer>
-
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
 constexpr qint64 kMeeting = 1001;
 const QString kHostile = QStringLiteral("<script>alert('x')</script>\"&");
 
-struct Reply {
-    int status = 0;
-    QByteArray body;
-    QByteArray contentType;
-    QByteArray policy;
-};
-
-class VoteResultPageTest : public ::testing::Test {
+class VoteResultPageTest : public SeededHttpServerFixture {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "server_http_vote_result_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        QString error;
-        ASSERT_TRUE(m_database.Open(m_dir.filePath("meetingd.db"), &error)) << error.toStdString();
-        DemoLogin login;
-        ASSERT_TRUE(DemoSeed::Seed(m_database, QStringLiteral("127.0.0.1"), 1935, &login));
-        m_options.httpPort = 0;
-        m_options.dataDir = m_dir.filePath("data");
-        m_options.webDir = m_dir.filePath("web");
-        m_server = std::make_unique<MeetingHttpServer>(m_database, m_options);
-        m_port = m_server->Listen();
-        ASSERT_NE(m_port, 0);
-    }
-
     // A vote of one choice question (two options) and one open question.
     qint64 AddVote(int type, const QString& title, const QString& question, const QString& option)
     {
@@ -83,35 +40,12 @@ protected:
                 QJsonObject{{"m_ThemeID", themes[1]}, {"m_SelectAnswer", ""}, {"m_OpenAnswer", open}}}));
     }
 
-    Reply Get(const QString& pathAndQuery, const QByteArray& language = {})
-    {
-        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(pathAndQuery)));
-        if (!language.isEmpty())
-            request.setRawHeader("Accept-Language", language);
-        QNetworkReply* reply = m_network.get(request);
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        if (!reply->isFinished())
-            loop.exec();
-        Reply result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(),
-            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->rawHeader("Content-Security-Policy")};
-        reply->deleteLater();
-        return result;
-    }
-
-    Reply Page(qint64 voteId, const QByteArray& language = {})
+    HttpReply Page(qint64 voteId, const QByteArray& language = {})
     {
         return Get(QStringLiteral("/QPX/VoteResult.swf?VoteID=%1").arg(voteId), language);
     }
 
-    QTemporaryDir m_dir;
-    ServerDatabase m_database;
     VoteStore m_votes{m_database};
-    ServerOptions m_options;
-    std::unique_ptr<MeetingHttpServer> m_server;
-    quint16 m_port = 0;
-    QNetworkAccessManager m_network;
 };
 
 TEST_F(VoteResultPageTest, EndedSignedVoteShowsCountsSharesVotersAndOpenAnswers)
@@ -125,7 +59,7 @@ TEST_F(VoteResultPageTest, EndedSignedVoteShowsCountsSharesVotersAndOpenAnswers)
     Answer(voteId, 14, "Dan", "Z", "");         // a letter naming no option counts nothing
     ASSERT_TRUE(m_votes.ChangeStatus(voteId, VoteStore::kStatusEnded));
 
-    const Reply reply = Page(voteId);
+    const HttpReply reply = Page(voteId);
     EXPECT_EQ(reply.status, 200);
     EXPECT_TRUE(reply.contentType.startsWith("text/html")) << reply.contentType.constData();
     EXPECT_TRUE(reply.policy.contains("default-src 'none'"));
@@ -172,7 +106,7 @@ TEST_F(VoteResultPageTest, RunningCreatedUnknownAndMalformed)
     const qint64 running = AddVote(0, "Now", "Q", "O");
     ASSERT_TRUE(m_votes.ChangeStatus(running, VoteStore::kStatusRunning));
     for (const qint64 voteId : {created, running}) {
-        const Reply reply = Page(voteId);
+        const HttpReply reply = Page(voteId);
         EXPECT_EQ(reply.status, 200);
         EXPECT_TRUE(reply.body.contains("not ended yet")) << voteId;
         EXPECT_FALSE(reply.body.contains("<h2>")) << "no results before the end";
