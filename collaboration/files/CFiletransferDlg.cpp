@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -152,14 +154,22 @@ void CFiletransferDlg::SetColumnWidths()
         const QFontMetrics header = list->horizontalHeader()->fontMetrics();
         const QFontMetrics cell = list->fontMetrics();
         // The share of the width, but never narrower than the header's text or
-        // the row's link in any language.
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const Column& column = columns[i];
+        // the row's link in any language; what the narrow ones take beyond
+        // their share comes off the name column, down to its own header.
+        std::vector<int> sizes;
+        int least = 0;
+        for (const Column& column : columns) {
             const int headerWidth = column.header ? header.horizontalAdvance(column.header->trimmed()) + 28 : 0;
             const int linkWidth = column.link ? cell.horizontalAdvance(column.link->trimmed()) + 16 : 0;
-            list->setColumnWidth(static_cast<int>(i),
-                                 std::max({width * column.sixtieths / 60, headerWidth, linkWidth}));
+            sizes.push_back(std::max({width * column.sixtieths / 60, headerWidth, linkWidth}));
+            if (least == 0)
+                least = std::max(headerWidth, 40);
         }
+        const int excess = std::accumulate(sizes.begin(), sizes.end(), 0) - width;
+        if (excess > 0)
+            sizes[0] = std::max(least, sizes[0] - excess);
+        for (size_t i = 0; i < sizes.size(); ++i)
+            list->setColumnWidth(static_cast<int>(i), sizes[i]);
     };
     widths(DownloadList(), kDownloadColumns);
     widths(UploadList(), kUploadColumns);
