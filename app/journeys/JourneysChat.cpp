@@ -1,8 +1,9 @@
 // Chat journeys: the chairman's system broadcast, typed into its dialog from
 // the tools menu, shows in the other participant's chat, and a private line
-// opens the addressee's tab; a line in the font and colour chosen in the chat
-// pane arrives bold and red, and a shared file reaches its one receiver byte
-// for byte.
+// opens the addressee's tab in front, whose next line, while another tab is
+// in front, makes it blink; a line in the font and colour chosen in
+// the chat pane arrives bold and red, and a shared file reaches its one
+// receiver byte for byte and leaves her list when its sharer deletes it.
 
 #include "Journey.h"
 
@@ -13,6 +14,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +31,7 @@ constexpr int kUploadButton = 1167;
 constexpr int kUploadList = 1165;
 constexpr int kReceiverList = 1173;
 constexpr int kDownloadLinkColumn = 4;
+constexpr int kUploadDeleteColumn = 3;
 
 bool ChatShows(JourneyParticipant& participant, const QString& line)
 {
@@ -60,6 +65,12 @@ double RedShare(const QImage& screen, const QRect& area)
     return double(red) / double(inside.width() * inside.height());
 }
 
+QRect RectOf(const QJsonObject& answer)
+{
+    const QJsonArray rect = answer[QStringLiteral("rect")].toArray();
+    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
+}
+
 } // namespace
 
 TEST_F(Journey, TheChairmansBroadcastAndPrivateLineReachTheOther)
@@ -85,16 +96,52 @@ TEST_F(Journey, TheChairmansBroadcastAndPrivateLineReachTheOther)
         << "Bea's chat lacks the broadcast";
     Step(QStringLiteral("Bea reads the broadcast"), &bea);
 
-    // A private line opens Bea's tab for Ann.
+    // A private line opens Bea's tab for Ann and brings it to the front,
+    // where it has nothing to blink for.
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseForParticipant(ann, QStringLiteral("Bea"), Text("ULM_menu_whisper")));
     ann.Click(QStringLiteral("CExchangeAreaDlg"), kChatInput);
     ann.Type(QStringLiteral("Just for you"));
     ann.Click(QStringLiteral("CExchangeAreaDlg"), kChatSend);
     ASSERT_TRUE(WaitUntil([&] { return bea.HasTab(QStringLiteral("Ann")); }, 5000)) << "no private tab at Bea's";
-    Step(QStringLiteral("Bea gets a tab for Ann"), &bea);
-    ASSERT_TRUE(bea.ClickTab(QStringLiteral("Ann")));
+    EXPECT_TRUE(bea.Ask(QStringLiteral("tab Ann"))[QStringLiteral("current")].toBool()) << "Ann's tab stayed behind";
     EXPECT_TRUE(WaitUntil([&] { return ChatShows(bea, QStringLiteral("Just for you")); }, 5000));
+    Step(QStringLiteral("Bea gets a tab for Ann"), &bea);
+
+    // Bea goes back to the public chat; Ann's next line makes her tab blink:
+    // pictures of it over two seconds differ, while the public tab stays as it is.
+    bea.Raise(MeetingTitle());
+    ASSERT_TRUE(bea.ClickTab(Text("CM_Tab_openTalk")));
+    ann.Raise(MeetingTitle());
+    ann.Click(QStringLiteral("CExchangeAreaDlg"), kChatInput);
+    ann.Type(QStringLiteral("Still there"));
+    ann.Click(QStringLiteral("CExchangeAreaDlg"), kChatSend);
+    bea.Raise(MeetingTitle());
+    const QRect privateTab = RectOf(bea.Ask(QStringLiteral("tab Ann")));
+    const QRect publicTab = RectOf(bea.Ask(QStringLiteral("tab ") + Text("CM_Tab_openTalk")));
+    ASSERT_TRUE(privateTab.isValid() && publicTab.isValid()) << "the chat tabs are not on the screen";
+    // The largest change of each tab between the first picture and later ones.
+    auto changes = [&](int pictures) {
+        const QImage first = m_display.Grab();
+        std::pair<double, double> most{0, 0};
+        for (int i = 0; i < pictures; ++i) {
+            QThread::msleep(250);
+            const QImage later = m_display.Grab();
+            most.first = std::max(most.first, Changed(first, later, privateTab));
+            most.second = std::max(most.second, Changed(first, later, publicTab));
+        }
+        return most;
+    };
+    const auto [blink, publicChange] = changes(8);
+    EXPECT_GT(blink, 0.2) << "Ann's tab at Bea's does not blink";
+    EXPECT_LT(publicChange, 0.01) << "the selected public tab changed";
+    Step(QStringLiteral("Ann's tab blinks at Bea's"), &bea);
+
+    // Selecting it shows the line and ends the blinking.
+    ASSERT_TRUE(bea.ClickTab(QStringLiteral("Ann")));
+    EXPECT_TRUE(WaitUntil([&] { return ChatShows(bea, QStringLiteral("Still there")); }, 5000));
+    bea.Raise(MeetingTitle());
+    EXPECT_LT(changes(4).first, 0.01) << "Ann's tab blinks on once selected";
     Step(QStringLiteral("Bea reads the private line"), &bea);
 }
 
@@ -205,4 +252,18 @@ TEST_F(Journey, ABoldRedLineAndASharedFileReachTheOther)
     }, 30000)) << "the saved file differs";
     bea.Raise(MeetingTitle());
     Step(QStringLiteral("Bea has the file"), &bea);
+
+    // Ann deletes her shared file from her own list: Bea's row goes.
+    ann.Raise(MeetingTitle());
+    const QRect remove =
+        RectOf(ann.Ask(QStringLiteral("cell CFiletransferDlg %1 0 %2").arg(kUploadList).arg(kUploadDeleteColumn)));
+    ASSERT_TRUE(remove.isValid()) << "no delete link on Ann's row";
+    ann.ClickAt(remove.center());
+    EXPECT_TRUE(WaitUntil([&] { return ann.Texts(QStringLiteral("CFiletransferDlg"), kUploadList).isEmpty(); }, 5000))
+        << "Ann's row stayed";
+    Step(QStringLiteral("Ann deletes the file"), &ann);
+    EXPECT_TRUE(WaitUntil([&] { return bea.Texts(QStringLiteral("CFiletransferDlg"), kDownloadList).isEmpty(); }, 10000))
+        << bea.Texts(QStringLiteral("CFiletransferDlg"), kDownloadList).join(QLatin1Char('|')).toStdString();
+    bea.Raise(MeetingTitle());
+    Step(QStringLiteral("Bea's file row is gone"), &bea);
 }

@@ -1,8 +1,9 @@
 // The chat pane's receive box: 20,000 formatted lines through InsertMessage
 // (header, the sender's format, the text paragraph; the 10,000-paragraph cap
 // reached halfway) against QTextEdit::append of the same plain text in the
-// same run (goal: under 3x the time). The box's paragraphs after the run show
-// that its memory stays flat once capped.
+// same run (goal: under 3x the time). The box's paragraphs after the run, and
+// the heap in use at line 10,000 and at line 20,000, show that its memory
+// stays flat once capped (the plain box, uncapped, grows).
 //   QT_QPA_PLATFORM=offscreen build/bench/chat_receive_box_bench
 
 #include "BenchRow.h"
@@ -16,9 +17,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int kLines = 20000;
+constexpr int kHalf = kLines / 2;
+
+double HeapInUse()
+{
+    return static_cast<double>(mallinfo2().uordblks);
+}
 
 QApplication& App()
 {
@@ -52,8 +61,13 @@ void BM_ReceiveBoxInsertMessage(benchmark::State& state)
     for (auto _ : state) {
         CTextAreaDlg pane;
         pane.Create(nullptr, false);
-        for (const AMFVariant& line : lines)
-            pane.InsertMessage(line);
+        double half = 0;
+        for (int i = 0; i < kLines; ++i) {
+            if (i == kHalf)
+                half = HeapInUse();
+            pane.InsertMessage(lines[static_cast<size_t>(i)]);
+        }
+        state.counters["heap_growth_second_half_kb"] = (HeapInUse() - half) / 1024;
         state.counters["paragraphs"] = pane.ReceiveBox()->document()->blockCount();
         state.counters["characters"] = pane.ReceiveBox()->document()->characterCount();
     }
@@ -64,8 +78,13 @@ void BM_PlainAppend(benchmark::State& state)
     App();
     for (auto _ : state) {
         QTextEdit edit;
-        for (int i = 0; i < kLines; ++i)
+        double half = 0;
+        for (int i = 0; i < kLines; ++i) {
+            if (i == kHalf)
+                half = HeapInUse();
             edit.append(QStringLiteral("Ann: line %1 of the meeting's chat, see www.example.org").arg(i));
+        }
+        state.counters["heap_growth_second_half_kb"] = (HeapInUse() - half) / 1024;
         state.counters["paragraphs"] = edit.document()->blockCount();
         state.counters["characters"] = edit.document()->characterCount();
     }

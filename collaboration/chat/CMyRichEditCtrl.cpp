@@ -88,11 +88,16 @@ void CMyRichEditCtrl::TrimParagraphs()
     if (m_nParagraphLimit <= 0 || document()->blockCount() <= m_nParagraphLimit)
         return;
     // The oldest paragraphs go a tenth of the limit at a time: trimming
-    // after every line costs more than inserting it. The document's own cap
-    // does the removal once, which also releases the removed text's storage.
+    // after every line costs more than inserting it. One removal up to the
+    // first kept paragraph, found by number: the document's own cap walks
+    // there a paragraph at a time. Without undo the document releases the
+    // removed text's storage when the edit ends.
     const int keep = std::max(1, m_nParagraphLimit - m_nParagraphLimit / kTrimParts);
-    document()->setMaximumBlockCount(keep);
-    document()->setMaximumBlockCount(0);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.setPosition(document()->findBlockByNumber(document()->blockCount() - keep).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
 }
 
 void CMyRichEditCtrl::BeginBatch()
@@ -213,15 +218,17 @@ long CMyRichEditCtrl::InsertText(const QString& text, const QTextCharFormat& for
                                  bool newParagraph, long position)
 {
     const QTextCursor user = textCursor();
-    QTextCursor cursor(document());
-    const int end = document()->characterCount() - 1;
-    cursor.setPosition(position <= 0 || position > end ? end : static_cast<int>(position));
     QString run = text;
     if (run.contains(u'\r')) {
         run.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         run.replace(u'\r', u'\n');
     }
+    QTextCursor cursor(document());
+    // Placed inside the edit: outside one, a cursor lays its paragraph out
+    // to know its x.
     cursor.beginEditBlock();
+    const int end = document()->characterCount() - 1;
+    cursor.setPosition(position <= 0 || position > end ? end : static_cast<int>(position));
     // An empty run only ends its paragraph.
     InsertRun(cursor, run, format);
     if (newParagraph) {
@@ -231,8 +238,9 @@ long CMyRichEditCtrl::InsertText(const QString& text, const QTextCharFormat& for
         // both spares the cursor looking them up.
         cursor.insertBlock(block ? *block : cursor.blockFormat(), format);
     }
-    cursor.endEditBlock();
+    // The trim is part of the same edit: the views hear of one change.
     TrimParagraphs();
+    cursor.endEditBlock();
     FollowInsert(user, cursor);
     return static_cast<long>(text.size());
 }
@@ -242,10 +250,12 @@ void CMyRichEditCtrl::AppendMessage(const QString& header, const QTextCharFormat
                                     const QTextCharFormat& textFormat, const QTextBlockFormat& textBlock)
 {
     const QTextCursor user = textCursor();
-    // Placed by position: moving to the end would lay the document out first.
+    // Placed by position inside the edit: moving to the end would lay the
+    // document out first, and a cursor outside an edit lays its paragraph
+    // out to know its x.
     QTextCursor cursor(document());
-    cursor.setPosition(document()->characterCount() - 1);
     cursor.beginEditBlock();
+    cursor.setPosition(document()->characterCount() - 1);
     // Only a box that ended otherwise (empty, or after a notice) reformats
     // its last paragraph.
     if (cursor.blockFormat() != headerBlock)
@@ -260,8 +270,9 @@ void CMyRichEditCtrl::AppendMessage(const QString& header, const QTextCharFormat
     }
     // The paragraph ends even after a picture, so the next header starts on a line of its own.
     cursor.insertBlock(headerBlock, textFormat);
-    cursor.endEditBlock();
+    // The trim is part of the same edit: the views hear of one change.
     TrimParagraphs();
+    cursor.endEditBlock();
     FollowInsert(user, cursor);
 }
 

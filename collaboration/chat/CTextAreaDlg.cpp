@@ -97,7 +97,12 @@ CTextAreaDlg::CTextAreaDlg(QWidget* parent, const ChatPictureTable* pictures)
 
 CTextAreaDlg::~CTextAreaDlg() = default;
 
-CMyRichEditCtrl* CTextAreaDlg::ReceiveBox() const { return GetControl<CMyRichEditCtrl>(IDC_RICHEDIT_RECV); }
+CMyRichEditCtrl* CTextAreaDlg::ReceiveBox() const
+{
+    if (!m_receiveBox)
+        m_receiveBox = GetControl<CMyRichEditCtrl>(IDC_RICHEDIT_RECV);
+    return m_receiveBox;
+}
 CMyRichEditCtrl* CTextAreaDlg::SendBox() const { return GetControl<CMyRichEditCtrl>(IDC_RICHEDIT_SEND); }
 
 void CTextAreaDlg::SetMode(int mode, uint32_t peer)

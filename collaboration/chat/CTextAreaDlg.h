@@ -14,6 +14,7 @@
 #include "RichEditFormats.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QTextFormat>
 #include <QStringList>
 
@@ -120,6 +121,8 @@ private:
     QString m_headerTimeText;
     const ChatPictureTable* m_pPictures;
     std::function<QDateTime()> m_clock;
+    // Found once: looking a control up by its id reads every child's property.
+    mutable QPointer<CMyRichEditCtrl> m_receiveBox;
     QStringList m_lines;
     bool m_bInputEnabled = true;
     int64_t m_nShown = 0;

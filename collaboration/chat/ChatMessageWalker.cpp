@@ -44,19 +44,27 @@ QString ChatMessageWalker::Placeholder(uint32_t number)
 void ChatMessageWalker::AddText(std::vector<ChatMessagePiece>& pieces, QStringView text)
 {
     QString clean;
-    clean.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            // "\r\n" and a lone "\r" both end a line.
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            clean.append(u'\n');
-        } else if (c == QChar::ObjectReplacementCharacter || c == QChar::Null) {
-            // Only the box itself places objects; a peer's text cannot.
-            continue;
-        } else {
-            clean.append(c);
+    const bool plain = std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c == u'\r' || c == QChar::ObjectReplacementCharacter || c == QChar::Null;
+    });
+    if (plain) {
+        // Most text needs no cleaning and is taken whole.
+        clean = text.toString();
+    } else {
+        clean.reserve(text.size());
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c == u'\r') {
+                // "\r\n" and a lone "\r" both end a line.
+                if (i + 1 < text.size() && text[i + 1] == u'\n')
+                    ++i;
+                clean.append(u'\n');
+            } else if (c == QChar::ObjectReplacementCharacter || c == QChar::Null) {
+                // Only the box itself places objects; a peer's text cannot.
+                continue;
+            } else {
+                clean.append(c);
+            }
         }
     }
     if (clean.isEmpty())

@@ -10,9 +10,12 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <array>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -31,17 +34,23 @@ struct Column
 {
     const QString* header;
     int sixtieths; // of the list's width
+    const QString* link = nullptr; // the text every row's cell shows, if any
 };
 
 const std::array kDownloadColumns = {
-    Column{&g_fileTransfer_file_name, 20},      Column{&g_fileTransfer_file_size, 10},
-    Column{&g_fileTransfer_sender, 10},         Column{&g_fileTransfer_downloadprogress, 10},
-    Column{&g_fileTransfer_download, 5},        Column{nullptr, 5},
+    Column{&g_fileTransfer_file_name, 20},
+    Column{&g_fileTransfer_file_size, 10},
+    Column{&g_fileTransfer_sender, 10},
+    Column{&g_fileTransfer_downloadprogress, 10},
+    Column{&g_fileTransfer_download, 5, &g_fileTransfer_file_down},
+    Column{nullptr, 5, &g_fileTransfer_file_del},
 };
 
 const std::array kUploadColumns = {
-    Column{&g_fileTransfer_file_name, 30}, Column{&g_fileTransfer_file_size, 10},
-    Column{&g_fileTransfer_upload_progress, 10}, Column{&g_fileTransfer_download, 10},
+    Column{&g_fileTransfer_file_name, 30},
+    Column{&g_fileTransfer_file_size, 10},
+    Column{&g_fileTransfer_upload_progress, 10},
+    Column{&g_fileTransfer_download, 10, &g_fileTransfer_file_del},
 };
 
 QString PercentText(int percent)
@@ -138,13 +147,29 @@ void CFiletransferDlg::OnSize(int, int cx, int cy)
 void CFiletransferDlg::SetColumnWidths()
 {
     auto widths = [](CListCtrlEx* list, const auto& columns) {
-        const int width = list->viewport()->width();
-        const QFontMetrics metrics = list->horizontalHeader()->fontMetrics();
-        // The share of the width, but never narrower than the header's text in any language.
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const int header = columns[i].header ? metrics.horizontalAdvance(columns[i].header->trimmed()) + 28 : 0;
-            list->setColumnWidth(static_cast<int>(i), std::max(width * columns[i].sixtieths / 60, header));
+        // From the list's own rectangle: the page is sized while its tab is
+        // hidden, and a hidden list's viewport keeps its old width until shown.
+        const QScrollBar* bar = list->verticalScrollBar();
+        const int width = list->contentsRect().width() - (bar->isVisibleTo(list) ? bar->width() : 0);
+        const QFontMetrics header = list->horizontalHeader()->fontMetrics();
+        const QFontMetrics cell = list->fontMetrics();
+        // The share of the width, but never narrower than the header's text or
+        // the row's link in any language; what the narrow ones take beyond
+        // their share comes off the name column, down to its own header.
+        std::vector<int> sizes;
+        int least = 0;
+        for (const Column& column : columns) {
+            const int headerWidth = column.header ? header.horizontalAdvance(column.header->trimmed()) + 28 : 0;
+            const int linkWidth = column.link ? cell.horizontalAdvance(column.link->trimmed()) + 16 : 0;
+            sizes.push_back(std::max({width * column.sixtieths / 60, headerWidth, linkWidth}));
+            if (least == 0)
+                least = std::max(headerWidth, 40);
         }
+        const int excess = std::accumulate(sizes.begin(), sizes.end(), 0) - width;
+        if (excess > 0)
+            sizes[0] = std::max(least, sizes[0] - excess);
+        for (size_t i = 0; i < sizes.size(); ++i)
+            list->setColumnWidth(static_cast<int>(i), sizes[i]);
     };
     widths(DownloadList(), kDownloadColumns);
     widths(UploadList(), kUploadColumns);

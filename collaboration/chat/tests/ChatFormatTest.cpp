@@ -260,6 +260,10 @@ TEST(ChatLinkFinderTest, FindsExactlyTheAddress)
         {u"看这里http://d.example/路径。", u"http://d.example/路径", 3},
         {u"only http:// here", u"", 0},
         {u"javascript:alert(1) file:///etc/passwd", u"", 0},
+        // Any case: the quick look for "://" and "www." must not skip them.
+        {u"HTTPS://E.example/A", u"HTTPS://E.example/A", 0},
+        {u"at WwW.f.example", u"http://WwW.f.example", 3},
+        {u"ww.g.example http:/h.example", u"", 0},
     };
     for (const Case& c : cases) {
         const std::vector<ChatLink> links = ChatLinkFinder::Find(QString::fromUtf16(c.text));

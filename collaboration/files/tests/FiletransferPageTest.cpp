@@ -201,6 +201,30 @@ TEST_F(FiletransferPageTest, DeletingASharedFileNeedsTheRight)
     EXPECT_TRUE(m_page.Downloads().empty());
 }
 
+// The data area sizes the page while its tab is hidden and shows it later:
+// the columns still share the list's whole width, and the delete link keeps
+// its whole text.
+TEST_F(FiletransferPageTest, ColumnsSizedWhileHiddenSpanTheListAndHoldTheirLinks)
+{
+    QWidget area;
+    area.resize(1000, 500);
+    area.show();
+    CFiletransferDlg page;
+    page.Create(&area, true);
+    page.hide();
+    page.AddSharedFile(File(7, "a.pdf", "10", "/uploads/1001/a.pdf"));
+    page.setGeometry(0, 0, 900, 400);
+    page.show();
+    const auto* list = page.GetControl<CListCtrlEx>(CFiletransferDlg::IDC_DOWNLOAD_LIST);
+    ASSERT_TRUE(list && list->isVisible());
+    int total = 0;
+    for (int column = 0; column < list->columnCount(); ++column)
+        total += list->columnWidth(column);
+    EXPECT_NEAR(total, list->viewport()->width(), list->columnCount());
+    const QString del = page.CellText(CFiletransferDlg::IDC_DOWNLOAD_LIST, 0, CFiletransferDlg::DownDelete);
+    EXPECT_GT(list->columnWidth(CFiletransferDlg::DownDelete), list->fontMetrics().horizontalAdvance(del));
+}
+
 TEST_F(FiletransferPageTest, TheReceiversDialogGivesTheTickedOrEverybody)
 {
     const std::vector<std::pair<uint32_t, QString>> people = {{3, QStringLiteral("Carl")}, {4, QStringLiteral("Dora")}};

@@ -613,6 +613,21 @@ TEST_F(HttpServerTest, SharedFileUploadDownloadAndDelete)
     EXPECT_EQ(Call("Meeting.DeleteUploadFile", SingleBody(pieces[1].toLongLong())).status, 404);
 }
 
+// A file shared with chosen receivers reaches them by its announcement only:
+// a later joiner's file list holds just the files shared with everybody.
+TEST_F(HttpServerTest, AFileSharedWithChosenReceiversStaysOutOfTheFileList)
+{
+    const Reply chosen = Upload({{"meetingid", "1001"}, {"sender", "Alice"}, {"conversion", "0"}, {"fileOldname", "private.bin"}, {"alluser", "0"}},
+        "private.bin", AllBytes());
+    ASSERT_EQ(chosen.status, 200) << chosen.body.constData();
+    const Reply everybody = Upload({{"meetingid", "1001"}, {"sender", "Alice"}, {"conversion", "0"}, {"fileOldname", "public.bin"}, {"alluser", "1"}},
+        "public.bin", AllBytes());
+    ASSERT_EQ(everybody.status, 200) << everybody.body.constData();
+    const QJsonArray files = Json(Call("Meeting.GetFileList", SingleBody(kMeeting))).toArray();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(files[0].toObject().value("m_FileName").toString(), "public.bin");
+}
+
 TEST_F(HttpServerTest, MediaDocumentStaysWholeAndJoinsTheDocumentList)
 {
     const Reply upload = Upload({{"meetingid", "1001"}, {"sender", "Alice"}, {"conversion", "1"}, {"fileOldname", "talk.mp4"}},
