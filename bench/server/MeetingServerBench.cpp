@@ -243,13 +243,13 @@ TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 300 clients, spread",
                   "ours/ref", "");
 TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 300 clients, same instant",
                   "RelayRoundTrip/300/1/iterations:1/real_time", "EchoRoundTrip/300/1/iterations:1/real_time", "p99_ms",
-                  "ours/ref", "");
+                  "ours/ref", "< 1.5");
 TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 1,000 clients, spread",
                   "RelayRoundTrip/1000/0/iterations:1/real_time", "EchoRoundTrip/1000/0/iterations:1/real_time", "p99_ms",
                   "ours/ref", "");
 TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 1,000 clients, same instant",
                   "RelayRoundTrip/1000/1/iterations:1/real_time", "EchoRoundTrip/1000/1/iterations:1/real_time", "p99_ms",
-                  "ours/ref", "");
+                  "ours/ref", "< 1.3");
 BENCHMARK(RelayRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Args({1000, 0})->Args({1000, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 500th participant: from connect to the full participant list and bus

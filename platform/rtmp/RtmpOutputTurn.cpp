@@ -12,8 +12,9 @@ void RtmpOutputTurn::Add(RtmpServerConnection& connection) {
 }
 
 void RtmpOutputTurn::Remove(RtmpServerConnection& connection) {
-  for (auto* list : {&m_waiting, &m_running})
-    std::replace(list->begin(), list->end(), &connection, static_cast<RtmpServerConnection*>(nullptr));
+  m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), &connection), m_waiting.end());
+  // The list being written keeps its places.
+  std::replace(m_running.begin(), m_running.end(), &connection, static_cast<RtmpServerConnection*>(nullptr));
 }
 
 void RtmpOutputTurn::Run() {
