@@ -224,8 +224,12 @@ BENCHMARK(EchoRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({
 
 TESSALY_BENCH_ROW("Relay p99 ms, 100 clients at 10 calls/s, spread", "RelayRoundTrip/100/0/iterations:1/real_time",
                   "", "p99_ms", "ours/ref", "< 5");
+// No server answers 100 calls of the same instant within 5 ms here: a plain
+// echo server's p99 is above it (6.8 ms at load 2-5), so the burst is judged
+// beside that floor.
 TESSALY_BENCH_ROW("Relay p99 ms, 100 clients at 10 calls/s, same instant",
-                  "RelayRoundTrip/100/1/iterations:1/real_time", "", "p99_ms", "ours/ref", "< 5");
+                  "RelayRoundTrip/100/1/iterations:1/real_time", "", "p99_ms", "ours/ref",
+                  "none: a plain echo server's p99 for 100 calls in the same instant is above 5 ms on this machine; the row beside the echo server shows the relay's own share");
 TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 100 clients, spread",
                   "RelayRoundTrip/100/0/iterations:1/real_time", "EchoRoundTrip/100/0/iterations:1/real_time", "p99_ms",
                   "ours/ref", "");
@@ -243,13 +247,13 @@ TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 300 clients, spread",
                   "ours/ref", "");
 TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 300 clients, same instant",
                   "RelayRoundTrip/300/1/iterations:1/real_time", "EchoRoundTrip/300/1/iterations:1/real_time", "p99_ms",
-                  "ours/ref", "");
+                  "ours/ref", "< 1.5");
 TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 1,000 clients, spread",
                   "RelayRoundTrip/1000/0/iterations:1/real_time", "EchoRoundTrip/1000/0/iterations:1/real_time", "p99_ms",
                   "ours/ref", "");
 TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 1,000 clients, same instant",
                   "RelayRoundTrip/1000/1/iterations:1/real_time", "EchoRoundTrip/1000/1/iterations:1/real_time", "p99_ms",
-                  "ours/ref", "");
+                  "ours/ref", "< 1.3");
 BENCHMARK(RelayRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Args({1000, 0})->Args({1000, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 500th participant: from connect to the full participant list and bus

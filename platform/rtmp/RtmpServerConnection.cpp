@@ -3,15 +3,24 @@
 #include <QHostAddress>
 #include <QTimer>
 
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "RtmpOutputTurn.h"
+
 uint64_t RtmpServerConnection::s_nextId = 1;
 
 RtmpServerConnection::RtmpServerConnection(std::unique_ptr<QTcpSocket> socket, const Limits& limits,
-                                           IRtmpServerConnectionHandler& handler, QObject* parent)
+                                           IRtmpServerConnectionHandler& handler, RtmpOutputTurn& turn,
+                                           QObject* parent)
     : QObject(parent),
       m_id(s_nextId++),
       m_socket(std::move(socket)),
       m_limits(limits),
       m_handler(handler),
+      m_turn(turn),
       m_session(RtmpSession::Role::Server, limits.rtmp) {
   m_socket->setParent(nullptr);
   m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -23,6 +32,7 @@ RtmpServerConnection::RtmpServerConnection(std::unique_ptr<QTcpSocket> socket, c
 }
 
 RtmpServerConnection::~RtmpServerConnection() {
+  if (m_flushScheduled) m_turn.Remove(*this);
   if (m_socket) m_socket->disconnect(this);
 }
 
@@ -85,7 +95,7 @@ void RtmpServerConnection::ScheduleFlush() {
   }
   if (m_flushScheduled) return;
   m_flushScheduled = true;
-  QMetaObject::invokeMethod(this, &RtmpServerConnection::EndTurn, Qt::QueuedConnection);
+  m_turn.Add(*this);
 }
 
 void RtmpServerConnection::EndTurn() {
@@ -101,10 +111,23 @@ void RtmpServerConnection::TakeOutput() {
 
 void RtmpServerConnection::Flush() {
   if (m_closed || !m_session.HasOutput()) return;
-  TakeOutput();
-  // Hand the bytes to the kernel now. Left to the socket's write notifier they
-  // wait for another turn of the event loop, behind every other ready peer.
-  m_socket->flush();
+  const qintptr descriptor = m_socket->socketDescriptor();
+  if (descriptor < 0 || m_socket->bytesToWrite() > 0) {
+    // Earlier bytes still wait in the socket's buffer: these go behind them.
+    TakeOutput();
+    m_socket->flush();
+  } else {
+    // Straight to the kernel, without the socket's buffer and its write
+    // notifier; only what the kernel does not take now is buffered.
+    const std::string out = m_session.TakeOutput();
+    const ssize_t sent = ::send(int(descriptor), out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      Drop(std::string("write failed: ") + std::strerror(errno));
+      return;
+    }
+    const size_t taken = sent > 0 ? size_t(sent) : 0;
+    if (taken < out.size()) m_socket->write(out.data() + taken, qint64(out.size() - taken));
+  }
   if (m_closed) return;  // the flush found the peer gone
   if (m_socket->bytesToWrite() > m_limits.maxPendingOutput) Drop("peer does not read its data");
 }
@@ -151,6 +174,9 @@ void RtmpServerConnection::Drop(const std::string& reason) {
   // What was said before the end (a refusal) still goes out.
   TakeOutput();
   m_closed = true;
+  // A dropped connection may outlive the turn (it is deleted later).
+  if (m_flushScheduled) m_turn.Remove(*this);
+  m_flushScheduled = false;
   m_socket->disconnect(this);
   m_socket->flush();
   m_socket->abort();

@@ -11,6 +11,8 @@
 #include "RtmpCommand.h"
 #include "RtmpSession.h"
 
+class RtmpOutputTurn;
+
 // The server end of one RTMP connection on the Qt event loop. It reads at most
 // a bounded amount per turn of the loop, so one busy peer cannot starve the
 // others, and drops a peer that breaks the protocol or stops reading.
@@ -24,8 +26,10 @@ class RtmpServerConnection : public QObject {
     qint64 maxPendingOutput = 8 * 1024 * 1024;
   };
 
+  // `turn` writes the output of every connection of the thread at the end of
+  // the loop's turn; it outlives the connection.
   RtmpServerConnection(std::unique_ptr<QTcpSocket> socket, const Limits& limits, IRtmpServerConnectionHandler& handler,
-                       QObject* parent = nullptr);
+                       RtmpOutputTurn& turn, QObject* parent = nullptr);
   ~RtmpServerConnection() override;
 
   uint64_t Id() const { return m_id; }
@@ -34,9 +38,9 @@ class RtmpServerConnection : public QObject {
   QString LocalAddress() const;
   // Bytes sent but not yet taken by the peer's socket: how far it lags.
   qint64 PendingOutput() const;
-  // Output is handed to the kernel once per turn of the event loop (a
-  // queued call at the start of the next turn: the messages of one turn in
-  // one write), or at once past the output bound.
+  // Output is handed to the kernel once per turn of the event loop (at the
+  // start of the next turn: the messages of one turn in one write), or at
+  // once past the output bound.
 
   // Bounds for the input from now on (widened when the peer is admitted).
   void SetLimits(const RtmpLimits& limits) { m_session.SetLimits(limits); }
@@ -49,12 +53,13 @@ class RtmpServerConnection : public QObject {
   void SendStatus(uint32_t streamId, const AMFVariant& info);
   // Ends the connection; the handler hears OnRtmpClosed once.
   void Drop(const std::string& reason);
+  // The turn's output to the kernel (called by the turn).
+  void EndTurn();
 
  private:
   void OnReadyRead();
   void Flush();
   void ScheduleFlush();
-  void EndTurn();
   // The session's output into the socket's buffer, without waiting for the turn.
   void TakeOutput();
 
@@ -63,6 +68,7 @@ class RtmpServerConnection : public QObject {
   std::unique_ptr<QTcpSocket> m_socket;
   Limits m_limits;
   IRtmpServerConnectionHandler& m_handler;
+  RtmpOutputTurn& m_turn;
   RtmpSession m_session;
   bool m_closed = false;
   bool m_readScheduled = false;

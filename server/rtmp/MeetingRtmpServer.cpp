@@ -107,7 +107,7 @@ void MeetingRtmpServer::OnNewConnection() {
     DropOldestUnadmitted();
     RtmpServerConnection::Limits limits = m_settings.connection;
     limits.rtmp = m_settings.unadmitted;
-    auto connection = std::make_unique<RtmpServerConnection>(std::move(socket), limits, *this);
+    auto connection = std::make_unique<RtmpServerConnection>(std::move(socket), limits, *this, m_outputTurn);
     Peer& peer = m_connections[connection->Id()];
     peer.socket = raw;
     peer.connection = std::move(connection);

@@ -18,6 +18,7 @@
 #include "MediaRelay.h"
 #include "MeetingRoom.h"
 #include "MeetingStore.h"
+#include "RtmpOutputTurn.h"
 #include "RtmpServerConnection.h"
 
 // The meeting server's RTMP application: listens (loopback unless told
@@ -112,6 +113,8 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   GuardedTcpServer m_listener;
   MeetingStore m_store;
   QTimer m_housekeeping;
+  // Before the connections: they hand it their output until they go.
+  RtmpOutputTurn m_outputTurn;
   std::map<uint64_t, Peer> m_connections;
   std::map<std::string, std::unique_ptr<MeetingRoom>> m_rooms;
   MediaRelay m_media;

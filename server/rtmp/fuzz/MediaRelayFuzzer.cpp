@@ -15,6 +15,7 @@
 
 #include "IRtmpServerConnectionHandler.h"
 #include "MediaRelay.h"
+#include "RtmpOutputTurn.h"
 #include "RtmpServerConnection.h"
 
 namespace {
@@ -69,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static char* argv[] = {name, nullptr};
   static QCoreApplication application(argc, argv);
   static NoHandler handler;
+  static RtmpOutputTurn turn;
 
   MediaRelay::Settings settings;
   settings.maxCachedBytes = 64u << 10;
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<RtmpServerConnection> connections[3];
   for (auto& connection : connections)
     connection = std::make_unique<RtmpServerConnection>(std::make_unique<QTcpSocket>(), RtmpServerConnection::Limits{},
-                                                        handler);
+                                                        handler, turn);
   const MediaRelay::Caller callers[3] = {{connections[0].get(), "1001", 1, true},
                                          {connections[1].get(), "1001", 2, true},
                                          {connections[2].get(), "1002", 0, false}};

@@ -541,6 +541,51 @@ TEST_F(MeetingServerTest, AFloodingClientLosesItsExcessAndOthersAreServed) {
   EXPECT_LT(floods, kFlood);
 }
 
+// `count` calls of `bytes` each from `sender` to `target`, written back to
+// back: the server relays many of them to the target in one turn of its loop.
+void SendBurst(TestParticipant& sender, uint32_t target, int count, size_t bytes) {
+  for (int i = 0; i < count; ++i) {
+    const std::string body(bytes, char('a' + i % 26));
+    ASSERT_TRUE(sender.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Burst", target, i, body})));
+  }
+}
+
+TEST_F(MeetingServerTest, AReaderThatFallsBehindGetsABurstWholeAndInOrder) {
+  auto ann = Joined("Ann");
+  auto bob = Joined("Bob");
+  // 6 MB: more than the kernel takes while Ann does not read, so part waits
+  // in the server behind what was written, and less than the output bound.
+  constexpr int kCalls = 300;
+  constexpr size_t kBytes = 20000;
+  SendBurst(*bob, ann->Id(), kCalls, kBytes);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int i = 0; i < kCalls; ++i) {
+    RtmpCommand call;
+    ASSERT_TRUE(ann->WaitFor("ClientFunc_Burst", call, 10000)) << "call " << i;
+    ASSERT_EQ(call.arguments.size(), 3u);
+    EXPECT_EQ(call.arguments[0].AsUInt(), bob->Id());
+    ASSERT_EQ(call.arguments[1].AsInt(), i) << "in the order sent";
+    EXPECT_EQ(call.arguments[2].AsString(), std::string(kBytes, char('a' + i % 26)));
+  }
+  EXPECT_FALSE(ann->Receives("ClientFunc_Burst", 300));
+}
+
+TEST_F(MeetingServerTest, AReaderThatStopsIsDroppedAtItsBoundAndTheSenderIsServed) {
+  auto ann = Joined("Ann");
+  auto bob = Joined("Bob");
+  const uint32_t annId = ann->Id();
+  // 20 MB for Ann, who reads nothing: past the kernel's buffers and 8 MiB.
+  SendBurst(*bob, annId, 100, 200000);
+  RtmpCommand userOut;
+  ASSERT_TRUE(bob->WaitFor("ClientFunc_UserOut", userOut, 10000));
+  EXPECT_EQ(userOut.arguments[0].AsUInt(), annId);
+  ASSERT_TRUE(bob->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Echo", bob->Id(), "still here"})));
+  RtmpCommand echo;
+  ASSERT_TRUE(bob->WaitFor("ClientFunc_Echo", echo, 5000));
+  EXPECT_EQ(echo.arguments[1].AsString(), "still here");
+  EXPECT_TRUE(ann->IsDropped(5000));
+}
+
 class SilenceTest : public MeetingServerTest {
  protected:
   void SetUp() override {
