@@ -151,7 +151,7 @@ void LiveMeetingController::SetFollowVideo(bool on)
         CParticipant* local = participants->GetLocalUser();
         CRtmpClient* client = theApp.GetRtmpClient();
         const auto localId = static_cast<int>(session.LocalUserID());
-        for (int camera : m_window.OwnCameras()) {
+        for (int camera : m_window.m_Video.OwnCameras()) {
             if (local)
                 local->ClearVideoWatchers(camera, true);
             if (client && localId != 0)
@@ -160,7 +160,7 @@ void LiveMeetingController::SetFollowVideo(bool on)
         if (m_window.m_pBottomDlg)
             m_window.m_pBottomDlg->SetStatusText(g_BOTTOMDLG_static_SetVideoFollowChairman);
         session.m_SyncWatchList.clear();
-        m_window.StopWatchingAll();
+        m_window.m_Video.StopWatchingAll();
         return;
     }
     if (m_window.m_pBottomDlg)

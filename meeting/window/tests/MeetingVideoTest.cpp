@@ -510,7 +510,7 @@ TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
             others = {Peer(12, "Bob"), Peer(13, "Audit", 1, 2), Peer(14, "NoCam", 0), Peer(15, "Ed"), Peer(16, "Flo")};
         OpenAdmitted(others);
         CParticipantManager::GetInstance()->GetLocalUser()->SetVideoStatus(1, 0);
-        m_dialog->m_chooseVideoCycle = [&](int& count, int& interval, bool& includeSelf) {
+        m_dialog->m_Video.m_Cycle.m_chooseVideoCycle = [&](int& count, int& interval, bool& includeSelf) {
             count = 2;
             interval = 3600; // the test steps by hand
             includeSelf = c.includeSelf;
@@ -521,7 +521,7 @@ TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
             if (step == 0)
                 m_dialog->m_pTopDlg->m_sigVideoCycle.Emit(false);
             else
-                m_dialog->VideoCycleStep();
+                m_dialog->m_Video.m_Cycle.VideoCycleStep();
             EXPECT_EQ(PlayedUsers(), c.steps[step]) << c.name << " step " << step;
             EXPECT_EQ(CountOperation("StartLocalPreview"), 0u) << c.name;
         }
@@ -598,7 +598,7 @@ TEST_F(MeetingVideoTest, ALeaversStillPictureLeavesWithHim)
     image.fill(Qt::blue);
     const QString path = PicturesFolder() + QStringLiteral("/12-bob.png");
     ASSERT_TRUE(image.save(path, "PNG"));
-    m_dialog->ApplyUserPicture(12, path);
+    m_dialog->m_Video.ApplyUserPicture(12, path);
     ASSERT_NE(m_dialog->m_pVideoPanelDlg->FindVideo(12, 0), nullptr);
     TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(12)}));
     ASSERT_TRUE(WaitUntilClientDelivered());
@@ -664,7 +664,7 @@ TEST_F(MeetingVideoTest, RemoteDeviceRequestsOnlyFromTheChairmanAndAnswersOnlyWh
     // A report nobody asked for opens nothing; asked, it is taken once.
     TestMediaClient().PostInvoke("ClientFunc_GetAVPropACK", CallParameters({AMFVariant(12), AMFVariant::MakeObject()}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_EQ(m_dialog->m_pSetDlg, nullptr);
+    EXPECT_EQ(m_dialog->m_Video.m_Devices.m_pSetDlg, nullptr);
     EXPECT_TRUE(m_dialog->m_Session.m_AVPropGate.AcceptAnswer(12, AVPropGate::Clock::now()) == false);
 }
 
