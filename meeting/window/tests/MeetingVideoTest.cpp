@@ -14,6 +14,7 @@
 #include "CVideoDlg.h"
 #include "CMyVideoDlg.h"
 #include "CVideoPanelDlg.h"
+#include "CVideoSetingDlg.h"
 #include "LanguageTexts.h"
 #include "MediaWindowBridge.h"
 #include "MenuTemplate.h"
@@ -187,6 +188,26 @@ TEST_F(MeetingVideoTest, WatchFromTheListPlaysAndAsksTheOwnerStopTellsHimAndTheR
     EXPECT_EQ(CountOperation("StopLocalPreview"), 1u);
     EXPECT_TRUE(TestMediaClient().ServerCalls("ServerFunc_CallClientFunc").empty());
     EXPECT_EQ(Tiles(), 0);
+}
+
+TEST_F(MeetingVideoTest, TheVideoPanelsCloseAndAdjustButtonsReachTheVideoObject)
+{
+    OpenAdmitted({Peer(12, "Bob")});
+    Request(12, 0, 1);
+    TestMediaClient().ClearCalls();
+    CVideoPanelDlg& panel = *m_dialog->m_pVideoPanelDlg;
+
+    panel.m_sigCloseVideo.Emit(0, 0); // a tile of nobody
+    EXPECT_EQ(CountOperation("StopVideo"), 0u);
+    panel.m_sigCloseVideo.Emit(12, 0);
+    EXPECT_EQ(CountOperation("StopVideo"), 1u);
+    EXPECT_EQ(Relayed("ClientFunc_UnWatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
+
+    const std::shared_ptr<CVideoSetingDlg>& adjust = m_dialog->m_Video.m_Devices.m_pVideoSetingDlg;
+    EXPECT_EQ(adjust, nullptr) << "made at its first use";
+    panel.m_sigVideoSettings.Emit();
+    ASSERT_NE(adjust, nullptr);
+    EXPECT_TRUE(adjust->isVisible());
 }
 
 TEST_F(MeetingVideoTest, RequestsAreRefusedOrLimitedInTheGatesOrder)
