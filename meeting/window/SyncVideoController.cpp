@@ -50,14 +50,7 @@ void SyncVideoController::SetSyncVideoMode(bool mode, bool automatic)
         return;
     if (mode) {
         if (!wasOn) {
-            CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
-            CRtmpClient* client = theApp.GetRtmpClient();
-            for (int camera : m_watching.OwnCameras()) {
-                if (local)
-                    local->ClearVideoWatchers(camera, true);
-                if (client && session.LocalUserID() != 0)
-                    client->UnpublishVideo(CMeetingMainDlg::GetVideoStreamName(static_cast<int>(session.LocalUserID()), camera), camera);
-            }
+            m_watching.StopSendingOwnCameras();
             m_window.ShowLocalNotice(g_MRC_synchronizeVideo);
             if (m_window.m_pBottomDlg)
                 m_window.m_pBottomDlg->SetStatusText(g_MRC_synchronizeVideo);
@@ -74,12 +67,7 @@ void SyncVideoController::SetSyncVideoMode(bool mode, bool automatic)
     if (!session.IsLocalChairman())
         m_window.m_Rights.UpdateRotationRight();
     m_cycle.StopVideoCycle();
-    for (const AMFVariant& entry : session.m_SyncWatchList) {
-        CParticipant* participant = FindUser(entry["userID"].AsUInt());
-        const int camera = entry["videoID"].AsInt();
-        if (participant && participant->IsSyncWatched(camera))
-            participant->SetSyncWatched(false, camera);
-    }
+    m_watching.ClearSyncWatchMarks();
 }
 
 void SyncVideoController::OnSyncVideoModeCommand(bool mode, bool automatic)

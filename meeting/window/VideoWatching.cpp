@@ -293,6 +293,29 @@ void VideoWatching::KeepSyncWatchEntry(AMFVariant body)
 
 // --- stopping ---
 
+void VideoWatching::StopSendingOwnCameras()
+{
+    CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+    CRtmpClient* client = theApp.GetRtmpClient();
+    const auto localId = static_cast<int>(m_window.m_Session.LocalUserID());
+    for (int camera : OwnCameras()) {
+        if (local)
+            local->ClearVideoWatchers(camera, true);
+        if (client && localId != 0)
+            client->UnpublishVideo(CMeetingMainDlg::GetVideoStreamName(localId, camera), camera);
+    }
+}
+
+void VideoWatching::ClearSyncWatchMarks()
+{
+    for (const AMFVariant& entry : m_window.m_Session.m_SyncWatchList) {
+        CParticipant* participant = FindUser(entry["userID"].AsUInt());
+        const int camera = entry["videoID"].AsInt();
+        if (participant && participant->IsSyncWatched(camera))
+            participant->SetSyncWatched(false, camera);
+    }
+}
+
 void VideoWatching::StopWatchingAll()
 {
     if (!m_window.m_pVideoPanelDlg)

@@ -60,6 +60,12 @@ public:
     // Records a synchronised watch once, without the watched user's details.
     void KeepSyncWatchEntry(AMFVariant body);
 
+    // Synchronised video or following begins: the own cameras lose their
+    // watchers and stop being sent.
+    void StopSendingOwnCameras();
+    // It ends: the synchronised-watch marks go, the entries stay.
+    void ClearSyncWatchMarks();
+
     // Every open video window closes; with unpublishOwn the own cameras stop
     // being sent as well.
     void StopWatchingAll();
