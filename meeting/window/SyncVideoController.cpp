@@ -9,6 +9,7 @@
 #include "CVideoPanelDlg.h"
 #include "LanguageTexts.h"
 #include "LiveMeetingRules.h"
+#include "SyncWatchEntries.h"
 #include "VideoCycleController.h"
 #include "VideoWatching.h"
 
@@ -106,13 +107,13 @@ void SyncVideoController::OnSyncWatchVideoItem(AMFVariant& item)
     m_window.AddUserFromBus(body["userInfo"]);
     OnSyncWatchVideo(item["associatedUserID"].AsUInt(), true, body["videoID"].AsInt());
     // The chairman's own watch put the entry there already.
-    m_watching.KeepSyncWatchEntry(body);
+    SyncWatchEntries::Keep(m_window.m_Session.m_SyncWatchList, body);
 }
 
 void SyncVideoController::OnSyncWatchVideoDeleted(AMFVariant& item)
 {
     OnSyncWatchVideo(item["associatedUserID"].AsUInt(), false, item["body"]["videoID"].AsInt());
-    m_watching.RemoveSyncWatchEntry(item["body"]);
+    SyncWatchEntries::Remove(m_window.m_Session.m_SyncWatchList, item["body"]);
 }
 
 void SyncVideoController::OnLiveUserChangeItem(AMFVariant& item)
@@ -223,9 +224,9 @@ void SyncVideoController::ChangeLiveUser(bool on, unsigned userId, int camera)
         else
             m_window.m_Door.WithdrawSyncWatch(userId, body, id, "SyncVideoMode");
         if (on)
-            m_watching.KeepSyncWatchEntry(body);
+            SyncWatchEntries::Keep(session.m_SyncWatchList, body);
         else
-            m_watching.RemoveSyncWatchEntry(body);
+            SyncWatchEntries::Remove(session.m_SyncWatchList, body);
     }
     if (userId != session.LocalUserID())
         return;

@@ -13,6 +13,7 @@
 #include "MessageBox.h"
 #include "PictureDownloadPath.h"
 #include "ShellFolders.h"
+#include "SyncWatchEntries.h"
 #include "WatchRequestGate.h"
 
 #include <QDir>
@@ -248,7 +249,7 @@ void VideoWatching::UnWatchVideo(unsigned userId, int camera)
         body["videoID"] = static_cast<uint32_t>(camera);
         // meetingd hands the deletion back to us, which runs this again: the
         // item goes once, or the two would bounce for ever.
-        if (RemoveSyncWatchEntry(body))
+        if (SyncWatchEntries::Remove(session.m_SyncWatchList, body))
             m_window.m_Door.WithdrawSyncWatch(userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
                                      theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
         if (plan.releaseOwnWatchers) {
@@ -270,25 +271,6 @@ void VideoWatching::OnVideoPanelClose(int userId, int camera)
 {
     if (userId > 0)
         UnWatchVideo(static_cast<unsigned>(userId), camera);
-}
-
-bool VideoWatching::RemoveSyncWatchEntry(const AMFVariant& entry)
-{
-    MeetingSession& session = m_window.m_Session;
-    for (auto it = session.m_SyncWatchList.begin(); it != session.m_SyncWatchList.end(); ++it) {
-        if ((*it)["userID"] == entry["userID"] && (*it)["videoID"] == entry["videoID"]) {
-            session.m_SyncWatchList.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
-void VideoWatching::KeepSyncWatchEntry(AMFVariant body)
-{
-    body.RemoveKey("userInfo");
-    RemoveSyncWatchEntry(body);
-    m_window.m_Session.m_SyncWatchList.push_back(std::move(body));
 }
 
 // --- stopping ---

@@ -55,11 +55,6 @@ public:
     // The video panel's close button (wiring row 42; its signal carries signed ids).
     void OnVideoPanelClose(int userId, int camera);
 
-    // The session's synchronised-watch list: false when it held no such entry.
-    bool RemoveSyncWatchEntry(const AMFVariant& entry);
-    // Records a synchronised watch once, without the watched user's details.
-    void KeepSyncWatchEntry(AMFVariant body);
-
     // Synchronised video or following begins: the own cameras lose their
     // watchers and stop being sent.
     void StopSendingOwnCameras();
