@@ -20,16 +20,21 @@
 //   MeetingMainDlgLayoutMode.cpp  the top bar's layout menu
 //   MeetingMainDlgTimers.cpp      the window's timers
 //   MeetingMainDlgTopBar.cpp      the chairman's commands from the top bar, the bar's feature appliers
-//   MeetingMainDlgChair.cpp       chairmanship on screen, meeting modes and the room lock
+//   MeetingMainDlgChair.cpp       chairmanship on screen, meeting modes and the room lock,
+//                                 the bars after the presence
 //   FloorController.cpp           (FloorController, m_Floor) floor, control and operate
 //                                 requests, their transitions, the sharing announcement
 //   MeetingMainDlgChat.cpp        chat lines and questions
 //   MeetingMainDlgBroadcast.cpp   broadcasts, feedback, questions traffic, small relayed calls
 //   MeetingMainDlgCalls.cpp       call states, prize draw, being sent away, rotation step, music
 //   MeetingMainDlgUserList.cpp    what the meeting's features take away from the user list
-//   MeetingMainDlgVideo.cpp       watching cameras, the own cameras, still pictures
-//   MeetingMainDlgVideoSync.cpp   synchronised video, the live user, the video cycle
-//   MeetingMainDlgAVProp.cpp      local devices at admission and the remote device exchange
+//   VideoWatching.cpp             (VideoWatching, m_Video) watching cameras, the own cameras,
+//                                 still pictures, stopping every video; its parts:
+//   SyncVideoController.cpp       (m_Video.m_Sync) synchronised video, the live user, the
+//                                 chairman's main video
+//   VideoCycleController.cpp      (m_Video.m_Cycle) the video cycle
+//   AVDeviceController.cpp        (m_Video.m_Devices) local devices at admission, the remote
+//                                 device exchange, the settings dialogs
 //   MeetingMainDlgDocuments.cpp   the documents controller's creation and forwarders, the own
 //                                 picture, the window above others
 //   MeetingMainDlgDocInvokes.cpp  document, whiteboard and shared-file invokes, the document
@@ -71,8 +76,7 @@
 #include "SlidePreloadQueue.h"
 #include "StreamStatusNotice.h"
 // video watching
-#include "AVPropGate.h"
-#include "WatchSourcePlan.h"
+#include "VideoWatching.h"
 
 #include <QColor>
 #include <QString>
@@ -114,14 +118,8 @@ class CVideoPanelDlg;
 class VoteController;
 class MediaController;
 // video watching
-class CSetDlg;
-class CVideoSetingDlg;
 class MediaWindowBridge;
 class ShareController;
-struct AVSettingsHost;
-
-// video watching: the user-list row the next cycle step starts at.
-extern int g_nVideoCyclePos;
 
 class CMeetingMainDlg : public CDialogBase,
                         public CSignalReceiver,
@@ -263,9 +261,6 @@ public:
     void OnLayoutModeCommand(int mode);
     void SetChairmanMode(int mode);
     void SetLockRoom(bool locked);
-    void StopVideoCycle();
-    // Synchronised video on or off (MeetingMainDlgVideoSync.cpp).
-    void SetSyncVideoMode(bool mode, bool automatic);
     // Following of layout and of video off, with the top bar's check marks.
     void StopFollowing();
     // The apply-chairman command's web call: the password's MD5 digest as
@@ -287,7 +282,6 @@ public:
 
     // --- the top bar's chairman commands and appliers (MeetingMainDlgTopBar.cpp) ---
     void StartRollCall(int seconds);
-    void OnSyncVideoModeCommand(bool mode, bool automatic);
     void ApplyTopBarFeatures();
 
     // --- the user list (MeetingMainDlgUserList.cpp) ---
@@ -347,7 +341,6 @@ public:
     // --- timers 2-7 (MeetingMainDlgTimers.cpp); each returns false on the
     // path that ends the meeting ---
     bool OnMeetingClockTick();
-    void VideoCycleStep();
     void OnVoteCountdownTick();
     void OnRollCallTick();
     std::vector<RollCallRow> CollectRollCallRows() const;
@@ -356,68 +349,21 @@ public:
     // A converted slide's upload reply (WM_PPT_SLIDE_UPLOADED); the queue owns it.
     void EnqueuePreloadSlide(int slide, std::unique_ptr<std::string> reply);
 
-    // --- video watching, own cameras, synchronised video, cycle and remote
-    // devices (MeetingMainDlgVideo*.cpp) ---
-    void PublishOwnVideo(unsigned userId, int camera);
-    void UnpublishOwnVideo(unsigned userId, int camera);
-    void CheckCameraZeroWindow(CParticipant* participant);
-    void OnVideoWndRefresh(unsigned userId, int camera);
-    void OnUserListWatchRequest(uint32_t userId, uint32_t camera, uint32_t action);
-    void WatchVideo(unsigned userId, int camera);
-    void UnWatchVideo(unsigned userId, int camera);
-    // The video panel's close button (its signal carries signed ids).
-    void OnVideoPanelClose(int userId, int camera);
-    // False when the list held no such entry.
-    bool RemoveSyncWatchEntry(const AMFVariant& entry);
-    // Records a synchronised watch once, without the watched user's details.
-    void KeepSyncWatchEntry(AMFVariant body);
-    void OnShowPicture(unsigned userId, const AMFVariant& body, bool show);
-    void OnDownloadFinished(int transferId);
-    void ApplyUserPicture(unsigned userId, const QString& path);
-    void OnShowPictureItem(AMFVariant& item);
-    void OnShowPictureDeleted(AMFVariant& item);
-    void OnSyncVideoModeItem(AMFVariant& item);
-    void OnSyncVideoModeDeleted(AMFVariant& item);
-    void OnSyncWatchVideoItem(AMFVariant& item);
-    void OnSyncWatchVideoDeleted(AMFVariant& item);
-    void OnLiveUserChangeItem(AMFVariant& item);
-    void OnLiveUserChangeDeleted(AMFVariant& item);
-    void OnSyncWatchVideo(unsigned userId, bool watch, int camera);
-    void OnLiveUserChange(unsigned userId, int camera, bool follow);
-    // The video panel's live toggle of a window.
-    void OnVideoPanelLiveChange(bool on, int userId, int camera);
-    // The chairman's live-user command: everybody watches that camera (the
-    // live product: the live user changes).
-    void ChangeLiveUser(bool on, unsigned userId, int camera);
-    // "MainVideoId", published or deleted: the main window toggles.
-    void OnMainVideoIdItem(AMFVariant& item);
-    void StartVideoCycle(bool stop);
-    // Starts the cycle with the dialog's choices (what OK in the dialog does).
-    void BeginVideoCycle(int count, int intervalSeconds, bool includeSelf);
-    void StopAllVideos(bool unpublishOwn);
-    WatchPairFacts WatchFactsFor(const CParticipant& participant, unsigned userId, int camera) const;
-    void StopWatchingAll();
+    // --- video watching, own cameras, synchronised video, the cycle and the
+    // devices: one object with its parts (VideoWatching.h) ---
+    VideoWatching m_Video{*this};
+    // Entry points of the presence and the invoke rows.
+    void PublishOwnVideo(unsigned userId, int camera) { m_Video.PublishOwnVideo(userId, camera); }
+    void CheckCameraZeroWindow(CParticipant* participant) { m_Video.CheckCameraZeroWindow(participant); }
+    void ApplySavedAVSettings() { m_Video.m_Devices.ApplySavedAVSettings(); }
+    void PublishLocalDevices() { m_Video.m_Devices.PublishLocalDevices(); }
+    void OnGetAVProp(AMFVariant& invoke) { m_Video.m_Devices.OnGetAVProp(invoke); }
+    void OnGetAVPropACK(AMFVariant& invoke) { m_Video.m_Devices.OnGetAVPropACK(invoke); }
+    void OnSetAVProp(AMFVariant& invoke) { m_Video.m_Devices.OnSetAVProp(invoke); }
+    // The bars' checks after the presence (MeetingMainDlgChair.cpp).
     void RefreshAfterPresence();
-    void ApplySavedAVSettings();
-    void PublishLocalDevices();
-    void OnGetAVProp(AMFVariant& invoke);
-    void OnGetAVPropACK(AMFVariant& invoke);
-    void OnSetAVProp(AMFVariant& invoke);
-    // Asks a participant for his devices; his answer is shown for 30 s.
-    void RequestRemoteDevices(unsigned userId);
-    void ShowSettings();
-    void CreateSettingsDialog();
-    void ShowVideoSettingDlg();
-    // The own cameras' indexes (camera 0 when the local record lists none).
-    std::vector<int> OwnCameras() const;
     // The window the media client posts WM_VIDEO_WND_REFRESH to.
     MediaWindowBridge* MediaWindow() const { return m_pMediaWindow; }
-    // Shared pointers: their types stay incomplete here. The host outlives the dialog.
-    std::shared_ptr<AVSettingsHost> m_pAVSettingsHost;
-    std::shared_ptr<CSetDlg> m_pSetDlg;
-    std::shared_ptr<CVideoSetingDlg> m_pVideoSetingDlg;
-    // Test hook: runs instead of the modal cycle dialog; returns false for Cancel.
-    std::function<bool(int& count, int& interval, bool& includeSelf)> m_chooseVideoCycle;
 
     // The heartbeat timer runs (for tests and diagnostics).
     bool IsHeartbeatRunning() const { return IsTimerRunning(TIMER_HEARTBEAT); }

@@ -8,12 +8,10 @@
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CRightsManager.h"
-#include "CSetDlg.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
-#include "CVideoSetingDlg.h"
 #include "LanguageLoader.h"
 #include "LiveMeetingRules.h"
 
@@ -91,10 +89,7 @@ void DisplayController::ChangeLanguage(const QString& locale)
         m_window.m_pDataDlg->CallWhiteboard("changeLanguage", arguments);
     }
     // Dialogs never opened read the new texts when they are made.
-    if (m_window.m_pSetDlg)
-        m_window.m_pSetDlg->ApplyLanguage();
-    if (m_window.m_pVideoSetingDlg)
-        m_window.m_pVideoSetingDlg->ApplyLanguage();
+    m_window.m_Video.m_Devices.ApplyLanguage();
     if (m_window.m_pMakeCallDlg)
         m_window.m_pMakeCallDlg->ApplyLanguage();
     CRightsManager::GetInstance()->RelabelAll();

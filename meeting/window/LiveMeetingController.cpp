@@ -146,30 +146,16 @@ void LiveMeetingController::SetFollowVideo(bool on)
 {
     MeetingSession& session = m_window.m_Session;
     session.m_bFollowVideo = on;
-    CParticipantManager* participants = CParticipantManager::GetInstance();
     if (on) {
-        CParticipant* local = participants->GetLocalUser();
-        CRtmpClient* client = theApp.GetRtmpClient();
-        const auto localId = static_cast<int>(session.LocalUserID());
-        for (int camera : m_window.OwnCameras()) {
-            if (local)
-                local->ClearVideoWatchers(camera, true);
-            if (client && localId != 0)
-                client->UnpublishVideo(CMeetingMainDlg::GetVideoStreamName(localId, camera), camera);
-        }
+        m_window.m_Video.StopSendingOwnCameras();
         if (m_window.m_pBottomDlg)
             m_window.m_pBottomDlg->SetStatusText(g_BOTTOMDLG_static_SetVideoFollowChairman);
         session.m_SyncWatchList.clear();
-        m_window.StopWatchingAll();
+        m_window.m_Video.StopWatchingAll();
         return;
     }
     if (m_window.m_pBottomDlg)
         m_window.m_pBottomDlg->SetStatusText(g_BOTTOMDLG_static_CancelVideoFollowChairman);
     // Nothing restarts: the marks go, the entries stay.
-    for (const AMFVariant& entry : session.m_SyncWatchList) {
-        CParticipant* participant = participants->FindUser(entry["userID"].AsUInt());
-        const int camera = entry["videoID"].AsInt();
-        if (participant && participant->IsSyncWatched(camera))
-            participant->SetSyncWatched(false, camera);
-    }
+    m_window.m_Video.ClearSyncWatchMarks();
 }

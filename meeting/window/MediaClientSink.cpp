@@ -199,11 +199,11 @@ bool MediaClientSink::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         {WM_DOWNLOAD_FINISHED,
          [](MediaClientSink&, CMeetingMainDlg& dlg, WPARAM wParam, LPARAM lParam) {
              std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
-             dlg.OnDownloadFinished(static_cast<int>(wParam));
+             dlg.m_Video.OnDownloadFinished(static_cast<int>(wParam));
          }},
         {WM_VIDEO_WND_REFRESH,
          [](MediaClientSink&, CMeetingMainDlg& dlg, WPARAM wParam, LPARAM lParam) {
-             dlg.OnVideoWndRefresh(static_cast<unsigned>(wParam), static_cast<int>(lParam));
+             dlg.m_Video.OnVideoWndRefresh(static_cast<unsigned>(wParam), static_cast<int>(lParam));
          }},
         {WM_UPLOAD_PROGRESS, transferProgress},
         {WM_DOWNLOAD_PROGRESS, transferProgress},

@@ -119,32 +119,32 @@ void MeetingCoreAdapter::ShowLocalNotice(const QString& text)
 
 void MeetingCoreAdapter::WatchVideo(uint32_t userId, int camera)
 {
-    m_window.WatchVideo(userId, camera);
+    m_window.m_Video.WatchVideo(userId, camera);
 }
 
 void MeetingCoreAdapter::UnWatchVideo(uint32_t userId, int camera)
 {
-    m_window.UnWatchVideo(userId, camera);
+    m_window.m_Video.UnWatchVideo(userId, camera);
 }
 
 void MeetingCoreAdapter::ChangeLiveUser(bool on, uint32_t userId, int camera)
 {
-    m_window.ChangeLiveUser(on, userId, camera);
+    m_window.m_Video.m_Sync.ChangeLiveUser(on, userId, camera);
 }
 
 void MeetingCoreAdapter::StartVideoCycle(bool stop)
 {
-    m_window.StartVideoCycle(stop);
+    m_window.m_Video.m_Cycle.StartVideoCycle(stop);
 }
 
 void MeetingCoreAdapter::ShowSettings()
 {
-    m_window.ShowSettings();
+    m_window.m_Video.m_Devices.ShowSettings();
 }
 
 void MeetingCoreAdapter::ShowVideoSettingDlg()
 {
-    m_window.ShowVideoSettingDlg();
+    m_window.m_Video.m_Devices.ShowVideoSettingDlg();
 }
 
 void MeetingCoreAdapter::PublishMainVideo(uint32_t userId, int camera, bool main)

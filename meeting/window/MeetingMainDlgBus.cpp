@@ -222,6 +222,19 @@ void Own(D& window, AMFVariant& item)
     (window.*Effect)(item);
 }
 
+// An effect of the window's video object, or of one of its parts.
+template <void (VideoWatching::*Effect)(AMFVariant&)>
+void Video(D& window, AMFVariant& item)
+{
+    (window.m_Video.*Effect)(item);
+}
+
+template <auto Part, auto Effect>
+void VideoPart(D& window, AMFVariant& item)
+{
+    ((window.m_Video.*Part).*Effect)(item);
+}
+
 // One slot per row of kBusPublishRows, in its order; a null slot is an item
 // whose effect's part of the window is not built yet, or whose effect is the
 // session's (the request machines).
@@ -258,11 +271,11 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     }
     set("StartAppShare", [](D& window, AMFVariant& item) { window.m_Floor.OnStartAppShareItem(item); });
     // Video watching.
-    set("SyncVideoMode", &Own<&D::OnSyncVideoModeItem>);
-    set("SyncWatchVideo", &Own<&D::OnSyncWatchVideoItem>);
-    set("LiveUserChange", &Own<&D::OnLiveUserChangeItem>);
-    set("ShowPicture", &Own<&D::OnShowPictureItem>);
-    set("MainVideoId", &Own<&D::OnMainVideoIdItem>);
+    set("SyncVideoMode", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnSyncVideoModeItem>);
+    set("SyncWatchVideo", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnSyncWatchVideoItem>);
+    set("LiveUserChange", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnLiveUserChangeItem>);
+    set("ShowPicture", &Video<&VideoWatching::OnShowPictureItem>);
+    set("MainVideoId", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnMainVideoIdItem>);
     // The data area.
     set("ShareIE", &E::OnShareIEItem);
     set("DataCurSel", &E::OnDataCurSelItem);
@@ -300,11 +313,11 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("LockRoom", &Own<&D::OnLockRoomDeleted>);
     set("StartAppShare", [](D& window, AMFVariant& item) { window.m_Floor.OnStartAppShareDeleted(item); });
     // Video watching.
-    set("SyncVideoMode", &Own<&D::OnSyncVideoModeDeleted>);
-    set("SyncWatchVideo", &Own<&D::OnSyncWatchVideoDeleted>);
-    set("LiveUserChange", &Own<&D::OnLiveUserChangeDeleted>);
-    set("ShowPicture", &Own<&D::OnShowPictureDeleted>);
-    set("MainVideoId", &Own<&D::OnMainVideoIdItem>);
+    set("SyncVideoMode", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnSyncVideoModeDeleted>);
+    set("SyncWatchVideo", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnSyncWatchVideoDeleted>);
+    set("LiveUserChange", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnLiveUserChangeDeleted>);
+    set("ShowPicture", &Video<&VideoWatching::OnShowPictureDeleted>);
+    set("MainVideoId", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnMainVideoIdItem>);
     // The data area.
     set("ShareIE", &E::OnShareIEDeleted);
     set("DataCurSel", &E::OnDataCurSelDeleted);

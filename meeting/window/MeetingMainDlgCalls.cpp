@@ -145,7 +145,7 @@ void CMeetingMainDlg::OnMeetingSyncCycle(AMFVariant& invoke)
     ++m_Session.m_nSyncCycleSteps;
     // The chairman opens the step's cameras next: close ours first, and stop
     // sending own cameras nobody watches any more.
-    StopAllVideos(true);
+    m_Video.StopAllVideos(true);
 }
 
 // --- background music ---

@@ -3,6 +3,7 @@
 
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
+#include "CVideoPanelDlg.h"
 #include "CMakeCallDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
@@ -61,7 +62,7 @@ void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
     }
     if (old != 0 && old == local) {
         if (m_Session.m_bSyncVideoMode)
-            StopVideoCycle();
+            m_Video.m_Cycle.StopVideoCycle();
         if (m_pTopDlg)
             m_pTopDlg->SetChairman(false);
         if (m_pDataDlg)
@@ -86,7 +87,7 @@ void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
         SetLockRoom(false);
         SetChairmanMode(0);
         if (theApp.m_nProductType == 0)
-            SetSyncVideoMode(false, false);
+            m_Video.m_Sync.SetSyncVideoMode(false, false);
         else
             StopFollowing();
     } else if (old != 0 && old != newChairmanID && theApp.m_nProductType == 1) {
@@ -138,7 +139,7 @@ void CMeetingMainDlg::OnChairmanModeCommand(bool on)
 void CMeetingMainDlg::OnChairmanModeItem(AMFVariant&)
 {
     if (!m_Session.IsLocalChairman() && m_Session.m_bVideoCycle)
-        StopVideoCycle();
+        m_Video.m_Cycle.StopVideoCycle();
     SetChairmanMode(1);
 }
 
@@ -208,18 +209,6 @@ void CMeetingMainDlg::SetLockRoom(bool locked)
         m_pTopDlg->SetLockRoomCheck(locked);
 }
 
-void CMeetingMainDlg::StopVideoCycle()
-{
-    if (!m_Session.m_bVideoCycle)
-        return;
-    if (m_pTopDlg)
-        m_pTopDlg->OnVideoCycleStopped();
-    m_Session.m_bVideoCycle = false;
-    KillTimer(TIMER_VIDEO_CYCLE);
-}
-
-// SetSyncVideoMode: MeetingMainDlgVideoSync.cpp
-
 void CMeetingMainDlg::StopFollowing()
 {
     m_Session.m_bFollowLayout = false;
@@ -247,4 +236,24 @@ void CMeetingMainDlg::RequestChairman(QString& password)
     password.fill(QChar(u'\0'));
     password.clear();
     theApp.CallWebService(0, "Meeting", "RequestChairman", parameters);
+}
+
+void CMeetingMainDlg::RefreshAfterPresence()
+{
+    if (m_pTopDlg) {
+        m_pTopDlg->SetLayoutModeCheck(m_Session.m_nLayoutMode);
+        m_pTopDlg->SetSyncVideoChecks(m_Session.m_bSyncVideoMode, m_Session.m_bSyncVideoAuto);
+        m_pTopDlg->SetChairman(m_Session.IsLocalChairman());
+        m_pTopDlg->SetChairmanModeCheck(m_Session.m_nChairmanMode == 1);
+        if (theApp.m_nProductType == 1)
+            m_pTopDlg->SetLiveState(m_Session.m_nLiveMeetingState);
+    }
+    if (theApp.m_nProductType == 1 && m_pBottomDlg)
+        m_pBottomDlg->SetLiveState(m_Session.m_nLiveMeetingState);
+    if (m_pVideoPanelDlg)
+        m_pVideoPanelDlg->ShowAspectButton(theApp.m_bHDVideo);
+    // The data area starts as the chairman's; until a chairman change says
+    // otherwise, a participant gets the attendee's question panel.
+    if (m_pDataDlg)
+        m_pDataDlg->SetChairman(m_Session.IsLocalChairman());
 }

@@ -37,7 +37,7 @@ void CMeetingMainDlg::OnTimer(int id)
         m_Door.Heartbeat();
         return;
     case TIMER_VIDEO_CYCLE:
-        VideoCycleStep();
+        m_Video.m_Cycle.VideoCycleStep();
         break;
     case TIMER_MEETING_CLOCK:
         if (!OnMeetingClockTick())
@@ -83,8 +83,6 @@ bool CMeetingMainDlg::OnMeetingClockTick()
         m_pBottomDlg->SetClockText(ClampToInt(tick.first), ClampToInt(tick.second));
     return true;
 }
-
-// VideoCycleStep: MeetingMainDlgVideoSync.cpp
 
 void CMeetingMainDlg::OnVoteCountdownTick()
 {

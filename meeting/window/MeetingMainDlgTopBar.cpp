@@ -20,20 +20,6 @@ void CMeetingMainDlg::StartRollCall(int seconds)
     SetTimer(TIMER_ROLL_CALL, seconds * 1000);
 }
 
-void CMeetingMainDlg::OnSyncVideoModeCommand(bool mode, bool automatic)
-{
-    SetSyncVideoMode(mode, automatic);
-    if (m_Session.m_bSyncVideoMode && !m_Session.m_bSyncVideoAuto) {
-        StopVideoCycle();
-        if (m_pTopDlg)
-            m_pTopDlg->EnableVideoCycleItem(false);
-    } else if (m_pTopDlg) {
-        m_pTopDlg->EnableVideoCycleItem(true);
-    }
-    // SetSyncVideoMode has shown the notice.
-    m_Door.SetSyncVideoMode(m_Session.m_bSyncVideoMode, m_Session.m_bSyncVideoAuto);
-}
-
 void CMeetingMainDlg::ApplyTopBarFeatures()
 {
     if (!m_pTopDlg)

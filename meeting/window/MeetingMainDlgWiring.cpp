@@ -54,21 +54,47 @@ auto* ReceiverOf(Member& member)
         return &member;
 }
 
-// A row whose handler belongs to an object the window owns (Receiver, a
-// member of the window) rather than to the window itself.
+// Receiver: a member of the window, or a function that finds a part of one.
+template <auto Receiver>
+auto* ReceiverFor(D& window)
+{
+    if constexpr (std::is_member_object_pointer_v<decltype(Receiver)>)
+        return ReceiverOf(window.*Receiver);
+    else
+        return Receiver(window);
+}
+
+// The parts of the window's video object that take signals.
+VideoCycleController* VideoCycle(D& window)
+{
+    return &window.m_Video.m_Cycle;
+}
+
+SyncVideoController* SyncVideo(D& window)
+{
+    return &window.m_Video.m_Sync;
+}
+
+AVDeviceController* AVDevices(D& window)
+{
+    return &window.m_Video.m_Devices;
+}
+
+// A row whose handler belongs to an object the window owns rather than to
+// the window itself.
 template <auto Panel, auto Signal, auto Receiver, auto Handler>
 constexpr WiringRow RowTo(int number, const char* panel)
 {
     return {number, panel,
             [](D& window) {
                 auto* source = (window.*Panel).get();
-                auto* receiver = ReceiverOf(window.*Receiver);
+                auto* receiver = ReceiverFor<Receiver>(window);
                 if (source && receiver)
                     (source->*Signal).Connect(receiver, Handler);
             },
             [](D& window) {
                 auto* source = (window.*Panel).get();
-                auto* receiver = ReceiverOf(window.*Receiver);
+                auto* receiver = ReceiverFor<Receiver>(window);
                 if (source && receiver)
                     (source->*Signal).Disconnect(receiver);
             }};
@@ -92,11 +118,11 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigInvite, &D::Invite>(1, "top bar"),
     Row<kTop, &T::m_sigLocalRecord, &D::LocalRecord>(2, "top bar"),
     Row<kTop, &T::m_sigServerRecord, &D::ServerRecord>(3, "top bar"),
-    Row<kTop, &T::m_sigVideoCycle, &D::StartVideoCycle>(4, "top bar"),
-    Row<kTop, &T::m_sigSettings, &D::ShowSettings>(5, "top bar"),
+    RowTo<kTop, &T::m_sigVideoCycle, &VideoCycle, &VideoCycleController::StartVideoCycle>(4, "top bar"),
+    RowTo<kTop, &T::m_sigSettings, &AVDevices, &AVDeviceController::ShowSettings>(5, "top bar"),
     Row<kTop, &T::m_sigLayoutMode, &D::OnLayoutModeCommand>(6, "top bar"),
     Row<kTop, &T::m_sigChairmanMode, &D::OnChairmanModeCommand>(7, "top bar"),
-    Row<kTop, &T::m_sigSyncVideoMode, &D::OnSyncVideoModeCommand>(8, "top bar"),
+    RowTo<kTop, &T::m_sigSyncVideoMode, &SyncVideo, &SyncVideoController::OnSyncVideoModeCommand>(8, "top bar"),
     Row<kTop, &T::m_sigRollCall, &D::StartRollCall>(9, "top bar"),
     Row<kTop, &T::m_sigExit, &D::Exit>(10, "top bar"),
     Row<kTop, &T::m_sigRoomLocked, &D::SetRoomLocked>(11, "top bar"),
@@ -114,12 +140,12 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigBackgroundMusic, &D::ToggleBackgroundMusic>(23, "top bar"),
     Row<kTop, &T::m_sigPhoneCall, &D::ShowMakeCallDlg>(24, "top bar"),
     Row<kTop, &T::m_sigH323Call, &D::ShowH323Dlg>(25, "top bar"),
-    Row<kUsers, &U::m_sigWatchRequest, &D::OnUserListWatchRequest>(26, "user list"),
+    RowTo<kUsers, &U::m_sigWatchRequest, &D::m_Video, &VideoWatching::OnUserListWatchRequest>(26, "user list"),
     Row<kUsers, &U::m_sigPrivateChat, &D::OpenPrivateChat>(27, "user list"),
     RowTo<kUsers, &U::m_sigDropOldestSpeaker, &D::m_Floor, &FloorController::DropOldestSpeaker>(28, "user list"),
     RowTo<kUsers, &U::m_sigRevokeControl, &D::m_Floor, &FloorController::RevokeControl>(29, "user list"),
     Row<kUsers, &U::m_sigChangeChairman, &D::HandOverChair>(30, "user list"),
-    Row<kUsers, &U::m_sigShowSettings, &D::ShowSettings>(31, "user list"),
+    RowTo<kUsers, &U::m_sigShowSettings, &AVDevices, &AVDeviceController::ShowSettings>(31, "user list"),
     Row<kBottom, &B::m_sigTextChat, &D::ToggleChatArea>(32, "bottom bar"),
     Row<kBottom, &B::m_sigChatPlacement, &D::SetChatAreaPlacement>(33, "bottom bar"),
     Row<kDocs, &L::m_sigDocumentSelected, &D::OnDocumentSelected>(34, "document list"),
@@ -129,10 +155,10 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kData, &A::m_sigUploadDocument, &D::UploadDocument>(38, "data area"),
     Row<kData, &A::m_sigOperateRequest, nullptr>(39, "data area"),
     Row<kVideo, &V::m_sigRestored, &D::OnVideoPanelLayoutChanged>(40, "video panel"),
-    Row<kVideo, &V::m_sigLiveChange, &D::OnVideoPanelLiveChange>(41, "video panel"),
-    Row<kVideo, &V::m_sigCloseVideo, &D::OnVideoPanelClose>(42, "video panel"),
-    Row<kVideo, &V::m_sigVideoSettings, &D::ShowVideoSettingDlg>(43, "video panel"),
-    Row<kVideo, &V::m_sigLocalSettings, &D::ShowSettings>(44, "video panel"),
+    RowTo<kVideo, &V::m_sigLiveChange, &SyncVideo, &SyncVideoController::OnVideoPanelLiveChange>(41, "video panel"),
+    RowTo<kVideo, &V::m_sigCloseVideo, &D::m_Video, &VideoWatching::OnVideoPanelClose>(42, "video panel"),
+    RowTo<kVideo, &V::m_sigVideoSettings, &AVDevices, &AVDeviceController::ShowVideoSettingDlg>(43, "video panel"),
+    RowTo<kVideo, &V::m_sigLocalSettings, &AVDevices, &AVDeviceController::ShowSettings>(44, "video panel"),
 };
 
 // The rows the window leaves before its panels are deleted, in this order;
@@ -165,11 +191,12 @@ void CMeetingMainDlg::ConnectPanelSignals()
             m_pTopDlg->EnableTools(false);
     }
     // Remote devices: the video windows' and the user list's requests go
-    // through the window, which notes whom it asked and accepts only his answer.
+    // through the devices' controller, which notes whom it asked and accepts
+    // only his answer.
     if (m_pVideoPanelDlg)
-        m_pVideoPanelDlg->m_sigRemoteSettings.Connect(this, &CMeetingMainDlg::RequestRemoteDevices);
+        m_pVideoPanelDlg->m_sigRemoteSettings.Connect(&m_Video.m_Devices, &AVDeviceController::RequestRemoteDevices);
     if (m_pUserListDlg)
-        m_pUserListDlg->m_sigRemoteSettings.Connect(this, &CMeetingMainDlg::RequestRemoteDevices);
+        m_pUserListDlg->m_sigRemoteSettings.Connect(&m_Video.m_Devices, &AVDeviceController::RequestRemoteDevices);
 }
 
 void CMeetingMainDlg::DisconnectPanelSignals()
@@ -181,9 +208,9 @@ void CMeetingMainDlg::DisconnectPanelSignals()
     }
     // Remote devices.
     if (m_pVideoPanelDlg)
-        m_pVideoPanelDlg->m_sigRemoteSettings.Disconnect(this);
+        m_pVideoPanelDlg->m_sigRemoteSettings.Disconnect(&m_Video.m_Devices);
     if (m_pUserListDlg)
-        m_pUserListDlg->m_sigRemoteSettings.Disconnect(this);
+        m_pUserListDlg->m_sigRemoteSettings.Disconnect(&m_Video.m_Devices);
     if (m_bTransferSignalsConnected) {
         CHttpTransfer* transfer = CHttpTransfer::GetInstance();
         transfer->m_sigUploadFinished.Disconnect(this);

@@ -107,7 +107,7 @@ void RightsUpdater::UpdateRecordRight()
 void RightsUpdater::UpdateRotationRight()
 {
     if (!Allowed("AllowRotation")) {
-        m_dlg.StopVideoCycle();
+        m_dlg.m_Video.m_Cycle.StopVideoCycle();
         if (m_dlg.m_pTopDlg)
             m_dlg.m_pTopDlg->EnableVideoCycleItem(false);
     } else if (!m_dlg.m_Session.m_bSyncVideoMode && m_dlg.m_pTopDlg) {

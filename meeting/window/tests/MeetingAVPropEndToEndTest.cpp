@@ -499,9 +499,9 @@ TEST_F(MeetingAVPropEndToEndTest, AReportIsShownOnlyFromTheParticipantAskedFromH
     // The top bar's button and the own row's command open the own settings.
     for (CSignal0* ownSettings : {&m_dialog->m_pTopDlg->m_sigSettings, &m_dialog->m_pUserListDlg->m_sigShowSettings}) {
         ownSettings->Emit();
-        ASSERT_TRUE(m_dialog->m_pSetDlg && m_dialog->m_pSetDlg->isVisible());
-        EXPECT_TRUE(m_dialog->m_pSetDlg->IsLocal());
-        m_dialog->m_pSetDlg->hide();
+        ASSERT_TRUE(m_dialog->m_Video.m_Devices.m_pSetDlg && m_dialog->m_Video.m_Devices.m_pSetDlg->isVisible());
+        EXPECT_TRUE(m_dialog->m_Video.m_Devices.m_pSetDlg->IsLocal());
+        m_dialog->m_Video.m_Devices.m_pSetDlg->hide();
     }
 
     m_bob = Peer("Bob");
@@ -522,7 +522,7 @@ TEST_F(MeetingAVPropEndToEndTest, AReportIsShownOnlyFromTheParticipantAskedFromH
     // Unasked, Bob's report opens nothing.
     m_bob->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_GetAVPropACK", m_ann, report}));
     Settle(*m_bob);
-    EXPECT_TRUE(!m_dialog->m_pSetDlg || !m_dialog->m_pSetDlg->isVisible());
+    EXPECT_TRUE(!m_dialog->m_Video.m_Devices.m_pSetDlg || !m_dialog->m_Video.m_Devices.m_pSetDlg->isVisible());
 
     // Carl's window's remote-settings item asks him, through the window.
     m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(m_carl->Id(), 0u, 1u);
@@ -535,9 +535,9 @@ TEST_F(MeetingAVPropEndToEndTest, AReportIsShownOnlyFromTheParticipantAskedFromH
     EXPECT_EQ(question.arguments[0].AsUInt(), m_ann);
 
     m_carl->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_GetAVPropACK", m_ann, report}));
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pSetDlg && m_dialog->m_pSetDlg->isVisible(); }))
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Video.m_Devices.m_pSetDlg && m_dialog->m_Video.m_Devices.m_pSetDlg->isVisible(); }))
         << "the asked participant's report was refused";
-    CSetDlg& dialog = *m_dialog->m_pSetDlg;
+    CSetDlg& dialog = *m_dialog->m_Video.m_Devices.m_pSetDlg;
     EXPECT_FALSE(dialog.IsLocal());
     auto* cameras = dialog.DevicePage().GetControl<QComboBox>(CSettab1Dlg::IDC_CAMERA);
     ASSERT_NE(cameras, nullptr);

@@ -14,6 +14,7 @@
 #include "CVideoDlg.h"
 #include "CMyVideoDlg.h"
 #include "CVideoPanelDlg.h"
+#include "CVideoSetingDlg.h"
 #include "LanguageTexts.h"
 #include "MediaWindowBridge.h"
 #include "MenuTemplate.h"
@@ -187,6 +188,26 @@ TEST_F(MeetingVideoTest, WatchFromTheListPlaysAndAsksTheOwnerStopTellsHimAndTheR
     EXPECT_EQ(CountOperation("StopLocalPreview"), 1u);
     EXPECT_TRUE(TestMediaClient().ServerCalls("ServerFunc_CallClientFunc").empty());
     EXPECT_EQ(Tiles(), 0);
+}
+
+TEST_F(MeetingVideoTest, TheVideoPanelsCloseAndAdjustButtonsReachTheVideoObject)
+{
+    OpenAdmitted({Peer(12, "Bob")});
+    Request(12, 0, 1);
+    TestMediaClient().ClearCalls();
+    CVideoPanelDlg& panel = *m_dialog->m_pVideoPanelDlg;
+
+    panel.m_sigCloseVideo.Emit(0, 0); // a tile of nobody
+    EXPECT_EQ(CountOperation("StopVideo"), 0u);
+    panel.m_sigCloseVideo.Emit(12, 0);
+    EXPECT_EQ(CountOperation("StopVideo"), 1u);
+    EXPECT_EQ(Relayed("ClientFunc_UnWatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
+
+    const std::shared_ptr<CVideoSetingDlg>& adjust = m_dialog->m_Video.m_Devices.m_pVideoSetingDlg;
+    EXPECT_EQ(adjust, nullptr) << "made at its first use";
+    panel.m_sigVideoSettings.Emit();
+    ASSERT_NE(adjust, nullptr);
+    EXPECT_TRUE(adjust->isVisible());
 }
 
 TEST_F(MeetingVideoTest, RequestsAreRefusedOrLimitedInTheGatesOrder)
@@ -510,7 +531,7 @@ TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
             others = {Peer(12, "Bob"), Peer(13, "Audit", 1, 2), Peer(14, "NoCam", 0), Peer(15, "Ed"), Peer(16, "Flo")};
         OpenAdmitted(others);
         CParticipantManager::GetInstance()->GetLocalUser()->SetVideoStatus(1, 0);
-        m_dialog->m_chooseVideoCycle = [&](int& count, int& interval, bool& includeSelf) {
+        m_dialog->m_Video.m_Cycle.m_chooseVideoCycle = [&](int& count, int& interval, bool& includeSelf) {
             count = 2;
             interval = 3600; // the test steps by hand
             includeSelf = c.includeSelf;
@@ -521,7 +542,7 @@ TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
             if (step == 0)
                 m_dialog->m_pTopDlg->m_sigVideoCycle.Emit(false);
             else
-                m_dialog->VideoCycleStep();
+                m_dialog->m_Video.m_Cycle.VideoCycleStep();
             EXPECT_EQ(PlayedUsers(), c.steps[step]) << c.name << " step " << step;
             EXPECT_EQ(CountOperation("StartLocalPreview"), 0u) << c.name;
         }
@@ -598,7 +619,7 @@ TEST_F(MeetingVideoTest, ALeaversStillPictureLeavesWithHim)
     image.fill(Qt::blue);
     const QString path = PicturesFolder() + QStringLiteral("/12-bob.png");
     ASSERT_TRUE(image.save(path, "PNG"));
-    m_dialog->ApplyUserPicture(12, path);
+    m_dialog->m_Video.ApplyUserPicture(12, path);
     ASSERT_NE(m_dialog->m_pVideoPanelDlg->FindVideo(12, 0), nullptr);
     TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(12)}));
     ASSERT_TRUE(WaitUntilClientDelivered());
@@ -664,7 +685,7 @@ TEST_F(MeetingVideoTest, RemoteDeviceRequestsOnlyFromTheChairmanAndAnswersOnlyWh
     // A report nobody asked for opens nothing; asked, it is taken once.
     TestMediaClient().PostInvoke("ClientFunc_GetAVPropACK", CallParameters({AMFVariant(12), AMFVariant::MakeObject()}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_EQ(m_dialog->m_pSetDlg, nullptr);
+    EXPECT_EQ(m_dialog->m_Video.m_Devices.m_pSetDlg, nullptr);
     EXPECT_TRUE(m_dialog->m_Session.m_AVPropGate.AcceptAnswer(12, AVPropGate::Clock::now()) == false);
 }
 

@@ -1,6 +1,7 @@
 #include "AVPropGate.h"
 #include "BandwidthIndex.h"
 #include "PictureDownloadPath.h"
+#include "SyncWatchEntries.h"
 #include "VideoCycleWalk.h"
 #include "WatchRequestGate.h"
 #include "WatchSourcePlan.h"
@@ -198,6 +199,52 @@ TEST(AVPropGate, ChairmanOnlyAndAnswersInTime)
     EXPECT_FALSE(gate.AcceptAnswer(9, t0 + std::chrono::seconds(29))) << "one answer per question";
     gate.NoteAsked(9, t0);
     EXPECT_FALSE(gate.AcceptAnswer(9, t0 + std::chrono::seconds(31))) << "too late";
+}
+
+AMFVariant WatchEntry(uint32_t user, uint32_t camera, bool withInfo = false)
+{
+    AMFVariant entry = AMFVariant::MakeObject();
+    entry["userID"] = user;
+    entry["videoID"] = camera;
+    if (withInfo)
+        entry["userInfo"] = AMFVariant::MakeObject();
+    return entry;
+}
+
+// The list is what keeps an item's echo from being sent again: each pair is
+// in it once, and only the first removal of a pair reports it.
+TEST(SyncWatchEntries, KeepsEachPairOnceAndRemovesItOnce)
+{
+    struct Step
+    {
+        const char* what;
+        bool keep;       // else remove
+        AMFVariant entry;
+        bool removed;    // what a removal answers
+        std::vector<std::pair<uint32_t, uint32_t>> after;
+    };
+    const Step steps[] = {
+        {"kept without the user's details", true, WatchEntry(12, 0, true), false, {{12, 0}}},
+        {"another camera of his", true, WatchEntry(12, 1), false, {{12, 0}, {12, 1}}},
+        {"the same pair again: still once, now last", true, WatchEntry(12, 0, true), false, {{12, 1}, {12, 0}}},
+        {"a pair nobody kept", false, WatchEntry(13, 0), false, {{12, 1}, {12, 0}}},
+        {"same user, other camera than asked", false, WatchEntry(12, 2), false, {{12, 1}, {12, 0}}},
+        {"the kept pair", false, WatchEntry(12, 0, true), true, {{12, 1}}},
+        {"its echo", false, WatchEntry(12, 0), false, {{12, 1}}},
+    };
+    std::vector<AMFVariant> list;
+    for (const Step& step : steps) {
+        if (step.keep)
+            SyncWatchEntries::Keep(list, step.entry);
+        else
+            EXPECT_EQ(SyncWatchEntries::Remove(list, step.entry), step.removed) << step.what;
+        std::vector<std::pair<uint32_t, uint32_t>> pairs;
+        for (const AMFVariant& entry : list) {
+            EXPECT_FALSE(entry.HasKey("userInfo")) << step.what;
+            pairs.emplace_back(entry["userID"].AsUInt(), entry["videoID"].AsUInt());
+        }
+        EXPECT_EQ(pairs, step.after) << step.what;
+    }
 }
 
 } // namespace

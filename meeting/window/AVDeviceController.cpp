@@ -1,12 +1,8 @@
-// The local devices at admission (saved settings applied, devices announced)
-// and the remote device exchange: the chairman reads and changes a
-// participant's devices; the settings and video-adjustment dialogs.
+#include "AVDeviceController.h"
 
 #include "AVPropExchange.h"
 #include "AVSetting.h"
 #include "AVSettingsHost.h"
-#include "CBottomDlg.h"
-#include "CDataDlg.h"
 #include "CMediaDevices.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
@@ -17,7 +13,6 @@
 #include "CSetDlg.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
-#include "CVideoPanelDlg.h"
 #include "CVideoSetingDlg.h"
 #include "DeviceConfig.h"
 #include "ProfileStore.h"
@@ -45,28 +40,16 @@ void ShowCentred(QWidget& dialog, const QWidget& owner)
 
 } // namespace
 
-void CMeetingMainDlg::RefreshAfterPresence()
+AVDeviceController::AVDeviceController(CMeetingMainDlg& window)
+    : m_window(window)
 {
-    if (m_pTopDlg) {
-        m_pTopDlg->SetLayoutModeCheck(m_Session.m_nLayoutMode);
-        m_pTopDlg->SetSyncVideoChecks(m_Session.m_bSyncVideoMode, m_Session.m_bSyncVideoAuto);
-        m_pTopDlg->SetChairman(m_Session.IsLocalChairman());
-        m_pTopDlg->SetChairmanModeCheck(m_Session.m_nChairmanMode == 1);
-        if (theApp.m_nProductType == 1)
-            m_pTopDlg->SetLiveState(m_Session.m_nLiveMeetingState);
-    }
-    if (theApp.m_nProductType == 1 && m_pBottomDlg)
-        m_pBottomDlg->SetLiveState(m_Session.m_nLiveMeetingState);
-    if (m_pVideoPanelDlg)
-        m_pVideoPanelDlg->ShowAspectButton(theApp.m_bHDVideo);
-    // The data area starts as the chairman's; until a chairman change says
-    // otherwise, a participant gets the attendee's question panel.
-    if (m_pDataDlg)
-        m_pDataDlg->SetChairman(m_Session.IsLocalChairman());
 }
 
-void CMeetingMainDlg::ApplySavedAVSettings()
+AVDeviceController::~AVDeviceController() = default;
+
+void AVDeviceController::ApplySavedAVSettings()
 {
+    MeetingSession& session = m_window.m_Session;
     if (!theApp.m_bUseAudio && !theApp.m_bUseVideo)
         return;
     CRtmpClient* client = theApp.GetRtmpClient();
@@ -97,8 +80,8 @@ void CMeetingMainDlg::ApplySavedAVSettings()
         if (theApp.m_bUseVideo && config.m_nDeviceType > 0) {
             client->CloseCameraControl();
             client->OpenCameraControl(config.m_nDeviceType, config.m_nPort + 1);
-            if (m_Session.m_pLocalUser)
-                m_Session.m_pLocalUser->SetVideoPicture(true);
+            if (session.m_pLocalUser)
+                session.m_pLocalUser->SetVideoPicture(true);
         }
         if (theApp.m_bUseAudio) {
             client->ApplyAudioDevices(audio ? audio->GetInputName(config.ainIndex) : std::string(),
@@ -110,7 +93,7 @@ void CMeetingMainDlg::ApplySavedAVSettings()
         client->SetTransportTcp(saved["Config2"]["bTcp"].AsBool());
 }
 
-void CMeetingMainDlg::PublishLocalDevices()
+void AVDeviceController::PublishLocalDevices()
 {
     if (!theApp.m_bUseAudio && !theApp.m_bUseVideo)
         return;
@@ -122,12 +105,12 @@ void CMeetingMainDlg::PublishLocalDevices()
         const CRtmpAudioDevice* audio = client->GetAudioDevice();
         if (audio && audio->GetInputCount() > 0) {
             local->SetAudioStatus(1);
-        } else if (m_pTopDlg) {
+        } else if (m_window.m_pTopDlg) {
             // Nothing to speak into: asking for the floor would get a silent
             // speaker, so the top bar's speak control goes grey.
-            m_pTopDlg->EnableSpeakButton(false);
+            m_window.m_pTopDlg->EnableSpeakButton(false);
         }
-        m_Door.SetClientProperty("m_AudioStatus", AMFVariant(static_cast<uint32_t>(local->GetAudioStatus())));
+        m_window.m_Door.SetClientProperty("m_AudioStatus", AMFVariant(static_cast<uint32_t>(local->GetAudioStatus())));
     }
     if (theApp.m_bUseVideo) {
         const CRtmpVideoDevice* video = client->GetVideoDevice();
@@ -148,32 +131,33 @@ void CMeetingMainDlg::PublishLocalDevices()
                 if (local->GetVideoStatus(static_cast<int>(i)) != 2)
                     local->SetVideoStatus(1, static_cast<int>(i));
             }
-            if (m_pUserListDlg)
-                m_pUserListDlg->AddCameraRows(local, cameras);
+            if (m_window.m_pUserListDlg)
+                m_window.m_pUserListDlg->AddCameraRows(local, cameras);
             client->SetCameraList(cameras, 0);
         }
-        m_Door.SetClientProperties(properties);
+        m_window.m_Door.SetClientProperties(properties);
     }
-    if (m_pUserListDlg)
-        m_pUserListDlg->UpdateUser(local->GetMeetBuddyID(), 0);
+    if (m_window.m_pUserListDlg)
+        m_window.m_pUserListDlg->UpdateUser(local->GetMeetBuddyID(), 0);
 }
 
 // --- remote devices ---
 
-void CMeetingMainDlg::RequestRemoteDevices(unsigned userId)
+void AVDeviceController::RequestRemoteDevices(unsigned userId)
 {
-    if (userId == 0 || userId == m_Session.LocalUserID())
+    MeetingSession& session = m_window.m_Session;
+    if (userId == 0 || userId == session.LocalUserID())
         return;
-    m_Session.m_AVPropGate.NoteAsked(userId, AVPropGate::Clock::now());
+    session.m_AVPropGate.NoteAsked(userId, AVPropGate::Clock::now());
     // The request carries no payload: the relay tells the target who asks.
-    m_Door.RequestDeviceReport(userId);
+    m_window.m_Door.RequestDeviceReport(userId);
 }
 
-void CMeetingMainDlg::OnGetAVProp(AMFVariant& invoke)
+void AVDeviceController::OnGetAVProp(AMFVariant& invoke)
 {
     const unsigned requester = Parameter(invoke, 1).AsUInt();
     // Only the chairman reads a participant's devices.
-    if (!AVPropGate::AcceptFromSender(requester, m_Session.m_nChairmanID)) {
+    if (!AVPropGate::AcceptFromSender(requester, m_window.m_Session.m_nChairmanID)) {
         qCInfo(lcMeetingAVProp) << "device report refused to" << requester;
         return;
     }
@@ -181,13 +165,13 @@ void CMeetingMainDlg::OnGetAVProp(AMFVariant& invoke)
     CMediaDevices* devices = client ? client->GetMediaDevices() : nullptr;
     if (!devices || !devices->GetVideoDevice() || !devices->GetAudioDevice())
         return;
-    m_Door.AnswerDeviceReport(requester, AVPropExchange::MakeReport(*devices).ToVariant());
+    m_window.m_Door.AnswerDeviceReport(requester, AVPropExchange::MakeReport(*devices).ToVariant());
 }
 
-void CMeetingMainDlg::OnGetAVPropACK(AMFVariant& invoke)
+void AVDeviceController::OnGetAVPropACK(AMFVariant& invoke)
 {
     const unsigned sender = Parameter(invoke, 1).AsUInt();
-    if (!m_Session.m_AVPropGate.AcceptAnswer(sender, AVPropGate::Clock::now())) {
+    if (!m_window.m_Session.m_AVPropGate.AcceptAnswer(sender, AVPropGate::Clock::now())) {
         qCInfo(lcMeetingAVProp) << "device report nobody asked for, from" << sender;
         return;
     }
@@ -197,14 +181,14 @@ void CMeetingMainDlg::OnGetAVPropACK(AMFVariant& invoke)
     const AMFVariant report = AVPropReport::FromVariant(Parameter(invoke, 2)).ToVariant();
     m_pSetDlg->InitForUser(false, sender, &report);
     m_pSetDlg->setGeometry(0, 0, 425, theApp.m_bUseVideo ? 370 : 265);
-    ShowCentred(*m_pSetDlg, *this);
+    ShowCentred(*m_pSetDlg, m_window);
 }
 
-void CMeetingMainDlg::OnSetAVProp(AMFVariant& invoke)
+void AVDeviceController::OnSetAVProp(AMFVariant& invoke)
 {
     const unsigned sender = Parameter(invoke, 1).AsUInt();
     // Only the roster's chairman changes the local devices and their file.
-    if (!AVPropGate::AcceptFromSender(sender, m_Session.m_nChairmanID)) {
+    if (!AVPropGate::AcceptFromSender(sender, m_window.m_Session.m_nChairmanID)) {
         qCInfo(lcMeetingAVProp) << "device change refused from" << sender;
         return;
     }
@@ -218,9 +202,17 @@ void CMeetingMainDlg::OnSetAVProp(AMFVariant& invoke)
         qCWarning(lcMeetingAVProp) << "device settings not saved:" << ProfileStatusText(status);
 }
 
+void AVDeviceController::ApplyLanguage()
+{
+    if (m_pSetDlg)
+        m_pSetDlg->ApplyLanguage();
+    if (m_pVideoSetingDlg)
+        m_pVideoSetingDlg->ApplyLanguage();
+}
+
 // --- dialogs ---
 
-void CMeetingMainDlg::CreateSettingsDialog()
+void AVDeviceController::CreateSettingsDialog()
 {
     if (m_pSetDlg)
         return;
@@ -230,7 +222,7 @@ void CMeetingMainDlg::CreateSettingsDialog()
         return;
     m_pAVSettingsHost = std::make_shared<AVSettingsHost>();
     m_pAVSettingsHost->setRemoteDevices = [this](unsigned userId, const AMFVariant& request) {
-        m_Door.SetRemoteDevices(userId, request);
+        m_window.m_Door.SetRemoteDevices(userId, request);
     };
     m_pAVSettingsHost->getPictureName = [] {
         const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
@@ -244,12 +236,12 @@ void CMeetingMainDlg::CreateSettingsDialog()
         if (CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser())
             local->SetVideoPicture(cameraControl);
     };
-    m_pSetDlg = std::make_shared<CSetDlg>(*devices, *m_pAVSettingsHost, this);
-    m_pSetDlg->Create(this, false);
-    m_pSetDlg->m_sigPicture.Connect(this, &CMeetingMainDlg::ShowPicture);
+    m_pSetDlg = std::make_shared<CSetDlg>(*devices, *m_pAVSettingsHost, &m_window);
+    m_pSetDlg->Create(&m_window, false);
+    m_pSetDlg->m_sigPicture.Connect(&m_window, &CMeetingMainDlg::ShowPicture);
 }
 
-void CMeetingMainDlg::ShowSettings()
+void AVDeviceController::ShowSettings()
 {
     CreateSettingsDialog();
     if (!m_pSetDlg)
@@ -257,15 +249,15 @@ void CMeetingMainDlg::ShowSettings()
     m_pSetDlg->InitForUser(true, 0, nullptr);
     const QSize size = CSetDlg::WindowSize(true, theApp.m_bUseVideo);
     m_pSetDlg->setGeometry(0, 0, size.width(), size.height());
-    ShowCentred(*m_pSetDlg, *this);
+    ShowCentred(*m_pSetDlg, m_window);
 }
 
-void CMeetingMainDlg::ShowVideoSettingDlg()
+void AVDeviceController::ShowVideoSettingDlg()
 {
     if (!m_pVideoSetingDlg) {
-        m_pVideoSetingDlg = std::make_shared<CVideoSetingDlg>(m_Core, this);
-        m_pVideoSetingDlg->Create(this, false);
+        m_pVideoSetingDlg = std::make_shared<CVideoSetingDlg>(m_window.m_Core, &m_window);
+        m_pVideoSetingDlg->Create(&m_window, false);
         m_pVideoSetingDlg->LoadVideoConfig();
     }
-    ShowCentred(*m_pVideoSetingDlg, *this);
+    ShowCentred(*m_pVideoSetingDlg, m_window);
 }

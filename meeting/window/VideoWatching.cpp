@@ -1,7 +1,4 @@
-// Watching cameras: the user list's requests, opening and closing a pair in
-// the video panel, publishing the own cameras on demand, the window refresh
-// the media client posts when a played stream ends, and the still picture a
-// participant can show instead of camera 0.
+#include "VideoWatching.h"
 
 #include "CHttpTransfer.h"
 #include "CMeetingApp.h"
@@ -16,11 +13,13 @@
 #include "MessageBox.h"
 #include "PictureDownloadPath.h"
 #include "ShellFolders.h"
+#include "SyncWatchEntries.h"
 #include "WatchRequestGate.h"
-#include "WatchSourcePlan.h"
 
 #include <QDir>
 #include <QLoggingCategory>
+
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcMeetingVideo, "tessaly.meeting.video")
 
@@ -36,7 +35,12 @@ CParticipant* FindUser(unsigned userId)
 
 } // namespace
 
-std::vector<int> CMeetingMainDlg::OwnCameras() const
+VideoWatching::VideoWatching(CMeetingMainDlg& window)
+    : m_window(window)
+{
+}
+
+std::vector<int> VideoWatching::OwnCameras() const
 {
     std::vector<int> cameras;
     const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
@@ -48,40 +52,40 @@ std::vector<int> CMeetingMainDlg::OwnCameras() const
     return cameras;
 }
 
-void CMeetingMainDlg::PublishOwnVideo(unsigned userId, int camera)
+void VideoWatching::PublishOwnVideo(unsigned userId, int camera)
 {
-    if (userId == 0 || userId != m_Session.LocalUserID() || camera < 0)
+    if (userId == 0 || userId != m_window.m_Session.LocalUserID() || camera < 0)
         return;
     if (CRtmpClient* client = theApp.GetRtmpClient())
-        client->PublishVideo(GetVideoStreamName(static_cast<int>(userId), camera), camera, 0);
+        client->PublishVideo(CMeetingMainDlg::GetVideoStreamName(static_cast<int>(userId), camera), camera, 0);
 }
 
-void CMeetingMainDlg::UnpublishOwnVideo(unsigned userId, int camera)
+void VideoWatching::UnpublishOwnVideo(unsigned userId, int camera)
 {
-    if (userId == 0 || userId != m_Session.LocalUserID() || camera < 0)
+    if (userId == 0 || userId != m_window.m_Session.LocalUserID() || camera < 0)
         return;
     const CParticipant* local = FindUser(userId);
     if (!local || local->GetVideoWatcherCount(camera) != 0)
         return;
     if (CRtmpClient* client = theApp.GetRtmpClient())
-        client->UnpublishVideo(GetVideoStreamName(static_cast<int>(userId), camera), camera);
+        client->UnpublishVideo(CMeetingMainDlg::GetVideoStreamName(static_cast<int>(userId), camera), camera);
 }
 
-void CMeetingMainDlg::CheckCameraZeroWindow(CParticipant* participant)
+void VideoWatching::CheckCameraZeroWindow(CParticipant* participant)
 {
-    if (!participant || !m_pVideoPanelDlg)
+    if (!participant || !m_window.m_pVideoPanelDlg)
         return;
     const unsigned id = participant->GetMeetBuddyID();
-    if (m_pVideoPanelDlg->FindVideo(static_cast<int>(id), 0) && participant->GetVideoStatus(0) != 1)
+    if (m_window.m_pVideoPanelDlg->FindVideo(static_cast<int>(id), 0) && participant->GetVideoStatus(0) != 1)
         UnWatchVideo(id, participant->GetVideoID());
 }
 
-void CMeetingMainDlg::OnVideoWndRefresh(unsigned userId, int camera)
+void VideoWatching::OnVideoWndRefresh(unsigned userId, int camera)
 {
-    if (!m_pVideoPanelDlg)
+    if (!m_window.m_pVideoPanelDlg)
         return;
     const CParticipant* participant = FindUser(userId);
-    CVideoDlg* window = m_pVideoPanelDlg->FindVideo(static_cast<int>(userId), camera);
+    CVideoDlg* window = m_window.m_pVideoPanelDlg->FindVideo(static_cast<int>(userId), camera);
     if (participant && participant->GetVideoStatus(camera) == 2) {
         const QString picture = participant->GetPictureName();
         if (window && !picture.isEmpty()) {
@@ -90,29 +94,30 @@ void CMeetingMainDlg::OnVideoWndRefresh(unsigned userId, int camera)
         }
     }
     if (window)
-        m_pVideoPanelDlg->RemoveVideo(static_cast<int>(userId), camera);
+        m_window.m_pVideoPanelDlg->RemoveVideo(static_cast<int>(userId), camera);
 }
 
-void CMeetingMainDlg::OnUserListWatchRequest(uint32_t userId, uint32_t camera, uint32_t action)
+void VideoWatching::OnUserListWatchRequest(uint32_t userId, uint32_t camera, uint32_t action)
 {
+    MeetingSession& session = m_window.m_Session;
     const CParticipant* participant = FindUser(userId);
     if (!participant)
         return;
     const int index = static_cast<int>(camera);
     WatchRequestFacts facts;
-    facts.syncVideoMode = m_Session.m_bSyncVideoMode;
-    facts.localIsChairman = m_Session.IsLocalChairman();
-    facts.localIsAudit = IsLocalUserAudit();
+    facts.syncVideoMode = session.m_bSyncVideoMode;
+    facts.localIsChairman = session.IsLocalChairman();
+    facts.localIsAudit = m_window.IsLocalUserAudit();
     facts.productType = theApp.m_nProductType;
-    facts.followVideo = m_Session.m_bFollowVideo;
+    facts.followVideo = session.m_bFollowVideo;
     facts.cameraSyncWatched = participant->IsSyncWatched(index);
     facts.participantIsLive = participant->IsLiveUser();
     facts.action = static_cast<int>(action);
-    facts.openVideos = m_pVideoPanelDlg ? m_pVideoPanelDlg->GetVideoCount() : 0;
-    facts.maxOpenVideos = m_Session.m_Join.m_nMaxOpenVideoNum;
+    facts.openVideos = m_window.m_pVideoPanelDlg ? m_window.m_pVideoPanelDlg->GetVideoCount() : 0;
+    facts.maxOpenVideos = session.m_Join.m_nMaxOpenVideoNum;
     switch (WatchRequestGate::Decide(facts)) {
     case WatchRequestGate::Outcome::AlertSyncMode:
-        MessageBox(this, g_SyscVideoModeAlert, QString(), MB_OK);
+        MessageBox(&m_window, g_SyscVideoModeAlert, QString(), MB_OK);
         return;
     case WatchRequestGate::Outcome::Ignore:
         return;
@@ -123,34 +128,34 @@ void CMeetingMainDlg::OnUserListWatchRequest(uint32_t userId, uint32_t camera, u
         WatchVideo(userId, index);
         return;
     case WatchRequestGate::Outcome::AlertTooMany:
-        MessageBox(this, g_MAV_tooMuchPeople, QString(), MB_OK);
+        MessageBox(&m_window, g_MAV_tooMuchPeople, QString(), MB_OK);
         return;
     }
 }
 
-// What the watch and unwatch plans read of the window's modes and the pair.
-WatchPairFacts CMeetingMainDlg::WatchFactsFor(const CParticipant& participant, unsigned userId, int camera) const
+WatchPairFacts VideoWatching::WatchFactsFor(const CParticipant& participant, unsigned userId, int camera) const
 {
+    const MeetingSession& session = m_window.m_Session;
     WatchPairFacts facts;
-    facts.syncVideoMode = m_Session.m_bSyncVideoMode;
-    facts.syncVideoAuto = m_Session.m_bSyncVideoAuto;
-    facts.followVideo = m_Session.m_bFollowVideo;
+    facts.syncVideoMode = session.m_bSyncVideoMode;
+    facts.syncVideoAuto = session.m_bSyncVideoAuto;
+    facts.followVideo = session.m_bFollowVideo;
     facts.productType = theApp.m_nProductType;
-    facts.localIsChairman = m_Session.IsLocalChairman();
-    facts.ownCamera = userId == m_Session.LocalUserID();
+    facts.localIsChairman = session.IsLocalChairman();
+    facts.ownCamera = userId == session.LocalUserID();
     facts.hasPicture = !participant.GetPictureName().isEmpty();
     facts.camera = camera;
     return facts;
 }
 
-void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
+void VideoWatching::WatchVideo(unsigned userId, int camera)
 {
     CParticipant* participant = FindUser(userId);
-    if (!participant || !m_pVideoPanelDlg || camera < 0)
+    if (!participant || !m_window.m_pVideoPanelDlg || camera < 0)
         return;
     const int id = static_cast<int>(userId);
     WatchPairFacts facts = WatchFactsFor(*participant, userId, camera);
-    facts.windowExists = m_pVideoPanelDlg->FindVideo(id, camera) != nullptr;
+    facts.windowExists = m_window.m_pVideoPanelDlg->FindVideo(id, camera) != nullptr;
     facts.ownerRuntimeType = static_cast<int>(participant->GetRuntimeType());
     const WatchPlan plan = WatchSourcePlan::ForWatch(facts);
     if (plan.source == WatchPlan::Source::None)
@@ -161,13 +166,13 @@ void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
         return;
 
     participant->SetVideoStatus(2, camera);
-    if (m_pUserListDlg)
-        m_pUserListDlg->UpdateUser(userId, camera);
-    IMediaWindow* render = m_pVideoPanelDlg->AddVideo(id, camera);
+    if (m_window.m_pUserListDlg)
+        m_window.m_pUserListDlg->UpdateUser(userId, camera);
+    IMediaWindow* render = m_window.m_pVideoPanelDlg->AddVideo(id, camera);
     CRtmpClient* client = theApp.GetRtmpClient();
     switch (plan.source) {
     case WatchPlan::Source::Picture:
-        if (CVideoDlg* window = m_pVideoPanelDlg->FindVideo(id, camera))
+        if (CVideoDlg* window = m_window.m_pVideoPanelDlg->FindVideo(id, camera))
             window->SetPicture(participant->GetPictureName());
         break;
     case WatchPlan::Source::LocalPreview:
@@ -176,9 +181,9 @@ void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
         break;
     case WatchPlan::Source::RemotePlay:
         if (plan.sendWatchCall)
-            m_Door.TellOwnerWatched(userId, static_cast<uint32_t>(camera));
+            m_window.m_Door.TellOwnerWatched(userId, static_cast<uint32_t>(camera));
         if (client)
-            client->PlayVideo(id, GetVideoStreamName(id, camera), render, camera, 0, plan.lowLatencyPlay);
+            client->PlayVideo(id, CMeetingMainDlg::GetVideoStreamName(id, camera), render, camera, 0, plan.lowLatencyPlay);
         break;
     case WatchPlan::Source::None:
         break;
@@ -190,12 +195,12 @@ void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
         body["videoID"] = static_cast<uint32_t>(camera);
         const UserInfo info = participant->ToUserInfo();
         body["userInfo"] = CMeetingApp::MakeUserInfo(&info);
-        m_Door.AnnounceSyncWatch(userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
+        m_window.m_Door.AnnounceSyncWatch(userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
                                  theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
         AMFVariant entry = AMFVariant::MakeObject();
         entry["userID"] = userId;
         entry["videoID"] = static_cast<uint32_t>(camera);
-        m_Session.m_SyncWatchList.push_back(entry);
+        m_window.m_Session.m_SyncWatchList.push_back(entry);
     }
     if (plan.everybodyWatchesOwn) {
         const std::vector<uint32_t> others = CParticipantManager::GetInstance()->GetRemoteUserIDs();
@@ -204,8 +209,9 @@ void CMeetingMainDlg::WatchVideo(unsigned userId, int camera)
     }
 }
 
-void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
+void VideoWatching::UnWatchVideo(unsigned userId, int camera)
 {
+    MeetingSession& session = m_window.m_Session;
     CParticipant* participant = FindUser(userId);
     if (!participant || camera < 0)
         return;
@@ -214,26 +220,26 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
     const UnWatchPlan plan = WatchSourcePlan::ForUnWatch(facts);
 
     participant->SetVideoStatus(1, camera);
-    if (m_pUserListDlg)
-        m_pUserListDlg->UpdateUser(userId, camera);
+    if (m_window.m_pUserListDlg)
+        m_window.m_pUserListDlg->UpdateUser(userId, camera);
     CRtmpClient* client = theApp.GetRtmpClient();
     switch (plan.stop) {
     case UnWatchPlan::Stop::RemoveWindow:
-        if (m_pVideoPanelDlg)
-            m_pVideoPanelDlg->RemoveVideo(id, camera);
+        if (m_window.m_pVideoPanelDlg)
+            m_window.m_pVideoPanelDlg->RemoveVideo(id, camera);
         break;
     case UnWatchPlan::Stop::LocalPreview:
         if (client)
             client->StopLocalPreview(id, camera);
         // The media client posts no refresh for a preview: the tile goes now.
-        if (m_pVideoPanelDlg && m_pVideoPanelDlg->FindVideo(id, camera))
-            m_pVideoPanelDlg->RemoveVideo(id, camera);
+        if (m_window.m_pVideoPanelDlg && m_window.m_pVideoPanelDlg->FindVideo(id, camera))
+            m_window.m_pVideoPanelDlg->RemoveVideo(id, camera);
         break;
     case UnWatchPlan::Stop::RemotePlay:
         if (client)
-            client->StopVideo(id, GetVideoStreamName(id, camera), camera);
+            client->StopVideo(id, CMeetingMainDlg::GetVideoStreamName(id, camera), camera);
         for (int i = 0; i < plan.unwatchCalls; ++i)
-            m_Door.TellOwnerUnwatched(userId, static_cast<uint32_t>(camera));
+            m_window.m_Door.TellOwnerUnwatched(userId, static_cast<uint32_t>(camera));
         break;
     }
 
@@ -243,8 +249,8 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
         body["videoID"] = static_cast<uint32_t>(camera);
         // meetingd hands the deletion back to us, which runs this again: the
         // item goes once, or the two would bounce for ever.
-        if (RemoveSyncWatchEntry(body))
-            m_Door.WithdrawSyncWatch(userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
+        if (SyncWatchEntries::Remove(session.m_SyncWatchList, body))
+            m_window.m_Door.WithdrawSyncWatch(userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
                                      theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
         if (plan.releaseOwnWatchers) {
             participant->ClearVideoWatchers(camera, true);
@@ -253,41 +259,96 @@ void CMeetingMainDlg::UnWatchVideo(unsigned userId, int camera)
     }
     if (theApp.m_nProductType == 1 && participant->IsLiveUser()) {
         participant->SetLiveUser(false);
-        if (m_Session.m_nLiveUserID == userId)
-            m_Session.m_nLiveUserID = 0;
-        m_Door.WithdrawLiveUser(userId);
-    } else if (m_Session.m_bSyncVideoMode && !m_Session.m_bSyncVideoAuto && participant->IsSyncWatched(camera)) {
+        if (session.m_nLiveUserID == userId)
+            session.m_nLiveUserID = 0;
+        m_window.m_Door.WithdrawLiveUser(userId);
+    } else if (session.m_bSyncVideoMode && !session.m_bSyncVideoAuto && participant->IsSyncWatched(camera)) {
         participant->SetSyncWatched(false, camera);
     }
 }
 
-void CMeetingMainDlg::OnVideoPanelClose(int userId, int camera)
+void VideoWatching::OnVideoPanelClose(int userId, int camera)
 {
     if (userId > 0)
         UnWatchVideo(static_cast<unsigned>(userId), camera);
 }
 
-bool CMeetingMainDlg::RemoveSyncWatchEntry(const AMFVariant& entry)
+// --- stopping ---
+
+void VideoWatching::StopSendingOwnCameras()
 {
-    for (auto it = m_Session.m_SyncWatchList.begin(); it != m_Session.m_SyncWatchList.end(); ++it) {
-        if ((*it)["userID"] == entry["userID"] && (*it)["videoID"] == entry["videoID"]) {
-            m_Session.m_SyncWatchList.erase(it);
-            return true;
-        }
+    CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
+    CRtmpClient* client = theApp.GetRtmpClient();
+    const auto localId = static_cast<int>(m_window.m_Session.LocalUserID());
+    for (int camera : OwnCameras()) {
+        if (local)
+            local->ClearVideoWatchers(camera, true);
+        if (client && localId != 0)
+            client->UnpublishVideo(CMeetingMainDlg::GetVideoStreamName(localId, camera), camera);
     }
-    return false;
 }
 
-void CMeetingMainDlg::KeepSyncWatchEntry(AMFVariant body)
+void VideoWatching::ClearSyncWatchMarks()
 {
-    body.RemoveKey("userInfo");
-    RemoveSyncWatchEntry(body);
-    m_Session.m_SyncWatchList.push_back(std::move(body));
+    for (const AMFVariant& entry : m_window.m_Session.m_SyncWatchList) {
+        CParticipant* participant = FindUser(entry["userID"].AsUInt());
+        const int camera = entry["videoID"].AsInt();
+        if (participant && participant->IsSyncWatched(camera))
+            participant->SetSyncWatched(false, camera);
+    }
+}
+
+void VideoWatching::StopWatchingAll()
+{
+    if (!m_window.m_pVideoPanelDlg)
+        return;
+    // Taken first: removing a window must not disturb the walk.
+    std::vector<std::pair<int, int>> pairs;
+    for (int i = 0; i < m_window.m_pVideoPanelDlg->GetVideoCount(); ++i) {
+        if (const CVideoDlg* window = m_window.m_pVideoPanelDlg->GetVideoAt(i)) {
+            int userId = 0;
+            int camera = 0;
+            window->GetVideo(&userId, &camera);
+            pairs.emplace_back(userId, camera);
+        }
+    }
+    CRtmpClient* client = theApp.GetRtmpClient();
+    for (const auto& [userId, camera] : pairs) {
+        const auto id = static_cast<unsigned>(userId);
+        CParticipant* participant = FindUser(id);
+        const bool own = id == m_window.m_Session.LocalUserID();
+        if (participant)
+            participant->SetVideoStatus(1, camera);
+        if (participant && !participant->GetPictureName().isEmpty() && camera == 0) {
+            m_window.m_pVideoPanelDlg->RemoveVideo(userId, camera);
+        } else if (own) {
+            if (client)
+                client->StopLocalPreview(userId, camera);
+            m_window.m_pVideoPanelDlg->RemoveVideo(userId, camera);
+        } else {
+            if (client)
+                client->StopVideo(userId, CMeetingMainDlg::GetVideoStreamName(userId, camera), camera);
+            // The owner stops publishing once nobody watches: tell him.
+            if (participant)
+                m_window.m_Door.TellOwnerUnwatched(id, static_cast<uint32_t>(camera));
+        }
+        if (participant && m_window.m_pUserListDlg)
+            m_window.m_pUserListDlg->UpdateUser(id, camera);
+    }
+}
+
+void VideoWatching::StopAllVideos(bool unpublishOwn)
+{
+    StopWatchingAll();
+    if (!unpublishOwn)
+        return;
+    for (int camera : OwnCameras())
+        UnpublishOwnVideo(m_window.m_Session.LocalUserID(), camera);
 }
 
 // --- the still picture ---
 
-void CMeetingMainDlg::OnShowPictureItem(AMFVariant& item)
+void VideoWatching::OnShowPictureItem(AMFVariant& item)
 {
     // Only the owner shows a picture for himself: senderID is filled by the server.
     const unsigned owner = item["associatedUserID"].AsUInt();
@@ -296,7 +357,7 @@ void CMeetingMainDlg::OnShowPictureItem(AMFVariant& item)
     OnShowPicture(owner, item["body"], true);
 }
 
-void CMeetingMainDlg::OnShowPictureDeleted(AMFVariant& item)
+void VideoWatching::OnShowPictureDeleted(AMFVariant& item)
 {
     const unsigned owner = item["associatedUserID"].AsUInt();
     if (owner == 0 || item["senderID"].AsUInt() != owner)
@@ -304,7 +365,7 @@ void CMeetingMainDlg::OnShowPictureDeleted(AMFVariant& item)
     OnShowPicture(owner, item["body"], false);
 }
 
-void CMeetingMainDlg::OnShowPicture(unsigned userId, const AMFVariant& body, bool show)
+void VideoWatching::OnShowPicture(unsigned userId, const AMFVariant& body, bool show)
 {
     CParticipant* participant = FindUser(userId);
     if (!participant)
@@ -312,12 +373,12 @@ void CMeetingMainDlg::OnShowPicture(unsigned userId, const AMFVariant& body, boo
     const int id = static_cast<int>(userId);
     if (!show) {
         participant->SetPictureName(QString());
-        CVideoDlg* window = m_pVideoPanelDlg ? m_pVideoPanelDlg->FindVideo(id, 0) : nullptr;
+        CVideoDlg* window = m_window.m_pVideoPanelDlg ? m_window.m_pVideoPanelDlg->FindVideo(id, 0) : nullptr;
         if (participant->GetVideoStatus(0) == 2 && window) {
             window->SetPicture(QString());
-            m_Door.TellOwnerWatched(userId, 0);
+            m_window.m_Door.TellOwnerWatched(userId, 0);
             if (CRtmpClient* client = theApp.GetRtmpClient())
-                client->PlayVideo(id, GetVideoStreamName(id, 0), window->GetRenderWindow(), 0, 0, false);
+                client->PlayVideo(id, CMeetingMainDlg::GetVideoStreamName(id, 0), window->GetRenderWindow(), 0, 0, false);
         }
         return;
     }
@@ -342,7 +403,7 @@ void CMeetingMainDlg::OnShowPicture(unsigned userId, const AMFVariant& body, boo
                                                path.localPath.toStdString());
 }
 
-void CMeetingMainDlg::OnDownloadFinished(int transferId)
+void VideoWatching::OnDownloadFinished(int transferId)
 {
     const CTransferInfo* transfer = theApp.FindTransfer(transferId);
     // Other kinds finish with the transfers they belong to.
@@ -354,7 +415,7 @@ void CMeetingMainDlg::OnDownloadFinished(int transferId)
     ApplyUserPicture(owner, path);
 }
 
-void CMeetingMainDlg::ApplyUserPicture(unsigned userId, const QString& path)
+void VideoWatching::ApplyUserPicture(unsigned userId, const QString& path)
 {
     CParticipant* participant = FindUser(userId);
     if (!participant)
@@ -366,11 +427,11 @@ void CMeetingMainDlg::ApplyUserPicture(unsigned userId, const QString& path)
         return;
     if (previous.isEmpty()) {
         if (CRtmpClient* client = theApp.GetRtmpClient())
-            client->StopVideo(id, GetVideoStreamName(id, 0), 0);
-        m_Door.TellOwnerUnwatched(userId, 0);
+            client->StopVideo(id, CMeetingMainDlg::GetVideoStreamName(id, 0), 0);
+        m_window.m_Door.TellOwnerUnwatched(userId, 0);
     }
-    if (m_pVideoPanelDlg) {
-        if (CVideoDlg* window = m_pVideoPanelDlg->FindVideo(id, 0))
+    if (m_window.m_pVideoPanelDlg) {
+        if (CVideoDlg* window = m_window.m_pVideoPanelDlg->FindVideo(id, 0))
             window->SetPicture(path);
     }
 }
