@@ -317,6 +317,31 @@ QByteArray Roster()
     return Reply({{QStringLiteral("rows"), rows}});
 }
 
+// The document list's rows: name, id, page shown, page count, whether it
+// is the current one, and where the row is on the screen.
+QByteArray Documents()
+{
+    QWidget* panel = FindPanel(QStringLiteral("CDocListDlg"));
+    auto* list = panel ? panel->findChild<CMyListCtrl*>() : nullptr;
+    if (!list)
+        return Refuse(QStringLiteral("no visible document list"));
+    QJsonArray rows;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        const CListItemData* data = list->GetItemData(row);
+        if (!data || data->kind != CListItemData::kDocumentRow)
+            continue;
+        const QRect cell = list->RowRect(row);
+        const QPoint corner = list->viewport()->mapToGlobal(cell.topLeft());
+        rows.append(QJsonObject{{QStringLiteral("name"), data->documentName},
+                                {QStringLiteral("file"), data->fileId},
+                                {QStringLiteral("page"), data->currentPage},
+                                {QStringLiteral("pages"), data->pageCount},
+                                {QStringLiteral("current"), data->current},
+                                {QStringLiteral("rect"), QJsonArray{corner.x(), corner.y(), cell.width(), cell.height()}}});
+    }
+    return Reply({{QStringLiteral("rows"), rows}});
+}
+
 QByteArray Videos()
 {
     QJsonArray tiles;
@@ -457,6 +482,8 @@ QByteArray DebugQuery::Answer(const QString& request)
         return Roster();
     if (verb == QLatin1String("videos"))
         return Videos();
+    if (verb == QLatin1String("documents"))
+        return Documents();
     if (verb == QLatin1String("tab"))
         return Tab(request.section(QLatin1Char(' '), 1).trimmed());
     if (verb == QLatin1String("button"))
