@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
@@ -226,6 +227,9 @@ TEST_F(Journey, TheControlHolderOpensTheSecondPageOfAnUploadedDocumentAndTheOthe
         return WaitUntil([&] { return PageCounter(ann).endsWith(QStringLiteral("2/3")); }, 1500);
     }, 10000)) << "Ann's page did not turn: " << PageCounter(ann).toStdString();
     Step(QStringLiteral("Ann opens the second page"), &ann);
+    // Every tab shows its caption whole, the document's name and the shared page's too.
+    const QJsonArray findings = ann.Ask(QStringLiteral("check CDataDlg"))[QStringLiteral("findings")].toArray();
+    EXPECT_TRUE(findings.isEmpty()) << QJsonDocument(findings).toJson().toStdString();
 
     // Bea's list marks the document, and her board shows its green second page.
     EXPECT_TRUE(WaitUntil([&] { return ListedDocument(bea, document).current; }, 15000))
