@@ -27,6 +27,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <functional>
+
 #if TESSALY_DATA_AREA_PAGES
 #include <QPointer>
 #include <QWebEnginePage>
@@ -291,55 +293,54 @@ QByteArray Button(const QString& text)
     return Refuse(QStringLiteral("no visible button ") + text);
 }
 
-QByteArray Roster()
+// The rows of one kind in the list of the first visible panel of a class,
+// each as `describe` makes it, with where the row is on the screen.
+QByteArray ListRows(const QString& panelClass, int kind, const QString& missing,
+                    const std::function<QJsonObject(const CListItemData&)>& describe)
 {
-    QWidget* panel = FindPanel(QStringLiteral("CUserListDlg"));
+    QWidget* panel = FindPanel(panelClass);
     auto* list = panel ? panel->findChild<CMyListCtrl*>() : nullptr;
     if (!list)
-        return Refuse(QStringLiteral("no visible participant list"));
+        return Refuse(missing);
     QJsonArray rows;
     for (int row = 0; row < list->rowCount(); ++row) {
         const CListItemData* data = list->GetItemData(row);
-        if (!data || data->kind != CListItemData::kParticipantRow)
+        if (!data || data->kind != kind)
             continue;
-        rows.append(QJsonObject{{QStringLiteral("name"), data->name},
-                                {QStringLiteral("user"), static_cast<int>(data->userId)},
-                                {QStringLiteral("camera"), data->cameraIndex},
-                                {QStringLiteral("chairman"), data->chairman || data->userType == 1},
-                                {QStringLiteral("audio"), data->audioStatus},
-                                {QStringLiteral("video"), data->videoStatus},
-                                {QStringLiteral("rect"), [&] {
-                                     const QRect cell = list->RowRect(row);
-                                     const QPoint corner = list->viewport()->mapToGlobal(cell.topLeft());
-                                     return QJsonArray{corner.x(), corner.y(), cell.width(), cell.height()};
-                                 }()}});
+        QJsonObject described = describe(*data);
+        const QRect cell = list->RowRect(row);
+        const QPoint corner = list->viewport()->mapToGlobal(cell.topLeft());
+        described.insert(QStringLiteral("rect"), QJsonArray{corner.x(), corner.y(), cell.width(), cell.height()});
+        rows.append(described);
     }
     return Reply({{QStringLiteral("rows"), rows}});
 }
 
-// The document list's rows: name, id, page shown, page count, whether it
-// is the current one, and where the row is on the screen.
+QByteArray Roster()
+{
+    return ListRows(QStringLiteral("CUserListDlg"), CListItemData::kParticipantRow, QStringLiteral("no visible participant list"),
+                    [](const CListItemData& data) {
+                        return QJsonObject{{QStringLiteral("name"), data.name},
+                                           {QStringLiteral("user"), static_cast<int>(data.userId)},
+                                           {QStringLiteral("camera"), data.cameraIndex},
+                                           {QStringLiteral("chairman"), data.chairman || data.userType == 1},
+                                           {QStringLiteral("audio"), data.audioStatus},
+                                           {QStringLiteral("video"), data.videoStatus}};
+                    });
+}
+
+// The document list's rows: name, id, page shown, page count, and whether it
+// is the current one.
 QByteArray Documents()
 {
-    QWidget* panel = FindPanel(QStringLiteral("CDocListDlg"));
-    auto* list = panel ? panel->findChild<CMyListCtrl*>() : nullptr;
-    if (!list)
-        return Refuse(QStringLiteral("no visible document list"));
-    QJsonArray rows;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        const CListItemData* data = list->GetItemData(row);
-        if (!data || data->kind != CListItemData::kDocumentRow)
-            continue;
-        const QRect cell = list->RowRect(row);
-        const QPoint corner = list->viewport()->mapToGlobal(cell.topLeft());
-        rows.append(QJsonObject{{QStringLiteral("name"), data->documentName},
-                                {QStringLiteral("file"), data->fileId},
-                                {QStringLiteral("page"), data->currentPage},
-                                {QStringLiteral("pages"), data->pageCount},
-                                {QStringLiteral("current"), data->current},
-                                {QStringLiteral("rect"), QJsonArray{corner.x(), corner.y(), cell.width(), cell.height()}}});
-    }
-    return Reply({{QStringLiteral("rows"), rows}});
+    return ListRows(QStringLiteral("CDocListDlg"), CListItemData::kDocumentRow, QStringLiteral("no visible document list"),
+                    [](const CListItemData& data) {
+                        return QJsonObject{{QStringLiteral("name"), data.documentName},
+                                           {QStringLiteral("file"), data.fileId},
+                                           {QStringLiteral("page"), data.currentPage},
+                                           {QStringLiteral("pages"), data.pageCount},
+                                           {QStringLiteral("current"), data.current}};
+                    });
 }
 
 QByteArray Videos()
