@@ -16,6 +16,7 @@
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTextEdit>
@@ -191,10 +192,15 @@ TEST_F(DataAreaTest, TabsFitTheirCaptionsAndOnlyALongDocumentNameIsShortened)
         const int index = m_area->FindTab(P(DataPage::Whiteboard));
         EXPECT_EQ(tabs->tabText(index), c.name);
         EXPECT_EQ(tabs->tabToolTip(index), c.name);
+        const QImage strip = tabs->grab().toImage();
         for (int tab = 0; tab < tabs->count(); ++tab) {
             const int needed = tabs->fontMetrics().horizontalAdvance(tabs->tabText(tab));
             if (tab != index)
                 EXPECT_GE(tabs->CaptionRect(tab).width(), needed) << tabs->tabText(tab).toStdString();
+            // The bitmap covers the whole tab, so the white caption never lies on the strip.
+            const QRect r = tabs->tabRect(tab);
+            if (strip.rect().contains(r))
+                EXPECT_EQ(strip.pixelColor(r.right() - 1, 0), strip.pixelColor(r.left() + 1, 0)) << tabs->tabText(tab).toStdString();
         }
         const int needed = tabs->fontMetrics().horizontalAdvance(c.name);
         EXPECT_EQ(tabs->CaptionRect(index).width() >= needed, c.whole);
