@@ -27,6 +27,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <functional>
+
 #if TESSALY_DATA_AREA_PAGES
 #include <QPointer>
 #include <QWebEnginePage>
@@ -291,30 +293,54 @@ QByteArray Button(const QString& text)
     return Refuse(QStringLiteral("no visible button ") + text);
 }
 
-QByteArray Roster()
+// The rows of one kind in the list of the first visible panel of a class,
+// each as `describe` makes it, with where the row is on the screen.
+QByteArray ListRows(const QString& panelClass, int kind, const QString& missing,
+                    const std::function<QJsonObject(const CListItemData&)>& describe)
 {
-    QWidget* panel = FindPanel(QStringLiteral("CUserListDlg"));
+    QWidget* panel = FindPanel(panelClass);
     auto* list = panel ? panel->findChild<CMyListCtrl*>() : nullptr;
     if (!list)
-        return Refuse(QStringLiteral("no visible participant list"));
+        return Refuse(missing);
     QJsonArray rows;
     for (int row = 0; row < list->rowCount(); ++row) {
         const CListItemData* data = list->GetItemData(row);
-        if (!data || data->kind != CListItemData::kParticipantRow)
+        if (!data || data->kind != kind)
             continue;
-        rows.append(QJsonObject{{QStringLiteral("name"), data->name},
-                                {QStringLiteral("user"), static_cast<int>(data->userId)},
-                                {QStringLiteral("camera"), data->cameraIndex},
-                                {QStringLiteral("chairman"), data->chairman || data->userType == 1},
-                                {QStringLiteral("audio"), data->audioStatus},
-                                {QStringLiteral("video"), data->videoStatus},
-                                {QStringLiteral("rect"), [&] {
-                                     const QRect cell = list->RowRect(row);
-                                     const QPoint corner = list->viewport()->mapToGlobal(cell.topLeft());
-                                     return QJsonArray{corner.x(), corner.y(), cell.width(), cell.height()};
-                                 }()}});
+        QJsonObject described = describe(*data);
+        const QRect cell = list->RowRect(row);
+        const QPoint corner = list->viewport()->mapToGlobal(cell.topLeft());
+        described.insert(QStringLiteral("rect"), QJsonArray{corner.x(), corner.y(), cell.width(), cell.height()});
+        rows.append(described);
     }
     return Reply({{QStringLiteral("rows"), rows}});
+}
+
+QByteArray Roster()
+{
+    return ListRows(QStringLiteral("CUserListDlg"), CListItemData::kParticipantRow, QStringLiteral("no visible participant list"),
+                    [](const CListItemData& data) {
+                        return QJsonObject{{QStringLiteral("name"), data.name},
+                                           {QStringLiteral("user"), static_cast<int>(data.userId)},
+                                           {QStringLiteral("camera"), data.cameraIndex},
+                                           {QStringLiteral("chairman"), data.chairman || data.userType == 1},
+                                           {QStringLiteral("audio"), data.audioStatus},
+                                           {QStringLiteral("video"), data.videoStatus}};
+                    });
+}
+
+// The document list's rows: name, id, page shown, page count, and whether it
+// is the current one.
+QByteArray Documents()
+{
+    return ListRows(QStringLiteral("CDocListDlg"), CListItemData::kDocumentRow, QStringLiteral("no visible document list"),
+                    [](const CListItemData& data) {
+                        return QJsonObject{{QStringLiteral("name"), data.documentName},
+                                           {QStringLiteral("file"), data.fileId},
+                                           {QStringLiteral("page"), data.currentPage},
+                                           {QStringLiteral("pages"), data.pageCount},
+                                           {QStringLiteral("current"), data.current}};
+                    });
 }
 
 QByteArray Videos()
@@ -457,6 +483,8 @@ QByteArray DebugQuery::Answer(const QString& request)
         return Roster();
     if (verb == QLatin1String("videos"))
         return Videos();
+    if (verb == QLatin1String("documents"))
+        return Documents();
     if (verb == QLatin1String("tab"))
         return Tab(request.section(QLatin1Char(' '), 1).trimmed());
     if (verb == QLatin1String("button"))

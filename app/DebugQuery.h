@@ -14,6 +14,7 @@
 //   texts <Class> <id>       the texts a control or panel shows, its visible parts
 //   roster                   the participant list's rows
 //   videos                   the video tiles: user, camera, local, picture rect
+//   documents                the document list's rows: name, file, page, pages, current, rect
 //   enabled <Class> <id>     whether a control takes clicks
 //   cell <Class> <id> <row> <column>   a cell of a list control
 //   check <Class> [part]     controls cut by their window, texts cut by their control

@@ -2,14 +2,22 @@
 // red stroke; Bea's whiteboard shows it. Ann turns to a new page and Bea's
 // board follows to the empty page; Ann turns back and Bea sees the stroke
 // again. Cid, joining later, finds the page and the stroke at once. The
-// holder of the data control shares a web page; the other follows it
-// read-only.
+// holder of the data control opens the second page of an uploaded PDF from
+// his document list; the other's list marks the document and her board shows
+// that page. The holder of the data control shares a web page; the other
+// follows it read-only.
 
 #include "Journey.h"
+#include "JourneyFileDialog.h"
+#include "SampleDocuments.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -104,6 +112,133 @@ TEST_F(Journey, AWhiteboardPageAndDrawingReachTheOthers)
     EXPECT_TRUE(WaitUntil([&] { return RedOnBoard(cid, m_display) > kStroke; }, 20000))
         << "the late joiner does not see the stroke";
     Step(QStringLiteral("Cid joins and sees the stroke"), &cid);
+}
+
+namespace {
+
+// A row of a participant's document list as the program reports it.
+struct DocumentRow {
+    bool found = false;
+    bool current = false;
+    QRect rect;
+};
+
+DocumentRow ListedDocument(JourneyParticipant& participant, const QString& name)
+{
+    for (const QJsonValue& value : participant.Ask(QStringLiteral("documents"))[QStringLiteral("rows")].toArray()) {
+        const QJsonObject row = value.toObject();
+        if (row[QStringLiteral("name")].toString() != name)
+            continue;
+        const QJsonArray rect = row[QStringLiteral("rect")].toArray();
+        return {true, row[QStringLiteral("current")].toBool(),
+                QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt())};
+    }
+    return {};
+}
+
+// The name of the row the participant's list marks as shown, empty when none.
+QString MarkedDocument(JourneyParticipant& participant)
+{
+    for (const QJsonValue& value : participant.Ask(QStringLiteral("documents"))[QStringLiteral("rows")].toArray())
+        if (value[QStringLiteral("current")].toBool())
+            return value[QStringLiteral("name")].toString();
+    return QString();
+}
+
+// A button of the movie's toolbar by its element id: where it is, and whether it takes clicks.
+QRect MovieButton(JourneyParticipant& participant, const QString& id, bool* enabled = nullptr)
+{
+    const QJsonObject answer = participant.Ask(QStringLiteral("dom CWBDialog #") + id);
+    const QJsonArray box = answer[QStringLiteral("rects")].toArray().at(0).toArray();
+    if (enabled)
+        *enabled = answer[QStringLiteral("enabled")].toArray().at(0).toBool();
+    return box.size() == 4 ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()) : QRect();
+}
+
+// The movie's page counter ("Page 2/3").
+QString PageCounter(JourneyParticipant& participant)
+{
+    return participant.Ask(QStringLiteral("dom CWBDialog #page"))[QStringLiteral("texts")].toArray().at(0).toString();
+}
+
+double GreenOnBoard(JourneyParticipant& participant, const JourneyDisplay& display)
+{
+    participant.Raise(Journey::MeetingTitle());
+    const QRect board = participant.Rect(QStringLiteral("CWBDialog"));
+    if (!board.isValid() || board.height() <= kToolbarHeight)
+        return 0;
+    return Journey::ShareOfColour(display.Grab(), board.adjusted(0, kToolbarHeight, 0, 0), qRgb(0, 160, 0));
+}
+
+} // namespace
+
+TEST_F(Journey, TheControlHolderOpensTheSecondPageOfAnUploadedDocumentAndTheOtherFollows)
+{
+    // Three pages: blue, green, blue, so the second shows on a grab.
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString pdf = QDir(files.path()).filePath(QStringLiteral("Quarterly report.pdf"));
+    {
+        QFile file(pdf);
+        const QByteArray data =
+            SampleDocuments::PdfWithColouredPages({QColor(0, 0, 255), QColor(0, 160, 0), QColor(0, 0, 255)});
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+    }
+    const QString document = QStringLiteral("Quarterly report.pdf");
+    const QString whiteboard = Text("MRC_WhiteBoard");
+
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    for (JourneyParticipant* participant : {&ann, &bea}) {
+        participant->Raise(MeetingTitle());
+        participant->ClickTab(whiteboard);
+    }
+    ann.Raise(MeetingTitle());
+    ann.Click(QStringLiteral("CTopDlg"), kControlButton);
+    bool open = false;
+    ASSERT_TRUE(WaitUntil([&] { return MovieButton(ann, QStringLiteral("open"), &open).isValid() && open; }, 20000))
+        << "Ann never got the data control";
+
+    // Ann uploads the PDF from the whiteboard's Open button.
+    ann.ClickAt(MovieButton(ann, QStringLiteral("open")).center());
+    ASSERT_TRUE(AnswerFileDialog(ann, Text("FileDialog_Title_UpLoad"), pdf));
+    ASSERT_TRUE(WaitUntil([&] { return ListedDocument(bea, document).found; }, 60000))
+        << "Bea's list never showed the document: " << ann.Output().toStdString();
+    Step(QStringLiteral("Bea lists the document"), &bea);
+
+    // Ann goes back to the whiteboard from her list: the mark moves for Bea too.
+    ann.Raise(MeetingTitle());
+    ann.DoubleClickAt(ListedDocument(ann, whiteboard).rect.center());
+    ASSERT_TRUE(WaitUntil([&] { return MarkedDocument(bea) == whiteboard; }, 15000))
+        << "Bea's list marks " << MarkedDocument(bea).toStdString();
+    Step(QStringLiteral("both back on the whiteboard"), &bea);
+
+    // Ann opens the document from her list and turns to its second page.
+    ann.Raise(MeetingTitle());
+    ann.DoubleClickAt(ListedDocument(ann, document).rect.center());
+    ASSERT_TRUE(WaitUntil([&] { return PageCounter(ann).endsWith(QStringLiteral("1/3")); }, 15000))
+        << "Ann's board shows " << PageCounter(ann).toStdString();
+    ASSERT_TRUE(WaitUntil([&] {
+        if (PageCounter(ann).endsWith(QStringLiteral("2/3")))
+            return true;
+        ann.Raise(MeetingTitle());
+        ann.ClickAt(MovieButton(ann, QStringLiteral("next")).center());
+        return WaitUntil([&] { return PageCounter(ann).endsWith(QStringLiteral("2/3")); }, 1500);
+    }, 10000)) << "Ann's page did not turn: " << PageCounter(ann).toStdString();
+    Step(QStringLiteral("Ann opens the second page"), &ann);
+    // Every tab shows its caption whole, the document's name and the shared page's too.
+    const QJsonArray findings = ann.Ask(QStringLiteral("check CDataDlg"))[QStringLiteral("findings")].toArray();
+    EXPECT_TRUE(findings.isEmpty()) << QJsonDocument(findings).toJson().toStdString();
+
+    // Bea's list marks the document, and her board shows its green second page.
+    EXPECT_TRUE(WaitUntil([&] { return ListedDocument(bea, document).current; }, 15000))
+        << "Bea's list marks " << MarkedDocument(bea).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return PageCounter(bea).endsWith(QStringLiteral("2/3")); }, 15000))
+        << "Bea's board shows " << PageCounter(bea).toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return GreenOnBoard(bea, m_display) > 0.03; }, 15000))
+        << "the second page is not on Bea's board";
+    Step(QStringLiteral("Bea follows to the second page"), &bea);
 }
 
 namespace {

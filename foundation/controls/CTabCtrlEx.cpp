@@ -21,6 +21,8 @@ CTabCtrlEx::CTabCtrlEx(QWidget* parent)
     setDrawBase(false);
     setExpanding(false);
     setElideMode(Qt::ElideRight);
+    // The captions are drawn in the skin's font: sizes are measured in it too.
+    setFont(dsGetFont(QStringLiteral("default")));
     QPixmap icon = LoadBitmapResource(IDB_TAB_CLOSE);
     if (!icon.isNull()) {
         // The first 12 x 12 image, white as its mask colour.
@@ -115,7 +117,27 @@ QSize CTabCtrlEx::tabSizeHint(int index) const
     return QSize(std::max(size.width(), 80), std::max(size.height(), 25));
 }
 
-bool CTabCtrlEx::CloseIconsWanted(int tab)
+QRect CTabCtrlEx::BackgroundRect(int tab) const
+{
+    // Stretched across the whole tab: a tab wider than its bitmap (a long
+    // caption) keeps its caption on the bitmap, never white on the strip.
+    return tabRect(tab);
+}
+
+QRect CTabCtrlEx::CaptionRect(int tab) const
+{
+    return CaptionRect(tab, CloseIconsWanted(tab) && !m_closeIcon.isNull());
+}
+
+QRect CTabCtrlEx::CaptionRect(int tab, bool closeIcon) const
+{
+    QRect caption = BackgroundRect(tab);
+    if (closeIcon)
+        caption.setRight(CloseIconRect(tab).left() - 2 - 1);
+    return caption.adjusted(3, 0, -3, 0);
+}
+
+bool CTabCtrlEx::CloseIconsWanted(int tab) const
 {
     if (!m_bCloseIcons)
         return false;
@@ -151,22 +173,26 @@ void CTabCtrlEx::PaintTab(QPainter& painter, int index)
     }
     QPixmap background = LoadBitmapResource(bitmap);
     if (!background.isNull()) {
+        const QRect covered = BackgroundRect(index);
         painter.save();
         painter.setClipRect(r);
-        painter.drawPixmap(r.topLeft(), background);
+        painter.drawPixmap(QRect(covered.topLeft(), QSize(covered.width(), background.height())), background);
         painter.restore();
     }
 
-    if (CloseIconsWanted(index) && !m_closeIcon.isNull()) {
-        QRect icon = CloseIconRect(index);
-        painter.drawPixmap(icon.topLeft(), m_closeIcon);
-        r.setRight(icon.left() - 2 - 1);
-    }
+    // The parent is asked once per painted tab.
+    const bool closeIcon = CloseIconsWanted(index) && !m_closeIcon.isNull();
+    if (closeIcon)
+        painter.drawPixmap(CloseIconRect(index).topLeft(), m_closeIcon);
 
-    QRect textRect = r.adjusted(3, 0, -3, 0);
+    const QRect textRect = CaptionRect(index, closeIcon);
     painter.setPen(Qt::white);
-    painter.setFont(dsGetFont(QStringLiteral("default")));
-    const QString shown = TextElision::Elide(painter.fontMetrics(), caption, textRect.width(), this);
+    painter.setFont(font());
+    // A caption whose whole text is the tab's tool tip is shortened on
+    // purpose; any other shortened caption is a fault the gallery reports.
+    const QString shown = tabToolTip(index) == caption
+        ? painter.fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width())
+        : TextElision::Elide(painter.fontMetrics(), caption, textRect.width(), this);
     painter.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, shown);
 }
 

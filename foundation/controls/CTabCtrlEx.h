@@ -39,6 +39,11 @@ public:
     // The close icon's area of a tab and, grown, where a click counts.
     QRect CloseIconRect(int tab) const;
     QRect CloseHitRect(int tab) const;
+    // What a tab's background bitmap covers, and where its caption is drawn:
+    // on that background, left of its close icon. The gallery's text check
+    // measures captions against the latter.
+    QRect BackgroundRect(int tab) const;
+    Q_INVOKABLE QRect CaptionRect(int tab) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,8 +54,9 @@ protected:
 
 private:
     void PaintTab(QPainter& painter, int index);
+    QRect CaptionRect(int tab, bool closeIcon) const;
     void SkinScrollArrows();
-    bool CloseIconsWanted(int tab);
+    bool CloseIconsWanted(int tab) const;
 
     QPixmap m_closeIcon;
     bool m_bCloseIcons = true;

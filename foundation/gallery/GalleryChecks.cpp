@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -169,8 +170,17 @@ void CheckTabs(const QTabBar* tabs, QStringList& findings)
         if (tabs->documentMode())
             option.documentMode = true;
         const QString text = WithoutMnemonic(tabs->tabText(i));
-        const QRect textRect = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
-        const int needed = option.fontMetrics.horizontalAdvance(text);
+        // A caption shortened on purpose carries its whole text as the tab's tool tip.
+        if (tabs->tabToolTip(i) == tabs->tabText(i))
+            continue;
+        // A tab bar that draws its own captions says where ("CaptionRect").
+        QRect textRect;
+        const bool drawsOwnCaptions = tabs->metaObject()->indexOfMethod("CaptionRect(int)") >= 0
+            && QMetaObject::invokeMethod(const_cast<QTabBar*>(tabs), "CaptionRect", Qt::DirectConnection,
+                                         Q_RETURN_ARG(QRect, textRect), Q_ARG(int, i));
+        if (!drawsOwnCaptions)
+            textRect = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
+        const int needed = tabs->fontMetrics().horizontalAdvance(text);
         if (needed > textRect.width())
             findings << TooNarrow(tabs, QStringLiteral("tab %1").arg(i), text, needed, textRect.width());
     }

@@ -5,7 +5,10 @@
 // - every visible label, button, check box, radio button, tab, group box title
 //   and header section shows its whole text: the text (with its icon,
 //   indicator and the style's margins) fits the control's contents rectangle,
-//   and neither the widget nor our drawing code elided it.
+//   and neither the widget nor our drawing code elided it. A tab bar that
+//   draws its own captions names where each goes (an invokable
+//   `QRect CaptionRect(int)`); a tab whose tool tip is its whole caption may
+//   shorten it.
 // Each finding is one line naming the control, its text and both widths.
 
 #include <QString>

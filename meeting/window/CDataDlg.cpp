@@ -383,7 +383,11 @@ AMFVariant CDataDlg::GetWhiteboardPage()
 
 void CDataDlg::SetWhiteboardTabTitle(const QString& title)
 {
-    SetTabTitle(Page(DataPage::Whiteboard), title);
+    // The whiteboard's tab names the document shown: a long name is
+    // shortened to the room left, the whole name in the tool tip.
+    const int index = FindTab(Page(DataPage::Whiteboard));
+    if (auto* tabs = qobject_cast<CDataTabCtrl*>(TabControl()); tabs && index >= 0)
+        tabs->SetDocumentCaption(index, title);
 }
 
 // --- application sharing ---

@@ -1,6 +1,9 @@
 #pragma once
 // The data area's tab strip: CTabCtrlEx with tabs at least 100 x 25 pixels
-// and never narrower than their caption, whatever the bitmaps' size.
+// and as wide as their caption in the skin's font. A tab whose tool tip holds
+// its whole caption shows a document's name: it takes only the room the other
+// tabs leave in the strip (never under 100 pixels) and shortens the name
+// when it cannot fit, its full name in the tool tip.
 
 #include "CTabCtrlEx.h"
 
@@ -13,7 +16,15 @@ public:
 
     using CTabCtrlEx::CTabCtrlEx;
 
+    // Shows a document's name on that tab, shortened if need be, with its full name as tool tip.
+    void SetDocumentCaption(int index, const QString& name);
+    bool HoldsDocumentName(int index) const;
+
 protected:
     QSize tabSizeHint(int index) const override;
     QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+
+private:
+    // The size the tab's bitmaps and whole caption ask for.
+    QSize WholeCaptionSize(int index) const;
 };

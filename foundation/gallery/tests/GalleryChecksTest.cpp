@@ -122,6 +122,40 @@ TEST_F(GalleryChecksTest, TabsAndColumnTitlesMustFit)
     EXPECT_FALSE(Mentions(findings, QStringLiteral("column 0")));
 }
 
+// A tab bar that paints its captions on a background of its own, narrower than the tab.
+class SelfDrawnTabs : public QTabBar
+{
+    Q_OBJECT
+public:
+    using QTabBar::QTabBar;
+    Q_INVOKABLE QRect CaptionRect(int tab) const
+    {
+        const QRect whole = tabRect(tab);
+        return QRect(whole.left() + 3, whole.top(), 40, whole.height());
+    }
+};
+
+// The tabs are wide enough by the style's measure; the captions are drawn in
+// 40 pixels: what counts is where they are drawn. A caption whose tool tip
+// holds it whole is shortened on purpose.
+TEST_F(GalleryChecksTest, SelfDrawnTabCaptionsMustFitWhereTheyAreDrawn)
+{
+    window->resize(700, 100);
+    auto* tabs = new SelfDrawnTabs(window.get());
+    tabs->setGeometry(0, 0, 700, 25);
+    tabs->setStyleSheet(QStringLiteral("QTabBar::tab { width: 200px; }"));
+    tabs->addTab(QStringLiteral("Q"));
+    tabs->addTab(QStringLiteral("Shared Web Page"));
+    tabs->addTab(QStringLiteral("Quarterly report.pdf"));
+    tabs->setTabToolTip(2, QStringLiteral("Quarterly report.pdf"));
+
+    const QStringList findings = GalleryChecks::CheckTextsFit(*window);
+    EXPECT_TRUE(Mentions(findings, QStringLiteral("tab 1 \"Shared Web Page\"")) && Mentions(findings, QStringLiteral("has 40 px")))
+        << findings.join('\n').toStdString();
+    EXPECT_FALSE(Mentions(findings, QStringLiteral("tab 0")));
+    EXPECT_FALSE(Mentions(findings, QStringLiteral("tab 2"))) << "a shortened name with its tool tip is no fault";
+}
+
 // Our own drawing code (a skinned check box paints its own text) reports what it elides.
 TEST_F(GalleryChecksTest, TextsElidedByOurDrawingCodeFail)
 {
@@ -136,3 +170,5 @@ TEST_F(GalleryChecksTest, TextsElidedByOurDrawingCodeFail)
 }
 
 } // namespace
+
+#include "GalleryChecksTest.moc"

@@ -4,8 +4,10 @@
 #include "CMeetingApp.h"
 #include "CMeetingInforDlg.h"
 #include "CMeetingMainDlg.h"
+#include "CTabCtrlEx.h"
 #include "CTrafficMgrDlg.h"
 #include "GalleryRegistry.h"
+#include "LanguageTexts.h"
 #include "TestMeetingCore.h"
 #include "MessageBox.h"
 
@@ -40,6 +42,33 @@ GALLERY_PAGE("data-area")
     area.AddTrafficProcess("qbittorrent", 4242);
     area.ShowTrafficTab();
     context.Shot(QStringLiteral("traffic-tab"), area);
+}
+
+// Every tab the data area can show, at its width in the meeting window's
+// smallest size: each caption whole, and the whiteboard's tab naming a
+// document, whose long name alone is shortened (its whole name the tab's tool
+// tip). The pages behind the tabs are empty stand-ins.
+GALLERY_PAGE("data-area-tabs")
+{
+    TestMeetingCore core;
+    CDataDlg area(core);
+    QWidget whiteboard, appShare, files, votes, questions, web;
+    area.SetPage(DataPage::Whiteboard, &whiteboard);
+    area.SetPage(DataPage::AppShare, &appShare);
+    area.SetPage(DataPage::FileTransfer, &files);
+    area.SetPage(DataPage::Vote, &votes);
+    area.SetPage(DataPage::QA, &questions);
+    area.Create(nullptr, false);
+    area.resize(920, 300);
+    area.ShowTrafficTab();
+    area.AddTab(&web, g_MRC_Tab_web);
+    area.TabControl()->setCurrentIndex(0);
+    context.Shot(QStringLiteral("every-tab"), area);
+    area.SetWhiteboardTabTitle(context.Text(QStringLiteral("Plan.pdf"), QStringLiteral("计划.pdf")));
+    context.Shot(QStringLiteral("short-document-name"), area);
+    area.SetWhiteboardTabTitle(context.Text(QStringLiteral("Quarterly report of the regional sales offices, final draft.pdf"),
+                                            QStringLiteral("各地区销售办事处季度报告最终稿第三版修订.pdf")));
+    context.Shot(QStringLiteral("long-document-name"), area);
 }
 
 GALLERY_PAGE("traffic-manager")

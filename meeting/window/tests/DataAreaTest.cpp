@@ -16,6 +16,7 @@
 #include "WindowTestSupport.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTextEdit>
@@ -159,6 +160,54 @@ TEST_F(DataAreaTest, AddInsertAndRemoveMoveTheSelectionAsSpecified)
     EXPECT_EQ(m_area->TabCaption(1), QStringLiteral("Renamed"));
     m_area->SetWhiteboardTabTitle(QStringLiteral("deck.ppt"));
     EXPECT_EQ(m_area->TabCaption(0), QStringLiteral("deck.ppt"));
+}
+
+// Each tab is as wide as its caption in the font it is drawn in; the
+// whiteboard's tab naming a document takes the room the others leave (never
+// under 100 pixels), shortening only a name that cannot fit, whose whole
+// text stays the tab's tool tip.
+TEST_F(DataAreaTest, TabsFitTheirCaptionsAndOnlyALongDocumentNameIsShortened)
+{
+    Open();
+    m_area->ShowTrafficTab();
+    CTabCtrlEx* tabs = m_area->TabControl();
+    ASSERT_NE(tabs, nullptr);
+    const QString longName = QStringLiteral("Quarterly report of the regional sales offices, final draft.pdf");
+    struct Case {
+        const char* what;
+        int areaWidth;
+        QString name;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"a short name fits whole", 920, QStringLiteral("Plan.pdf"), true},
+        {"a long name takes the room left", 920, longName, false},
+        {"no room left: the least width", 500, longName, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_area->resize(c.areaWidth, 300);
+        m_area->SetWhiteboardTabTitle(c.name);
+        QApplication::processEvents();
+        const int index = m_area->FindTab(P(DataPage::Whiteboard));
+        EXPECT_EQ(tabs->tabText(index), c.name);
+        EXPECT_EQ(tabs->tabToolTip(index), c.name);
+        const QImage strip = tabs->grab().toImage();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            const int needed = tabs->fontMetrics().horizontalAdvance(tabs->tabText(tab));
+            if (tab != index)
+                EXPECT_GE(tabs->CaptionRect(tab).width(), needed) << tabs->tabText(tab).toStdString();
+            // The bitmap covers the whole tab, so the white caption never lies on the strip.
+            const QRect r = tabs->tabRect(tab);
+            if (strip.rect().contains(r))
+                EXPECT_EQ(strip.pixelColor(r.right() - 1, 0), strip.pixelColor(r.left() + 1, 0)) << tabs->tabText(tab).toStdString();
+        }
+        const int needed = tabs->fontMetrics().horizontalAdvance(c.name);
+        EXPECT_EQ(tabs->CaptionRect(index).width() >= needed, c.whole);
+        EXPECT_GE(tabs->tabRect(index).width(), 100);
+        if (!c.whole && c.areaWidth == 920)
+            EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width()) << "the last tab is cut off";
+    }
 }
 
 TEST_F(DataAreaTest, FeaturesOffRemoveTabsAndSharingSelectsItsOwnTab)

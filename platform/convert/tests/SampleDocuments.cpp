@@ -14,6 +14,12 @@ namespace SampleDocuments {
 
 QByteArray PdfWithPages(int pages)
 {
+    return PdfWithColouredPages(QList<QColor>(pages, QColor(0, 0, 255)));
+}
+
+QByteArray PdfWithColouredPages(const QList<QColor>& fills)
+{
+    const int pages = static_cast<int>(fills.size());
     // 1: catalogue, 2: page tree, then a page and its content per page.
     QList<QByteArray> objects;
     QByteArray kids;
@@ -22,7 +28,10 @@ QByteArray PdfWithPages(int pages)
     objects.append("<< /Type /Catalog /Pages 2 0 R >>");
     objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
     for (int page = 0; page < pages; ++page) {
-        const QByteArray content = "0 0 1 rg " + QByteArray::number(50 + 20 * page) + " 50 200 300 re f\n";
+        const QColor& fill = fills[page];
+        const QByteArray colour = QByteArray::number(fill.redF(), 'f', 3) + ' ' + QByteArray::number(fill.greenF(), 'f', 3) + ' '
+            + QByteArray::number(fill.blueF(), 'f', 3);
+        const QByteArray content = colour + " rg " + QByteArray::number(50 + 20 * page) + " 50 200 300 re f\n";
         objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + QByteArray::number(4 + 2 * page)
             + " 0 R >>");
         objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream");

@@ -10,6 +10,8 @@
 namespace SampleDocuments {
 
 QByteArray PdfWithPages(int pages);
+// A PDF with one page per colour, each page a rectangle of its colour.
+QByteArray PdfWithColouredPages(const QList<QColor>& fills);
 QByteArray FlatText(const QStringList& paragraphs);
 QByteArray FlatPresentation(int slides);
 QByteArray Png(int width, int height, const QColor& colour);
