@@ -283,7 +283,6 @@ public:
     void LocalRecord();
     void CreateMediaController();
     void OnRightItem(AMFVariant& item);
-    void SendBusRecord(const BusRecordSpec& spec, bool deleted);
 
     // --- the top bar's chairman commands and appliers (MeetingMainDlgTopBar.cpp) ---
     void StartRollCall(int seconds);

@@ -178,7 +178,7 @@ void CMeetingMainDlg::OnUserInList(AMFVariant& invoke)
     // product type 0, the layout) is published for everybody who comes later.
     if (theApp.m_bAutoChairman && m_pUserListDlg && m_pUserListDlg->GetRowCount() == 1) {
         SetChairmanMode(1);
-        m_Door.PublishBatch(ChairmanModeBatch(theApp.m_nProductType, m_Session.m_nLayoutMode));
+        m_Door.SetChairmanMode(true, theApp.m_nProductType, m_Session.m_nLayoutMode);
     }
 }
 
