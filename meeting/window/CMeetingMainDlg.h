@@ -12,7 +12,8 @@
 //   RightsUpdater.cpp             (RightsUpdater) the right updaters and their table
 //   MediaClientSink.cpp           (MediaClientSink, m_Sink) the media client's events, their
 //                                 hand-over, the sink's message rows
-//   MeetingMainDlgInvokes.cpp     server invokes the session leaves to the window: one row per name
+//   MeetingMainDlgInvokes.cpp     server invokes the session leaves to the window: one row per
+//                                 name, each an effect of InvokeEffects (InvokeEffects.h)
 //   MeetingMainDlgBus.cpp         bus-item effects the session leaves to the window; after the replay
 //   MeetingMainDlgWiring.cpp      the panels' signals and the transfer signals
 //   MeetingMainDlgPresence.cpp    admission, the roster's rows, joins, leaves and properties
@@ -175,29 +176,11 @@ public:
     // event is being handed over. The destructor calls it as well.
     void UnregisterSink();
 
-    // --- server invokes (the table in MeetingMainDlgInvokes.cpp) ---
-    void OnDocsAll(AMFVariant& invoke);
-    // Document, whiteboard and file invokes (MeetingMainDlgDocInvokes.cpp).
-    void OnSharpsChange(AMFVariant& invoke);
-    void OnSharpsChangeAll(AMFVariant& invoke);
-    void OnWBScroll(AMFVariant& invoke);
-    void OnAddDoc(AMFVariant& invoke);
-    void OnPreloadPage(AMFVariant& invoke);
-    void OnAddNewFile(AMFVariant& invoke);
-    void OnDelNewFile(AMFVariant& invoke);
-    void OnGetFileList(AMFVariant& invoke);
+    // --- server invokes: the table in MeetingMainDlgInvokes.cpp, the effects
+    // InvokeEffects' (InvokeEffects.h) ---
     // Rows 34 and 37: a page chosen in the document list or by the whiteboard.
     void OnDocumentSelected(AMFVariant document, bool publish);
     void AddWhiteboardDocument(AMFVariant document);
-    void RequestPresence();
-    void OnEnablePresence(AMFVariant& invoke);
-    void OnUserInList(AMFVariant& invoke);
-    void OnClientProperty(AMFVariant& invoke);
-    void OnWatchBuddyVideo(AMFVariant& invoke);
-    void OnUnWatchBuddyVideo(AMFVariant& invoke);
-    void ApplyClientProperty(const AMFVariant& properties);
-    // False when the meeting is over: the window then ends.
-    bool ApplyServerTime(uint32_t serverTime);
     // --- the message bus (tables in MeetingMainDlgBus.cpp; the effects of
     // their own are BusItemEffects') ---
     void OnRemoteGetUserList(AMFVariant& invoke);
@@ -209,35 +192,7 @@ public:
     // Whether an invoke of that name reaches a handler of the window.
     static bool HasInvokeHandler(std::string_view name);
 
-    // --- broadcasts, feedback, questions and the relayed calls
-    // (MeetingMainDlgBroadcast.cpp); calls, prize, kick-out, sync cycle and
-    // music (MeetingMainDlgCalls.cpp) ---
-    void OnSystemBroadCast(AMFVariant& invoke);
-    void OnSystemBroadCastItem(AMFVariant& item);
-    void OnAssignUserItem(AMFVariant& item);
-    // A public line of the administrator in red.
-    void ShowSystemBroadcast(const std::string& text, unsigned senderID);
-    void OnFeedBack(AMFVariant& invoke);
-    void OnGetQuestInfo(AMFVariant& invoke);
-    void OnAnswerNewQuestion(AMFVariant& invoke);
-    void OnVoiceResponse(AMFVariant& invoke);
-    void OnAssignUser(AMFVariant& invoke);
-    void OnPublishProblem(AMFVariant& invoke);
-    void OnMoveCamera(AMFVariant& invoke);
-    void OnLaserPenInfo(AMFVariant& invoke);
-    void OnDeleteVoteInfo(AMFVariant& invoke);
-    void OnRemoteControl(AMFVariant& invoke);
-    void OnSetFlashFilePlayState(AMFVariant& invoke);
-    void OnFlashFilePlayStateItem(AMFVariant& item);
-    void OnNamedMeetingUserACK(AMFVariant& invoke);
-    void OnOtherVote(AMFVariant& invoke);
-    void OnClearQA(AMFVariant& invoke);
-    void OnRing(AMFVariant& invoke);
-    void OnActive(AMFVariant& invoke);
-    void OnHangUp(AMFVariant& invoke);
-    void OnH323Connected(AMFVariant& invoke);
-    void OnH323Hangup(AMFVariant& invoke);
-    void OnH323Ringing(AMFVariant& invoke);
+    // --- prize, kick-out, sync cycle and music (MeetingMainDlgCalls.cpp) ---
     void OnStartPrize(AMFVariant& invoke);
     void OnGetPrize(AMFVariant& invoke);
     // Roll call (bus row 44) and invitations (wiring row 1): m_pCalls's.
@@ -511,6 +466,7 @@ private:
     friend class FloorController;
     friend class MediaClientSink;
     friend struct BusItemEffects;
+    friend struct InvokeEffects;
 
     // The base cancel path: ends the modal loop with `end` kept as the reason.
     void EndMeeting(MeetingEnd end);

@@ -12,6 +12,7 @@
 #include "DataAreaController.h"
 #include "LiveMeetingController.h"
 #include "CTopDlg.h"
+#include "InvokeEffects.h"
 #include "CRightsManager.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
@@ -243,11 +244,11 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("StartLiveMeeting", &E::OnStartLiveMeetingItem);
     set("StartRecording", &E::OnStartRecordingItem);
     set("PublishAQ", kNoEffect);
-    set("AssignUser", &Own<&D::OnAssignUserItem>);
+    set("AssignUser", &InvokeEffects::OnAssignUserItem);
     set("gotoStep", &E::OnGotoStepItem);
     set("playBKMusic", &E::OnPlayBkMusicItem);
-    set("SystemBroadCast", &Own<&D::OnSystemBroadCastItem>);
-    set("SetFlashFilePlayState", &Own<&D::OnFlashFilePlayStateItem>);
+    set("SystemBroadCast", &InvokeEffects::OnSystemBroadCastItem);
+    set("SetFlashFilePlayState", &InvokeEffects::OnFlashFilePlayStateItem);
     // Chair, modes, lock, rights and requests.
     set("ChairmanChange", &Own<&D::OnChairmanChangeItem>);
     set("ChairmanMode", &Own<&D::OnChairmanModeItem>);

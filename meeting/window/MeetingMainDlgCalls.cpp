@@ -35,44 +35,6 @@ void ShowCallWindow(std::unique_ptr<Window>& window, IMeetingCore& core, QWidget
 
 } // namespace
 
-// --- call states: dropped while their window was never opened ---
-
-void CMeetingMainDlg::OnRing(AMFVariant&)
-{
-    if (m_pMakeCallDlg)
-        m_pMakeCallDlg->SetCallState(CMakeCallDlg::kCalling);
-}
-
-void CMeetingMainDlg::OnActive(AMFVariant&)
-{
-    if (m_pMakeCallDlg)
-        m_pMakeCallDlg->SetCallState(CMakeCallDlg::kActive);
-}
-
-void CMeetingMainDlg::OnHangUp(AMFVariant&)
-{
-    if (m_pMakeCallDlg)
-        m_pMakeCallDlg->SetCallState(CMakeCallDlg::kHungUp);
-}
-
-void CMeetingMainDlg::OnH323Connected(AMFVariant&)
-{
-    if (m_pH323Dlg)
-        m_pH323Dlg->SetCallState(CH323Dlg::kConnected);
-}
-
-void CMeetingMainDlg::OnH323Hangup(AMFVariant&)
-{
-    if (m_pH323Dlg)
-        m_pH323Dlg->SetCallState(CH323Dlg::kHungUp);
-}
-
-void CMeetingMainDlg::OnH323Ringing(AMFVariant&)
-{
-    if (m_pH323Dlg)
-        m_pH323Dlg->SetCallState(CH323Dlg::kRinging);
-}
-
 void CMeetingMainDlg::ShowMakeCallDlg()
 {
     ShowCallWindow(m_pMakeCallDlg, m_Core, this);
