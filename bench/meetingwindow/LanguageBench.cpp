@@ -5,6 +5,7 @@
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipantManager.h"
+#include "DisplayController.h"
 #include "LanguageLoader.h"
 #include "MessageBox.h"
 
@@ -56,7 +57,7 @@ void BM_ChangeLanguage(benchmark::State& state)
     bool chinese = false;
     for (auto _ : state) {
         chinese = !chinese;
-        window.ChangeLanguage(chinese ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
+        window.m_pDisplay->ChangeLanguage(chinese ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
     }
 }
 

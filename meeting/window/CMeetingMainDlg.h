@@ -36,8 +36,6 @@
 //   MeetingMainDlgDocInvokes.cpp  document, whiteboard and shared-file invokes, the document
 //                                 list's and the whiteboard's page choices
 //   MeetingCoreAdapter.cpp        the meeting as the panels reach it (IMeetingCore, m_Core)
-//   MeetingMainDlgLive.cpp        forwarders to m_pLive (live meeting, server recording,
-//                                 follow modes) and m_pDisplay (full screen, language)
 // Features with state of their own are objects the window owns through one
 // member each, in files of their own: DataAreaController (m_pDataArea),
 // DocumentController (m_pDocuments), FileTransferController (m_pFileTransfer),
@@ -183,7 +181,6 @@ public:
     void AddWhiteboardDocument(AMFVariant document);
     // --- the message bus (tables in MeetingMainDlgBus.cpp; the effects of
     // their own are BusItemEffects') ---
-    void OnRemoteGetUserList(AMFVariant& invoke);
     // The whiteboard plays or stops the background music and the top bar
     // shows it; the chairman publishes the new state.
     void PlayBackgroundMusic(bool on);
@@ -193,14 +190,8 @@ public:
     static bool HasInvokeHandler(std::string_view name);
 
     // --- prize, kick-out, sync cycle and music (MeetingMainDlgCalls.cpp) ---
-    void OnStartPrize(AMFVariant& invoke);
-    void OnGetPrize(AMFVariant& invoke);
-    // Roll call (bus row 44) and invitations (wiring row 1): m_pCalls's.
-    void OnNamedMeetingUserItem(AMFVariant& item);
-    void Invite();
+    // Roll call and invitations: m_pCalls's.
     std::unique_ptr<CallsController> m_pCalls;
-    void OnChairmanKickOut(AMFVariant& invoke);
-    void OnMeetingSyncCycle(AMFVariant& invoke);
     void ShowMakeCallDlg();
     void ShowH323Dlg();
     void ToggleBackgroundMusic();
@@ -265,7 +256,6 @@ public:
     void CreateDocumentController();
     void RunScreenshotTool();
     bool HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnVideoPanelLayoutChanged();
     // Upload/download worker: these run on the worker's thread and only post.
     void OnUploadFinishedSignal(int id, std::string text);
     void OnUploadProgressSignal(int id, int bytes);
@@ -402,12 +392,6 @@ public:
     std::unique_ptr<LiveMeetingController> m_pLive;
     // The full-screen video panel and the language switch.
     std::unique_ptr<DisplayController> m_pDisplay;
-    // Wiring rows 13, 3, 20, 21 and 22 (MeetingMainDlgLive.cpp).
-    void StartLiveMeeting(int barState);
-    void ServerRecord();
-    void OnFollowLayoutCommand(std::string name, bool on);
-    void ToggleFullScreen(bool full);
-    void ChangeLanguage(QString locale);
 
     CSplitterBar* m_wndSplitDataText = nullptr;
     CSplitterBar* m_wndSplitDataVideo = nullptr;

@@ -23,6 +23,8 @@ struct InvokeEffects
     // (MeetingMainDlgPresence.cpp).
     static void OnEnablePresence(D& window, AMFVariant& invoke);
     static void OnUserInList(D& window, AMFVariant& invoke);
+    // The web users' list, which only an audit participant keeps.
+    static void OnRemoteGetUserList(D& window, AMFVariant& invoke);
     static void OnClientProperty(D& window, AMFVariant& invoke);
     static void OnWatchBuddyVideo(D& window, AMFVariant& invoke);
     static void OnUnWatchBuddyVideo(D& window, AMFVariant& invoke);
@@ -60,6 +62,13 @@ struct InvokeEffects
     static void OnFlashFilePlayStateItem(D& window, AMFVariant& item);
     static void OnNamedMeetingUserACK(D& window, AMFVariant& invoke);
     static void OnOtherVote(D& window, AMFVariant& invoke);
+
+    // The attendee's prize draw, being sent away and the synchronised
+    // rotation step (MeetingMainDlgCalls.cpp).
+    static void OnStartPrize(D& window, AMFVariant& invoke);
+    static void OnGetPrize(D& window, AMFVariant& invoke);
+    static void OnChairmanKickOut(D& window, AMFVariant& invoke);
+    static void OnMeetingSyncCycle(D& window, AMFVariant& invoke);
 
 private:
     // A public line of the administrator in red.

@@ -14,6 +14,7 @@
 #include "CTopDlg.h"
 #include "InvokeEffects.h"
 #include "CRightsManager.h"
+#include "CallsController.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
 #include "BusSenderRules.h"
@@ -269,7 +270,7 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("DataCurSel", &E::OnDataCurSelItem);
     set("BeginBallot", &E::OnBeginBallotItem);
     // Roll call.
-    set("NamedMeetingUser", &Own<&D::OnNamedMeetingUserItem>);
+    set("NamedMeetingUser", [](D& window, AMFVariant& item) { window.m_pCalls->OnRollCallItem(item); });
     // Following the chairman.
     set("FollowLayout", [](D& window, AMFVariant&) {
         if (window.m_pLive)
@@ -323,11 +324,6 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     return effects;
 }();
 
-const AMFVariant& Parameter(const AMFVariant& invoke, unsigned index)
-{
-    return invoke["invoke"]["parameters"][index];
-}
-
 } // namespace
 
 bool CMeetingMainDlg::ShowBusItem(std::string_view name, bool deleted, AMFVariant& item)
@@ -361,14 +357,6 @@ void CMeetingMainDlg::OnBusReplayed()
         HandOverChair(m_Session.LocalUserID());
 }
 
-void CMeetingMainDlg::OnRemoteGetUserList(AMFVariant& invoke)
-{
-    if (m_Session.m_nAddressRole != 2)
-        return;
-    const AMFVariant users = Parameter(invoke, 1);
-    for (size_t i = 0; i < users.MapSize(); ++i)
-        AddUserFromBus(users[static_cast<unsigned>(i)]);
-}
 
 // --- effects ---
 

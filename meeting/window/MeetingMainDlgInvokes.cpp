@@ -54,7 +54,7 @@ constexpr std::array kInvokeRows = {
     // Presence and the roster.
     InvokeRow{"ClientFunc_EnablePresence", &E::OnEnablePresence},
     InvokeRow{"ClientFunc_UserInList", &E::OnUserInList},
-    InvokeRow{"Remote_GetUserList", &Own<&D::OnRemoteGetUserList>},
+    InvokeRow{"Remote_GetUserList", &E::OnRemoteGetUserList},
     InvokeRow{"ClientFunc_ClientProperty", &E::OnClientProperty},
     // The whiteboard, documents and shared files.
     InvokeRow{"ClientFunc_SharpsChange", &E::OnSharpsChange},
@@ -69,7 +69,7 @@ constexpr std::array kInvokeRows = {
     InvokeRow{"ClientFunc_GetAVProp", &Own<&D::OnGetAVProp>},
     InvokeRow{"ClientFunc_GetAVPropACK", &Own<&D::OnGetAVPropACK>},
     InvokeRow{"ClientFunc_SetAVProp", &Own<&D::OnSetAVProp>},
-    InvokeRow{"ClientFunc_MeetingSyncCycle", &Own<&D::OnMeetingSyncCycle>},
+    InvokeRow{"ClientFunc_MeetingSyncCycle", &E::OnMeetingSyncCycle},
     InvokeRow{"ClientFunc_MoveCamera", &E::OnMoveCamera},
     InvokeRow{"ClientFunc_DocsAll", &E::OnDocsAll},
     InvokeRow{"ClientFunc_AddDoc", &E::OnAddDoc},
@@ -78,7 +78,7 @@ constexpr std::array kInvokeRows = {
     InvokeRow{"ClientFunc_GetFileList", [](D&, AMFVariant&) {}},
     // Calls, prize, kick-out, broadcasts, feedback, questions and the
     // small relayed calls.
-    InvokeRow{"ClientFunc_ChairmanKickOut", &Own<&D::OnChairmanKickOut>},
+    InvokeRow{"ClientFunc_ChairmanKickOut", &E::OnChairmanKickOut},
     InvokeRow{"ClientFunc_OnLaserPenInfo", &E::OnLaserPenInfo},
     InvokeRow{"ClientFunc_DeleteVoteInfo", &E::OnDeleteVoteInfo},
     InvokeRow{"ClientFunc_RemoteControl", &E::OnRemoteControl},
@@ -87,8 +87,8 @@ constexpr std::array kInvokeRows = {
     InvokeRow{"ClientFunc_FeedBack", &E::OnFeedBack},
     InvokeRow{"ClientFunc_GetQuestInfo", &E::OnGetQuestInfo},
     InvokeRow{"ClientFunc_AnswerNewQuestion", &E::OnAnswerNewQuestion},
-    InvokeRow{"ClientFunc_StartPrize", &Own<&D::OnStartPrize>},
-    InvokeRow{"ClientFunc_GetPrize", &Own<&D::OnGetPrize>},
+    InvokeRow{"ClientFunc_StartPrize", &E::OnStartPrize},
+    InvokeRow{"ClientFunc_GetPrize", &E::OnGetPrize},
     InvokeRow{"ClientFunc_SystemBroadCast", &E::OnSystemBroadCast},
     InvokeRow{"ClientFunc_VoiceResponse", &E::OnVoiceResponse},
     InvokeRow{"ClientFunc_AssignUser", &E::OnAssignUser},

@@ -182,6 +182,15 @@ void InvokeEffects::OnUserInList(D& window, AMFVariant& invoke)
     }
 }
 
+void InvokeEffects::OnRemoteGetUserList(D& window, AMFVariant& invoke)
+{
+    if (window.m_Session.m_nAddressRole != 2)
+        return;
+    const AMFVariant users = Parameter(invoke, 1);
+    for (size_t i = 0; i < users.MapSize(); ++i)
+        window.AddUserFromBus(users[static_cast<unsigned>(i)]);
+}
+
 void CMeetingMainDlg::OnParticipantJoined(CParticipant& record, AMFVariant& participant)
 {
     if (m_pUserListDlg)
