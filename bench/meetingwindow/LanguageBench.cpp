@@ -4,6 +4,7 @@
 #include "BenchRow.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipantManager.h"
+#include "DisplayController.h"
 #include "LanguageLoader.h"
 #include "ServerlessMeetingWindow.h"
 
@@ -39,7 +40,7 @@ void BM_ChangeLanguage(benchmark::State& state)
     bool chinese = false;
     for (auto _ : state) {
         chinese = !chinese;
-        window.ChangeLanguage(chinese ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
+        window.m_pDisplay->ChangeLanguage(chinese ? QStringLiteral("zh_CN") : QStringLiteral("en_US"));
     }
 }
 

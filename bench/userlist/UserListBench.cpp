@@ -68,7 +68,7 @@ TestMeetingCore& Core()
 std::unique_ptr<CUserListDlg> ListOf(uint32_t rows)
 {
     Application();
-    auto list = std::make_unique<CUserListDlg>(Core());
+    auto list = std::make_unique<CUserListDlg>(Core(), Core().Door());
     list->Create(nullptr, false);
     list->resize(240, 600);
     for (uint32_t id = 1; id <= rows; ++id)

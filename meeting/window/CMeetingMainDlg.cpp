@@ -215,7 +215,7 @@ void CMeetingMainDlg::CreatePanels()
 {
     m_pTopDlg = std::make_unique<CTopDlg>(m_Core);
     m_pTopDlg->Create(this);
-    RegisterTopBarCommandDialogs(*m_pTopDlg, m_Core);
+    RegisterTopBarCommandDialogs(*m_pTopDlg, m_Core, m_Door);
     m_pBottomDlg = std::make_unique<CBottomDlg>(m_Core);
     m_pBottomDlg->m_bLocalUserAudit = IsLocalUserAudit();
     m_pBottomDlg->Create(this);
@@ -236,12 +236,12 @@ void CMeetingMainDlg::CreatePanels()
     m_pShareController->Attach(*m_pDataDlg);
     m_pDataArea = std::make_unique<DataAreaController>(m_Door);
     m_pDataArea->MakePages(*m_pDataDlg, theApp.m_strWebBaseUrl);
-    m_pQuestions = std::make_unique<QuestionController>(this);
+    m_pQuestions = std::make_unique<QuestionController>(this, m_Door);
     m_pQuestions->Attach(*m_pDataDlg);
     CreateVoteController();
     m_pVote->Page()->Create(m_pDataDlg.get(), true);
     m_pDataDlg->SetPage(DataPage::Vote, m_pVote->Page());
-    m_pFileTransfer = std::make_unique<FileTransferController>();
+    m_pFileTransfer = std::make_unique<FileTransferController>(m_Door);
     // Made here, as the vote page is, so a file announced before the tab is
     // first shown finds its lists.
     m_pFileTransfer->Page()->Create(m_pDataDlg.get(), true);
@@ -249,7 +249,7 @@ void CMeetingMainDlg::CreatePanels()
     CreateMediaController();
     m_pDataDlg->SetPage(DataPage::Vod, m_pMedia->VodPage(m_pDataDlg.get()));
     m_pDataDlg->Create(this);
-    m_pUserListDlg = std::make_unique<CUserListDlg>(m_Core);
+    m_pUserListDlg = std::make_unique<CUserListDlg>(m_Core, m_Door);
     m_pUserListDlg->Create(this);
     m_pDocListDlg = std::make_unique<CDocListDlg>();
     m_pDocListDlg->Create(this);
@@ -510,8 +510,7 @@ void CMeetingMainDlg::CreateVoteController()
         if (m_pDataDlg)
             m_pDataDlg->UpdateVoteCountdown(seconds, voteId, ended);
     };
-    window.door = &m_Door;
-    m_pVote = std::make_unique<VoteController>(std::move(window));
+    m_pVote = std::make_unique<VoteController>(m_Door, std::move(window));
 }
 
 void CMeetingMainDlg::CreateMediaController()

@@ -12,7 +12,8 @@
 //   RightsUpdater.cpp             (RightsUpdater) the right updaters and their table
 //   MediaClientSink.cpp           (MediaClientSink, m_Sink) the media client's events, their
 //                                 hand-over, the sink's message rows
-//   MeetingMainDlgInvokes.cpp     server invokes the session leaves to the window: one row per name
+//   MeetingMainDlgInvokes.cpp     server invokes the session leaves to the window: one row per
+//                                 name, each an effect of InvokeEffects (InvokeEffects.h)
 //   MeetingMainDlgBus.cpp         bus-item effects the session leaves to the window; after the replay
 //   MeetingMainDlgWiring.cpp      the panels' signals and the transfer signals
 //   MeetingMainDlgPresence.cpp    admission, the roster's rows, joins, leaves and properties
@@ -40,8 +41,6 @@
 //   MeetingMainDlgDocInvokes.cpp  document, whiteboard and shared-file invokes, the document
 //                                 list's and the whiteboard's page choices
 //   MeetingCoreAdapter.cpp        the meeting as the panels reach it (IMeetingCore, m_Core)
-//   MeetingMainDlgLive.cpp        forwarders to m_pLive (live meeting, server recording,
-//                                 follow modes) and m_pDisplay (full screen, language)
 // Features with state of their own are objects the window owns through one
 // member each, in files of their own: DataAreaController (m_pDataArea),
 // DocumentController (m_pDocuments), FileTransferController (m_pFileTransfer),
@@ -173,32 +172,13 @@ public:
     // event is being handed over. The destructor calls it as well.
     void UnregisterSink();
 
-    // --- server invokes (the table in MeetingMainDlgInvokes.cpp) ---
-    void OnDocsAll(AMFVariant& invoke);
-    // Document, whiteboard and file invokes (MeetingMainDlgDocInvokes.cpp).
-    void OnSharpsChange(AMFVariant& invoke);
-    void OnSharpsChangeAll(AMFVariant& invoke);
-    void OnWBScroll(AMFVariant& invoke);
-    void OnAddDoc(AMFVariant& invoke);
-    void OnPreloadPage(AMFVariant& invoke);
-    void OnAddNewFile(AMFVariant& invoke);
-    void OnDelNewFile(AMFVariant& invoke);
-    void OnGetFileList(AMFVariant& invoke);
+    // --- server invokes: the table in MeetingMainDlgInvokes.cpp, the effects
+    // InvokeEffects' (InvokeEffects.h) ---
     // Rows 34 and 37: a page chosen in the document list or by the whiteboard.
     void OnDocumentSelected(AMFVariant document, bool publish);
     void AddWhiteboardDocument(AMFVariant document);
-    void RequestPresence();
-    void OnEnablePresence(AMFVariant& invoke);
-    void OnUserInList(AMFVariant& invoke);
-    void OnClientProperty(AMFVariant& invoke);
-    void OnWatchBuddyVideo(AMFVariant& invoke);
-    void OnUnWatchBuddyVideo(AMFVariant& invoke);
-    void ApplyClientProperty(const AMFVariant& properties);
-    // False when the meeting is over: the window then ends.
-    bool ApplyServerTime(uint32_t serverTime);
     // --- the message bus (tables in MeetingMainDlgBus.cpp; the effects of
     // their own are BusItemEffects') ---
-    void OnRemoteGetUserList(AMFVariant& invoke);
     // The whiteboard plays or stops the background music and the top bar
     // shows it; the chairman publishes the new state.
     void PlayBackgroundMusic(bool on);
@@ -207,43 +187,9 @@ public:
     // Whether an invoke of that name reaches a handler of the window.
     static bool HasInvokeHandler(std::string_view name);
 
-    // --- broadcasts, feedback, questions and the relayed calls
-    // (MeetingMainDlgBroadcast.cpp); calls, prize, kick-out, sync cycle and
-    // music (MeetingMainDlgCalls.cpp) ---
-    void OnSystemBroadCast(AMFVariant& invoke);
-    void OnSystemBroadCastItem(AMFVariant& item);
-    void OnAssignUserItem(AMFVariant& item);
-    // A public line of the administrator in red.
-    void ShowSystemBroadcast(const std::string& text, unsigned senderID);
-    void OnFeedBack(AMFVariant& invoke);
-    void OnGetQuestInfo(AMFVariant& invoke);
-    void OnAnswerNewQuestion(AMFVariant& invoke);
-    void OnVoiceResponse(AMFVariant& invoke);
-    void OnAssignUser(AMFVariant& invoke);
-    void OnPublishProblem(AMFVariant& invoke);
-    void OnMoveCamera(AMFVariant& invoke);
-    void OnLaserPenInfo(AMFVariant& invoke);
-    void OnDeleteVoteInfo(AMFVariant& invoke);
-    void OnRemoteControl(AMFVariant& invoke);
-    void OnSetFlashFilePlayState(AMFVariant& invoke);
-    void OnFlashFilePlayStateItem(AMFVariant& item);
-    void OnNamedMeetingUserACK(AMFVariant& invoke);
-    void OnOtherVote(AMFVariant& invoke);
-    void OnClearQA(AMFVariant& invoke);
-    void OnRing(AMFVariant& invoke);
-    void OnActive(AMFVariant& invoke);
-    void OnHangUp(AMFVariant& invoke);
-    void OnH323Connected(AMFVariant& invoke);
-    void OnH323Hangup(AMFVariant& invoke);
-    void OnH323Ringing(AMFVariant& invoke);
-    void OnStartPrize(AMFVariant& invoke);
-    void OnGetPrize(AMFVariant& invoke);
-    // Roll call (bus row 44) and invitations (wiring row 1): m_pCalls's.
-    void OnNamedMeetingUserItem(AMFVariant& item);
-    void Invite();
+    // --- prize, kick-out, sync cycle and music (MeetingMainDlgCalls.cpp) ---
+    // Roll call and invitations: m_pCalls's.
     std::unique_ptr<CallsController> m_pCalls;
-    void OnChairmanKickOut(AMFVariant& invoke);
-    void OnMeetingSyncCycle(AMFVariant& invoke);
     void ShowMakeCallDlg();
     void ShowH323Dlg();
     void ToggleBackgroundMusic();
@@ -278,7 +224,6 @@ public:
     void LocalRecord();
     void CreateMediaController();
     void OnRightItem(AMFVariant& item);
-    void SendBusRecord(const BusRecordSpec& spec, bool deleted);
 
     // --- the top bar's chairman commands and appliers (MeetingMainDlgTopBar.cpp) ---
     void StartRollCall(int seconds);
@@ -305,7 +250,6 @@ public:
     void CreateDocumentController();
     void RunScreenshotTool();
     bool HandleDocumentMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnVideoPanelLayoutChanged();
     // Upload/download worker: these run on the worker's thread and only post.
     void OnUploadFinishedSignal(int id, std::string text);
     void OnUploadProgressSignal(int id, int bytes);
@@ -394,12 +338,6 @@ public:
     std::unique_ptr<LiveMeetingController> m_pLive;
     // The full-screen video panel and the language switch.
     std::unique_ptr<DisplayController> m_pDisplay;
-    // Wiring rows 13, 3, 20, 21 and 22 (MeetingMainDlgLive.cpp).
-    void StartLiveMeeting(int barState);
-    void ServerRecord();
-    void OnFollowLayoutCommand(std::string name, bool on);
-    void ToggleFullScreen(bool full);
-    void ChangeLanguage(QString locale);
 
     CSplitterBar* m_wndSplitDataText = nullptr;
     CSplitterBar* m_wndSplitDataVideo = nullptr;
@@ -458,6 +396,7 @@ private:
     friend class FloorController;
     friend class MediaClientSink;
     friend struct BusItemEffects;
+    friend struct InvokeEffects;
 
     // The base cancel path: ends the modal loop with `end` kept as the reason.
     void EndMeeting(MeetingEnd end);

@@ -6,7 +6,7 @@
 #include "CParticipantManager.h"
 #include "CRightsManager.h"
 #include "LanguageTexts.h"
-#include "ServerDoor.h"
+#include "IMeetingCore.h"
 #include "SkinKit.h"
 
 #include <QAbstractButton>
@@ -37,7 +37,8 @@ int Flag(const AMFVariant& value, const char* key)
 
 } // namespace
 
-CRightsManagementDlg::CRightsManagementDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+CRightsManagementDlg::CRightsManagementDlg(IMeetingCore& core, QWidget* parent)
+    : CDialogBase(kTemplate, parent), m_core(core)
 {
     SetControlFactory(IDC_RIGHTS_LIST, [](const DialogControl&, QWidget* owner) -> QWidget* {
         return new CListCtrlEx(owner);
@@ -161,5 +162,5 @@ void CRightsManagementDlg::OnCheckChanged(int row, const AMFVariant& checks)
 void CRightsManagementDlg::PublishRight(const std::string& key, const AMFVariant& checks)
 {
     // The id is the key: the server keeps one item per right.
-    ServerDoor().PublishRight(key, checks);
+    m_core.PublishRight(key, checks);
 }

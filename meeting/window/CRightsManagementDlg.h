@@ -10,6 +10,7 @@
 #include <string>
 
 class CListCtrlEx;
+class IMeetingCore;
 
 class CRightsManagementDlg : public CDialogBase
 {
@@ -23,7 +24,7 @@ public:
     };
     static constexpr int kRowHeight = 23;
 
-    explicit CRightsManagementDlg(QWidget* parent = nullptr);
+    explicit CRightsManagementDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CRightsManagementDlg() override;
 
     CListCtrlEx* List() const;
@@ -43,4 +44,6 @@ private:
     void SetRowChecks(int row, const AMFVariant& value);
     void SetRowEnabled(int row, const AMFVariant& value);
     void PublishRight(const std::string& key, const AMFVariant& checks);
+
+    IMeetingCore& m_core;
 };

@@ -2,7 +2,7 @@
 
 #include "CMeetingApp.h"
 #include "LanguageTexts.h"
-#include "ServerDoor.h"
+#include "IMeetingCore.h"
 #include "SkinKit.h"
 
 #include <QAbstractButton>
@@ -31,7 +31,7 @@ const DialogTemplate kTemplate{D::IDD, 217, 97, "MS Shell Dlg", 8, kControls, ""
 
 } // namespace
 
-CSetWebBaseDlg::CSetWebBaseDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CSetWebBaseDlg::CSetWebBaseDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core) {}
 
 CSetWebBaseDlg::~CSetWebBaseDlg() = default;
 
@@ -62,6 +62,6 @@ void CSetWebBaseDlg::OnOK()
 {
     const QString text = GetControl<QLineEdit>(IDC_COUNT)->text();
     // Sent as typed, a string: "0" stays "0", empty stays empty.
-    ServerDoor().SetWebBaseCount(text.toUtf8().toStdString());
+    m_core.SetWebBaseCount(text.toUtf8().toStdString());
     EndDialog(IDOK);
 }

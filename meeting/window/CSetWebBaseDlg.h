@@ -4,6 +4,8 @@
 
 #include "CDialogBase.h"
 
+class IMeetingCore;
+
 class CSetWebBaseDlg : public CDialogBase
 {
     Q_OBJECT
@@ -17,7 +19,7 @@ public:
         IDC_EXPLANATION = 1309,
     };
 
-    explicit CSetWebBaseDlg(QWidget* parent = nullptr);
+    explicit CSetWebBaseDlg(IMeetingCore& core, QWidget* parent = nullptr);
     ~CSetWebBaseDlg() override;
 
     void ApplyLanguage() override;
@@ -25,4 +27,7 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+
+private:
+    IMeetingCore& m_core;
 };

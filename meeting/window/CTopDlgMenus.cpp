@@ -300,8 +300,8 @@ void CTopDlg::OnMenuCommand(int command)
              bar.m_sigDualScreen.Emit(!CMeetingApp::ToggleMenuCheck(bar.Menu(M::IDR_TOOLS), command));
          }},
         {M::ID_RIGHTS,
-         [](CTopDlg&, int) {
-             CRightsManagementDlg dialog;
+         [](CTopDlg& bar, int) {
+             CRightsManagementDlg dialog(bar.m_core);
              dialog.DoModal();
          }},
         {M::ID_LOCK_ROOM,
@@ -341,8 +341,8 @@ void CTopDlg::OnMenuCommand(int command)
          }},
         {M::ID_INVITE, [](CTopDlg& bar, int) { bar.m_sigInvite.Emit(); }},
         {M::ID_SET_WEB_BASE,
-         [](CTopDlg&, int) {
-             CSetWebBaseDlg dialog;
+         [](CTopDlg& bar, int) {
+             CSetWebBaseDlg dialog(bar.m_core);
              dialog.DoModal();
          }},
         {M::ID_PHONE_CALL, [](CTopDlg& bar, int) { bar.m_sigPhoneCall.Emit(); }},

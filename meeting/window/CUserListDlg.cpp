@@ -88,7 +88,8 @@ void ApplyFeatures(CMyListCtrl& list, const MeetingFeatures& features)
 
 } // namespace
 
-CUserListDlg::CUserListDlg(const IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core)
+CUserListDlg::CUserListDlg(const IMeetingCore& core, ServerDoor& door, QWidget* parent)
+    : CDialogBase(kTemplate, parent), m_core(core), m_door(door)
 {
     SetControlFactory(IDC_USERLIST, [](const DialogControl&, QWidget* owner) -> QWidget* { return new CMyListCtrl(owner); });
     SetControlFactory(IDC_SEARCH, [](const DialogControl&, QWidget* owner) -> QWidget* { return new CEditEx(owner); });
@@ -551,5 +552,5 @@ void CUserListDlg::OnMenuCommand(int command)
     case Signal::ShowSettings: m_sigShowSettings.Emit(); break;
     case Signal::RemoteSettings: m_sigRemoteSettings.Emit(id); break;
     }
-    ServerDoor().SendUserCommand(action);
+    m_door.SendUserCommand(action);
 }

@@ -18,6 +18,7 @@
 
 class CEditEx;
 class IMeetingCore;
+class ServerDoor;
 class CMyListCtrl;
 class CParticipant;
 class CToolTipCtrlEx;
@@ -34,7 +35,8 @@ public:
 
     // The core gives the meeting's feature switches and the local user; it
     // outlives the panel.
-    explicit CUserListDlg(const IMeetingCore& core, QWidget* parent = nullptr);
+    // A menu command's message goes through the window's door.
+    CUserListDlg(const IMeetingCore& core, ServerDoor& door, QWidget* parent = nullptr);
     ~CUserListDlg() override;
 
     CMyListCtrl* List() const;
@@ -118,6 +120,7 @@ private:
     void RecalcLayout();
 
     const IMeetingCore& m_core;
+    ServerDoor& m_door;
     // The row records, owned here in display order; the list points at them.
     UserRowModel m_rows;
     const int m_nRowTag = 0;

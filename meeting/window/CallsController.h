@@ -5,6 +5,7 @@
 // top bar's invite command (the link to copy, or the messenger's contacts).
 // The window owns one and forwards the bus row, timer 5 and wiring row 1.
 
+#include "CSignalReceiver.h"
 #include "RollCallResult.h"
 
 #include <QPointer>
@@ -23,7 +24,8 @@ class CNamedResultDlg;
 class QWidget;
 class ServerDoor;
 
-class CallsController
+// Takes the top bar's invitation signal itself (a CSignalReceiver).
+class CallsController : public CSignalReceiver
 {
 public:
     // What the controller reads of the meeting, each asked when needed.

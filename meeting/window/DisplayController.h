@@ -3,12 +3,15 @@
 // another monitor and back (wiring row 21), and the language of every text
 // while the meeting runs (row 22).
 
+#include "CSignalReceiver.h"
+
 #include <QRect>
 #include <QString>
 
 class CMeetingMainDlg;
 
-class DisplayController
+// Takes the top bar's signals itself (a CSignalReceiver).
+class DisplayController : public CSignalReceiver
 {
 public:
     explicit DisplayController(CMeetingMainDlg& window);

@@ -36,7 +36,7 @@ int ClampToInt(uint64_t value)
     return value > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(value);
 }
 
-FileTransferHooks MeetingHooks(QWidget* page, std::function<void()> beforeDownload)
+FileTransferHooks MeetingHooks(QWidget* page, ServerDoor& door, std::function<void()> beforeDownload)
 {
     FileTransferHooks hooks;
     hooks.meetingId = theApp.GetMeetingID();
@@ -77,10 +77,10 @@ FileTransferHooks MeetingHooks(QWidget* page, std::function<void()> beforeDownlo
         transfer->PostDownload(id, row.fileUrl, path.toStdWString(), theApp.GetMeetingID());
         return id;
     };
-    hooks.deleteShared = [](const SharedFileRow& row) {
+    hooks.deleteShared = [&door](const SharedFileRow& row) {
         const AMFVariant record = row.ToRecord();
         theApp.CallWebServiceBase2(0, "Meeting", "DeleteUploadFile", AMFVariant(static_cast<double>(row.fileId)));
-        ServerDoor().AnnounceFileDeleted(record);
+        door.AnnounceFileDeleted(record);
     };
     hooks.cancel = [](int id) {
         if (CHttpTransfer* transfer = CHttpTransfer::GetInstance())
@@ -113,11 +113,11 @@ FileTransferHooks MeetingHooks(QWidget* page, std::function<void()> beforeDownlo
 
 } // namespace
 
-FileTransferController::FileTransferController() : m_pPage(std::make_unique<CFiletransferDlg>())
+FileTransferController::FileTransferController(ServerDoor& door) : m_pPage(std::make_unique<CFiletransferDlg>())
 {
     // The worker is listened to from the first download on; the window
     // starts it only when the meeting needs it.
-    m_pPage->SetHooks(MeetingHooks(m_pPage.get(), [this] {
+    m_pPage->SetHooks(MeetingHooks(m_pPage.get(), door, [this] {
         if (std::exchange(m_bListening, true))
             return;
         CHttpTransfer* transfer = CHttpTransfer::GetInstance();

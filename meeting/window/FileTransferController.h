@@ -12,11 +12,13 @@
 #include <string>
 
 class CFiletransferDlg;
+class ServerDoor;
 
 class FileTransferController : public CSignalReceiver
 {
 public:
-    FileTransferController();
+    // A withdrawn file is announced through the window's door.
+    explicit FileTransferController(ServerDoor& door);
     ~FileTransferController() override;
 
     CFiletransferDlg* Page() const { return m_pPage.get(); }

@@ -7,11 +7,14 @@
 // session's; this class changes it, shows it on the bars and sends through
 // the window's server door.
 
+#include "CSignalReceiver.h"
+
 #include <string>
 
 class CMeetingMainDlg;
 
-class LiveMeetingController
+// Takes the top bar's signals itself (a CSignalReceiver).
+class LiveMeetingController : public CSignalReceiver
 {
 public:
     explicit LiveMeetingController(CMeetingMainDlg& window);

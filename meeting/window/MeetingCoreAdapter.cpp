@@ -236,3 +236,13 @@ void MeetingCoreAdapter::ShowMeetingPeopleCount(bool shown)
 {
     m_door.ShowMeetingPeopleCount(shown);
 }
+
+void MeetingCoreAdapter::SetWebBaseCount(const std::string& count)
+{
+    m_door.SetWebBaseCount(count);
+}
+
+void MeetingCoreAdapter::PublishRight(const std::string& key, const AMFVariant& flags)
+{
+    m_door.PublishRight(key, flags);
+}

@@ -62,6 +62,8 @@ public:
     void ShowMeetingPeopleCount(bool shown) override;
     void ShowMakeCallDlg() override;
     void ShowH323Dlg() override;
+    void SetWebBaseCount(const std::string& count) override;
+    void PublishRight(const std::string& key, const AMFVariant& flags) override;
 
 private:
     CMeetingMainDlg& m_window;

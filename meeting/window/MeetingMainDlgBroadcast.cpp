@@ -1,6 +1,7 @@
 // System broadcasts, feedback, the question-and-answer invokes and the small
 // relayed calls: each hands its parameters to the panel, the whiteboard or
-// the media client. Who may send them is judged before (kInvokeSenderRows).
+// the media client. Who may send them is judged before (kInvokeSenderRows);
+// the bus items that carry the same are judged here, live ones only.
 
 #include "CDataDlg.h"
 #include "CExchangeAreaDlg.h"
@@ -11,6 +12,7 @@
 #include "CRightsManager.h"
 #include "CUserListDlg.h"
 #include "ExternalUrl.h"
+#include "InvokeEffects.h"
 #include "LanguageTexts.h"
 #include "RelayedInvokeRules.h"
 
@@ -22,124 +24,124 @@ Q_LOGGING_CATEGORY(lcMeetingRelayed, "tessaly.meeting.relayed")
 
 // --- broadcasts and feedback ---
 
-void CMeetingMainDlg::OnSystemBroadCast(AMFVariant& invoke)
+void InvokeEffects::OnSystemBroadCast(D& window, AMFVariant& invoke)
 {
-    ShowSystemBroadcast(InvokeParameter(invoke, 2).AsString(), InvokeParameter(invoke, 1).AsUInt());
+    ShowSystemBroadcast(window, InvokeParameter(invoke, 2).AsString(), InvokeParameter(invoke, 1).AsUInt());
 }
 
-void CMeetingMainDlg::OnSystemBroadCastItem(AMFVariant& item)
+void InvokeEffects::OnSystemBroadCastItem(D& window, AMFVariant& item)
 {
     // A live item only from those who may broadcast; replayed ones as the
     // server kept them (their sender may have lost the right since).
     const unsigned sender = item["associatedUserID"].AsUInt();
-    if (!m_Session.m_bReplayingBus) {
+    if (!window.m_Session.m_bReplayingBus) {
         AMFVariant judged = AMFVariant::MakeObject();
         judged["invoke"]["parameters"][1u] = item["senderID"].AsUInt();
-        if (!m_Session.IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_SystemBroadCast"), judged))
+        if (!window.m_Session.IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_SystemBroadCast"), judged))
             return;
     }
-    ShowSystemBroadcast(item["body"].AsString(), sender);
+    ShowSystemBroadcast(window, item["body"].AsString(), sender);
 }
 
-void CMeetingMainDlg::ShowSystemBroadcast(const std::string& text, unsigned senderID)
+void InvokeEffects::ShowSystemBroadcast(D& window, const std::string& text, unsigned senderID)
 {
-    if (!m_pExchangeAreaDlg)
+    if (!window.m_pExchangeAreaDlg)
         return;
     // A public line under the administrator's name, in the broadcast's own
     // format (red), as every other chat line is shown.
-    m_pExchangeAreaDlg->OnChatMessage(SystemBroadcastRecord(text, senderID, g_Cast_label_Admin.toStdString()));
+    window.m_pExchangeAreaDlg->OnChatMessage(SystemBroadcastRecord(text, senderID, g_Cast_label_Admin.toStdString()));
 }
 
-void CMeetingMainDlg::OnFeedBack(AMFVariant& invoke)
+void InvokeEffects::OnFeedBack(D& window, AMFVariant& invoke)
 {
     const uint32_t sender = InvokeParameter(invoke, 1).AsUInt();
     const std::string text = InvokeParameter(invoke, 2).AsString();
     if (CParticipant* participant = CParticipantManager::GetInstance()->FindUser(sender))
         participant->SetFeedBack(QStringLiteral("(") + QString::fromStdString(text) + QStringLiteral(")"));
-    if (m_pUserListDlg)
-        m_pUserListDlg->UpdateUser(sender, 0);
+    if (window.m_pUserListDlg)
+        window.m_pUserListDlg->UpdateUser(sender, 0);
 }
 
 // --- questions and answers: dropped before the data area exists ---
 
-void CMeetingMainDlg::OnGetQuestInfo(AMFVariant& invoke)
+void InvokeEffects::OnGetQuestInfo(D& window, AMFVariant& invoke)
 {
-    if (m_pDataDlg)
-        m_pDataDlg->AddReceivedQuestion(InvokeParameter(invoke, 2));
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->AddReceivedQuestion(InvokeParameter(invoke, 2));
 }
 
-void CMeetingMainDlg::OnAnswerNewQuestion(AMFVariant& invoke)
+void InvokeEffects::OnAnswerNewQuestion(D& window, AMFVariant& invoke)
 {
-    if (!m_pDataDlg)
+    if (!window.m_pDataDlg)
         return;
     const AMFVariant& pair = InvokeParameter(invoke, 2);
-    m_pDataDlg->AddAnswer(pair[1u], pair[0u]);
+    window.m_pDataDlg->AddAnswer(pair[1u], pair[0u]);
 }
 
-void CMeetingMainDlg::OnVoiceResponse(AMFVariant& invoke)
+void InvokeEffects::OnVoiceResponse(D& window, AMFVariant& invoke)
 {
-    if (m_pDataDlg)
-        m_pDataDlg->OnVoiceResponse(InvokeParameter(invoke, 2));
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->OnVoiceResponse(InvokeParameter(invoke, 2));
 }
 
-void CMeetingMainDlg::OnAssignUser(AMFVariant& invoke)
+void InvokeEffects::OnAssignUser(D& window, AMFVariant& invoke)
 {
-    if (m_pDataDlg)
-        m_pDataDlg->OnAssignUser(InvokeParameter(invoke, 2));
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->OnAssignUser(InvokeParameter(invoke, 2));
 }
 
-void CMeetingMainDlg::OnAssignUserItem(AMFVariant& item)
+void InvokeEffects::OnAssignUserItem(D& window, AMFVariant& item)
 {
     // A live item only from those who may operate questions, as the relayed
     // call; replayed ones as the server kept them.
-    if (!m_Session.m_bReplayingBus) {
+    if (!window.m_Session.m_bReplayingBus) {
         AMFVariant judged = AMFVariant::MakeObject();
         judged["invoke"]["parameters"][1u] = item["senderID"].AsUInt();
-        if (!m_Session.IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_AssignUser"), judged))
+        if (!window.m_Session.IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_AssignUser"), judged))
             return;
     }
-    if (m_pDataDlg)
-        m_pDataDlg->OnAssignUser(item["body"]);
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->OnAssignUser(item["body"]);
 }
 
-void CMeetingMainDlg::OnPublishProblem(AMFVariant& invoke)
+void InvokeEffects::OnPublishProblem(D& window, AMFVariant& invoke)
 {
-    if (!m_pDataDlg)
+    if (!window.m_pDataDlg)
         return;
     const AMFVariant& record = InvokeParameter(invoke, 2);
-    m_pDataDlg->SetQuestionPublished(std::atoi(record["id"].AsString().c_str()), record["m_isPublished"].AsBool());
+    window.m_pDataDlg->SetQuestionPublished(std::atoi(record["id"].AsString().c_str()), record["m_isPublished"].AsBool());
 }
 
-void CMeetingMainDlg::OnClearQA(AMFVariant& invoke)
+void InvokeEffects::OnClearQA(D& window, AMFVariant& invoke)
 {
-    if (m_pDataDlg)
-        m_pDataDlg->ClearQA(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->ClearQA(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
 }
 
 // --- the small relayed calls ---
 
-void CMeetingMainDlg::OnMoveCamera(AMFVariant& invoke)
+void InvokeEffects::OnMoveCamera(D&, AMFVariant& invoke)
 {
     if (CRtmpClient* client = theApp.GetRtmpClient())
         client->MoveCamera(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
 }
 
-void CMeetingMainDlg::OnLaserPenInfo(AMFVariant& invoke)
+void InvokeEffects::OnLaserPenInfo(D& window, AMFVariant& invoke)
 {
-    if (!m_pDataDlg)
+    if (!window.m_pDataDlg)
         return;
     AMFVariant arguments = AMFVariant::MakeArray();
     arguments.PushToArray(InvokeParameter(invoke, 2));
-    m_pDataDlg->CallWhiteboard("OnLaserPenInfo", arguments);
+    window.m_pDataDlg->CallWhiteboard("OnLaserPenInfo", arguments);
 }
 
-void CMeetingMainDlg::OnDeleteVoteInfo(AMFVariant& invoke)
+void InvokeEffects::OnDeleteVoteInfo(D& window, AMFVariant& invoke)
 {
-    if (m_pDataDlg)
-        m_pDataDlg->OnVoteDeleted(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->OnVoteDeleted(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
 }
 
-void CMeetingMainDlg::OnRemoteControl(AMFVariant& invoke)
+void InvokeEffects::OnRemoteControl(D&, AMFVariant& invoke)
 {
     if (InvokeParameter(invoke, 1).AsUInt() == 0)
         return;
@@ -147,30 +149,30 @@ void CMeetingMainDlg::OnRemoteControl(AMFVariant& invoke)
         client->EnableRemoteControl(InvokeParameter(invoke, 2).AsBool());
 }
 
-void CMeetingMainDlg::OnSetFlashFilePlayState(AMFVariant& invoke)
+void InvokeEffects::OnSetFlashFilePlayState(D& window, AMFVariant& invoke)
 {
-    if (m_pDataDlg)
-        m_pDataDlg->CallWhiteboard("OnNotifyMediaChange",
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->CallWhiteboard("OnNotifyMediaChange",
                                    MediaChangeArguments(InvokeParameter(invoke, 1), InvokeParameter(invoke, 2),
                                                         InvokeParameter(invoke, 3), InvokeParameter(invoke, 4)));
 }
 
-void CMeetingMainDlg::OnFlashFilePlayStateItem(AMFVariant& item)
+void InvokeEffects::OnFlashFilePlayStateItem(D& window, AMFVariant& item)
 {
     const AMFVariant& body = item["body"];
-    if (m_pDataDlg)
-        m_pDataDlg->CallWhiteboard("OnNotifyMediaChange", MediaChangeArguments(item["associatedUserID"], body["type"],
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->CallWhiteboard("OnNotifyMediaChange", MediaChangeArguments(item["associatedUserID"], body["type"],
                                                                                body["pos"], body["justUserIn"]));
 }
 
-void CMeetingMainDlg::OnNamedMeetingUserACK(AMFVariant& invoke)
+void InvokeEffects::OnNamedMeetingUserACK(D&, AMFVariant& invoke)
 {
     // Only recorded: the roll call's result is built when it ends.
     if (CParticipant* participant = CParticipantManager::GetInstance()->FindUser(InvokeParameter(invoke, 1).AsUInt()))
         participant->SetRollCallAnswered(true);
 }
 
-void CMeetingMainDlg::OnOtherVote(AMFVariant& invoke)
+void InvokeEffects::OnOtherVote(D&, AMFVariant& invoke)
 {
     // In the live product only the audience opens the vote page.
     const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();

@@ -12,7 +12,9 @@
 #include "DataAreaController.h"
 #include "LiveMeetingController.h"
 #include "CTopDlg.h"
+#include "InvokeEffects.h"
 #include "CRightsManager.h"
+#include "CallsController.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
 #include "BusSenderRules.h"
@@ -256,11 +258,11 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("StartLiveMeeting", &E::OnStartLiveMeetingItem);
     set("StartRecording", &E::OnStartRecordingItem);
     set("PublishAQ", kNoEffect);
-    set("AssignUser", &Own<&D::OnAssignUserItem>);
+    set("AssignUser", &InvokeEffects::OnAssignUserItem);
     set("gotoStep", &E::OnGotoStepItem);
     set("playBKMusic", &E::OnPlayBkMusicItem);
-    set("SystemBroadCast", &Own<&D::OnSystemBroadCastItem>);
-    set("SetFlashFilePlayState", &Own<&D::OnFlashFilePlayStateItem>);
+    set("SystemBroadCast", &InvokeEffects::OnSystemBroadCastItem);
+    set("SetFlashFilePlayState", &InvokeEffects::OnFlashFilePlayStateItem);
     // Chair, modes, lock, rights and requests.
     set("ChairmanChange", &Own<&D::OnChairmanChangeItem>);
     set("ChairmanMode", &Own<&D::OnChairmanModeItem>);
@@ -281,7 +283,7 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("DataCurSel", &E::OnDataCurSelItem);
     set("BeginBallot", &E::OnBeginBallotItem);
     // Roll call.
-    set("NamedMeetingUser", &Own<&D::OnNamedMeetingUserItem>);
+    set("NamedMeetingUser", [](D& window, AMFVariant& item) { window.m_pCalls->OnRollCallItem(item); });
     // Following the chairman.
     set("FollowLayout", [](D& window, AMFVariant&) {
         if (window.m_pLive)
@@ -335,11 +337,6 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     return effects;
 }();
 
-const AMFVariant& Parameter(const AMFVariant& invoke, unsigned index)
-{
-    return invoke["invoke"]["parameters"][index];
-}
-
 } // namespace
 
 bool CMeetingMainDlg::ShowBusItem(std::string_view name, bool deleted, AMFVariant& item)
@@ -373,14 +370,6 @@ void CMeetingMainDlg::OnBusReplayed()
         HandOverChair(m_Session.LocalUserID());
 }
 
-void CMeetingMainDlg::OnRemoteGetUserList(AMFVariant& invoke)
-{
-    if (m_Session.m_nAddressRole != 2)
-        return;
-    const AMFVariant users = Parameter(invoke, 1);
-    for (size_t i = 0; i < users.MapSize(); ++i)
-        AddUserFromBus(users[static_cast<unsigned>(i)]);
-}
 
 // --- effects ---
 

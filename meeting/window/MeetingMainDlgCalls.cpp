@@ -1,5 +1,5 @@
-// Telephone and H.323 call states, the attendee's prize draw, being sent
-// away, the synchronised rotation step and the background music.
+// The call windows, the attendee's prize draw, being sent away, the
+// synchronised rotation step and the background music.
 
 #include "CDataDlg.h"
 #include "CallsController.h"
@@ -11,6 +11,7 @@
 #include "CParticipantManager.h"
 #include "CPrizeDlg.h"
 #include "CTopDlg.h"
+#include "InvokeEffects.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
 #include "RelayedInvokeRules.h"
@@ -35,44 +36,6 @@ void ShowCallWindow(std::unique_ptr<Window>& window, IMeetingCore& core, QWidget
 
 } // namespace
 
-// --- call states: dropped while their window was never opened ---
-
-void CMeetingMainDlg::OnRing(AMFVariant&)
-{
-    if (m_pMakeCallDlg)
-        m_pMakeCallDlg->SetCallState(CMakeCallDlg::kCalling);
-}
-
-void CMeetingMainDlg::OnActive(AMFVariant&)
-{
-    if (m_pMakeCallDlg)
-        m_pMakeCallDlg->SetCallState(CMakeCallDlg::kActive);
-}
-
-void CMeetingMainDlg::OnHangUp(AMFVariant&)
-{
-    if (m_pMakeCallDlg)
-        m_pMakeCallDlg->SetCallState(CMakeCallDlg::kHungUp);
-}
-
-void CMeetingMainDlg::OnH323Connected(AMFVariant&)
-{
-    if (m_pH323Dlg)
-        m_pH323Dlg->SetCallState(CH323Dlg::kConnected);
-}
-
-void CMeetingMainDlg::OnH323Hangup(AMFVariant&)
-{
-    if (m_pH323Dlg)
-        m_pH323Dlg->SetCallState(CH323Dlg::kHungUp);
-}
-
-void CMeetingMainDlg::OnH323Ringing(AMFVariant&)
-{
-    if (m_pH323Dlg)
-        m_pH323Dlg->SetCallState(CH323Dlg::kRinging);
-}
-
 void CMeetingMainDlg::ShowMakeCallDlg()
 {
     ShowCallWindow(m_pMakeCallDlg, m_Core, this);
@@ -85,67 +48,67 @@ void CMeetingMainDlg::ShowH323Dlg()
 
 // --- the attendee's prize draw ---
 
-void CMeetingMainDlg::OnStartPrize(AMFVariant&)
+void InvokeEffects::OnStartPrize(D& window, AMFVariant&)
 {
-    if (m_pPrizeDlg)
+    if (window.m_pPrizeDlg)
         return;
-    auto window = std::make_unique<CPrizeDlg>(m_Core, this);
-    window->SetDrawHost(false);
-    window->Create(this, false);
-    window->show();
-    window->move(geometry().center() - window->rect().center());
-    m_pPrizeDlg = window.get();
-    m_PrizeWindows.push_back(std::move(window));
+    auto prize = std::make_unique<CPrizeDlg>(window.m_Core, &window);
+    prize->SetDrawHost(false);
+    prize->Create(&window, false);
+    prize->show();
+    prize->move(window.geometry().center() - prize->rect().center());
+    window.m_pPrizeDlg = prize.get();
+    window.m_PrizeWindows.push_back(std::move(prize));
 }
 
-void CMeetingMainDlg::OnGetPrize(AMFVariant& invoke)
+void InvokeEffects::OnGetPrize(D& window, AMFVariant& invoke)
 {
     const PrizeResult result = ReadPrizeResult(invoke);
     // The window stays with its result; the next start opens a new one.
-    if (!m_pPrizeDlg)
+    if (!window.m_pPrizeDlg)
         return;
     if (result.cancelled)
-        m_pPrizeDlg->ShowResult(g_Prize_label_abandon);
+        window.m_pPrizeDlg->ShowResult(g_Prize_label_abandon);
     else
-        m_pPrizeDlg->ShowResult(g_Prize_label_PrizeUser + QString::fromStdString(result.name));
-    m_pPrizeDlg = nullptr;
+        window.m_pPrizeDlg->ShowResult(g_Prize_label_PrizeUser + QString::fromStdString(result.name));
+    window.m_pPrizeDlg = nullptr;
 }
 
 // --- sent away ---
 
-void CMeetingMainDlg::OnChairmanKickOut(AMFVariant& invoke)
+void InvokeEffects::OnChairmanKickOut(D& window, AMFVariant& invoke)
 {
     const uint32_t reason = InvokeParameter(invoke, 2).AsUInt();
     const QString text = reason == kKickedByChairman      ? g_CF_beenOutOfMeeting
                          : reason == kKickedBySecondLogin ? g_CF_RepeatOutOfMeeting
                                                           : QString();
-    if (m_bLeaving)
+    if (window.m_bLeaving)
         return;
-    m_bLeaving = true;
+    window.m_bLeaving = true;
     // All of it once the media client's hand-over has returned: its thread
     // must not stay blocked behind the box, and the closed session that the
     // disconnection brings may end the modal loop only after the box, which
     // says why.
-    Defer([this, text] {
+    window.Defer([&window, text] {
         if (CRtmpClient* client = theApp.GetRtmpClient())
             client->Disconnect();
-        hide();
-        MessageBox(this, text, QString(), MB_OK);
-        EndMeeting(MeetingEnd::Left);
+        window.hide();
+        MessageBox(&window, text, QString(), MB_OK);
+        window.EndMeeting(MeetingEnd::Left);
     });
 }
 
 // --- synchronised rotation ---
 
-void CMeetingMainDlg::OnMeetingSyncCycle(AMFVariant& invoke)
+void InvokeEffects::OnMeetingSyncCycle(D& window, AMFVariant& invoke)
 {
     // The chairman's own client sent the step to everybody and ignores it.
-    if (InvokeParameter(invoke, 1).AsUInt() == m_Session.LocalUserID())
+    if (InvokeParameter(invoke, 1).AsUInt() == window.m_Session.LocalUserID())
         return;
-    ++m_Session.m_nSyncCycleSteps;
+    ++window.m_Session.m_nSyncCycleSteps;
     // The chairman opens the step's cameras next: close ours first, and stop
     // sending own cameras nobody watches any more.
-    m_Video.StopAllVideos(true);
+    window.m_Video.StopAllVideos(true);
 }
 
 // --- background music ---
@@ -175,14 +138,4 @@ void CMeetingMainDlg::CreateCallsController()
     };
     window.serial = [this] { return m_Session.m_Join.m_strSerial; };
     m_pCalls = std::make_unique<CallsController>(m_Door, std::move(window));
-}
-
-void CMeetingMainDlg::OnNamedMeetingUserItem(AMFVariant& item)
-{
-    m_pCalls->OnRollCallItem(item);
-}
-
-void CMeetingMainDlg::Invite()
-{
-    m_pCalls->Invite();
 }

@@ -28,14 +28,6 @@ CParticipant* FindUser(uint32_t id)
 }
 } // namespace
 
-void CMeetingMainDlg::SendBusRecord(const BusRecordSpec& spec, bool deleted)
-{
-    if (deleted)
-        m_Door.Delete(spec);
-    else
-        m_Door.Publish(spec);
-}
-
 void CMeetingMainDlg::OnChairmanChangeItem(AMFVariant& item)
 {
     if (theApp.m_nProductType == 1 && m_Session.m_bReplayingBus && m_Session.m_nAddressRole == 1) {
@@ -110,20 +102,17 @@ void CMeetingMainDlg::HandOverChair(unsigned userID)
     input.syncVideoMode = m_Session.m_bSyncVideoMode;
     input.syncVideoAuto = m_Session.m_bSyncVideoAuto;
     const HandOverPlan plan = PlanHandOver(input);
-    for (const BusRecordSpec& spec : plan.deletesFirst)
-        SendBusRecord(spec, true);
-    if (plan.dropOldestSpeaker)
+    m_Door.ClearForChairHandOver(plan);
+    if (plan.grantFloor)
         m_Floor.DropOldestSpeaker();
-    m_Door.PublishBatch(plan.batch);
+    m_Door.HandOverChair(plan);
 }
 
 void CMeetingMainDlg::OnChairmanModeCommand(bool on)
 {
     m_Session.m_nChairmanMode = on ? 1 : 0;
-    if (on) {
-        m_Door.PublishBatch(ChairmanModeBatch(theApp.m_nProductType, m_Session.m_nLayoutMode));
-    } else {
-        SendBusRecord(ChairmanModeDelete(), true);
+    m_Door.SetChairmanMode(on, theApp.m_nProductType, m_Session.m_nLayoutMode);
+    if (!on) {
         m_Session.m_RequestQueues.SetChairmanMode(0);
         m_Session.m_RequestQueues.ProcessSpeakQueue();
         m_Session.m_RequestQueues.ProcessControlQueue();

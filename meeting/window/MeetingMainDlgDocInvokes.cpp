@@ -10,6 +10,7 @@
 #include "CDocListDlg.h"
 #include "CMeetingApp.h"
 #include "FileTransferController.h"
+#include "InvokeEffects.h"
 #include "RtmpClient.h"
 #include "RtmpCommand.h"
 
@@ -37,76 +38,71 @@ AMFVariant PageBody(const AMFVariant& document)
 
 } // namespace
 
-void CMeetingMainDlg::OnSharpsChange(AMFVariant& invoke)
+void InvokeEffects::OnSharpsChange(D& window, AMFVariant& invoke)
 {
     const AMFVariant event = Parameter(invoke, 1);
     if (event.Type() != VT_Object || event.IsArray())
         return;
     const std::string type = event["eventType"].AsString();
     if (type == "docAdd") {
-        if (m_pDocListDlg)
-            m_pDocListDlg->AddDocument(event);
+        if (window.m_pDocListDlg)
+            window.m_pDocListDlg->AddDocument(event);
         if (event["m_FileSelect"].AsBool()) {
-            if (m_pDocListDlg)
-                m_pDocListDlg->ShowPage(event["m_FileID"].AsInt(), event["m_curPageNum"].AsInt(), false);
-        } else if (m_pDataDlg) {
-            m_pDataDlg->CallWhiteboard("PreloadDoc", event);
+            if (window.m_pDocListDlg)
+                window.m_pDocListDlg->ShowPage(event["m_FileID"].AsInt(), event["m_curPageNum"].AsInt(), false);
+        } else if (window.m_pDataDlg) {
+            window.m_pDataDlg->CallWhiteboard("PreloadDoc", event);
         }
         return;
     }
-    if (type == "docRemove" && m_pDocListDlg)
-        m_pDocListDlg->RemoveDocument(event["m_FileID"].AsUInt());
-    if (m_pDataDlg)
-        m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(event));
+    if (type == "docRemove" && window.m_pDocListDlg)
+        window.m_pDocListDlg->RemoveDocument(event["m_FileID"].AsUInt());
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(event));
 }
 
-void CMeetingMainDlg::OnSharpsChangeAll(AMFVariant& invoke)
+void InvokeEffects::OnSharpsChangeAll(D& window, AMFVariant& invoke)
 {
     const AMFVariant& events = Parameter(invoke, 1);
     for (unsigned i = 0; events.IsArray() && i < events.MapSize(); ++i) {
-        if (m_pDataDlg)
-            m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(events[i]));
+        if (window.m_pDataDlg)
+            window.m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(events[i]));
     }
-    if (m_pDocListDlg)
-        m_pDocListDlg->ReselectCurrent();
+    if (window.m_pDocListDlg)
+        window.m_pDocListDlg->ReselectCurrent();
 }
 
-void CMeetingMainDlg::OnWBScroll(AMFVariant& invoke)
+void InvokeEffects::OnWBScroll(D& window, AMFVariant& invoke)
 {
     AMFVariant scroll = AMFVariant::MakeArray();
     scroll.PushToArray(Parameter(invoke, 2));
     scroll.PushToArray(Parameter(invoke, 3));
-    if (m_pDataDlg)
-        m_pDataDlg->CallWhiteboard("OnNotifyWBScroll", scroll);
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->CallWhiteboard("OnNotifyWBScroll", scroll);
 }
 
-void CMeetingMainDlg::OnAddDoc(AMFVariant&)
+void InvokeEffects::OnAddDoc(D& window, AMFVariant&)
 {
-    if (m_pDocListDlg)
-        m_pDocListDlg->NewWhiteboardPage();
+    if (window.m_pDocListDlg)
+        window.m_pDocListDlg->NewWhiteboardPage();
 }
 
-void CMeetingMainDlg::OnPreloadPage(AMFVariant& invoke)
+void InvokeEffects::OnPreloadPage(D& window, AMFVariant& invoke)
 {
-    if (m_pDataDlg)
-        m_pDataDlg->CallWhiteboard("PreloadPage", OneElementArray(Parameter(invoke, 2)));
+    if (window.m_pDataDlg)
+        window.m_pDataDlg->CallWhiteboard("PreloadPage", OneElementArray(Parameter(invoke, 2)));
 }
 
-void CMeetingMainDlg::OnAddNewFile(AMFVariant& invoke)
+void InvokeEffects::OnAddNewFile(D& window, AMFVariant& invoke)
 {
-    if (m_pFileTransfer)
-        m_pFileTransfer->OnAddNewFile(invoke);
+    if (window.m_pFileTransfer)
+        window.m_pFileTransfer->OnAddNewFile(invoke);
 }
 
-void CMeetingMainDlg::OnDelNewFile(AMFVariant& invoke)
+void InvokeEffects::OnDelNewFile(D& window, AMFVariant& invoke)
 {
-    if (m_pFileTransfer)
-        m_pFileTransfer->OnDelNewFile(invoke, m_Session.m_nChairmanID);
-}
-
-void CMeetingMainDlg::OnGetFileList(AMFVariant&)
-{
-    // The list is read by the shared-files page when it opens; this copy shows nothing.
+    if (window.m_pFileTransfer)
+        window.m_pFileTransfer->OnDelNewFile(invoke, window.m_Session.m_nChairmanID);
 }
 
 void CMeetingMainDlg::OnDocumentSelected(AMFVariant document, bool publish)

@@ -3,8 +3,12 @@
 // hand-over, and handlers may change theirs.
 
 #include "CDocListDlg.h"
+#include "CH323Dlg.h"
+#include "CMakeCallDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "FileTransferController.h"
+#include "InvokeEffects.h"
 #include "MeetingMessages.h"
 #include "ServerInvokeTable.h"
 
@@ -17,66 +21,86 @@ Q_LOGGING_CATEGORY(lcMeetingInvokes, "tessaly.meeting.invokes")
 namespace {
 
 using D = CMeetingMainDlg;
-using Handler = void (D::*)(AMFVariant& invoke);
+using E = InvokeEffects;
+using Effect = void (*)(D& window, AMFVariant& invoke);
 
 struct InvokeRow
 {
     std::string_view name;
     // Null: the invoke's part of the window is not built yet; it is ignored.
-    Handler handler;
+    Effect effect;
 };
+
+// An effect the window still holds as a method of its own.
+template <void (D::*Method)(AMFVariant&)>
+void Own(D& window, AMFVariant& invoke)
+{
+    (window.*Method)(invoke);
+}
+
+// A gateway's call state for its window; dropped while the window was never opened.
+template <auto Window, int State>
+void CallState(D& window, AMFVariant&)
+{
+    if (auto* dialog = (window.*Window).get())
+        dialog->SetCallState(State);
+}
 
 // One row per name of kServerInvokeNames that the session leaves to the
 // window, found by name: a name added to the list without a row here or in
 // the session, a row for a name the list lacks or a name given twice stops
 // the build (the static_assert below).
 constexpr std::array kInvokeRows = {
-    InvokeRow{"ClientFunc_EnablePresence", &D::OnEnablePresence},
-    InvokeRow{"ClientFunc_UserInList", &D::OnUserInList},
-    InvokeRow{"Remote_GetUserList", &D::OnRemoteGetUserList},
-    InvokeRow{"ClientFunc_ClientProperty", &D::OnClientProperty},
-    InvokeRow{"ClientFunc_SharpsChange", &D::OnSharpsChange},
-    InvokeRow{"ClientFunc_WBScroll", &D::OnWBScroll},
-    InvokeRow{"ClientFunc_AddNewFile", &D::OnAddNewFile},
-    InvokeRow{"ClientFunc_DelNewFile", &D::OnDelNewFile},
-    InvokeRow{"ClientFunc_ReceiveText", &D::OnReceiveText},
-    InvokeRow{"ClientFunc_SharpsChangeAll", &D::OnSharpsChangeAll},
-    InvokeRow{"ClientFunc_WatchBuddyVideo", &D::OnWatchBuddyVideo},
-    InvokeRow{"ClientFunc_UnWatchBuddyVideo", &D::OnUnWatchBuddyVideo},
-    InvokeRow{"ClientFunc_GetAVProp", &D::OnGetAVProp},
-    InvokeRow{"ClientFunc_GetAVPropACK", &D::OnGetAVPropACK},
-    InvokeRow{"ClientFunc_SetAVProp", &D::OnSetAVProp},
-    InvokeRow{"ClientFunc_MeetingSyncCycle", &D::OnMeetingSyncCycle},
-    InvokeRow{"ClientFunc_MoveCamera", &D::OnMoveCamera},
-    InvokeRow{"ClientFunc_DocsAll", &D::OnDocsAll},
-    InvokeRow{"ClientFunc_AddDoc", &D::OnAddDoc},
-    InvokeRow{"ClientFunc_PreloadPage", &D::OnPreloadPage},
-    InvokeRow{"ClientFunc_GetFileList", &D::OnGetFileList},
+    // Presence and the roster.
+    InvokeRow{"ClientFunc_EnablePresence", &E::OnEnablePresence},
+    InvokeRow{"ClientFunc_UserInList", &E::OnUserInList},
+    InvokeRow{"Remote_GetUserList", &E::OnRemoteGetUserList},
+    InvokeRow{"ClientFunc_ClientProperty", &E::OnClientProperty},
+    // The whiteboard, documents and shared files.
+    InvokeRow{"ClientFunc_SharpsChange", &E::OnSharpsChange},
+    InvokeRow{"ClientFunc_WBScroll", &E::OnWBScroll},
+    InvokeRow{"ClientFunc_AddNewFile", &E::OnAddNewFile},
+    InvokeRow{"ClientFunc_DelNewFile", &E::OnDelNewFile},
+    InvokeRow{"ClientFunc_ReceiveText", &Own<&D::OnReceiveText>},
+    InvokeRow{"ClientFunc_SharpsChangeAll", &E::OnSharpsChangeAll},
+    // Video watching and the remote devices.
+    InvokeRow{"ClientFunc_WatchBuddyVideo", &E::OnWatchBuddyVideo},
+    InvokeRow{"ClientFunc_UnWatchBuddyVideo", &E::OnUnWatchBuddyVideo},
+    InvokeRow{"ClientFunc_GetAVProp", &Own<&D::OnGetAVProp>},
+    InvokeRow{"ClientFunc_GetAVPropACK", &Own<&D::OnGetAVPropACK>},
+    InvokeRow{"ClientFunc_SetAVProp", &Own<&D::OnSetAVProp>},
+    InvokeRow{"ClientFunc_MeetingSyncCycle", &E::OnMeetingSyncCycle},
+    InvokeRow{"ClientFunc_MoveCamera", &E::OnMoveCamera},
+    InvokeRow{"ClientFunc_DocsAll", &E::OnDocsAll},
+    InvokeRow{"ClientFunc_AddDoc", &E::OnAddDoc},
+    InvokeRow{"ClientFunc_PreloadPage", &E::OnPreloadPage},
+    // The list is read by the shared-files page when it opens; this copy shows nothing.
+    InvokeRow{"ClientFunc_GetFileList", [](D&, AMFVariant&) {}},
     // Calls, prize, kick-out, broadcasts, feedback, questions and the
     // small relayed calls.
-    InvokeRow{"ClientFunc_ChairmanKickOut", &D::OnChairmanKickOut},
-    InvokeRow{"ClientFunc_OnLaserPenInfo", &D::OnLaserPenInfo},
-    InvokeRow{"ClientFunc_DeleteVoteInfo", &D::OnDeleteVoteInfo},
-    InvokeRow{"ClientFunc_RemoteControl", &D::OnRemoteControl},
-    InvokeRow{"ClientFunc_SetFlashFilePlayState", &D::OnSetFlashFilePlayState},
-    InvokeRow{"ClientFunc_NamedMeetingUserACK", &D::OnNamedMeetingUserACK},
-    InvokeRow{"ClientFunc_FeedBack", &D::OnFeedBack},
-    InvokeRow{"ClientFunc_GetQuestInfo", &D::OnGetQuestInfo},
-    InvokeRow{"ClientFunc_AnswerNewQuestion", &D::OnAnswerNewQuestion},
-    InvokeRow{"ClientFunc_StartPrize", &D::OnStartPrize},
-    InvokeRow{"ClientFunc_GetPrize", &D::OnGetPrize},
-    InvokeRow{"ClientFunc_SystemBroadCast", &D::OnSystemBroadCast},
-    InvokeRow{"ClientFunc_VoiceResponse", &D::OnVoiceResponse},
-    InvokeRow{"ClientFunc_AssignUser", &D::OnAssignUser},
-    InvokeRow{"ClientFunc_PublishProblem", &D::OnPublishProblem},
-    InvokeRow{"ClientFunc_OtherVote", &D::OnOtherVote},
-    InvokeRow{"ClientFunc_ClearQA", &D::OnClearQA},
-    InvokeRow{"ClientFunc_RING", &D::OnRing},
-    InvokeRow{"ClientFunc_ACTIVE", &D::OnActive},
-    InvokeRow{"ClientFunc_HANGUP", &D::OnHangUp},
-    InvokeRow{"ClientFunc_H323Connected", &D::OnH323Connected},
-    InvokeRow{"ClientFunc_H323Hangup", &D::OnH323Hangup},
-    InvokeRow{"ClientFunc_H323Ringing", &D::OnH323Ringing},
+    InvokeRow{"ClientFunc_ChairmanKickOut", &E::OnChairmanKickOut},
+    InvokeRow{"ClientFunc_OnLaserPenInfo", &E::OnLaserPenInfo},
+    InvokeRow{"ClientFunc_DeleteVoteInfo", &E::OnDeleteVoteInfo},
+    InvokeRow{"ClientFunc_RemoteControl", &E::OnRemoteControl},
+    InvokeRow{"ClientFunc_SetFlashFilePlayState", &E::OnSetFlashFilePlayState},
+    InvokeRow{"ClientFunc_NamedMeetingUserACK", &E::OnNamedMeetingUserACK},
+    InvokeRow{"ClientFunc_FeedBack", &E::OnFeedBack},
+    InvokeRow{"ClientFunc_GetQuestInfo", &E::OnGetQuestInfo},
+    InvokeRow{"ClientFunc_AnswerNewQuestion", &E::OnAnswerNewQuestion},
+    InvokeRow{"ClientFunc_StartPrize", &E::OnStartPrize},
+    InvokeRow{"ClientFunc_GetPrize", &E::OnGetPrize},
+    InvokeRow{"ClientFunc_SystemBroadCast", &E::OnSystemBroadCast},
+    InvokeRow{"ClientFunc_VoiceResponse", &E::OnVoiceResponse},
+    InvokeRow{"ClientFunc_AssignUser", &E::OnAssignUser},
+    InvokeRow{"ClientFunc_PublishProblem", &E::OnPublishProblem},
+    InvokeRow{"ClientFunc_OtherVote", &E::OnOtherVote},
+    InvokeRow{"ClientFunc_ClearQA", &E::OnClearQA},
+    InvokeRow{"ClientFunc_RING", &CallState<&D::m_pMakeCallDlg, CMakeCallDlg::kCalling>},
+    InvokeRow{"ClientFunc_ACTIVE", &CallState<&D::m_pMakeCallDlg, CMakeCallDlg::kActive>},
+    InvokeRow{"ClientFunc_HANGUP", &CallState<&D::m_pMakeCallDlg, CMakeCallDlg::kHungUp>},
+    InvokeRow{"ClientFunc_H323Connected", &CallState<&D::m_pH323Dlg, CH323Dlg::kConnected>},
+    InvokeRow{"ClientFunc_H323Hangup", &CallState<&D::m_pH323Dlg, CH323Dlg::kHungUp>},
+    InvokeRow{"ClientFunc_H323Ringing", &CallState<&D::m_pH323Dlg, CH323Dlg::kRinging>},
 };
 // The window's rows and the session's together.
 constexpr auto kAllInvokeRows = [] {
@@ -104,7 +128,7 @@ const InvokeRow* FindInvokeRow(std::string_view name)
 bool CMeetingMainDlg::HasInvokeHandler(std::string_view name)
 {
     const InvokeRow* row = FindInvokeRow(name);
-    return MeetingSession::HandlesInvoke(name) || (row && row->handler);
+    return MeetingSession::HandlesInvoke(name) || (row && row->effect);
 }
 
 void CMeetingMainDlg::HandleServerInvoke(const AMFVariant& invoke)
@@ -115,28 +139,23 @@ void CMeetingMainDlg::HandleServerInvoke(const AMFVariant& invoke)
 bool CMeetingMainDlg::ShowInvoke(std::string_view name, AMFVariant& invoke)
 {
     const InvokeRow* row = FindInvokeRow(name);
-    if (!row || !row->handler)
+    if (!row || !row->effect)
         return false;
-    (this->*row->handler)(invoke);
+    row->effect(*this, invoke);
     return true;
-}
-
-void CMeetingMainDlg::OnDocsAll(AMFVariant& invoke)
-{
-    if (m_pDocListDlg) {
-        m_pDocListDlg->SetWhiteboardPageCount(invoke["invoke"]["parameters"][1u].AsInt());
-        m_pDocListDlg->ShowPage(CDocListDlg::kWhiteboardFileID, 1, false);
-    }
-    RequestPresence();
-}
-
-void CMeetingMainDlg::RequestPresence()
-{
-    qCDebug(lcMeetingInvokes) << "EnableEnablePresence";
-    m_Door.EnablePresence();
 }
 
 void CMeetingMainDlg::WakeHandOver()
 {
     PostMessage(this, WM_SINK_EVENTS, 0, 0);
+}
+
+void InvokeEffects::OnDocsAll(D& window, AMFVariant& invoke)
+{
+    if (window.m_pDocListDlg) {
+        window.m_pDocListDlg->SetWhiteboardPageCount(invoke["invoke"]["parameters"][1u].AsInt());
+        window.m_pDocListDlg->ShowPage(CDocListDlg::kWhiteboardFileID, 1, false);
+    }
+    qCDebug(lcMeetingInvokes) << "EnableEnablePresence";
+    window.m_Door.EnablePresence();
 }

@@ -14,7 +14,7 @@
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CWebServiceClient.h"
-#include "ChairBatch.h"
+#include "InvokeEffects.h"
 #include "LanguageTexts.h"
 #include "MediaWindowBridge.h"
 #include "MeetingClock.h"
@@ -53,7 +53,7 @@ std::string CMeetingMainDlg::GetVideoStreamName(int userId, int cameraIndex)
     return "liveV" + std::to_string(userId) + "-" + std::to_string(cameraIndex);
 }
 
-void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
+void InvokeEffects::OnEnablePresence(D& window, AMFVariant& invoke)
 {
     qCDebug(lcMeetingPresence) << "ClientFunc_EnablePresence-begin";
     const AMFVariant& presence = Parameter(invoke, 1);
@@ -62,36 +62,36 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
     const uint32_t id = presence["m_MeetBuddyID"].AsUInt();
     if (!local || id == 0) {
         // Shown after the hand-over: the client's thread keeps delivering.
-        Defer([this] { MessageBox(this, QStringLiteral("can't get localuser info"), QStringLiteral("error"), MB_OK); });
+        window.Defer([&window] { MessageBox(&window, QStringLiteral("can't get localuser info"), QStringLiteral("error"), MB_OK); });
         return;
     }
-    if (!ApplyServerTime(presence["m_CurrentTS"].AsUInt()))
+    if (!ApplyServerTime(window, presence["m_CurrentTS"].AsUInt()))
         return;
-    if (m_pTopDlg)
-        m_pTopDlg->EnableTools(true);
-    if (m_pBottomDlg)
-        m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginResult);
+    if (window.m_pTopDlg)
+        window.m_pTopDlg->EnableTools(true);
+    if (window.m_pBottomDlg)
+        window.m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginResult);
     local = table->SetLocalUserID(id);
-    m_Session.m_pLocalUser = local;
+    window.m_Session.m_pLocalUser = local;
     PresenceMarks::Apply(presence, theApp);
-    if (m_pUserListDlg)
-        m_pUserListDlg->AddUserRow(local, true);
+    if (window.m_pUserListDlg)
+        window.m_pUserListDlg->AddUserRow(local, true);
     qCInfo(lcMeetingPresence).noquote() << "admitted as" << id;
-    if (IsLocalUserAudit()) {
-        if (m_pTopDlg)
-            m_pTopDlg->EnableTools(false);
-        if (m_pDataDlg)
-            m_pDataDlg->ApplyVoteFeature();
+    if (window.IsLocalUserAudit()) {
+        if (window.m_pTopDlg)
+            window.m_pTopDlg->EnableTools(false);
+        if (window.m_pDataDlg)
+            window.m_pDataDlg->ApplyVoteFeature();
     }
     // A listener shares no files.
-    if (IsLocalUserAudit() && m_pDataDlg)
-        m_pDataDlg->EnableFileUpload(false);
+    if (window.IsLocalUserAudit() && window.m_pDataDlg)
+        window.m_pDataDlg->EnableFileUpload(false);
     CRightsManager::GetInstance()->RemoveByProductType(theApp.m_nProductType);
-    m_Rights.ApplyAllRights();
-    if (m_pTopDlg)
-        m_pTopDlg->ApplyProductType();
+    window.m_Rights.ApplyAllRights();
+    if (window.m_pTopDlg)
+        window.m_pTopDlg->ApplyProductType();
 
-    const int meeting = MeetingNumber(m_Session.m_Join.m_strMeetingID);
+    const int meeting = MeetingNumber(window.m_Session.m_Join.m_strMeetingID);
     if (theApp.m_bUseQA)
         theApp.CallWebService(0, "Meeting", "GetMeetingQANew", AMFVariant(meeting));
     if (theApp.m_nProductType == 1)
@@ -109,55 +109,55 @@ void CMeetingMainDlg::OnEnablePresence(AMFVariant& invoke)
     CRtmpClient* client = theApp.GetRtmpClient();
     if (theApp.m_bUseWhiteboard) {
         AMFVariant init;
-        init[0u] = m_Session.m_Join.m_strMeetingID;
+        init[0u] = window.m_Session.m_Join.m_strMeetingID;
         init[1u] = id;
-        init[2u] = m_Session.m_strLocalNickName.toStdString();
+        init[2u] = window.m_Session.m_strLocalNickName.toStdString();
         init[3u] = theApp.m_strDocConvertServerAddr;
         init[4u] = theApp.m_bUseBkMusic;
         init[5u] = CMeetingApp::GetLocaleName().toStdString();
-        if (m_pDataDlg)
-            m_pDataDlg->CallWhiteboard("InitWB", init);
+        if (window.m_pDataDlg)
+            window.m_pDataDlg->CallWhiteboard("InitWB", init);
         if (client)
-            m_Door.RequestWhiteboardShapes(id);
+            window.m_Door.RequestWhiteboardShapes(id);
     }
     if (client) {
         // Ended streams come back as WM_VIDEO_WND_REFRESH through this window.
-        if (!m_pMediaWindow)
-            m_pMediaWindow = new MediaWindowBridge(nullptr, this, client, this);
-        client->InitMedia(theApp.m_bMultiStream, theApp.m_bUseAudio, theApp.m_bUseVideo, m_Session.m_Join.m_nVideoCodecType == 1,
-                          m_pMediaWindow, m_Session.m_Join.m_nAudioMode, 1);
+        if (!window.m_pMediaWindow)
+            window.m_pMediaWindow = new MediaWindowBridge(nullptr, &window, client, &window);
+        client->InitMedia(theApp.m_bMultiStream, theApp.m_bUseAudio, theApp.m_bUseVideo, window.m_Session.m_Join.m_nVideoCodecType == 1,
+                          window.m_pMediaWindow, window.m_Session.m_Join.m_nAudioMode, 1);
     }
-    RefreshAfterPresence();
-    ApplySavedAVSettings();
-    PublishLocalDevices();
+    window.RefreshAfterPresence();
+    window.ApplySavedAVSettings();
+    window.PublishLocalDevices();
     // The location lookup is meetingd's own, beside the web service.
-    CWebServiceClient::GetInstance()->PostGetJson(m_Session.m_strWebBase + "/iplookup");
+    CWebServiceClient::GetInstance()->PostGetJson(window.m_Session.m_strWebBase + "/iplookup");
     qCDebug(lcMeetingPresence) << "ClientFunc_EnablePresence-end";
 }
 
-bool CMeetingMainDlg::ApplyServerTime(uint32_t serverTime)
+bool InvokeEffects::ApplyServerTime(D& window, uint32_t serverTime)
 {
-    const MeetingClock::State clock = MeetingClock::FromServerTime(m_Session.m_Join.m_nTimeBegin, m_Session.m_Join.m_nTimeEnd, serverTime);
-    m_Session.m_Join.m_nTimeBegin = clock.timeBegin;
-    m_Session.m_Join.m_nTimeEnd = clock.timeEnd;
-    m_Session.m_nMeetingClock = clock.meetingClock;
+    const MeetingClock::State clock = MeetingClock::FromServerTime(window.m_Session.m_Join.m_nTimeBegin, window.m_Session.m_Join.m_nTimeEnd, serverTime);
+    window.m_Session.m_Join.m_nTimeBegin = clock.timeBegin;
+    window.m_Session.m_Join.m_nTimeEnd = clock.timeEnd;
+    window.m_Session.m_nMeetingClock = clock.meetingClock;
     if (!theApp.m_bFromIM && MeetingClock::IsOver(clock)) {
-        KillTimer(TIMER_MEETING_CLOCK);
+        window.KillTimer(D::TIMER_MEETING_CLOCK);
         if (CRtmpClient* client = theApp.GetRtmpClient())
             client->Disconnect();
-        hide();
-        Defer([this] {
-            MessageBox(this, g_MRC_meetingTimeOut, QString(), MB_OK);
-            EndMeeting(MeetingEnd::Left);
+        window.hide();
+        window.Defer([&window] {
+            MessageBox(&window, g_MRC_meetingTimeOut, QString(), MB_OK);
+            window.EndMeeting(MeetingEnd::Left);
         });
         return false;
     }
     // The clock's tick comes with the window's other timers.
-    SetTimer(TIMER_MEETING_CLOCK, 1000);
+    window.SetTimer(D::TIMER_MEETING_CLOCK, 1000);
     return true;
 }
 
-void CMeetingMainDlg::OnUserInList(AMFVariant& invoke)
+void InvokeEffects::OnUserInList(D& window, AMFVariant& invoke)
 {
     const AMFVariant list = Parameter(invoke, 1);
     if (!list.IsArray())
@@ -169,24 +169,33 @@ void CMeetingMainDlg::OnUserInList(AMFVariant& invoke)
         const uint32_t entryAccount = entry["m_BuddyID"].AsUInt();
         if (entryAccount != 0 && entryAccount == account) {
             // The same account logged in a second time: the earlier connection goes.
-            m_Door.KickOut(entry["m_MeetBuddyID"].AsUInt(), 2);
+            window.m_Door.KickOut(entry["m_MeetBuddyID"].AsUInt(), 2);
             continue;
         }
-        m_Session.AddParticipant(entry);
+        window.m_Session.AddParticipant(entry);
     }
     // Alone in a meeting with the automatic chair: the chair mode (and, in
     // product type 0, the layout) is published for everybody who comes later.
-    if (theApp.m_bAutoChairman && m_pUserListDlg && m_pUserListDlg->GetRowCount() == 1) {
-        SetChairmanMode(1);
-        m_Door.PublishBatch(ChairmanModeBatch(theApp.m_nProductType, m_Session.m_nLayoutMode));
+    if (theApp.m_bAutoChairman && window.m_pUserListDlg && window.m_pUserListDlg->GetRowCount() == 1) {
+        window.SetChairmanMode(1);
+        window.m_Door.SetChairmanMode(true, theApp.m_nProductType, window.m_Session.m_nLayoutMode);
     }
+}
+
+void InvokeEffects::OnRemoteGetUserList(D& window, AMFVariant& invoke)
+{
+    if (window.m_Session.m_nAddressRole != 2)
+        return;
+    const AMFVariant users = Parameter(invoke, 1);
+    for (size_t i = 0; i < users.MapSize(); ++i)
+        window.AddUserFromBus(users[static_cast<unsigned>(i)]);
 }
 
 void CMeetingMainDlg::OnParticipantJoined(CParticipant& record, AMFVariant& participant)
 {
     if (m_pUserListDlg)
         m_pUserListDlg->AddUserRow(&record, true);
-    ApplyClientProperty(participant);
+    InvokeEffects::ApplyClientProperty(*this, participant);
     // The holder of the control right tells its whiteboard of the newcomer.
     const uint32_t holder = m_Session.m_nControlHolderID;
     if (holder != 0 && holder == m_Session.LocalUserID() && m_pDataDlg) {
@@ -207,12 +216,12 @@ void CMeetingMainDlg::OnParticipantJoined(CParticipant& record, AMFVariant& part
     }
 }
 
-void CMeetingMainDlg::OnClientProperty(AMFVariant& invoke)
+void InvokeEffects::OnClientProperty(D& window, AMFVariant& invoke)
 {
-    ApplyClientProperty(Parameter(invoke, 1));
+    ApplyClientProperty(window, Parameter(invoke, 1));
 }
 
-void CMeetingMainDlg::ApplyClientProperty(const AMFVariant& properties)
+void InvokeEffects::ApplyClientProperty(D& window, const AMFVariant& properties)
 {
     const uint32_t id = properties["id"].AsUInt();
     CParticipant* participant = CParticipantManager::GetInstance()->FindUser(id);
@@ -222,13 +231,13 @@ void CMeetingMainDlg::ApplyClientProperty(const AMFVariant& properties)
         participant->SetAudioStatus(properties["m_AudioStatus"].AsInt());
     if (properties.HasKey("m_VideoStatus")) {
         participant->SetVideoStatus(properties["m_VideoStatus"].AsInt(), 0);
-        CheckCameraZeroWindow(participant);
+        window.CheckCameraZeroWindow(participant);
     }
     if (properties.HasKey("m_AllowVideoControl"))
         participant->SetAllowVideoControl(properties["m_AllowVideoControl"].AsBool());
     if (properties.HasKey("m_CamList") && theApp.m_bMultiStream) {
-        if (m_pUserListDlg)
-            m_pUserListDlg->AddCameraRows(participant, properties["m_CamList"]);
+        if (window.m_pUserListDlg)
+            window.m_pUserListDlg->AddCameraRows(participant, properties["m_CamList"]);
         participant->SetCamList(properties["m_CamList"]);
     }
     if (properties.HasKey("m_Orientation")) {
@@ -241,8 +250,8 @@ void CMeetingMainDlg::ApplyClientProperty(const AMFVariant& properties)
     }
     if (properties.HasKey("m_NickName"))
         participant->SetNickName(EditNameRule::CleanName(QString::fromStdString(properties["m_NickName"].AsString())));
-    if (m_pUserListDlg)
-        m_pUserListDlg->UpdateUser(id, 0);
+    if (window.m_pUserListDlg)
+        window.m_pUserListDlg->UpdateUser(id, 0);
 }
 
 void CMeetingMainDlg::OnParticipantLeaving(const CParticipant& leaver)
@@ -278,7 +287,7 @@ void CMeetingMainDlg::OnOwnCameraUnwatched(int camera)
         client->UnpublishVideo(GetVideoStreamName(static_cast<int>(m_Session.LocalUserID()), camera), camera);
 }
 
-void CMeetingMainDlg::OnWatchBuddyVideo(AMFVariant& invoke)
+void InvokeEffects::OnWatchBuddyVideo(D& window, AMFVariant& invoke)
 {
     const uint32_t watcher = Parameter(invoke, 1).AsUInt();
     const int camera = Parameter(invoke, 2).AsInt();
@@ -288,11 +297,11 @@ void CMeetingMainDlg::OnWatchBuddyVideo(AMFVariant& invoke)
     // A repeated watch from the same participant counts once.
     if (local->AddVideoWatcher(camera, watcher) == 1) {
         if (CRtmpClient* client = theApp.GetRtmpClient())
-            client->PublishVideo(GetVideoStreamName(static_cast<int>(m_Session.LocalUserID()), camera), camera, 0);
+            client->PublishVideo(D::GetVideoStreamName(static_cast<int>(window.m_Session.LocalUserID()), camera), camera, 0);
     }
 }
 
-void CMeetingMainDlg::OnUnWatchBuddyVideo(AMFVariant& invoke)
+void InvokeEffects::OnUnWatchBuddyVideo(D& window, AMFVariant& invoke)
 {
     const uint32_t watcher = Parameter(invoke, 1).AsUInt();
     const int camera = Parameter(invoke, 2).AsInt();
@@ -301,7 +310,7 @@ void CMeetingMainDlg::OnUnWatchBuddyVideo(AMFVariant& invoke)
         return;
     if (local->RemoveVideoWatcher(camera, watcher) == 0) {
         if (CRtmpClient* client = theApp.GetRtmpClient())
-            client->UnpublishVideo(GetVideoStreamName(static_cast<int>(m_Session.LocalUserID()), camera), camera);
+            client->UnpublishVideo(D::GetVideoStreamName(static_cast<int>(window.m_Session.LocalUserID()), camera), camera);
     }
 }
 

@@ -11,6 +11,9 @@
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CVideoPanelDlg.h"
+#include "CallsController.h"
+#include "DisplayController.h"
+#include "LiveMeetingController.h"
 #include "MeetingMessages.h"
 #include "MeetingWiring.h"
 #include "ShareController.h"
@@ -115,9 +118,9 @@ constexpr auto kData = &D::m_pDataDlg;
 constexpr auto kVideo = &D::m_pVideoPanelDlg;
 
 constexpr std::array<WiringRow, 44> kWiring = {
-    Row<kTop, &T::m_sigInvite, &D::Invite>(1, "top bar"),
+    RowTo<kTop, &T::m_sigInvite, &D::m_pCalls, &CallsController::Invite>(1, "top bar"),
     Row<kTop, &T::m_sigLocalRecord, &D::LocalRecord>(2, "top bar"),
-    Row<kTop, &T::m_sigServerRecord, &D::ServerRecord>(3, "top bar"),
+    RowTo<kTop, &T::m_sigServerRecord, &D::m_pLive, &LiveMeetingController::ServerRecord>(3, "top bar"),
     RowTo<kTop, &T::m_sigVideoCycle, &VideoCycle, &VideoCycleController::StartVideoCycle>(4, "top bar"),
     RowTo<kTop, &T::m_sigSettings, &AVDevices, &AVDeviceController::ShowSettings>(5, "top bar"),
     Row<kTop, &T::m_sigLayoutMode, &D::OnLayoutModeCommand>(6, "top bar"),
@@ -127,16 +130,16 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kTop, &T::m_sigExit, &D::Exit>(10, "top bar"),
     Row<kTop, &T::m_sigRoomLocked, &D::SetRoomLocked>(11, "top bar"),
     Row<kTop, &T::m_sigAutoSendQuestions, &D::SetAutoSendQuestions>(12, "top bar"),
-    Row<kTop, &T::m_sigLive, &D::StartLiveMeeting>(13, "top bar"),
+    RowTo<kTop, &T::m_sigLive, &D::m_pLive, &LiveMeetingController::StartLiveMeeting>(13, "top bar"),
     Row<kTop, &T::m_sigTopMost, &D::SetTopMost>(14, "top bar"),
     Row<kTop, &T::m_sigLocalNotice, &D::ShowLocalNotice>(15, "top bar"),
     Row<kTop, &T::m_sigChatArea, &D::ToggleChatArea>(16, "top bar"),
     RowTo<kTop, &T::m_sigSpeakRequest, &D::m_Floor, &FloorController::SendSpeakRequest>(17, "top bar"),
     Row<kTop, &T::m_sigEditNickName, &D::ChangeNickName>(18, "top bar"),
     RowTo<kTop, &T::m_sigControlRequest, &D::m_Floor, &FloorController::SendControlRequest>(19, "top bar"),
-    Row<kTop, &T::m_sigFollow, &D::OnFollowLayoutCommand>(20, "top bar"),
-    Row<kTop, &T::m_sigDualScreen, &D::ToggleFullScreen>(21, "top bar"),
-    Row<kTop, &T::m_sigLanguage, &D::ChangeLanguage>(22, "top bar"),
+    RowTo<kTop, &T::m_sigFollow, &D::m_pLive, &LiveMeetingController::OnFollowLayoutCommand>(20, "top bar"),
+    RowTo<kTop, &T::m_sigDualScreen, &D::m_pDisplay, &DisplayController::ToggleFullScreen>(21, "top bar"),
+    RowTo<kTop, &T::m_sigLanguage, &D::m_pDisplay, &DisplayController::ChangeLanguage>(22, "top bar"),
     Row<kTop, &T::m_sigBackgroundMusic, &D::ToggleBackgroundMusic>(23, "top bar"),
     Row<kTop, &T::m_sigPhoneCall, &D::ShowMakeCallDlg>(24, "top bar"),
     Row<kTop, &T::m_sigH323Call, &D::ShowH323Dlg>(25, "top bar"),
@@ -154,7 +157,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     Row<kData, &A::m_sigWhiteboardDocument, &D::AddWhiteboardDocument>(37, "data area"),
     Row<kData, &A::m_sigUploadDocument, &D::UploadDocument>(38, "data area"),
     Row<kData, &A::m_sigOperateRequest, nullptr>(39, "data area"),
-    Row<kVideo, &V::m_sigRestored, &D::OnVideoPanelLayoutChanged>(40, "video panel"),
+    Row<kVideo, &V::m_sigRestored, &D::Layout>(40, "video panel"),
     RowTo<kVideo, &V::m_sigLiveChange, &SyncVideo, &SyncVideoController::OnVideoPanelLiveChange>(41, "video panel"),
     RowTo<kVideo, &V::m_sigCloseVideo, &D::m_Video, &VideoWatching::OnVideoPanelClose>(42, "video panel"),
     RowTo<kVideo, &V::m_sigVideoSettings, &AVDevices, &AVDeviceController::ShowVideoSettingDlg>(43, "video panel"),
@@ -283,7 +286,3 @@ void CMeetingMainDlg::ShowDocumentName(QString name)
         m_pDataDlg->SetWhiteboardTabTitle(name);
 }
 
-void CMeetingMainDlg::OnVideoPanelLayoutChanged()
-{
-    Layout();
-}

@@ -4,6 +4,7 @@
 #include "CDataDlg.h"
 #include "CMeetingApp.h"
 #include "CSelectUserDlg.h"
+#include "ServerDoor.h"
 
 #include <cstdlib>
 
@@ -16,7 +17,7 @@ int MeetingIdNumber()
 
 } // namespace
 
-QuestionController::QuestionController(QWidget* window) : m_pWindow(window) {}
+QuestionController::QuestionController(QWidget* window, ServerDoor& door) : m_pWindow(window), m_door(door) {}
 
 QuestionController::~QuestionController() = default;
 

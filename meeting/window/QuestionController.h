@@ -5,18 +5,18 @@
 // for an assignment. The window owns it through one member.
 
 #include "IQAOutbox.h"
-#include "ServerDoor.h"
-
 #include <memory>
 
 class CAnswerQuestDlg;
+class ServerDoor;
 class CDataDlg;
 class QWidget;
 
 class QuestionController : public IQAOutbox
 {
 public:
-    explicit QuestionController(QWidget* window);
+    // Sends through the window's door.
+    QuestionController(QWidget* window, ServerDoor& door);
     ~QuestionController() override;
 
     // Creates the page and sets it into the area's slot; before the area's Create.
@@ -40,6 +40,6 @@ public:
 
 private:
     QWidget* m_pWindow;
-    ServerDoor m_door;
+    ServerDoor& m_door;
     std::unique_ptr<CAnswerQuestDlg> m_pPage;
 };

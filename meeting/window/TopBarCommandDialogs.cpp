@@ -43,28 +43,28 @@ bool RunRollCallSetUp(int& seconds)
     return true;
 }
 
-bool RunSystemBroadcast(int&)
+bool RunSystemBroadcast(ServerDoor& door)
 {
     SysbroadCastDlg dialog;
-    dialog.SetSender([](const std::string& text, bool keep) { ServerDoor().SystemBroadcast(text, keep); });
+    dialog.SetSender([&door](const std::string& text, bool keep) { door.SystemBroadcast(text, keep); });
     return dialog.DoModal() == IDOK;
 }
 
-bool RunWordBroadcast(int&)
+bool RunWordBroadcast(ServerDoor& door)
 {
     WordCastDlg dialog;
-    dialog.SetSender([](const std::string& line) { ServerDoor().WordBroadcast(line); });
+    dialog.SetSender([&door](const std::string& line) { door.WordBroadcast(line); });
     dialog.DoModal();
     return false;
 }
 
 } // namespace
 
-void RegisterTopBarCommandDialogs(CTopDlg& topBar, IMeetingCore& core)
+void RegisterTopBarCommandDialogs(CTopDlg& topBar, IMeetingCore& core, ServerDoor& door)
 {
     topBar.SetCommandDialog(TopBarMenus::ID_PRIZE, [&core](int&) { return RunPrizeDraw(core); });
     topBar.SetCommandDialog(TopBarMenus::ID_USER_STATUS, &RunUserStatus);
-    topBar.SetCommandDialog(TopBarMenus::ID_SYSTEM_BROADCAST, &RunSystemBroadcast);
-    topBar.SetCommandDialog(TopBarMenus::ID_WORD_BROADCAST, &RunWordBroadcast);
+    topBar.SetCommandDialog(TopBarMenus::ID_SYSTEM_BROADCAST, [&door](int&) { return RunSystemBroadcast(door); });
+    topBar.SetCommandDialog(TopBarMenus::ID_WORD_BROADCAST, [&door](int&) { return RunWordBroadcast(door); });
     topBar.SetCommandDialog(TopBarMenus::ID_ROLL_CALL, &RunRollCallSetUp);
 }

@@ -4,6 +4,8 @@
 
 class CTopDlg;
 class IMeetingCore;
+class ServerDoor;
 
-// The prize draw reaches the server through the meeting core.
-void RegisterTopBarCommandDialogs(CTopDlg& topBar, IMeetingCore& core);
+// The prize draw reaches the server through the meeting core, the
+// broadcasts through the window's door.
+void RegisterTopBarCommandDialogs(CTopDlg& topBar, IMeetingCore& core, ServerDoor& door);

@@ -19,18 +19,12 @@ Q_LOGGING_CATEGORY(lcMeetingVotes, "tessaly.meeting.votes")
 
 } // namespace
 
-VoteController::VoteController(Window window) : m_window(std::move(window))
+VoteController::VoteController(ServerDoor& door, Window window) : m_door(door), m_window(std::move(window))
 {
     if (!m_window.callWebService)
         m_window.callWebService = [](const std::string& service, const std::string& method, const AMFVariant& parameter) {
             theApp.CallWebService(0, service, method, parameter);
         };
-    if (!m_window.door)
-        m_window.door = &m_ownDoor;
-    if (!m_window.publishBallot)
-        m_window.publishBallot = [](unsigned voteId, int expires) { ServerDoor().StartBallot(voteId, expires); };
-    if (!m_window.removeBallot)
-        m_window.removeBallot = [](unsigned voteId) { ServerDoor().EndBallot(voteId); };
 }
 
 VoteController::~VoteController()
@@ -55,19 +49,19 @@ void VoteController::CallWebService(const std::string& service, const std::strin
 
 void VoteController::PublishBallot(unsigned voteId, int expiresSeconds)
 {
-    m_window.publishBallot(voteId, expiresSeconds);
+    m_door.StartBallot(voteId, expiresSeconds);
 }
 
 void VoteController::RemoveBallot(unsigned voteId)
 {
-    m_window.removeBallot(voteId);
+    m_door.EndBallot(voteId);
 }
 
-void VoteController::AnnounceVoteDeleted(unsigned voteId) { m_window.door->AnnounceVoteDeleted(voteId); }
+void VoteController::AnnounceVoteDeleted(unsigned voteId) { m_door.AnnounceVoteDeleted(voteId); }
 
-void VoteController::ReleaseVoteResult(unsigned voteId) { m_window.door->ReleaseVoteResult(voteId); }
+void VoteController::ReleaseVoteResult(unsigned voteId) { m_door.ReleaseVoteResult(voteId); }
 
-void VoteController::SendOtherVote(const std::string& text) { m_window.door->SendOtherVote(text); }
+void VoteController::SendOtherVote(const std::string& text) { m_door.SendOtherVote(text); }
 
 int VoteController::VoteActive() const { return theApp.m_nVoteActive; }
 

@@ -11,7 +11,6 @@
 #include "CSignalReceiver.h"
 #include "CVoteShowSheet.h"
 #include "IVotePageHost.h"
-#include "ServerDoor.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,6 +23,7 @@
 #include <vector>
 
 class CVoteDlg;
+class ServerDoor;
 class QWidget;
 struct BallotInfo;
 
@@ -45,13 +45,10 @@ public:
         std::function<void(int seconds, int voteId, bool ended)> updateCountdown;
         // The server calls; the program's by default.
         std::function<void(const std::string&, const std::string&, const AMFVariant&)> callWebService;
-        // The window's door; the program's own link when none is given.
-        ServerDoor* door = nullptr;
-        std::function<void(unsigned voteId, int expires)> publishBallot;
-        std::function<void(unsigned voteId)> removeBallot;
     };
 
-    explicit VoteController(Window window);
+    // Sends through the window's door.
+    VoteController(ServerDoor& door, Window window);
     ~VoteController() override;
 
     // The vote page for the data area's slot (made at the first call).
@@ -85,8 +82,7 @@ public:
 private:
     void RunSheet();
 
-    // Declared before m_window, which may point at it.
-    ServerDoor m_ownDoor;
+    ServerDoor& m_door;
     Window m_window;
     std::unique_ptr<CVoteDlg> m_pVoteDlg;
     QPointer<CVoteShowSheet> m_pVoteSheet;

@@ -127,7 +127,38 @@ void ServerDoor::Announce(const BusRecordSpec& item, bool on)
 
 void ServerDoor::SetRoomLocked(bool locked)
 {
-    Announce(LockRoomRecord(locked), locked);
+    Announce({"LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"}, locked);
+}
+
+void ServerDoor::SetChairmanMode(bool on, int productType, int layoutMode)
+{
+    if (!on) {
+        Delete({"ChairmanMode", 0, 0, AMFVariant(false), "ChairmanMode", "ChairmanChange"});
+        return;
+    }
+    std::vector<BusRecordSpec> batch{{"ChairmanMode", 0, 0, AMFVariant(true), "ChairmanMode", "ChairmanChange"}};
+    if (productType == 0)
+        batch.push_back({"LayoutMode", 0, 0, AMFVariant(layoutMode), "LayoutMode", "ChairmanMode"});
+    PublishBatch(batch);
+}
+
+void ServerDoor::ClearForChairHandOver(const HandOverPlan& plan)
+{
+    if (plan.endSyncVideo)
+        Delete({"SyncVideoMode", kToEverybodyKept, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange"});
+    if (plan.grantControl && plan.takeControlFrom != 0)
+        TakeControlBack(plan.takeControlFrom);
+}
+
+void ServerDoor::HandOverChair(const HandOverPlan& plan)
+{
+    std::vector<BusRecordSpec> batch{
+        {"ChairmanChange", kToEverybodyKept, plan.userId, plan.userInfo, "ChairmanChange", std::string()}};
+    if (plan.grantControl)
+        batch.push_back(RequestRecord(kControlItem, plan.userId, RequestBody(true, true, plan.userInfo)));
+    if (plan.grantFloor)
+        batch.push_back(RequestRecord(kFloorItem, plan.userId, RequestBody(false, true, plan.userInfo)));
+    PublishBatch(batch);
 }
 
 void ServerDoor::PublishMainVideo(uint32_t userId, int camera, bool main)

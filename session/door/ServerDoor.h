@@ -65,6 +65,17 @@ public:
 
     // The room lock ("LockRoom"): published to lock, deleted to open.
     void SetRoomLocked(bool locked);
+    // Chairman control ("ChairmanMode", dropped with "ChairmanChange"): on
+    // publishes it, in a conference (product type 0) with the current
+    // "LayoutMode" in one batch; off deletes it.
+    void SetChairmanMode(bool on, int productType, int layoutMode);
+    // Handing the chair over, as PlanHandOver decided: first the separate
+    // deletes (the manual "SyncVideoMode"; "RequestControl" of the holder
+    // who loses it), then "ChairmanChange" with the new chairman's summary
+    // and his granted control and floor requests in one batch. A dropped
+    // speaker goes between the two.
+    void ClearForChairHandOver(const HandOverPlan& plan);
+    void HandOverChair(const HandOverPlan& plan);
     // A vote runs ("BeginBallot", body the vote id, to everybody): published
     // at its start, expiring with its time limit (0 = kept until removed);
     // removed when it stops or times out.

@@ -110,6 +110,10 @@ public:
     virtual void ShowMeetingPeopleCount(bool shown) = 0;
     virtual void ShowMakeCallDlg() = 0;
     virtual void ShowH323Dlg() = 0;
+    // The web users' base count of the live end, as typed.
+    virtual void SetWebBaseCount(const std::string& count) = 0;
+    // A right's new flags {bChairAllow, bGuestAllow, bAuditAllow}, for everybody.
+    virtual void PublishRight(const std::string& key, const AMFVariant& flags) = 0;
 
 protected:
     ~IMeetingCore() = default;

@@ -180,6 +180,13 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"playBKMusic", MessageWay::BusItem, "body bool: playing", "Anyone"},
     ServerMessage{"ShowPicture", MessageWay::BusItem, "body the picture record, under the participant's id",
                   "NamedOrChairman"},
+    // The chair's own items: the hand-over's batch and chairman control.
+    ServerMessage{"ChairmanChange", MessageWay::BusItem,
+                  "body the new chairman's summary, associatedUserID his id; in a batch with his granted requests",
+                  "ChairmanChange"},
+    ServerMessage{"ChairmanMode", MessageWay::BusItem,
+                  "body true (in a conference in a batch with LayoutMode), false on delete; associated ChairmanChange",
+                  "AutoChair / ChairmanOnly"},
     // --- the invokes the window handles, in compare order ---
     ServerMessage{"ClientFunc_EnablePresence", MessageWay::Invoke, "from the server", "the server"},
     ServerMessage{"ClientFunc_UserIn", MessageWay::Invoke, "from the server", "the server"},

@@ -1,6 +1,7 @@
 #pragma once
-// The bus records the chair's operations send, as plain data: the window
-// turns each into a record of the application's bus (sender and the rest).
+// The bus records the meeting sends, as plain data (the door turns each into
+// a record of the application's bus, sender and the rest), and what handing
+// the chair over decides. Which items those are is the door's business.
 
 #include "AMFVariant.h"
 
@@ -20,14 +21,20 @@ struct BusRecordSpec
 
 inline constexpr uint32_t kToEverybodyKept = 0xFFFFFFFF;
 
-// What handing the chair to a participant sends, in order: the deletes that
-// go as separate calls first, then one batch.
+// What handing the chair to a participant does; the door sends it
+// (ServerDoor::ClearForChairHandOver, then ServerDoor::HandOverChair).
 struct HandOverPlan
 {
-    std::vector<BusRecordSpec> deletesFirst;
-    // The oldest speaker is dropped before the floor is granted.
-    bool dropOldestSpeaker = false;
-    std::vector<BusRecordSpec> batch;
+    uint32_t userId = 0;
+    AMFVariant userInfo;
+    // The chairman's manual synchronised video ends with his chair.
+    bool endSyncVideo = false;
+    // Control is taken from its holder first (0: nobody loses it).
+    uint32_t takeControlFrom = 0;
+    // The new chairman's control and floor requests are granted with the
+    // chair; the oldest speaker is dropped before the floor is granted.
+    bool grantControl = false;
+    bool grantFloor = false;
 };
 
 struct HandOverInput
@@ -43,11 +50,6 @@ struct HandOverInput
 
 HandOverPlan PlanHandOver(const HandOverInput& input);
 
-// Chairman control on: "ChairmanMode", and in a meeting of product type 0
-// "LayoutMode" with the current layout. Off: the delete of "ChairmanMode".
-std::vector<BusRecordSpec> ChairmanModeBatch(int productType, int layoutMode);
-BusRecordSpec ChairmanModeDelete();
-BusRecordSpec LockRoomRecord(bool locked);
 // The request item of a participant (published body or a delete's body).
 BusRecordSpec RequestRecord(const std::string& name, uint32_t userId, const AMFVariant& body);
 AMFVariant RequestBody(bool withStatus, bool force, const AMFVariant& userInfo);

@@ -104,14 +104,16 @@ GALLERY_PAGE("menu-top-bar")
 
 GALLERY_PAGE("dialog-rights")
 {
-    CRightsManagementDlg dialog;
+    TestMeetingCore core;
+    CRightsManagementDlg dialog(core);
     dialog.Create(nullptr, false);
     context.Shot(QStringLiteral("default"), dialog);
 }
 
 GALLERY_PAGE("dialog-web-base-count")
 {
-    CSetWebBaseDlg dialog;
+    TestMeetingCore core;
+    CSetWebBaseDlg dialog(core);
     dialog.Create(nullptr, false);
     context.Shot(QStringLiteral("empty"), dialog);
     dialog.GetControl<QLineEdit>(CSetWebBaseDlg::IDC_COUNT)->setText(QStringLiteral("250"));

@@ -103,7 +103,7 @@ GALLERY_PAGE("user-list")
     SetUpPeople(context, false);
     TestMeetingCore core;
     core.m_features.multiStream = true;
-    CUserListDlg list(core);
+    CUserListDlg list(core, core.Door());
     list.Create(nullptr, false);
     list.resize(240, 420);
     Fill(list);
@@ -127,7 +127,7 @@ GALLERY_PAGE("user-list-menu")
     for (const bool chairman : {true, false}) {
         SetUpPeople(context, chairman);
         TestMeetingCore core;
-        CUserListDlg list(core);
+        CUserListDlg list(core, core.Door());
         list.Create(nullptr, false);
         list.resize(240, 420);
         list.SetPrivateChatAllowed(true);

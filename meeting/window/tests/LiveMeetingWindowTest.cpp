@@ -210,10 +210,10 @@ TEST_F(LiveMeetingWindowTest, AttendeesAndDeclinedCommandsSendNothing)
 {
     m_dialog->m_Session.m_nChairmanID = kChair;
     MessageBoxRecorder boxes(IDNO);
-    m_dialog->StartLiveMeeting(0);
-    m_dialog->ServerRecord();
-    m_dialog->OnFollowLayoutCommand("FollowLayout", true);
-    m_dialog->OnFollowLayoutCommand("FollowVideo", true);
+    m_dialog->m_pTopDlg->m_sigLive.Emit(0);
+    m_dialog->m_pTopDlg->m_sigServerRecord.Emit();
+    m_dialog->m_pTopDlg->m_sigFollow.Emit(std::string("FollowLayout"), true);
+    m_dialog->m_pTopDlg->m_sigFollow.Emit(std::string("FollowVideo"), true);
     EXPECT_TRUE(TestMediaClient().Calls().empty());
     EXPECT_EQ(m_dialog->m_Session.m_nLiveMeetingState, 0);
     EXPECT_FALSE(m_dialog->m_Session.m_bFollowLayout);
@@ -222,7 +222,7 @@ TEST_F(LiveMeetingWindowTest, AttendeesAndDeclinedCommandsSendNothing)
     // The chairman who declines to stop keeps the recording running.
     TakeChair();
     m_dialog->m_Session.m_nRecordingState = 1;
-    m_dialog->ServerRecord();
+    m_dialog->m_pTopDlg->m_sigServerRecord.Emit();
     EXPECT_EQ(boxes.Texts(), QStringList{g_Alert_EndRecord});
     EXPECT_TRUE(TestMediaClient().Calls().empty());
     EXPECT_EQ(m_dialog->m_Session.m_nRecordingState, 1);
@@ -421,7 +421,7 @@ TEST_F(LiveMeetingWindowTest, LanguageSwitchRelabelsTheBarsButNotTheCaption)
     EXPECT_TRUE(IsMenuItemChecked(m_dialog->m_pTopDlg->Menu(M::IDR_LANGUAGE), M::ID_LANGUAGE_CN));
 
     // A locale without a file: every text empty, every step still runs.
-    m_dialog->ChangeLanguage(QStringLiteral("xx_XX"));
+    m_dialog->m_pTopDlg->m_sigLanguage.Emit(QStringLiteral("xx_XX"));
     EXPECT_TRUE(g_TBM_label_modeName_video.isEmpty());
     EXPECT_TRUE(FindMenuCommand(layout, M::ID_LAYOUT_VIDEO)->text().isEmpty());
     EXPECT_TRUE(kickOutShown(QString()));
@@ -501,12 +501,12 @@ TEST_F(LiveMeetingWindowTest, FullScreenPanelGoesToTheOtherMonitorAndComesBackIn
         theApp.m_nMonitorCount = static_cast<int>(c.monitors.size());
         std::copy(c.monitors.begin(), c.monitors.end(), theApp.m_rcMonitors.begin());
         m_dialog->move(100, 100);
-        m_dialog->ToggleFullScreen(true);
+        m_dialog->m_pTopDlg->m_sigDualScreen.Emit(true);
         EXPECT_TRUE(theApp.m_bFullScreen) << c.what;
         EXPECT_TRUE(panel->isWindow()) << c.what;
         EXPECT_TRUE(panel->isVisible()) << c.what;
         EXPECT_EQ(panel->geometry(), c.target) << c.what;
-        m_dialog->ToggleFullScreen(false);
+        m_dialog->m_pTopDlg->m_sigDualScreen.Emit(false);
         EXPECT_FALSE(theApp.m_bFullScreen) << c.what;
         EXPECT_EQ(panel->parentWidget(), m_dialog.get()) << c.what;
         EXPECT_EQ(panel->geometry(), inWindow) << c.what;

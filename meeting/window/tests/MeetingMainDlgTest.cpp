@@ -8,6 +8,7 @@
 #include "CHttpTransfer.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "InvokeEffects.h"
 #include "CMediaDlg.h"
 #include "CVodDlg.h"
 #include "MediaController.h"
@@ -887,7 +888,7 @@ TEST_F(MeetingMainDlgTest, ServerTimeGivesElapsedAndRemainingSecondsOrEndsTheMee
         m_dialog->m_Session.m_Join.m_nTimeEnd = c.end;
         TestMediaClient().ClearCalls();
         const std::string label = std::to_string(c.begin) + "-" + std::to_string(c.end);
-        EXPECT_EQ(m_dialog->ApplyServerTime(c.now), !c.ends) << label;
+        EXPECT_EQ(InvokeEffects::ApplyServerTime(*m_dialog, c.now), !c.ends) << label;
         EXPECT_EQ(m_dialog->m_Session.m_Join.m_nTimeBegin, c.elapsed) << label;
         EXPECT_EQ(m_dialog->m_Session.m_Join.m_nTimeEnd, c.remaining) << label;
         EXPECT_EQ(m_dialog->m_Session.m_nMeetingClock, static_cast<int>(c.now)) << label;

@@ -587,7 +587,7 @@ TEST_F(TopBarTest, RightsDialogTakesEffectOnlyForTheChairman)
             CParticipantManager::GetInstance()->AddUser(std::move(local), true);
             CParticipantManager::GetInstance()->SetLocalUserID(kLocal);
         }
-        CRightsManagementDlg dialog;
+        CRightsManagementDlg dialog(m_core);
         dialog.Create(nullptr, false);
         dialog.show();
         CListCtrlEx* list = dialog.List();
@@ -622,7 +622,7 @@ TEST_F(TopBarTest, WebBaseCountIsSentAsTypedDigits)
     for (const Case& c : {Case{"0", "0"}, Case{"", ""}, Case{"12a3", "123"}}) {
         SCOPED_TRACE(c.typed);
         ResetTestMediaClient();
-        CSetWebBaseDlg dialog;
+        CSetWebBaseDlg dialog(m_core);
         QTimer::singleShot(0, [&] {
             auto* edit = dialog.GetControl<QLineEdit>(CSetWebBaseDlg::IDC_COUNT);
             edit->setFocus();

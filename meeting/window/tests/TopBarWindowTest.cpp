@@ -9,6 +9,7 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
+#include "DisplayController.h"
 #include "TopBarMenus.h"
 #include "CSignal.h"
 #include "MenuTemplate.h"
@@ -185,8 +186,8 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LANGUAGE)->isEnabled());
 
-    // Without the window's handler the language row goes grey, button and all.
-    top.m_sigLanguage.Disconnect(m_dialog.get());
+    // Without its handler the language row goes grey, button and all.
+    top.m_sigLanguage.Disconnect(m_dialog->m_pDisplay.get());
     top.RefreshWiredItems();
     top.EnableTools(true);
     EXPECT_FALSE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
@@ -202,7 +203,7 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     EXPECT_TRUE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LANGUAGE)->isEnabled());
     top.m_sigLanguage.Disconnect(&listener);
-    top.m_sigLanguage.Connect(m_dialog.get(), &CMeetingMainDlg::ChangeLanguage);
+    top.m_sigLanguage.Connect(m_dialog->m_pDisplay.get(), &DisplayController::ChangeLanguage);
 }
 
 TEST_F(TopBarWindowTest, TheLayoutMenuLaysOutTheWindowAndTheChairmanTellsTheOthers)

@@ -71,7 +71,7 @@ protected:
         Add(kDan, "Dan");
         Add(kAnna, "anna");
         Add(kBob, "Bob");
-        m_list = std::make_unique<CUserListDlg>(m_core);
+        m_list = std::make_unique<CUserListDlg>(m_core, m_core.Door());
         m_list->Create(nullptr, false);
         m_list->resize(240, 400);
         for (uint32_t id : {kMe, kDan, kAnna, kBob})

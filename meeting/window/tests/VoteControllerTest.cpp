@@ -8,6 +8,7 @@
 #include "CVoteShowSheet.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
+#include "ServerDoor.h"
 #include "VoteController.h"
 
 #include <QAbstractButton>
@@ -90,7 +91,7 @@ protected:
         window.callWebService = [this](const std::string&, const std::string& method, const AMFVariant& parameter) {
             m_calls.push_back({method, parameter});
         };
-        m_controller = std::make_unique<VoteController>(std::move(window));
+        m_controller = std::make_unique<VoteController>(m_door, std::move(window));
     }
 
     void TearDown() override
@@ -140,6 +141,7 @@ protected:
         bool ended;
     };
 
+    ServerDoor m_door;
     std::unique_ptr<VoteController> m_controller;
     QPointer<CVoteShowSheet> m_sheet;
     int64_t m_clock = 1030;

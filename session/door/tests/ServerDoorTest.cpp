@@ -122,13 +122,28 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
     AMFVariant batch = AMFVariant::MakeArray();
     batch.PushToArray(theApp.BuildRemoteMsg("LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"));
     const ChatCallArray::Outgoing chat = ChatCallArray::Prepare(ChatLine(), 7, "Ann", 0, false);
-    const BusRecordSpec lock = LockRoomRecord(true);
+    const BusRecordSpec lock{"LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"};
     AMFVariant shareBody = AMFVariant::MakeObject();
     shareBody["m_host"] = "127.0.0.1";
     shareBody["m_port"] = 5901;
     shareBody["m_HostID"] = 7u;
     shareBody["m_SessionID"] = "1001";
     shareBody["m_ShareType"] = 1u;
+    HandOverPlan handOver;
+    handOver.userId = 7;
+    handOver.userInfo = Summary();
+    handOver.endSyncVideo = true;
+    handOver.takeControlFrom = 3;
+    handOver.grantControl = true;
+    handOver.grantFloor = true;
+    HandOverPlan endSync;
+    endSync.endSyncVideo = true;
+    HandOverPlan takeControl;
+    takeControl.takeControlFrom = 3;
+    takeControl.grantControl = true;
+    HandOverPlan chairAlone;
+    chairAlone.userId = 7;
+    chairAlone.userInfo = Summary();
     AMFVariant question = AMFVariant::MakeObject();
     question["id"] = 3;
     question["message"] = "why?";
@@ -156,11 +171,40 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
         {"publish a batch", [&] { door.PublishBatch(batch); }, [&] { theApp.PubMsgMulti(batch); }},
         {"delete a batch", [&] { door.DeleteBatch(batch); }, [&] { theApp.DelMsgMulti(batch); }},
         // The chair's batches were built record by record.
-        {"publish the chair mode's items", [&] { door.PublishBatch(ChairmanModeBatch(0, 2)); },
+        {"chairman control on in a conference", [&] { door.SetChairmanMode(true, 0, 2); },
          [] {
              AMFVariant items = AMFVariant::MakeArray();
              items.PushToArray(theApp.BuildRemoteMsg("ChairmanMode", 0, 0, AMFVariant(true), "ChairmanMode", "ChairmanChange", 0));
              items.PushToArray(theApp.BuildRemoteMsg("LayoutMode", 0, 0, AMFVariant(2), "LayoutMode", "ChairmanMode", 0));
+             theApp.PubMsgMulti(items);
+         }},
+        {"chairman control on in a live meeting", [&] { door.SetChairmanMode(true, 1, 2); },
+         [] {
+             AMFVariant items = AMFVariant::MakeArray();
+             items.PushToArray(theApp.BuildRemoteMsg("ChairmanMode", 0, 0, AMFVariant(true), "ChairmanMode", "ChairmanChange", 0));
+             theApp.PubMsgMulti(items);
+         }},
+        {"chairman control off", [&] { door.SetChairmanMode(false, 0, 2); },
+         [] { theApp.DelMsg("ChairmanMode", 0, 0, AMFVariant(false), "ChairmanMode", "ChairmanChange"); }},
+        // The hand-over's records were built by name beside the door.
+        {"the manual synchronised video ends before the hand-over", [&] { door.ClearForChairHandOver(endSync); },
+         [] { theApp.DelMsg("SyncVideoMode", kToEverybodyKept, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange"); }},
+        {"control is taken from its holder before the hand-over", [&] { door.ClearForChairHandOver(takeControl); },
+         [] { theApp.DelMsg("RequestControl", kToEverybodyKept, 3, AMFVariant(0), "RequestControl3", std::string()); }},
+        {"hand over the chair, granting both requests", [&] { door.HandOverChair(handOver); },
+         [] {
+             AMFVariant items = AMFVariant::MakeArray();
+             items.PushToArray(theApp.BuildRemoteMsg("ChairmanChange", kToEverybodyKept, 7, Summary(), "ChairmanChange", "", 0));
+             items.PushToArray(theApp.BuildRemoteMsg("RequestControl", kToEverybodyKept, 7, RequestBody(true, true, Summary()),
+                                                     "RequestControl7", "", 0));
+             items.PushToArray(theApp.BuildRemoteMsg("RequestSpeak", kToEverybodyKept, 7, RequestBody(false, true, Summary()),
+                                                     "RequestSpeak7", "", 0));
+             theApp.PubMsgMulti(items);
+         }},
+        {"hand over the chair alone", [&] { door.HandOverChair(chairAlone); },
+         [] {
+             AMFVariant items = AMFVariant::MakeArray();
+             items.PushToArray(theApp.BuildRemoteMsg("ChairmanChange", kToEverybodyKept, 7, Summary(), "ChairmanChange", "", 0));
              theApp.PubMsgMulti(items);
          }},
         // The top bar's speak button published these itself.
@@ -539,6 +583,11 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
         ASSERT_EQ(sent.size(), 1u) << c.what;
         EXPECT_EQ(sent, Wire(c.today)) << c.what;
     }
+    // Both deletes before a hand-over, in the order they always went.
+    EXPECT_EQ(Wire([&] { door.ClearForChairHandOver(handOver); }), Wire([] {
+                  theApp.DelMsg("SyncVideoMode", kToEverybodyKept, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange");
+                  theApp.DelMsg("RequestControl", kToEverybodyKept, 3, AMFVariant(0), "RequestControl3", std::string());
+              }));
 }
 
 TEST_F(ServerDoorTest, NothingGoesOutWithoutAMediaClient)
@@ -569,6 +618,16 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.DropFromFloor(7);
     door.SetRoomLocked(true);
     door.SetRoomLocked(false);
+    door.SetChairmanMode(true, 0, 1);
+    door.SetChairmanMode(false, 0, 1);
+    HandOverPlan handOver;
+    handOver.userId = 7;
+    handOver.endSyncVideo = true;
+    handOver.takeControlFrom = 9;
+    handOver.grantControl = true;
+    handOver.grantFloor = true;
+    door.ClearForChairHandOver(handOver);
+    door.HandOverChair(handOver);
     door.PublishMainVideo(7, 0, true);
     door.MoveCamera(7, 1);
     door.SetRemoteDevices(7, AMFVariant::MakeObject());
@@ -682,6 +741,10 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
         if (name == "Remote_PubMsg" || name == "Remote_DelMsg") {
             const std::string item = parameters[1u]["name"].AsString();
             items.insert(item.rfind("Allow", 0) == 0 ? std::string("Allow*") : item);
+        }
+        if (name == "Remote_PubMsgMulti" || name == "Remote_DelMsgMulti") {
+            for (unsigned i = 0; i < parameters[1u].MapSize(); ++i)
+                items.insert(parameters[1u][i]["name"].AsString());
         }
         if (name == "ServerFunc_CallClientFunc")
             relays.insert(parameters[1u].AsString());

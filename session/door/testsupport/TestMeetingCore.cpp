@@ -191,3 +191,13 @@ void TestMeetingCore::ShowMeetingPeopleCount(bool shown)
 {
     m_door.ShowMeetingPeopleCount(shown);
 }
+
+void TestMeetingCore::SetWebBaseCount(const std::string& count)
+{
+    m_door.SetWebBaseCount(count);
+}
+
+void TestMeetingCore::PublishRight(const std::string& key, const AMFVariant& flags)
+{
+    m_door.PublishRight(key, flags);
+}

@@ -74,6 +74,11 @@ public:
     void ShowMeetingPeopleCount(bool shown) override;
     void ShowMakeCallDlg() override;
     void ShowH323Dlg() override;
+    void SetWebBaseCount(const std::string& count) override;
+    void PublishRight(const std::string& key, const AMFVariant& flags) override;
+
+    // The door the intents go through, for a panel that takes one.
+    ServerDoor& Door() { return m_door; }
 
 private:
     void Record(std::string line);

@@ -7,15 +7,7 @@
 
 namespace {
 
-std::vector<std::string> Ids(const std::vector<BusRecordSpec>& specs)
-{
-    std::vector<std::string> ids;
-    for (const BusRecordSpec& spec : specs)
-        ids.push_back(spec.id);
-    return ids;
-}
-
-TEST(ChairBatchTest, HandOverGrantsTheNewChairmansWaitingRequestsInOneBatch)
+TEST(ChairBatchTest, HandOverGrantsTheNewChairmansWaitingRequests)
 {
     struct Case
     {
@@ -25,19 +17,20 @@ TEST(ChairBatchTest, HandOverGrantsTheNewChairmansWaitingRequestsInOneBatch)
         uint32_t holder;
         bool sync;
         bool syncAuto;
-        std::vector<std::string> deletesFirst;
-        std::vector<std::string> batch;
-        bool dropOldest;
+        bool endSyncVideo;
+        uint32_t takeControlFrom;
+        bool grantControl;
+        bool grantFloor;
     };
     const Case cases[] = {
-        {"nobody holds control", 0, 0, 0, false, false, {}, {"ChairmanChange", "RequestControl7"}, false},
-        {"he holds control already", 1, 0, 7, false, false, {}, {"ChairmanChange"}, false},
-        {"another holds it, he waits", 2, 0, 3, false, false, {"RequestControl3"}, {"ChairmanChange", "RequestControl7"}, false},
-        {"another holds it, he never asked", 0, 0, 3, false, false, {}, {"ChairmanChange"}, false},
-        {"his floor request waits", 1, 2, 7, false, false, {}, {"ChairmanChange", "RequestSpeak7"}, true},
-        {"he speaks already", 1, 1, 7, false, false, {}, {"ChairmanChange"}, false},
-        {"manual synchronised video ends", 1, 0, 7, true, false, {"SyncVideoMode"}, {"ChairmanChange"}, false},
-        {"automatic synchronised video stays", 1, 0, 7, true, true, {}, {"ChairmanChange"}, false},
+        {"nobody holds control", 0, 0, 0, false, false, false, 0, true, false},
+        {"he holds control already", 1, 0, 7, false, false, false, 0, false, false},
+        {"another holds it, he waits", 2, 0, 3, false, false, false, 3, true, false},
+        {"another holds it, he never asked", 0, 0, 3, false, false, false, 0, false, false},
+        {"his floor request waits", 1, 2, 7, false, false, false, 0, false, true},
+        {"he speaks already", 1, 1, 7, false, false, false, 0, false, false},
+        {"manual synchronised video ends", 1, 0, 7, true, false, true, 0, false, false},
+        {"automatic synchronised video stays", 1, 0, 7, true, true, false, 0, false, false},
     };
     for (const Case& c : cases) {
         HandOverInput input;
@@ -50,33 +43,26 @@ TEST(ChairBatchTest, HandOverGrantsTheNewChairmansWaitingRequestsInOneBatch)
         input.syncVideoMode = c.sync;
         input.syncVideoAuto = c.syncAuto;
         const HandOverPlan plan = PlanHandOver(input);
-        EXPECT_EQ(Ids(plan.deletesFirst), c.deletesFirst) << c.what;
-        EXPECT_EQ(Ids(plan.batch), c.batch) << c.what;
-        EXPECT_EQ(plan.dropOldestSpeaker, c.dropOldest) << c.what;
+        EXPECT_EQ(plan.userId, 7u) << c.what;
+        EXPECT_EQ(plan.userInfo["m_MeetBuddyID"].AsInt(), 7) << c.what;
+        EXPECT_EQ(plan.endSyncVideo, c.endSyncVideo) << c.what;
+        EXPECT_EQ(plan.takeControlFrom, c.takeControlFrom) << c.what;
+        EXPECT_EQ(plan.grantControl, c.grantControl) << c.what;
+        EXPECT_EQ(plan.grantFloor, c.grantFloor) << c.what;
     }
 }
 
-TEST(ChairBatchTest, RecordsCarryTheFieldsTheReceiversRead)
+TEST(ChairBatchTest, RequestRecordsCarryTheFieldsTheReceiversRead)
 {
-    HandOverInput input;
-    input.userId = 7;
-    input.userInfo = AMFVariant::MakeObject();
-    input.floorStatus = 2;
-    const HandOverPlan plan = PlanHandOver(input);
-    ASSERT_EQ(plan.batch.size(), 3u);
-    EXPECT_EQ(plan.batch[0].toID, 0xFFFFFFFFu);
-    EXPECT_EQ(plan.batch[0].associatedUserID, 7u);
-    EXPECT_EQ(plan.batch[1].body["status"].AsInt(), 1);
-    EXPECT_TRUE(plan.batch[1].body["force"].AsBool());
-    EXPECT_FALSE(plan.batch[2].body.HasKey("status"));
-    EXPECT_TRUE(plan.batch[2].body["force"].AsBool());
-
-    EXPECT_EQ(Ids(ChairmanModeBatch(0, 2)), (std::vector<std::string>{"ChairmanMode", "LayoutMode"}));
-    EXPECT_EQ(ChairmanModeBatch(0, 2)[1].body.AsInt(), 2);
-    EXPECT_EQ(ChairmanModeBatch(0, 2)[1].associatedMsgID, "ChairmanMode");
-    EXPECT_EQ(Ids(ChairmanModeBatch(1, 2)), (std::vector<std::string>{"ChairmanMode"})) << "product type 1: no layout";
-    EXPECT_EQ(ChairmanModeDelete().associatedMsgID, "ChairmanChange");
-    EXPECT_EQ(LockRoomRecord(true).associatedMsgID, "ChairmanChange");
+    const BusRecordSpec control = RequestRecord("RequestControl", 7, RequestBody(true, true, AMFVariant::MakeObject()));
+    EXPECT_EQ(control.toID, 0xFFFFFFFFu);
+    EXPECT_EQ(control.associatedUserID, 7u);
+    EXPECT_EQ(control.id, "RequestControl7");
+    EXPECT_EQ(control.body["status"].AsInt(), 1);
+    EXPECT_TRUE(control.body["force"].AsBool());
+    const BusRecordSpec floor = RequestRecord("RequestSpeak", 7, RequestBody(false, true, AMFVariant::MakeObject()));
+    EXPECT_FALSE(floor.body.HasKey("status"));
+    EXPECT_TRUE(floor.body["force"].AsBool());
 }
 
 } // namespace
