@@ -296,14 +296,6 @@ public:
     // --- video watching, own cameras, synchronised video, the cycle and the
     // devices: one object with its parts (VideoWatching.h) ---
     VideoWatching m_Video{*this};
-    // Entry points of the presence and the invoke rows.
-    void PublishOwnVideo(unsigned userId, int camera) { m_Video.PublishOwnVideo(userId, camera); }
-    void CheckCameraZeroWindow(CParticipant* participant) { m_Video.CheckCameraZeroWindow(participant); }
-    void ApplySavedAVSettings() { m_Video.m_Devices.ApplySavedAVSettings(); }
-    void PublishLocalDevices() { m_Video.m_Devices.PublishLocalDevices(); }
-    void OnGetAVProp(AMFVariant& invoke) { m_Video.m_Devices.OnGetAVProp(invoke); }
-    void OnGetAVPropACK(AMFVariant& invoke) { m_Video.m_Devices.OnGetAVPropACK(invoke); }
-    void OnSetAVProp(AMFVariant& invoke) { m_Video.m_Devices.OnSetAVProp(invoke); }
     // The bars' checks after the presence (MeetingMainDlgChair.cpp).
     void RefreshAfterPresence();
     // The window the media client posts WM_VIDEO_WND_REFRESH to.

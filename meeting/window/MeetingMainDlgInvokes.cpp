@@ -38,6 +38,13 @@ void Own(D& window, AMFVariant& invoke)
     (window.*Method)(invoke);
 }
 
+// An effect of the video object's devices part.
+template <void (AVDeviceController::*Method)(AMFVariant&)>
+void Devices(D& window, AMFVariant& invoke)
+{
+    (window.m_Video.m_Devices.*Method)(invoke);
+}
+
 // A gateway's call state for its window; dropped while the window was never opened.
 template <auto Window, int State>
 void CallState(D& window, AMFVariant&)
@@ -66,9 +73,9 @@ constexpr std::array kInvokeRows = {
     // Video watching and the remote devices.
     InvokeRow{"ClientFunc_WatchBuddyVideo", &E::OnWatchBuddyVideo},
     InvokeRow{"ClientFunc_UnWatchBuddyVideo", &E::OnUnWatchBuddyVideo},
-    InvokeRow{"ClientFunc_GetAVProp", &Own<&D::OnGetAVProp>},
-    InvokeRow{"ClientFunc_GetAVPropACK", &Own<&D::OnGetAVPropACK>},
-    InvokeRow{"ClientFunc_SetAVProp", &Own<&D::OnSetAVProp>},
+    InvokeRow{"ClientFunc_GetAVProp", &Devices<&AVDeviceController::OnGetAVProp>},
+    InvokeRow{"ClientFunc_GetAVPropACK", &Devices<&AVDeviceController::OnGetAVPropACK>},
+    InvokeRow{"ClientFunc_SetAVProp", &Devices<&AVDeviceController::OnSetAVProp>},
     InvokeRow{"ClientFunc_MeetingSyncCycle", &E::OnMeetingSyncCycle},
     InvokeRow{"ClientFunc_MoveCamera", &E::OnMoveCamera},
     InvokeRow{"ClientFunc_DocsAll", &E::OnDocsAll},

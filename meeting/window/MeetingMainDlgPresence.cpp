@@ -128,8 +128,8 @@ void InvokeEffects::OnEnablePresence(D& window, AMFVariant& invoke)
                           window.m_pMediaWindow, window.m_Session.m_Join.m_nAudioMode, 1);
     }
     window.RefreshAfterPresence();
-    window.ApplySavedAVSettings();
-    window.PublishLocalDevices();
+    window.m_Video.m_Devices.ApplySavedAVSettings();
+    window.m_Video.m_Devices.PublishLocalDevices();
     // The location lookup is meetingd's own, beside the web service.
     CWebServiceClient::GetInstance()->PostGetJson(window.m_Session.m_strWebBase + "/iplookup");
     qCDebug(lcMeetingPresence) << "ClientFunc_EnablePresence-end";
@@ -212,7 +212,7 @@ void CMeetingMainDlg::OnParticipantJoined(CParticipant& record, AMFVariant& part
             continue;
         const int camera = entry["videoID"].AsInt();
         if (own->AddVideoWatcher(camera, record.GetMeetBuddyID()) == 1)
-            PublishOwnVideo(local, camera);
+            m_Video.PublishOwnVideo(local, camera);
     }
 }
 
@@ -231,7 +231,7 @@ void InvokeEffects::ApplyClientProperty(D& window, const AMFVariant& properties)
         participant->SetAudioStatus(properties["m_AudioStatus"].AsInt());
     if (properties.HasKey("m_VideoStatus")) {
         participant->SetVideoStatus(properties["m_VideoStatus"].AsInt(), 0);
-        window.CheckCameraZeroWindow(participant);
+        window.m_Video.CheckCameraZeroWindow(participant);
     }
     if (properties.HasKey("m_AllowVideoControl"))
         participant->SetAllowVideoControl(properties["m_AllowVideoControl"].AsBool());
