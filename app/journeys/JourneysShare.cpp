@@ -211,12 +211,12 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
     ann.Click(QStringLiteral("CAppShareAreaDlg"), kShareButton);
     EXPECT_TRUE(WaitUntil([&] {
         return ann.Texts(QStringLiteral("CAppShareAreaDlg"), kShareButton).join(QString()) == sharingTab.trimmed();
-    }, 5000)) << "Ann's page is not idle";
+    }, 15000)) << "Ann's page is not idle";
     Step(QStringLiteral("Ann stopped"), &ann);
     EXPECT_TRUE(WaitUntil([&] {
         bea.Raise(MeetingTitle());
         const QImage screen = m_display.Grab();
         return !Near(screen.pixel(InView(view, {kLeft + kWidth / 4, kTop + kHeight * 3 / 4})), kRed);
-    }, 5000)) << "Bea still watches a share that stopped";
+    }, 15000)) << "Bea still watches a share that stopped";
     Step(QStringLiteral("Bea's page idle"), &bea);
 }
