@@ -51,8 +51,9 @@ GALLERY_PAGE("data-area")
 GALLERY_PAGE("data-area-tabs")
 {
     TestMeetingCore core;
-    CDataDlg area(core);
+    // The area only borrows its pages: they must outlive it.
     QWidget whiteboard, appShare, files, votes, questions, web;
+    CDataDlg area(core);
     area.SetPage(DataPage::Whiteboard, &whiteboard);
     area.SetPage(DataPage::AppShare, &appShare);
     area.SetPage(DataPage::FileTransfer, &files);
