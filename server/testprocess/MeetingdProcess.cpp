@@ -56,7 +56,10 @@ bool MeetingdProcess::Start(QString* output)
 bool MeetingdProcess::StartOnFreePorts(QString* output)
 {
     m_httpPort = FreePort();
-    m_rtmpPort = FreePort();
+    // Two probes in a row can be given the same port.
+    do
+        m_rtmpPort = FreePort();
+    while (m_rtmpPort == m_httpPort);
     m_said.clear();
     // The server drops a connection that stays silent for three heartbeats;
     // in a slower instrumented build it waits as much longer as the tests do.
@@ -79,7 +82,9 @@ bool MeetingdProcess::StartOnFreePorts(QString* output)
     // far more in an instrumented build, so the wait is generous.
     QDeadlineTimer deadline(90000);
     // The media application starts after the web service: both are up once it says so.
-    while (!deadline.hasExpired() && !text.contains("media application on") && m_process.state() == QProcess::Running) {
+    // Matched with its address: the message of a port it could not take names the media application too.
+    const QByteArray ready("media application on rtmp://");
+    while (!deadline.hasExpired() && !text.contains(ready) && m_process.state() == QProcess::Running) {
         m_process.waitForReadyRead(200);
         text += m_process.readAll();
     }
@@ -87,7 +92,7 @@ bool MeetingdProcess::StartOnFreePorts(QString* output)
     m_said += text;
     if (output)
         *output += QString::fromUtf8(text);
-    m_running = text.contains("web service on") && text.contains("media application on");
+    m_running = text.contains("web service on") && text.contains(ready) && m_process.state() == QProcess::Running;
     return m_running;
 }
 
