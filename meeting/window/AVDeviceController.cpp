@@ -153,6 +153,19 @@ void AVDeviceController::RequestRemoteDevices(unsigned userId)
     m_window.m_Door.RequestDeviceReport(userId);
 }
 
+namespace {
+
+// The media client's devices when it has both a camera and a microphone
+// device to report or change; null otherwise.
+CMediaDevices* CompleteMediaDevices()
+{
+    CRtmpClient* client = theApp.GetRtmpClient();
+    CMediaDevices* devices = client ? client->GetMediaDevices() : nullptr;
+    return devices && devices->GetVideoDevice() && devices->GetAudioDevice() ? devices : nullptr;
+}
+
+} // namespace
+
 void AVDeviceController::OnGetAVProp(AMFVariant& invoke)
 {
     const unsigned requester = Parameter(invoke, 1).AsUInt();
@@ -161,9 +174,8 @@ void AVDeviceController::OnGetAVProp(AMFVariant& invoke)
         qCInfo(lcMeetingAVProp) << "device report refused to" << requester;
         return;
     }
-    CRtmpClient* client = theApp.GetRtmpClient();
-    CMediaDevices* devices = client ? client->GetMediaDevices() : nullptr;
-    if (!devices || !devices->GetVideoDevice() || !devices->GetAudioDevice())
+    CMediaDevices* devices = CompleteMediaDevices();
+    if (!devices)
         return;
     m_window.m_Door.AnswerDeviceReport(requester, AVPropExchange::MakeReport(*devices).ToVariant());
 }
@@ -192,9 +204,8 @@ void AVDeviceController::OnSetAVProp(AMFVariant& invoke)
         qCInfo(lcMeetingAVProp) << "device change refused from" << sender;
         return;
     }
-    CRtmpClient* client = theApp.GetRtmpClient();
-    CMediaDevices* devices = client ? client->GetMediaDevices() : nullptr;
-    if (!devices || !devices->GetVideoDevice() || !devices->GetAudioDevice())
+    CMediaDevices* devices = CompleteMediaDevices();
+    if (!devices)
         return;
     const ProfileStatus status =
         AVPropExchange::ApplyAndStore(*devices, Parameter(invoke, 2), theApp.m_bMultiStream, ProfileStore::ForUser());
