@@ -33,7 +33,11 @@
 // changes every 150 ms; the time from a change until a viewer's decoded
 // picture shows it. Ours: the host in the media client (libMorrel.so behind
 // it) through meetingd's sharing relay; the reference in the same run: the
-// same host with the viewers joined to it directly over loopback TCP.
+// same host with the viewers joined to it directly over loopback TCP. The host
+// streams its updates to one viewer only (the relay is that viewer and fans
+// out), so several viewers join it directly through a plain tee: the host's
+// one viewer writes every byte to each viewer's socket in turn, and the first
+// viewer's bytes go back to the host.
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -222,11 +226,11 @@ bool WaitFor(Done done, std::chrono::seconds limit = 20s)
     return true;
 }
 
-// The host joined to its viewers directly: libMorrel.so's one host, each
-// viewer a TCP connection whose bytes the host reads and writes.
+// The host joined to its viewers directly: libMorrel.so's one host, its one
+// viewer a tee over the viewers' TCP connections.
 class DirectLink final : public IShareViewer {
 public:
-    explicit DirectLink(int fd) : m_fd(fd) {}
+    explicit DirectLink(std::vector<int> fds) : m_fds(std::move(fds)) {}
     int SendVersion(int, const char* b, int n) override { return Send(b, n); }
     int Reserved(int, const char*, int) override { return 0; }
     int SendHostInit(int, const char* b, int n) override { return Send(b, n); }
@@ -235,22 +239,28 @@ public:
     int SendUpdate(int, const char* b, int n) override { return Send(b, n); }
     bool IsReady() override { return true; }
     int SendScreenSize(int, const char* b, int n) override { return Send(b, n); }
-    int Fd() const { return m_fd; }
 
 private:
     int Send(const char* bytes, int length)
     {
         std::lock_guard lock(m_mutex);
-        while (length > 0) {
-            const ssize_t n = send(m_fd, bytes, size_t(length), MSG_NOSIGNAL);
-            if (n <= 0)
-                return 0;
-            bytes += n;
-            length -= int(n);
+        int sent = 1;
+        for (const int fd : m_fds) {
+            const char* at = bytes;
+            int left = length;
+            while (left > 0) {
+                const ssize_t n = send(fd, at, size_t(left), MSG_NOSIGNAL);
+                if (n <= 0) {
+                    sent = 0;
+                    break;
+                }
+                at += n;
+                left -= int(n);
+            }
         }
-        return 1;
+        return sent;
     }
-    int m_fd;
+    std::vector<int> m_fds;
     std::mutex m_mutex;
 };
 
@@ -281,57 +291,54 @@ void RunDirect(benchmark::State& state, Scene& scene, int viewerCount, Expected&
     host->SetShareTarget(0, 0, 0, 0);
     host->Start(0);
     host->SetColorDepth(16);
-    std::vector<std::unique_ptr<DirectLink>> links;
-    std::vector<std::thread> readers;
+    std::vector<int> hostFds;
     std::vector<std::unique_ptr<TimedViewer>> viewers;
     for (int i = 0; i < viewerCount; ++i) {
         const int viewerFd = TcpConnect(ntohs(address.sin_port));
         const int hostFd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         const int one = 1;
         setsockopt(hostFd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        hostFds.push_back(hostFd);
         viewers.push_back(std::make_unique<TimedViewer>(viewerFd, expected));
-        links.push_back(std::make_unique<DirectLink>(hostFd));
-        // One at a time, as viewers join a share: the host flags only the
-        // viewers whose request came before its refresh began.
-        host->AddViewer(i + 1, links.back().get());
-        host->ResetViewer(i + 1, 1);
-        readers.emplace_back([host, id = i + 1, fd = hostFd] {
+    }
+    // Every viewer is connected before the host says its version, so each
+    // one reads the same stream from its first byte.
+    DirectLink link(hostFds);
+    host->AddViewer(1, &link);
+    host->ResetViewer(1, 1);
+    std::vector<std::thread> readers;
+    for (size_t i = 0; i < hostFds.size(); ++i)
+        readers.emplace_back([host, first = i == 0, fd = hostFds[i]] {
             char buffer[65536];
             for (;;) {
                 const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0 || host->OnViewerData(id, buffer, int(n)) == 0)
+                if (n <= 0 || (first && host->OnViewerData(1, buffer, int(n)) == 0))
                     return;
             }
         });
-        TimedViewer& joined = *viewers.back();
-        WaitFor([&] { return joined.Streaming(); }, 5s);
-    }
+    WaitFor([&] { return std::all_of(viewers.begin(), viewers.end(), [](const auto& v) { return v->Streaming(); }); },
+            10s);
+    const auto finish = [&] {
+        host->Stop();
+        for (const int fd : hostFds)
+            shutdown(fd, SHUT_RDWR);
+        for (auto& reader : readers)
+            reader.join();
+        viewers.clear();
+        for (const int fd : hostFds)
+            close(fd);
+        close(listener);
+    };
     const auto streaming = std::count_if(viewers.begin(), viewers.end(), [](const auto& v) { return v->Streaming(); });
     if (streaming != viewerCount) {
         // Reported rather than measured: a reference with fewer viewers is no reference.
         state.SkipWithError(("the host streams to " + std::to_string(streaming) + " of " + std::to_string(viewerCount)
                              + " viewers joined to it directly").c_str());
-        host->Stop();
-        for (auto& link : links)
-            shutdown(link->Fd(), SHUT_RDWR);
-        for (auto& reader : readers)
-            reader.join();
-        viewers.clear();
-        for (auto& link : links)
-            close(link->Fd());
-        close(listener);
+        finish();
         return;
     }
     Measure(scene, expected, viewers);
-    host->Stop();
-    for (auto& link : links)
-        shutdown(link->Fd(), SHUT_RDWR);
-    for (auto& reader : readers)
-        reader.join();
-    viewers.clear();
-    for (auto& link : links)
-        close(link->Fd());
-    close(listener);
+    finish();
 }
 
 class QuietSink final : public IRtmpClientSink {
