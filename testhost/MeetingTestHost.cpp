@@ -111,7 +111,7 @@ void MeetingTestHost::Emit(QJsonObject event)
 QJsonArray MeetingTestHost::Roster() const
 {
     QJsonArray roster;
-    const CUserListDlg* list = m_window.m_pUserListDlg.get();
+    const CUserListDlg* list = m_window.m_Panels.m_pUserListDlg.get();
     if (!list)
         return roster;
     CParticipantManager* table = CParticipantManager::GetInstance();
@@ -138,8 +138,8 @@ QJsonObject MeetingTestHost::State() const
     state[QStringLiteral("connected")] = m_window.IsHeartbeatRunning();
     state[QStringLiteral("mediaPort")] = QString::fromStdString(m_window.m_Session.m_Config.m_strMediaServerPort);
     state[QStringLiteral("visible")] = m_window.isVisible();
-    state[QStringLiteral("rows")] = m_window.m_pUserListDlg ? m_window.m_pUserListDlg->GetRowCount() : 0;
-    state[QStringLiteral("participants")] = m_window.m_pUserListDlg ? m_window.m_pUserListDlg->GetParticipantCount() : 0;
+    state[QStringLiteral("rows")] = m_window.m_Panels.m_pUserListDlg ? m_window.m_Panels.m_pUserListDlg->GetRowCount() : 0;
+    state[QStringLiteral("participants")] = m_window.m_Panels.m_pUserListDlg ? m_window.m_Panels.m_pUserListDlg->GetParticipantCount() : 0;
     state[QStringLiteral("layoutMode")] = m_window.m_Session.m_nLayoutMode;
     state[QStringLiteral("recordingState")] = m_window.m_Session.m_nRecordingState;
     state[QStringLiteral("liveState")] = m_window.m_Session.m_nLiveMeetingState;
@@ -148,29 +148,29 @@ QJsonObject MeetingTestHost::State() const
     state[QStringLiteral("showPeopleCount")] = m_window.m_Session.m_bShowPeopleCount;
     state[QStringLiteral("autoSendQuestion")] = m_window.m_Session.m_bAutoSendQuestion;
     state[QStringLiteral("chairmanID")] = static_cast<double>(m_window.m_Session.m_nChairmanID);
-    if (m_window.m_pTopDlg) {
-        state[QStringLiteral("toolsEnabled")] = m_window.m_pTopDlg->ToolsEnabled();
+    if (m_window.m_Panels.m_pTopDlg) {
+        state[QStringLiteral("toolsEnabled")] = m_window.m_Panels.m_pTopDlg->ToolsEnabled();
         // The tools menu's recording item (32989) and the room lock.
-        state[QStringLiteral("recordItemEnabled")] = IsMenuItemEnabled(m_window.m_pTopDlg->Menu(160), 32989);
+        state[QStringLiteral("recordItemEnabled")] = IsMenuItemEnabled(m_window.m_Panels.m_pTopDlg->Menu(160), 32989);
         state[QStringLiteral("roomLocked")] = m_window.m_Session.m_bRoomLocked;
     }
-    if (m_window.m_pBottomDlg)
-        state[QStringLiteral("status")] = m_window.m_pBottomDlg->StatusText();
+    if (m_window.m_Panels.m_pBottomDlg)
+        state[QStringLiteral("status")] = m_window.m_Panels.m_pBottomDlg->StatusText();
     // Chat and questions: the public pane's newest line, the questions the data area got.
-    if (m_window.m_pExchangeAreaDlg) {
-        const QStringList lines = m_window.m_pExchangeAreaDlg->Lines(0);
+    if (m_window.m_Panels.m_pExchangeAreaDlg) {
+        const QStringList lines = m_window.m_Panels.m_pExchangeAreaDlg->Lines(0);
         state[QStringLiteral("lastChat")] = lines.isEmpty() ? QString() : lines.back();
     }
-    if (m_window.m_pDataDlg)
-        state[QStringLiteral("questions")] = static_cast<int>(m_window.m_pDataDlg->Questions().MapSize());
-    if (const CAnswerQuestDlg* page = m_window.m_pDataDlg ? m_window.m_pDataDlg->QuestionPage() : nullptr)
+    if (m_window.m_Panels.m_pDataDlg)
+        state[QStringLiteral("questions")] = static_cast<int>(m_window.m_Panels.m_pDataDlg->Questions().MapSize());
+    if (const CAnswerQuestDlg* page = m_window.m_Panels.m_pDataDlg ? m_window.m_Panels.m_pDataDlg->QuestionPage() : nullptr)
         state[QStringLiteral("qaEntries")] = QuestionEntries(*page);
-    if (m_window.m_pDocListDlg)
-        state[QStringLiteral("documents")] = static_cast<int>(m_window.m_pDocListDlg->Documents().size());
+    if (m_window.m_Panels.m_pDocListDlg)
+        state[QStringLiteral("documents")] = static_cast<int>(m_window.m_Panels.m_pDocListDlg->Documents().size());
     // The document list as "name|pages" per document.
-    if (m_window.m_pDocListDlg) {
+    if (m_window.m_Panels.m_pDocListDlg) {
         QJsonArray names;
-        for (const AMFVariant& document : m_window.m_pDocListDlg->Documents()) {
+        for (const AMFVariant& document : m_window.m_Panels.m_pDocListDlg->Documents()) {
             const AMFVariant& pages = document["m_PageCount"];
             const QString count = pages.Type() == VT_String ? QString::fromStdString(pages.AsString())
                                                             : QString::number(pages.AsInt64());
@@ -182,7 +182,7 @@ QJsonObject MeetingTestHost::State() const
     AddCallsState(state);
     // The vote list as "id:status" per row ("5:3,6:1"), and the answering
     // wizard's page on show (-1 without a wizard).
-    if (const CVoteDlg* votes = m_window.m_pDataDlg ? m_window.m_pDataDlg->VotePage() : nullptr) {
+    if (const CVoteDlg* votes = m_window.m_Panels.m_pDataDlg ? m_window.m_Panels.m_pDataDlg->VotePage() : nullptr) {
         QStringList rows;
         for (int row = 0; row < votes->RowCount(); ++row)
             rows.append(QStringLiteral("%1:%2").arg(votes->Row(row).VoteId()).arg(votes->Row(row).status));
@@ -206,7 +206,7 @@ QJsonObject MeetingTestHost::State() const
     const auto* sheet = qobject_cast<const CVoteShowSheet*>(QApplication::activeModalWidget());
     state[QStringLiteral("votePage")] = sheet ? sheet->GetActiveIndex() : -1;
     // Shared files: each download row as "name|progress cell", then each own upload's.
-    if (CFiletransferDlg* files = m_window.m_pDataDlg ? m_window.m_pDataDlg->FilePage() : nullptr) {
+    if (CFiletransferDlg* files = m_window.m_Panels.m_pDataDlg ? m_window.m_Panels.m_pDataDlg->FilePage() : nullptr) {
         QJsonArray downloads;
         for (size_t i = 0; i < files->Downloads().size(); ++i)
             downloads.append(files->Downloads()[i].fileName + QStringLiteral("|")
@@ -225,19 +225,19 @@ QJsonObject MeetingTestHost::State() const
     state[QStringLiteral("followLayout")] = m_window.m_Session.m_bFollowLayout;
     state[QStringLiteral("followVideo")] = m_window.m_Session.m_bFollowVideo;
     state[QStringLiteral("fullScreen")] = theApp.m_bFullScreen;
-    if (m_window.m_pTopDlg) {
-        state[QStringLiteral("followLayoutCheck")] = m_window.m_pTopDlg->FollowLayoutCheck();
-        state[QStringLiteral("followVideoCheck")] = m_window.m_pTopDlg->FollowVideoCheck();
-        state[QStringLiteral("layoutButtonEnabled")] = m_window.m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled();
-        state[QStringLiteral("locale")] = m_window.m_pTopDlg->Locale();
-        state[QStringLiteral("recordText")] = m_window.m_pTopDlg->GetDlgItem(CTopDlg::IDC_RECORD)->property("text").toString();
+    if (m_window.m_Panels.m_pTopDlg) {
+        state[QStringLiteral("followLayoutCheck")] = m_window.m_Panels.m_pTopDlg->FollowLayoutCheck();
+        state[QStringLiteral("followVideoCheck")] = m_window.m_Panels.m_pTopDlg->FollowVideoCheck();
+        state[QStringLiteral("layoutButtonEnabled")] = m_window.m_Panels.m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled();
+        state[QStringLiteral("locale")] = m_window.m_Panels.m_pTopDlg->Locale();
+        state[QStringLiteral("recordText")] = m_window.m_Panels.m_pTopDlg->GetDlgItem(CTopDlg::IDC_RECORD)->property("text").toString();
         // The layout menu's video item, whose text every product has.
-        if (const QAction* item = FindMenuCommand(m_window.m_pTopDlg->Menu(TopBarMenus::IDR_LAYOUT), TopBarMenus::ID_LAYOUT_VIDEO))
+        if (const QAction* item = FindMenuCommand(m_window.m_Panels.m_pTopDlg->Menu(TopBarMenus::IDR_LAYOUT), TopBarMenus::ID_LAYOUT_VIDEO))
             state[QStringLiteral("layoutVideoText")] = item->text();
     }
-    if (m_window.m_pBottomDlg)
+    if (m_window.m_Panels.m_pBottomDlg)
         state[QStringLiteral("liveText")] =
-            m_window.m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_LIVE_STATUS)->property("text").toString();
+            m_window.m_Panels.m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_LIVE_STATUS)->property("text").toString();
     return state;
 }
 
@@ -280,9 +280,11 @@ void MeetingTestHost::AddCallsState(QJsonObject& state) const
     // The messenger contacts the join fetched (a participant started from the messenger).
     state[QStringLiteral("imContacts")] = CParticipantManager::GetInstance()->GetIMUserCount();
     // The newest prize window's result ("" while it draws) and the call windows' states (-1 before one opened).
-    state[QStringLiteral("prizeResult")] = m_window.m_PrizeWindows.empty() ? QString() : m_window.m_PrizeWindows.back()->ResultText();
-    state[QStringLiteral("callState")] = m_window.m_pMakeCallDlg ? m_window.m_pMakeCallDlg->CallState() : -1;
-    state[QStringLiteral("h323State")] = m_window.m_pH323Dlg ? m_window.m_pH323Dlg->CallState() : -1;
+    state[QStringLiteral("prizeResult")] = m_window.m_Prize.Windows().empty() ? QString() : m_window.m_Prize.Windows().back()->ResultText();
+    CMakeCallDlg* pad = calls ? calls->MakeCallDlg() : nullptr;
+    CH323Dlg* h323 = calls ? calls->H323Dlg() : nullptr;
+    state[QStringLiteral("callState")] = pad ? pad->CallState() : -1;
+    state[QStringLiteral("h323State")] = h323 ? h323->CallState() : -1;
 }
 
 bool MeetingTestHost::RunShareStep(const HostStep& step)
@@ -450,18 +452,18 @@ QWidget* MeetingTestHost::Panel(const QString& name) const
         const char* name;
         QWidget* panel;
     } panels[] = {
-        {"top", m_window.m_pTopDlg.get()},
-        {"bottom", m_window.m_pBottomDlg.get()},
-        {"userlist", m_window.m_pUserListDlg.get()},
-        {"data", m_window.m_pDataDlg.get()},
-        {"doclist", m_window.m_pDocListDlg.get()},
-        {"exchange", m_window.m_pExchangeAreaDlg.get()},
-        {"video", m_window.m_pVideoPanelDlg.get()},
+        {"top", m_window.m_Panels.m_pTopDlg.get()},
+        {"bottom", m_window.m_Panels.m_pBottomDlg.get()},
+        {"userlist", m_window.m_Panels.m_pUserListDlg.get()},
+        {"data", m_window.m_Panels.m_pDataDlg.get()},
+        {"doclist", m_window.m_Panels.m_pDocListDlg.get()},
+        {"exchange", m_window.m_Panels.m_pExchangeAreaDlg.get()},
+        {"video", m_window.m_Panels.m_pVideoPanelDlg.get()},
         {"share", m_window.m_pShareController ? m_window.m_pShareController->Page() : nullptr},
-        {"qa", m_window.m_pDataDlg ? m_window.m_pDataDlg->QuestionPage() : nullptr},
+        {"qa", m_window.m_Panels.m_pDataDlg ? m_window.m_Panels.m_pDataDlg->QuestionPage() : nullptr},
         // The modeless call windows (the dial pad's keys 1069-1080) and the roll call's.
-        {"dialpad", m_window.m_pMakeCallDlg.get()},
-        {"h323", m_window.m_pH323Dlg.get()},
+        {"dialpad", m_window.m_pCalls ? m_window.m_pCalls->MakeCallDlg() : nullptr},
+        {"h323", m_window.m_pCalls ? m_window.m_pCalls->H323Dlg() : nullptr},
         {"countdown", m_window.m_pCalls ? m_window.m_pCalls->Countdown() : nullptr},
         {"rollresult", m_window.m_pCalls ? m_window.m_pCalls->Result() : nullptr},
         {"media", m_window.m_pMedia ? m_window.m_pMedia->MediaPanel() : nullptr},
@@ -597,9 +599,9 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         return true;
     }
     case Kind::Ask:
-        if (!m_window.m_pDataDlg)
+        if (!m_window.m_Panels.m_pDataDlg)
             return fail(QStringLiteral("no data area"));
-        m_window.m_pDataDlg->m_sigAskQuestion.Emit(step.text.toStdString());
+        m_window.m_Panels.m_pDataDlg->m_sigAskQuestion.Emit(step.text.toStdString());
         return done("ask");
     case Kind::Share:
     case Kind::GiveControl:
@@ -609,7 +611,7 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         return RunShareStep(step);
     case Kind::QaSelect:
     case Kind::QaAssign: {
-        CAnswerQuestDlg* page = m_window.m_pDataDlg ? m_window.m_pDataDlg->QuestionPage() : nullptr;
+        CAnswerQuestDlg* page = m_window.m_Panels.m_pDataDlg ? m_window.m_Panels.m_pDataDlg->QuestionPage() : nullptr;
         if (!page)
             return fail(QStringLiteral("no questions page"));
         if (step.kind == Kind::QaAssign) {
@@ -623,7 +625,7 @@ bool MeetingTestHost::RunStep(const HostStep& step)
     }
     case Kind::VoteRow: {
         // A click on the vote list's row, as the user selects it.
-        CVoteDlg* page = m_window.m_pDataDlg ? m_window.m_pDataDlg->VotePage() : nullptr;
+        CVoteDlg* page = m_window.m_Panels.m_pDataDlg ? m_window.m_Panels.m_pDataDlg->VotePage() : nullptr;
         if (!page || step.id >= page->RowCount())
             return fail(QStringLiteral("no vote row %1").arg(step.id));
         done("vote-row");
@@ -665,10 +667,10 @@ bool MeetingTestHost::RunStep(const HostStep& step)
         return done("choose-file");
     }
     case Kind::UploadDocument:
-        if (!m_window.m_pDataDlg)
+        if (!m_window.m_Panels.m_pDataDlg)
             return fail(QStringLiteral("no data area"));
         done("upload-document");
-        m_window.m_pDataDlg->m_sigUploadDocument.Emit();
+        m_window.m_Panels.m_pDataDlg->m_sigUploadDocument.Emit();
         return true;
     case Kind::Format:
     case Kind::Upload:
@@ -727,7 +729,7 @@ bool MeetingTestHost::SelectQuestion(CAnswerQuestDlg& page, const QString& text)
 
 bool MeetingTestHost::SelectUser(uint32_t userId)
 {
-    CUserListDlg* list = m_window.m_pUserListDlg.get();
+    CUserListDlg* list = m_window.m_Panels.m_pUserListDlg.get();
     int row = -1;
     for (int i = 0; list && i < list->GetRowCount() && row < 0; ++i) {
         if (list->GetRowParticipant(i) == userId)

@@ -31,7 +31,7 @@ void Report(const QString& event, const QString& key, const QString& value)
 void MeetingTestHost::AddChatFileState(QJsonObject& state) const
 {
     // The newest line of the public pane: "bold|normal #rrggbb points" of its text.
-    const CTextAreaDlg* pane = m_window.m_pExchangeAreaDlg ? m_window.m_pExchangeAreaDlg->Pane(0) : nullptr;
+    const CTextAreaDlg* pane = m_window.m_Panels.m_pExchangeAreaDlg ? m_window.m_Panels.m_pExchangeAreaDlg->Pane(0) : nullptr;
     const CMyRichEditCtrl* box = pane ? pane->ReceiveBox() : nullptr;
     if (!box)
         return;
@@ -60,7 +60,7 @@ bool MeetingTestHost::RunChatFileStep(const HostStep& step)
         return true;
     };
     if (step.kind == Kind::Format) {
-        CTextAreaDlg* pane = m_window.m_pExchangeAreaDlg ? m_window.m_pExchangeAreaDlg->Pane(0) : nullptr;
+        CTextAreaDlg* pane = m_window.m_Panels.m_pExchangeAreaDlg ? m_window.m_Panels.m_pExchangeAreaDlg->Pane(0) : nullptr;
         if (!pane)
             return fail(QStringLiteral("no public chat pane"));
         const QJsonObject choice = step.value.toObject();
@@ -72,7 +72,7 @@ bool MeetingTestHost::RunChatFileStep(const HostStep& step)
         pane->ApplyFont(font, QColorToColorref(QColor(step.text)));
         return done("format");
     }
-    CFiletransferDlg* page = m_window.m_pDataDlg ? m_window.m_pDataDlg->FilePage() : nullptr;
+    CFiletransferDlg* page = m_window.m_Panels.m_pDataDlg ? m_window.m_Panels.m_pDataDlg->FilePage() : nullptr;
     if (!page)
         return fail(QStringLiteral("no shared-files page"));
     const QString path = step.text;

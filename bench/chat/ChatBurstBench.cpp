@@ -153,7 +153,7 @@ void BM_ChatBurstIntoWindow(benchmark::State& state)
         return;
     }
     const uint32_t ann = theApp.GetLocalUserID();
-    CExchangeAreaDlg& area = *meeting.window->m_pExchangeAreaDlg;
+    CExchangeAreaDlg& area = *meeting.window->m_Panels.m_pExchangeAreaDlg;
     int round = 0;
     for (auto _ : state) {
         const int64_t target = area.ShownLineCount(0) + kBurst;

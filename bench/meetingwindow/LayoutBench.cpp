@@ -49,10 +49,10 @@ void BM_EvaDoLayoutReadyTable(benchmark::State& state)
     CEvaLayout layout;
     for (int i = 0; i <= static_cast<int>(LayoutPanel::UserDocSplitter); ++i) {
         const auto panel = static_cast<LayoutPanel>(i);
-        layout.AddWidget(MainWindowLayout::PanelName(panel), window.LayoutWindow(panel));
+        layout.AddWidget(MainWindowLayout::PanelName(panel), window.m_Panels.Window(panel));
     }
     CEva table;
-    for (const char* row : MainWindowLayout::TextRows(window.LayoutText()))
+    for (const char* row : MainWindowLayout::TextRows(window.m_Panels.LayoutText()))
         table.AddRow(row);
     layout.SetLayout(table);
     for (auto _ : state)

@@ -88,7 +88,7 @@ struct Meeting
         window = std::make_unique<CMeetingMainDlg>();
         window->Create(nullptr, false);
         window->show();
-        if (!Pump([&] { return window->m_pUserListDlg->GetRowCount() >= 1; }, 20000))
+        if (!Pump([&] { return window->m_Panels.m_pUserListDlg->GetRowCount() >= 1; }, 20000))
             return;
         window->m_Session.m_Join.m_nMaxOpenVideoNum = 4;
         peer = Join("Bob", sink, peerId);
@@ -143,7 +143,7 @@ struct Meeting
     std::string Camera() const { return "liveV" + std::to_string(peerId) + "-0"; }
     MediaWindowBridge* Tile() const
     {
-        CVideoDlg* tile = window->m_pVideoPanelDlg->FindVideo(static_cast<int>(peerId), 0);
+        CVideoDlg* tile = window->m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(peerId), 0);
         return tile ? tile->Picture().Bridge() : nullptr;
     }
 
@@ -204,7 +204,7 @@ void WatchToFirstFrame(benchmark::State& state)
             const size_t asked = m.sink.Count(Kind::Invoke, "ClientFunc_WatchBuddyVideo");
             const size_t told = m.sink.Count(Kind::Invoke, "ClientFunc_UnWatchBuddyVideo");
             const Clock::time_point start = Clock::now();
-            m.window->m_pUserListDlg->m_sigWatchRequest.Emit(m.peerId, 0u, 1u);
+            m.window->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(m.peerId, 0u, 1u);
             if (!Pump([&] { return m.sink.Count(Kind::Invoke, "ClientFunc_WatchBuddyVideo") > asked; })) {
                 state.SkipWithError("the owner was never asked");
                 return;
@@ -216,13 +216,13 @@ void WatchToFirstFrame(benchmark::State& state)
                 return;
             }
             samples.push_back(Since(start));
-            m.window->m_pUserListDlg->m_sigWatchRequest.Emit(m.peerId, 0u, 2u);
+            m.window->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(m.peerId, 0u, 2u);
             Pump([&] { return m.sink.Count(Kind::Invoke, "ClientFunc_UnWatchBuddyVideo") > told; });
             // The owner's side; its next publish waits until this one is done.
             const size_t unpublished = m.sink.Count(Kind::StreamStatus, "NetConnection.UnPublishVideo.Success");
             m.peer->UnpublishVideo(m.Camera(), 0, 0);
             Pump([&] { return m.sink.Count(Kind::StreamStatus, "NetConnection.UnPublishVideo.Success") > unpublished; });
-            Pump([&] { return m.window->m_pVideoPanelDlg->GetVideoCount() == 0; });
+            Pump([&] { return m.window->m_Panels.m_pVideoPanelDlg->GetVideoCount() == 0; });
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
     }

@@ -105,10 +105,10 @@ void AVDeviceController::PublishLocalDevices()
         const CRtmpAudioDevice* audio = client->GetAudioDevice();
         if (audio && audio->GetInputCount() > 0) {
             local->SetAudioStatus(1);
-        } else if (m_window.m_pTopDlg) {
+        } else if (m_window.m_Panels.m_pTopDlg) {
             // Nothing to speak into: asking for the floor would get a silent
             // speaker, so the top bar's speak control goes grey.
-            m_window.m_pTopDlg->EnableSpeakButton(false);
+            m_window.m_Panels.m_pTopDlg->EnableSpeakButton(false);
         }
         m_window.m_Door.SetClientProperty("m_AudioStatus", AMFVariant(static_cast<uint32_t>(local->GetAudioStatus())));
     }
@@ -131,14 +131,14 @@ void AVDeviceController::PublishLocalDevices()
                 if (local->GetVideoStatus(static_cast<int>(i)) != 2)
                     local->SetVideoStatus(1, static_cast<int>(i));
             }
-            if (m_window.m_pUserListDlg)
-                m_window.m_pUserListDlg->AddCameraRows(local, cameras);
+            if (m_window.m_Panels.m_pUserListDlg)
+                m_window.m_Panels.m_pUserListDlg->AddCameraRows(local, cameras);
             client->SetCameraList(cameras, 0);
         }
         m_window.m_Door.SetClientProperties(properties);
     }
-    if (m_window.m_pUserListDlg)
-        m_window.m_pUserListDlg->UpdateUser(local->GetMeetBuddyID(), 0);
+    if (m_window.m_Panels.m_pUserListDlg)
+        m_window.m_Panels.m_pUserListDlg->UpdateUser(local->GetMeetBuddyID(), 0);
 }
 
 // --- remote devices ---

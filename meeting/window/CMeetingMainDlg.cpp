@@ -56,43 +56,24 @@ namespace {
 using K = DialogControlKind;
 using D = CMeetingMainDlg;
 
+using P = MeetingPanels;
+
 constexpr std::array kControls = {
-    DialogControl{D::IDC_SPLIT_DATA_TEXT, K::Custom, 0, 0, 10, 2},
-    DialogControl{D::IDC_SPLIT_DATA_VIDEO, K::Custom, 0, 0, 2, 10},
-    DialogControl{D::IDC_SPLIT_USERDOC_DATA, K::Custom, 0, 0, 2, 10},
-    DialogControl{D::IDC_SPLIT_DOC_PANEL, K::Custom, 0, 0, 10, 2},
-    DialogControl{D::IDC_SPLIT_USER_DOC, K::Custom, 0, 0, 10, 2},
+    DialogControl{P::IDC_SPLIT_DATA_TEXT, K::Custom, 0, 0, 10, 2},
+    DialogControl{P::IDC_SPLIT_DATA_VIDEO, K::Custom, 0, 0, 2, 10},
+    DialogControl{P::IDC_SPLIT_USERDOC_DATA, K::Custom, 0, 0, 2, 10},
+    DialogControl{P::IDC_SPLIT_DOC_PANEL, K::Custom, 0, 0, 10, 2},
+    DialogControl{P::IDC_SPLIT_USER_DOC, K::Custom, 0, 0, 10, 2},
 };
 
 const DialogTemplate kTemplate{D::IDD, 602, 371, "MS Shell Dlg", 9, kControls};
-
-struct SplitterSetting
-{
-    CSplitterBar* D::*bar;
-    int id;
-    int orientation;
-};
-
-constexpr std::array kSplitters = {
-    SplitterSetting{&D::m_wndSplitDataText, D::IDC_SPLIT_DATA_TEXT, CSplitterBar::kHorizontal},
-    SplitterSetting{&D::m_wndSplitDataVideo, D::IDC_SPLIT_DATA_VIDEO, CSplitterBar::kVertical},
-    SplitterSetting{&D::m_wndSplitUserDocData, D::IDC_SPLIT_USERDOC_DATA, CSplitterBar::kVertical},
-    SplitterSetting{&D::m_wndSplitDocPanel, D::IDC_SPLIT_DOC_PANEL, CSplitterBar::kHorizontal},
-    SplitterSetting{&D::m_wndSplitUserDoc, D::IDC_SPLIT_USER_DOC, CSplitterBar::kHorizontal},
-};
-
-// The column beside the data area keeps this much when a bar is dragged.
-constexpr int kKeptColumnWidth = 275;
 
 } // namespace
 
 CMeetingMainDlg::CMeetingMainDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
 {
-    for (const SplitterSetting& splitter : kSplitters) {
-        SetControlFactory(splitter.id, [](const DialogControl&, QWidget* owner) -> QWidget* {
-            return new CSplitterBar(owner);
-        });
-    }
+    for (int id : MeetingPanels::kSplitterIds)
+        SetControlFactory(id, &MeetingPanels::MakeSplitter);
     setWindowIcon(dsGetIcon(QStringLiteral("standard.main.ico")));
     setSizeGripEnabled(true);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint | Qt::WindowSystemMenuHint);
@@ -107,16 +88,16 @@ CMeetingMainDlg::~CMeetingMainDlg()
     CWebServiceClient::GetInstance()->ReleaseNotifyWindow(this);
     DisconnectPanelSignals();
     // Panels in the order the window has always deleted them.
-    m_pTopDlg.reset();
-    m_pBottomDlg.reset();
-    m_pUserListDlg.reset();
-    m_pDataDlg.reset();
+    m_Panels.m_pTopDlg.reset();
+    m_Panels.m_pBottomDlg.reset();
+    m_Panels.m_pUserListDlg.reset();
+    m_Panels.m_pDataDlg.reset();
     m_pShareController.reset();
     m_pQuestions.reset();
-    m_pDocListDlg.reset();
+    m_Panels.m_pDocListDlg.reset();
     m_pDataArea.reset();
-    m_pVideoPanelDlg.reset();
-    m_pExchangeAreaDlg.reset();
+    m_Panels.m_pVideoPanelDlg.reset();
+    m_Panels.m_pExchangeAreaDlg.reset();
     // The meeting's singletons go with the window.
     CPptConverter::DestroyInstance();
     m_Session.m_pLocalUser = nullptr;
@@ -139,16 +120,7 @@ bool CMeetingMainDlg::OnInitDialog()
     // 6. The panels.
     CreatePanels();
     // 7. Splitters.
-    for (const SplitterSetting& splitter : kSplitters) {
-        CSplitterBar* bar = qobject_cast<CSplitterBar*>(GetDlgItem(splitter.id));
-        this->*splitter.bar = bar;
-        if (!bar)
-            continue;
-        bar->SetOrientation(splitter.orientation);
-        dsSkinWindow(bar, 106, QStringLiteral("static"), 1);
-    }
-    m_wndSplitUserDocData->SetMinBefore(kKeptColumnWidth);
-    m_wndSplitDataVideo->SetMinAfter(kKeptColumnWidth);
+    m_Panels.AttachSplitters(*this);
     // 8. The media client's events come here from now on.
     if (CRtmpClient* client = theApp.GetRtmpClient()) {
         m_Session.m_bSinkOpen = true;
@@ -175,8 +147,8 @@ bool CMeetingMainDlg::OnInitDialog()
     setMinimumSize(MinimumTrackSize());
     setWindowState(windowState() | Qt::WindowMaximized);
     // 14. The process scan and the slide queue run for the window's life.
-    SetTimer(TIMER_PROCESS_SCAN, kProcessScanMs);
-    SetTimer(TIMER_PAGE_QUEUE, kPageQueueMs);
+    SetTimer(MeetingTimers::TIMER_PROCESS_SCAN, MeetingTimers::kProcessScanMs);
+    SetTimer(MeetingTimers::TIMER_PAGE_QUEUE, MeetingTimers::kPageQueueMs);
     // 15. Monitors.
     EnumerateMonitors();
     return true;
@@ -213,18 +185,18 @@ void CMeetingMainDlg::ReadMeetingAddress()
 
 void CMeetingMainDlg::CreatePanels()
 {
-    m_pTopDlg = std::make_unique<CTopDlg>(m_Core);
-    m_pTopDlg->Create(this);
-    RegisterTopBarCommandDialogs(*m_pTopDlg, m_Core, m_Door);
-    m_pBottomDlg = std::make_unique<CBottomDlg>(m_Core);
-    m_pBottomDlg->m_bLocalUserAudit = IsLocalUserAudit();
-    m_pBottomDlg->Create(this);
-    m_pVideoPanelDlg = std::make_unique<CVideoPanelDlg>(m_Core);
-    m_pVideoPanelDlg->Create(this);
-    m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
-    m_pExchangeAreaDlg->SetPictureTable(&theApp.m_mapPictures);
-    m_pExchangeAreaDlg->Create(this);
-    m_pDataDlg = std::make_unique<CDataDlg>(m_Core);
+    m_Panels.m_pTopDlg = std::make_unique<CTopDlg>(m_Core);
+    m_Panels.m_pTopDlg->Create(this);
+    RegisterTopBarCommandDialogs(*m_Panels.m_pTopDlg, m_Core, m_Door);
+    m_Panels.m_pBottomDlg = std::make_unique<CBottomDlg>(m_Core);
+    m_Panels.m_pBottomDlg->m_bLocalUserAudit = IsLocalUserAudit();
+    m_Panels.m_pBottomDlg->Create(this);
+    m_Panels.m_pVideoPanelDlg = std::make_unique<CVideoPanelDlg>(m_Core);
+    m_Panels.m_pVideoPanelDlg->Create(this);
+    m_Panels.m_pExchangeAreaDlg = std::make_unique<CExchangeAreaDlg>();
+    m_Panels.m_pExchangeAreaDlg->SetPictureTable(&theApp.m_mapPictures);
+    m_Panels.m_pExchangeAreaDlg->Create(this);
+    m_Panels.m_pDataDlg = std::make_unique<CDataDlg>(m_Core);
     m_pShareController = std::make_unique<ShareController>(
         theApp.GetRtmpClient(), m_Door,
         ShareController::Meeting{[this] { return m_Session.LocalUserID(); },
@@ -233,27 +205,27 @@ void CMeetingMainDlg::CreatePanels()
                                  [this] { return m_Session.m_Config.m_strVNCPort; },
                                  [this] { return m_Session.m_Join.m_strMeetingID; }},
         this);
-    m_pShareController->Attach(*m_pDataDlg);
+    m_pShareController->Attach(*m_Panels.m_pDataDlg);
     m_pDataArea = std::make_unique<DataAreaController>(m_Door);
-    m_pDataArea->MakePages(*m_pDataDlg, theApp.m_strWebBaseUrl);
+    m_pDataArea->MakePages(*m_Panels.m_pDataDlg, theApp.m_strWebBaseUrl);
     m_pQuestions = std::make_unique<QuestionController>(this, m_Door);
-    m_pQuestions->Attach(*m_pDataDlg);
+    m_pQuestions->Attach(*m_Panels.m_pDataDlg);
     CreateVoteController();
-    m_pVote->Page()->Create(m_pDataDlg.get(), true);
-    m_pDataDlg->SetPage(DataPage::Vote, m_pVote->Page());
+    m_pVote->Page()->Create(m_Panels.m_pDataDlg.get(), true);
+    m_Panels.m_pDataDlg->SetPage(DataPage::Vote, m_pVote->Page());
     m_pFileTransfer = std::make_unique<FileTransferController>(m_Door);
     // Made here, as the vote page is, so a file announced before the tab is
     // first shown finds its lists.
-    m_pFileTransfer->Page()->Create(m_pDataDlg.get(), true);
-    m_pDataDlg->SetPage(DataPage::FileTransfer, m_pFileTransfer->Page());
+    m_pFileTransfer->Page()->Create(m_Panels.m_pDataDlg.get(), true);
+    m_Panels.m_pDataDlg->SetPage(DataPage::FileTransfer, m_pFileTransfer->Page());
     CreateMediaController();
-    m_pDataDlg->SetPage(DataPage::Vod, m_pMedia->VodPage(m_pDataDlg.get()));
-    m_pDataDlg->Create(this);
-    m_pUserListDlg = std::make_unique<CUserListDlg>(m_Core, m_Door);
-    m_pUserListDlg->Create(this);
-    m_pDocListDlg = std::make_unique<CDocListDlg>();
-    m_pDocListDlg->Create(this);
-    m_pDocListDlg->m_sigDocumentDeleted.Connect(m_pDataArea.get(), &DataAreaController::DeleteDocument);
+    m_Panels.m_pDataDlg->SetPage(DataPage::Vod, m_pMedia->VodPage(m_Panels.m_pDataDlg.get()));
+    m_Panels.m_pDataDlg->Create(this);
+    m_Panels.m_pUserListDlg = std::make_unique<CUserListDlg>(m_Core, m_Door);
+    m_Panels.m_pUserListDlg->Create(this);
+    m_Panels.m_pDocListDlg = std::make_unique<CDocListDlg>();
+    m_Panels.m_pDocListDlg->Create(this);
+    m_Panels.m_pDocListDlg->m_sigDocumentDeleted.Connect(m_pDataArea.get(), &DataAreaController::DeleteDocument);
     CreateDocumentController();
     ConnectChatSignals();
     CreateCallsController();
@@ -363,12 +335,12 @@ bool CMeetingMainDlg::eventFilter(QObject* watched, QEvent* event)
 {
     // The copy handed to the focused control stops at the control's parent: no
     // panel's and no window's dialog manager sees it.
-    if (event == m_pKeyForControl)
-        return watched != m_pKeyControl;
+    if (m_KeyHandOver.Carries(event))
+        return m_KeyHandOver.Stops(watched, event);
     if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (IsDialogManagerKey(key->key())) {
-            GiveKeyToFocusedControl(*key);
+        if (FocusedKeyHandOver::IsDialogManagerKey(key->key())) {
+            m_KeyHandOver.Give(*key, focusWidget(), *this);
             return true;
         }
         if (OnKeyDown(key->key(), key->modifiers()))
@@ -377,44 +349,18 @@ bool CMeetingMainDlg::eventFilter(QObject* watched, QEvent* event)
     return CDialogBase::eventFilter(watched, event);
 }
 
-bool CMeetingMainDlg::IsDialogManagerKey(int key)
-{
-    return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
-}
-
-void CMeetingMainDlg::GiveKeyToFocusedControl(const QKeyEvent& key)
-{
-    // Enter and Escape skip the dialog manager only (so neither closes the window
-    // or a panel, nor presses a default button); the focused control still gets
-    // them, as an edit or a list expects.
-    QWidget* control = focusWidget();
-    if (!control || control == this || qobject_cast<QDialog*>(control) || m_pKeyForControl)
-        return;
-    QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
-    QWidget* parent = control->parentWidget();
-    m_pKeyForControl = &copy;
-    m_pKeyControl = control;
-    if (parent)
-        parent->installEventFilter(this);
-    QCoreApplication::sendEvent(control, &copy);
-    if (parent)
-        parent->removeEventFilter(this);
-    m_pKeyForControl = nullptr;
-    m_pKeyControl = nullptr;
-}
-
 bool CMeetingMainDlg::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     switch (key) {
     case Qt::Key_Up:
     case Qt::Key_PageUp:
-        if (m_pDataDlg)
-            m_pDataDlg->CallWhiteboard("OnPageUP", AMFVariant());
+        if (m_Panels.m_pDataDlg)
+            m_Panels.m_pDataDlg->CallWhiteboard("OnPageUP", AMFVariant());
         return false;
     case Qt::Key_Down:
     case Qt::Key_PageDown:
-        if (m_pDataDlg)
-            m_pDataDlg->CallWhiteboard("OnPageDown", AMFVariant());
+        if (m_Panels.m_pDataDlg)
+            m_Panels.m_pDataDlg->CallWhiteboard("OnPageDown", AMFVariant());
         return false;
     case Qt::Key_Space:
         if (modifiers & Qt::AltModifier) {
@@ -498,17 +444,17 @@ void CMeetingMainDlg::CreateVoteController()
         return theApp.m_nProductType != 1 || (local && local->GetUserType() == 2);
     };
     window.statusText = [this](const QString& text) {
-        if (m_pBottomDlg)
-            m_pBottomDlg->SetStatusText(text);
+        if (m_Panels.m_pBottomDlg)
+            m_Panels.m_pBottomDlg->SetStatusText(text);
     };
     window.startCountdown = [this](int remaining) {
         m_Session.m_nVoteRemaining = remaining;
-        SetTimer(TIMER_VOTE_COUNTDOWN, 1000);
+        SetTimer(MeetingTimers::TIMER_VOTE_COUNTDOWN, 1000);
     };
     window.requestVoteGrid = [this](int flag) { m_Join.RequestVoteGrid(flag); };
     window.updateCountdown = [this](int seconds, int voteId, bool ended) {
-        if (m_pDataDlg)
-            m_pDataDlg->UpdateVoteCountdown(seconds, voteId, ended);
+        if (m_Panels.m_pDataDlg)
+            m_Panels.m_pDataDlg->UpdateVoteCountdown(seconds, voteId, ended);
     };
     m_pVote = std::make_unique<VoteController>(m_Door, std::move(window));
 }
@@ -522,8 +468,8 @@ void CMeetingMainDlg::CreateMediaController()
     window.webBaseUrl = [this] { return m_Session.m_strWebBase; };
     window.meetingId = [this] { return m_Session.m_Join.m_strMeetingID; };
     window.showRecording = [this](bool recording) {
-        if (m_pTopDlg)
-            m_pTopDlg->SetLocalRecordState(recording);
+        if (m_Panels.m_pTopDlg)
+            m_Panels.m_pTopDlg->SetLocalRecordState(recording);
     };
     window.requestRecordList = [this] {
         // The meeting id as a number, as the join's request sends it.
@@ -531,7 +477,7 @@ void CMeetingMainDlg::CreateMediaController()
                               AMFVariant(std::atoi(m_Session.m_Join.m_strMeetingID.c_str())));
     };
     m_pMedia = std::make_unique<MediaController>(m_Door, std::move(window));
-    m_pTopDlg->m_pMediaDlg = m_pMedia->MediaPanel();
+    m_Panels.m_pTopDlg->m_pMediaDlg = m_pMedia->MediaPanel();
 }
 
 void CMeetingMainDlg::LocalRecord()

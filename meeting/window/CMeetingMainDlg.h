@@ -1,123 +1,56 @@
 #pragma once
-// The meeting window (template 102): owner of the child panels and the view
-// of the meeting's session. The meeting's state and the dispatch of invokes
-// and bus items are m_Session's (session/meeting/MeetingSession); it sends
-// through one door (m_Door, session/door). Concerns with rules of their own
-// are objects the window owns: the join and the web replies (m_Join), the
-// right updaters (m_Rights), the floor (m_Floor), the media client's event
-// sink (m_Sink). Its methods are spread over files by concern:
-//   CMeetingMainDlg.cpp           construction, initialisation, keys, leaving, teardown
-//   MeetingJoin.cpp               (MeetingJoin) configuration, properties, server choice,
-//                                 connecting, web-service replies by method name
-//   RightsUpdater.cpp             (RightsUpdater) the right updaters and their table
-//   MediaClientSink.cpp           (MediaClientSink, m_Sink) the media client's events, their
-//                                 hand-over, the sink's message rows
-//   MeetingMainDlgInvokes.cpp     server invokes the session leaves to the window: one row per
-//                                 name, each an effect of InvokeEffects (InvokeEffects.h)
-//   MeetingMainDlgBus.cpp         bus-item effects the session leaves to the window; after the replay
-//   MeetingMainDlgWiring.cpp      the panels' signals and the transfer signals
-//   MeetingMainDlgPresence.cpp    admission, the roster's rows, joins, leaves and properties
-//   MeetingMainDlgLayout.cpp      window layout and the chat area
-//   MeetingMainDlgLayoutMode.cpp  the top bar's layout menu
-//   MeetingMainDlgTimers.cpp      the window's timers
-//   MeetingMainDlgTopBar.cpp      the chairman's commands from the top bar, the bar's feature appliers
-//   MeetingMainDlgChair.cpp       chairmanship on screen, meeting modes and the room lock,
-//                                 the bars after the presence
-//   FloorController.cpp           (FloorController, m_Floor) floor, control and operate
-//                                 requests, their transitions, the sharing announcement
-//   MeetingMainDlgChat.cpp        chat lines and questions
-//   MeetingMainDlgBroadcast.cpp   broadcasts, feedback, questions traffic, small relayed calls
-//   MeetingMainDlgCalls.cpp       call states, prize draw, being sent away, rotation step, music
-//   MeetingMainDlgUserList.cpp    what the meeting's features take away from the user list
-//   VideoWatching.cpp             (VideoWatching, m_Video) watching cameras, the own cameras,
-//                                 still pictures, stopping every video; its parts:
-//   SyncVideoController.cpp       (m_Video.m_Sync) synchronised video, the live user, the
-//                                 chairman's main video
-//   VideoCycleController.cpp      (m_Video.m_Cycle) the video cycle
-//   AVDeviceController.cpp        (m_Video.m_Devices) local devices at admission, the remote
-//                                 device exchange, the settings dialogs
-//   MeetingMainDlgDocuments.cpp   the documents controller's creation and forwarders, the own
-//                                 picture, the window above others
-//   MeetingMainDlgDocInvokes.cpp  document, whiteboard and shared-file invokes, the document
-//                                 list's and the whiteboard's page choices
-//   MeetingCoreAdapter.cpp        the meeting as the panels reach it (IMeetingCore, m_Core)
-// Features with state of their own are objects the window owns through one
-// member each, in files of their own: DataAreaController (m_pDataArea),
-// DocumentController (m_pDocuments), FileTransferController (m_pFileTransfer),
-// QuestionController (m_pQuestions), ShareController (m_pShareController),
-// VoteController (m_pVote), CallsController (m_pCalls), LiveMeetingController
-// (m_pLive), DisplayController (m_pDisplay), MediaController (m_pMedia).
+// The meeting window (template 102): owner of the child panels (m_Panels)
+// and the view of the meeting's session. The meeting's state and the
+// dispatch of invokes and bus items are m_Session's (session/meeting); it
+// sends through one door (m_Door, session/door). Concerns with state of their
+// own are objects the window owns, one member each. The methods are spread
+// over files by concern: README.md in this folder lists every file and its
+// role.
 //
 // Threads: everything runs on the UI thread. The sink's operations are called
 // on the media client's thread and only hand their event over (see
 // MediaClientSink.cpp).
 
 #include "AMFVariant.h"
-#include "BackgroundMusicRule.h"
 #include "CDialogBase.h"
-#include "CEva.h"
-#include "CEvaLayout.h"
-#include "CRequestQueues.h"
 #include "FloorController.h"
+#include "FocusedKeyHandOver.h"
 #include "MediaClientSink.h"
 #include "CSignal.h"
-#include "HandOverQueue.h"
 #include "MainWindowLayout.h"
 #include "MeetingCoreAdapter.h"
 #include "MeetingEnd.h"
 #include "RollCallResult.h"
-#include "RtmpClient.h"
 #include "MeetingSession.h"
 #include "MeetingJoin.h"
+#include "MeetingPanels.h"
+#include "MeetingTimers.h"
+#include "PrizeDraw.h"
 #include "RightsUpdater.h"
 #include "ServerDoor.h"
-#include "ShareHostStatus.h"
-#include "SlidePreloadQueue.h"
-#include "StreamStatusNotice.h"
-// video watching
 #include "VideoWatching.h"
 
 #include <QColor>
 #include <QString>
 
-#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string_view>
 #include <string>
 #include <vector>
 
-class CBottomDlg;
 class CallsController;
-class CH323Dlg;
-class CMakeCallDlg;
-class CPrizeDlg;
-struct InvokeSenderRow;
-class CDataDlg;
 class QuestionController;
-class CDocListDlg;
 class DataAreaController;
 class DisplayController;
 class LiveMeetingController;
 class DocumentController;
-class CExchangeAreaDlg;
 class FileTransferController;
 class CParticipant;
-class QKeyEvent;
 class QPainter;
-struct BusItemRow;
-struct BusRecordSpec;
-class CSplitterBar;
-class CTopDlg;
-class CUserListDlg;
-class CVideoPanelDlg;
 class VoteController;
 class MediaController;
-// video watching
-class MediaWindowBridge;
 class ShareController;
 
 class CMeetingMainDlg : public CDialogBase,
@@ -127,27 +60,10 @@ class CMeetingMainDlg : public CDialogBase,
     Q_OBJECT
 public:
     static constexpr int IDD = 102;
-    enum : int {
-        IDC_SPLIT_DATA_TEXT = 1011,
-        IDC_SPLIT_DATA_VIDEO = 1012,
-        IDC_SPLIT_USERDOC_DATA = 1013,
-        IDC_SPLIT_DOC_PANEL = 1209,
-        IDC_SPLIT_USER_DOC = 1214,
-    };
     // The about item of the window menu.
     static constexpr int IDM_ABOUTBOX = 16;
     static constexpr int kMinTrackWidth = 1200;
     static constexpr int kMinTrackHeight = 600;
-    static constexpr int TIMER_HEARTBEAT = 1;
-    static constexpr int kHeartbeatMs = 15000;
-    static constexpr int TIMER_VIDEO_CYCLE = 2;
-    static constexpr int TIMER_MEETING_CLOCK = 3;
-    static constexpr int TIMER_VOTE_COUNTDOWN = 4;
-    static constexpr int TIMER_ROLL_CALL = 5;
-    static constexpr int TIMER_PROCESS_SCAN = 6;
-    static constexpr int kProcessScanMs = 5000;
-    static constexpr int TIMER_PAGE_QUEUE = 7;
-    static constexpr int kPageQueueMs = 500;
     // Largest number of monitors kept.
     static constexpr int kMaxMonitors = 100;
 
@@ -188,17 +104,10 @@ public:
     static bool HasInvokeHandler(std::string_view name);
 
     // --- prize, kick-out, sync cycle and music (MeetingMainDlgCalls.cpp) ---
-    // Roll call and invitations: m_pCalls's.
+    // Roll call, invitations and the call windows: m_pCalls's.
     std::unique_ptr<CallsController> m_pCalls;
-    void ShowMakeCallDlg();
-    void ShowH323Dlg();
     void ToggleBackgroundMusic();
-    std::unique_ptr<CMakeCallDlg> m_pMakeCallDlg;
-    std::unique_ptr<CH323Dlg> m_pH323Dlg;
-    // The attendee's prize window while a draw is open; every window opened
-    // stays on screen (and owned here) until the meeting window goes.
-    CPrizeDlg* m_pPrizeDlg = nullptr;
-    std::vector<std::unique_ptr<CPrizeDlg>> m_PrizeWindows;
+    PrizeDraw m_Prize{m_Core, *this};
 
     // --- chairmanship, modes and the room lock (MeetingMainDlgChair.cpp) ---
     void HandOverChair(unsigned userID);
@@ -212,25 +121,17 @@ public:
     // The apply-chairman command's web call: the password's MD5 digest as
     // lower-case hex; the typed text is cleared once hashed.
     void RequestChairman(QString& password);
-    void OnChairmanChangeItem(AMFVariant& item);
-    void OnChairmanModeItem(AMFVariant& item);
-    void OnChairmanModeDeleted(AMFVariant& item);
-    void OnLockRoomItem(AMFVariant& item);
-    void OnLockRoomDeleted(AMFVariant& item);
     void CreateVoteController();
     void CreateCallsController();
-    // Media sharing, the recorded-meeting page and local recording: the
-    // media controller's.
+    // Local recording: the media controller's.
     void LocalRecord();
     void CreateMediaController();
-    void OnRightItem(AMFVariant& item);
 
-    // --- the top bar's chairman commands and appliers (MeetingMainDlgTopBar.cpp) ---
+    // --- the top bar's chairman commands and appliers (MeetingMainDlgTopBar.cpp);
+    // the user list loses the menu items of switched-off features
+    // (MeetingMainDlgUserList.cpp) ---
     void StartRollCall(int seconds);
     void ApplyTopBarFeatures();
-
-    // --- the user list (MeetingMainDlgUserList.cpp) ---
-    // Takes the user list's menu items of switched-off features away.
     void ApplyUserListFeatures();
 
     // --- handlers of the panels' signals ---
@@ -269,11 +170,8 @@ public:
     void ShowChatArea();
 
     void Layout();
-    // The state the layout's choice reads, and the window a text names.
+    // The state the layout's choice reads.
     MainLayoutState LayoutState() const;
-    QWidget* LayoutWindow(LayoutPanel panel) const;
-    // The text the last layout used (1-11), 0 before the first.
-    int LayoutText() const { return m_nLayoutText; }
     // The dialog's own background is the skin's "dialog.bk".
     QColor OnCtlColor(int colourType, const QColor& defaultColour) const;
     void OnEraseBkgnd(QPainter& painter);
@@ -298,21 +196,15 @@ public:
     VideoWatching m_Video{*this};
     // The bars' checks after the presence (MeetingMainDlgChair.cpp).
     void RefreshAfterPresence();
-    // The window the media client posts WM_VIDEO_WND_REFRESH to.
-    MediaWindowBridge* MediaWindow() const { return m_pMediaWindow; }
 
     // The heartbeat timer runs (for tests and diagnostics).
-    bool IsHeartbeatRunning() const { return IsTimerRunning(TIMER_HEARTBEAT); }
+    bool IsHeartbeatRunning() const { return IsTimerRunning(MeetingTimers::TIMER_HEARTBEAT); }
     int ServerValue() const { return m_Session.m_nServerValue.load(); }
 
-    // Owned child panels; null until initialisation.
-    std::unique_ptr<CTopDlg> m_pTopDlg;
-    std::unique_ptr<CBottomDlg> m_pBottomDlg;
-    std::unique_ptr<CVideoPanelDlg> m_pVideoPanelDlg;
-    std::unique_ptr<CExchangeAreaDlg> m_pExchangeAreaDlg;
-    // Before the data area, which shows its page and so must go first.
+    // The child panels, the splitter bars and their layout.
+    MeetingPanels m_Panels;
+    // File transfers and their page in the data area.
     std::unique_ptr<FileTransferController> m_pFileTransfer;
-    std::unique_ptr<CDataDlg> m_pDataDlg;
     // Sharing: the sharing page, the chooser, the region frame, the announcement.
     std::unique_ptr<ShareController> m_pShareController;
     // The questions page's window side (created with the data area).
@@ -321,8 +213,6 @@ public:
     std::unique_ptr<VoteController> m_pVote;
     // Media-file sharing, the recorded-meeting page and local recording.
     std::unique_ptr<MediaController> m_pMedia;
-    std::unique_ptr<CUserListDlg> m_pUserListDlg;
-    std::unique_ptr<CDocListDlg> m_pDocListDlg;
     // The whiteboard's and the shared web page's side of the window.
     std::unique_ptr<DataAreaController> m_pDataArea;
     std::unique_ptr<DocumentController> m_pDocuments;
@@ -331,16 +221,6 @@ public:
     // The full-screen video panel and the language switch.
     std::unique_ptr<DisplayController> m_pDisplay;
 
-    CSplitterBar* m_wndSplitDataText = nullptr;
-    CSplitterBar* m_wndSplitDataVideo = nullptr;
-    CSplitterBar* m_wndSplitUserDocData = nullptr;
-    CSplitterBar* m_wndSplitDocPanel = nullptr;
-    CSplitterBar* m_wndSplitUserDoc = nullptr;
-
-    CEvaLayout m_Layout;
-    CEva m_Eva;
-
-    int m_nChatAreaPlacement = 0;
     // The one door to the server: the calls and bus items the window sends.
     ServerDoor m_Door;
     // The media client's event sink, bound at initialisation.
@@ -404,9 +284,6 @@ private:
     // The chat area's send signal and the data area's question signal.
     void ConnectChatSignals();
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
-    // Enter and Escape go to the focused control alone, never to a dialog manager.
-    static bool IsDialogManagerKey(int key);
-    void GiveKeyToFocusedControl(const QKeyEvent& key);
     // The smallest size the window can take: 1200 x 600, or the screen without a caption.
     QSize MinimumTrackSize() const;
     void OnSysCommand(WPARAM command);
@@ -416,12 +293,7 @@ private:
     bool m_bTransferSignalsConnected = false;
     bool m_bLeaving = false;
     bool m_bWindowFilterInstalled = false;
-    // While a key is handed to the focused control: the copy and the control.
-    QEvent* m_pKeyForControl = nullptr;
-    QObject* m_pKeyControl = nullptr;
+    // Enter and Escape go to the focused control alone, never to a dialog manager.
+    FocusedKeyHandOver m_KeyHandOver;
     std::deque<std::function<void()>> m_deferred;
-    int m_nLayoutText = 0;
-    bool m_bLayoutFullScreen = false;
-    // video watching: the media client's main window (owned through Qt).
-    MediaWindowBridge* m_pMediaWindow = nullptr;
 };

@@ -1,8 +1,10 @@
 #include "CallsController.h"
 
 #include "AMFVariant.h"
+#include "CH323Dlg.h"
 #include "CIMInviteDlg.h"
 #include "CInviteDlg.h"
+#include "CMakeCallDlg.h"
 #include "CNamedDlg.h"
 #include "CNamedResultDlg.h"
 #include "CParticipant.h"
@@ -26,6 +28,19 @@ void CentreOn(QWidget& window, const QWidget* owner)
         window.move(owner->geometry().center() - window.rect().center());
 }
 
+template <class Window>
+void ShowCallWindow(std::unique_ptr<Window>& window, IMeetingCore& core, QWidget* owner)
+{
+    if (!window) {
+        window = std::make_unique<Window>(core, owner);
+        window->Create(owner, false);
+        CentreOn(*window, owner);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 } // namespace
 
 CallsController::CallsController(ServerDoor& door, Window window)
@@ -34,6 +49,18 @@ CallsController::CallsController(ServerDoor& door, Window window)
 }
 
 CallsController::~CallsController() = default;
+
+void CallsController::ShowMakeCallDlg()
+{
+    if (m_window.core)
+        ShowCallWindow(m_pMakeCallDlg, *m_window.core, m_window.owner);
+}
+
+void CallsController::ShowH323Dlg()
+{
+    if (m_window.core)
+        ShowCallWindow(m_pH323Dlg, *m_window.core, m_window.owner);
+}
 
 CNamedDlg* CallsController::Countdown() const
 {

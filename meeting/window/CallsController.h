@@ -1,9 +1,11 @@
 #pragma once
 // The window's side of the roll call and the invitations: the attendee's
 // countdown on the bus item "NamedMeetingUser" and its answer to the
-// chairman, the chairman's result list when the reply time is up, and the
-// top bar's invite command (the link to copy, or the messenger's contacts).
-// The window owns one and forwards the bus row, timer 5 and wiring row 1.
+// chairman, the chairman's result list when the reply time is up, the top
+// bar's invite command (the link to copy, or the messenger's contacts), and
+// the two gateway call windows (the dial pad and the H.323 call) with the
+// call states the server reports. The window owns one and forwards the bus
+// row, timer 5, the call invokes and wiring rows 1, 24 and 25.
 
 #include "CSignalReceiver.h"
 #include "RollCallResult.h"
@@ -19,6 +21,9 @@
 
 class AMFVariant;
 class CDialogBase;
+class CH323Dlg;
+class CMakeCallDlg;
+class IMeetingCore;
 class CNamedDlg;
 class CNamedResultDlg;
 class QWidget;
@@ -32,6 +37,8 @@ public:
     struct Window
     {
         QWidget* owner = nullptr;
+        // What the call windows reach of the meeting.
+        IMeetingCore* core = nullptr;
         std::function<uint32_t()> chairmanId;
         std::function<uint32_t()> localUserId;
         // Whether the local participant answers roll calls (in the live
@@ -58,6 +65,13 @@ public:
     void ShowRollCallResult(const std::vector<RollCallRow>& rows, int invitedUsers);
     // Wiring row 1.
     void Invite();
+    // Wiring rows 24 and 25: the call window, made on first use (modeless,
+    // centred on the owner), shown and brought to the top.
+    void ShowMakeCallDlg();
+    void ShowH323Dlg();
+    // Null until first shown.
+    CMakeCallDlg* MakeCallDlg() const { return m_pMakeCallDlg.get(); }
+    CH323Dlg* H323Dlg() const { return m_pH323Dlg.get(); }
 
     void SetDialogRunner(DialogRunner run) { m_runDialog = std::move(run); }
 
@@ -82,4 +96,6 @@ private:
     QPointer<CNamedResultDlg> m_pResult;
     QString m_strLastLink;
     int m_nLastLines = 0;
+    std::unique_ptr<CMakeCallDlg> m_pMakeCallDlg;
+    std::unique_ptr<CH323Dlg> m_pH323Dlg;
 };

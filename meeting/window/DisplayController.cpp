@@ -7,6 +7,7 @@
 #include "CMakeCallDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CallsController.h"
 #include "CRightsManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
@@ -36,7 +37,7 @@ DisplayController::DisplayController(CMeetingMainDlg& window)
 
 void DisplayController::ToggleFullScreen(bool full)
 {
-    CVideoPanelDlg* panel = m_window.m_pVideoPanelDlg.get();
+    CVideoPanelDlg* panel = m_window.m_Panels.m_pVideoPanelDlg.get();
     if (!panel || full == theApp.m_bFullScreen)
         return;
     if (!full) {
@@ -69,35 +70,35 @@ void DisplayController::ChangeLanguage(const QString& locale)
 {
     // A missing file loads as empty texts; every step still runs.
     LoadLanguage(locale);
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->ApplyLanguage();
-    if (m_window.m_pUserListDlg)
-        m_window.m_pUserListDlg->ApplyLanguage();
-    if (m_window.m_pDocListDlg)
-        m_window.m_pDocListDlg->ApplyLanguage();
-    if (m_window.m_pBottomDlg)
-        m_window.m_pBottomDlg->ApplyLanguage();
-    if (m_window.m_pDataDlg)
-        m_window.m_pDataDlg->ApplyLanguage();
-    if (m_window.m_pVideoPanelDlg)
-        m_window.m_pVideoPanelDlg->ApplyLanguage();
-    if (m_window.m_pExchangeAreaDlg)
-        m_window.m_pExchangeAreaDlg->ApplyLanguage();
-    if (m_window.m_pDataDlg) {
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->ApplyLanguage();
+    if (m_window.m_Panels.m_pUserListDlg)
+        m_window.m_Panels.m_pUserListDlg->ApplyLanguage();
+    if (m_window.m_Panels.m_pDocListDlg)
+        m_window.m_Panels.m_pDocListDlg->ApplyLanguage();
+    if (m_window.m_Panels.m_pBottomDlg)
+        m_window.m_Panels.m_pBottomDlg->ApplyLanguage();
+    if (m_window.m_Panels.m_pDataDlg)
+        m_window.m_Panels.m_pDataDlg->ApplyLanguage();
+    if (m_window.m_Panels.m_pVideoPanelDlg)
+        m_window.m_Panels.m_pVideoPanelDlg->ApplyLanguage();
+    if (m_window.m_Panels.m_pExchangeAreaDlg)
+        m_window.m_Panels.m_pExchangeAreaDlg->ApplyLanguage();
+    if (m_window.m_Panels.m_pDataDlg) {
         AMFVariant arguments = AMFVariant::MakeArray();
         arguments.PushToArray(AMFVariant(locale.toStdString()));
-        m_window.m_pDataDlg->CallWhiteboard("changeLanguage", arguments);
+        m_window.m_Panels.m_pDataDlg->CallWhiteboard("changeLanguage", arguments);
     }
     // Dialogs never opened read the new texts when they are made.
     m_window.m_Video.m_Devices.ApplyLanguage();
-    if (m_window.m_pMakeCallDlg)
-        m_window.m_pMakeCallDlg->ApplyLanguage();
+    if (CMakeCallDlg* pad = m_window.m_pCalls ? m_window.m_pCalls->MakeCallDlg() : nullptr)
+        pad->ApplyLanguage();
     CRightsManager::GetInstance()->RelabelAll();
     const unsigned liveUser = m_window.m_Session.m_nLiveUserID;
-    if (theApp.m_nProductType == 1 && liveUser != 0 && m_window.m_pVideoPanelDlg) {
-        if (CVideoDlg* video = m_window.m_pVideoPanelDlg->FindVideo(static_cast<int>(liveUser), 0))
+    if (theApp.m_nProductType == 1 && liveUser != 0 && m_window.m_Panels.m_pVideoPanelDlg) {
+        if (CVideoDlg* video = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(liveUser), 0))
             video->ApplyLanguage();
     }
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->SetLocale(locale);
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->SetLocale(locale);
 }

@@ -54,8 +54,8 @@ void FloorController::OnFloorChanged(uint32_t userId, int oldStatus, int newStat
     const std::string stream = CMeetingMainDlg::GetAudioStreamName(static_cast<int>(userId));
     CRtmpClient* client = theApp.GetRtmpClient();
     if (userId == m_window.m_Session.LocalUserID()) {
-        if (m_window.m_pTopDlg)
-            m_window.m_pTopDlg->SetSpeakState(newStatus);
+        if (m_window.m_Panels.m_pTopDlg)
+            m_window.m_Panels.m_pTopDlg->SetSpeakState(newStatus);
         if (oldStatus != 1 && newStatus == 1) {
             if (client)
                 client->PublishAudio(stream, 0);
@@ -73,46 +73,46 @@ void FloorController::OnFloorChanged(uint32_t userId, int oldStatus, int newStat
         if (client)
             client->StopAudio(static_cast<int>(userId), stream);
     }
-    if (m_window.m_pUserListDlg)
-        m_window.m_pUserListDlg->UpdateUser(userId, 0);
+    if (m_window.m_Panels.m_pUserListDlg)
+        m_window.m_Panels.m_pUserListDlg->UpdateUser(userId, 0);
 }
 
 void FloorController::OnSpeakerCountChanged(int count)
 {
-    if (m_window.m_pUserListDlg)
-        m_window.m_pUserListDlg->SetSpeakerCount(count);
+    if (m_window.m_Panels.m_pUserListDlg)
+        m_window.m_Panels.m_pUserListDlg->SetSpeakerCount(count);
 }
 
 void FloorController::OnControlChanged(uint32_t userId, int oldStatus, int newStatus)
 {
     m_window.m_Session.m_nControlHolderID = m_window.m_Session.m_RequestQueues.ControlHolder();
-    if (m_window.m_pUserListDlg)
-        m_window.m_pUserListDlg->UpdateUser(userId, 0);
+    if (m_window.m_Panels.m_pUserListDlg)
+        m_window.m_Panels.m_pUserListDlg->UpdateUser(userId, 0);
     if (userId != m_window.m_Session.LocalUserID())
         return;
-    if (m_window.m_pDocListDlg)
-        m_window.m_pDocListDlg->SetControlStatus(newStatus);
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->SetControlState(newStatus);
-    if (m_window.m_pDataDlg)
-        m_window.m_pDataDlg->OnControlStatusChanged(newStatus);
+    if (m_window.m_Panels.m_pDocListDlg)
+        m_window.m_Panels.m_pDocListDlg->SetControlStatus(newStatus);
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->SetControlState(newStatus);
+    if (m_window.m_Panels.m_pDataDlg)
+        m_window.m_Panels.m_pDataDlg->OnControlStatusChanged(newStatus);
     if (oldStatus == 1 && newStatus != 1) {
         // The shared page closes before the whiteboard hears of the lost right.
         if (m_window.m_Session.m_bSharingWeb) {
             m_window.m_Door.WithdrawWebPage(m_window.m_Session.LocalUserID());
-            if (m_window.m_pDataDlg)
-                m_window.m_pDataDlg->CloseSharedWebPage();
+            if (m_window.m_Panels.m_pDataDlg)
+                m_window.m_Panels.m_pDataDlg->CloseSharedWebPage();
             m_window.m_Session.m_bSharingWeb = false;
         }
-        if (m_window.m_pDataDlg)
-            m_window.m_pDataDlg->StopAppSharing();
+        if (m_window.m_Panels.m_pDataDlg)
+            m_window.m_Panels.m_pDataDlg->StopAppSharing();
     }
-    if (m_window.m_pDataDlg && theApp.m_bUseShareWeb && (oldStatus == 1) != (newStatus == 1))
-        m_window.m_pDataDlg->OfferWebPageToDriver(newStatus == 1);
-    if (m_window.m_pDataDlg) {
+    if (m_window.m_Panels.m_pDataDlg && theApp.m_bUseShareWeb && (oldStatus == 1) != (newStatus == 1))
+        m_window.m_Panels.m_pDataDlg->OfferWebPageToDriver(newStatus == 1);
+    if (m_window.m_Panels.m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = static_cast<uint32_t>(newStatus);
-        m_window.m_pDataDlg->CallWhiteboard("ControlStatusChange", arguments);
+        m_window.m_Panels.m_pDataDlg->CallWhiteboard("ControlStatusChange", arguments);
     }
     if (newStatus == 1 || m_window.m_Session.IsLocalChairman()) {
         AMFVariant parameters = AMFVariant::MakeObject();
@@ -125,12 +125,12 @@ void FloorController::OnControlChanged(uint32_t userId, int oldStatus, int newSt
 
 void FloorController::OnOperateChanged(uint32_t userId, int, int newStatus)
 {
-    if (m_window.m_pUserListDlg)
-        m_window.m_pUserListDlg->UpdateUser(userId, 0);
-    if (userId == m_window.m_Session.LocalUserID() && m_window.m_pDataDlg) {
+    if (m_window.m_Panels.m_pUserListDlg)
+        m_window.m_Panels.m_pUserListDlg->UpdateUser(userId, 0);
+    if (userId == m_window.m_Session.LocalUserID() && m_window.m_Panels.m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = static_cast<uint32_t>(newStatus);
-        m_window.m_pDataDlg->CallWhiteboard("OperateStatusChange", arguments);
+        m_window.m_Panels.m_pDataDlg->CallWhiteboard("OperateStatusChange", arguments);
     }
 }
 
@@ -199,13 +199,13 @@ void FloorController::RevokeControl()
 void FloorController::OnAppShareAnnounced(const AMFVariant& body)
 {
     m_window.m_Session.m_bAppShareActive = true;
-    if (m_window.m_pDataDlg)
-        m_window.m_pDataDlg->StartAppShareViewing(body);
+    if (m_window.m_Panels.m_pDataDlg)
+        m_window.m_Panels.m_pDataDlg->StartAppShareViewing(body);
 }
 
 void FloorController::OnAppShareWithdrawn()
 {
     m_window.m_Session.m_bAppShareActive = false;
-    if (m_window.m_pDataDlg)
-        m_window.m_pDataDlg->StopAppShareViewing();
+    if (m_window.m_Panels.m_pDataDlg)
+        m_window.m_Panels.m_pDataDlg->StopAppShareViewing();
 }

@@ -52,13 +52,13 @@ void LiveMeetingController::StartLiveMeeting(int barState)
 
 void LiveMeetingController::ShowLiveState(int state)
 {
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->SetLiveState(state);
-    if (m_window.m_pBottomDlg)
-        m_window.m_pBottomDlg->SetLiveState(state);
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->SetLiveState(state);
+    if (m_window.m_Panels.m_pBottomDlg)
+        m_window.m_Panels.m_pBottomDlg->SetLiveState(state);
     const unsigned liveUser = m_window.m_Session.m_nLiveUserID;
-    if (liveUser != 0 && m_window.m_pVideoPanelDlg)
-        m_window.m_pVideoPanelDlg->SetVideoLiveMain(static_cast<int>(liveUser), 0, state);
+    if (liveUser != 0 && m_window.m_Panels.m_pVideoPanelDlg)
+        m_window.m_Panels.m_pVideoPanelDlg->SetVideoLiveMain(static_cast<int>(liveUser), 0, state);
 }
 
 void LiveMeetingController::ServerRecord()
@@ -69,20 +69,20 @@ void LiveMeetingController::ServerRecord()
     if (!session.IsLocalChairman())
         return;
     if (session.m_nRecordingState == 0) {
-        if (!m_window.m_pDocListDlg)
+        if (!m_window.m_Panels.m_pDocListDlg)
             return;
         session.m_nRecordingState = 1;
-        if (m_window.m_pTopDlg)
-            m_window.m_pTopDlg->SetServerRecordState(1);
+        if (m_window.m_Panels.m_pTopDlg)
+            m_window.m_Panels.m_pTopDlg->SetServerRecordState(1);
         m_window.m_Door.AnnounceServerRecording(true);
-        m_window.m_Door.StartServerRecording(m_window.m_pDataDlg ? m_window.m_pDataDlg->GetWhiteboardPage() : AMFVariant());
+        m_window.m_Door.StartServerRecording(m_window.m_Panels.m_pDataDlg ? m_window.m_Panels.m_pDataDlg->GetWhiteboardPage() : AMFVariant());
         return;
     }
     if (MessageBox(&m_window, g_Alert_EndRecord, g_MRC_alert_title, MB_YESNO) != IDYES)
         return;
     session.m_nRecordingState = 0;
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->SetServerRecordState(0);
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->SetServerRecordState(0);
     m_window.m_Door.AnnounceServerRecording(false);
     m_window.m_Door.StopServerRecording();
 }
@@ -91,8 +91,8 @@ void LiveMeetingController::EndOnLeave()
 {
     MeetingSession& session = m_window.m_Session;
     session.m_nRecordingState = 0;
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->SetServerRecordState(0);
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->SetServerRecordState(0);
     m_window.m_Door.AnnounceServerRecording(false);
     m_window.m_Door.StopServerRecording();
     ReportTime(1);
@@ -106,9 +106,9 @@ void LiveMeetingController::OnFollowLayoutCommand(const std::string& name, bool 
     MeetingSession& session = m_window.m_Session;
     // Only the chairman leads; anybody else's check mark goes back to what holds.
     if (!session.IsLocalChairman()) {
-        if (m_window.m_pTopDlg) {
-            m_window.m_pTopDlg->SetFollowLayoutCheck(session.m_bFollowLayout);
-            m_window.m_pTopDlg->SetFollowVideoCheck(session.m_bFollowVideo);
+        if (m_window.m_Panels.m_pTopDlg) {
+            m_window.m_Panels.m_pTopDlg->SetFollowLayoutCheck(session.m_bFollowLayout);
+            m_window.m_Panels.m_pTopDlg->SetFollowVideoCheck(session.m_bFollowVideo);
         }
         return;
     }
@@ -127,10 +127,10 @@ void LiveMeetingController::OnFollowLayout(bool on)
         return;
     MeetingSession& session = m_window.m_Session;
     session.m_bFollowLayout = on;
-    if (!m_window.m_pTopDlg)
+    if (!m_window.m_Panels.m_pTopDlg)
         return;
-    m_window.m_pTopDlg->EnableLayoutButton(on ? session.IsLocalChairman() : true);
-    m_window.m_pTopDlg->SetFollowLayoutCheck(on);
+    m_window.m_Panels.m_pTopDlg->EnableLayoutButton(on ? session.IsLocalChairman() : true);
+    m_window.m_Panels.m_pTopDlg->SetFollowLayoutCheck(on);
 }
 
 void LiveMeetingController::OnFollowVideo(bool on)
@@ -138,8 +138,8 @@ void LiveMeetingController::OnFollowVideo(bool on)
     if (theApp.m_nProductType != 1)
         return;
     SetFollowVideo(on);
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->SetFollowVideoCheck(m_window.m_Session.m_bFollowVideo);
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->SetFollowVideoCheck(m_window.m_Session.m_bFollowVideo);
 }
 
 void LiveMeetingController::SetFollowVideo(bool on)
@@ -148,14 +148,14 @@ void LiveMeetingController::SetFollowVideo(bool on)
     session.m_bFollowVideo = on;
     if (on) {
         m_window.m_Video.StopSendingOwnCameras();
-        if (m_window.m_pBottomDlg)
-            m_window.m_pBottomDlg->SetStatusText(g_BOTTOMDLG_static_SetVideoFollowChairman);
+        if (m_window.m_Panels.m_pBottomDlg)
+            m_window.m_Panels.m_pBottomDlg->SetStatusText(g_BOTTOMDLG_static_SetVideoFollowChairman);
         session.m_SyncWatchList.clear();
         m_window.m_Video.StopWatchingAll();
         return;
     }
-    if (m_window.m_pBottomDlg)
-        m_window.m_pBottomDlg->SetStatusText(g_BOTTOMDLG_static_CancelVideoFollowChairman);
+    if (m_window.m_Panels.m_pBottomDlg)
+        m_window.m_Panels.m_pBottomDlg->SetStatusText(g_BOTTOMDLG_static_CancelVideoFollowChairman);
     // Nothing restarts: the marks go, the entries stay.
     m_window.m_Video.ClearSyncWatchMarks();
 }

@@ -223,7 +223,7 @@ bool MediaClientSink::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 void MediaClientSink::OnStreamStatusMsg(const std::string& code, int userId)
 {
-    if (!m_window.m_pExchangeAreaDlg)
+    if (!m_window.m_Panels.m_pExchangeAreaDlg)
         return;
     const StreamStatusNotice notice = StreamStatusNotice::For(code, FindStreamParticipant(userId));
     if (notice.setOrientation) {
@@ -232,27 +232,27 @@ void MediaClientSink::OnStreamStatusMsg(const std::string& code, int userId)
     }
     // A status without a notice would only add an empty chat line.
     if (!notice.text.isEmpty())
-        m_window.m_pExchangeAreaDlg->ShowNotice(notice.name, notice.text);
+        m_window.m_Panels.m_pExchangeAreaDlg->ShowNotice(notice.name, notice.text);
 }
 
 void MediaClientSink::OnAudioLevelMsg(int level)
 {
-    if (m_window.m_pBottomDlg)
-        m_window.m_pBottomDlg->SetMicLevel(level);
+    if (m_window.m_Panels.m_pBottomDlg)
+        m_window.m_Panels.m_pBottomDlg->SetMicLevel(level);
 }
 
 void MediaClientSink::OnMediaDurationMsg(int64_t length)
 {
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->SetMediaDuration(length);
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->SetMediaDuration(length);
     if (m_window.m_pMedia)
         m_window.m_pMedia->SetMediaDuration(length);
 }
 
 void MediaClientSink::OnMediaPositionMsg(int64_t position)
 {
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->SetMediaPosition(position);
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->SetMediaPosition(position);
     if (m_window.m_pMedia)
         m_window.m_pMedia->SetMediaPosition(position);
 }
@@ -306,6 +306,6 @@ std::optional<StreamParticipant> MediaClientSink::FindStreamParticipant(int user
 
 void MediaClientSink::HandleInitAck()
 {
-    if (m_window.m_pBottomDlg)
-        m_window.m_pBottomDlg->SyncVolume();
+    if (m_window.m_Panels.m_pBottomDlg)
+        m_window.m_Panels.m_pBottomDlg->SyncVolume();
 }

@@ -2,6 +2,7 @@
 
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CallsController.h"
 #include "CTransferInfo.h"
 #include "ServerDoor.h"
 
@@ -179,12 +180,14 @@ void MeetingCoreAdapter::RequestChairman(QString& password)
 
 void MeetingCoreAdapter::ShowMakeCallDlg()
 {
-    m_window.ShowMakeCallDlg();
+    if (m_window.m_pCalls)
+        m_window.m_pCalls->ShowMakeCallDlg();
 }
 
 void MeetingCoreAdapter::ShowH323Dlg()
 {
-    m_window.ShowH323Dlg();
+    if (m_window.m_pCalls)
+        m_window.m_pCalls->ShowH323Dlg();
 }
 
 void MeetingCoreAdapter::MakePhoneCall(const std::string& number, const std::string& nickname)

@@ -159,10 +159,10 @@ void MeetingJoin::OnGetMeetingPropReply(const AMFVariant& result)
         theApp.m_bSyncVideoAuto = m_dlg.m_Session.m_bSyncVideoAuto;
     }
     const JoinProperties& join = m_dlg.m_Session.m_Join;
-    if (m_dlg.m_pDataDlg)
-        m_dlg.m_pDataDlg->SetMeetingInfo(join.m_strMeetingInfo, join.m_strSpeakerInfo, join.m_strScheduleInfo, join.m_strMeetingName);
-    if (m_dlg.m_pBottomDlg)
-        m_dlg.m_pBottomDlg->SetMeetingName(QString::fromStdString(join.m_strMeetingName));
+    if (m_dlg.m_Panels.m_pDataDlg)
+        m_dlg.m_Panels.m_pDataDlg->SetMeetingInfo(join.m_strMeetingInfo, join.m_strSpeakerInfo, join.m_strScheduleInfo, join.m_strMeetingName);
+    if (m_dlg.m_Panels.m_pBottomDlg)
+        m_dlg.m_Panels.m_pBottomDlg->SetMeetingName(QString::fromStdString(join.m_strMeetingName));
     m_dlg.m_Session.m_bMeetingPropReceived = true;
     ApplyFeatureString();
     theApp.CallWebService(0, "System", "GetAppInfo", AMFVariant(MeetingNumber(m_dlg.m_Session.m_Join.m_strMeetingID)));
@@ -192,12 +192,12 @@ void MeetingJoin::ApplyFeatureString()
         rights->RemoveQuestionRights();
     // The appliers of the panels that exist so far, in their order.
     m_dlg.ApplyUserListFeatures();
-    if (m_dlg.m_pBottomDlg)
-        m_dlg.m_pBottomDlg->RecalcLayout();
+    if (m_dlg.m_Panels.m_pBottomDlg)
+        m_dlg.m_Panels.m_pBottomDlg->RecalcLayout();
     m_dlg.ApplyTopBarFeatures();
     // The recorded meetings' tab, for product type 1.
-    if (m_dlg.m_pDataDlg)
-        m_dlg.m_pDataDlg->AddVodTab();
+    if (m_dlg.m_Panels.m_pDataDlg)
+        m_dlg.m_Panels.m_pDataDlg->AddVodTab();
     m_dlg.Layout();
 }
 
@@ -257,8 +257,8 @@ void MeetingJoin::ConnectToMediaServer(const AMFVariant& serverList)
     if (const std::string session = CWebServiceClient::GetInstance()->SessionToken(); !session.empty())
         connectInfo["session"] = session;
     client->Connect(AMFVariant(), connectInfo);
-    if (m_dlg.m_pBottomDlg)
-        m_dlg.m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginInfo);
+    if (m_dlg.m_Panels.m_pBottomDlg)
+        m_dlg.m_Panels.m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginInfo);
 }
 
 void MeetingJoin::HandleConnectStatus(const AMFVariant& status, const std::string& serverAddress)
@@ -270,7 +270,7 @@ void MeetingJoin::HandleConnectStatus(const AMFVariant& status, const std::strin
     switch (decision.action) {
     case Action::Connected:
         qCInfo(lcMeetingJoin) << "connected to" << QString::fromStdString(serverAddress);
-        m_dlg.SetTimer(m_dlg.TIMER_HEARTBEAT, m_dlg.kHeartbeatMs);
+        m_dlg.SetTimer(MeetingTimers::TIMER_HEARTBEAT, MeetingTimers::kHeartbeatMs);
         RequestDocumentList();
         if (!decision.notice.isEmpty())
             m_dlg.ShowLocalNotice(decision.notice);
@@ -351,16 +351,16 @@ void MeetingJoin::OnGetMeetingPropReplyRow(const AMFVariant& result)
 
 void MeetingJoin::OnGetMeetingQANewReply(const AMFVariant& result)
 {
-    if (m_dlg.m_pDataDlg)
-        m_dlg.m_pDataDlg->SetQuestionList(result);
+    if (m_dlg.m_Panels.m_pDataDlg)
+        m_dlg.m_Panels.m_pDataDlg->SetQuestionList(result);
 }
 
 void MeetingJoin::OnSaveQAReply(const AMFVariant& result)
 {
     const AMFVariant& record = result[0u];
     if (record["question_id"].AsInt() != 0) {
-        if (m_dlg.m_pDataDlg)
-            m_dlg.m_pDataDlg->AddAnswer(result[1u], record);
+        if (m_dlg.m_Panels.m_pDataDlg)
+            m_dlg.m_Panels.m_pDataDlg->AddAnswer(result[1u], record);
         m_dlg.m_Door.RelayNewAnswer(result);
         return;
     }
@@ -369,8 +369,8 @@ void MeetingJoin::OnSaveQAReply(const AMFVariant& result)
         m_dlg.m_Door.SendQuestionTo(kEverybodyAndMe, record);
         return;
     }
-    if (m_dlg.m_pDataDlg)
-        m_dlg.m_pDataDlg->AddQuestion(record);
+    if (m_dlg.m_Panels.m_pDataDlg)
+        m_dlg.m_Panels.m_pDataDlg->AddQuestion(record);
     const uint32_t local = m_dlg.m_Session.LocalUserID();
     if (m_dlg.m_Session.m_nChairmanID != m_dlg.m_Session.m_nControlHolderID) {
         if (m_dlg.m_Session.m_nChairmanID != 0 && m_dlg.m_Session.m_nChairmanID != local)
@@ -384,21 +384,21 @@ void MeetingJoin::OnSaveQAReply(const AMFVariant& result)
 
 void MeetingJoin::OnGetFileListReply(const AMFVariant& result)
 {
-    if (!m_dlg.m_pDataDlg || !result.IsArray())
+    if (!m_dlg.m_Panels.m_pDataDlg || !result.IsArray())
         return;
     for (size_t i = 0; i < result.MapSize(); ++i)
-        m_dlg.m_pDataDlg->AddFileToList(result[static_cast<unsigned>(i)]);
+        m_dlg.m_Panels.m_pDataDlg->AddFileToList(result[static_cast<unsigned>(i)]);
 }
 
 void MeetingJoin::OnGetMeetingDocListReply(const AMFVariant& result)
 {
-    if (!m_dlg.m_pDocListDlg)
+    if (!m_dlg.m_Panels.m_pDocListDlg)
         return;
-    m_dlg.m_pDocListDlg->NewWhiteboardPage();
+    m_dlg.m_Panels.m_pDocListDlg->NewWhiteboardPage();
     if (!result.IsArray())
         return;
     for (size_t i = 0; i < result.MapSize(); ++i)
-        m_dlg.m_pDocListDlg->AddDocument(result[static_cast<unsigned>(i)]);
+        m_dlg.m_Panels.m_pDocListDlg->AddDocument(result[static_cast<unsigned>(i)]);
 }
 
 void MeetingJoin::OnGetFileListFailed()
@@ -442,8 +442,8 @@ void MeetingJoin::OnAddVoteFailed()
 
 void MeetingJoin::OnGetVoteGridObjReply(const AMFVariant& result)
 {
-    if (m_dlg.m_pDataDlg)
-        m_dlg.m_pDataDlg->SetVoteGrid(result);
+    if (m_dlg.m_Panels.m_pDataDlg)
+        m_dlg.m_Panels.m_pDataDlg->SetVoteGrid(result);
 }
 
 void MeetingJoin::OnGetVoteGridFailed()
@@ -453,8 +453,8 @@ void MeetingJoin::OnGetVoteGridFailed()
 
 void MeetingJoin::OnGetVoteReply(const AMFVariant& result)
 {
-    if (m_dlg.m_pDataDlg)
-        m_dlg.m_pDataDlg->ShowVote(result);
+    if (m_dlg.m_Panels.m_pDataDlg)
+        m_dlg.m_Panels.m_pDataDlg->ShowVote(result);
 }
 
 void MeetingJoin::OnVoteFailed()
@@ -485,8 +485,8 @@ void MeetingJoin::OnGetAppInfoReply(const AMFVariant& result)
 
 void MeetingJoin::OnGetMeetingRecordReply(const AMFVariant& result)
 {
-    if (m_dlg.m_pDataDlg)
-        m_dlg.m_pDataDlg->SetMeetingRecords(result);
+    if (m_dlg.m_Panels.m_pDataDlg)
+        m_dlg.m_Panels.m_pDataDlg->SetMeetingRecords(result);
 }
 
 void MeetingJoin::OnMeetingRecordFailed()

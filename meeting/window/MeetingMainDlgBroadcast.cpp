@@ -45,11 +45,11 @@ void InvokeEffects::OnSystemBroadCastItem(D& window, AMFVariant& item)
 
 void InvokeEffects::ShowSystemBroadcast(D& window, const std::string& text, unsigned senderID)
 {
-    if (!window.m_pExchangeAreaDlg)
+    if (!window.m_Panels.m_pExchangeAreaDlg)
         return;
     // A public line under the administrator's name, in the broadcast's own
     // format (red), as every other chat line is shown.
-    window.m_pExchangeAreaDlg->OnChatMessage(SystemBroadcastRecord(text, senderID, g_Cast_label_Admin.toStdString()));
+    window.m_Panels.m_pExchangeAreaDlg->OnChatMessage(SystemBroadcastRecord(text, senderID, g_Cast_label_Admin.toStdString()));
 }
 
 void InvokeEffects::OnFeedBack(D& window, AMFVariant& invoke)
@@ -58,36 +58,36 @@ void InvokeEffects::OnFeedBack(D& window, AMFVariant& invoke)
     const std::string text = InvokeParameter(invoke, 2).AsString();
     if (CParticipant* participant = CParticipantManager::GetInstance()->FindUser(sender))
         participant->SetFeedBack(QStringLiteral("(") + QString::fromStdString(text) + QStringLiteral(")"));
-    if (window.m_pUserListDlg)
-        window.m_pUserListDlg->UpdateUser(sender, 0);
+    if (window.m_Panels.m_pUserListDlg)
+        window.m_Panels.m_pUserListDlg->UpdateUser(sender, 0);
 }
 
 // --- questions and answers: dropped before the data area exists ---
 
 void InvokeEffects::OnGetQuestInfo(D& window, AMFVariant& invoke)
 {
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->AddReceivedQuestion(InvokeParameter(invoke, 2));
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->AddReceivedQuestion(InvokeParameter(invoke, 2));
 }
 
 void InvokeEffects::OnAnswerNewQuestion(D& window, AMFVariant& invoke)
 {
-    if (!window.m_pDataDlg)
+    if (!window.m_Panels.m_pDataDlg)
         return;
     const AMFVariant& pair = InvokeParameter(invoke, 2);
-    window.m_pDataDlg->AddAnswer(pair[1u], pair[0u]);
+    window.m_Panels.m_pDataDlg->AddAnswer(pair[1u], pair[0u]);
 }
 
 void InvokeEffects::OnVoiceResponse(D& window, AMFVariant& invoke)
 {
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->OnVoiceResponse(InvokeParameter(invoke, 2));
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->OnVoiceResponse(InvokeParameter(invoke, 2));
 }
 
 void InvokeEffects::OnAssignUser(D& window, AMFVariant& invoke)
 {
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->OnAssignUser(InvokeParameter(invoke, 2));
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->OnAssignUser(InvokeParameter(invoke, 2));
 }
 
 void InvokeEffects::OnAssignUserItem(D& window, AMFVariant& item)
@@ -100,22 +100,22 @@ void InvokeEffects::OnAssignUserItem(D& window, AMFVariant& item)
         if (!window.m_Session.IsInvokeSenderAllowed(*FindInvokeSenderRow("ClientFunc_AssignUser"), judged))
             return;
     }
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->OnAssignUser(item["body"]);
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->OnAssignUser(item["body"]);
 }
 
 void InvokeEffects::OnPublishProblem(D& window, AMFVariant& invoke)
 {
-    if (!window.m_pDataDlg)
+    if (!window.m_Panels.m_pDataDlg)
         return;
     const AMFVariant& record = InvokeParameter(invoke, 2);
-    window.m_pDataDlg->SetQuestionPublished(std::atoi(record["id"].AsString().c_str()), record["m_isPublished"].AsBool());
+    window.m_Panels.m_pDataDlg->SetQuestionPublished(std::atoi(record["id"].AsString().c_str()), record["m_isPublished"].AsBool());
 }
 
 void InvokeEffects::OnClearQA(D& window, AMFVariant& invoke)
 {
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->ClearQA(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->ClearQA(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
 }
 
 // --- the small relayed calls ---
@@ -128,17 +128,17 @@ void InvokeEffects::OnMoveCamera(D&, AMFVariant& invoke)
 
 void InvokeEffects::OnLaserPenInfo(D& window, AMFVariant& invoke)
 {
-    if (!window.m_pDataDlg)
+    if (!window.m_Panels.m_pDataDlg)
         return;
     AMFVariant arguments = AMFVariant::MakeArray();
     arguments.PushToArray(InvokeParameter(invoke, 2));
-    window.m_pDataDlg->CallWhiteboard("OnLaserPenInfo", arguments);
+    window.m_Panels.m_pDataDlg->CallWhiteboard("OnLaserPenInfo", arguments);
 }
 
 void InvokeEffects::OnDeleteVoteInfo(D& window, AMFVariant& invoke)
 {
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->OnVoteDeleted(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->OnVoteDeleted(static_cast<int>(InvokeParameter(invoke, 2).AsUInt()));
 }
 
 void InvokeEffects::OnRemoteControl(D&, AMFVariant& invoke)
@@ -151,8 +151,8 @@ void InvokeEffects::OnRemoteControl(D&, AMFVariant& invoke)
 
 void InvokeEffects::OnSetFlashFilePlayState(D& window, AMFVariant& invoke)
 {
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->CallWhiteboard("OnNotifyMediaChange",
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->CallWhiteboard("OnNotifyMediaChange",
                                    MediaChangeArguments(InvokeParameter(invoke, 1), InvokeParameter(invoke, 2),
                                                         InvokeParameter(invoke, 3), InvokeParameter(invoke, 4)));
 }
@@ -160,8 +160,8 @@ void InvokeEffects::OnSetFlashFilePlayState(D& window, AMFVariant& invoke)
 void InvokeEffects::OnFlashFilePlayStateItem(D& window, AMFVariant& item)
 {
     const AMFVariant& body = item["body"];
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->CallWhiteboard("OnNotifyMediaChange", MediaChangeArguments(item["associatedUserID"], body["type"],
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->CallWhiteboard("OnNotifyMediaChange", MediaChangeArguments(item["associatedUserID"], body["type"],
                                                                                body["pos"], body["justUserIn"]));
 }
 
@@ -186,5 +186,5 @@ void InvokeEffects::OnOtherVote(D&, AMFVariant& invoke)
 
 uint32_t CMeetingMainDlg::ShareHostID() const
 {
-    return m_pDataDlg ? m_pDataDlg->GetAppShareHostId() : 0;
+    return m_Panels.m_pDataDlg ? m_Panels.m_pDataDlg->GetAppShareHostId() : 0;
 }

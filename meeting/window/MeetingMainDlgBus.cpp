@@ -38,63 +38,63 @@ struct BusItemEffects
         AMFVariant arguments;
         arguments[0u] = item["body"]["ZoomType"];
         arguments[1u] = item["body"]["ZoomValue"];
-        if (window.m_pDataDlg)
-            window.m_pDataDlg->CallWhiteboard("OnZoomInfo", arguments);
+        if (window.m_Panels.m_pDataDlg)
+            window.m_Panels.m_pDataDlg->CallWhiteboard("OnZoomInfo", arguments);
     }
 
     static void OnLayoutModeItem(D& window, AMFVariant& item)
     {
         window.m_Session.m_nLayoutMode = item["body"].AsInt();
-        if (window.m_pTopDlg && window.m_Session.m_nLayoutMode != 3 && window.m_Session.m_nLayoutMode != 4)
-            window.m_pTopDlg->SetLayoutModeCheck(window.m_Session.m_nLayoutMode);
+        if (window.m_Panels.m_pTopDlg && window.m_Session.m_nLayoutMode != 3 && window.m_Session.m_nLayoutMode != 4)
+            window.m_Panels.m_pTopDlg->SetLayoutModeCheck(window.m_Session.m_nLayoutMode);
         window.Layout();
     }
 
     static void OnShowPageItem(D& window, AMFVariant& item)
     {
-        if (!window.m_pDocListDlg)
+        if (!window.m_Panels.m_pDocListDlg)
             return;
         const int file = std::atoi(item["body"]["m_FileID"].AsString().c_str());
         const int page = std::atoi(item["body"]["m_curPageNum"].AsString().c_str());
-        window.m_pDocListDlg->ShowPage(file, page, false);
+        window.m_Panels.m_pDocListDlg->ShowPage(file, page, false);
     }
 
     static void OnAutoSendItem(D& window, AMFVariant& item)
     {
         window.m_Session.m_bAutoSendQuestion = item["body"].AsBool();
-        if (window.m_pTopDlg)
-            window.m_pTopDlg->SetAutoSendQuestionsCheck(window.m_Session.m_bAutoSendQuestion);
+        if (window.m_Panels.m_pTopDlg)
+            window.m_Panels.m_pTopDlg->SetAutoSendQuestionsCheck(window.m_Session.m_bAutoSendQuestion);
     }
 
     static void OnShowUserListItem(D& window, AMFVariant&)
     {
         window.m_Door.RequestWebUserList();
         window.m_Session.m_bShowUserList = true;
-        if (window.m_pTopDlg)
-            window.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
+        if (window.m_Panels.m_pTopDlg)
+            window.m_Panels.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
         window.Layout();
     }
 
     static void OnShowUserListDeleted(D& window, AMFVariant&)
     {
         window.m_Session.m_bShowUserList = false;
-        if (window.m_pTopDlg)
-            window.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
+        if (window.m_Panels.m_pTopDlg)
+            window.m_Panels.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
         window.Layout();
     }
 
     static void OnShowPeopleCountItem(D& window, AMFVariant&)
     {
         window.m_Session.m_bShowPeopleCount = true;
-        if (window.m_pTopDlg)
-            window.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
+        if (window.m_Panels.m_pTopDlg)
+            window.m_Panels.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
     }
 
     static void OnShowPeopleCountDeleted(D& window, AMFVariant&)
     {
         window.m_Session.m_bShowPeopleCount = false;
-        if (window.m_pTopDlg)
-            window.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
+        if (window.m_Panels.m_pTopDlg)
+            window.m_Panels.m_pTopDlg->SetWebUserDisplayChecks(window.m_Session.m_bShowUserList, window.m_Session.m_bShowPeopleCount);
     }
 
     static void OnStartLiveMeetingItem(D& window, AMFVariant& item)
@@ -107,10 +107,10 @@ struct BusItemEffects
     static void OnStartLiveMeetingDeleted(D& window, AMFVariant&)
     {
         window.m_Session.m_nLiveMeetingState = 0;
-        if (window.m_pTopDlg)
-            window.m_pTopDlg->SetLiveState(0);
-        if (window.m_pBottomDlg)
-            window.m_pBottomDlg->SetLiveState(0);
+        if (window.m_Panels.m_pTopDlg)
+            window.m_Panels.m_pTopDlg->SetLiveState(0);
+        if (window.m_Panels.m_pBottomDlg)
+            window.m_Panels.m_pBottomDlg->SetLiveState(0);
         // Shown after the hand-over: the client's thread keeps delivering.
         window.Defer([&window] { MessageBox(&window, g_Allert_MeetingEnd, QString(), MB_OK); });
     }
@@ -118,15 +118,15 @@ struct BusItemEffects
     static void OnStartRecordingItem(D& window, AMFVariant& item)
     {
         window.m_Session.m_nRecordingState = static_cast<int>(item["body"].AsUInt());
-        if (window.m_pTopDlg)
-            window.m_pTopDlg->SetServerRecordState(window.m_Session.m_nRecordingState);
+        if (window.m_Panels.m_pTopDlg)
+            window.m_Panels.m_pTopDlg->SetServerRecordState(window.m_Session.m_nRecordingState);
     }
 
     static void OnStartRecordingDeleted(D& window, AMFVariant&)
     {
         window.m_Session.m_nRecordingState = 0;
-        if (window.m_pTopDlg)
-            window.m_pTopDlg->SetServerRecordState(0);
+        if (window.m_Panels.m_pTopDlg)
+            window.m_Panels.m_pTopDlg->SetServerRecordState(0);
     }
 
     static void OnGotoStepItem(D& window, AMFVariant& item)
@@ -137,8 +137,8 @@ struct BusItemEffects
         step["idx"] = item["body"]["idx"];
         AMFVariant arguments;
         arguments[0u] = step;
-        if (window.m_pDataDlg)
-            window.m_pDataDlg->CallWhiteboard("gotoStep", arguments);
+        if (window.m_Panels.m_pDataDlg)
+            window.m_Panels.m_pDataDlg->CallWhiteboard("gotoStep", arguments);
     }
 
     static void OnPlayBkMusicItem(D& window, AMFVariant& item)
@@ -157,32 +157,32 @@ struct BusItemEffects
         // his to drive; the server's word makes him its sharer.
         if (sender != 0 && sender == window.m_Session.LocalUserID() && !window.m_Session.m_bReplayingBus) {
             window.m_Session.m_bSharingWeb = true;
-            if (window.m_pDataDlg)
-                window.m_pDataDlg->MarkOwnWebPage(sender);
+            if (window.m_Panels.m_pDataDlg)
+                window.m_Panels.m_pDataDlg->MarkOwnWebPage(sender);
             return;
         }
         const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(sender);
         const int control = participant ? participant->GetControlStatus() : 0;
-        if (window.m_pDataDlg && DataAreaController::MayShareWebPage(window.m_Session.m_bReplayingBus, sender, window.m_Session.m_nChairmanID, control))
-            window.m_pDataDlg->ShowSharedWebPage(QString::fromStdString(item["body"].AsString()), sender);
+        if (window.m_Panels.m_pDataDlg && DataAreaController::MayShareWebPage(window.m_Session.m_bReplayingBus, sender, window.m_Session.m_nChairmanID, control))
+            window.m_Panels.m_pDataDlg->ShowSharedWebPage(QString::fromStdString(item["body"].AsString()), sender);
     }
 
     static void OnShareIEDeleted(D& window, AMFVariant&)
     {
-        if (window.m_pDataDlg)
-            window.m_pDataDlg->CloseSharedWebPage();
+        if (window.m_Panels.m_pDataDlg)
+            window.m_Panels.m_pDataDlg->CloseSharedWebPage();
     }
 
     static void OnDataCurSelItem(D& window, AMFVariant& item)
     {
-        if (window.m_pDataDlg)
-            window.m_pDataDlg->FollowTabSelection(item["body"].AsInt());
+        if (window.m_Panels.m_pDataDlg)
+            window.m_Panels.m_pDataDlg->FollowTabSelection(item["body"].AsInt());
     }
 
     static void OnDataCurSelDeleted(D& window, AMFVariant&)
     {
-        if (window.m_pDataDlg)
-            window.m_pDataDlg->ReshowCurrentTab();
+        if (window.m_Panels.m_pDataDlg)
+            window.m_Panels.m_pDataDlg->ReshowCurrentTab();
     }
 
     static void OnBeginBallotItem(D& window, AMFVariant& item)
@@ -207,6 +207,43 @@ struct BusItemEffects
     {
         window.m_pMedia->OnPlayerItem(0);
     }
+
+    // --- the chair, its mode, the room lock and the rights ---
+
+    static void OnChairmanChangeItem(D& window, AMFVariant& item)
+    {
+        if (theApp.m_nProductType == 1 && window.m_Session.m_bReplayingBus && window.m_Session.m_nAddressRole == 1) {
+            // A live meeting has its chairman already: say so once the replay's hand-over returns, then end.
+            window.m_Session.m_nAddressRole = 0;
+            window.Defer([&window] {
+                MessageBox(&window, g_TOOLTIP_LoginTipInfo, g_Caption_MeetingDlg_Prompt, MB_OK);
+                window.EndMeeting(MeetingEnd::Left);
+            });
+            return;
+        }
+        window.AddUserFromBus(item["body"]);
+        window.m_Session.OnChairmanChange(item["associatedUserID"].AsUInt());
+    }
+
+    static void OnChairmanModeItem(D& window, AMFVariant&)
+    {
+        if (!window.m_Session.IsLocalChairman() && window.m_Session.m_bVideoCycle)
+            window.m_Video.m_Cycle.StopVideoCycle();
+        window.SetChairmanMode(1);
+    }
+
+    static void OnChairmanModeDeleted(D& window, AMFVariant&) { window.SetChairmanMode(0); }
+
+    static void OnLockRoomItem(D& window, AMFVariant&) { window.SetLockRoom(true); }
+
+    static void OnLockRoomDeleted(D& window, AMFVariant&) { window.SetLockRoom(false); }
+
+    static void OnRightItem(D& window, AMFVariant& item)
+    {
+        const std::string key = item["name"].AsString();
+        CRightsManager::GetInstance()->UpdateRight(key, item["body"]);
+        window.m_Rights.OnRightChanged(key);
+    }
 };
 
 namespace {
@@ -214,15 +251,8 @@ namespace {
 using Effect = void (*)(D& window, AMFVariant& item);
 using E = BusItemEffects;
 
-// An effect the window holds as a method of its own.
 // An item that only the session's bookkeeping needs.
 constexpr Effect kNoEffect = [](D&, AMFVariant&) {};
-
-template <void (D::*Effect)(AMFVariant&)>
-void Own(D& window, AMFVariant& item)
-{
-    (window.*Effect)(item);
-}
 
 // An effect of the window's video object, or of one of its parts.
 template <void (VideoWatching::*Effect)(AMFVariant&)>
@@ -264,12 +294,12 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("SystemBroadCast", &InvokeEffects::OnSystemBroadCastItem);
     set("SetFlashFilePlayState", &InvokeEffects::OnFlashFilePlayStateItem);
     // Chair, modes, lock, rights and requests.
-    set("ChairmanChange", &Own<&D::OnChairmanChangeItem>);
-    set("ChairmanMode", &Own<&D::OnChairmanModeItem>);
-    set("LockRoom", &Own<&D::OnLockRoomItem>);
+    set("ChairmanChange", &E::OnChairmanChangeItem);
+    set("ChairmanMode", &E::OnChairmanModeItem);
+    set("LockRoom", &E::OnLockRoomItem);
     for (const BusRuleRow& rule : kBusRuleRows) {
         if (rule.name.starts_with("Allow"))
-            set(rule.name, &Own<&D::OnRightItem>);
+            set(rule.name, &E::OnRightItem);
     }
     set("StartAppShare", [](D& window, AMFVariant& item) { window.m_Floor.OnStartAppShareItem(item); });
     // Video watching.
@@ -311,8 +341,8 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("PublishAQ", kNoEffect);
     set("ShowUserList", &E::OnShowUserListDeleted);
     set("ShowMeetingPeopleCount", &E::OnShowPeopleCountDeleted);
-    set("ChairmanMode", &Own<&D::OnChairmanModeDeleted>);
-    set("LockRoom", &Own<&D::OnLockRoomDeleted>);
+    set("ChairmanMode", &E::OnChairmanModeDeleted);
+    set("LockRoom", &E::OnLockRoomDeleted);
     set("StartAppShare", [](D& window, AMFVariant& item) { window.m_Floor.OnStartAppShareDeleted(item); });
     // Video watching.
     set("SyncVideoMode", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnSyncVideoModeDeleted>);
@@ -356,13 +386,13 @@ void CMeetingMainDlg::OnBusReplayed()
     // Alone in the meeting: the music starts, and the item tells later joiners.
     if (CParticipantManager::GetInstance()->GetUserCount() == 1 && !m_Session.m_bBkMusicOn && theApp.m_bUseBkMusic) {
         m_Session.m_bBkMusicOn = true;
-        if (m_pDataDlg) {
+        if (m_Panels.m_pDataDlg) {
             AMFVariant arguments;
             arguments[0u] = true;
-            m_pDataDlg->CallWhiteboard("playBKMusic", arguments);
+            m_Panels.m_pDataDlg->CallWhiteboard("playBKMusic", arguments);
         }
-        if (m_pTopDlg)
-            m_pTopDlg->SetBackgroundMusicState(true);
+        if (m_Panels.m_pTopDlg)
+            m_Panels.m_pTopDlg->SetBackgroundMusicState(true);
         m_Door.SetBackgroundMusic(true);
     }
     // Launched with the chairman's role: take the chair once the replay is applied.
@@ -377,13 +407,13 @@ void CMeetingMainDlg::OnBusReplayed()
 void CMeetingMainDlg::PlayBackgroundMusic(bool on)
 {
     m_Session.m_bBkMusicOn = on;
-    if (m_pDataDlg) {
+    if (m_Panels.m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = on;
-        m_pDataDlg->CallWhiteboard("playBKMusic", arguments);
+        m_Panels.m_pDataDlg->CallWhiteboard("playBKMusic", arguments);
     }
-    if (m_pTopDlg)
-        m_pTopDlg->SetBackgroundMusicState(on);
+    if (m_Panels.m_pTopDlg)
+        m_Panels.m_pTopDlg->SetBackgroundMusicState(on);
     const CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
     if (m_Session.m_BkMusicRule.ShouldPublish(on, local && local->IsChairman()))
         m_Door.SetBackgroundMusic(on);

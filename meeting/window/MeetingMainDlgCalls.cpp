@@ -1,77 +1,26 @@
-// The call windows, the attendee's prize draw, being sent away, the
+// The attendee's prize draw, being sent away, the
 // synchronised rotation step and the background music.
 
-#include "CDataDlg.h"
 #include "CallsController.h"
-#include "CH323Dlg.h"
-#include "CMakeCallDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
-#include "CPrizeDlg.h"
-#include "CTopDlg.h"
 #include "InvokeEffects.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
 #include "RelayedInvokeRules.h"
 
-namespace {
-
-// Creates the call window on first use (modeless, centred on the meeting
-// window), then shows it and brings it to the top.
-template <class Window>
-void ShowCallWindow(std::unique_ptr<Window>& window, IMeetingCore& core, QWidget* parent)
-{
-    if (!window) {
-        window = std::make_unique<Window>(core, parent);
-        window->Create(parent, false);
-        window->adjustSize();
-        window->move(parent->geometry().center() - window->rect().center());
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
-
-void CMeetingMainDlg::ShowMakeCallDlg()
-{
-    ShowCallWindow(m_pMakeCallDlg, m_Core, this);
-}
-
-void CMeetingMainDlg::ShowH323Dlg()
-{
-    ShowCallWindow(m_pH323Dlg, m_Core, this);
-}
-
 // --- the attendee's prize draw ---
 
 void InvokeEffects::OnStartPrize(D& window, AMFVariant&)
 {
-    if (window.m_pPrizeDlg)
-        return;
-    auto prize = std::make_unique<CPrizeDlg>(window.m_Core, &window);
-    prize->SetDrawHost(false);
-    prize->Create(&window, false);
-    prize->show();
-    prize->move(window.geometry().center() - prize->rect().center());
-    window.m_pPrizeDlg = prize.get();
-    window.m_PrizeWindows.push_back(std::move(prize));
+    window.m_Prize.Start();
 }
 
 void InvokeEffects::OnGetPrize(D& window, AMFVariant& invoke)
 {
-    const PrizeResult result = ReadPrizeResult(invoke);
-    // The window stays with its result; the next start opens a new one.
-    if (!window.m_pPrizeDlg)
-        return;
-    if (result.cancelled)
-        window.m_pPrizeDlg->ShowResult(g_Prize_label_abandon);
-    else
-        window.m_pPrizeDlg->ShowResult(g_Prize_label_PrizeUser + QString::fromStdString(result.name));
-    window.m_pPrizeDlg = nullptr;
+    window.m_Prize.ShowResult(ReadPrizeResult(invoke));
 }
 
 // --- sent away ---
@@ -137,5 +86,6 @@ void CMeetingMainDlg::CreateCallsController()
         return m_Session.m_strWebPort.empty() ? m_Session.m_strWebHost : m_Session.m_strWebHost + ":" + m_Session.m_strWebPort;
     };
     window.serial = [this] { return m_Session.m_Join.m_strSerial; };
+    window.core = &m_Core;
     m_pCalls = std::make_unique<CallsController>(m_Door, std::move(window));
 }

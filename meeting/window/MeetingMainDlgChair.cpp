@@ -1,10 +1,11 @@
-// Chairmanship: who holds the chair and how it passes, the two meeting modes,
-// the room lock, and the chair's bus items.
+// Chairmanship: who holds the chair and how it passes, the two meeting modes
+// and the room lock (their bus items are BusItemEffects').
 
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
 #include "CVideoPanelDlg.h"
 #include "CMakeCallDlg.h"
+#include "CallsController.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
@@ -28,46 +29,31 @@ CParticipant* FindUser(uint32_t id)
 }
 } // namespace
 
-void CMeetingMainDlg::OnChairmanChangeItem(AMFVariant& item)
-{
-    if (theApp.m_nProductType == 1 && m_Session.m_bReplayingBus && m_Session.m_nAddressRole == 1) {
-        // A live meeting has its chairman already: say so once the replay's hand-over returns, then end.
-        m_Session.m_nAddressRole = 0;
-        Defer([this] {
-            MessageBox(this, g_TOOLTIP_LoginTipInfo, g_Caption_MeetingDlg_Prompt, MB_OK);
-            EndMeeting(MeetingEnd::Left);
-        });
-        return;
-    }
-    AddUserFromBus(item["body"]);
-    m_Session.OnChairmanChange(item["associatedUserID"].AsUInt());
-}
-
 void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
 {
     const uint32_t local = m_Session.LocalUserID();
-    if (m_pUserListDlg) {
+    if (m_Panels.m_pUserListDlg) {
         if (FindUser(old))
-            m_pUserListDlg->UpdateUser(old, 0);
+            m_Panels.m_pUserListDlg->UpdateUser(old, 0);
         if (FindUser(newChairmanID))
-            m_pUserListDlg->UpdateUser(newChairmanID, 0);
+            m_Panels.m_pUserListDlg->UpdateUser(newChairmanID, 0);
     }
     if (old != 0 && old == local) {
         if (m_Session.m_bSyncVideoMode)
             m_Video.m_Cycle.StopVideoCycle();
-        if (m_pTopDlg)
-            m_pTopDlg->SetChairman(false);
-        if (m_pDataDlg)
-            m_pDataDlg->SetChairman(false);
+        if (m_Panels.m_pTopDlg)
+            m_Panels.m_pTopDlg->SetChairman(false);
+        if (m_Panels.m_pDataDlg)
+            m_Panels.m_pDataDlg->SetChairman(false);
         m_Rights.ApplyAllRights();
         // The dial pad is the chairman's: it goes with the chair.
-        if (m_pMakeCallDlg)
-            m_pMakeCallDlg->hide();
+        if (CMakeCallDlg* pad = m_pCalls ? m_pCalls->MakeCallDlg() : nullptr)
+            pad->hide();
     } else if (newChairmanID != 0 && newChairmanID == local) {
-        if (m_pTopDlg)
-            m_pTopDlg->SetChairman(true);
-        if (m_pDataDlg)
-            m_pDataDlg->SetChairman(true);
+        if (m_Panels.m_pTopDlg)
+            m_Panels.m_pTopDlg->SetChairman(true);
+        if (m_Panels.m_pDataDlg)
+            m_Panels.m_pDataDlg->SetChairman(true);
         if (MeetingSession::s_bFirstChairmanship) {
             theApp.CallWebService(0, "Meeting", "GetUserRelatedInfo",
                                   AMFVariant(static_cast<int64_t>(std::strtoll(m_Session.m_Join.m_strSerial.c_str(), nullptr, 10))));
@@ -119,22 +105,10 @@ void CMeetingMainDlg::OnChairmanModeCommand(bool on)
         m_Session.m_RequestQueues.ProcessOperateQueue();
     }
     const QString& text = on ? g_MRC_changeConferenceMode_Contrl : g_MRC_changeConferenceMode_Free;
-    if (m_pBottomDlg)
-        m_pBottomDlg->SetStatusText(text);
+    if (m_Panels.m_pBottomDlg)
+        m_Panels.m_pBottomDlg->SetStatusText(text);
     ShowLocalNotice(text);
     theApp.m_nChairmanMode = m_Session.m_nChairmanMode;
-}
-
-void CMeetingMainDlg::OnChairmanModeItem(AMFVariant&)
-{
-    if (!m_Session.IsLocalChairman() && m_Session.m_bVideoCycle)
-        m_Video.m_Cycle.StopVideoCycle();
-    SetChairmanMode(1);
-}
-
-void CMeetingMainDlg::OnChairmanModeDeleted(AMFVariant&)
-{
-    SetChairmanMode(0);
 }
 
 void CMeetingMainDlg::SetChairmanMode(int mode)
@@ -147,25 +121,25 @@ void CMeetingMainDlg::SetChairmanMode(int mode)
     if (mode == 0) {
         if (changed)
             ShowLocalNotice(g_MRC_changeConferenceMode_Free);
-        if (m_pBottomDlg)
-            m_pBottomDlg->SetStatusText(g_MRC_changeConferenceMode_Free);
-        if (m_pTopDlg)
-            m_pTopDlg->SetChairmanModeCheck(0);
+        if (m_Panels.m_pBottomDlg)
+            m_Panels.m_pBottomDlg->SetStatusText(g_MRC_changeConferenceMode_Free);
+        if (m_Panels.m_pTopDlg)
+            m_Panels.m_pTopDlg->SetChairmanModeCheck(0);
         m_Session.m_RequestQueues.ProcessSpeakQueue();
         m_Session.m_RequestQueues.ProcessControlQueue();
         m_Session.m_RequestQueues.ProcessOperateQueue();
         m_Rights.UpdateRotationRight();
-        if (m_pTopDlg)
-            m_pTopDlg->EnableLayoutButton(true);
+        if (m_Panels.m_pTopDlg)
+            m_Panels.m_pTopDlg->EnableLayoutButton(true);
     } else if (mode == 1) {
         if (changed)
             ShowLocalNotice(g_MRC_changeConferenceMode_Contrl);
-        if (m_pBottomDlg)
-            m_pBottomDlg->SetStatusText(g_MRC_changeConferenceMode_Contrl);
-        if (m_pTopDlg) {
-            m_pTopDlg->SetChairmanModeCheck(1);
-            m_pTopDlg->EnableVideoCycleItem(false);
-            m_pTopDlg->EnableLayoutButton(m_Session.IsLocalChairman());
+        if (m_Panels.m_pBottomDlg)
+            m_Panels.m_pBottomDlg->SetStatusText(g_MRC_changeConferenceMode_Contrl);
+        if (m_Panels.m_pTopDlg) {
+            m_Panels.m_pTopDlg->SetChairmanModeCheck(1);
+            m_Panels.m_pTopDlg->EnableVideoCycleItem(false);
+            m_Panels.m_pTopDlg->EnableLayoutButton(m_Session.IsLocalChairman());
         }
     }
     theApp.m_nChairmanMode = mode;
@@ -177,42 +151,25 @@ void CMeetingMainDlg::SetRoomLocked(bool locked)
     m_Session.m_bRoomLocked = locked;
 }
 
-void CMeetingMainDlg::OnLockRoomItem(AMFVariant&)
-{
-    SetLockRoom(true);
-}
-
-void CMeetingMainDlg::OnLockRoomDeleted(AMFVariant&)
-{
-    SetLockRoom(false);
-}
-
 void CMeetingMainDlg::SetLockRoom(bool locked)
 {
     m_Session.m_bRoomLocked = locked;
     const QString& text = locked ? g_CF_meetingStatus_lock : g_CF_meetingStatus_open;
-    if (m_pBottomDlg)
-        m_pBottomDlg->SetStatusText(text);
+    if (m_Panels.m_pBottomDlg)
+        m_Panels.m_pBottomDlg->SetStatusText(text);
     ShowLocalNotice(text);
-    if (m_pTopDlg)
-        m_pTopDlg->SetLockRoomCheck(locked);
+    if (m_Panels.m_pTopDlg)
+        m_Panels.m_pTopDlg->SetLockRoomCheck(locked);
 }
 
 void CMeetingMainDlg::StopFollowing()
 {
     m_Session.m_bFollowLayout = false;
     m_Session.m_bFollowVideo = false;
-    if (m_pTopDlg) {
-        m_pTopDlg->ClearFollowChecks();
-        m_pTopDlg->EnableLayoutButton(true);
+    if (m_Panels.m_pTopDlg) {
+        m_Panels.m_pTopDlg->ClearFollowChecks();
+        m_Panels.m_pTopDlg->EnableLayoutButton(true);
     }
-}
-
-void CMeetingMainDlg::OnRightItem(AMFVariant& item)
-{
-    const std::string key = item["name"].AsString();
-    CRightsManager::GetInstance()->UpdateRight(key, item["body"]);
-    m_Rights.OnRightChanged(key);
 }
 
 void CMeetingMainDlg::RequestChairman(QString& password)
@@ -229,20 +186,20 @@ void CMeetingMainDlg::RequestChairman(QString& password)
 
 void CMeetingMainDlg::RefreshAfterPresence()
 {
-    if (m_pTopDlg) {
-        m_pTopDlg->SetLayoutModeCheck(m_Session.m_nLayoutMode);
-        m_pTopDlg->SetSyncVideoChecks(m_Session.m_bSyncVideoMode, m_Session.m_bSyncVideoAuto);
-        m_pTopDlg->SetChairman(m_Session.IsLocalChairman());
-        m_pTopDlg->SetChairmanModeCheck(m_Session.m_nChairmanMode == 1);
+    if (m_Panels.m_pTopDlg) {
+        m_Panels.m_pTopDlg->SetLayoutModeCheck(m_Session.m_nLayoutMode);
+        m_Panels.m_pTopDlg->SetSyncVideoChecks(m_Session.m_bSyncVideoMode, m_Session.m_bSyncVideoAuto);
+        m_Panels.m_pTopDlg->SetChairman(m_Session.IsLocalChairman());
+        m_Panels.m_pTopDlg->SetChairmanModeCheck(m_Session.m_nChairmanMode == 1);
         if (theApp.m_nProductType == 1)
-            m_pTopDlg->SetLiveState(m_Session.m_nLiveMeetingState);
+            m_Panels.m_pTopDlg->SetLiveState(m_Session.m_nLiveMeetingState);
     }
-    if (theApp.m_nProductType == 1 && m_pBottomDlg)
-        m_pBottomDlg->SetLiveState(m_Session.m_nLiveMeetingState);
-    if (m_pVideoPanelDlg)
-        m_pVideoPanelDlg->ShowAspectButton(theApp.m_bHDVideo);
+    if (theApp.m_nProductType == 1 && m_Panels.m_pBottomDlg)
+        m_Panels.m_pBottomDlg->SetLiveState(m_Session.m_nLiveMeetingState);
+    if (m_Panels.m_pVideoPanelDlg)
+        m_Panels.m_pVideoPanelDlg->ShowAspectButton(theApp.m_bHDVideo);
     // The data area starts as the chairman's; until a chairman change says
     // otherwise, a participant gets the attendee's question panel.
-    if (m_pDataDlg)
-        m_pDataDlg->SetChairman(m_Session.IsLocalChairman());
+    if (m_Panels.m_pDataDlg)
+        m_Panels.m_pDataDlg->SetChairman(m_Session.IsLocalChairman());
 }

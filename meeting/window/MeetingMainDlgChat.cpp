@@ -33,10 +33,10 @@ bool IsBlank(const std::string& text)
 
 void CMeetingMainDlg::ConnectChatSignals()
 {
-    if (m_pExchangeAreaDlg)
-        m_pExchangeAreaDlg->m_sigSend.Connect(this, &CMeetingMainDlg::SendChatMessage);
-    if (m_pDataDlg)
-        m_pDataDlg->m_sigAskQuestion.Connect(this, &CMeetingMainDlg::SendQuestion);
+    if (m_Panels.m_pExchangeAreaDlg)
+        m_Panels.m_pExchangeAreaDlg->m_sigSend.Connect(this, &CMeetingMainDlg::SendChatMessage);
+    if (m_Panels.m_pDataDlg)
+        m_Panels.m_pDataDlg->m_sigAskQuestion.Connect(this, &CMeetingMainDlg::SendQuestion);
 }
 
 void CMeetingMainDlg::SendChatMessage(const AMFVariant& chat)
@@ -52,8 +52,8 @@ void CMeetingMainDlg::SendChatMessage(const AMFVariant& chat)
     } else {
         m_Door.SendChatLine(out.parameters);
     }
-    if (out.echo && m_pExchangeAreaDlg)
-        m_pExchangeAreaDlg->OnChatMessage(out.record);
+    if (out.echo && m_Panels.m_pExchangeAreaDlg)
+        m_Panels.m_pExchangeAreaDlg->OnChatMessage(out.record);
 }
 
 void CMeetingMainDlg::SendQuestion(const std::string& question)
@@ -78,8 +78,8 @@ void CMeetingMainDlg::ShowChatArea()
 void CMeetingMainDlg::OpenPrivateChat(int userID)
 {
     ShowChatArea();
-    if (m_pExchangeAreaDlg)
-        m_pExchangeAreaDlg->OpenPrivateChat(static_cast<uint32_t>(userID));
+    if (m_Panels.m_pExchangeAreaDlg)
+        m_Panels.m_pExchangeAreaDlg->OpenPrivateChat(static_cast<uint32_t>(userID));
 }
 
 void CMeetingMainDlg::OnReceiveText(AMFVariant& invoke)
@@ -100,8 +100,8 @@ void CMeetingMainDlg::OnReceiveText(AMFVariant& invoke)
         std::optional<std::string> rosterName;
         if (known && !known->GetNickName().isEmpty())
             rosterName = known->GetNickName().toStdString();
-        if (m_pExchangeAreaDlg)
-            m_pExchangeAreaDlg->OnChatMessage(ChatCallArray::ReceivedRecord(parameters, rosterName));
+        if (m_Panels.m_pExchangeAreaDlg)
+            m_Panels.m_pExchangeAreaDlg->OnChatMessage(ChatCallArray::ReceivedRecord(parameters, rosterName));
     }
     // Any incoming line, a question too, opens a hidden chat area.
     ShowChatArea();

@@ -45,31 +45,31 @@ void InvokeEffects::OnSharpsChange(D& window, AMFVariant& invoke)
         return;
     const std::string type = event["eventType"].AsString();
     if (type == "docAdd") {
-        if (window.m_pDocListDlg)
-            window.m_pDocListDlg->AddDocument(event);
+        if (window.m_Panels.m_pDocListDlg)
+            window.m_Panels.m_pDocListDlg->AddDocument(event);
         if (event["m_FileSelect"].AsBool()) {
-            if (window.m_pDocListDlg)
-                window.m_pDocListDlg->ShowPage(event["m_FileID"].AsInt(), event["m_curPageNum"].AsInt(), false);
-        } else if (window.m_pDataDlg) {
-            window.m_pDataDlg->CallWhiteboard("PreloadDoc", event);
+            if (window.m_Panels.m_pDocListDlg)
+                window.m_Panels.m_pDocListDlg->ShowPage(event["m_FileID"].AsInt(), event["m_curPageNum"].AsInt(), false);
+        } else if (window.m_Panels.m_pDataDlg) {
+            window.m_Panels.m_pDataDlg->CallWhiteboard("PreloadDoc", event);
         }
         return;
     }
-    if (type == "docRemove" && window.m_pDocListDlg)
-        window.m_pDocListDlg->RemoveDocument(event["m_FileID"].AsUInt());
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(event));
+    if (type == "docRemove" && window.m_Panels.m_pDocListDlg)
+        window.m_Panels.m_pDocListDlg->RemoveDocument(event["m_FileID"].AsUInt());
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(event));
 }
 
 void InvokeEffects::OnSharpsChangeAll(D& window, AMFVariant& invoke)
 {
     const AMFVariant& events = Parameter(invoke, 1);
     for (unsigned i = 0; events.IsArray() && i < events.MapSize(); ++i) {
-        if (window.m_pDataDlg)
-            window.m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(events[i]));
+        if (window.m_Panels.m_pDataDlg)
+            window.m_Panels.m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(events[i]));
     }
-    if (window.m_pDocListDlg)
-        window.m_pDocListDlg->ReselectCurrent();
+    if (window.m_Panels.m_pDocListDlg)
+        window.m_Panels.m_pDocListDlg->ReselectCurrent();
 }
 
 void InvokeEffects::OnWBScroll(D& window, AMFVariant& invoke)
@@ -77,20 +77,20 @@ void InvokeEffects::OnWBScroll(D& window, AMFVariant& invoke)
     AMFVariant scroll = AMFVariant::MakeArray();
     scroll.PushToArray(Parameter(invoke, 2));
     scroll.PushToArray(Parameter(invoke, 3));
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->CallWhiteboard("OnNotifyWBScroll", scroll);
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->CallWhiteboard("OnNotifyWBScroll", scroll);
 }
 
 void InvokeEffects::OnAddDoc(D& window, AMFVariant&)
 {
-    if (window.m_pDocListDlg)
-        window.m_pDocListDlg->NewWhiteboardPage();
+    if (window.m_Panels.m_pDocListDlg)
+        window.m_Panels.m_pDocListDlg->NewWhiteboardPage();
 }
 
 void InvokeEffects::OnPreloadPage(D& window, AMFVariant& invoke)
 {
-    if (window.m_pDataDlg)
-        window.m_pDataDlg->CallWhiteboard("PreloadPage", OneElementArray(Parameter(invoke, 2)));
+    if (window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->CallWhiteboard("PreloadPage", OneElementArray(Parameter(invoke, 2)));
 }
 
 void InvokeEffects::OnAddNewFile(D& window, AMFVariant& invoke)
@@ -109,10 +109,10 @@ void CMeetingMainDlg::OnDocumentSelected(AMFVariant document, bool publish)
 {
     if (publish)
         m_Door.ShowChosenPage(PageBody(document));
-    if (!m_pDataDlg)
+    if (!m_Panels.m_pDataDlg)
         return;
-    m_pDataDlg->CallWhiteboard("ShowPage", OneElementArray(document));
-    m_pDataDlg->SetWhiteboardTabTitle(QString::fromStdString(document["m_DocName"].AsString()));
+    m_Panels.m_pDataDlg->CallWhiteboard("ShowPage", OneElementArray(document));
+    m_Panels.m_pDataDlg->SetWhiteboardTabTitle(QString::fromStdString(document["m_DocName"].AsString()));
 }
 
 void CMeetingMainDlg::AddWhiteboardDocument(AMFVariant document)
@@ -120,15 +120,15 @@ void CMeetingMainDlg::AddWhiteboardDocument(AMFVariant document)
     AMFVariant shown = document;
     // The whiteboard asked for a page after its last: a new page, which the others add too.
     if (document["m_curPageNum"].AsUInt() > document["m_PageCount"].AsUInt() && document["m_DocType"].AsInt() == 1
-        && m_pDocListDlg) {
-        shown = m_pDocListDlg->NewWhiteboardPage();
+        && m_Panels.m_pDocListDlg) {
+        shown = m_Panels.m_pDocListDlg->NewWhiteboardPage();
         m_Door.AddWhiteboardPage();
     }
-    if (m_pDataDlg) {
-        m_pDataDlg->CallWhiteboard("ShowPage", OneElementArray(shown));
-        m_pDataDlg->SetWhiteboardTabTitle(QString::fromStdString(shown["m_DocName"].AsString()));
+    if (m_Panels.m_pDataDlg) {
+        m_Panels.m_pDataDlg->CallWhiteboard("ShowPage", OneElementArray(shown));
+        m_Panels.m_pDataDlg->SetWhiteboardTabTitle(QString::fromStdString(shown["m_DocName"].AsString()));
     }
-    if (m_pDocListDlg)
-        m_pDocListDlg->ShowPage(shown["m_FileID"].AsInt(), shown["m_curPageNum"].AsInt(), true);
+    if (m_Panels.m_pDocListDlg)
+        m_Panels.m_pDocListDlg->ShowPage(shown["m_FileID"].AsInt(), shown["m_curPageNum"].AsInt(), true);
     m_Door.ShowChosenPage(PageBody(shown));
 }

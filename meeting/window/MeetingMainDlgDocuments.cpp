@@ -50,21 +50,21 @@ void CMeetingMainDlg::CreateDocumentController()
         QMessageBox::information(this, caption.isEmpty() ? QApplication::applicationDisplayName() : caption, text);
     };
     a.setStatusText = [this](const QString& text) {
-        if (m_pBottomDlg)
-            m_pBottomDlg->SetStatusText(text);
+        if (m_Panels.m_pBottomDlg)
+            m_Panels.m_pBottomDlg->SetStatusText(text);
     };
     a.showUploadProgress = [this](int id) {
-        if (m_pBottomDlg)
-            m_pBottomDlg->ShowUploadProgress(id);
+        if (m_Panels.m_pBottomDlg)
+            m_Panels.m_pBottomDlg->ShowUploadProgress(id);
     };
     a.updateFileProgress = [this](int id) {
         const CTransferInfo* transfer = theApp.FindTransfer(id);
-        if (m_pDataDlg && transfer && transfer->m_nTotal > 0)
-            m_pDataDlg->UpdateUploadProgress(static_cast<int>(int64_t(transfer->m_nDone) * 100 / transfer->m_nTotal));
+        if (m_Panels.m_pDataDlg && transfer && transfer->m_nTotal > 0)
+            m_Panels.m_pDataDlg->UpdateUploadProgress(static_cast<int>(int64_t(transfer->m_nDone) * 100 / transfer->m_nTotal));
     };
     a.fileUploaded = [this](int id, const AMFVariant& file) {
-        if (m_pDataDlg)
-            m_pDataDlg->OnUploadFinished(id, file);
+        if (m_Panels.m_pDataDlg)
+            m_Panels.m_pDataDlg->OnUploadFinished(id, file);
     };
     a.setUploadingDoc = [this](bool uploading) {
         m_Session.m_bUploadingDoc = uploading;
@@ -84,16 +84,16 @@ void CMeetingMainDlg::CreateDocumentController()
             m_pDocuments->OnPptConvertFailedMsg(job, nullptr);
     };
     a.addDocument = [this](const AMFVariant& document) {
-        if (m_pDocListDlg)
-            m_pDocListDlg->AddDocument(document);
+        if (m_Panels.m_pDocListDlg)
+            m_Panels.m_pDocListDlg->AddDocument(document);
     };
     a.callWhiteboard = [this](const std::string& function, const AMFVariant& argument) {
-        if (m_pDataDlg)
-            m_pDataDlg->CallWhiteboard(function, argument);
+        if (m_Panels.m_pDataDlg)
+            m_Panels.m_pDataDlg->CallWhiteboard(function, argument);
     };
     a.setWhiteboardTabTitle = [this](const QString& title) {
-        if (m_pDataDlg)
-            m_pDataDlg->SetWhiteboardTabTitle(title);
+        if (m_Panels.m_pDataDlg)
+            m_Panels.m_pDataDlg->SetWhiteboardTabTitle(title);
     };
     a.sendWhiteboardChange = [this](const AMFVariant& document) { m_Door.SendWhiteboardChange(document); };
     a.publishShowPage = [this](const AMFVariant& body) {

@@ -5,6 +5,7 @@
 #include "CDocListDlg.h"
 #include "CH323Dlg.h"
 #include "CMakeCallDlg.h"
+#include "CallsController.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "FileTransferController.h"
@@ -49,7 +50,7 @@ void Devices(D& window, AMFVariant& invoke)
 template <auto Window, int State>
 void CallState(D& window, AMFVariant&)
 {
-    if (auto* dialog = (window.*Window).get())
+    if (auto* dialog = window.m_pCalls ? (window.m_pCalls.get()->*Window)() : nullptr)
         dialog->SetCallState(State);
 }
 
@@ -102,12 +103,12 @@ constexpr std::array kInvokeRows = {
     InvokeRow{"ClientFunc_PublishProblem", &E::OnPublishProblem},
     InvokeRow{"ClientFunc_OtherVote", &E::OnOtherVote},
     InvokeRow{"ClientFunc_ClearQA", &E::OnClearQA},
-    InvokeRow{"ClientFunc_RING", &CallState<&D::m_pMakeCallDlg, CMakeCallDlg::kCalling>},
-    InvokeRow{"ClientFunc_ACTIVE", &CallState<&D::m_pMakeCallDlg, CMakeCallDlg::kActive>},
-    InvokeRow{"ClientFunc_HANGUP", &CallState<&D::m_pMakeCallDlg, CMakeCallDlg::kHungUp>},
-    InvokeRow{"ClientFunc_H323Connected", &CallState<&D::m_pH323Dlg, CH323Dlg::kConnected>},
-    InvokeRow{"ClientFunc_H323Hangup", &CallState<&D::m_pH323Dlg, CH323Dlg::kHungUp>},
-    InvokeRow{"ClientFunc_H323Ringing", &CallState<&D::m_pH323Dlg, CH323Dlg::kRinging>},
+    InvokeRow{"ClientFunc_RING", &CallState<&CallsController::MakeCallDlg, CMakeCallDlg::kCalling>},
+    InvokeRow{"ClientFunc_ACTIVE", &CallState<&CallsController::MakeCallDlg, CMakeCallDlg::kActive>},
+    InvokeRow{"ClientFunc_HANGUP", &CallState<&CallsController::MakeCallDlg, CMakeCallDlg::kHungUp>},
+    InvokeRow{"ClientFunc_H323Connected", &CallState<&CallsController::H323Dlg, CH323Dlg::kConnected>},
+    InvokeRow{"ClientFunc_H323Hangup", &CallState<&CallsController::H323Dlg, CH323Dlg::kHungUp>},
+    InvokeRow{"ClientFunc_H323Ringing", &CallState<&CallsController::H323Dlg, CH323Dlg::kRinging>},
 };
 // The window's rows and the session's together.
 constexpr auto kAllInvokeRows = [] {
@@ -159,9 +160,9 @@ void CMeetingMainDlg::WakeHandOver()
 
 void InvokeEffects::OnDocsAll(D& window, AMFVariant& invoke)
 {
-    if (window.m_pDocListDlg) {
-        window.m_pDocListDlg->SetWhiteboardPageCount(invoke["invoke"]["parameters"][1u].AsInt());
-        window.m_pDocListDlg->ShowPage(CDocListDlg::kWhiteboardFileID, 1, false);
+    if (window.m_Panels.m_pDocListDlg) {
+        window.m_Panels.m_pDocListDlg->SetWhiteboardPageCount(invoke["invoke"]["parameters"][1u].AsInt());
+        window.m_Panels.m_pDocListDlg->ShowPage(CDocListDlg::kWhiteboardFileID, 1, false);
     }
     qCDebug(lcMeetingInvokes) << "EnableEnablePresence";
     window.m_Door.EnablePresence();

@@ -67,29 +67,29 @@ void InvokeEffects::OnEnablePresence(D& window, AMFVariant& invoke)
     }
     if (!ApplyServerTime(window, presence["m_CurrentTS"].AsUInt()))
         return;
-    if (window.m_pTopDlg)
-        window.m_pTopDlg->EnableTools(true);
-    if (window.m_pBottomDlg)
-        window.m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginResult);
+    if (window.m_Panels.m_pTopDlg)
+        window.m_Panels.m_pTopDlg->EnableTools(true);
+    if (window.m_Panels.m_pBottomDlg)
+        window.m_Panels.m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginResult);
     local = table->SetLocalUserID(id);
     window.m_Session.m_pLocalUser = local;
     PresenceMarks::Apply(presence, theApp);
-    if (window.m_pUserListDlg)
-        window.m_pUserListDlg->AddUserRow(local, true);
+    if (window.m_Panels.m_pUserListDlg)
+        window.m_Panels.m_pUserListDlg->AddUserRow(local, true);
     qCInfo(lcMeetingPresence).noquote() << "admitted as" << id;
     if (window.IsLocalUserAudit()) {
-        if (window.m_pTopDlg)
-            window.m_pTopDlg->EnableTools(false);
-        if (window.m_pDataDlg)
-            window.m_pDataDlg->ApplyVoteFeature();
+        if (window.m_Panels.m_pTopDlg)
+            window.m_Panels.m_pTopDlg->EnableTools(false);
+        if (window.m_Panels.m_pDataDlg)
+            window.m_Panels.m_pDataDlg->ApplyVoteFeature();
     }
     // A listener shares no files.
-    if (window.IsLocalUserAudit() && window.m_pDataDlg)
-        window.m_pDataDlg->EnableFileUpload(false);
+    if (window.IsLocalUserAudit() && window.m_Panels.m_pDataDlg)
+        window.m_Panels.m_pDataDlg->EnableFileUpload(false);
     CRightsManager::GetInstance()->RemoveByProductType(theApp.m_nProductType);
     window.m_Rights.ApplyAllRights();
-    if (window.m_pTopDlg)
-        window.m_pTopDlg->ApplyProductType();
+    if (window.m_Panels.m_pTopDlg)
+        window.m_Panels.m_pTopDlg->ApplyProductType();
 
     const int meeting = MeetingNumber(window.m_Session.m_Join.m_strMeetingID);
     if (theApp.m_bUseQA)
@@ -115,17 +115,15 @@ void InvokeEffects::OnEnablePresence(D& window, AMFVariant& invoke)
         init[3u] = theApp.m_strDocConvertServerAddr;
         init[4u] = theApp.m_bUseBkMusic;
         init[5u] = CMeetingApp::GetLocaleName().toStdString();
-        if (window.m_pDataDlg)
-            window.m_pDataDlg->CallWhiteboard("InitWB", init);
+        if (window.m_Panels.m_pDataDlg)
+            window.m_Panels.m_pDataDlg->CallWhiteboard("InitWB", init);
         if (client)
             window.m_Door.RequestWhiteboardShapes(id);
     }
     if (client) {
         // Ended streams come back as WM_VIDEO_WND_REFRESH through this window.
-        if (!window.m_pMediaWindow)
-            window.m_pMediaWindow = new MediaWindowBridge(nullptr, &window, client, &window);
         client->InitMedia(theApp.m_bMultiStream, theApp.m_bUseAudio, theApp.m_bUseVideo, window.m_Session.m_Join.m_nVideoCodecType == 1,
-                          window.m_pMediaWindow, window.m_Session.m_Join.m_nAudioMode, 1);
+                          window.m_Video.MediaWindowFor(client), window.m_Session.m_Join.m_nAudioMode, 1);
     }
     window.RefreshAfterPresence();
     window.m_Video.m_Devices.ApplySavedAVSettings();
@@ -142,7 +140,7 @@ bool InvokeEffects::ApplyServerTime(D& window, uint32_t serverTime)
     window.m_Session.m_Join.m_nTimeEnd = clock.timeEnd;
     window.m_Session.m_nMeetingClock = clock.meetingClock;
     if (!theApp.m_bFromIM && MeetingClock::IsOver(clock)) {
-        window.KillTimer(D::TIMER_MEETING_CLOCK);
+        window.KillTimer(MeetingTimers::TIMER_MEETING_CLOCK);
         if (CRtmpClient* client = theApp.GetRtmpClient())
             client->Disconnect();
         window.hide();
@@ -153,7 +151,7 @@ bool InvokeEffects::ApplyServerTime(D& window, uint32_t serverTime)
         return false;
     }
     // The clock's tick comes with the window's other timers.
-    window.SetTimer(D::TIMER_MEETING_CLOCK, 1000);
+    window.SetTimer(MeetingTimers::TIMER_MEETING_CLOCK, 1000);
     return true;
 }
 
@@ -176,7 +174,7 @@ void InvokeEffects::OnUserInList(D& window, AMFVariant& invoke)
     }
     // Alone in a meeting with the automatic chair: the chair mode (and, in
     // product type 0, the layout) is published for everybody who comes later.
-    if (theApp.m_bAutoChairman && window.m_pUserListDlg && window.m_pUserListDlg->GetRowCount() == 1) {
+    if (theApp.m_bAutoChairman && window.m_Panels.m_pUserListDlg && window.m_Panels.m_pUserListDlg->GetRowCount() == 1) {
         window.SetChairmanMode(1);
         window.m_Door.SetChairmanMode(true, theApp.m_nProductType, window.m_Session.m_nLayoutMode);
     }
@@ -193,15 +191,15 @@ void InvokeEffects::OnRemoteGetUserList(D& window, AMFVariant& invoke)
 
 void CMeetingMainDlg::OnParticipantJoined(CParticipant& record, AMFVariant& participant)
 {
-    if (m_pUserListDlg)
-        m_pUserListDlg->AddUserRow(&record, true);
+    if (m_Panels.m_pUserListDlg)
+        m_Panels.m_pUserListDlg->AddUserRow(&record, true);
     InvokeEffects::ApplyClientProperty(*this, participant);
     // The holder of the control right tells its whiteboard of the newcomer.
     const uint32_t holder = m_Session.m_nControlHolderID;
-    if (holder != 0 && holder == m_Session.LocalUserID() && m_pDataDlg) {
+    if (holder != 0 && holder == m_Session.LocalUserID() && m_Panels.m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = record.GetMeetBuddyID();
-        m_pDataDlg->CallWhiteboard("OnUserIn", arguments);
+        m_Panels.m_pDataDlg->CallWhiteboard("OnUserIn", arguments);
     }
     // Own cameras everybody watches in synchronised mode: the newcomer
     // watches them too (a rejoining participant would see a black tile).
@@ -236,8 +234,8 @@ void InvokeEffects::ApplyClientProperty(D& window, const AMFVariant& properties)
     if (properties.HasKey("m_AllowVideoControl"))
         participant->SetAllowVideoControl(properties["m_AllowVideoControl"].AsBool());
     if (properties.HasKey("m_CamList") && theApp.m_bMultiStream) {
-        if (window.m_pUserListDlg)
-            window.m_pUserListDlg->AddCameraRows(participant, properties["m_CamList"]);
+        if (window.m_Panels.m_pUserListDlg)
+            window.m_Panels.m_pUserListDlg->AddCameraRows(participant, properties["m_CamList"]);
         participant->SetCamList(properties["m_CamList"]);
     }
     if (properties.HasKey("m_Orientation")) {
@@ -250,15 +248,15 @@ void InvokeEffects::ApplyClientProperty(D& window, const AMFVariant& properties)
     }
     if (properties.HasKey("m_NickName"))
         participant->SetNickName(EditNameRule::CleanName(QString::fromStdString(properties["m_NickName"].AsString())));
-    if (window.m_pUserListDlg)
-        window.m_pUserListDlg->UpdateUser(id, 0);
+    if (window.m_Panels.m_pUserListDlg)
+        window.m_Panels.m_pUserListDlg->UpdateUser(id, 0);
 }
 
 void CMeetingMainDlg::OnParticipantLeaving(const CParticipant& leaver)
 {
     // A still picture has no stream whose end would take its tile away.
-    if (!leaver.GetPictureName().isEmpty() && m_pVideoPanelDlg)
-        m_pVideoPanelDlg->RemoveVideo(leaver.GetMeetBuddyID(), 0);
+    if (!leaver.GetPictureName().isEmpty() && m_Panels.m_pVideoPanelDlg)
+        m_Panels.m_pVideoPanelDlg->RemoveVideo(leaver.GetMeetBuddyID(), 0);
     CRtmpClient* client = theApp.GetRtmpClient();
     if (!client)
         return;
@@ -271,14 +269,14 @@ void CMeetingMainDlg::OnParticipantLeaving(const CParticipant& leaver)
 
 void CMeetingMainDlg::OnParticipantLeft(uint32_t userId)
 {
-    if (m_pUserListDlg)
-        m_pUserListDlg->RemoveUserRows(userId);
+    if (m_Panels.m_pUserListDlg)
+        m_Panels.m_pUserListDlg->RemoveUserRows(userId);
     // A sharer who leaves ends the watching of its share.
-    if (m_pDataDlg && userId == m_pDataDlg->GetAppShareHostId())
+    if (m_Panels.m_pDataDlg && userId == m_Panels.m_pDataDlg->GetAppShareHostId())
         m_Floor.OnAppShareWithdrawn();
     // A leaving sharer's web page closes with him.
-    if (m_pDataDlg && userId != 0 && m_pDataDlg->GetWebPageSharerId() == userId)
-        m_pDataDlg->CloseSharedWebPage();
+    if (m_Panels.m_pDataDlg && userId != 0 && m_Panels.m_pDataDlg->GetWebPageSharerId() == userId)
+        m_Panels.m_pDataDlg->CloseSharedWebPage();
 }
 
 void CMeetingMainDlg::OnOwnCameraUnwatched(int camera)

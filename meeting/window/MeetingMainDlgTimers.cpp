@@ -33,26 +33,26 @@ int ClampToInt(int64_t value)
 void CMeetingMainDlg::OnTimer(int id)
 {
     switch (id) {
-    case TIMER_HEARTBEAT:
+    case MeetingTimers::TIMER_HEARTBEAT:
         m_Door.Heartbeat();
         return;
-    case TIMER_VIDEO_CYCLE:
+    case MeetingTimers::TIMER_VIDEO_CYCLE:
         m_Video.m_Cycle.VideoCycleStep();
         break;
-    case TIMER_MEETING_CLOCK:
+    case MeetingTimers::TIMER_MEETING_CLOCK:
         if (!OnMeetingClockTick())
             return;
         break;
-    case TIMER_VOTE_COUNTDOWN:
+    case MeetingTimers::TIMER_VOTE_COUNTDOWN:
         OnVoteCountdownTick();
         break;
-    case TIMER_ROLL_CALL:
+    case MeetingTimers::TIMER_ROLL_CALL:
         OnRollCallTick();
         break;
-    case TIMER_PROCESS_SCAN:
+    case MeetingTimers::TIMER_PROCESS_SCAN:
         OnProcessScanTick();
         break;
-    case TIMER_PAGE_QUEUE:
+    case MeetingTimers::TIMER_PAGE_QUEUE:
         OnPageQueueTick();
         break;
     default:
@@ -66,7 +66,7 @@ bool CMeetingMainDlg::OnMeetingClockTick()
     MeetingClock::State clock{m_Session.m_Join.m_nTimeBegin, m_Session.m_Join.m_nTimeEnd, m_Session.m_nMeetingClock};
     const MeetingClock::Tick tick = MeetingClock::Advance(clock);
     if (tick.ended) {
-        KillTimer(TIMER_MEETING_CLOCK);
+        KillTimer(MeetingTimers::TIMER_MEETING_CLOCK);
         if (CRtmpClient* client = theApp.GetRtmpClient())
             client->Disconnect();
         hide();
@@ -79,8 +79,8 @@ bool CMeetingMainDlg::OnMeetingClockTick()
     m_Session.m_Join.m_nTimeBegin = clock.timeBegin;
     m_Session.m_Join.m_nTimeEnd = clock.timeEnd;
     m_Session.m_nMeetingClock = clock.meetingClock;
-    if (m_pBottomDlg)
-        m_pBottomDlg->SetClockText(ClampToInt(tick.first), ClampToInt(tick.second));
+    if (m_Panels.m_pBottomDlg)
+        m_Panels.m_pBottomDlg->SetClockText(ClampToInt(tick.first), ClampToInt(tick.second));
     return true;
 }
 
@@ -88,19 +88,19 @@ void CMeetingMainDlg::OnVoteCountdownTick()
 {
     const VoteCountdownTick tick = VoteCountdown::Step(theApp.m_nVoteActive, m_Session.m_nVoteRemaining);
     if (tick.stop)
-        KillTimer(TIMER_VOTE_COUNTDOWN);
-    if (tick.show && m_pDataDlg)
-        m_pDataDlg->UpdateVoteCountdown(tick.remaining, 0, tick.ended);
+        KillTimer(MeetingTimers::TIMER_VOTE_COUNTDOWN);
+    if (tick.show && m_Panels.m_pDataDlg)
+        m_Panels.m_pDataDlg->UpdateVoteCountdown(tick.remaining, 0, tick.ended);
 }
 
 std::vector<RollCallRow> CMeetingMainDlg::CollectRollCallRows() const
 {
     std::vector<RollCallParticipant> participants;
-    if (m_pUserListDlg) {
+    if (m_Panels.m_pUserListDlg) {
         CParticipantManager* manager = CParticipantManager::GetInstance();
         const CParticipant* local = manager->GetLocalUser();
-        for (int row = 0; row < m_pUserListDlg->GetRowCount(); ++row) {
-            const uint32_t id = m_pUserListDlg->GetRowParticipant(row);
+        for (int row = 0; row < m_Panels.m_pUserListDlg->GetRowCount(); ++row) {
+            const uint32_t id = m_Panels.m_pUserListDlg->GetRowParticipant(row);
             const CParticipant* participant = id ? manager->FindUser(id) : nullptr;
             if (!participant) {
                 participants.push_back(RollCallParticipant{true});
@@ -120,22 +120,22 @@ void CMeetingMainDlg::OnRollCallTick()
     m_Session.m_RollCallRows = CollectRollCallRows();
     if (m_pCalls)
         m_pCalls->ShowRollCallResult(m_Session.m_RollCallRows, CParticipantManager::GetInstance()->GetRelatedUserCount());
-    KillTimer(TIMER_ROLL_CALL);
+    KillTimer(MeetingTimers::TIMER_ROLL_CALL);
     m_Door.EndRollCall(theApp.GetLocalUserID());
 }
 
 void CMeetingMainDlg::OnProcessScanTick()
 {
-    if (!m_pDataDlg)
+    if (!m_Panels.m_pDataDlg)
         return;
     const std::vector<WatchedProcess> rows = ProcessScan::Match(ProcessSnapshot::Take(), m_Session.m_vecAppNames);
-    m_pDataDlg->ClearTrafficProcesses();
+    m_Panels.m_pDataDlg->ClearTrafficProcesses();
     for (const WatchedProcess& row : rows)
-        m_pDataDlg->AddTrafficProcess(row.name, row.processId);
+        m_Panels.m_pDataDlg->AddTrafficProcess(row.name, row.processId);
     if (rows.empty())
-        m_pDataDlg->HideTrafficTab();
+        m_Panels.m_pDataDlg->HideTrafficTab();
     else
-        m_pDataDlg->ShowTrafficTab();
+        m_Panels.m_pDataDlg->ShowTrafficTab();
 }
 
 void CMeetingMainDlg::EnqueuePreloadSlide(int slide, std::unique_ptr<std::string> reply)
@@ -147,10 +147,10 @@ void CMeetingMainDlg::OnPageQueueTick()
 {
     for (const AMFVariant& page : m_Session.m_PreloadQueue.TakeDue(SlidePreloadQueue::GetTickCount())) {
         m_Door.RelayPreloadPage(page);
-        if (m_pDataDlg) {
+        if (m_Panels.m_pDataDlg) {
             AMFVariant arguments;
             arguments[0u] = page;
-            m_pDataDlg->CallWhiteboard("PreloadPage", arguments);
+            m_Panels.m_pDataDlg->CallWhiteboard("PreloadPage", arguments);
         }
     }
 }

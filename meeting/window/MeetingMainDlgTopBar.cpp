@@ -17,18 +17,18 @@ void CMeetingMainDlg::StartRollCall(int seconds)
     for (CParticipant* participant : CParticipantManager::GetInstance()->GetUsers())
         participant->SetRollCallAnswered(false);
     m_Door.StartRollCall(m_Session.LocalUserID(), seconds);
-    SetTimer(TIMER_ROLL_CALL, seconds * 1000);
+    SetTimer(MeetingTimers::TIMER_ROLL_CALL, seconds * 1000);
 }
 
 void CMeetingMainDlg::ApplyTopBarFeatures()
 {
-    if (!m_pTopDlg)
+    if (!m_Panels.m_pTopDlg)
         return;
-    m_pTopDlg->ApplyMediaShareFeature();
-    m_pTopDlg->ApplyRecordFeature();
-    m_pTopDlg->ApplyVideoCycleFeature();
-    m_pTopDlg->ApplyInviteFeature();
-    m_pTopDlg->ApplySyncVideoFeature();
-    m_pTopDlg->ApplyPhoneCallFeature();
-    m_pTopDlg->ApplyH323Feature();
+    m_Panels.m_pTopDlg->ApplyMediaShareFeature();
+    m_Panels.m_pTopDlg->ApplyRecordFeature();
+    m_Panels.m_pTopDlg->ApplyVideoCycleFeature();
+    m_Panels.m_pTopDlg->ApplyInviteFeature();
+    m_Panels.m_pTopDlg->ApplySyncVideoFeature();
+    m_Panels.m_pTopDlg->ApplyPhoneCallFeature();
+    m_Panels.m_pTopDlg->ApplyH323Feature();
 }

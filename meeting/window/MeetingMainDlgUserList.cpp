@@ -12,15 +12,15 @@
 
 void CMeetingMainDlg::ApplyUserListFeatures()
 {
-    if (!m_pUserListDlg)
+    if (!m_Panels.m_pUserListDlg)
         return;
     for (const FeatureString::Removal& removal : FeatureString::RemovalsFor(theApp)) {
         if (removal.target != FeatureString::Target::UserListMenuItem)
             continue;
         switch (removal.id) {
-        case ID_USERLIST_SPEAK: m_pUserListDlg->RemoveSpeakItem(); break;
-        case ID_USERLIST_WHISPER: m_pUserListDlg->RemovePrivateChatItem(); break;
-        case ID_USERLIST_SETTINGS: m_pUserListDlg->RemoveSettingsItem(); break;
+        case ID_USERLIST_SPEAK: m_Panels.m_pUserListDlg->RemoveSpeakItem(); break;
+        case ID_USERLIST_WHISPER: m_Panels.m_pUserListDlg->RemovePrivateChatItem(); break;
+        case ID_USERLIST_SETTINGS: m_Panels.m_pUserListDlg->RemoveSettingsItem(); break;
         default: break;
         }
     }
@@ -35,7 +35,7 @@ void CMeetingMainDlg::ChangeNickName()
     if (!local)
         return;
     local->SetNickName(dialog.m_strName);
-    if (m_pUserListDlg)
-        m_pUserListDlg->UpdateUser(local->GetMeetBuddyID(), 0);
+    if (m_Panels.m_pUserListDlg)
+        m_Panels.m_pUserListDlg->UpdateUser(local->GetMeetBuddyID(), 0);
     m_Door.AnnounceNickName(dialog.m_strName.toStdString());
 }

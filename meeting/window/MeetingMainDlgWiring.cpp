@@ -36,11 +36,11 @@ constexpr WiringRow Row(int number, const char* panel)
     } else {
         return {number, panel,
                 [](D& window) {
-                    if (auto* source = (window.*Panel).get())
+                    if (auto* source = (window.m_Panels.*Panel).get())
                         (source->*Signal).Connect(&window, Handler);
                 },
                 [](D& window) {
-                    if (auto* source = (window.*Panel).get())
+                    if (auto* source = (window.m_Panels.*Panel).get())
                         (source->*Signal).Disconnect(&window);
                 }};
     }
@@ -90,13 +90,13 @@ constexpr WiringRow RowTo(int number, const char* panel)
 {
     return {number, panel,
             [](D& window) {
-                auto* source = (window.*Panel).get();
+                auto* source = (window.m_Panels.*Panel).get();
                 auto* receiver = ReceiverFor<Receiver>(window);
                 if (source && receiver)
                     (source->*Signal).Connect(receiver, Handler);
             },
             [](D& window) {
-                auto* source = (window.*Panel).get();
+                auto* source = (window.m_Panels.*Panel).get();
                 auto* receiver = ReceiverFor<Receiver>(window);
                 if (source && receiver)
                     (source->*Signal).Disconnect(receiver);
@@ -110,12 +110,12 @@ using L = CDocListDlg;
 using A = CDataDlg;
 using V = CVideoPanelDlg;
 
-constexpr auto kTop = &D::m_pTopDlg;
-constexpr auto kUsers = &D::m_pUserListDlg;
-constexpr auto kBottom = &D::m_pBottomDlg;
-constexpr auto kDocs = &D::m_pDocListDlg;
-constexpr auto kData = &D::m_pDataDlg;
-constexpr auto kVideo = &D::m_pVideoPanelDlg;
+constexpr auto kTop = &MeetingPanels::m_pTopDlg;
+constexpr auto kUsers = &MeetingPanels::m_pUserListDlg;
+constexpr auto kBottom = &MeetingPanels::m_pBottomDlg;
+constexpr auto kDocs = &MeetingPanels::m_pDocListDlg;
+constexpr auto kData = &MeetingPanels::m_pDataDlg;
+constexpr auto kVideo = &MeetingPanels::m_pVideoPanelDlg;
 
 constexpr std::array<WiringRow, 44> kWiring = {
     RowTo<kTop, &T::m_sigInvite, &D::m_pCalls, &CallsController::Invite>(1, "top bar"),
@@ -141,8 +141,8 @@ constexpr std::array<WiringRow, 44> kWiring = {
     RowTo<kTop, &T::m_sigDualScreen, &D::m_pDisplay, &DisplayController::ToggleFullScreen>(21, "top bar"),
     RowTo<kTop, &T::m_sigLanguage, &D::m_pDisplay, &DisplayController::ChangeLanguage>(22, "top bar"),
     Row<kTop, &T::m_sigBackgroundMusic, &D::ToggleBackgroundMusic>(23, "top bar"),
-    Row<kTop, &T::m_sigPhoneCall, &D::ShowMakeCallDlg>(24, "top bar"),
-    Row<kTop, &T::m_sigH323Call, &D::ShowH323Dlg>(25, "top bar"),
+    RowTo<kTop, &T::m_sigPhoneCall, &D::m_pCalls, &CallsController::ShowMakeCallDlg>(24, "top bar"),
+    RowTo<kTop, &T::m_sigH323Call, &D::m_pCalls, &CallsController::ShowH323Dlg>(25, "top bar"),
     RowTo<kUsers, &U::m_sigWatchRequest, &D::m_Video, &VideoWatching::OnUserListWatchRequest>(26, "user list"),
     Row<kUsers, &U::m_sigPrivateChat, &D::OpenPrivateChat>(27, "user list"),
     RowTo<kUsers, &U::m_sigDropOldestSpeaker, &D::m_Floor, &FloorController::DropOldestSpeaker>(28, "user list"),
@@ -190,16 +190,16 @@ void CMeetingMainDlg::ConnectPanelSignals()
     for (const WiringRow& row : kWiring) {
         if (row.connect)
             row.connect(*this);
-        if (row.number == kLastTopBarRow && m_pTopDlg)
-            m_pTopDlg->EnableTools(false);
+        if (row.number == kLastTopBarRow && m_Panels.m_pTopDlg)
+            m_Panels.m_pTopDlg->EnableTools(false);
     }
     // Remote devices: the video windows' and the user list's requests go
     // through the devices' controller, which notes whom it asked and accepts
     // only his answer.
-    if (m_pVideoPanelDlg)
-        m_pVideoPanelDlg->m_sigRemoteSettings.Connect(&m_Video.m_Devices, &AVDeviceController::RequestRemoteDevices);
-    if (m_pUserListDlg)
-        m_pUserListDlg->m_sigRemoteSettings.Connect(&m_Video.m_Devices, &AVDeviceController::RequestRemoteDevices);
+    if (m_Panels.m_pVideoPanelDlg)
+        m_Panels.m_pVideoPanelDlg->m_sigRemoteSettings.Connect(&m_Video.m_Devices, &AVDeviceController::RequestRemoteDevices);
+    if (m_Panels.m_pUserListDlg)
+        m_Panels.m_pUserListDlg->m_sigRemoteSettings.Connect(&m_Video.m_Devices, &AVDeviceController::RequestRemoteDevices);
 }
 
 void CMeetingMainDlg::DisconnectPanelSignals()
@@ -210,10 +210,10 @@ void CMeetingMainDlg::DisconnectPanelSignals()
             row.disconnect(*this);
     }
     // Remote devices.
-    if (m_pVideoPanelDlg)
-        m_pVideoPanelDlg->m_sigRemoteSettings.Disconnect(&m_Video.m_Devices);
-    if (m_pUserListDlg)
-        m_pUserListDlg->m_sigRemoteSettings.Disconnect(&m_Video.m_Devices);
+    if (m_Panels.m_pVideoPanelDlg)
+        m_Panels.m_pVideoPanelDlg->m_sigRemoteSettings.Disconnect(&m_Video.m_Devices);
+    if (m_Panels.m_pUserListDlg)
+        m_Panels.m_pUserListDlg->m_sigRemoteSettings.Disconnect(&m_Video.m_Devices);
     if (m_bTransferSignalsConnected) {
         CHttpTransfer* transfer = CHttpTransfer::GetInstance();
         transfer->m_sigUploadFinished.Disconnect(this);
@@ -282,7 +282,7 @@ void CMeetingMainDlg::SetAutoSendQuestions(bool on)
 
 void CMeetingMainDlg::ShowDocumentName(QString name)
 {
-    if (m_pDataDlg)
-        m_pDataDlg->SetWhiteboardTabTitle(name);
+    if (m_Panels.m_pDataDlg)
+        m_Panels.m_pDataDlg->SetWhiteboardTabTitle(name);
 }
 

@@ -33,8 +33,8 @@ void RightsUpdater::ApplyAllRights()
 
 void RightsUpdater::UpdateOpenAudioRight()
 {
-    if (m_dlg.m_pTopDlg)
-        m_dlg.m_pTopDlg->EnableSpeakButton(Allowed("AllowOpenAudio"));
+    if (m_dlg.m_Panels.m_pTopDlg)
+        m_dlg.m_Panels.m_pTopDlg->EnableSpeakButton(Allowed("AllowOpenAudio"));
 }
 
 bool RightsUpdater::MayUploadDocument() const
@@ -46,72 +46,72 @@ bool RightsUpdater::MayUploadDocument() const
 void RightsUpdater::UpdateUpLoadDocRight()
 {
     const bool allowed = MayUploadDocument();
-    if (m_dlg.m_pDataDlg) {
+    if (m_dlg.m_Panels.m_pDataDlg) {
         AMFVariant arguments;
         arguments[0u] = allowed;
-        m_dlg.m_pDataDlg->CallWhiteboard("enableOpenFile", arguments);
+        m_dlg.m_Panels.m_pDataDlg->CallWhiteboard("enableOpenFile", arguments);
     }
 }
 
 void RightsUpdater::UpdatePublicChatRight()
 {
-    if (m_dlg.m_pExchangeAreaDlg)
-        m_dlg.m_pExchangeAreaDlg->EnablePublicChat(Allowed("AllowPublicChat"));
+    if (m_dlg.m_Panels.m_pExchangeAreaDlg)
+        m_dlg.m_Panels.m_pExchangeAreaDlg->EnablePublicChat(Allowed("AllowPublicChat"));
 }
 
 void RightsUpdater::UpdatePrivateChatRight()
 {
     const bool allowed = Allowed("AllowPriavteChat");
-    if (m_dlg.m_pUserListDlg)
-        m_dlg.m_pUserListDlg->SetPrivateChatAllowed(allowed);
-    if (m_dlg.m_pExchangeAreaDlg)
-        m_dlg.m_pExchangeAreaDlg->EnablePrivateChat(allowed);
+    if (m_dlg.m_Panels.m_pUserListDlg)
+        m_dlg.m_Panels.m_pUserListDlg->SetPrivateChatAllowed(allowed);
+    if (m_dlg.m_Panels.m_pExchangeAreaDlg)
+        m_dlg.m_Panels.m_pExchangeAreaDlg->EnablePrivateChat(allowed);
 }
 
 void RightsUpdater::UpdateQuestionRights()
 {
-    if (m_dlg.m_pDataDlg)
-        m_dlg.m_pDataDlg->SetQARights(Allowed("AllowOperateQuestion"), Allowed("AllowAnswer"));
+    if (m_dlg.m_Panels.m_pDataDlg)
+        m_dlg.m_Panels.m_pDataDlg->SetQARights(Allowed("AllowOperateQuestion"), Allowed("AllowAnswer"));
 }
 
 void RightsUpdater::UpdateVoteRights()
 {
-    if (m_dlg.m_pDataDlg)
-        m_dlg.m_pDataDlg->SetVoteRights(Allowed("AllowOperateVote"), Allowed("AllowViewVote"));
+    if (m_dlg.m_Panels.m_pDataDlg)
+        m_dlg.m_Panels.m_pDataDlg->SetVoteRights(Allowed("AllowOperateVote"), Allowed("AllowViewVote"));
 }
 
 void RightsUpdater::UpdateWordCastRight()
 {
-    if (m_dlg.m_pTopDlg)
-        m_dlg.m_pTopDlg->EnableWordCastItem(Allowed("AllowWordCast"));
+    if (m_dlg.m_Panels.m_pTopDlg)
+        m_dlg.m_Panels.m_pTopDlg->EnableWordCastItem(Allowed("AllowWordCast"));
 }
 
 void RightsUpdater::UpdateBroadCastRight()
 {
-    if (m_dlg.m_pTopDlg)
-        m_dlg.m_pTopDlg->EnableBroadcastItem(Allowed("AllowBroadCast"));
+    if (m_dlg.m_Panels.m_pTopDlg)
+        m_dlg.m_Panels.m_pTopDlg->EnableBroadcastItem(Allowed("AllowBroadCast"));
 }
 
 void RightsUpdater::UpdatePrizeRight()
 {
-    if (m_dlg.m_pTopDlg)
-        m_dlg.m_pTopDlg->EnablePrizeItem(Allowed("AllowOperatePrize"));
+    if (m_dlg.m_Panels.m_pTopDlg)
+        m_dlg.m_Panels.m_pTopDlg->EnablePrizeItem(Allowed("AllowOperatePrize"));
 }
 
 void RightsUpdater::UpdateRecordRight()
 {
-    if (m_dlg.m_pTopDlg)
-        m_dlg.m_pTopDlg->SetRecordRight(Allowed("AllowRecord"));
+    if (m_dlg.m_Panels.m_pTopDlg)
+        m_dlg.m_Panels.m_pTopDlg->SetRecordRight(Allowed("AllowRecord"));
 }
 
 void RightsUpdater::UpdateRotationRight()
 {
     if (!Allowed("AllowRotation")) {
         m_dlg.m_Video.m_Cycle.StopVideoCycle();
-        if (m_dlg.m_pTopDlg)
-            m_dlg.m_pTopDlg->EnableVideoCycleItem(false);
-    } else if (!m_dlg.m_Session.m_bSyncVideoMode && m_dlg.m_pTopDlg) {
-        m_dlg.m_pTopDlg->EnableVideoCycleItem(true);
+        if (m_dlg.m_Panels.m_pTopDlg)
+            m_dlg.m_Panels.m_pTopDlg->EnableVideoCycleItem(false);
+    } else if (!m_dlg.m_Session.m_bSyncVideoMode && m_dlg.m_Panels.m_pTopDlg) {
+        m_dlg.m_Panels.m_pTopDlg->EnableVideoCycleItem(true);
     }
 }
 

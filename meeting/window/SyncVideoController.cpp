@@ -41,9 +41,9 @@ void SyncVideoController::SetSyncVideoMode(bool mode, bool automatic)
         session.m_bSyncVideoAuto = automatic;
         theApp.m_bSyncVideoAuto = automatic;
     }
-    if (m_window.m_pTopDlg) {
-        m_window.m_pTopDlg->SetChairman(session.IsLocalChairman());
-        m_window.m_pTopDlg->SetSyncVideoChecks(session.m_bSyncVideoMode, session.m_bSyncVideoAuto);
+    if (m_window.m_Panels.m_pTopDlg) {
+        m_window.m_Panels.m_pTopDlg->SetChairman(session.IsLocalChairman());
+        m_window.m_Panels.m_pTopDlg->SetSyncVideoChecks(session.m_bSyncVideoMode, session.m_bSyncVideoAuto);
     }
     // The chairman's own command and the echo of his item are one change:
     // the videos close and the notice shows once.
@@ -53,8 +53,8 @@ void SyncVideoController::SetSyncVideoMode(bool mode, bool automatic)
         if (!wasOn) {
             m_watching.StopSendingOwnCameras();
             m_window.ShowLocalNotice(g_MRC_synchronizeVideo);
-            if (m_window.m_pBottomDlg)
-                m_window.m_pBottomDlg->SetStatusText(g_MRC_synchronizeVideo);
+            if (m_window.m_Panels.m_pBottomDlg)
+                m_window.m_Panels.m_pBottomDlg->SetStatusText(g_MRC_synchronizeVideo);
         }
         session.m_SyncWatchList.clear();
         m_watching.StopWatchingAll();
@@ -63,8 +63,8 @@ void SyncVideoController::SetSyncVideoMode(bool mode, bool automatic)
     if (!wasOn)
         return;
     m_window.ShowLocalNotice(g_MRC_cancelSynchronizeVideo);
-    if (m_window.m_pBottomDlg)
-        m_window.m_pBottomDlg->SetStatusText(g_MRC_cancelSynchronizeVideo);
+    if (m_window.m_Panels.m_pBottomDlg)
+        m_window.m_Panels.m_pBottomDlg->SetStatusText(g_MRC_cancelSynchronizeVideo);
     if (!session.IsLocalChairman())
         m_window.m_Rights.UpdateRotationRight();
     m_cycle.StopVideoCycle();
@@ -77,10 +77,10 @@ void SyncVideoController::OnSyncVideoModeCommand(bool mode, bool automatic)
     SetSyncVideoMode(mode, automatic);
     if (session.m_bSyncVideoMode && !session.m_bSyncVideoAuto) {
         m_cycle.StopVideoCycle();
-        if (m_window.m_pTopDlg)
-            m_window.m_pTopDlg->EnableVideoCycleItem(false);
-    } else if (m_window.m_pTopDlg) {
-        m_window.m_pTopDlg->EnableVideoCycleItem(true);
+        if (m_window.m_Panels.m_pTopDlg)
+            m_window.m_Panels.m_pTopDlg->EnableVideoCycleItem(false);
+    } else if (m_window.m_Panels.m_pTopDlg) {
+        m_window.m_Panels.m_pTopDlg->EnableVideoCycleItem(true);
     }
     // SetSyncVideoMode has shown the notice.
     m_window.m_Door.SetSyncVideoMode(session.m_bSyncVideoMode, session.m_bSyncVideoAuto);
@@ -129,9 +129,9 @@ void SyncVideoController::OnMainVideoIdItem(AMFVariant& item)
     // echo of his item would toggle it back.
     if (!session.m_bReplayingBus && item["senderID"].AsUInt() == session.LocalUserID())
         return;
-    if (!session.m_bSyncVideoMode || session.m_nChairmanMode != 1 || !m_window.m_pVideoPanelDlg)
+    if (!session.m_bSyncVideoMode || session.m_nChairmanMode != 1 || !m_window.m_Panels.m_pVideoPanelDlg)
         return;
-    m_window.m_pVideoPanelDlg->ToggleMainVideo(item["associatedUserID"].AsInt(), item["body"].AsInt());
+    m_window.m_Panels.m_pVideoPanelDlg->ToggleMainVideo(item["associatedUserID"].AsInt(), item["body"].AsInt());
 }
 
 void SyncVideoController::OnLiveUserChangeDeleted(AMFVariant&)
@@ -170,8 +170,8 @@ void SyncVideoController::OnLiveUserChange(unsigned userId, int camera, bool fol
         previous->SetLiveUser(false);
         if (!session.m_bFollowVideo)
             previous->SetSyncWatched(false, camera);
-        if (m_window.m_pVideoPanelDlg)
-            m_window.m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(session.m_nLiveUserID), camera, session.m_nLiveMeetingState);
+        if (m_window.m_Panels.m_pVideoPanelDlg)
+            m_window.m_Panels.m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(session.m_nLiveUserID), camera, session.m_nLiveMeetingState);
     }
     session.m_nLiveUserID = userId;
     CParticipant* participant = FindUser(userId);
@@ -184,8 +184,8 @@ void SyncVideoController::OnLiveUserChange(unsigned userId, int camera, bool fol
         if (participant->SetVideoWatchers(camera, CParticipantManager::GetInstance()->GetRemoteUserIDs()) > 0)
             m_watching.PublishOwnVideo(userId, camera);
     }
-    if (m_window.m_pVideoPanelDlg)
-        m_window.m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(userId), camera, session.m_nLiveMeetingState);
+    if (m_window.m_Panels.m_pVideoPanelDlg)
+        m_window.m_Panels.m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(userId), camera, session.m_nLiveMeetingState);
 }
 
 void SyncVideoController::OnVideoPanelLiveChange(bool on, int userId, int camera)

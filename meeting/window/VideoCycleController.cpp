@@ -56,21 +56,21 @@ void VideoCycleController::StartVideoCycle(bool stop)
 
 void VideoCycleController::BeginVideoCycle(int count, int intervalSeconds, bool includeSelf)
 {
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->SetVideoCycleShownRunning(true);
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->SetVideoCycleShownRunning(true);
     MeetingSession& session = m_window.m_Session;
     session.m_bVideoCycle = true;
     session.m_bCycleIncludeSelf = includeSelf;
     session.m_nCycleCount = std::max(0, count);
     VideoCycleStep();
-    m_window.SetTimer(CMeetingMainDlg::TIMER_VIDEO_CYCLE, std::clamp(intervalSeconds, 1, 24 * 3600) * 1000);
+    m_window.SetTimer(MeetingTimers::TIMER_VIDEO_CYCLE, std::clamp(intervalSeconds, 1, 24 * 3600) * 1000);
 }
 
 void VideoCycleController::VideoCycleStep()
 {
     MeetingSession& session = m_window.m_Session;
     std::vector<CycleRow> rows;
-    CMyListCtrl* list = m_window.m_pUserListDlg ? m_window.m_pUserListDlg->List() : nullptr;
+    CMyListCtrl* list = m_window.m_Panels.m_pUserListDlg ? m_window.m_Panels.m_pUserListDlg->List() : nullptr;
     const int count = list ? list->rowCount() : 0;
     for (int i = 0; i < count; ++i) {
         CycleRow row;
@@ -104,8 +104,8 @@ void VideoCycleController::StopVideoCycle()
     MeetingSession& session = m_window.m_Session;
     if (!session.m_bVideoCycle)
         return;
-    if (m_window.m_pTopDlg)
-        m_window.m_pTopDlg->OnVideoCycleStopped();
+    if (m_window.m_Panels.m_pTopDlg)
+        m_window.m_Panels.m_pTopDlg->OnVideoCycleStopped();
     session.m_bVideoCycle = false;
-    m_window.KillTimer(CMeetingMainDlg::TIMER_VIDEO_CYCLE);
+    m_window.KillTimer(MeetingTimers::TIMER_VIDEO_CYCLE);
 }

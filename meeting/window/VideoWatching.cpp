@@ -10,6 +10,7 @@
 #include "CVideoPanelDlg.h"
 #include "LanguageTexts.h"
 #include "LiveMeetingRules.h"
+#include "MediaWindowBridge.h"
 #include "MessageBox.h"
 #include "PictureDownloadPath.h"
 #include "ShellFolders.h"
@@ -38,6 +39,13 @@ CParticipant* FindUser(unsigned userId)
 VideoWatching::VideoWatching(CMeetingMainDlg& window)
     : m_window(window)
 {
+}
+
+MediaWindowBridge* VideoWatching::MediaWindowFor(CRtmpClient* client)
+{
+    if (!m_pMediaWindow)
+        m_pMediaWindow = new MediaWindowBridge(nullptr, &m_window, client, &m_window);
+    return m_pMediaWindow;
 }
 
 std::vector<int> VideoWatching::OwnCameras() const
@@ -73,19 +81,19 @@ void VideoWatching::UnpublishOwnVideo(unsigned userId, int camera)
 
 void VideoWatching::CheckCameraZeroWindow(CParticipant* participant)
 {
-    if (!participant || !m_window.m_pVideoPanelDlg)
+    if (!participant || !m_window.m_Panels.m_pVideoPanelDlg)
         return;
     const unsigned id = participant->GetMeetBuddyID();
-    if (m_window.m_pVideoPanelDlg->FindVideo(static_cast<int>(id), 0) && participant->GetVideoStatus(0) != 1)
+    if (m_window.m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(id), 0) && participant->GetVideoStatus(0) != 1)
         UnWatchVideo(id, participant->GetVideoID());
 }
 
 void VideoWatching::OnVideoWndRefresh(unsigned userId, int camera)
 {
-    if (!m_window.m_pVideoPanelDlg)
+    if (!m_window.m_Panels.m_pVideoPanelDlg)
         return;
     const CParticipant* participant = FindUser(userId);
-    CVideoDlg* window = m_window.m_pVideoPanelDlg->FindVideo(static_cast<int>(userId), camera);
+    CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(userId), camera);
     if (participant && participant->GetVideoStatus(camera) == 2) {
         const QString picture = participant->GetPictureName();
         if (window && !picture.isEmpty()) {
@@ -94,7 +102,7 @@ void VideoWatching::OnVideoWndRefresh(unsigned userId, int camera)
         }
     }
     if (window)
-        m_window.m_pVideoPanelDlg->RemoveVideo(static_cast<int>(userId), camera);
+        m_window.m_Panels.m_pVideoPanelDlg->RemoveVideo(static_cast<int>(userId), camera);
 }
 
 void VideoWatching::OnUserListWatchRequest(uint32_t userId, uint32_t camera, uint32_t action)
@@ -113,7 +121,7 @@ void VideoWatching::OnUserListWatchRequest(uint32_t userId, uint32_t camera, uin
     facts.cameraSyncWatched = participant->IsSyncWatched(index);
     facts.participantIsLive = participant->IsLiveUser();
     facts.action = static_cast<int>(action);
-    facts.openVideos = m_window.m_pVideoPanelDlg ? m_window.m_pVideoPanelDlg->GetVideoCount() : 0;
+    facts.openVideos = m_window.m_Panels.m_pVideoPanelDlg ? m_window.m_Panels.m_pVideoPanelDlg->GetVideoCount() : 0;
     facts.maxOpenVideos = session.m_Join.m_nMaxOpenVideoNum;
     switch (WatchRequestGate::Decide(facts)) {
     case WatchRequestGate::Outcome::AlertSyncMode:
@@ -151,11 +159,11 @@ WatchPairFacts VideoWatching::WatchFactsFor(const CParticipant& participant, uns
 void VideoWatching::WatchVideo(unsigned userId, int camera)
 {
     CParticipant* participant = FindUser(userId);
-    if (!participant || !m_window.m_pVideoPanelDlg || camera < 0)
+    if (!participant || !m_window.m_Panels.m_pVideoPanelDlg || camera < 0)
         return;
     const int id = static_cast<int>(userId);
     WatchPairFacts facts = WatchFactsFor(*participant, userId, camera);
-    facts.windowExists = m_window.m_pVideoPanelDlg->FindVideo(id, camera) != nullptr;
+    facts.windowExists = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(id, camera) != nullptr;
     facts.ownerRuntimeType = static_cast<int>(participant->GetRuntimeType());
     const WatchPlan plan = WatchSourcePlan::ForWatch(facts);
     if (plan.source == WatchPlan::Source::None)
@@ -166,13 +174,13 @@ void VideoWatching::WatchVideo(unsigned userId, int camera)
         return;
 
     participant->SetVideoStatus(2, camera);
-    if (m_window.m_pUserListDlg)
-        m_window.m_pUserListDlg->UpdateUser(userId, camera);
-    IMediaWindow* render = m_window.m_pVideoPanelDlg->AddVideo(id, camera);
+    if (m_window.m_Panels.m_pUserListDlg)
+        m_window.m_Panels.m_pUserListDlg->UpdateUser(userId, camera);
+    IMediaWindow* render = m_window.m_Panels.m_pVideoPanelDlg->AddVideo(id, camera);
     CRtmpClient* client = theApp.GetRtmpClient();
     switch (plan.source) {
     case WatchPlan::Source::Picture:
-        if (CVideoDlg* window = m_window.m_pVideoPanelDlg->FindVideo(id, camera))
+        if (CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(id, camera))
             window->SetPicture(participant->GetPictureName());
         break;
     case WatchPlan::Source::LocalPreview:
@@ -220,20 +228,20 @@ void VideoWatching::UnWatchVideo(unsigned userId, int camera)
     const UnWatchPlan plan = WatchSourcePlan::ForUnWatch(facts);
 
     participant->SetVideoStatus(1, camera);
-    if (m_window.m_pUserListDlg)
-        m_window.m_pUserListDlg->UpdateUser(userId, camera);
+    if (m_window.m_Panels.m_pUserListDlg)
+        m_window.m_Panels.m_pUserListDlg->UpdateUser(userId, camera);
     CRtmpClient* client = theApp.GetRtmpClient();
     switch (plan.stop) {
     case UnWatchPlan::Stop::RemoveWindow:
-        if (m_window.m_pVideoPanelDlg)
-            m_window.m_pVideoPanelDlg->RemoveVideo(id, camera);
+        if (m_window.m_Panels.m_pVideoPanelDlg)
+            m_window.m_Panels.m_pVideoPanelDlg->RemoveVideo(id, camera);
         break;
     case UnWatchPlan::Stop::LocalPreview:
         if (client)
             client->StopLocalPreview(id, camera);
         // The media client posts no refresh for a preview: the tile goes now.
-        if (m_window.m_pVideoPanelDlg && m_window.m_pVideoPanelDlg->FindVideo(id, camera))
-            m_window.m_pVideoPanelDlg->RemoveVideo(id, camera);
+        if (m_window.m_Panels.m_pVideoPanelDlg && m_window.m_Panels.m_pVideoPanelDlg->FindVideo(id, camera))
+            m_window.m_Panels.m_pVideoPanelDlg->RemoveVideo(id, camera);
         break;
     case UnWatchPlan::Stop::RemotePlay:
         if (client)
@@ -300,12 +308,12 @@ void VideoWatching::ClearSyncWatchMarks()
 
 void VideoWatching::StopWatchingAll()
 {
-    if (!m_window.m_pVideoPanelDlg)
+    if (!m_window.m_Panels.m_pVideoPanelDlg)
         return;
     // Taken first: removing a window must not disturb the walk.
     std::vector<std::pair<int, int>> pairs;
-    for (int i = 0; i < m_window.m_pVideoPanelDlg->GetVideoCount(); ++i) {
-        if (const CVideoDlg* window = m_window.m_pVideoPanelDlg->GetVideoAt(i)) {
+    for (int i = 0; i < m_window.m_Panels.m_pVideoPanelDlg->GetVideoCount(); ++i) {
+        if (const CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->GetVideoAt(i)) {
             int userId = 0;
             int camera = 0;
             window->GetVideo(&userId, &camera);
@@ -320,11 +328,11 @@ void VideoWatching::StopWatchingAll()
         if (participant)
             participant->SetVideoStatus(1, camera);
         if (participant && !participant->GetPictureName().isEmpty() && camera == 0) {
-            m_window.m_pVideoPanelDlg->RemoveVideo(userId, camera);
+            m_window.m_Panels.m_pVideoPanelDlg->RemoveVideo(userId, camera);
         } else if (own) {
             if (client)
                 client->StopLocalPreview(userId, camera);
-            m_window.m_pVideoPanelDlg->RemoveVideo(userId, camera);
+            m_window.m_Panels.m_pVideoPanelDlg->RemoveVideo(userId, camera);
         } else {
             if (client)
                 client->StopVideo(userId, CMeetingMainDlg::GetVideoStreamName(userId, camera), camera);
@@ -332,8 +340,8 @@ void VideoWatching::StopWatchingAll()
             if (participant)
                 m_window.m_Door.TellOwnerUnwatched(id, static_cast<uint32_t>(camera));
         }
-        if (participant && m_window.m_pUserListDlg)
-            m_window.m_pUserListDlg->UpdateUser(id, camera);
+        if (participant && m_window.m_Panels.m_pUserListDlg)
+            m_window.m_Panels.m_pUserListDlg->UpdateUser(id, camera);
     }
 }
 
@@ -373,7 +381,7 @@ void VideoWatching::OnShowPicture(unsigned userId, const AMFVariant& body, bool 
     const int id = static_cast<int>(userId);
     if (!show) {
         participant->SetPictureName(QString());
-        CVideoDlg* window = m_window.m_pVideoPanelDlg ? m_window.m_pVideoPanelDlg->FindVideo(id, 0) : nullptr;
+        CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg ? m_window.m_Panels.m_pVideoPanelDlg->FindVideo(id, 0) : nullptr;
         if (participant->GetVideoStatus(0) == 2 && window) {
             window->SetPicture(QString());
             m_window.m_Door.TellOwnerWatched(userId, 0);
@@ -430,8 +438,8 @@ void VideoWatching::ApplyUserPicture(unsigned userId, const QString& path)
             client->StopVideo(id, CMeetingMainDlg::GetVideoStreamName(id, 0), 0);
         m_window.m_Door.TellOwnerUnwatched(userId, 0);
     }
-    if (m_window.m_pVideoPanelDlg) {
-        if (CVideoDlg* window = m_window.m_pVideoPanelDlg->FindVideo(id, 0))
+    if (m_window.m_Panels.m_pVideoPanelDlg) {
+        if (CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(id, 0))
             window->SetPicture(path);
     }
 }

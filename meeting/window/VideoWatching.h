@@ -25,6 +25,8 @@
 
 class CMeetingMainDlg;
 class CParticipant;
+class CRtmpClient;
+class MediaWindowBridge;
 
 class VideoWatching : public CSignalReceiver
 {
@@ -47,6 +49,11 @@ public:
     void CheckCameraZeroWindow(CParticipant* participant);
     // WM_VIDEO_WND_REFRESH: a played stream ended.
     void OnVideoWndRefresh(unsigned userId, int camera);
+    // The window the media client posts WM_VIDEO_WND_REFRESH to, made on
+    // first use and owned through Qt by the meeting window.
+    MediaWindowBridge* MediaWindowFor(CRtmpClient* client);
+    // Null until the presence makes it.
+    MediaWindowBridge* MediaWindow() const { return m_pMediaWindow; }
 
     // The user list's watch or stop request (wiring row 26).
     void OnUserListWatchRequest(uint32_t userId, uint32_t camera, uint32_t action);
@@ -76,6 +83,7 @@ public:
     void ApplyUserPicture(unsigned userId, const QString& path);
 
 private:
+    MediaWindowBridge* m_pMediaWindow = nullptr;
     // What the watch and unwatch plans read of the meeting's modes and the pair.
     WatchPairFacts WatchFactsFor(const CParticipant& participant, unsigned userId, int camera) const;
 };

@@ -115,8 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QCoreApplication::processEvents();
 
     // Prize windows stay open by design; one input's windows go before the next.
-    g_window->m_pPrizeDlg = nullptr;
-    g_window->m_PrizeWindows.clear();
+    g_window->m_Prize.CloseAll();
     g_client->ClearCalls();
     return 0;
 }

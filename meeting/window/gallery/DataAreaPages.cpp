@@ -106,7 +106,7 @@ GALLERY_PAGE("meeting-window-layouts")
     CMeetingMainDlg dialog;
     dialog.Create(nullptr, false);
     dialog.resize(1280, 800);
-    dialog.m_pDataDlg->SetMeetingInfo(texts.info, texts.speaker, texts.schedule, texts.name);
+    dialog.m_Panels.m_pDataDlg->SetMeetingInfo(texts.info, texts.speaker, texts.schedule, texts.name);
     struct Arrangement
     {
         const char* name;
@@ -119,7 +119,7 @@ GALLERY_PAGE("meeting-window-layouts")
         dialog.m_Session.m_nAddressRole = arrangement.role;
         dialog.m_Session.m_nLayoutMode = arrangement.mode;
         theApp.m_bShowChatArea = true;
-        dialog.m_nChatAreaPlacement = 0;
+        dialog.m_Panels.m_nChatAreaPlacement = 0;
         dialog.Layout();
         context.Shot(QString::fromLatin1(arrangement.name), dialog);
     }

@@ -25,11 +25,11 @@ GALLERY_PAGE("meeting-window")
     CMeetingMainDlg dialog;
     dialog.Create(nullptr, false);
     dialog.resize(1200, 700);
-    dialog.m_pBottomDlg->SetMeetingName(context.Text(QStringLiteral("Demo meeting"), QStringLiteral("演示会议")));
-    dialog.m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginInfo);
-    dialog.m_pDataDlg->SetMeetingInfo(context.Text(QStringLiteral("Quarterly review"), QStringLiteral("季度回顾")).toStdString(),
+    dialog.m_Panels.m_pBottomDlg->SetMeetingName(context.Text(QStringLiteral("Demo meeting"), QStringLiteral("演示会议")));
+    dialog.m_Panels.m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginInfo);
+    dialog.m_Panels.m_pDataDlg->SetMeetingInfo(context.Text(QStringLiteral("Quarterly review"), QStringLiteral("季度回顾")).toStdString(),
                                       "", "", context.Text(QStringLiteral("Demo meeting"), QStringLiteral("演示会议")).toStdString());
-    dialog.m_pDocListDlg->NewWhiteboardPage();
+    dialog.m_Panels.m_pDocListDlg->NewWhiteboardPage();
     dialog.ShowLocalNotice(g_ConnectServet_Text + QStringLiteral("1") + g_ConnectServet_Server);
     dialog.Layout();
     context.Shot(QStringLiteral("joining"), dialog);
@@ -59,7 +59,7 @@ GALLERY_PAGE("meeting-window")
         CParticipant* record = CParticipantManager::GetInstance()->AddUser(std::make_unique<CParticipant>(param), false);
         if (person.id == 21)
             record->SetUserType(CParticipant::kChairman);
-        dialog.m_pUserListDlg->AddUserRow(record, true);
+        dialog.m_Panels.m_pUserListDlg->AddUserRow(record, true);
         if (person.id == 25) {
             AMFVariant cameras = AMFVariant::MakeArray();
             for (const char* camera : {"Front", "Document camera"}) {
@@ -67,7 +67,7 @@ GALLERY_PAGE("meeting-window")
                 entry["DeviceName"] = camera;
                 cameras.PushToArray(entry);
             }
-            dialog.m_pUserListDlg->AddCameraRows(record, cameras);
+            dialog.m_Panels.m_pUserListDlg->AddCameraRows(record, cameras);
             record->SetCamList(cameras);
         }
     }

@@ -191,15 +191,15 @@ TEST_F(LiveMeetingWindowTest, ChairmansLiveCommandAnnouncesEachTransition)
     };
     const int before = TimeDates(0);
     for (const Case& c : cases) {
-        m_dialog->m_pTopDlg->OnCommand(M::ID_LIVE);
+        m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_LIVE);
         const std::vector<AMFVariant> items = Sent("Remote_PubMsg");
         ASSERT_FALSE(items.empty()) << c.what;
         EXPECT_EQ(items.back()["name"].AsString(), "StartLiveMeeting") << c.what;
         EXPECT_EQ(items.back()["body"].AsInt(), c.published) << c.what;
         EXPECT_EQ(Count("Call Remote_PushMsgs"), c.pushes) << c.what;
         EXPECT_EQ(m_dialog->m_Session.m_nLiveMeetingState, c.published) << c.what;
-        EXPECT_EQ(m_dialog->m_pTopDlg->LiveState(), c.published) << c.what;
-        EXPECT_EQ(m_dialog->m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_LIVE_STATUS)->property("text").toString(),
+        EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->LiveState(), c.published) << c.what;
+        EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_LIVE_STATUS)->property("text").toString(),
                   c.published == 1 ? g_BOTTOMDLG_btn_Living : g_BOTTOMDLG_btn_LivePause)
             << c.what;
         EXPECT_TRUE(WaitUntil([&] { return TimeDates(0) == before + c.startsReported; })) << c.what;
@@ -210,19 +210,19 @@ TEST_F(LiveMeetingWindowTest, AttendeesAndDeclinedCommandsSendNothing)
 {
     m_dialog->m_Session.m_nChairmanID = kChair;
     MessageBoxRecorder boxes(IDNO);
-    m_dialog->m_pTopDlg->m_sigLive.Emit(0);
-    m_dialog->m_pTopDlg->m_sigServerRecord.Emit();
-    m_dialog->m_pTopDlg->m_sigFollow.Emit(std::string("FollowLayout"), true);
-    m_dialog->m_pTopDlg->m_sigFollow.Emit(std::string("FollowVideo"), true);
+    m_dialog->m_Panels.m_pTopDlg->m_sigLive.Emit(0);
+    m_dialog->m_Panels.m_pTopDlg->m_sigServerRecord.Emit();
+    m_dialog->m_Panels.m_pTopDlg->m_sigFollow.Emit(std::string("FollowLayout"), true);
+    m_dialog->m_Panels.m_pTopDlg->m_sigFollow.Emit(std::string("FollowVideo"), true);
     EXPECT_TRUE(TestMediaClient().Calls().empty());
     EXPECT_EQ(m_dialog->m_Session.m_nLiveMeetingState, 0);
     EXPECT_FALSE(m_dialog->m_Session.m_bFollowLayout);
-    EXPECT_FALSE(m_dialog->m_pTopDlg->FollowLayoutCheck()) << "the attendee's mark goes back";
+    EXPECT_FALSE(m_dialog->m_Panels.m_pTopDlg->FollowLayoutCheck()) << "the attendee's mark goes back";
 
     // The chairman who declines to stop keeps the recording running.
     TakeChair();
     m_dialog->m_Session.m_nRecordingState = 1;
-    m_dialog->m_pTopDlg->m_sigServerRecord.Emit();
+    m_dialog->m_Panels.m_pTopDlg->m_sigServerRecord.Emit();
     EXPECT_EQ(boxes.Texts(), QStringList{g_Alert_EndRecord});
     EXPECT_TRUE(TestMediaClient().Calls().empty());
     EXPECT_EQ(m_dialog->m_Session.m_nRecordingState, 1);
@@ -231,20 +231,20 @@ TEST_F(LiveMeetingWindowTest, AttendeesAndDeclinedCommandsSendNothing)
 TEST_F(LiveMeetingWindowTest, ServerRecordingStartsAndStopsOnConfirmation)
 {
     TakeChair();
-    m_dialog->m_pTopDlg->OnCommand(M::ID_RECORD_SERVER);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_RECORD_SERVER);
     EXPECT_EQ(TestMediaClient().Operations(),
               (std::vector<std::string>{"Call Remote_PubMsg", "Call Remote_StartRecord"}));
     EXPECT_EQ(Sent("Remote_PubMsg").at(0)["name"].AsString(), "StartRecording");
     EXPECT_EQ(Sent("Remote_PubMsg").at(0)["body"].AsInt(), 1);
-    EXPECT_EQ(m_dialog->m_pTopDlg->ServerRecordState(), 1);
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->ServerRecordState(), 1);
 
     TestMediaClient().ClearCalls();
     MessageBoxRecorder boxes(IDYES);
-    m_dialog->m_pTopDlg->OnCommand(M::ID_RECORD_SERVER);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_RECORD_SERVER);
     EXPECT_EQ(TestMediaClient().Operations(), (std::vector<std::string>{"Call Remote_DelMsg", "Call Remote_StopRecord"}));
     EXPECT_EQ(Sent("Remote_DelMsg").at(0)["name"].AsString(), "StartRecording");
     EXPECT_EQ(Sent("Remote_StopRecord").at(0).AsInt(), 0);
-    EXPECT_EQ(m_dialog->m_pTopDlg->ServerRecordState(), 0);
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->ServerRecordState(), 0);
     EXPECT_EQ(m_dialog->m_Session.m_nRecordingState, 0);
 }
 
@@ -252,10 +252,10 @@ TEST_F(LiveMeetingWindowTest, TheLiveChairmanWhoLeavesEndsTheRecordingAndTheLive
 {
     TakeChair();
     m_dialog->m_Session.m_nRecordingState = 1;
-    m_dialog->m_pTopDlg->SetServerRecordState(1);
+    m_dialog->m_Panels.m_pTopDlg->SetServerRecordState(1);
     m_dialog->m_Session.m_nLiveMeetingState = 1;
     m_dialog->LeaveConfirmed();
-    EXPECT_EQ(m_dialog->m_pTopDlg->ServerRecordState(), 0);
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->ServerRecordState(), 0);
     EXPECT_EQ(m_dialog->m_Session.m_nRecordingState, 0);
     const std::vector<std::string> expected = {"Call Remote_DelMsg", "Call Remote_StopRecord", "Call Remote_DelMsg", "Close"};
     EXPECT_EQ(TestMediaClient().Operations(), expected);
@@ -269,7 +269,7 @@ TEST_F(LiveMeetingWindowTest, FollowCommandsPublishTheModeWithTheItemAndStopTheO
 {
     TakeChair();
     m_dialog->m_Session.m_nLayoutMode = 2;
-    m_dialog->m_pTopDlg->OnCommand(M::ID_FOLLOW_LAYOUT);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_FOLLOW_LAYOUT);
     const std::vector<AMFVariant> batches = Sent("Remote_PubMsgMulti");
     ASSERT_EQ(batches.size(), 1u);
     const AMFVariant& batch = batches[0];
@@ -280,29 +280,29 @@ TEST_F(LiveMeetingWindowTest, FollowCommandsPublishTheModeWithTheItemAndStopTheO
     EXPECT_EQ(batch[1u]["body"].AsInt(), 2) << "late joiners get the current mode with it";
     EXPECT_EQ(batch[1u]["associatedMsgID"].AsString(), "FollowLayout");
     EXPECT_TRUE(m_dialog->m_Session.m_bFollowLayout);
-    m_dialog->m_pTopDlg->OnCommand(M::ID_FOLLOW_LAYOUT);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_FOLLOW_LAYOUT);
     ASSERT_EQ(Sent("Remote_DelMsg").size(), 1u);
     EXPECT_EQ(Sent("Remote_DelMsg")[0]["name"].AsString(), "FollowLayout");
     EXPECT_FALSE(m_dialog->m_Session.m_bFollowLayout);
 
     // Without a camera list camera 0 still stops publishing.
     TestMediaClient().ClearCalls();
-    m_dialog->m_pTopDlg->OnCommand(M::ID_FOLLOW_VIDEO);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_FOLLOW_VIDEO);
     EXPECT_EQ(Count("UnpublishVideo"), 1u);
     ASSERT_EQ(Sent("Remote_PubMsg").size(), 1u);
     EXPECT_EQ(Sent("Remote_PubMsg")[0]["name"].AsString(), "FollowVideo");
-    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_BOTTOMDLG_static_SetVideoFollowChairman);
+    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_BOTTOMDLG_static_SetVideoFollowChairman);
     // Ending it restarts nothing.
     TestMediaClient().ClearCalls();
-    m_dialog->m_pTopDlg->OnCommand(M::ID_FOLLOW_VIDEO);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_FOLLOW_VIDEO);
     EXPECT_EQ(TestMediaClient().Operations(), std::vector<std::string>{"Call Remote_DelMsg"});
-    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_BOTTOMDLG_static_CancelVideoFollowChairman);
+    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_BOTTOMDLG_static_CancelVideoFollowChairman);
 }
 
 TEST_F(LiveMeetingWindowTest, ReceivedFollowItemsActOnlyInTheLiveProduct)
 {
     m_dialog->m_Session.m_nChairmanID = kChair;
-    QWidget* layoutButton = m_dialog->m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT);
+    QWidget* layoutButton = m_dialog->m_Panels.m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT);
     struct Case
     {
         const char* what;
@@ -316,14 +316,14 @@ TEST_F(LiveMeetingWindowTest, ReceivedFollowItemsActOnlyInTheLiveProduct)
         Post("Remote_PubMsg", BusItem("FollowLayout", kChair, AMFVariant(0)));
         Post("Remote_PubMsg", BusItem("FollowVideo", kChair, AMFVariant(true)));
         EXPECT_EQ(m_dialog->m_Session.m_bFollowLayout, c.follows) << c.what;
-        EXPECT_EQ(m_dialog->m_pTopDlg->FollowLayoutCheck(), c.follows) << c.what;
-        EXPECT_EQ(m_dialog->m_pTopDlg->FollowVideoCheck(), c.follows) << c.what;
+        EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->FollowLayoutCheck(), c.follows) << c.what;
+        EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->FollowVideoCheck(), c.follows) << c.what;
         EXPECT_EQ(layoutButton->isEnabled(), !c.follows) << c.what << ": only the chairman may change the layout";
         EXPECT_EQ(Count("UnpublishVideo"), c.follows ? 1u : 0u) << c.what;
         Post("Remote_DelMsg", BusItem("FollowLayout", kChair, AMFVariant(false)));
         Post("Remote_DelMsg", BusItem("FollowVideo", kChair, AMFVariant(false)));
         EXPECT_FALSE(m_dialog->m_Session.m_bFollowLayout) << c.what;
-        EXPECT_FALSE(m_dialog->m_pTopDlg->FollowVideoCheck()) << c.what;
+        EXPECT_FALSE(m_dialog->m_Panels.m_pTopDlg->FollowVideoCheck()) << c.what;
         EXPECT_TRUE(layoutButton->isEnabled()) << c.what;
     }
     // A participant out of the chair cannot make the others follow.
@@ -349,17 +349,17 @@ TEST_F(LiveMeetingWindowTest, LateJoinerFollowsFromTheReplayUntilTheChairChanges
     EXPECT_TRUE(m_dialog->m_Session.m_bFollowLayout);
     EXPECT_TRUE(m_dialog->m_Session.m_bFollowVideo);
     EXPECT_EQ(m_dialog->m_Session.m_nLayoutMode, 2);
-    EXPECT_TRUE(m_dialog->m_pTopDlg->FollowLayoutCheck());
-    EXPECT_TRUE(m_dialog->m_pTopDlg->FollowVideoCheck());
-    EXPECT_FALSE(m_dialog->m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
+    EXPECT_TRUE(m_dialog->m_Panels.m_pTopDlg->FollowLayoutCheck());
+    EXPECT_TRUE(m_dialog->m_Panels.m_pTopDlg->FollowVideoCheck());
+    EXPECT_FALSE(m_dialog->m_Panels.m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
 
     // The chair goes from one participant to another: nobody follows the one who left it.
     m_dialog->m_Session.OnChairmanChange(12);
     EXPECT_FALSE(m_dialog->m_Session.m_bFollowLayout);
     EXPECT_FALSE(m_dialog->m_Session.m_bFollowVideo);
-    EXPECT_FALSE(m_dialog->m_pTopDlg->FollowLayoutCheck());
-    EXPECT_FALSE(m_dialog->m_pTopDlg->FollowVideoCheck());
-    EXPECT_TRUE(m_dialog->m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
+    EXPECT_FALSE(m_dialog->m_Panels.m_pTopDlg->FollowLayoutCheck());
+    EXPECT_FALSE(m_dialog->m_Panels.m_pTopDlg->FollowVideoCheck());
+    EXPECT_TRUE(m_dialog->m_Panels.m_pTopDlg->GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
 }
 
 TEST_F(LiveMeetingWindowTest, LayoutChoiceReachesTheOthersOnlyWhileTheyFollow)
@@ -406,41 +406,41 @@ TEST_F(LiveMeetingWindowTest, LanguageSwitchRelabelsTheBarsButNotTheCaption)
     // The language files the program finds beside it, here the tree's.
     qputenv("TESSALY_DATA_DIR", qgetenv("TESSALY_SOURCE_DIR") + "/data");
     const QString caption = m_dialog->windowTitle();
-    QMenu* layout = m_dialog->m_pTopDlg->Menu(M::IDR_LAYOUT);
+    QMenu* layout = m_dialog->m_Panels.m_pTopDlg->Menu(M::IDR_LAYOUT);
     const auto kickOutShown = [&](const QString& text) {
-        const QList<QAction*> actions = m_dialog->m_pUserListDlg->ContextMenu()->actions();
+        const QList<QAction*> actions = m_dialog->m_Panels.m_pUserListDlg->ContextMenu()->actions();
         return std::any_of(actions.begin(), actions.end(), [&](QAction* action) { return action->text() == text; });
     };
-    m_dialog->m_pTopDlg->OnCommand(M::ID_LANGUAGE_CN);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_LANGUAGE_CN);
     const QString chinese = TextOf(QStringLiteral("zh_CN"), "TBM_label_modeName_video");
     ASSERT_FALSE(chinese.isEmpty());
     EXPECT_EQ(FindMenuCommand(layout, M::ID_LAYOUT_VIDEO)->text(), chinese);
     EXPECT_TRUE(kickOutShown(TextOf(QStringLiteral("zh_CN"), "ULM_menu_tickOut")));
     EXPECT_EQ(m_dialog->windowTitle(), caption);
-    EXPECT_EQ(m_dialog->m_pTopDlg->Locale(), QStringLiteral("zh_CN"));
-    EXPECT_TRUE(IsMenuItemChecked(m_dialog->m_pTopDlg->Menu(M::IDR_LANGUAGE), M::ID_LANGUAGE_CN));
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->Locale(), QStringLiteral("zh_CN"));
+    EXPECT_TRUE(IsMenuItemChecked(m_dialog->m_Panels.m_pTopDlg->Menu(M::IDR_LANGUAGE), M::ID_LANGUAGE_CN));
 
     // A locale without a file: every text empty, every step still runs.
-    m_dialog->m_pTopDlg->m_sigLanguage.Emit(QStringLiteral("xx_XX"));
+    m_dialog->m_Panels.m_pTopDlg->m_sigLanguage.Emit(QStringLiteral("xx_XX"));
     EXPECT_TRUE(g_TBM_label_modeName_video.isEmpty());
     EXPECT_TRUE(FindMenuCommand(layout, M::ID_LAYOUT_VIDEO)->text().isEmpty());
     EXPECT_TRUE(kickOutShown(QString()));
 
-    m_dialog->m_pTopDlg->OnCommand(M::ID_LANGUAGE_EN);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_LANGUAGE_EN);
     EXPECT_EQ(FindMenuCommand(layout, M::ID_LAYOUT_VIDEO)->text(), TextOf(QStringLiteral("en_US"), "TBM_label_modeName_video"));
-    EXPECT_EQ(m_dialog->m_pTopDlg->Locale(), QStringLiteral("en_US"));
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->Locale(), QStringLiteral("en_US"));
 }
 
 TEST_F(LiveMeetingWindowTest, LanguageSwitchLeavesNoVisibleTextInTheOldLanguage)
 {
     qputenv("TESSALY_DATA_DIR", qgetenv("TESSALY_SOURCE_DIR") + "/data");
     // States that put texts on the bars: connected, the clock running, live.
-    m_dialog->m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginResult);
+    m_dialog->m_Panels.m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginResult);
     ASSERT_TRUE(WaitUntil([&] {
-        return !m_dialog->m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_START_TIME)->property("text").toString().isEmpty();
+        return !m_dialog->m_Panels.m_pBottomDlg->GetDlgItem(CBottomDlg::IDC_START_TIME)->property("text").toString().isEmpty();
     }, 5000)) << "the meeting clock shows nothing";
     TakeChair();
-    m_dialog->m_pTopDlg->OnCommand(M::ID_LIVE);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_LIVE);
     QStringList englishOnly;
     for (const LanguageKey& key : kLanguageKeys) {
         const QString english = TextOf(QStringLiteral("en_US"), key.key);
@@ -452,13 +452,13 @@ TEST_F(LiveMeetingWindowTest, LanguageSwitchLeavesNoVisibleTextInTheOldLanguage)
     ASSERT_TRUE(std::any_of(before.begin(), before.end(), [&](const ShownText& t) { return InOldLanguage(t, englishOnly); }))
         << "the check finds nothing even in English";
 
-    m_dialog->m_pTopDlg->OnCommand(M::ID_LANGUAGE_CN);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_LANGUAGE_CN);
     QStringList left;
     for (const ShownText& shown : VisibleTexts(*m_dialog))
         if (InOldLanguage(shown, englishOnly))
             left << shown.where + QStringLiteral(": ") + shown.text;
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
-    m_dialog->m_pTopDlg->OnCommand(M::ID_LANGUAGE_EN);
+    m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_LANGUAGE_EN);
 }
 
 TEST_F(LiveMeetingWindowTest, NewcomerWatchesTheOwnCamerasEverybodyWatches)
@@ -483,7 +483,7 @@ TEST_F(LiveMeetingWindowTest, FullScreenPanelGoesToTheOtherMonitorAndComesBackIn
 {
     const auto savedMonitors = theApp.m_rcMonitors;
     const int savedCount = theApp.m_nMonitorCount;
-    CVideoPanelDlg* panel = m_dialog->m_pVideoPanelDlg.get();
+    CVideoPanelDlg* panel = m_dialog->m_Panels.m_pVideoPanelDlg.get();
     const QRect inWindow = panel->geometry();
     const QRect primary(0, 0, 1280, 1024);
     struct Case
@@ -501,12 +501,12 @@ TEST_F(LiveMeetingWindowTest, FullScreenPanelGoesToTheOtherMonitorAndComesBackIn
         theApp.m_nMonitorCount = static_cast<int>(c.monitors.size());
         std::copy(c.monitors.begin(), c.monitors.end(), theApp.m_rcMonitors.begin());
         m_dialog->move(100, 100);
-        m_dialog->m_pTopDlg->m_sigDualScreen.Emit(true);
+        m_dialog->m_Panels.m_pTopDlg->m_sigDualScreen.Emit(true);
         EXPECT_TRUE(theApp.m_bFullScreen) << c.what;
         EXPECT_TRUE(panel->isWindow()) << c.what;
         EXPECT_TRUE(panel->isVisible()) << c.what;
         EXPECT_EQ(panel->geometry(), c.target) << c.what;
-        m_dialog->m_pTopDlg->m_sigDualScreen.Emit(false);
+        m_dialog->m_Panels.m_pTopDlg->m_sigDualScreen.Emit(false);
         EXPECT_FALSE(theApp.m_bFullScreen) << c.what;
         EXPECT_EQ(panel->parentWidget(), m_dialog.get()) << c.what;
         EXPECT_EQ(panel->geometry(), inWindow) << c.what;

@@ -59,13 +59,13 @@ protected:
         m_dialog->m_Session.m_bShowUserList = userList;
         m_dialog->m_Session.m_nLayoutMode = mode;
         theApp.m_bShowChatArea = chat;
-        m_dialog->m_nChatAreaPlacement = placement;
+        m_dialog->m_Panels.m_nChatAreaPlacement = placement;
         m_dialog->Layout();
     }
 
     static QString ClockText(CMeetingMainDlg& d, int id)
     {
-        auto* button = d.m_pBottomDlg->GetControl<QAbstractButton>(id);
+        auto* button = d.m_Panels.m_pBottomDlg->GetControl<QAbstractButton>(id);
         return button ? button->text() : QString();
     }
 
@@ -104,15 +104,15 @@ TEST_F(MainWindowLayoutWindowTest, PanelsTakeTheirPlacesForEachText)
     };
     for (const Case& c : cases) {
         Apply(c.role, c.userList, c.mode, c.chat, c.placement);
-        EXPECT_EQ(d.LayoutText(), c.text);
+        EXPECT_EQ(d.m_Panels.LayoutText(), c.text);
         EXPECT_EQ(d.size(), QSize(1280, 800));
-        EXPECT_EQ(Geometry(d.m_pTopDlg.get()), c.top) << c.text;
-        EXPECT_EQ(Geometry(d.m_pUserListDlg.get()), c.userList_) << c.text;
-        EXPECT_EQ(Geometry(d.m_pDocListDlg.get()), c.docList) << c.text;
-        EXPECT_EQ(Geometry(d.m_pDataDlg.get()), c.data) << c.text;
-        EXPECT_EQ(Geometry(d.m_pVideoPanelDlg.get()), c.video) << c.text;
-        EXPECT_EQ(Geometry(d.m_pExchangeAreaDlg.get()), c.chatArea) << c.text;
-        EXPECT_EQ(Geometry(d.m_pBottomDlg.get()), c.bottom) << c.text;
+        EXPECT_EQ(Geometry(d.m_Panels.m_pTopDlg.get()), c.top) << c.text;
+        EXPECT_EQ(Geometry(d.m_Panels.m_pUserListDlg.get()), c.userList_) << c.text;
+        EXPECT_EQ(Geometry(d.m_Panels.m_pDocListDlg.get()), c.docList) << c.text;
+        EXPECT_EQ(Geometry(d.m_Panels.m_pDataDlg.get()), c.data) << c.text;
+        EXPECT_EQ(Geometry(d.m_Panels.m_pVideoPanelDlg.get()), c.video) << c.text;
+        EXPECT_EQ(Geometry(d.m_Panels.m_pExchangeAreaDlg.get()), c.chatArea) << c.text;
+        EXPECT_EQ(Geometry(d.m_Panels.m_pBottomDlg.get()), c.bottom) << c.text;
     }
 }
 
@@ -120,18 +120,18 @@ TEST_F(MainWindowLayoutWindowTest, UnknownModeOrPlacementKeepsTheLastArrangement
 {
     CMeetingMainDlg& d = *m_dialog;
     Apply(0, false, 1, true, 1);
-    ASSERT_EQ(d.LayoutText(), 11);
-    const QRect data = d.m_pDataDlg->geometry();
-    const QRect chat = d.m_pExchangeAreaDlg->geometry();
+    ASSERT_EQ(d.m_Panels.LayoutText(), 11);
+    const QRect data = d.m_Panels.m_pDataDlg->geometry();
+    const QRect chat = d.m_Panels.m_pExchangeAreaDlg->geometry();
     for (auto [mode, placement] : {std::pair{5, 1}, std::pair{1, 7}, std::pair{-2, 0}}) {
         Apply(0, false, mode, true, placement);
-        EXPECT_EQ(d.LayoutText(), 11) << mode << " " << placement;
-        EXPECT_TRUE(d.m_pDataDlg->isVisible());
-        EXPECT_EQ(d.m_pDataDlg->geometry(), data);
-        EXPECT_EQ(d.m_pExchangeAreaDlg->geometry(), chat);
+        EXPECT_EQ(d.m_Panels.LayoutText(), 11) << mode << " " << placement;
+        EXPECT_TRUE(d.m_Panels.m_pDataDlg->isVisible());
+        EXPECT_EQ(d.m_Panels.m_pDataDlg->geometry(), data);
+        EXPECT_EQ(d.m_Panels.m_pExchangeAreaDlg->geometry(), chat);
         // A resize lays out again with the same text.
         d.resize(1300, 800);
-        EXPECT_EQ(d.LayoutText(), 11);
+        EXPECT_EQ(d.m_Panels.LayoutText(), 11);
         d.resize(1280, 800);
     }
 }
@@ -140,37 +140,37 @@ TEST_F(MainWindowLayoutWindowTest, FullScreenLeavesTheVideoPanelAlone)
 {
     CMeetingMainDlg& d = *m_dialog;
     Apply(0, false, 2, false, 0);
-    ASSERT_EQ(d.LayoutText(), 6);
-    const QRect video = d.m_pVideoPanelDlg->geometry();
+    ASSERT_EQ(d.m_Panels.LayoutText(), 6);
+    const QRect video = d.m_Panels.m_pVideoPanelDlg->geometry();
     theApp.m_bFullScreen = true;
     d.Layout();
     theApp.m_bFullScreen = false;
-    EXPECT_EQ(d.LayoutText(), 3);
-    EXPECT_EQ(d.m_pVideoPanelDlg->geometry(), video);
-    EXPECT_TRUE(d.m_pDataDlg->isVisible());
+    EXPECT_EQ(d.m_Panels.LayoutText(), 3);
+    EXPECT_EQ(d.m_Panels.m_pVideoPanelDlg->geometry(), video);
+    EXPECT_TRUE(d.m_Panels.m_pDataDlg->isVisible());
 }
 
 TEST_F(MainWindowLayoutWindowTest, ChatToggleInTheLeftColumnSplitsInPlace)
 {
     CMeetingMainDlg& d = *m_dialog;
     Apply(0, false, 1, true, 0);
-    ASSERT_EQ(d.LayoutText(), 10);
-    const int column = d.m_wndSplitUserDocData->height();
+    ASSERT_EQ(d.m_Panels.LayoutText(), 10);
+    const int column = d.m_Panels.m_wndSplitUserDocData->height();
     d.ToggleChatArea();
     EXPECT_FALSE(theApp.m_bShowChatArea);
-    EXPECT_EQ(d.LayoutText(), 10) << "the toggle does not lay out again";
-    EXPECT_FALSE(d.m_pExchangeAreaDlg->isVisible());
-    EXPECT_EQ(d.m_pUserListDlg->height(), (column - 2) / 2);
+    EXPECT_EQ(d.m_Panels.LayoutText(), 10) << "the toggle does not lay out again";
+    EXPECT_FALSE(d.m_Panels.m_pExchangeAreaDlg->isVisible());
+    EXPECT_EQ(d.m_Panels.m_pUserListDlg->height(), (column - 2) / 2);
     d.ToggleChatArea();
-    EXPECT_TRUE(d.m_pExchangeAreaDlg->isVisible());
-    EXPECT_EQ(d.m_pExchangeAreaDlg->height(), (column - 4) / 3);
+    EXPECT_TRUE(d.m_Panels.m_pExchangeAreaDlg->isVisible());
+    EXPECT_EQ(d.m_Panels.m_pExchangeAreaDlg->height(), (column - 4) / 3);
     // Placement 1 lays out again; showing through the placement always does.
     d.SetChatAreaPlacement(1);
-    EXPECT_EQ(d.LayoutText(), 11);
+    EXPECT_EQ(d.m_Panels.LayoutText(), 11);
     d.ToggleChatArea();
-    EXPECT_EQ(d.LayoutText(), 9);
+    EXPECT_EQ(d.m_Panels.LayoutText(), 9);
     d.SetChatAreaPlacement(0);
-    EXPECT_EQ(d.LayoutText(), 10);
+    EXPECT_EQ(d.m_Panels.LayoutText(), 10);
 }
 
 TEST_F(MainWindowLayoutWindowTest, ClockShowsOnTheBottomBarAndEndsTheMeetingAfterMinusOne)
@@ -188,7 +188,7 @@ TEST_F(MainWindowLayoutWindowTest, ClockShowsOnTheBottomBarAndEndsTheMeetingAfte
     EXPECT_TRUE(boxes.Boxes().isEmpty());
     EXPECT_FALSE(d.OnMeetingClockTick());
     EXPECT_FALSE(d.isVisible());
-    EXPECT_FALSE(d.IsTimerRunning(CMeetingMainDlg::TIMER_MEETING_CLOCK));
+    EXPECT_FALSE(d.IsTimerRunning(MeetingTimers::TIMER_MEETING_CLOCK));
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().isEmpty(); }));
     EXPECT_TRUE(boxes.Boxes().front().endsWith(g_MRC_meetingTimeOut));
     EXPECT_TRUE(HasOperation("Disconnect"));

@@ -497,7 +497,7 @@ TEST_F(MeetingAVPropEndToEndTest, AReportIsShownOnlyFromTheParticipantAskedFromH
 {
     Open(true);
     // The top bar's button and the own row's command open the own settings.
-    for (CSignal0* ownSettings : {&m_dialog->m_pTopDlg->m_sigSettings, &m_dialog->m_pUserListDlg->m_sigShowSettings}) {
+    for (CSignal0* ownSettings : {&m_dialog->m_Panels.m_pTopDlg->m_sigSettings, &m_dialog->m_Panels.m_pUserListDlg->m_sigShowSettings}) {
         ownSettings->Emit();
         ASSERT_TRUE(m_dialog->m_Video.m_Devices.m_pSetDlg && m_dialog->m_Video.m_Devices.m_pSetDlg->isVisible());
         EXPECT_TRUE(m_dialog->m_Video.m_Devices.m_pSetDlg->IsLocal());
@@ -525,8 +525,8 @@ TEST_F(MeetingAVPropEndToEndTest, AReportIsShownOnlyFromTheParticipantAskedFromH
     EXPECT_TRUE(!m_dialog->m_Video.m_Devices.m_pSetDlg || !m_dialog->m_Video.m_Devices.m_pSetDlg->isVisible());
 
     // Carl's window's remote-settings item asks him, through the window.
-    m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(m_carl->Id(), 0u, 1u);
-    CVideoDlg* tile = m_dialog->m_pVideoPanelDlg->FindVideo(static_cast<int>(m_carl->Id()), 0);
+    m_dialog->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(m_carl->Id(), 0u, 1u);
+    CVideoDlg* tile = m_dialog->m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(m_carl->Id()), 0);
     ASSERT_NE(tile, nullptr);
     tile->OnRemoteVideoSettings();
     RtmpCommand question;
@@ -559,7 +559,7 @@ TEST_F(MeetingAVPropEndToEndTest, AReportIsShownOnlyFromTheParticipantAskedFromH
 
     // The user list's settings command on Bob's row asks him the same way,
     // and now his report is shown.
-    CUserListDlg& list = *m_dialog->m_pUserListDlg;
+    CUserListDlg& list = *m_dialog->m_Panels.m_pUserListDlg;
     int bobsRow = -1;
     for (int row = 0; row < list.GetRowCount(); ++row) {
         if (list.GetRowItemData(row)->userId == m_bob->Id())
@@ -597,11 +597,11 @@ TEST_P(AdmissionTest, AnnouncesTheAudioStatusAndSetsTheSpeakControl)
 {
     const AdmissionCase& c = GetParam();
     Open(c.microphones);
-    QWidget* speak = m_dialog->m_pTopDlg->GetDlgItem(CTopDlg::IDC_SPEAK);
+    QWidget* speak = m_dialog->m_Panels.m_pTopDlg->GetDlgItem(CTopDlg::IDC_SPEAK);
     ASSERT_NE(speak, nullptr);
     EXPECT_EQ(speak->isEnabled(), c.microphoneControl) << "the top bar's speak control follows the microphones";
     EXPECT_EQ(CParticipantManager::GetInstance()->GetLocalUser()->GetAudioStatus(), c.audioStatus);
-    EXPECT_FALSE(m_dialog->m_pDataDlg->IsChairman()) << "a participant without the chair gets the attendee's panel";
+    EXPECT_FALSE(m_dialog->m_Panels.m_pDataDlg->IsChairman()) << "a participant without the chair gets the attendee's panel";
 
     // What the server keeps for Ann, as a later participant learns it.
     SettleOwn();

@@ -9,6 +9,7 @@
 #include "CMakeCallDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CallsController.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
@@ -89,7 +90,7 @@ protected:
     CParticipant* User(uint32_t id) { return CParticipantManager::GetInstance()->FindUser(id); }
     bool NoticeEndsWith(const char* text) const
     {
-        for (const QString& notice : m_dialog->m_pExchangeAreaDlg->Lines(0))
+        for (const QString& notice : m_dialog->m_Panels.m_pExchangeAreaDlg->Lines(0))
             if (notice.endsWith(QString::fromUtf8(text)))
                 return true;
         return false;
@@ -114,7 +115,7 @@ TEST_F(MeetingCallsEndToEndTest, BroadcastsAndRelayedCallsFromAllowedAndRefusedS
     EXPECT_FALSE(NoticeEndsWith("attendee shouts"));
     Relay(*m_bob, "ClientFunc_SystemBroadCast", {"Break until ten"});
     ASSERT_TRUE(WaitUntil([&] { return NoticeEndsWith("Break until ten"); }));
-    EXPECT_TRUE(m_dialog->m_pExchangeAreaDlg->Lines(0).back().startsWith(g_Cast_label_Admin));
+    EXPECT_TRUE(m_dialog->m_Panels.m_pExchangeAreaDlg->Lines(0).back().startsWith(g_Cast_label_Admin));
 
     // The vote page: from the chairman, and only a web address.
     Relay(*m_carl, "ClientFunc_OtherVote", {"https://vote.example.org/carl"});
@@ -135,7 +136,7 @@ TEST_F(MeetingCallsEndToEndTest, BroadcastsAndRelayedCallsFromAllowedAndRefusedS
     Relay(*m_carl, "ClientFunc_NamedMeetingUserACK", {});
     ASSERT_TRUE(WaitUntil([&] { return User(m_carl->Id())->GetRollCallAnswered(); }));
     Relay(*m_carl, "ClientFunc_SetFlashFilePlayState", {"play", 2.5, false});
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pDataDlg->LastWhiteboardCall() == "OnNotifyMediaChange"; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Panels.m_pDataDlg->LastWhiteboardCall() == "OnNotifyMediaChange"; }));
 
     // A kick-out from an attendee changes nothing.
     Relay(*m_carl, "ClientFunc_ChairmanKickOut", {1});
@@ -156,23 +157,23 @@ TEST_F(MeetingCallsEndToEndTest, BroadcastsAndRelayedCallsFromAllowedAndRefusedS
 TEST_F(MeetingCallsEndToEndTest, DialPadFollowsTheSimulatedGateway)
 {
     Join();
-    m_dialog->m_pTopDlg->m_sigPhoneCall.Emit();
-    ASSERT_NE(m_dialog->m_pMakeCallDlg, nullptr);
+    m_dialog->m_Panels.m_pTopDlg->m_sigPhoneCall.Emit();
+    ASSERT_NE(m_dialog->m_pCalls->MakeCallDlg(), nullptr);
     std::vector<int> states;
     auto record = [&] {
-        const int state = m_dialog->m_pMakeCallDlg->CallState();
+        const int state = m_dialog->m_pCalls->MakeCallDlg()->CallState();
         if (states.empty() || states.back() != state)
             states.push_back(state);
     };
     ASSERT_TRUE(theApp.GetRtmpClient()->Call("ServerFunc_MakeCall", CallParameters({"5551234", "Dan"})));
     ASSERT_TRUE(WaitUntil([&] {
         record();
-        return m_dialog->m_pMakeCallDlg->CallState() == CMakeCallDlg::kActive;
+        return m_dialog->m_pCalls->MakeCallDlg()->CallState() == CMakeCallDlg::kActive;
     }));
     EXPECT_EQ(states, (std::vector<int>{0, CMakeCallDlg::kCalling, CMakeCallDlg::kActive}));
     ASSERT_TRUE(theApp.GetRtmpClient()->Call("ServerFunc_HangUp", CallParameters({"5551234"})));
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pMakeCallDlg->CallState() == CMakeCallDlg::kHungUp; }));
-    EXPECT_EQ(m_dialog->m_pMakeCallDlg->StateText(), g_MakeCallDlg_HangUp);
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pCalls->MakeCallDlg()->CallState() == CMakeCallDlg::kHungUp; }));
+    EXPECT_EQ(m_dialog->m_pCalls->MakeCallDlg()->StateText(), g_MakeCallDlg_HangUp);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "CMakeCallDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "CallsController.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CPrizeDlg.h"
@@ -60,7 +61,7 @@ protected:
             count += operation == name;
         return count;
     }
-    QStringList PublicLines() const { return m_dialog->m_pExchangeAreaDlg->Lines(0); }
+    QStringList PublicLines() const { return m_dialog->m_Panels.m_pExchangeAreaDlg->Lines(0); }
 
     std::vector<std::string> m_opened;
 };
@@ -153,29 +154,29 @@ TEST_F(MeetingCallsWindowTest, PrizeWindowOpensOnceAndShowsTheResult)
     result["MeetBuddyID"] = kCarl;
     result["Name"] = "";
     Send("ClientFunc_GetPrize", {kBob, result});
-    EXPECT_TRUE(m_dialog->m_PrizeWindows.empty()) << "a result without a window is dropped";
+    EXPECT_TRUE(m_dialog->m_Prize.Windows().empty()) << "a result without a window is dropped";
 
     Send("ClientFunc_StartPrize", {kCarl});
-    EXPECT_EQ(m_dialog->m_pPrizeDlg, nullptr) << "only the chairman or a prize operator draws";
+    EXPECT_EQ(m_dialog->m_Prize.Open(), nullptr) << "only the chairman or a prize operator draws";
     Send("ClientFunc_StartPrize", {kBob});
     Send("ClientFunc_StartPrize", {kBob});
-    ASSERT_EQ(m_dialog->m_PrizeWindows.size(), 1u) << "two starts open one window";
-    CPrizeDlg* first = m_dialog->m_pPrizeDlg;
+    ASSERT_EQ(m_dialog->m_Prize.Windows().size(), 1u) << "two starts open one window";
+    CPrizeDlg* first = m_dialog->m_Prize.Open();
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->IsDrawHost());
     EXPECT_TRUE(first->isVisible());
 
     Send("ClientFunc_GetPrize", {kCarl, result});
-    EXPECT_EQ(m_dialog->m_pPrizeDlg, first) << "a forged result changes nothing";
+    EXPECT_EQ(m_dialog->m_Prize.Open(), first) << "a forged result changes nothing";
     Send("ClientFunc_GetPrize", {kBob, result});
     EXPECT_EQ(first->ResultText(), g_Prize_label_PrizeUser) << "an empty name: the winner text alone";
-    EXPECT_EQ(m_dialog->m_pPrizeDlg, nullptr);
+    EXPECT_EQ(m_dialog->m_Prize.Open(), nullptr);
     EXPECT_TRUE(first->isVisible()) << "the result stays until closed";
 
     // The next draw opens a new window; a cancellation says so.
     Send("ClientFunc_StartPrize", {kBob});
-    ASSERT_EQ(m_dialog->m_PrizeWindows.size(), 2u);
-    CPrizeDlg* second = m_dialog->m_pPrizeDlg;
+    ASSERT_EQ(m_dialog->m_Prize.Windows().size(), 2u);
+    CPrizeDlg* second = m_dialog->m_Prize.Open();
     result["isCancel"] = true;
     result["Name"] = "Carl";
     Send("ClientFunc_GetPrize", {kBob, result});
@@ -183,7 +184,7 @@ TEST_F(MeetingCallsWindowTest, PrizeWindowOpensOnceAndShowsTheResult)
     result["isCancel"] = false;
     Send("ClientFunc_StartPrize", {kBob});
     Send("ClientFunc_GetPrize", {kBob, result});
-    EXPECT_EQ(m_dialog->m_PrizeWindows.back()->ResultText(), g_Prize_label_PrizeUser + QStringLiteral("Carl"));
+    EXPECT_EQ(m_dialog->m_Prize.Windows().back()->ResultText(), g_Prize_label_PrizeUser + QStringLiteral("Carl"));
 }
 
 TEST_F(MeetingCallsWindowTest, CallStatesReachTheWindowsTheTopBarOpened)
@@ -191,18 +192,18 @@ TEST_F(MeetingCallsWindowTest, CallStatesReachTheWindowsTheTopBarOpened)
     // Before the windows exist the states are dropped.
     Send("ClientFunc_RING", {});
     Send("ClientFunc_H323Ringing", {});
-    EXPECT_EQ(m_dialog->m_pMakeCallDlg, nullptr);
-    EXPECT_EQ(m_dialog->m_pH323Dlg, nullptr);
+    EXPECT_EQ(m_dialog->m_pCalls->MakeCallDlg(), nullptr);
+    EXPECT_EQ(m_dialog->m_pCalls->H323Dlg(), nullptr);
 
-    m_dialog->m_pTopDlg->m_sigPhoneCall.Emit();
-    m_dialog->m_pTopDlg->m_sigH323Call.Emit();
-    ASSERT_NE(m_dialog->m_pMakeCallDlg, nullptr);
-    ASSERT_NE(m_dialog->m_pH323Dlg, nullptr);
-    EXPECT_TRUE(m_dialog->m_pMakeCallDlg->isVisible());
-    CMakeCallDlg* pad = m_dialog->m_pMakeCallDlg.get();
-    m_dialog->m_pMakeCallDlg->hide();
-    m_dialog->m_pTopDlg->m_sigPhoneCall.Emit();
-    EXPECT_EQ(m_dialog->m_pMakeCallDlg.get(), pad) << "a later command shows the same window";
+    m_dialog->m_Panels.m_pTopDlg->m_sigPhoneCall.Emit();
+    m_dialog->m_Panels.m_pTopDlg->m_sigH323Call.Emit();
+    ASSERT_NE(m_dialog->m_pCalls->MakeCallDlg(), nullptr);
+    ASSERT_NE(m_dialog->m_pCalls->H323Dlg(), nullptr);
+    EXPECT_TRUE(m_dialog->m_pCalls->MakeCallDlg()->isVisible());
+    CMakeCallDlg* pad = m_dialog->m_pCalls->MakeCallDlg();
+    m_dialog->m_pCalls->MakeCallDlg()->hide();
+    m_dialog->m_Panels.m_pTopDlg->m_sigPhoneCall.Emit();
+    EXPECT_EQ(m_dialog->m_pCalls->MakeCallDlg(), pad) << "a later command shows the same window";
     EXPECT_TRUE(pad->isVisible());
 
     struct Step
@@ -218,16 +219,16 @@ TEST_F(MeetingCallsWindowTest, CallStatesReachTheWindowsTheTopBarOpened)
     };
     for (const Step& step : steps) {
         Send(step.invoke, {});
-        EXPECT_EQ(m_dialog->m_pMakeCallDlg->CallState(), step.pad) << step.invoke;
-        EXPECT_EQ(m_dialog->m_pH323Dlg->CallState(), step.h323) << step.invoke;
+        EXPECT_EQ(m_dialog->m_pCalls->MakeCallDlg()->CallState(), step.pad) << step.invoke;
+        EXPECT_EQ(m_dialog->m_pCalls->H323Dlg()->CallState(), step.h323) << step.invoke;
     }
 }
 
 TEST_F(MeetingCallsWindowTest, CallWindowsDialThroughTheMediaClient)
 {
-    m_dialog->m_pTopDlg->m_sigPhoneCall.Emit();
-    m_dialog->m_pTopDlg->m_sigH323Call.Emit();
-    CMakeCallDlg* pad = m_dialog->m_pMakeCallDlg.get();
+    m_dialog->m_Panels.m_pTopDlg->m_sigPhoneCall.Emit();
+    m_dialog->m_Panels.m_pTopDlg->m_sigH323Call.Emit();
+    CMakeCallDlg* pad = m_dialog->m_pCalls->MakeCallDlg();
     ASSERT_NE(pad, nullptr);
     for (const int key : {1078, 1069, 1070, 1071})
         pad->OnKey(key);
@@ -235,7 +236,7 @@ TEST_F(MeetingCallsWindowTest, CallWindowsDialThroughTheMediaClient)
     EXPECT_EQ(Operations("Call ServerFunc_MakeCall"), 1u);
     pad->OnCallButton();
     EXPECT_EQ(Operations("Call ServerFunc_HangUp"), 1u);
-    QDialog* h323 = m_dialog->m_pH323Dlg.get();
+    QDialog* h323 = m_dialog->m_pCalls->H323Dlg();
     ASSERT_NE(h323, nullptr);
     h323->accept();
     EXPECT_EQ(Operations("Call ServerFunc_MakeCallH323"), 1u);
@@ -244,7 +245,7 @@ TEST_F(MeetingCallsWindowTest, CallWindowsDialThroughTheMediaClient)
 
 TEST_F(MeetingCallsWindowTest, PrizeDrawAndUserStatusCommandsOpenTheirDialogs)
 {
-    CTopDlg* bar = m_dialog->m_pTopDlg.get();
+    CTopDlg* bar = m_dialog->m_Panels.m_pTopDlg.get();
     EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_PRIZE));
     EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_USER_STATUS));
     EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_SYSTEM_BROADCAST));
@@ -275,8 +276,8 @@ TEST_F(MeetingCallsWindowTest, SyncCycleStepFromOthersClosesTheTilesAndUnpublish
         User(kBob)->SetVideoStatus(1, 0);
         User(kCarl)->SetVideoStatus(1, 0);
         for (uint32_t peer : {kBob, kCarl})
-            m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(peer, 0u, 1u);
-        ASSERT_EQ(m_dialog->m_pVideoPanelDlg->GetVideoCount(), 2) << c.what;
+            m_dialog->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(peer, 0u, 1u);
+        ASSERT_EQ(m_dialog->m_Panels.m_pVideoPanelDlg->GetVideoCount(), 2) << c.what;
         if (c.carlWatchesAnn)
             Send("ClientFunc_WatchBuddyVideo", {kCarl, 0u});
         TestMediaClient().ClearCalls();
@@ -291,7 +292,7 @@ TEST_F(MeetingCallsWindowTest, SyncCycleStepFromOthersClosesTheTilesAndUnpublish
         for (uint32_t peer : {kBob, kCarl})
             PostMessage(m_dialog.get(), WM_VIDEO_WND_REFRESH, peer, 0);
         const int tilesLeft = c.stops ? 0 : 2;
-        EXPECT_TRUE(WaitUntil([&] { return m_dialog->m_pVideoPanelDlg->GetVideoCount() == tilesLeft; })) << c.what;
+        EXPECT_TRUE(WaitUntil([&] { return m_dialog->m_Panels.m_pVideoPanelDlg->GetVideoCount() == tilesLeft; })) << c.what;
     }
     // Ann as chairman sends the step to everybody and ignores her own.
     User(kAnn)->SetUserType(1);
@@ -330,10 +331,10 @@ TEST_F(MeetingCallsWindowTest, RelayedCallsFromAllowedAndRefusedSenders)
     AMFVariant pointer = AMFVariant::MakeObject();
     pointer["x"] = 3;
     Send("ClientFunc_OnLaserPenInfo", {kCarl, pointer});
-    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "OnLaserPenInfo");
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->LastWhiteboardCall(), "OnLaserPenInfo");
     Send("ClientFunc_SetFlashFilePlayState", {kCarl, "play", 2.5, false});
-    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "OnNotifyMediaChange");
-    m_dialog->m_pDataDlg->CallWhiteboard("reset", AMFVariant());
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->LastWhiteboardCall(), "OnNotifyMediaChange");
+    m_dialog->m_Panels.m_pDataDlg->CallWhiteboard("reset", AMFVariant());
     AMFVariant state = AMFVariant::MakeObject();
     state["name"] = "SetFlashFilePlayState";
     state["id"] = "SetFlashFilePlayState";
@@ -343,7 +344,7 @@ TEST_F(MeetingCallsWindowTest, RelayedCallsFromAllowedAndRefusedSenders)
     state["body"]["pos"] = 4.0;
     state["body"]["justUserIn"] = false;
     Send("Remote_PubMsg", {state});
-    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "OnNotifyMediaChange") << "the bus item leads there too";
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->LastWhiteboardCall(), "OnNotifyMediaChange") << "the bus item leads there too";
 
     // Feedback: "(ok)" on a known sender's row.
     Send("ClientFunc_FeedBack", {kCarl, "ok"});
@@ -406,7 +407,7 @@ TEST_F(MeetingCallsWindowTest, QuestionCallsBeforeTheDataAreaAreDropped)
     // With the data area: a new question makes the Q&A tab blink when
     // another tab is current (or nothing when the page is not there).
     all();
-    m_dialog->m_pDataDlg.reset();
+    m_dialog->m_Panels.m_pDataDlg.reset();
     all();
     EXPECT_TRUE(m_dialog->isVisible());
 }
@@ -414,9 +415,9 @@ TEST_F(MeetingCallsWindowTest, QuestionCallsBeforeTheDataAreaAreDropped)
 TEST_F(MeetingCallsWindowTest, MusicFollowsTheChairmanWithoutEcho)
 {
     // An attendee's button plays locally and publishes nothing.
-    m_dialog->m_pTopDlg->m_sigBackgroundMusic.Emit();
+    m_dialog->m_Panels.m_pTopDlg->m_sigBackgroundMusic.Emit();
     EXPECT_TRUE(m_dialog->m_Session.m_bBkMusicOn);
-    EXPECT_TRUE(m_dialog->m_pTopDlg->BackgroundMusicPlaying());
+    EXPECT_TRUE(m_dialog->m_Panels.m_pTopDlg->BackgroundMusicPlaying());
     EXPECT_TRUE(TestMediaClient().ServerCalls("Remote_PubMsg").empty());
 
     // As chairman: the change goes out once, its echo does not go out again.

@@ -54,8 +54,8 @@ protected:
 
     void Type(const char* text)
     {
-        m_dialog->m_pExchangeAreaDlg->Pane(m_dialog->m_pExchangeAreaDlg->CurrentPartner())->SendBox()->setPlainText(text);
-        m_dialog->m_pExchangeAreaDlg->SendInput();
+        m_dialog->m_Panels.m_pExchangeAreaDlg->Pane(m_dialog->m_Panels.m_pExchangeAreaDlg->CurrentPartner())->SendBox()->setPlainText(text);
+        m_dialog->m_Panels.m_pExchangeAreaDlg->SendInput();
     }
 
     // Bob's chat line through the relay, with what his payload claims.
@@ -80,7 +80,7 @@ protected:
         EXPECT_EQ(line.arguments[5].AsString().rfind("cbsize=116;dwmask=3758096391;", 0), 0u);
     }
 
-    QStringList Lines(uint32_t pane) const { return m_dialog->m_pExchangeAreaDlg->Lines(pane); }
+    QStringList Lines(uint32_t pane) const { return m_dialog->m_Panels.m_pExchangeAreaDlg->Lines(pane); }
 
     // Bob announces a shared file to everybody; the row it makes on Ann's page.
     int BobShares(const char* id, const char* name, const char* size, const std::string& url)
@@ -93,7 +93,7 @@ protected:
         file["m_FileUrl"] = url;
         file["m_FileType"] = "bin";
         m_bob->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_AddNewFile", 0u, file}));
-        const CFiletransferDlg* page = m_dialog->m_pDataDlg->FilePage();
+        const CFiletransferDlg* page = m_dialog->m_Panels.m_pDataDlg->FilePage();
         const uint32_t fileId = static_cast<uint32_t>(std::stoul(id));
         int row = -1;
         WaitUntil([&] {
@@ -121,8 +121,8 @@ TEST_F(MeetingChatEndToEndTest, PublicAndPrivateLinesBothWaysWithOneEchoAndTheRe
     EXPECT_EQ(Lines(0).count(QStringLiteral("Ann: hello all")), 1) << "one local echo, nothing back from the server";
 
     // Private, from the user list's command.
-    m_dialog->m_pUserListDlg->m_sigPrivateChat.Emit(static_cast<int>(bob));
-    EXPECT_EQ(m_dialog->m_pExchangeAreaDlg->CurrentPartner(), bob);
+    m_dialog->m_Panels.m_pUserListDlg->m_sigPrivateChat.Emit(static_cast<int>(bob));
+    EXPECT_EQ(m_dialog->m_Panels.m_pExchangeAreaDlg->CurrentPartner(), bob);
     Type("psst");
     ExpectBobGets("psst", 2);
     // Bob's answer claims to come from someone else: the server's word holds.
@@ -189,15 +189,15 @@ TEST_F(MeetingChatEndToEndTest, TwoWindowsChatAndTheChairmanGetsTheOthersQuestio
     // Bea asks (an empty question first, which goes nowhere): the chairman's data area gets hers.
     bea.Send(R"({"step": "ask", "text": ""})");
     bea.Send(R"({"step": "ask", "text": "When is the break?"})");
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pDataDlg->Questions().MapSize() >= 1; }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Panels.m_pDataDlg->Questions().MapSize() >= 1; }, 30000))
         << bea.Transcript().toStdString();
-    const AMFVariant question = m_dialog->m_pDataDlg->Questions()[0u];
+    const AMFVariant question = m_dialog->m_Panels.m_pDataDlg->Questions()[0u];
     EXPECT_EQ(question["message"].AsString(), "When is the break?");
     EXPECT_EQ(question["name"].AsString(), "Bea");
     EXPECT_EQ(question["flag"].AsString(), "22");
     EXPECT_NE(question["id"].AsString(), "") << "the stored question, with its id";
     ASSERT_TRUE(WaitUntil([&] { return beaState("questions").toInt() >= 1; })) << "Bea's own page";
-    EXPECT_EQ(m_dialog->m_pDataDlg->Questions().MapSize(), 1u) << "the empty question was never stored or sent";
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->Questions().MapSize(), 1u) << "the empty question was never stored or sent";
 }
 
 // Shared files on Ann's page: a peer's announcement lists one; a third
@@ -217,7 +217,7 @@ TEST_F(MeetingChatEndToEndTest, ASharedFileGoesOnlyAtItsAnnouncersWord)
     file["m_Sender"] = "Bob";
     file["m_FileUrl"] = "/uploads/1001/ab_plan.pdf";
     file["m_FileType"] = "pdf";
-    const CFiletransferDlg* page = m_dialog->m_pDataDlg->FilePage();
+    const CFiletransferDlg* page = m_dialog->m_Panels.m_pDataDlg->FilePage();
     ASSERT_NE(page, nullptr);
     auto listed = [&] {
         for (const SharedFileRow& row : page->Downloads())
@@ -290,7 +290,7 @@ TEST_F(MeetingChatEndToEndTest, APeersPlaceholderShowsThePictureTheTableHolds)
         const QStringList lines = Lines(0);
         return std::any_of(lines.begin(), lines.end(), [](const QString& shown) { return shown.startsWith(QStringLiteral("Bob: look")); });
     }));
-    const CMyRichEditCtrl* box = m_dialog->m_pExchangeAreaDlg->Pane(0)->ReceiveBox();
+    const CMyRichEditCtrl* box = m_dialog->m_Panels.m_pExchangeAreaDlg->Pane(0)->ReceiveBox();
     EXPECT_EQ(box->ObjectValues(), std::vector<uint32_t>{7});
     EXPECT_TRUE(box->GetText().contains(QStringLiteral("look ") + QChar(u' ') + QStringLiteral(" and \r\n")))
         << box->GetText().toStdString();
@@ -312,7 +312,7 @@ TEST_F(MeetingChatEndToEndTest, ADownloadFromAStoppedServerFailsOnItsRowAndCanBe
     stored.close();
     const int row = BobShares("21", "plan.bin", "30000", "/uploads/1001/plan.bin");
     ASSERT_GE(row, 0);
-    CFiletransferDlg* page = m_dialog->m_pDataDlg->FilePage();
+    CFiletransferDlg* page = m_dialog->m_Panels.m_pDataDlg->FilePage();
     const QString saved = m_meetingd.FilePath(QStringLiteral("saved.bin"));
     page->Hooks().chooseSavePath = [saved](const QString&) { return saved; };
     auto progress = [&] { return page->CellText(CFiletransferDlg::IDC_DOWNLOAD_LIST, row, CFiletransferDlg::DownProgress); };
@@ -346,7 +346,7 @@ TEST_F(MeetingChatEndToEndTest, AHostileFileAddressIsRefused)
 {
     JoinWithBob("1001", 52013);
     ASSERT_TRUE(QDir().mkpath(m_meetingd.FilePath(QStringLiteral("meetingd-data/uploads/1002"))));
-    CFiletransferDlg* page = m_dialog->m_pDataDlg->FilePage();
+    CFiletransferDlg* page = m_dialog->m_Panels.m_pDataDlg->FilePage();
     const QString saved = m_meetingd.FilePath(QStringLiteral("hostile.bin"));
     int asked = 0;
     page->Hooks().chooseSavePath = [&](const QString&) {

@@ -69,8 +69,8 @@ protected:
 
     void Type(const char* text)
     {
-        m_dialog->m_pExchangeAreaDlg->Pane(m_dialog->m_pExchangeAreaDlg->CurrentPartner())->SendBox()->setPlainText(text);
-        m_dialog->m_pExchangeAreaDlg->SendInput();
+        m_dialog->m_Panels.m_pExchangeAreaDlg->Pane(m_dialog->m_Panels.m_pExchangeAreaDlg->CurrentPartner())->SendBox()->setPlainText(text);
+        m_dialog->m_Panels.m_pExchangeAreaDlg->SendInput();
     }
 
     void Receive(const char* name, AMFVariant parameters)
@@ -123,7 +123,7 @@ TEST_F(MeetingChatWindowTest, SentLinesGoOutAsTheNineElementCallAndEchoByProduct
         ASSERT_NO_FATAL_FAILURE(Join(c.meeting));
         ASSERT_EQ(theApp.m_nProductType, c.meeting == 1002 ? 1 : 0) << "the meeting's own product type";
         if (c.pane != 0)
-            m_dialog->m_pUserListDlg->m_sigPrivateChat.Emit(static_cast<int>(c.pane));
+            m_dialog->m_Panels.m_pUserListDlg->m_sigPrivateChat.Emit(static_cast<int>(c.pane));
         Type("hello");
         const std::vector<MediaCall> calls = TestMediaClient().ServerCalls("ServerFunc_CallClientFunc2");
         ASSERT_EQ(calls.size(), 1u);
@@ -138,7 +138,7 @@ TEST_F(MeetingChatWindowTest, SentLinesGoOutAsTheNineElementCallAndEchoByProduct
         EXPECT_EQ(p[6u].AsString(), "Ann");
         EXPECT_EQ(p[7u].AsInt(), c.type);
         EXPECT_EQ(p[8u].AsString().rfind("cbsize=116;", 0), 0u) << "the pane's send format";
-        EXPECT_EQ(m_dialog->m_pExchangeAreaDlg->Lines(c.pane).count(QStringLiteral("Ann: hello")), c.echoed ? 1 : 0);
+        EXPECT_EQ(m_dialog->m_Panels.m_pExchangeAreaDlg->Lines(c.pane).count(QStringLiteral("Ann: hello")), c.echoed ? 1 : 0);
         m_dialog.reset();
         WaitUntilClientDelivered();
     }
@@ -147,7 +147,7 @@ TEST_F(MeetingChatWindowTest, SentLinesGoOutAsTheNineElementCallAndEchoByProduct
 TEST_F(MeetingChatWindowTest, ReceivedLinesNameTheServersSenderUnderItsRosterName)
 {
     ASSERT_NO_FATAL_FAILURE(Join(1001));
-    CExchangeAreaDlg& area = *m_dialog->m_pExchangeAreaDlg;
+    CExchangeAreaDlg& area = *m_dialog->m_Panels.m_pExchangeAreaDlg;
     // Bob's private line claiming to come from 99 "Mallory": it is Bob's.
     Receive("ClientFunc_ReceiveText", CallParameters({kBob, "psst", 99u, "Mallory", 2, ""}));
     EXPECT_EQ(area.Lines(kBob), QStringList({"Bob: psst"}));
@@ -178,7 +178,7 @@ TEST_F(MeetingChatWindowTest, ReceivedLinesNameTheServersSenderUnderItsRosterNam
     // So does the user list's private chat, which then selects that partner.
     m_dialog->ToggleChatArea();
     ASSERT_FALSE(theApp.m_bShowChatArea);
-    m_dialog->m_pUserListDlg->m_sigPrivateChat.Emit(static_cast<int>(kBob));
+    m_dialog->m_Panels.m_pUserListDlg->m_sigPrivateChat.Emit(static_cast<int>(kBob));
     EXPECT_TRUE(theApp.m_bShowChatArea);
     EXPECT_EQ(area.CurrentPartner(), kBob);
 }
@@ -191,7 +191,7 @@ TEST_F(MeetingChatWindowTest, AnAuditParticipantAddsAnUnknownSenderUnderTheServe
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(added->GetNickName(), QStringLiteral("Stranger"));
     EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(41), nullptr) << "never the id the payload claims";
-    EXPECT_EQ(m_dialog->m_pExchangeAreaDlg->Lines(0).back(), QStringLiteral("Stranger: hi all"));
+    EXPECT_EQ(m_dialog->m_Panels.m_pExchangeAreaDlg->Lines(0).back(), QStringLiteral("Stranger: hi all"));
 }
 
 TEST_F(MeetingChatWindowTest, FeedbackShowsInTheSendersRowAndOnlyForAKnownSender)
@@ -200,11 +200,11 @@ TEST_F(MeetingChatWindowTest, FeedbackShowsInTheSendersRowAndOnlyForAKnownSender
     Receive("ClientFunc_FeedBack", CallParameters({kBob, "ok"}));
     Receive("ClientFunc_FeedBack", CallParameters({77u, "ok"}));
     EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(kBob)->GetFeedBack(), QStringLiteral("(ok)"));
-    CMyListCtrl* list = m_dialog->m_pUserListDlg->List();
+    CMyListCtrl* list = m_dialog->m_Panels.m_pUserListDlg->List();
     const int row = list->FindItem(kBob, 0);
     ASSERT_GE(row, 0);
     EXPECT_EQ(list->GetItemData(row)->feedback, QStringLiteral("(ok)"));
-    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 2) << "an unknown sender gets no row";
+    EXPECT_EQ(m_dialog->m_Panels.m_pUserListDlg->GetRowCount(), 2) << "an unknown sender gets no row";
 }
 
 TEST_F(MeetingChatWindowTest, QuestionsLandInTheStoreWithTheFlagOfTheAutomaticPush)
@@ -220,8 +220,8 @@ TEST_F(MeetingChatWindowTest, QuestionsLandInTheStoreWithTheFlagOfTheAutomaticPu
         SCOPED_TRACE(c.meeting);
         ASSERT_NO_FATAL_FAILURE(Join(c.meeting));
         const size_t before = Questions().size();
-        m_dialog->m_pDataDlg->m_sigAskQuestion.Emit(std::string("  "));
-        m_dialog->m_pDataDlg->m_sigAskQuestion.Emit(std::string("Why?"));
+        m_dialog->m_Panels.m_pDataDlg->m_sigAskQuestion.Emit(std::string("  "));
+        m_dialog->m_Panels.m_pDataDlg->m_sigAskQuestion.Emit(std::string("Why?"));
         AMFVariant typed = AMFVariant::MakeObject();
         typed["message"] = "And how?";
         typed["messageformat"] = "";
@@ -247,9 +247,9 @@ TEST_F(MeetingChatWindowTest, QuestionsLandInTheStoreWithTheFlagOfTheAutomaticPu
                 EXPECT_EQ(call.Parameters()[2u].AsUInt(), 0xFFFFFFFDu);
             }
         } else {
-            ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pDataDlg->Questions().MapSize() == 2; }));
-            EXPECT_EQ(m_dialog->m_pDataDlg->Questions()[0u]["message"].AsString(), "Why?");
-            EXPECT_NE(m_dialog->m_pDataDlg->Questions()[0u]["id"].AsString(), "");
+            ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Panels.m_pDataDlg->Questions().MapSize() == 2; }));
+            EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->Questions()[0u]["message"].AsString(), "Why?");
+            EXPECT_NE(m_dialog->m_Panels.m_pDataDlg->Questions()[0u]["id"].AsString(), "");
         }
         m_dialog.reset();
         WaitUntilClientDelivered();
@@ -272,12 +272,12 @@ TEST_F(MeetingChatWindowTest, QuestionInvokesReachTheDataAreaAndAreDroppedWithou
             invoke["invoke"]["parameters"] = CallParameters({kBob, question});
             bare.HandleServerInvoke(invoke);
         }
-        EXPECT_EQ(bare.m_pDataDlg, nullptr);
+        EXPECT_EQ(bare.m_Panels.m_pDataDlg, nullptr);
     }
     ASSERT_NO_FATAL_FAILURE(Join(1001));
     Receive("ClientFunc_GetQuestInfo", CallParameters({kBob, question}));
-    ASSERT_EQ(m_dialog->m_pDataDlg->Questions().MapSize(), 1u);
-    EXPECT_EQ(m_dialog->m_pDataDlg->Questions()[0u]["message"].AsString(), "Why?");
+    ASSERT_EQ(m_dialog->m_Panels.m_pDataDlg->Questions().MapSize(), 1u);
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->Questions()[0u]["message"].AsString(), "Why?");
 }
 
 } // namespace

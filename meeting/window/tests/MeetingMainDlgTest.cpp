@@ -128,18 +128,18 @@ TEST_F(MeetingMainDlgTest, JoinRegistersTheSinkThenConnectsWithTheMeetingsConnec
     EXPECT_EQ(info["meetingParam"]["m_NickName"].AsString(), "Ann");
     EXPECT_EQ(info["meetingParam"]["m_BuddyID"].AsUInt(), 45u);
     EXPECT_GE(info["slaveInfo"].MapSize(), 1u);
-    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_Caption_MeetingDlg_LoginInfo);
+    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_Caption_MeetingDlg_LoginInfo);
     EXPECT_EQ(m_dialog->m_Session.m_Join.m_strMeetingName, "Demo meeting");
     EXPECT_FALSE(m_dialog->IsHeartbeatRunning());
     // The top bar's tools wait for the presence.
-    EXPECT_FALSE(m_dialog->m_pTopDlg->ToolsEnabled());
+    EXPECT_FALSE(m_dialog->m_Panels.m_pTopDlg->ToolsEnabled());
 
     // The status comes on the client's thread; the window acts on its own.
     FireStatus("NetConnection.Connect.Success");
     EXPECT_TRUE(m_dialog->IsHeartbeatRunning());
     ASSERT_TRUE(WaitUntil([] { return HasOperation("Call ServerFunc_WBRequestDocs"); })) << Calls();
-    EXPECT_FALSE(m_dialog->m_pDocListDlg->Documents().empty()) << "the whiteboard document";
-    const QStringList notices = m_dialog->m_pExchangeAreaDlg->Notices();
+    EXPECT_FALSE(m_dialog->m_Panels.m_pDocListDlg->Documents().empty()) << "the whiteboard document";
+    const QStringList notices = m_dialog->m_Panels.m_pExchangeAreaDlg->Notices();
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0], g_ConnectServet_Text + QStringLiteral("1") + g_ConnectServet_Server);
     EXPECT_TRUE(m_dialog->isVisible());
@@ -195,7 +195,7 @@ TEST_F(MeetingMainDlgTest, ExitAsksAndTheWindowEndsOnlyWithTheClosedSession)
     {
         MessageBoxRecorder no(IDNO);
         // The top bar's exit and the close box ask the same question.
-        m_dialog->m_pTopDlg->m_sigExit.Emit();
+        m_dialog->m_Panels.m_pTopDlg->m_sigExit.Emit();
         m_dialog->close();
         EXPECT_EQ(no.Boxes().size(), 2);
         EXPECT_EQ(no.Boxes().front(), g_MRC_alert_title + QLatin1Char('|') + g_MRC_alert_message);
@@ -261,7 +261,7 @@ TEST_F(MeetingMainDlgTest, EscapeNeverClosesAndPageKeysGoToTheWhiteboard)
         QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &press);
         if (!c.call.empty())
-            EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), c.call);
+            EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->LastWhiteboardCall(), c.call);
     }
     EXPECT_TRUE(boxes.Boxes().isEmpty()) << "Escape reached the leave confirmation";
     EXPECT_TRUE(m_dialog->isVisible());
@@ -276,7 +276,7 @@ TEST_F(MeetingMainDlgTest, EnterAndEscapeReachTheFocusedControlAndCloseNothing)
     ASSERT_NE(window, nullptr);
     // An edit inside a panel: the panel is a dialog of its own, whose dialog
     // manager would hide it on Escape.
-    CDataDlg* panel = m_dialog->m_pDataDlg.get();
+    CDataDlg* panel = m_dialog->m_Panels.m_pDataDlg.get();
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(panel->isVisible());
     // Enter that reached the panel's dialog manager would press its default button.
@@ -362,15 +362,15 @@ TEST_F(MeetingMainDlgTest, SecondConfigurationConnectsTheTransferSignalsOnce)
 TEST_F(MeetingMainDlgTest, StreamStatusWithoutNoticeAddsNoChatLine)
 {
     OpenAndJoin();
-    const qsizetype before = m_dialog->m_pExchangeAreaDlg->Notices().size();
+    const qsizetype before = m_dialog->m_Panels.m_pExchangeAreaDlg->Notices().size();
     TestMediaClient().PostEvent([](IRtmpClientSink& sink) {
         sink.OnStreamStatus(0, "NetConnection.PlayVideo.Success", 77, 0); // nobody we know
         sink.OnStreamStatus(0, "NetConnection.PublishVideo.Success", 0, 10000);
         sink.OnStreamStatus(0, "NetConnection.PublishVideo.Success", 77, 10000); // another's desktop
     });
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pExchangeAreaDlg->Notices().size() > before; }));
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Panels.m_pExchangeAreaDlg->Notices().size() > before; }));
     QCoreApplication::processEvents();
-    const QStringList notices = m_dialog->m_pExchangeAreaDlg->Notices();
+    const QStringList notices = m_dialog->m_Panels.m_pExchangeAreaDlg->Notices();
     ASSERT_EQ(notices.size(), before + 1);
     EXPECT_EQ(notices.back(), g_MAV_startPublisheVideo);
 }
@@ -387,7 +387,7 @@ TEST_F(MeetingMainDlgTest, DocumentCountShowsTheWhiteboardThenAsksForPresence)
     ASSERT_TRUE(WaitUntilClientDelivered());
     EXPECT_EQ(invoke, sent) << "the client's object is left as it was";
     EXPECT_TRUE(HasOperation("Call ServerFunc_EnablePresence")) << Calls();
-    const AMFVariant current = m_dialog->m_pDocListDlg->CurrentDocument();
+    const AMFVariant current = m_dialog->m_Panels.m_pDocListDlg->CurrentDocument();
     EXPECT_EQ(current["m_DocType"].AsInt(), 1) << "the whiteboard";
     EXPECT_EQ(current["m_PageCount"].AsInt(), 3);
     EXPECT_EQ(current["m_curPageNum"].AsInt(), 1);
@@ -412,18 +412,18 @@ TEST_F(MeetingMainDlgTest, DocumentAndWhiteboardInvokesKeepTheListAndTheWhiteboa
         TestMediaClient().PostInvoke("ClientFunc_SharpsChange", CallParameters({event}));
         ASSERT_TRUE(WaitUntilClientDelivered());
     };
-    CDocListDlg& list = *m_dialog->m_pDocListDlg;
+    CDocListDlg& list = *m_dialog->m_Panels.m_pDocListDlg;
     list.SetWhiteboardPageCount(1);
     const size_t before = list.Documents().size();
     // Somebody else's upload while another controls: preloaded, not shown.
     sharps(document(7, "paper.pdf", false));
     ASSERT_EQ(list.Documents().size(), before + 1);
-    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "PreloadDoc");
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->LastWhiteboardCall(), "PreloadDoc");
     // The controller's upload: shown at its page, and nothing published back.
     ResetTestMediaClient();
     sharps(document(8, "deck.pptx", true));
     EXPECT_EQ(list.CurrentDocument()["m_FileID"].AsInt(), 8);
-    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "ShowPage");
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->LastWhiteboardCall(), "ShowPage");
     EXPECT_TRUE(TestMediaClient().ServerCalls("Remote_PubMsg").empty());
     // A removal leaves the list and reaches the whiteboard as a change.
     AMFVariant removal = AMFVariant::MakeObject();
@@ -431,11 +431,11 @@ TEST_F(MeetingMainDlgTest, DocumentAndWhiteboardInvokesKeepTheListAndTheWhiteboa
     removal["m_FileID"] = 7.0;
     sharps(removal);
     EXPECT_EQ(list.Documents().size(), before + 1);
-    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "OnShapeChange");
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->LastWhiteboardCall(), "OnShapeChange");
 
     TestMediaClient().PostInvoke("ClientFunc_WBScroll", CallParameters({AMFVariant(5), AMFVariant(10), AMFVariant(20)}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "OnNotifyWBScroll");
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->LastWhiteboardCall(), "OnNotifyWBScroll");
 
     // The whiteboard asks for a page after its last: a new page, the server
     // tells the others, and the page is published.
@@ -445,7 +445,7 @@ TEST_F(MeetingMainDlgTest, DocumentAndWhiteboardInvokesKeepTheListAndTheWhiteboa
     next["m_DocType"] = 1.0;
     next["m_PageCount"] = 1.0;
     next["m_curPageNum"] = 2.0;
-    m_dialog->m_pDataDlg->m_sigWhiteboardDocument.Emit(next);
+    m_dialog->m_Panels.m_pDataDlg->m_sigWhiteboardDocument.Emit(next);
     EXPECT_EQ(TestMediaClient().ServerCalls("ServerFunc_WBAddDoc").size(), 1u);
     const std::vector<MediaCall> published = TestMediaClient().ServerCalls("Remote_PubMsg");
     ASSERT_EQ(published.size(), 1u);
@@ -455,7 +455,7 @@ TEST_F(MeetingMainDlgTest, DocumentAndWhiteboardInvokesKeepTheListAndTheWhiteboa
     ResetTestMediaClient();
     AMFVariant past = document(8, "deck.pptx", true);
     past["m_curPageNum"] = 9.0;
-    m_dialog->m_pDataDlg->m_sigWhiteboardDocument.Emit(past);
+    m_dialog->m_Panels.m_pDataDlg->m_sigWhiteboardDocument.Emit(past);
     EXPECT_TRUE(TestMediaClient().ServerCalls("ServerFunc_WBAddDoc").empty());
     // Another participant adds a whiteboard page.
     TestMediaClient().PostInvoke("ClientFunc_AddDoc", CallParameters({}));
@@ -493,9 +493,9 @@ TEST_F(MeetingMainDlgTest, PresenceThenRosterFollowTheServer)
 
     CParticipantManager* table = CParticipantManager::GetInstance();
     EXPECT_EQ(theApp.GetLocalUserID(), 11u);
-    EXPECT_TRUE(m_dialog->m_pTopDlg->ToolsEnabled());
-    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_Caption_MeetingDlg_LoginResult);
-    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 2);
+    EXPECT_TRUE(m_dialog->m_Panels.m_pTopDlg->ToolsEnabled());
+    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_Caption_MeetingDlg_LoginResult);
+    EXPECT_EQ(m_dialog->m_Panels.m_pUserListDlg->GetRowCount(), 2);
     EXPECT_NE(table->FindUser(12), nullptr);
     EXPECT_EQ(table->FindUser(13), nullptr);
     EXPECT_EQ(table->FindUser(14), nullptr);
@@ -515,12 +515,12 @@ TEST_F(MeetingMainDlgTest, PresenceThenRosterFollowTheServer)
     TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(99)})); // unknown: nothing
     ASSERT_TRUE(WaitUntilClientDelivered());
     EXPECT_EQ(table->FindUser(12)->GetNickName(), QStringLiteral("Robert"));
-    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 2);
+    EXPECT_EQ(m_dialog->m_Panels.m_pUserListDlg->GetRowCount(), 2);
 
     TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(12)}));
     ASSERT_TRUE(WaitUntilClientDelivered());
     EXPECT_EQ(table->FindUser(12), nullptr);
-    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 1);
+    EXPECT_EQ(m_dialog->m_Panels.m_pUserListDlg->GetRowCount(), 1);
 }
 
 TEST_F(MeetingMainDlgTest, ReplayAppliesItemsInSequenceOrder)
@@ -639,7 +639,7 @@ TEST_F(MeetingMainDlgTest, AloneAfterTheReplayTheBackgroundMusicStartsAndIsPubli
     TestMediaClient().PostInvoke("Remote_MsgList", CallParameters({AMFVariant::MakeObject()}));
     ASSERT_TRUE(WaitUntilClientDelivered());
     EXPECT_TRUE(m_dialog->m_Session.m_bBkMusicOn);
-    EXPECT_TRUE(m_dialog->m_pTopDlg->BackgroundMusicPlaying());
+    EXPECT_TRUE(m_dialog->m_Panels.m_pTopDlg->BackgroundMusicPlaying());
     std::vector<MediaCall> published = TestMediaClient().ServerCalls("Remote_PubMsg");
     ASSERT_EQ(published.size(), 1u);
     EXPECT_EQ(published[0].Parameters()[1u]["name"].AsString(), "playBKMusic");
@@ -653,7 +653,7 @@ TEST_F(MeetingMainDlgTest, AloneAfterTheReplayTheBackgroundMusicStartsAndIsPubli
     TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({echo}));
     ASSERT_TRUE(WaitUntilClientDelivered());
     EXPECT_FALSE(m_dialog->m_Session.m_bBkMusicOn);
-    EXPECT_FALSE(m_dialog->m_pTopDlg->BackgroundMusicPlaying());
+    EXPECT_FALSE(m_dialog->m_Panels.m_pTopDlg->BackgroundMusicPlaying());
     EXPECT_EQ(TestMediaClient().ServerCalls("Remote_PubMsg").size(), 1u);
 
     // A second replay finds the music set by the item: nothing more is sent.
@@ -685,7 +685,7 @@ TEST_F(MeetingMainDlgTest, BusItemsShowTheirStateInTheBars)
         record["body"] = body;
         return record;
     };
-    CTopDlg& top = *m_dialog->m_pTopDlg;
+    CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
     m_dialog->m_Session.OnChairmanChange(5); // the chair's items count only from the chairman
     auto publish = [&](const char* name, const AMFVariant& body) {
         TestMediaClient().PostInvoke("Remote_PubMsg", CallParameters({item(name, body)}));
@@ -737,7 +737,7 @@ TEST_F(MeetingMainDlgTest, TheRecordingPlayerFollowsTheChairmansBusItemAndTheToo
 {
     OpenAndJoin();
     ASSERT_NE(m_dialog->m_pMedia, nullptr);
-    EXPECT_EQ(m_dialog->m_pTopDlg->m_pMediaDlg, static_cast<QWidget*>(m_dialog->m_pMedia->MediaPanel()));
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->m_pMediaDlg, static_cast<QWidget*>(m_dialog->m_pMedia->MediaPanel()));
     CVodDlg* page = m_dialog->m_pMedia->VodPage();
     ASSERT_NE(page, nullptr);
     page->m_navigate = [](QWidget*, const QString&) {};
@@ -772,7 +772,7 @@ TEST_F(MeetingMainDlgTest, LeaverWithThreeCamerasStopsEveryStream)
     }
     bob["m_CamList"] = cameras;
     Admit({bob});
-    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 4) << "a main row and two camera rows";
+    EXPECT_EQ(m_dialog->m_Panels.m_pUserListDlg->GetRowCount(), 4) << "a main row and two camera rows";
     TestMediaClient().ClearCalls();
 
     TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(12)}));
@@ -783,7 +783,7 @@ TEST_F(MeetingMainDlgTest, LeaverWithThreeCamerasStopsEveryStream)
     ASSERT_EQ(calls.size(), 4u);
     EXPECT_EQ(calls[2].arguments[1u].AsString(), "liveV12-2");
     EXPECT_EQ(calls[3].arguments[1u].AsString(), "liveA12");
-    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 1);
+    EXPECT_EQ(m_dialog->m_Panels.m_pUserListDlg->GetRowCount(), 1);
 }
 
 TEST_F(MeetingMainDlgTest, PresenceInitialisesTheMediaAfterTheWhiteboard)
@@ -920,7 +920,7 @@ TEST_F(MeetingMainDlgTest, OnlyAnAuditParticipantTakesTheServersUserList)
         TestMediaClient().PostInvoke("Remote_GetUserList", CallParameters({users}));
         ASSERT_TRUE(WaitUntilClientDelivered());
         EXPECT_EQ(CParticipantManager::GetInstance()->FindUser(12) != nullptr, role == 2) << role;
-        EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), role == 2 ? 2 : 1) << role;
+        EXPECT_EQ(m_dialog->m_Panels.m_pUserListDlg->GetRowCount(), role == 2 ? 2 : 1) << role;
     }
 }
 
@@ -934,7 +934,7 @@ TEST_F(MeetingMainDlgTest, PresenceWithoutAnIdShowsItsBoxAfterTheHandOver)
     ASSERT_TRUE(WaitUntilClientDelivered());
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().isEmpty(); }));
     EXPECT_EQ(boxes.Boxes().front(), QStringLiteral("error|can't get localuser info"));
-    EXPECT_EQ(m_dialog->m_pUserListDlg->GetRowCount(), 0);
+    EXPECT_EQ(m_dialog->m_Panels.m_pUserListDlg->GetRowCount(), 0);
 }
 
 TEST_F(MeetingMainDlgTest, CamerasArePublishedWhileWatchedOncePerWatcher)
@@ -1005,23 +1005,23 @@ TEST_F(MeetingMainDlgTest, SinkUnregistersWhileAnInvokeIsHandedOver)
 TEST_F(MeetingMainDlgTest, BottomBarPlacementAndChatToggleReachTheWindow)
 {
     OpenAndJoin();
-    m_dialog->m_pBottomDlg->OnChatMenuCommand(CBottomDlg::ID_CHAT_BOTTOM);
-    EXPECT_EQ(m_dialog->m_nChatAreaPlacement, 1);
+    m_dialog->m_Panels.m_pBottomDlg->OnChatMenuCommand(CBottomDlg::ID_CHAT_BOTTOM);
+    EXPECT_EQ(m_dialog->m_Panels.m_nChatAreaPlacement, 1);
     EXPECT_TRUE(theApp.m_bShowChatArea);
-    m_dialog->m_pBottomDlg->OnChatMenuCommand(CBottomDlg::ID_CHAT_LEFT_SIDE);
-    EXPECT_EQ(m_dialog->m_nChatAreaPlacement, 0);
-    m_dialog->m_pBottomDlg->m_sigTextChat.Emit();
+    m_dialog->m_Panels.m_pBottomDlg->OnChatMenuCommand(CBottomDlg::ID_CHAT_LEFT_SIDE);
+    EXPECT_EQ(m_dialog->m_Panels.m_nChatAreaPlacement, 0);
+    m_dialog->m_Panels.m_pBottomDlg->m_sigTextChat.Emit();
     EXPECT_FALSE(theApp.m_bShowChatArea);
-    EXPECT_FALSE(m_dialog->m_pExchangeAreaDlg->isVisible());
-    m_dialog->m_pBottomDlg->m_sigTextChat.Emit();
+    EXPECT_FALSE(m_dialog->m_Panels.m_pExchangeAreaDlg->isVisible());
+    m_dialog->m_Panels.m_pBottomDlg->m_sigTextChat.Emit();
     EXPECT_TRUE(theApp.m_bShowChatArea);
-    EXPECT_TRUE(m_dialog->m_pExchangeAreaDlg->isVisible());
+    EXPECT_TRUE(m_dialog->m_Panels.m_pExchangeAreaDlg->isVisible());
 }
 
 TEST_F(MeetingMainDlgTest, BottomBarMutedMicrophoneKeepsTheLevelAtZero)
 {
     OpenAndJoin();
-    CBottomDlg& bottom = *m_dialog->m_pBottomDlg;
+    CBottomDlg& bottom = *m_dialog->m_Panels.m_pBottomDlg;
     TestMediaClient().PostEvent([](IRtmpClientSink& sink) { sink.OnAudioLevel(50); });
     auto* level = bottom.GetControl<QProgressBar>(CBottomDlg::IDC_MIC_LEVEL);
     ASSERT_NE(level, nullptr);

@@ -82,7 +82,7 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     QString right = QStringLiteral("chair123");
     m_dialog->RequestChairman(right);
     ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == ann; })) << "the chair never came";
-    EXPECT_TRUE(m_dialog->m_pTopDlg->IsChairman());
+    EXPECT_TRUE(m_dialog->m_Panels.m_pTopDlg->IsChairman());
     EXPECT_EQ(User(ann)->GetUserType(), 1);
     EXPECT_EQ(User(ann)->GetControlStatus(), 1) << "the hand-over batch grants the chairman control";
     RtmpCommand batch;
@@ -101,7 +101,7 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     ASSERT_TRUE(WaitUntil([&] { return User(bob->Id())->GetPublishedAudio() == 1; }));
     m_dialog->m_Floor.SendSpeakRequest();
     ASSERT_TRUE(WaitUntil([&] { return User(ann)->GetPublishedAudio() == 1; }));
-    EXPECT_EQ(m_dialog->m_pTopDlg->SpeakState(), 1);
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->SpeakState(), 1);
     carl->Call("Remote_PubMsg", CallParameters({Request("RequestSpeak", carl->Id(), false)}));
     ASSERT_TRUE(WaitUntil([&] { return User(carl->Id())->GetPublishedAudio() == 2; }));
     EXPECT_EQ(m_dialog->m_Session.m_RequestQueues.Speakers().size(), 2u);
@@ -113,7 +113,7 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
         if (item["name"].AsString() == "LockRoom")
             *lockEchoed = published;
     };
-    m_dialog->m_pTopDlg->OnMenuCommand(32887);
+    m_dialog->m_Panels.m_pTopDlg->OnMenuCommand(32887);
     ASSERT_TRUE(WaitUntil([&] { return *lockEchoed; }));
     EXPECT_TRUE(m_dialog->m_Session.m_bRoomLocked);
     {
@@ -141,7 +141,7 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     EXPECT_EQ(User(carl->Id())->GetPublishedAudio(), 2);
 
     // A right the chairman changes reaches every client and a late joiner.
-    m_dialog->m_pTopDlg->OnMenuCommand(32887);
+    m_dialog->m_Panels.m_pTopDlg->OnMenuCommand(32887);
     ASSERT_TRUE(WaitUntil([&] { return !*lockEchoed; }));
     m_dialog->m_Session.m_onBusItem = nullptr;
     EXPECT_FALSE(m_dialog->m_Session.m_bRoomLocked);
@@ -160,7 +160,7 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     // Hand-over to Bob; then Bob leaves: free mode, open room, no chair anywhere.
     m_dialog->HandOverChair(bob->Id());
     ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == bob->Id(); }));
-    EXPECT_FALSE(m_dialog->m_pTopDlg->IsChairman());
+    EXPECT_FALSE(m_dialog->m_Panels.m_pTopDlg->IsChairman());
     EXPECT_EQ(User(ann)->GetUserType(), 0);
     bob->Call("Remote_PubMsg", CallParameters({Item("LockRoom", 0)}));
     ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_bRoomLocked; })) << "the new chairman locks";

@@ -104,7 +104,7 @@ TEST_F(MeetingRightsWindowTest, TheFloorPublishesTheOwnAudioAndPlaysTheOthers)
     EXPECT_EQ(Audio("PlayAudio")[0].arguments[1u].AsString(), "liveA8");
     ASSERT_EQ(Audio("PublishAudio").size(), 1u);
     EXPECT_EQ(Audio("PublishAudio")[0].arguments[0u].AsString(), "liveA7");
-    EXPECT_EQ(m_dialog->m_pTopDlg->SpeakState(), 1);
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->SpeakState(), 1);
     EXPECT_EQ(User(kCarl)->GetPublishedAudio(), 2) << "two speakers at most";
 
     Delete(Request("RequestSpeak", kBob, kBob, false));
@@ -114,7 +114,7 @@ TEST_F(MeetingRightsWindowTest, TheFloorPublishesTheOwnAudioAndPlaysTheOthers)
     EXPECT_EQ(Audio("PlayAudio")[1].arguments[1u].AsString(), "liveA9");
     Delete(Request("RequestSpeak", kAnn, kAnn, false));
     EXPECT_EQ(Audio("UnpublishAudio").size(), 1u);
-    EXPECT_EQ(m_dialog->m_pTopDlg->SpeakState(), 0);
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->SpeakState(), 0);
 }
 
 // The top bar's speak intent through the window (the bar greys its button
@@ -122,7 +122,7 @@ TEST_F(MeetingRightsWindowTest, TheFloorPublishesTheOwnAudioAndPlaysTheOthers)
 // its withdrawal, both through the door.
 TEST_F(MeetingRightsWindowTest, TheSpeakIntentAsksForTheFloorThenWithdraws)
 {
-    m_dialog->m_pTopDlg->m_sigSpeakRequest.Emit();
+    m_dialog->m_Panels.m_pTopDlg->m_sigSpeakRequest.Emit();
     const std::vector<MediaCall> published = TestMediaClient().ServerCalls("Remote_PubMsg");
     ASSERT_EQ(published.size(), 1u);
     const AMFVariant& request = published[0].Parameters()[1u];
@@ -134,8 +134,8 @@ TEST_F(MeetingRightsWindowTest, TheSpeakIntentAsksForTheFloorThenWithdraws)
     EXPECT_FALSE(request["body"]["force"].AsBool());
 
     Publish(Request("RequestSpeak", kAnn, kAnn, false));
-    ASSERT_EQ(m_dialog->m_pTopDlg->SpeakState(), 1);
-    m_dialog->m_pTopDlg->m_sigSpeakRequest.Emit();
+    ASSERT_EQ(m_dialog->m_Panels.m_pTopDlg->SpeakState(), 1);
+    m_dialog->m_Panels.m_pTopDlg->m_sigSpeakRequest.Emit();
     const std::vector<MediaCall> deleted = TestMediaClient().ServerCalls("Remote_DelMsg");
     ASSERT_EQ(deleted.size(), 1u) << "on the floor: the intent withdraws";
     EXPECT_EQ(deleted[0].Parameters()[1u]["id"].AsString(), "RequestSpeak7");
@@ -158,7 +158,7 @@ TEST_F(MeetingRightsWindowTest, ChairModeAndLockFollowTheChairAndClearWhenTheCha
     EXPECT_TRUE(m_dialog->m_Session.m_bRoomLocked);
     EXPECT_EQ(m_dialog->m_Session.m_nChairmanMode, 1);
     EXPECT_EQ(theApp.m_nChairmanMode, 1);
-    EXPECT_EQ(m_dialog->m_pTopDlg->ChairmanModeCheck(), 1);
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->ChairmanModeCheck(), 1);
 
     // Under chairman control a request waits; a forged grant counts as a request.
     Publish(Request("RequestSpeak", kCarl, kCarl, true));
@@ -206,17 +206,17 @@ TEST_F(MeetingRightsWindowTest, HandOverSendsTheHoldersDeleteThenOneBatch)
 TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
 {
     m_dialog->m_Rights.ApplyAllRights();
-    CTopDlg& top = *m_dialog->m_pTopDlg;
+    CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
     EXPECT_TRUE(top.SpeakButtonEnabled());
     EXPECT_FALSE(top.RecordRight());
     EXPECT_FALSE(top.WordCastItemEnabled());
-    EXPECT_EQ(m_dialog->m_pDataDlg->VoteOperateRight(), 0);
-    EXPECT_TRUE(m_dialog->m_pExchangeAreaDlg->PublicChatEnabled());
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->VoteOperateRight(), 0);
+    EXPECT_TRUE(m_dialog->m_Panels.m_pExchangeAreaDlg->PublicChatEnabled());
 
     // Control lifts the attendee to the speaker column.
     Publish(Request("RequestControl", kAnn, kAnn, false));
-    EXPECT_EQ(m_dialog->m_pTopDlg->ControlState(), 1);
-    EXPECT_EQ(m_dialog->m_pDataDlg->VoteOperateRight(), 1);
+    EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->ControlState(), 1);
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->VoteOperateRight(), 1);
     EXPECT_FALSE(top.RecordRight());
     EXPECT_FALSE(top.VideoCycleItemEnabled());
 
@@ -295,7 +295,7 @@ TEST_F(MeetingShareWindowTest, AShareAnnouncedWhileAnotherTabShowsIsPaintedInThe
 {
     m_dialog->m_Session.m_Config.m_strVNCServerIP = "127.0.0.1";
     m_dialog->m_Session.m_Config.m_strVNCPort = "5900";
-    CDataDlg& area = *m_dialog->m_pDataDlg;
+    CDataDlg& area = *m_dialog->m_Panels.m_pDataDlg;
     ASSERT_NE(area.TabPage(area.CurrentTab()), area.Page(DataPage::AppShare)) << "the sharing tab must not show first";
     Publish(Request("RequestControl", kBob, kBob, false));
     AMFVariant share = AMFVariant::MakeObject();
@@ -325,7 +325,7 @@ TEST_F(MeetingShareWindowTest, AWithdrawnShareTakesOnlyAViewerBackToTheFirstTab)
 {
     m_dialog->m_Session.m_Config.m_strVNCServerIP = "127.0.0.1";
     m_dialog->m_Session.m_Config.m_strVNCPort = "5900";
-    CDataDlg& area = *m_dialog->m_pDataDlg;
+    CDataDlg& area = *m_dialog->m_Panels.m_pDataDlg;
     auto* page = qobject_cast<CAppShareAreaDlg*>(area.Page(DataPage::AppShare));
     ASSERT_NE(page, nullptr);
 

@@ -173,9 +173,9 @@ TEST_F(MeetingRollCallInviteWindowTest, ChairmansReplyTimeShowsTheResultAndEndsT
     } seats[] = {{kAnn, "Ann"}, {kBob, "Bob"}, {kCarl, "Carl"}};
     for (const auto& seat : seats) {
         User(seat.id)->SetNickName(QString::fromUtf8(seat.name));
-        m_dialog->m_pUserListDlg->AddUserRow(User(seat.id), true);
+        m_dialog->m_Panels.m_pUserListDlg->AddUserRow(User(seat.id), true);
     }
-    CTopDlg* bar = m_dialog->m_pTopDlg.get();
+    CTopDlg* bar = m_dialog->m_Panels.m_pTopDlg.get();
     EXPECT_TRUE(bar->HasCommandDialog(TopBarMenus::ID_ROLL_CALL));
     m_dialog->StartRollCall(20);
     ASSERT_EQ(TestMediaClient().ServerCalls("Remote_PubMsg").size(), 1u);
@@ -199,7 +199,7 @@ TEST_F(MeetingRollCallInviteWindowTest, ChairmansReplyTimeShowsTheResultAndEndsT
     const auto deleted = TestMediaClient().ServerCalls("Remote_DelMsg");
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted.front().Parameters()[1u]["name"].AsString(), "NamedMeetingUser");
-    EXPECT_FALSE(m_dialog->IsTimerRunning(CMeetingMainDlg::TIMER_ROLL_CALL));
+    EXPECT_FALSE(m_dialog->IsTimerRunning(MeetingTimers::TIMER_ROLL_CALL));
     // Close frees the window.
     result->GetControl<QPushButton>(IDCANCEL)->click();
     EXPECT_TRUE(WaitUntil([&] { return Calls().Result() == nullptr; }, 5000));
@@ -219,7 +219,7 @@ TEST_F(MeetingRollCallInviteWindowTest, InviteShowsTheLinkWithThePortOrSendsTheC
         });
         return dialog.DoModal();
     });
-    m_dialog->m_pTopDlg->m_sigInvite.Emit();
+    m_dialog->m_Panels.m_pTopDlg->m_sigInvite.Emit();
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links.front(), QStringLiteral("http://127.0.0.1:%1/52013").arg(Meetingd().HttpPort()));
 
@@ -259,7 +259,7 @@ TEST_F(MeetingRollCallInviteWindowTest, InviteShowsTheLinkWithThePortOrSendsTheC
             received += socket->readAll();
         }
     });
-    m_dialog->m_pTopDlg->m_sigInvite.Emit();
+    m_dialog->m_Panels.m_pTopDlg->m_sigInvite.Emit();
     EXPECT_EQ(offered, (QStringList{QStringLiteral("Dora"), QStringLiteral("Eve"), QStringLiteral("Finn")}));
     EXPECT_EQ(Calls().LastMessengerLines(), 2);
     EXPECT_TRUE(WaitUntil([&] { return received.count('\n') >= 2; }, 5000));
@@ -270,11 +270,11 @@ TEST_F(MeetingRollCallInviteWindowTest, DialPadGoesWithTheChairAndACalleeGetsThe
 {
     User(kAnn)->SetUserType(1);
     m_dialog->m_Session.m_nChairmanID = kAnn;
-    m_dialog->m_pTopDlg->m_sigPhoneCall.Emit();
-    ASSERT_NE(m_dialog->m_pMakeCallDlg, nullptr);
-    ASSERT_TRUE(m_dialog->m_pMakeCallDlg->isVisible());
+    m_dialog->m_Panels.m_pTopDlg->m_sigPhoneCall.Emit();
+    ASSERT_NE(m_dialog->m_pCalls->MakeCallDlg(), nullptr);
+    ASSERT_TRUE(m_dialog->m_pCalls->MakeCallDlg()->isVisible());
     m_dialog->m_Session.OnChairmanChange(kBob);
-    EXPECT_FALSE(m_dialog->m_pMakeCallDlg->isVisible()) << "the chair is lost";
+    EXPECT_FALSE(m_dialog->m_pCalls->MakeCallDlg()->isVisible()) << "the chair is lost";
 
     struct Case
     {

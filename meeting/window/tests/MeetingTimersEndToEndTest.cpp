@@ -107,9 +107,9 @@ TEST_F(MeetingTimersEndToEndTest, ScanShowsTheWatchedProgramAndTheButtonEndsIt)
         return std::find(m_dialog->m_Session.m_vecAppNames.begin(), m_dialog->m_Session.m_vecAppNames.end(), QStringLiteral("watchedapp"))
             != m_dialog->m_Session.m_vecAppNames.end();
     })) << "the watch list never came";
-    EXPECT_TRUE(m_dialog->IsTimerRunning(CMeetingMainDlg::TIMER_PROCESS_SCAN));
-    EXPECT_TRUE(m_dialog->IsTimerRunning(CMeetingMainDlg::TIMER_PAGE_QUEUE));
-    CDataDlg& area = *m_dialog->m_pDataDlg;
+    EXPECT_TRUE(m_dialog->IsTimerRunning(MeetingTimers::TIMER_PROCESS_SCAN));
+    EXPECT_TRUE(m_dialog->IsTimerRunning(MeetingTimers::TIMER_PAGE_QUEUE));
+    CDataDlg& area = *m_dialog->m_Panels.m_pDataDlg;
     CTrafficMgrDlg* traffic = area.TrafficPage();
     m_dialog->OnProcessScanTick();
     EXPECT_EQ(area.FindTab(traffic), -1) << "nothing watched runs";
@@ -143,7 +143,7 @@ TEST_F(MeetingTimersEndToEndTest, ConvertedSlideReachesASecondParticipant)
     SlidePreloadQueue::SetTickCountSource(&TestTick);
     g_tick = 5000;
     Open();
-    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pUserListDlg->GetRowCount() == 1; })) << "never admitted";
+    ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Panels.m_pUserListDlg->GetRowCount() == 1; })) << "never admitted";
     const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
     TestParticipant peer(port, "1001", "Bob", 0);
     ASSERT_TRUE(peer.ConnectAndJoin());
@@ -163,7 +163,7 @@ TEST_F(MeetingTimersEndToEndTest, ConvertedSlideReachesASecondParticipant)
     EXPECT_EQ(page["m_NewFileName"].AsString(), "deck_4.swf");
     EXPECT_EQ(page["m_PageCount"].AsString(), "9");
     EXPECT_EQ(page["m_curPageNum"].AsInt(), 4);
-    EXPECT_EQ(m_dialog->m_pDataDlg->LastWhiteboardCall(), "PreloadPage");
+    EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->LastWhiteboardCall(), "PreloadPage");
     EXPECT_FALSE(peer.Receives("ClientFunc_PreloadPage", 300)) << "the entry without a reply sends nothing";
 }
 

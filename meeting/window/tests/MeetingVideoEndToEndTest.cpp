@@ -94,7 +94,7 @@ protected:
     void OpenWindow()
     {
         m_dialog = ShowMeetingWindow();
-        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_pUserListDlg->GetRowCount() >= 1; })) << "never admitted";
+        ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Panels.m_pUserListDlg->GetRowCount() >= 1; })) << "never admitted";
         m_dialog->m_Session.m_Join.m_nMaxOpenVideoNum = 4;
     }
 
@@ -185,13 +185,13 @@ protected:
 
     CVideoDlg* Tile(const MediaPeer& owner) const
     {
-        return m_dialog->m_pVideoPanelDlg->FindVideo(static_cast<int>(owner.id), 0);
+        return m_dialog->m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(owner.id), 0);
     }
-    int Tiles() const { return m_dialog->m_pVideoPanelDlg->GetVideoCount(); }
+    int Tiles() const { return m_dialog->m_Panels.m_pVideoPanelDlg->GetVideoCount(); }
     // How many chat notices hold that text.
     long Notices(const QString& text) const
     {
-        const QStringList notices = m_dialog->m_pExchangeAreaDlg->Notices();
+        const QStringList notices = m_dialog->m_Panels.m_pExchangeAreaDlg->Notices();
         return std::count_if(notices.begin(), notices.end(), [&](const QString& n) { return n.contains(text); });
     }
 
@@ -212,20 +212,20 @@ TEST_F(MeetingVideoEndToEndTest, WatchAsksTheOwnerWhosePublishedFramesReachTheTi
 {
     OpenWindow();
     MediaPeer& bob = AddPeer("Bob");
-    m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 1u);
-    ASSERT_EQ(m_dialog->m_pVideoPanelDlg->GetVideoCount(), 1);
+    m_dialog->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 1u);
+    ASSERT_EQ(m_dialog->m_Panels.m_pVideoPanelDlg->GetVideoCount(), 1);
     ASSERT_TRUE(WaitUntil([&] { return bob.Count("ClientFunc_WatchBuddyVideo") == 1; })) << "the owner was never asked";
     // The owner's side: publish on the first watcher.
     bob.client.PublishVideo(bob.Camera(), 0, 0);
-    CVideoDlg* tile = m_dialog->m_pVideoPanelDlg->FindVideo(static_cast<int>(bob.id), 0);
+    CVideoDlg* tile = m_dialog->m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(bob.id), 0);
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(FramesArrive(tile)) << "no frames in the tile";
 
-    m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 2u);
+    m_dialog->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 2u);
     ASSERT_TRUE(WaitUntil([&] { return bob.Count("ClientFunc_UnWatchBuddyVideo") == 1; })) << "the owner was never told";
     bob.client.UnpublishVideo(bob.Camera(), 0, 0);
     // The media client's refresh takes the tile away.
-    EXPECT_TRUE(WaitUntil([&] { return m_dialog->m_pVideoPanelDlg->GetVideoCount() == 0; })) << "the tile stayed";
+    EXPECT_TRUE(WaitUntil([&] { return m_dialog->m_Panels.m_pVideoPanelDlg->GetVideoCount() == 0; })) << "the tile stayed";
 }
 
 TEST_F(MeetingVideoEndToEndTest, OurCameraIsPublishedForTheFirstWatcherOnlyAndUnpublishedAfterTheLast)
@@ -276,7 +276,7 @@ TEST_F(MeetingVideoEndToEndTest, ChairmansSyncModeClosesEverythingThenOpensExact
     const uint32_t own = theApp.GetLocalUserID();
 
     // Before: Dan's camera is open here and Bob plays ours.
-    m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(dan.id, 0u, 1u);
+    m_dialog->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(dan.id, 0u, 1u);
     ASSERT_TRUE(WaitUntil([&] { return dan.Count("ClientFunc_WatchBuddyVideo") == 1; }));
     dan.client.PublishVideo(dan.Camera(), 0, 0);
     ASSERT_TRUE(FramesArrive(Tile(dan)));
@@ -294,7 +294,7 @@ TEST_F(MeetingVideoEndToEndTest, ChairmansSyncModeClosesEverythingThenOpensExact
     EXPECT_TRUE(WaitUntil([&] { return Tiles() == 0; })) << "Dan's tile stayed";
     EXPECT_TRUE(FramesStopIn(ours)) << "our camera stayed on air";
     EXPECT_EQ(Notices(g_MRC_synchronizeVideo), 1);
-    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_MRC_synchronizeVideo);
+    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_MRC_synchronizeVideo);
 
     // The chairman opens Bob's and Cy's cameras; their owners publish.
     bob.client.StopVideo(static_cast<int>(own), "liveV" + std::to_string(own) + "-0", 0);
@@ -319,7 +319,7 @@ TEST_F(MeetingVideoEndToEndTest, ChairmansSyncModeClosesEverythingThenOpensExact
     Delete(chair, BusItem("SyncVideoMode", 0, AMFVariant(0), "", 0, "ChairmanChange"));
     ASSERT_TRUE(WaitUntil([&] { return !m_dialog->m_Session.m_bSyncVideoMode; }));
     EXPECT_EQ(Notices(g_MRC_cancelSynchronizeVideo), 1);
-    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_MRC_cancelSynchronizeVideo);
+    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_MRC_cancelSynchronizeVideo);
     EXPECT_NE(Tile(bob), nullptr);
 }
 
@@ -388,7 +388,7 @@ TEST_F(MeetingVideoEndToEndTest, UploadedPictureReplacesTheStreamAndItsDeletionB
 {
     OpenWindow();
     MediaPeer& bob = AddPeer("Bob");
-    m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 1u);
+    m_dialog->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 1u);
     ASSERT_TRUE(WaitUntil([&] { return bob.Count("ClientFunc_WatchBuddyVideo") == 1; }));
     bob.client.PublishVideo(bob.Camera(), 0, 0);
     CVideoDlg* tile = Tile(bob);
@@ -433,9 +433,9 @@ TEST_F(MeetingVideoEndToEndTest, UploadedPictureReplacesTheStreamAndItsDeletionB
     EXPECT_TRUE(FramesStopIn(*tile->Picture().Bridge()));
 
     // Closed and watched again: the picture, and no call to Bob.
-    m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 2u);
+    m_dialog->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 2u);
     ASSERT_TRUE(WaitUntil([&] { return Tile(bob) == nullptr; }));
-    m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 1u);
+    m_dialog->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 1u);
     ASSERT_NE(Tile(bob), nullptr);
     tile = Tile(bob);
     EXPECT_EQ(tile->Picture().GetPicture(), local);

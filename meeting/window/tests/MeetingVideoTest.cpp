@@ -141,10 +141,10 @@ protected:
 
     void Request(uint32_t user, int camera, int action)
     {
-        m_dialog->m_pUserListDlg->m_sigWatchRequest.Emit(user, static_cast<uint32_t>(camera), static_cast<uint32_t>(action));
+        m_dialog->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(user, static_cast<uint32_t>(camera), static_cast<uint32_t>(action));
     }
 
-    int Tiles() const { return m_dialog->m_pVideoPanelDlg->GetVideoCount(); }
+    int Tiles() const { return m_dialog->m_Panels.m_pVideoPanelDlg->GetVideoCount(); }
 
     std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
@@ -161,7 +161,7 @@ TEST_F(MeetingVideoTest, WatchFromTheListPlaysAndAsksTheOwnerStopTellsHimAndTheR
                 found.push_back(call);
         return found;
     }();
-    ASSERT_NE(m_dialog->MediaWindow(), nullptr);
+    ASSERT_NE(m_dialog->m_Video.MediaWindow(), nullptr);
     TestMediaClient().ClearCalls();
 
     Request(12, 0, 1);
@@ -177,7 +177,7 @@ TEST_F(MeetingVideoTest, WatchFromTheListPlaysAndAsksTheOwnerStopTellsHimAndTheR
     EXPECT_EQ(Relayed("ClientFunc_UnWatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
     EXPECT_EQ(Tiles(), 1) << "the tile waits for the refresh";
     // As the media client posts it once the play has ended.
-    m_dialog->MediaWindow()->PostWindowMessage(WM_VIDEO_WND_REFRESH, 12, 0);
+    m_dialog->m_Video.MediaWindow()->PostWindowMessage(WM_VIDEO_WND_REFRESH, 12, 0);
     ASSERT_TRUE(WaitUntil([&] { return Tiles() == 0; }));
 
     // Our own camera is a local preview, never a call, and closes at once.
@@ -195,7 +195,7 @@ TEST_F(MeetingVideoTest, TheVideoPanelsCloseAndAdjustButtonsReachTheVideoObject)
     OpenAdmitted({Peer(12, "Bob")});
     Request(12, 0, 1);
     TestMediaClient().ClearCalls();
-    CVideoPanelDlg& panel = *m_dialog->m_pVideoPanelDlg;
+    CVideoPanelDlg& panel = *m_dialog->m_Panels.m_pVideoPanelDlg;
 
     panel.m_sigCloseVideo.Emit(0, 0); // a tile of nobody
     EXPECT_EQ(CountOperation("StopVideo"), 0u);
@@ -259,7 +259,7 @@ TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpe
     // We publish for a watcher; the mode must take that back.
     Post("ClientFunc_WatchBuddyVideo", AMFVariant(13));
     TestMediaClient().ClearCalls();
-    const int noticesBefore = m_dialog->m_pExchangeAreaDlg->Notices().size();
+    const int noticesBefore = m_dialog->m_Panels.m_pExchangeAreaDlg->Notices().size();
 
     // A non-chairman's live item changes nothing.
     Post("Remote_PubMsg", BusItem("SyncVideoMode", 12, 0, AMFVariant(true)));
@@ -274,11 +274,11 @@ TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpe
     EXPECT_EQ(Relayed("ClientFunc_UnWatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
     EXPECT_EQ(CountOperation("UnpublishVideo"), 1u);
     EXPECT_EQ(CParticipantManager::GetInstance()->GetLocalUser()->GetVideoWatcherCount(0), 0);
-    const QStringList notices = m_dialog->m_pExchangeAreaDlg->Notices();
+    const QStringList notices = m_dialog->m_Panels.m_pExchangeAreaDlg->Notices();
     EXPECT_EQ(notices.size() - noticesBefore, 1);
     EXPECT_EQ(std::count_if(notices.begin(), notices.end(), [](const QString& n) { return n.contains(g_MRC_synchronizeVideo); }), 1);
-    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_MRC_synchronizeVideo);
-    QMenu* chairMenu = m_dialog->m_pTopDlg->Menu(TopBarMenus::IDR_CHAIRMAN);
+    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_MRC_synchronizeVideo);
+    QMenu* chairMenu = m_dialog->m_Panels.m_pTopDlg->Menu(TopBarMenus::IDR_CHAIRMAN);
     EXPECT_TRUE(IsMenuItemChecked(chairMenu, TopBarMenus::ID_SYNC_AUTO));
     EXPECT_FALSE(IsMenuItemChecked(chairMenu, TopBarMenus::ID_SYNC_MANUAL));
 
@@ -305,9 +305,9 @@ TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpe
     // Mode off: the other notice, once, both ways; the bar's checks go.
     Post("Remote_DelMsg", BusItem("SyncVideoMode", 20, 0, AMFVariant(0)));
     EXPECT_FALSE(m_dialog->m_Session.m_bSyncVideoMode);
-    const QStringList after = m_dialog->m_pExchangeAreaDlg->Notices();
+    const QStringList after = m_dialog->m_Panels.m_pExchangeAreaDlg->Notices();
     EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const QString& n) { return n.contains(g_MRC_cancelSynchronizeVideo); }), 1);
-    EXPECT_EQ(m_dialog->m_pBottomDlg->StatusText(), g_MRC_cancelSynchronizeVideo);
+    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_MRC_cancelSynchronizeVideo);
     EXPECT_FALSE(IsMenuItemChecked(chairMenu, TopBarMenus::ID_SYNC_AUTO));
     EXPECT_FALSE(IsMenuItemChecked(chairMenu, TopBarMenus::ID_SYNC_MANUAL));
 }
@@ -317,15 +317,15 @@ TEST_F(MeetingVideoTest, ChairmansOwnCommandShowsEachNoticeOnce)
     OpenAdmitted({Peer(12, "Bob")});
     m_dialog->m_Session.m_nChairmanID = kOwn;
     auto count = [&](const QString& text) {
-        const QStringList notices = m_dialog->m_pExchangeAreaDlg->Notices();
+        const QStringList notices = m_dialog->m_Panels.m_pExchangeAreaDlg->Notices();
         return std::count_if(notices.begin(), notices.end(), [&](const QString& n) { return n.contains(text); });
     };
-    m_dialog->m_pTopDlg->m_sigSyncVideoMode.Emit(true, false);
+    m_dialog->m_Panels.m_pTopDlg->m_sigSyncVideoMode.Emit(true, false);
     // meetingd sends the item back to its publisher.
     Post("Remote_PubMsg", BusItem("SyncVideoMode", kOwn, 0, AMFVariant(false)));
     EXPECT_EQ(count(g_MRC_synchronizeVideo), 1);
-    EXPECT_TRUE(IsMenuItemChecked(m_dialog->m_pTopDlg->Menu(TopBarMenus::IDR_CHAIRMAN), TopBarMenus::ID_SYNC_MANUAL));
-    m_dialog->m_pTopDlg->m_sigSyncVideoMode.Emit(false, false);
+    EXPECT_TRUE(IsMenuItemChecked(m_dialog->m_Panels.m_pTopDlg->Menu(TopBarMenus::IDR_CHAIRMAN), TopBarMenus::ID_SYNC_MANUAL));
+    m_dialog->m_Panels.m_pTopDlg->m_sigSyncVideoMode.Emit(false, false);
     Post("Remote_DelMsg", BusItem("SyncVideoMode", kOwn, 0, AMFVariant(0)));
     EXPECT_EQ(count(g_MRC_cancelSynchronizeVideo), 1);
 }
@@ -396,7 +396,7 @@ TEST_F(MeetingVideoTest, MainVideoIdTogglesTheMainWindowOnlyInSyncModeUnderChair
         m_dialog->m_Session.m_nChairmanID = c.sender;
         m_dialog->m_Session.m_bSyncVideoMode = c.syncMode;
         m_dialog->m_Session.m_nChairmanMode = c.chairmanMode;
-        CVideoPanelDlg* panel = m_dialog->m_pVideoPanelDlg.get();
+        CVideoPanelDlg* panel = m_dialog->m_Panels.m_pVideoPanelDlg.get();
         Post("Remote_PubMsg", BusItem("MainVideoId", c.sender, 13, AMFVariant(0)));
         EXPECT_EQ(panel->IsMainVideoMode(), c.mainAfterPublish) << c.name;
         if (c.mainAfterPublish)
@@ -414,7 +414,7 @@ TEST_F(MeetingVideoTest, LiveUserCommandPublishesTheWatchOrTheLiveUser)
 {
     OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy")});
     m_dialog->m_Session.m_nChairmanID = kOwn;
-    CVideoPanelDlg* panel = m_dialog->m_pVideoPanelDlg.get();
+    CVideoPanelDlg* panel = m_dialog->m_Panels.m_pVideoPanelDlg.get();
     // Outside synchronised mode nothing happens.
     TestMediaClient().ClearCalls();
     panel->m_sigLiveChange.Emit(true, 12, 0);
@@ -540,14 +540,14 @@ TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
         for (size_t step = 0; step < c.steps.size(); ++step) {
             TestMediaClient().ClearCalls();
             if (step == 0)
-                m_dialog->m_pTopDlg->m_sigVideoCycle.Emit(false);
+                m_dialog->m_Panels.m_pTopDlg->m_sigVideoCycle.Emit(false);
             else
                 m_dialog->m_Video.m_Cycle.VideoCycleStep();
             EXPECT_EQ(PlayedUsers(), c.steps[step]) << c.name << " step " << step;
             EXPECT_EQ(CountOperation("StartLocalPreview"), 0u) << c.name;
         }
         EXPECT_TRUE(m_dialog->m_Session.m_bVideoCycle);
-        m_dialog->m_pTopDlg->m_sigVideoCycle.Emit(true);
+        m_dialog->m_Panels.m_pTopDlg->m_sigVideoCycle.Emit(true);
         EXPECT_FALSE(m_dialog->m_Session.m_bVideoCycle);
         m_dialog.reset();
         WaitUntilClientDelivered();
@@ -596,7 +596,7 @@ TEST_F(MeetingVideoTest, StillPictureStopsTheStreamAndItsDeletionRestartsIt)
     EXPECT_EQ(theApp.FindTransfer(transferId), nullptr);
     EXPECT_EQ(CountOperation("StopVideo"), 1u);
     EXPECT_EQ(Relayed("ClientFunc_UnWatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
-    CVideoDlg* tile = m_dialog->m_pVideoPanelDlg->FindVideo(12, 0);
+    CVideoDlg* tile = m_dialog->m_Panels.m_pVideoPanelDlg->FindVideo(12, 0);
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->Picture().GetPicture(), path);
 
@@ -605,7 +605,7 @@ TEST_F(MeetingVideoTest, StillPictureStopsTheStreamAndItsDeletionRestartsIt)
     Post("Remote_DelMsg", picture(12, 12, "uploads/1001/bob.png"));
     EXPECT_EQ(PlayedUsers(), std::vector<int>{12});
     EXPECT_EQ(Relayed("ClientFunc_WatchBuddyVideo"), (std::vector<std::pair<uint32_t, int>>{{12, 0}}));
-    EXPECT_EQ(m_dialog->m_pVideoPanelDlg->FindVideo(12, 0), tile);
+    EXPECT_EQ(m_dialog->m_Panels.m_pVideoPanelDlg->FindVideo(12, 0), tile);
     EXPECT_TRUE(tile->Picture().GetPicture().isEmpty());
 }
 
@@ -620,14 +620,14 @@ TEST_F(MeetingVideoTest, ALeaversStillPictureLeavesWithHim)
     const QString path = PicturesFolder() + QStringLiteral("/12-bob.png");
     ASSERT_TRUE(image.save(path, "PNG"));
     m_dialog->m_Video.ApplyUserPicture(12, path);
-    ASSERT_NE(m_dialog->m_pVideoPanelDlg->FindVideo(12, 0), nullptr);
+    ASSERT_NE(m_dialog->m_Panels.m_pVideoPanelDlg->FindVideo(12, 0), nullptr);
     TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(12)}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_EQ(m_dialog->m_pVideoPanelDlg->FindVideo(12, 0), nullptr);
+    EXPECT_EQ(m_dialog->m_Panels.m_pVideoPanelDlg->FindVideo(12, 0), nullptr);
     // Without a picture the tile is the stream's to take away.
     TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({AMFVariant(13)}));
     ASSERT_TRUE(WaitUntilClientDelivered());
-    EXPECT_NE(m_dialog->m_pVideoPanelDlg->FindVideo(13, 0), nullptr);
+    EXPECT_NE(m_dialog->m_Panels.m_pVideoPanelDlg->FindVideo(13, 0), nullptr);
 }
 
 TEST_F(MeetingVideoTest, TheOwnUploadedPictureIsPublishedUnderTheLocalId)
@@ -697,7 +697,7 @@ TEST_F(MeetingVideoTest, WithoutInputsTheAudioStatusZeroIsSentAndSpeakingGreyed)
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Parameters()[1u].AsString(), "m_AudioStatus");
     EXPECT_EQ(sent[0].Parameters()[2u].AsInt(), 0);
-    QWidget* speak = m_dialog->m_pTopDlg->GetDlgItem(CTopDlg::IDC_SPEAK);
+    QWidget* speak = m_dialog->m_Panels.m_pTopDlg->GetDlgItem(CTopDlg::IDC_SPEAK);
     ASSERT_NE(speak, nullptr);
     EXPECT_FALSE(speak->isEnabled());
     const std::vector<MediaCall> video = TestMediaClient().ServerCalls("ServerFunc_SetClientPropertyMulti");

@@ -36,8 +36,8 @@ protected:
         auto dialog = ShowMeetingWindow();
         ASSERT_TRUE(WaitUntil([&] { return dialog->IsHeartbeatRunning(); })) << "never connected";
         // The document list arrived and the connection notice names the server.
-        ASSERT_TRUE(WaitUntil([&] { return !dialog->m_pDocListDlg->Documents().empty(); }));
-        EXPECT_FALSE(dialog->m_pExchangeAreaDlg->Notices().isEmpty());
+        ASSERT_TRUE(WaitUntil([&] { return !dialog->m_Panels.m_pDocListDlg->Documents().empty(); }));
+        EXPECT_FALSE(dialog->m_Panels.m_pExchangeAreaDlg->Notices().isEmpty());
         EXPECT_EQ(dialog->End(), MeetingEnd::Left);
         EXPECT_TRUE(dialog->isVisible());
 
@@ -52,7 +52,7 @@ protected:
     std::unique_ptr<CMeetingMainDlg> OpenAdmitted()
     {
         auto dialog = ShowMeetingWindow();
-        if (!WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() >= 1; }))
+        if (!WaitUntil([&] { return dialog->m_Panels.m_pUserListDlg->GetRowCount() >= 1; }))
             ADD_FAILURE() << "never admitted";
         return dialog;
     }
@@ -114,25 +114,25 @@ TEST_F(MeetingWindowEndToEndTest, AdmittedUnderTheServersIdAndListsPeersAsTheyCo
 {
     auto dialog = ShowMeetingWindow();
     CParticipantManager* table = CParticipantManager::GetInstance();
-    ASSERT_TRUE(WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() == 1; })) << "never admitted";
+    ASSERT_TRUE(WaitUntil([&] { return dialog->m_Panels.m_pUserListDlg->GetRowCount() == 1; })) << "never admitted";
     const uint32_t own = theApp.GetLocalUserID();
     EXPECT_NE(own, 0u);
     EXPECT_EQ(table->FindUser(0), nullptr) << "the entry of id 0 is gone";
-    EXPECT_EQ(dialog->m_pUserListDlg->GetRowParticipant(0), own);
+    EXPECT_EQ(dialog->m_Panels.m_pUserListDlg->GetRowParticipant(0), own);
 
     const auto port = static_cast<uint16_t>(std::stoi(dialog->m_Session.m_Config.m_strMediaServerPort));
     auto peer = std::make_unique<TestParticipant>(port, "1001", "Bob", 0);
     ASSERT_TRUE(peer->ConnectAndJoin());
-    ASSERT_TRUE(WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() == 2; })) << "the peer never showed";
+    ASSERT_TRUE(WaitUntil([&] { return dialog->m_Panels.m_pUserListDlg->GetRowCount() == 2; })) << "the peer never showed";
     const CParticipant* bob = table->FindUser(peer->Id());
     ASSERT_NE(bob, nullptr);
     EXPECT_EQ(bob->GetNickName(), QStringLiteral("Bob"));
-    EXPECT_EQ(dialog->m_pUserListDlg->GetParticipantCount(), 2);
+    EXPECT_EQ(dialog->m_Panels.m_pUserListDlg->GetParticipantCount(), 2);
 
     peer.reset();
-    ASSERT_TRUE(WaitUntil([&] { return dialog->m_pUserListDlg->GetRowCount() == 1; })) << "the leaver stayed";
+    ASSERT_TRUE(WaitUntil([&] { return dialog->m_Panels.m_pUserListDlg->GetRowCount() == 1; })) << "the leaver stayed";
     EXPECT_EQ(table->GetUserCount(), 1);
-    EXPECT_EQ(dialog->m_pUserListDlg->GetParticipantCount(), 1);
+    EXPECT_EQ(dialog->m_Panels.m_pUserListDlg->GetParticipantCount(), 1);
 }
 
 TEST_F(MeetingWindowEndToEndTest, ItemsPublishedBeforeTheJoinReplayInOrder)
@@ -158,9 +158,9 @@ TEST_F(MeetingWindowEndToEndTest, ItemsPublishedBeforeTheJoinReplayInOrder)
     auto dialog = OpenAdmitted();
     ASSERT_TRUE(WaitUntil([&] { return dialog->m_Session.m_nRecordingState == 1; })) << "the replay never came";
     EXPECT_EQ(dialog->m_Session.m_nLayoutMode, 2);
-    EXPECT_EQ(dialog->m_pTopDlg->LayoutModeCheck(), 2);
-    EXPECT_EQ(dialog->m_pTopDlg->ServerRecordState(), 1);
-    EXPECT_EQ(dialog->m_pUserListDlg->GetRowCount(), 2);
+    EXPECT_EQ(dialog->m_Panels.m_pTopDlg->LayoutModeCheck(), 2);
+    EXPECT_EQ(dialog->m_Panels.m_pTopDlg->ServerRecordState(), 1);
+    EXPECT_EQ(dialog->m_Panels.m_pUserListDlg->GetRowCount(), 2);
 }
 
 TEST_F(MeetingWindowEndToEndTest, SameAccountSendsTheEarlierConnectionAwayAndAloneTakesTheChairMode)
@@ -181,7 +181,7 @@ TEST_F(MeetingWindowEndToEndTest, SameAccountSendsTheEarlierConnectionAwayAndAlo
     ASSERT_GE(kick.arguments.size(), 2u);
     EXPECT_EQ(kick.arguments[0].AsUInt(), theApp.GetLocalUserID());
     EXPECT_EQ(kick.arguments[1].AsInt(), 2);
-    EXPECT_EQ(dialog->m_pUserListDlg->GetRowCount(), 1) << "the earlier connection is not listed";
+    EXPECT_EQ(dialog->m_Panels.m_pUserListDlg->GetRowCount(), 1) << "the earlier connection is not listed";
     RtmpCommand batch;
     ASSERT_TRUE(WaitUntil([&] { return earlier.WaitFor("Remote_PubMsgMulti", batch, 50); }, 30000))
         << "no chair-mode batch";

@@ -66,26 +66,26 @@ TEST_F(TopBarWindowTest, RollCallClearsTheAnswersAndRunsItsTimer)
     for (CParticipant* user : table->GetUsers())
         user->SetRollCallAnswered(true);
     // The bar's signal reaches the window.
-    m_dialog->m_pTopDlg->m_sigRollCall.Emit(30);
+    m_dialog->m_Panels.m_pTopDlg->m_sigRollCall.Emit(30);
     for (CParticipant* user : table->GetUsers())
         EXPECT_FALSE(user->GetRollCallAnswered()) << user->GetMeetBuddyID();
     const std::vector<AMFVariant> items = Items("Remote_PubMsg", "NamedMeetingUser");
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]["body"].AsInt(), 30);
     EXPECT_EQ(items[0]["associatedUserID"].AsUInt(), kAnn);
-    EXPECT_TRUE(m_dialog->IsTimerRunning(CMeetingMainDlg::TIMER_ROLL_CALL));
+    EXPECT_TRUE(m_dialog->IsTimerRunning(MeetingTimers::TIMER_ROLL_CALL));
 
     // A reply time the timer cannot hold starts nothing.
-    m_dialog->KillTimer(CMeetingMainDlg::TIMER_ROLL_CALL);
+    m_dialog->KillTimer(MeetingTimers::TIMER_ROLL_CALL);
     for (int seconds : {0, -5, 3000000})
         m_dialog->StartRollCall(seconds);
     EXPECT_EQ(Items("Remote_PubMsg", "NamedMeetingUser").size(), 1u);
-    EXPECT_FALSE(m_dialog->IsTimerRunning(CMeetingMainDlg::TIMER_ROLL_CALL));
+    EXPECT_FALSE(m_dialog->IsTimerRunning(MeetingTimers::TIMER_ROLL_CALL));
 }
 
 TEST_F(TopBarWindowTest, SynchronisedVideoModesFromTheChairmanMenu)
 {
-    CTopDlg& top = *m_dialog->m_pTopDlg;
+    CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
     QMenu* tools = top.Menu(M::IDR_TOOLS);
     struct Step {
         const char* name;
@@ -103,7 +103,7 @@ TEST_F(TopBarWindowTest, SynchronisedVideoModesFromTheChairmanMenu)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         ResetTestMediaClient();
-        m_dialog->m_pTopDlg->m_sigSyncVideoMode.Emit(step.on, step.automatic);
+        m_dialog->m_Panels.m_pTopDlg->m_sigSyncVideoMode.Emit(step.on, step.automatic);
         EXPECT_EQ(theApp.m_bSyncVideoMode, step.on);
         EXPECT_EQ(IsMenuItemEnabled(tools, M::ID_VIDEO_CYCLE), step.cycleEnabled);
         const std::vector<AMFVariant> items = Items(step.function, "SyncVideoMode");
@@ -121,7 +121,7 @@ TEST_F(TopBarWindowTest, SynchronisedVideoModesFromTheChairmanMenu)
 
 TEST_F(TopBarWindowTest, TheBarsSignalsReachTheWindow)
 {
-    CTopDlg& top = *m_dialog->m_pTopDlg;
+    CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
     top.OnMenuCommand(M::ID_CHAIRMAN_MODE);
     EXPECT_EQ(m_dialog->m_Session.m_nChairmanMode, 1);
     top.OnMenuCommand(M::ID_LOCK_ROOM);
@@ -136,7 +136,7 @@ TEST_F(TopBarWindowTest, TheBarsSignalsReachTheWindow)
 
 TEST_F(TopBarWindowTest, StayOnTopKeepsTheWindowWhereItIs)
 {
-    CTopDlg& top = *m_dialog->m_pTopDlg;
+    CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
     m_dialog->show();
     m_dialog->setGeometry(40, 50, 1000, 700);
     const QRect before = m_dialog->geometry();
@@ -150,27 +150,27 @@ TEST_F(TopBarWindowTest, StayOnTopKeepsTheWindowWhereItIs)
 
 TEST_F(TopBarWindowTest, TheChairmansModeChangeIsToldOnceThoughItsItemComesBack)
 {
-    CTopDlg& top = *m_dialog->m_pTopDlg;
+    CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
     auto told = [&](const QString& text) {
         WaitUntil([] { return false; }, 50); // the pane takes its lines at the next turn
-        return m_dialog->m_pExchangeAreaDlg->Lines(0).count(text);
+        return m_dialog->m_Panels.m_pExchangeAreaDlg->Lines(0).count(text);
     };
     AMFVariant item = AMFVariant::MakeObject();
     item["name"] = "ChairmanMode";
     top.OnMenuCommand(M::ID_CHAIRMAN_MODE);
-    m_dialog->OnChairmanModeItem(item); // the item coming back from the bus
+    m_dialog->ShowBusItem("ChairmanMode", false, item); // the item coming back from the bus
     EXPECT_EQ(told(g_MRC_changeConferenceMode_Contrl), 1);
     top.OnMenuCommand(M::ID_FREE_MODE);
-    m_dialog->OnChairmanModeDeleted(item);
+    m_dialog->ShowBusItem("ChairmanMode", true, item);
     EXPECT_EQ(told(g_MRC_changeConferenceMode_Free), 1);
     // Another chairman's change is told as it comes.
-    m_dialog->OnChairmanModeItem(item);
+    m_dialog->ShowBusItem("ChairmanMode", false, item);
     EXPECT_EQ(told(g_MRC_changeConferenceMode_Contrl), 2);
 }
 
 TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
 {
-    CTopDlg& top = *m_dialog->m_pTopDlg;
+    CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
     top.EnableTools(true);
     top.RefreshWiredItems();
     QMenu* tools = top.Menu(M::IDR_TOOLS);
@@ -208,7 +208,7 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
 
 TEST_F(TopBarWindowTest, TheLayoutMenuLaysOutTheWindowAndTheChairmanTellsTheOthers)
 {
-    CTopDlg& top = *m_dialog->m_pTopDlg;
+    CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
     struct Case {
         const char* name;
         bool chairman;

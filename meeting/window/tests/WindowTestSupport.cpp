@@ -209,7 +209,7 @@ bool WaitForConnect()
 
 bool WaitForJoin(CMeetingMainDlg& dialog)
 {
-    return WaitUntil([&] { return dialog.m_pUserListDlg != nullptr && theApp.GetLocalUserID() != 0; });
+    return WaitUntil([&] { return dialog.m_Panels.m_pUserListDlg != nullptr && theApp.GetLocalUserID() != 0; });
 }
 
 void SeatParticipants(CMeetingMainDlg& dialog, uint32_t local, std::initializer_list<uint32_t> others)
