@@ -1,15 +1,27 @@
 #pragma once
-// The meeting window (template 102): owner of the child panels (m_Panels)
-// and the view of the meeting's session. The meeting's state and the
-// dispatch of invokes and bus items are m_Session's (session/meeting); it
-// sends through one door (m_Door, session/door). Concerns with state of their
-// own are objects the window owns, one member each. The methods are spread
-// over files by concern: README.md in this folder lists every file and its
-// role.
-//
-// Threads: everything runs on the UI thread. The sink's operations are called
-// on the media client's thread and only hand their event over (see
-// MediaClientSink.cpp).
+// The meeting window (template 102): owner of the panels (m_Panels) and the
+// view of the meeting's session (m_Session, session/meeting), which sends
+// through one door (m_Door, session/door). Concerns with state of their own
+// are objects the window owns, one member each; README.md lists every file of
+// this folder. The window's own methods, by file:
+//   CMeetingMainDlg.cpp          construction, initialisation, keys, leaving, teardown
+//   MeetingMainDlgInvokes.cpp    the invokes the session leaves to the window (InvokeEffects)
+//   MeetingMainDlgBus.cpp        the bus-item effects (BusItemEffects); after the replay
+//   MeetingMainDlgWiring.cpp     the panels' signals and the transfer signals, as one table
+//   MeetingMainDlgPresence.cpp   admission, the roster's rows, joins, leaves, properties
+//   MeetingMainDlgLayout.cpp     the layout's state, the chat area's placement, the background
+//   MeetingMainDlgLayoutMode.cpp the top bar's layout menu
+//   MeetingMainDlgTimers.cpp     timers 2-7 (ids and periods: MeetingTimers.h)
+//   MeetingMainDlgTopBar.cpp     the chairman's top-bar commands, the bar's feature appliers
+//   MeetingMainDlgChair.cpp      chairmanship on screen, meeting modes, the room lock
+//   MeetingMainDlgChat.cpp       chat lines and questions
+//   MeetingMainDlgBroadcast.cpp  broadcasts, feedback, question traffic, small relayed calls
+//   MeetingMainDlgCalls.cpp      the prize draw's invokes, being sent away, rotation, music
+//   MeetingMainDlgUserList.cpp   what switched-off features take from the user list
+//   MeetingMainDlgDocuments.cpp  the documents controller, the own picture, staying on top
+//   MeetingMainDlgDocInvokes.cpp document, whiteboard and shared-file invokes, page choices
+// Threads: everything runs on the UI thread; the sink's operations are called
+// on the media client's thread and only hand their event over.
 
 #include "AMFVariant.h"
 #include "CDialogBase.h"
@@ -40,18 +52,11 @@
 #include <string>
 #include <vector>
 
-class CallsController;
-class QuestionController;
-class DataAreaController;
-class DisplayController;
-class LiveMeetingController;
-class DocumentController;
-class FileTransferController;
+class CallsController; class DataAreaController; class DisplayController;
+class DocumentController; class FileTransferController; class LiveMeetingController;
+class MediaController; class QuestionController; class ShareController; class VoteController;
 class CParticipant;
 class QPainter;
-class VoteController;
-class MediaController;
-class ShareController;
 
 class CMeetingMainDlg : public CDialogBase,
                         public CSignalReceiver,
@@ -88,13 +93,11 @@ public:
     // event is being handed over. The destructor calls it as well.
     void UnregisterSink();
 
-    // --- server invokes: the table in MeetingMainDlgInvokes.cpp, the effects
-    // InvokeEffects' (InvokeEffects.h) ---
+    // --- server invokes (their table and effects: InvokeEffects.h) ---
     // Rows 34 and 37: a page chosen in the document list or by the whiteboard.
     void OnDocumentSelected(AMFVariant document, bool publish);
     void AddWhiteboardDocument(AMFVariant document);
-    // --- the message bus (tables in MeetingMainDlgBus.cpp; the effects of
-    // their own are BusItemEffects') ---
+    // --- the message bus (the effects of their own: MeetingMainDlgBus.cpp) ---
     // The whiteboard plays or stops the background music and the top bar
     // shows it; the chairman publishes the new state.
     void PlayBackgroundMusic(bool on);
@@ -127,9 +130,7 @@ public:
     void LocalRecord();
     void CreateMediaController();
 
-    // --- the top bar's chairman commands and appliers (MeetingMainDlgTopBar.cpp);
-    // the user list loses the menu items of switched-off features
-    // (MeetingMainDlgUserList.cpp) ---
+    // --- the top bar's chairman commands; the bars' feature appliers ---
     void StartRollCall(int seconds);
     void ApplyTopBarFeatures();
     void ApplyUserListFeatures();
@@ -166,7 +167,6 @@ public:
     // The user list's private chat: shows the chat area and that partner's pane.
     void OpenPrivateChat(int userID);
     void OnReceiveText(AMFVariant& invoke);
-    // Feedback and the question invokes are in MeetingMainDlgBroadcast.cpp.
     void ShowChatArea();
 
     void Layout();
@@ -180,8 +180,7 @@ public:
     // a server invoke arrives here.
     void HandleServerInvoke(const AMFVariant& invoke);
 
-    // --- timers 2-7 (MeetingMainDlgTimers.cpp); each returns false on the
-    // path that ends the meeting ---
+    // --- timers 2-7; each returns false on the path that ends the meeting ---
     bool OnMeetingClockTick();
     void OnVoteCountdownTick();
     void OnRollCallTick();
@@ -191,8 +190,7 @@ public:
     // A converted slide's upload reply (WM_PPT_SLIDE_UPLOADED); the queue owns it.
     void EnqueuePreloadSlide(int slide, std::unique_ptr<std::string> reply);
 
-    // --- video watching, own cameras, synchronised video, the cycle and the
-    // devices: one object with its parts (VideoWatching.h) ---
+    // --- video watching, own cameras, synchronised video, cycle, devices ---
     VideoWatching m_Video{*this};
     // The bars' checks after the presence (MeetingMainDlgChair.cpp).
     void RefreshAfterPresence();
