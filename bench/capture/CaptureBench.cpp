@@ -60,10 +60,15 @@ double IdleSeconds()
 }
 
 // A 16-bit marker colour per frame that survives 565 exactly; window content never uses blue 0x80.
+// The encoder scales each component with rounding, so the 8-bit value is the rounded
+// expansion of the 5- or 6-bit one: a plain shift comes back one too small from red 19 up,
+// and those frames were never measured.
 std::uint32_t MarkerRgb(int frame)
 {
     const int k = frame % 2048;
-    return std::uint32_t((k & 31) << 3) << 16 | std::uint32_t(((k >> 5) & 63) << 2) << 8 | 0x80;
+    const std::uint32_t red = (std::uint32_t(k & 31) * 255 + 15) / 31;
+    const std::uint32_t green = (std::uint32_t((k >> 5) & 63) * 255 + 31) / 63;
+    return red << 16 | green << 8 | 0x80;
 }
 
 std::uint32_t Marker565(int frame)
