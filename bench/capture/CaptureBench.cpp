@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -60,10 +62,15 @@ double IdleSeconds()
 }
 
 // A 16-bit marker colour per frame that survives 565 exactly; window content never uses blue 0x80.
+// The encoder scales each component with rounding, so the 8-bit value is the rounded
+// expansion of the 5- or 6-bit one: a plain shift comes back one too small from red 19 up,
+// and those frames were never measured.
 std::uint32_t MarkerRgb(int frame)
 {
     const int k = frame % 2048;
-    return std::uint32_t((k & 31) << 3) << 16 | std::uint32_t(((k >> 5) & 63) << 2) << 8 | 0x80;
+    const std::uint32_t red = (std::uint32_t(k & 31) * 255 + 15) / 31;
+    const std::uint32_t green = (std::uint32_t((k >> 5) & 63) * 255 + 31) / 63;
+    return red << 16 | green << 8 | 0x80;
 }
 
 std::uint32_t Marker565(int frame)
@@ -236,6 +243,7 @@ public:
                 const auto due = last + kPeriod * (1 + quiet);
                 if (now >= due) {
                     const auto periods = (now - last) / kPeriod;
+                    NoteCycle();
                     capture->HandleMessage(WM_CAPTURE_UPDATE, periods >= 2 ? WPARAM(periods - 1) : 0, 0);
                     last = now;
                     quiet = std::max(0, capture->QuietPeriods());
@@ -254,10 +262,46 @@ public:
     }
     ~CaptureThread() { Stop(); }
 
+    std::uint64_t Cycles()
+    {
+        std::lock_guard lock(m_cycleMutex);
+        return m_nCycles;
+    }
+    // When the newest cycle began, once one has begun after the first `seen`
+    // cycles (or after ten periods without one).
+    Clock::time_point WaitForCycleAfter(std::uint64_t seen)
+    {
+        std::unique_lock lock(m_cycleMutex);
+        m_cycleBegun.wait_for(lock, 10 * kPeriod, [&] { return m_nCycles > seen; });
+        return m_lastCycle;
+    }
+
 private:
+    void NoteCycle()
+    {
+        {
+            std::lock_guard lock(m_cycleMutex);
+            ++m_nCycles;
+            m_lastCycle = Clock::now();
+        }
+        m_cycleBegun.notify_all();
+    }
+
     std::thread m_thread;
     std::atomic<bool> m_bQuit { false };
+    std::mutex m_cycleMutex;
+    std::condition_variable m_cycleBegun;
+    std::uint64_t m_nCycles = 0;
+    Clock::time_point m_lastCycle = Clock::now();
 };
+
+// Where in the capture's period frame f of the moving window is drawn: spread
+// evenly over the period whatever the number of frames (golden-ratio steps).
+Clock::duration DrawOffset(int frame)
+{
+    const double fraction = std::fmod(0.5 + frame * 0.6180339887498949, 1.0);
+    return std::chrono::duration_cast<Clock::duration>(kPeriod * fraction);
+}
 
 double ServerCpuSeconds(pid_t pid)
 {
@@ -378,8 +422,16 @@ Result RunScene(Backend backend, Scene scene)
     const auto start = Clock::now();
     int direction = 8;
     int column = 0, line = 0;
+    std::uint64_t cycles = capture.Cycles();
     for (int f = 0; f < frames; ++f) {
-        std::this_thread::sleep_until(start + f * kPeriod);
+        // The moving window waits for the capture's next cycle and is drawn at its
+        // own moment of that period: every back-end meets the same spread of waits.
+        // On a clock of its own the two clocks drift slowly, and where a short run
+        // of them happened to lie decided the percentiles.
+        if (scene == Scene::Moving)
+            std::this_thread::sleep_until(capture.WaitForCycleAfter(cycles) + DrawOffset(f));
+        else
+            std::this_thread::sleep_until(start + f * kPeriod);
         if (scene == Scene::Moving) {
             if (x + direction < 0 || x + width + direction > kWidth)
                 direction = -direction;
@@ -389,6 +441,7 @@ Result RunScene(Backend backend, Scene scene)
             XFillRectangle(d, window, gc, 0, 0, 8, 8);
             XSync(d, False);
             pipeline.AddMarker({ x, y, Marker565(f), Clock::now() });
+            cycles = capture.Cycles();
         } else if (scene == Scene::Typing) {
             XSetForeground(d, gc, 0x000000);
             XFillRectangle(d, window, gc, 12 + column * 7, 20 + line * 16, 5, 10);

@@ -455,6 +455,31 @@ TEST_F(CaptureOnX, RingBackEndFollowsTheScreen)
     EXPECT_EQ(m_viewer.changedAcrossGrid, 0);
 }
 
+TEST_F(CaptureOnX, RingBackEndSendsAMovedWindowWithTheStripItUncovered)
+{
+    Start(800, 600, 24);
+    TestWindow window;
+    ASSERT_TRUE(window.Create(m_server.Name(), 100, 100, 300, 200, getpid(), "ring moving", 0x336699));
+    window.Fill(0, 0, 8, 8, 0xFF0000);
+    window.Fill(150, 90, 40, 30, 0xFFFF00);
+    auto capture = CHookDirverCapture::GetInstance(Params(0), m_server.Name());
+    ASSERT_NE(capture, nullptr);
+    FirstFullUpdate(*capture);
+    ASSERT_TRUE(CycleUntilViewerMatches(*capture));
+    // A step as a dragged window makes, one across the 128-pixel grid, one far away.
+    const struct {
+        int x, y;
+    } moves[] = { { 108, 100 }, { 77, 131 }, { 420, 300 } };
+    for (const auto& m : moves) {
+        window.Move(m.x, m.y);
+        window.Sync();
+        EXPECT_TRUE(CycleUntilViewerMatches(*capture)) << "after the move to " << m.x << ", " << m.y;
+    }
+    // Copies are off here: the window comes back as changed pixels.
+    EXPECT_EQ(m_viewer.copies, 0);
+    EXPECT_EQ(m_viewer.changedAcrossGrid, 0);
+}
+
 TEST(RingMapping, OnlyARingHoldingTheWholeFramebufferIsMapped)
 {
     const int fd = memfd_create("ring-test", MFD_CLOEXEC);
