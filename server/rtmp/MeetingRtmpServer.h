@@ -82,8 +82,6 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     std::unique_ptr<RtmpServerConnection> connection;
     MeetingRoom* room = nullptr;
     uint32_t userId = 0;
-    // The socket under the connection, to see whether input is waiting.
-    QTcpSocket* socket = nullptr;
     std::chrono::steady_clock::time_point lastSeen;
     std::chrono::steady_clock::time_point opened;
     double tokens = 0;
@@ -105,7 +103,6 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   void FreeEmptyRooms();
   void ProbeLoad();
   bool Overloaded() const;
-  static bool HasWaitingInput(const Peer& peer);
   MeetingRoom& RoomFor(const std::string& meetingId);
   MediaRelay::Caller CallerOf(Peer& peer);
 
