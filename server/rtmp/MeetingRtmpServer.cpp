@@ -117,12 +117,12 @@ void MeetingRtmpServer::OnNewConnection() {
 }
 
 void MeetingRtmpServer::DropOldestUnadmitted() {
-  // Ids grow with age: the first ones found are the oldest.
+  // Ids grow with age: the lowest is the oldest.
   size_t unadmitted = 0;
   RtmpServerConnection* oldest = nullptr;
   for (auto& [id, peer] : m_connections) {
     if (peer.room) continue;
-    if (!oldest) oldest = peer.connection.get();
+    if (!oldest || id < oldest->Id()) oldest = peer.connection.get();
     ++unadmitted;
   }
   if (oldest && unadmitted >= m_settings.maxUnadmitted) oldest->Drop("too many connections waiting to join");

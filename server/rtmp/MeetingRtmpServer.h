@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "IRtmpServerConnectionHandler.h"
 #include "MediaRelay.h"
@@ -112,7 +113,8 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   QTimer m_housekeeping;
   // Before the connections: they hand it their output until they go.
   RtmpOutputTurn m_outputTurn;
-  std::map<uint64_t, Peer> m_connections;
+  // Found on every message: hashed, not a tree walk through every peer.
+  std::unordered_map<uint64_t, Peer> m_connections;
   std::map<std::string, std::unique_ptr<MeetingRoom>> m_rooms;
   MediaRelay m_media;
   uint32_t m_nextUserId = 1;
