@@ -1,14 +1,23 @@
 #include "RtmpServerConnection.h"
 
-#include <QHostAddress>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "RtmpOutputTurn.h"
+
+namespace {
+// One read takes up to this much; the session keeps what it is given.
+constexpr size_t kReadChunk = 64 * 1024;
+}  // namespace
 
 uint64_t RtmpServerConnection::s_nextId = 1;
 
@@ -23,65 +32,102 @@ RtmpServerConnection::RtmpServerConnection(std::unique_ptr<QTcpSocket> socket, c
       m_turn(turn),
       m_session(RtmpSession::Role::Server, limits.rtmp) {
   m_socket->setParent(nullptr);
+  m_peerAddress = m_socket->peerAddress();
+  m_localAddress = m_socket->localAddress();
+  const qintptr descriptor = m_socket->socketDescriptor();
+  if (descriptor < 0) return;  // never connected: output goes nowhere
   m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-  connect(m_socket.get(), &QTcpSocket::readyRead, this, &RtmpServerConnection::OnReadyRead);
-  connect(m_socket.get(), &QTcpSocket::disconnected, this, [this] { Drop("peer closed the connection"); });
-  connect(m_socket.get(), &QTcpSocket::errorOccurred, this,
-          [this](QAbstractSocket::SocketError) { Drop(m_socket->errorString().toStdString()); });
-  if (m_socket->bytesAvailable() > 0) QTimer::singleShot(0, this, &RtmpServerConnection::OnReadyRead);
+  // Qt's socket cannot give its descriptor up: the connection takes a
+  // duplicate and closes Qt's, whose notifiers leave the loop with it.
+  const QByteArray early = m_socket->readAll();
+  m_fd = ::fcntl(int(descriptor), F_DUPFD_CLOEXEC, 0);
+  m_socket->abort();
+  if (m_fd < 0) {
+    const std::string why = std::string("cannot keep the connection: ") + std::strerror(errno);
+    QTimer::singleShot(0, this, [this, why] { Drop(why); });
+    return;
+  }
+  m_readNotifier = std::make_unique<QSocketNotifier>(qintptr(m_fd), QSocketNotifier::Read);
+  connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &RtmpServerConnection::OnReadable);
+  m_writeNotifier = std::make_unique<QSocketNotifier>(qintptr(m_fd), QSocketNotifier::Write);
+  m_writeNotifier->setEnabled(false);
+  connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &RtmpServerConnection::OnWritable);
+  if (!early.isEmpty()) {
+    // The handler hears of the connection only once it is constructed.
+    QTimer::singleShot(0, this, [this, early] { Consume(early.constData(), size_t(early.size())); });
+  }
 }
 
 RtmpServerConnection::~RtmpServerConnection() {
   if (m_flushScheduled) m_turn.Remove(*this);
-  if (m_socket) m_socket->disconnect(this);
+  CloseDescriptor();
 }
 
-QString RtmpServerConnection::PeerAddress() const { return m_socket->peerAddress().toString(); }
-QString RtmpServerConnection::LocalAddress() const { return m_socket->localAddress().toString(); }
+QString RtmpServerConnection::PeerAddress() const { return m_peerAddress.toString(); }
+QString RtmpServerConnection::LocalAddress() const { return m_localAddress.toString(); }
 
 qint64 RtmpServerConnection::PendingOutput() const {
-  return m_closed ? 0 : m_socket->bytesToWrite() + qint64(m_session.OutputSize());
+  return m_closed ? 0 : qint64(m_unsent.size() - m_unsentAt) + qint64(m_session.OutputSize());
 }
 
-void RtmpServerConnection::OnReadyRead() {
-  m_readScheduled = false;
-  if (m_closed) return;
-  char buffer[16384];
+bool RtmpServerConnection::HasWaitingInput() const {
+  int waiting = 0;
+  return !m_closed && m_fd >= 0 && ::ioctl(m_fd, FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
+void RtmpServerConnection::OnReadable() {
+  // One buffer for every connection of the thread: what a read brings is
+  // handed to the session before the next read.
+  thread_local std::unique_ptr<char[]> buffer(new char[kReadChunk]);
   qint64 budget = m_limits.readBudgetPerTurn;
   while (budget > 0 && !m_closed) {
-    const qint64 n = m_socket->read(buffer, qMin<qint64>(sizeof buffer, budget));
-    if (n <= 0) break;
-    budget -= n;
-    std::vector<RtmpMessage> messages;
-    const bool ok = m_session.Feed(buffer, size_t(n), messages);
-    for (const auto& message : messages) {
-      if (m_closed) return;
-      if (message.type == RTMP_COMMAND_AMF0) {
-        RtmpCommand command;
-        if (!RtmpCommand::Decode(message.payload, command)) {
-          Drop("malformed AMF0 command");
-          return;
-        }
-        command.messageStreamId = message.streamId;
-        m_handler.OnRtmpCommand(*this, command);
-      } else if (message.type == RTMP_COMMAND_AMF3 || message.type == RTMP_DATA_AMF3) {
-        Drop("AMF3 is not spoken here");
-        return;
-      } else {
-        m_handler.OnRtmpMedia(*this, message);
-      }
-    }
-    if (!ok) {
-      Drop("protocol error: " + m_session.Error());
+    const size_t wanted = size_t(std::min<qint64>(budget, qint64(kReadChunk)));
+    const ssize_t n = ::recv(m_fd, buffer.get(), wanted, MSG_DONTWAIT);
+    if (n == 0) {
+      Drop("peer closed the connection");
       return;
     }
-    ScheduleFlush();
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) Drop(std::string("read failed: ") + std::strerror(errno));
+      return;
+    }
+    budget -= n;
+    if (!Consume(buffer.get(), size_t(n))) return;
+    // A short read emptied the kernel's queue; the notifier tells of more.
+    // What is left over the budget waits for the next turn, after the others.
+    if (size_t(n) < wanted) return;
   }
-  if (!m_closed && m_socket->bytesAvailable() > 0 && !m_readScheduled) {
-    // The rest waits for the next turn of the loop, after the other peers.
-    m_readScheduled = true;
-    QTimer::singleShot(0, this, &RtmpServerConnection::OnReadyRead);
+}
+
+bool RtmpServerConnection::Consume(const char* data, size_t size) {
+  if (m_closed) return false;
+  std::vector<RtmpMessage> messages;
+  const bool ok = m_session.Feed(data, size, messages);
+  for (const auto& message : messages) {
+    if (m_closed) return false;
+    if (message.type == RTMP_COMMAND_AMF0) {
+      RtmpCommand command;
+      if (!RtmpCommand::Decode(message.payload, command)) {
+        Drop("malformed AMF0 command");
+        return false;
+      }
+      command.messageStreamId = message.streamId;
+      m_handler.OnRtmpCommand(*this, command);
+    } else if (message.type == RTMP_COMMAND_AMF3 || message.type == RTMP_DATA_AMF3) {
+      Drop("AMF3 is not spoken here");
+      return false;
+    } else {
+      m_handler.OnRtmpMedia(*this, message);
+    }
   }
+  if (m_closed) return false;
+  if (!ok) {
+    Drop("protocol error: " + m_session.Error());
+    return false;
+  }
+  ScheduleFlush();
+  return true;
 }
 
 void RtmpServerConnection::ScheduleFlush() {
@@ -103,33 +149,54 @@ void RtmpServerConnection::EndTurn() {
   Flush();
 }
 
-void RtmpServerConnection::TakeOutput() {
-  if (!m_session.HasOutput()) return;
-  const std::string out = m_session.TakeOutput();
-  m_socket->write(out.data(), qint64(out.size()));
-}
-
 void RtmpServerConnection::Flush() {
   if (m_closed || !m_session.HasOutput()) return;
-  const qintptr descriptor = m_socket->socketDescriptor();
-  if (descriptor < 0 || m_socket->bytesToWrite() > 0) {
-    // Earlier bytes still wait in the socket's buffer: these go behind them.
-    TakeOutput();
-    m_socket->flush();
-  } else {
-    // Straight to the kernel, without the socket's buffer and its write
-    // notifier; only what the kernel does not take now is buffered.
-    const std::string out = m_session.TakeOutput();
-    const ssize_t sent = ::send(int(descriptor), out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      Drop(std::string("write failed: ") + std::strerror(errno));
-      return;
-    }
-    const size_t taken = sent > 0 ? size_t(sent) : 0;
-    if (taken < out.size()) m_socket->write(out.data() + taken, qint64(out.size() - taken));
+  Send(m_session.TakeOutput());
+  if (m_closed) return;  // the write found the peer gone
+  if (PendingOutput() > m_limits.maxPendingOutput) Drop("peer does not read its data");
+}
+
+void RtmpServerConnection::Send(std::string out) {
+  if (m_fd < 0) return;
+  if (m_unsentAt < m_unsent.size()) {
+    // Earlier bytes still wait for the kernel: these go behind them.
+    m_unsent.append(out);
+    return;
   }
-  if (m_closed) return;  // the flush found the peer gone
-  if (m_socket->bytesToWrite() > m_limits.maxPendingOutput) Drop("peer does not read its data");
+  const ssize_t sent = ::send(m_fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    Drop(std::string("write failed: ") + std::strerror(errno));
+    return;
+  }
+  const size_t taken = sent > 0 ? size_t(sent) : 0;
+  if (taken == out.size()) return;
+  m_unsent = std::move(out);
+  m_unsentAt = taken;
+  if (m_writeNotifier) m_writeNotifier->setEnabled(true);
+}
+
+void RtmpServerConnection::OnWritable() {
+  if (m_closed || m_fd < 0) return;
+  const ssize_t sent = ::send(m_fd, m_unsent.data() + m_unsentAt, m_unsent.size() - m_unsentAt,
+                              MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent < 0) {
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+      Drop(std::string("write failed: ") + std::strerror(errno));
+    return;
+  }
+  m_unsentAt += size_t(sent);
+  if (m_unsentAt < m_unsent.size()) return;
+  m_unsent.clear();
+  m_unsentAt = 0;
+  m_writeNotifier->setEnabled(false);
+}
+
+void RtmpServerConnection::CloseDescriptor() {
+  // The notifiers leave the loop before the number can come back for another socket.
+  if (m_readNotifier) m_readNotifier->setEnabled(false);
+  if (m_writeNotifier) m_writeNotifier->setEnabled(false);
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
 }
 
 void RtmpServerConnection::SendMessage(const RtmpMessage& message) {
@@ -171,14 +238,18 @@ void RtmpServerConnection::SendStatus(uint32_t streamId, const AMFVariant& info)
 
 void RtmpServerConnection::Drop(const std::string& reason) {
   if (m_closed) return;
-  // What was said before the end (a refusal) still goes out.
-  TakeOutput();
+  // What was said before the end (a refusal) still goes out, as far as the
+  // kernel takes it now.
+  if (m_session.HasOutput()) Send(m_session.TakeOutput());
+  if (m_closed) return;  // that write found the peer gone and said so
+  if (m_unsentAt < m_unsent.size() && m_fd >= 0)
+    (void)::send(m_fd, m_unsent.data() + m_unsentAt, m_unsent.size() - m_unsentAt, MSG_NOSIGNAL | MSG_DONTWAIT);
+  m_unsent.clear();
+  m_unsentAt = 0;
   m_closed = true;
   // A dropped connection may outlive the turn (it is deleted later).
   if (m_flushScheduled) m_turn.Remove(*this);
   m_flushScheduled = false;
-  m_socket->disconnect(this);
-  m_socket->flush();
-  m_socket->abort();
+  CloseDescriptor();
   m_handler.OnRtmpClosed(*this, reason);
 }

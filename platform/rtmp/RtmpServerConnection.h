@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QObject>
 #include <QTcpSocket>
 
@@ -11,11 +12,15 @@
 #include "RtmpCommand.h"
 #include "RtmpSession.h"
 
+class QSocketNotifier;
 class RtmpOutputTurn;
 
 // The server end of one RTMP connection on the Qt event loop. It reads at most
 // a bounded amount per turn of the loop, so one busy peer cannot starve the
 // others, and drops a peer that breaks the protocol or stops reading.
+// It works the socket's descriptor itself: Qt's buffered socket asks the
+// kernel how much is waiting before every read and copies everything through
+// its own buffer, which a relay of small messages pays on every call.
 class RtmpServerConnection : public QObject {
   Q_OBJECT
 
@@ -33,6 +38,8 @@ class RtmpServerConnection : public QObject {
   ~RtmpServerConnection() override;
 
   uint64_t Id() const { return m_id; }
+  // Input the kernel holds that has not been read yet.
+  bool HasWaitingInput() const;
   bool IsClosed() const { return m_closed; }
   QString PeerAddress() const;
   QString LocalAddress() const;
@@ -57,20 +64,33 @@ class RtmpServerConnection : public QObject {
   void EndTurn();
 
  private:
-  void OnReadyRead();
+  void OnReadable();
+  void OnWritable();
+  // False once the connection is closed.
+  bool Consume(const char* data, size_t size);
   void Flush();
   void ScheduleFlush();
-  // The session's output into the socket's buffer, without waiting for the turn.
-  void TakeOutput();
+  // Hands the kernel what it takes now; the rest waits for the write notifier.
+  void Send(std::string out);
+  void CloseDescriptor();
 
   static uint64_t s_nextId;
   uint64_t m_id;
+  // Closed at once: kept only so that whoever counts sockets by their lifetime
+  // still sees this one open. The connection owns a duplicate of its descriptor.
   std::unique_ptr<QTcpSocket> m_socket;
+  int m_fd = -1;
+  QHostAddress m_peerAddress;
+  QHostAddress m_localAddress;
+  std::unique_ptr<QSocketNotifier> m_readNotifier;
+  std::unique_ptr<QSocketNotifier> m_writeNotifier;
+  // Bytes the kernel did not take yet, from m_unsentAt on.
+  std::string m_unsent;
+  size_t m_unsentAt = 0;
   Limits m_limits;
   IRtmpServerConnectionHandler& m_handler;
   RtmpOutputTurn& m_turn;
   RtmpSession m_session;
   bool m_closed = false;
-  bool m_readScheduled = false;
   bool m_flushScheduled = false;
 };

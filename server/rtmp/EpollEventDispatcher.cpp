@@ -38,8 +38,13 @@ uint32_t EpollEventDispatcher::Wanted(const Notifiers& notifiers) {
   return events;
 }
 
+EpollEventDispatcher::Notifiers& EpollEventDispatcher::Entry(int fd) {
+  if (size_t(fd) >= m_sockets.size()) m_sockets.resize(size_t(fd) + 1);
+  return m_sockets[size_t(fd)];
+}
+
 void EpollEventDispatcher::MarkDirty(int fd) {
-  Notifiers& entry = m_sockets[fd];
+  Notifiers& entry = Entry(fd);
   if (entry.dirty) return;
   entry.dirty = true;
   m_dirty.push_back(fd);
@@ -47,9 +52,8 @@ void EpollEventDispatcher::MarkDirty(int fd) {
 
 void EpollEventDispatcher::ApplyInterest() {
   for (const int fd : m_dirty) {
-    const auto it = m_sockets.find(fd);
-    if (it == m_sockets.end() || !it->second.dirty) continue;
-    Notifiers& entry = it->second;
+    Notifiers& entry = m_sockets[size_t(fd)];
+    if (!entry.dirty) continue;
     entry.dirty = false;
     const uint32_t wanted = Wanted(entry);
     if (wanted == entry.registered) continue;
@@ -65,7 +69,8 @@ void EpollEventDispatcher::ApplyInterest() {
 
 void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
   const int fd = int(notifier->socket());
-  Notifiers& entry = m_sockets[fd];
+  if (fd < 0) return;
+  Notifiers& entry = Entry(fd);
   switch (notifier->type()) {
     case QSocketNotifier::Read: entry.read = notifier; break;
     case QSocketNotifier::Write: entry.write = notifier; break;
@@ -76,19 +81,22 @@ void EpollEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
 
 void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
   const int fd = int(notifier->socket());
-  const auto it = m_sockets.find(fd);
-  if (it == m_sockets.end()) return;
-  if (it->second.read == notifier) it->second.read = nullptr;
-  if (it->second.write == notifier) it->second.write = nullptr;
-  if (it->second.exception == notifier) it->second.exception = nullptr;
-  if (Wanted(it->second) != 0) {
+  if (fd < 0 || size_t(fd) >= m_sockets.size()) return;
+  Notifiers& entry = m_sockets[size_t(fd)];
+  if (entry.read == notifier) entry.read = nullptr;
+  if (entry.write == notifier) entry.write = nullptr;
+  if (entry.exception == notifier) entry.exception = nullptr;
+  if (Wanted(entry) != 0) {
     MarkDirty(fd);
     return;
   }
   // The socket is about to close and its number may come back for another:
   // forget it now, not at the next turn.
-  if (it->second.registered != 0) epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
-  m_sockets.erase(it);
+  if (entry.registered != 0) epoll_ctl(m_epoll, EPOLL_CTL_DEL, fd, nullptr);
+  const bool dirty = entry.dirty;
+  entry = Notifiers{};
+  // A pending entry of the dirty list finds nothing to do.
+  entry.dirty = dirty;
 }
 
 void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject* object) {
@@ -202,11 +210,12 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
     if (flags & QEventLoop::ExcludeSocketNotifiers) continue;
     for (const auto& kind : kinds) {
       if (!kind.ready) continue;
-      // An earlier notifier's handler may have closed this socket.
-      const auto it = m_sockets.find(fd);
-      if (it == m_sockets.end()) break;
-      QSocketNotifier* notifier = it->second.*kind.which;
-      if (!notifier || !notifier->isEnabled()) continue;
+      // An earlier notifier's handler may have closed this socket. A
+      // notifier that is switched off leaves the table at once, so one
+      // found here is on.
+      if (size_t(fd) >= m_sockets.size()) break;
+      QSocketNotifier* notifier = m_sockets[size_t(fd)].*kind.which;
+      if (!notifier) continue;
       QEvent event(QEvent::SockAct);
       QCoreApplication::sendEvent(notifier, &event);
       handled = true;

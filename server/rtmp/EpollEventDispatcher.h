@@ -5,7 +5,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class QSocketNotifier;
@@ -53,6 +52,7 @@ class EpollEventDispatcher : public QAbstractEventDispatcher {
   // Socket code turns the write notifier on and off around every send; the
   // kernel hears only the net change, once, before the loop waits again.
   void MarkDirty(int fd);
+  Notifiers& Entry(int fd);
   void ApplyInterest();
   // Milliseconds until the next timer is due (0: one is due, -1: none).
   int NextTimeout() const;
@@ -63,7 +63,9 @@ class EpollEventDispatcher : public QAbstractEventDispatcher {
   int m_wakeUp = -1;  // eventfd
   // interrupt() may come from another thread (QEventLoop::exit does).
   std::atomic<bool> m_interrupted = false;
-  std::unordered_map<int, Notifiers> m_sockets;
+  // By descriptor: numbers are small and dense, and a ready socket's entry is
+  // found without hashing.
+  std::vector<Notifiers> m_sockets;
   std::vector<int> m_dirty;
   std::vector<Timer> m_timers;
 };

@@ -2,7 +2,6 @@
 
 #include <QTcpSocket>
 
-#include <sys/ioctl.h>
 
 #include <algorithm>
 
@@ -109,7 +108,6 @@ void MeetingRtmpServer::OnNewConnection() {
     limits.rtmp = m_settings.unadmitted;
     auto connection = std::make_unique<RtmpServerConnection>(std::move(socket), limits, *this, m_outputTurn);
     Peer& peer = m_connections[connection->Id()];
-    peer.socket = raw;
     peer.connection = std::move(connection);
     peer.lastSeen = Clock::now();
     peer.opened = peer.lastSeen;
@@ -119,12 +117,12 @@ void MeetingRtmpServer::OnNewConnection() {
 }
 
 void MeetingRtmpServer::DropOldestUnadmitted() {
-  // Ids grow with age: the first ones found are the oldest.
+  // Ids grow with age: the lowest is the oldest.
   size_t unadmitted = 0;
   RtmpServerConnection* oldest = nullptr;
   for (auto& [id, peer] : m_connections) {
     if (peer.room) continue;
-    if (!oldest) oldest = peer.connection.get();
+    if (!oldest || id < oldest->Id()) oldest = peer.connection.get();
     ++unadmitted;
   }
   if (oldest && unadmitted >= m_settings.maxUnadmitted) oldest->Drop("too many connections waiting to join");
@@ -258,14 +256,6 @@ void MeetingRtmpServer::OnRtmpClosed(RtmpServerConnection& connection, const std
   peer.connection.release()->deleteLater();
 }
 
-bool MeetingRtmpServer::HasWaitingInput(const Peer& peer) {
-  if (!peer.socket || peer.connection->IsClosed()) return false;
-  if (peer.socket->bytesAvailable() > 0) return true;
-  int waiting = 0;
-  const qintptr fd = peer.socket->socketDescriptor();
-  return fd >= 0 && ioctl(int(fd), FIONREAD, &waiting) == 0 && waiting > 0;
-}
-
 void MeetingRtmpServer::CheckSilence() {
   const auto now = Clock::now();
   // A server that was stopped, swapped out or starved of CPU looks at its
@@ -291,7 +281,7 @@ void MeetingRtmpServer::CheckSilence() {
     if (quiet <= m_settings.silenceTimeout) continue;
     // Input that is still waiting may hold the heartbeat: read it first. A
     // peer that only ever trickles unfinished messages still goes in the end.
-    if (quiet <= 2 * m_settings.silenceTimeout && HasWaitingInput(peer)) continue;
+    if (quiet <= 2 * m_settings.silenceTimeout && peer.connection->HasWaitingInput()) continue;
     silent.push_back(peer.connection.get());
   }
   for (auto* connection : late) connection->Drop("no connect in time");

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "IRtmpServerConnectionHandler.h"
 #include "MediaRelay.h"
@@ -82,8 +83,6 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     std::unique_ptr<RtmpServerConnection> connection;
     MeetingRoom* room = nullptr;
     uint32_t userId = 0;
-    // The socket under the connection, to see whether input is waiting.
-    QTcpSocket* socket = nullptr;
     std::chrono::steady_clock::time_point lastSeen;
     std::chrono::steady_clock::time_point opened;
     double tokens = 0;
@@ -105,7 +104,6 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   void FreeEmptyRooms();
   void ProbeLoad();
   bool Overloaded() const;
-  static bool HasWaitingInput(const Peer& peer);
   MeetingRoom& RoomFor(const std::string& meetingId);
   MediaRelay::Caller CallerOf(Peer& peer);
 
@@ -115,7 +113,8 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   QTimer m_housekeeping;
   // Before the connections: they hand it their output until they go.
   RtmpOutputTurn m_outputTurn;
-  std::map<uint64_t, Peer> m_connections;
+  // Found on every message: hashed, not a tree walk through every peer.
+  std::unordered_map<uint64_t, Peer> m_connections;
   std::map<std::string, std::unique_ptr<MeetingRoom>> m_rooms;
   MediaRelay m_media;
   uint32_t m_nextUserId = 1;
