@@ -3,6 +3,7 @@
 #include "PixelBytes.h"
 #include "QuenroEncodings.h"
 #include "TightCompactLength.h"
+#include "TightSmoothness.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -153,26 +154,6 @@ void BuildIndices(std::uint8_t* buffer, int n, const TightPalette& palette)
             index = palette.IndexOf(c);
         }
         buffer[i] = static_cast<std::uint8_t>(index);
-    }
-}
-
-// Walks the diagonal sample of 8-pixel runs the smoothness test looks at;
-// each run gives 7 neighbour pairs, compared by run(row, column of its first pixel).
-template <typename Run>
-void SampleRuns(int w, int h, Run run)
-{
-    int x = 0;
-    int y = 0;
-    while (y < h && x < w) {
-        for (int d = 0; d < h - y && d < w - x - 7; ++d)
-            run(y + d, x + d);
-        if (w > h) {
-            x += h;
-            y = 0;
-        } else {
-            x = 0;
-            y += w;
-        }
     }
 }
 
@@ -513,25 +494,13 @@ bool CTightEncoder::IsSmooth(int w, int h) const
     const std::size_t pitch = static_cast<std::size_t>(m_nPitch);
     std::uint64_t error = 0;
     if (m_bPacked24) {
-        const int first = out.bigEndian ? 1 : 0;
-        // One histogram per component keeps the counting free of store chains; summed below.
-        std::uint32_t perComponent[3][256] = {};
-        SampleRuns(w, h, [&](int row, int column) {
-            const std::uint8_t* a = buffer + row * pitch + static_cast<std::size_t>(column) * 4 + first;
-            for (int step = 0; step < 7; ++step, a += 4) {
-                ++perComponent[0][std::abs(a[0] - a[4])];
-                ++perComponent[1][std::abs(a[1] - a[5])];
-                ++perComponent[2][std::abs(a[2] - a[6])];
-            }
-            samples += 7;
-        });
-        for (int d = 0; d < 256; ++d)
-            histogram[d] = std::uint64_t {perComponent[0][d]} + perComponent[1][d] + perComponent[2][d];
+        const SmoothSample sample = TightSmoothness::SamplePacked(buffer, pitch, w, h, out.bigEndian ? 1 : 0,
+                                                                  TightSmoothness::Fastest());
+        samples = sample.pairs;
+        std::copy(sample.small, sample.small + 8, histogram);
         if (histogram[0] * 33 / samples >= 95)
             return false;
-        for (int d = 1; d < 256; ++d)
-            error += histogram[d] * d * d;
-        error /= 3 * samples - histogram[0];
+        error = sample.squares / (3 * samples - histogram[0]);
     } else {
         const bool swap = out.bigEndian != m_localFormat.bigEndian;
         const std::uint32_t max[3] = {out.redMax, out.greenMax, out.blueMax};
@@ -544,7 +513,7 @@ bool CTightEncoder::IsSmooth(int w, int h) const
             const std::uint32_t p = At<std::uint32_t>(row, i);
             return swap ? PixelBytes::Swap(p) : p;
         };
-        SampleRuns(w, h, [&](int row, int column) {
+        TightSmoothness::SampleRuns(w, h, [&](int row, int column) {
             const std::uint8_t* line = buffer + row * pitch;
             for (int left = column; left < column + 7; ++left) {
                 const std::uint32_t a = pixel(line, left);
