@@ -15,7 +15,7 @@ struct SmoothSample {
 class TightSmoothness {
 public:
     // Plain is the reference every faster way must match exactly.
-    enum class Way { Plain, Sse2 };
+    enum class Way { Plain, Sse2, Avx2 };
 
     // Walks the diagonal sample of 8-pixel runs of a w x h rectangle; each run
     // gives 7 neighbour pairs, handed over as run(row, column of its first pixel).

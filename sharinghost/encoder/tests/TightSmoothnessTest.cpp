@@ -96,7 +96,7 @@ TEST(TightSmoothness, EveryWayCountsWhatThePlainWalkCounts)
             for (int first : {0, 1}) {
                 const std::uint8_t* at = picture.bytes.data() + area.y * pitch + area.x * 4;
                 const SmoothSample expected = Expected(at, pitch, area.w, area.h, first);
-                for (auto way : {TightSmoothness::Way::Plain, TightSmoothness::Way::Sse2}) {
+                for (auto way : {TightSmoothness::Way::Plain, TightSmoothness::Way::Sse2, TightSmoothness::Way::Avx2}) {
                     if (!TightSmoothness::Has(way))
                         continue;
                     const std::string where = std::string(picture.name) + " " + std::to_string(area.w) + "x"
