@@ -119,6 +119,7 @@ int CountColoursOf(const std::uint8_t* pixels, int pitch, int w, int h, int maxC
                 return 0;
             i += run;
         }
+        palette.Order();
         return palette.Count();
     }
 }
