@@ -63,10 +63,9 @@ SmoothSample SampleInBatches(const std::uint8_t* pixels, std::size_t pitch, int 
     const std::uint8_t* batch[kLargestBatch];
     int n = 0;
     std::uint64_t runs = 0;
-    TightSmoothness::SampleRuns(w, h, [&](int row, int column) {
+    TightSmoothness::SampleRunsByRow(w, h, [&](int row, int column) {
         const std::uint8_t* run = pixels + row * pitch + static_cast<std::size_t>(column) * 4;
-        // Runs lie a row apart, too far for the hardware to guess; asked for
-        // now, a batch's lines arrive together before it is counted.
+        // Asked for now, a batch's lines arrive together before it is counted.
         _mm_prefetch(reinterpret_cast<const char*>(run), _MM_HINT_T0);
         _mm_prefetch(reinterpret_cast<const char*>(run + 31), _MM_HINT_T0);
         batch[n++] = run;

@@ -37,6 +37,21 @@ public:
         }
     }
 
+    // The same runs row by row, left to right: the order memory is read in
+    // best, for sums that do not depend on the order.
+    template <typename Run>
+    static void SampleRunsByRow(int w, int h, Run run)
+    {
+        for (int row = 0; row < h; ++row) {
+            if (w > h) {
+                for (int column = row; column + 7 < w; column += h)
+                    run(row, column);
+            } else if (row % w + 7 < w) {
+                run(row, row % w);
+            }
+        }
+    }
+
     // The components are the bytes first, first + 1 and first + 2 of each pixel.
     static SmoothSample SamplePacked(const std::uint8_t* pixels, std::size_t pitch, int w, int h, int first,
                                      Way way);

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,6 +112,25 @@ TEST(TightSmoothness, EveryWayCountsWhatThePlainWalkCounts)
                 }
             }
         }
+    }
+}
+
+// The vector ways read the sample row by row; it must be the same runs.
+TEST(TightSmoothness, RowByRowWalkVisitsTheDiagonalSample)
+{
+    const std::pair<int, int> sizes[] = {{8, 8},   {9, 8},    {8, 9},   {15, 8},  {1920, 34}, {34, 1920},
+                                         {64, 64}, {100, 99}, {99, 100}, {7, 40}, {40, 7},    {300, 17}};
+    for (const auto& [w, h] : sizes) {
+        std::set<std::pair<int, int>> diagonal;
+        TightSmoothness::SampleRuns(w, h, [&](int row, int column) { diagonal.insert({row, column}); });
+        std::set<std::pair<int, int>> byRow;
+        int visits = 0;
+        TightSmoothness::SampleRunsByRow(w, h, [&](int row, int column) {
+            byRow.insert({row, column});
+            ++visits;
+        });
+        EXPECT_EQ(byRow, diagonal) << w << "x" << h;
+        EXPECT_EQ(visits, static_cast<int>(byRow.size())) << w << "x" << h << ": a run visited twice";
     }
 }
 
