@@ -104,7 +104,7 @@ int CountColoursOf(const std::uint8_t* pixels, int pitch, int w, int h, int maxC
     if constexpr (sizeof(P) == 1) {
         return 0;
     } else {
-        palette.Reset(maxColours, static_cast<int>(sizeof(P) * 8));
+        palette.Reset(maxColours);
         palette.Insert(c0, n0);
         palette.Insert(c1, n1);
         while (i < n) {

@@ -3,20 +3,18 @@
 #include <algorithm>
 #include <cstring>
 
-void TightPalette::Reset(int maxColours, int bitsPerPixel)
+void TightPalette::Reset(int maxColours)
 {
     m_nColours = 0;
     m_nMaxColours = maxColours;
-    m_nBitsPerPixel = bitsPerPixel;
     m_nClock = 0;
     std::memset(m_hash, 0, sizeof m_hash);
 }
 
-int TightPalette::Hash(std::uint32_t colour) const
+int TightPalette::Hash(std::uint32_t colour)
 {
-    if (m_nBitsPerPixel == 16)
-        return static_cast<int>(((colour >> 8) + colour) & 0xFF);
-    return static_cast<int>(((colour >> 16) + (colour >> 8)) & 0xFF);
+    // Multiplying spreads neighbouring colours of a photograph over the chains.
+    return static_cast<int>((colour * 0x9E3779B1u) >> 24);
 }
 
 bool TightPalette::Insert(std::uint32_t colour, int count)

@@ -9,7 +9,7 @@
 // while counting.
 class TightPalette {
 public:
-    void Reset(int maxColours, int bitsPerPixel);
+    void Reset(int maxColours);
     // false when the palette is full and the colour is new.
     bool Insert(std::uint32_t colour, int count);
     void Order();
@@ -30,11 +30,10 @@ private:
         std::uint8_t index;
     };
 
-    int Hash(std::uint32_t colour) const;
+    static int Hash(std::uint32_t colour);
 
     int m_nColours = 0;
     int m_nMaxColours = 0;
-    int m_nBitsPerPixel = 32;
     std::uint32_t m_nClock = 0;
     ListNode* m_entries[256] {};
     ListNode* m_hash[256] {};

@@ -37,11 +37,10 @@ TEST(TightPalette, OrderTable)
         {"a later colour passes only smaller counts", {{0xA, 3}, {0xB, 1}, {0xC, 1}, {0xC, 2}}, {0xA, 0xC, 0xB}},
         {"a colour counted 0 goes last", {{0xA, 1}, {0xB, 0}, {0xC, 1}}, {0xA, 0xC, 0xB}},
         {"adding 0 to a colour leaves it among its equals", {{0xA, 0}, {0xB, 0}, {0xA, 0}}, {0xA, 0xB}},
-        {"colours of one hash chain", {{0x010000, 1}, {0x000100, 2}, {0x010000, 2}}, {0x010000, 0x000100}},
     };
     for (const Case& c : cases) {
         TightPalette palette;
-        palette.Reset(256, 32);
+        palette.Reset(256);
         for (const auto& [colour, count] : c.inserts)
             EXPECT_TRUE(palette.Insert(colour, count)) << c.name;
         EXPECT_EQ(OrderOf(palette), c.expected) << c.name;
@@ -51,7 +50,7 @@ TEST(TightPalette, OrderTable)
 TEST(TightPalette, FullPaletteRefusesNewColoursOnlyAndKeepsCounting)
 {
     TightPalette palette;
-    palette.Reset(3, 16);
+    palette.Reset(3);
     EXPECT_TRUE(palette.Insert(0x0001, 1));
     EXPECT_TRUE(palette.Insert(0x0002, 1));
     EXPECT_TRUE(palette.Insert(0x0003, 1));
@@ -62,7 +61,8 @@ TEST(TightPalette, FullPaletteRefusesNewColoursOnlyAndKeepsCounting)
 }
 
 // The order kept up at every insert, as a list that moves a colour ahead past
-// every smaller count: the palette must end in the same order.
+// every smaller count: the palette must end in the same order. Up to 250
+// colours, so many share a hash chain.
 std::vector<std::uint32_t> KeptUpOrder(const Inserts& inserts)
 {
     std::vector<std::pair<std::uint32_t, int>> list;
@@ -98,7 +98,7 @@ TEST(TightPalette, EndsInTheOrderKeptUpAtEveryInsert)
         for (int i = 0; i < length; ++i)
             inserts.push_back({next(colours) * 0x010101, static_cast<int>(next(4))});
         TightPalette palette;
-        palette.Reset(256, 32);
+        palette.Reset(256);
         for (const auto& [colour, count] : inserts)
             palette.Insert(colour, count);
         ASSERT_EQ(OrderOf(palette), KeptUpOrder(inserts)) << "round " << round;
