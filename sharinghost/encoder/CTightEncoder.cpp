@@ -471,13 +471,14 @@ std::uint8_t* CTightEncoder::WorkPixels()
 
 int CTightEncoder::CountColours(int w, int h, int maxColours)
 {
-    const std::uint8_t* p = m_pixels;
-    std::uint32_t* b = &m_monoBackground;
-    std::uint32_t* f = &m_monoForeground;
+    auto count = [&](auto zero) {
+        return CountColoursOf<decltype(zero)>(m_pixels, m_nPitch, w, h, maxColours, m_palette, &m_monoBackground,
+                                              &m_monoForeground);
+    };
     switch (PixelBytes()) {
-    case 1: return CountColoursOf<std::uint8_t>(p, m_nPitch, w, h, maxColours, m_palette, b, f);
-    case 2: return CountColoursOf<std::uint16_t>(p, m_nPitch, w, h, maxColours, m_palette, b, f);
-    default: return CountColoursOf<std::uint32_t>(p, m_nPitch, w, h, maxColours, m_palette, b, f);
+    case 1: return count(std::uint8_t {});
+    case 2: return count(std::uint16_t {});
+    default: return count(std::uint32_t {});
     }
 }
 
