@@ -3,6 +3,7 @@
 #include "PixelBytes.h"
 #include "QuenroEncodings.h"
 #include "TightCompactLength.h"
+#include "TightSmoothness.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,23 +38,57 @@ P At(const std::uint8_t* buffer, int i)
     return PixelBytes::Load<P>(buffer + static_cast<std::size_t>(i) * sizeof(P));
 }
 
+// A rectangle's pixels read row after row as one sequence, from the framebuffer
+// or the work buffer alike.
 template <typename P>
-int CountColoursOf(const std::uint8_t* buffer, int n, int maxColours, TightPalette& palette,
+class PixelWalk {
+public:
+    PixelWalk(const std::uint8_t* first, int pitch, int w, int h)
+        : m_first(first)
+        , m_pitch(static_cast<std::size_t>(pitch))
+        // Rows that follow each other directly read as one long row.
+        , m_width(static_cast<std::size_t>(pitch) == static_cast<std::size_t>(w) * sizeof(P) ? w * h : w)
+    {
+    }
+    P Pixel() const { return PixelBytes::Load<P>(m_first + m_row + static_cast<std::size_t>(m_column) * sizeof(P)); }
+    void Next()
+    {
+        if (++m_column == m_width) {
+            m_column = 0;
+            m_row += m_pitch;
+        }
+    }
+
+private:
+    const std::uint8_t* m_first;
+    std::size_t m_pitch;
+    int m_width;
+    std::size_t m_row = 0;
+    int m_column = 0;
+};
+
+template <typename P>
+int CountColoursOf(const std::uint8_t* pixels, int pitch, int w, int h, int maxColours, TightPalette& palette,
                    std::uint32_t* background, std::uint32_t* foreground)
 {
-    const P c0 = At<P>(buffer, 0);
+    const int n = w * h;
+    PixelWalk<P> walk(pixels, pitch, w, h);
+    const P c0 = walk.Pixel();
     int i = 1;
-    while (i < n && At<P>(buffer, i) == c0)
+    walk.Next();
+    while (i < n && walk.Pixel() == c0) {
         ++i;
+        walk.Next();
+    }
     if (i >= n)
         return 1;
     if (maxColours < 2)
         return 0;
     int n0 = i;
-    const P c1 = At<P>(buffer, i);
+    const P c1 = walk.Pixel();
     int n1 = 0; // the first c1 is not counted
-    for (++i; i < n; ++i) {
-        const P c = At<P>(buffer, i);
+    for (++i, walk.Next(); i < n; ++i, walk.Next()) {
+        const P c = walk.Pixel();
         if (c == c0)
             ++n0;
         else if (c == c1)
@@ -69,18 +104,22 @@ int CountColoursOf(const std::uint8_t* buffer, int n, int maxColours, TightPalet
     if constexpr (sizeof(P) == 1) {
         return 0;
     } else {
-        palette.Reset(maxColours, static_cast<int>(sizeof(P) * 8));
+        palette.Reset(maxColours);
         palette.Insert(c0, n0);
         palette.Insert(c1, n1);
         while (i < n) {
-            const P c = At<P>(buffer, i);
+            const P c = walk.Pixel();
             int run = 1;
-            while (i + run < n && At<P>(buffer, i + run) == c)
+            walk.Next();
+            while (i + run < n && walk.Pixel() == c) {
                 ++run;
+                walk.Next();
+            }
             if (!palette.Insert(c, run))
                 return 0;
             i += run;
         }
+        palette.Order();
         return palette.Count();
     }
 }
@@ -116,26 +155,6 @@ void BuildIndices(std::uint8_t* buffer, int n, const TightPalette& palette)
             index = palette.IndexOf(c);
         }
         buffer[i] = static_cast<std::uint8_t>(index);
-    }
-}
-
-// Walks the diagonal sample of 8-pixel runs the smoothness test looks at;
-// each run gives 7 neighbour pairs, compared by run(first pixel index).
-template <typename Run>
-void SampleRuns(int w, int h, Run run)
-{
-    int x = 0;
-    int y = 0;
-    while (y < h && x < w) {
-        for (int d = 0; d < h - y && d < w - x - 7; ++d)
-            run((y + d) * w + x + d);
-        if (w > h) {
-            x += h;
-            y = 0;
-        } else {
-            x = 0;
-            y += w;
-        }
     }
 }
 
@@ -319,8 +338,6 @@ void CTightEncoder::SendSimply(int x, int y, int w, int h)
 
 void CTightEncoder::SendSolid(int x, int y, int w, int h)
 {
-    TranslateRect(m_framebuffer, m_workBuffer.get(), CodecRect {static_cast<std::uint16_t>(x),
-                                                                static_cast<std::uint16_t>(y), 1, 1});
     SendFill(CodecRect {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(w),
                         static_cast<std::uint16_t>(h)});
 }
@@ -329,12 +346,25 @@ void CTightEncoder::SendSubrect(int x, int y, int w, int h)
 {
     const CodecRect rect {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(w),
                           static_cast<std::uint16_t>(h)};
-    TranslateRect(m_framebuffer, m_workBuffer.get(), rect);
+    m_subrect = rect;
+    if (m_translator.IsPlainCopy()) {
+        // The viewer's pixels are the framebuffer's: they are read in place and
+        // copied only for the ways that rewrite them.
+        m_pixels = m_framebuffer + static_cast<std::size_t>(y) * m_nBytesPerLine
+            + static_cast<std::size_t>(x) * PixelBytes();
+        m_nPitch = m_nBytesPerLine;
+        m_bWorkBufferFilled = false;
+    } else {
+        TranslateRect(m_framebuffer, m_workBuffer.get(), rect);
+        m_pixels = m_workBuffer.get();
+        m_nPitch = w * PixelBytes();
+        m_bWorkBufferFilled = true;
+    }
     const int n = w * h;
     int maxColours = n / CompressRow().maxColoursDivisor;
     if (maxColours < 2 && n >= CompressRow().monoMinArea)
         maxColours = 2;
-    m_nPaletteColours = CountColours(n, maxColours);
+    m_nPaletteColours = CountColours(w, h, maxColours);
     int result = -1;
     switch (m_nPaletteColours) {
     case 0:
@@ -430,15 +460,25 @@ void CTightEncoder::ExtendSolidArea(int x, int y, int w, int h, std::uint32_t co
         ++*wb;
 }
 
-int CTightEncoder::CountColours(int n, int maxColours)
+std::uint8_t* CTightEncoder::WorkPixels()
 {
-    const std::uint8_t* buffer = m_workBuffer.get();
+    if (!m_bWorkBufferFilled) {
+        TranslateRect(m_framebuffer, m_workBuffer.get(), m_subrect);
+        m_bWorkBufferFilled = true;
+    }
+    return m_workBuffer.get();
+}
+
+int CTightEncoder::CountColours(int w, int h, int maxColours)
+{
+    auto count = [&](auto zero) {
+        return CountColoursOf<decltype(zero)>(m_pixels, m_nPitch, w, h, maxColours, m_palette, &m_monoBackground,
+                                              &m_monoForeground);
+    };
     switch (PixelBytes()) {
-    case 1: return CountColoursOf<std::uint8_t>(buffer, n, maxColours, m_palette, &m_monoBackground, &m_monoForeground);
-    case 2:
-        return CountColoursOf<std::uint16_t>(buffer, n, maxColours, m_palette, &m_monoBackground, &m_monoForeground);
-    default:
-        return CountColoursOf<std::uint32_t>(buffer, n, maxColours, m_palette, &m_monoBackground, &m_monoForeground);
+    case 1: return count(std::uint8_t {});
+    case 2: return count(std::uint16_t {});
+    default: return count(std::uint32_t {});
     }
 }
 
@@ -452,44 +492,34 @@ bool CTightEncoder::IsSmooth(int w, int h) const
         return false;
     std::uint64_t histogram[256] = {};
     std::uint64_t samples = 0;
-    const std::uint8_t* buffer = m_workBuffer.get();
+    const std::uint8_t* buffer = m_pixels;
+    const std::size_t pitch = static_cast<std::size_t>(m_nPitch);
     std::uint64_t error = 0;
     if (m_bPacked24) {
-        const int first = out.bigEndian ? 1 : 0;
-        // One histogram per component keeps the counting free of store chains; summed below.
-        std::uint32_t perComponent[3][256] = {};
-        SampleRuns(w, h, [&](int start) {
-            const std::uint8_t* a = buffer + static_cast<std::size_t>(start) * 4 + first;
-            for (int step = 0; step < 7; ++step, a += 4) {
-                ++perComponent[0][std::abs(a[0] - a[4])];
-                ++perComponent[1][std::abs(a[1] - a[5])];
-                ++perComponent[2][std::abs(a[2] - a[6])];
-            }
-            samples += 7;
-        });
-        for (int d = 0; d < 256; ++d)
-            histogram[d] = std::uint64_t {perComponent[0][d]} + perComponent[1][d] + perComponent[2][d];
+        const SmoothSample sample = TightSmoothness::SamplePacked(buffer, pitch, w, h, out.bigEndian ? 1 : 0,
+                                                                  TightSmoothness::Fastest());
+        samples = sample.pairs;
+        std::copy(sample.small, sample.small + 8, histogram);
         if (histogram[0] * 33 / samples >= 95)
             return false;
-        for (int d = 1; d < 256; ++d)
-            error += histogram[d] * d * d;
-        error /= 3 * samples - histogram[0];
+        error = sample.squares / (3 * samples - histogram[0]);
     } else {
         const bool swap = out.bigEndian != m_localFormat.bigEndian;
         const std::uint32_t max[3] = {out.redMax, out.greenMax, out.blueMax};
         const int shift[3] = {out.redShift, out.greenShift, out.blueShift};
-        auto pixel = [&](int i) -> std::uint32_t {
+        auto pixel = [&](const std::uint8_t* row, int i) -> std::uint32_t {
             if (out.bitsPerPixel == 16) {
-                const std::uint16_t p = At<std::uint16_t>(buffer, i);
+                const std::uint16_t p = At<std::uint16_t>(row, i);
                 return swap ? PixelBytes::Swap(p) : p;
             }
-            const std::uint32_t p = At<std::uint32_t>(buffer, i);
+            const std::uint32_t p = At<std::uint32_t>(row, i);
             return swap ? PixelBytes::Swap(p) : p;
         };
-        SampleRuns(w, h, [&](int start) {
-            for (int left = start; left < start + 7; ++left) {
-                const std::uint32_t a = pixel(left);
-                const std::uint32_t b = pixel(left + 1);
+        TightSmoothness::SampleRuns(w, h, [&](int row, int column) {
+            const std::uint8_t* line = buffer + row * pitch;
+            for (int left = column; left < column + 7; ++left) {
+                const std::uint32_t a = pixel(line, left);
+                const std::uint32_t b = pixel(line, left + 1);
                 int sum = 0;
                 for (int c = 0; c < 3; ++c)
                     sum += std::abs(static_cast<int>((a >> shift[c]) & max[c]) - static_cast<int>((b >> shift[c]) & max[c]));
@@ -564,10 +594,12 @@ int CTightEncoder::SendFill(const CodecRect& rect)
     std::memcpy(header.bytes, kTightEncoding, 4);
     header.bytes[4] = kFillControl;
     header.length = 5;
+    std::uint8_t* pixel = m_workBuffer.get();
+    TranslateRect(m_framebuffer, pixel, CodecRect {rect.x, rect.y, 1, 1});
     switch (PixelBytes()) {
-    case 1: AddPixel(header, *m_workBuffer.get()); break;
-    case 2: AddPixel(header, At<std::uint16_t>(m_workBuffer.get(), 0)); break;
-    default: AddPixel(header, At<std::uint32_t>(m_workBuffer.get(), 0)); break;
+    case 1: AddPixel(header, *pixel); break;
+    case 2: AddPixel(header, At<std::uint16_t>(pixel, 0)); break;
+    default: AddPixel(header, At<std::uint32_t>(pixel, 0)); break;
     }
     std::uint8_t* block = nullptr;
     if (m_pool->Request(header.length, &block) != 0)
@@ -624,11 +656,12 @@ int CTightEncoder::SendMono(const CodecRect& rect)
     header.length = 7;
     AddPixel(header, m_monoBackground);
     AddPixel(header, m_monoForeground);
+    std::uint8_t* pixels = WorkPixels();
     int n = 0;
     switch (PixelBytes()) {
-    case 1: n = BuildMonoBitmap<std::uint8_t>(m_workBuffer.get(), rect.width, rect.height, m_monoBackground); break;
-    case 2: n = BuildMonoBitmap<std::uint16_t>(m_workBuffer.get(), rect.width, rect.height, m_monoBackground); break;
-    default: n = BuildMonoBitmap<std::uint32_t>(m_workBuffer.get(), rect.width, rect.height, m_monoBackground); break;
+    case 1: n = BuildMonoBitmap<std::uint8_t>(pixels, rect.width, rect.height, m_monoBackground); break;
+    case 2: n = BuildMonoBitmap<std::uint16_t>(pixels, rect.width, rect.height, m_monoBackground); break;
+    default: n = BuildMonoBitmap<std::uint32_t>(pixels, rect.width, rect.height, m_monoBackground); break;
     }
     return SendCompressed(rect, header, kMonoControl, kMonoStream, CompressRow().monoZlibLevel, Z_DEFAULT_STRATEGY,
                           static_cast<std::size_t>(n), kDataOffset);
@@ -648,9 +681,9 @@ int CTightEncoder::SendIndexed(const CodecRect& rect)
         AddPixel(header, m_palette.Colour(i));
     const int n = rect.width * rect.height;
     if (PixelBytes() == 2)
-        BuildIndices<std::uint16_t>(m_workBuffer.get(), n, m_palette);
+        BuildIndices<std::uint16_t>(WorkPixels(), n, m_palette);
     else
-        BuildIndices<std::uint32_t>(m_workBuffer.get(), n, m_palette);
+        BuildIndices<std::uint32_t>(WorkPixels(), n, m_palette);
     return SendCompressed(rect, header, kIndexedControl, kIndexedStream, CompressRow().indexedZlibLevel,
                           Z_DEFAULT_STRATEGY, static_cast<std::size_t>(n), kDataOffset + 4 * colours);
 }
@@ -661,7 +694,8 @@ int CTightEncoder::SendFullColour(const CodecRect& rect)
     std::memcpy(header.bytes, kTightEncoding, 4);
     header.length = 5;
     const int pixels = rect.width * rect.height;
-    const int n = m_bPacked24 ? PackPixels(m_workBuffer.get(), pixels, m_workBuffer.get()) : pixels * PixelBytes();
+    std::uint8_t* work = WorkPixels();
+    const int n = m_bPacked24 ? PackPixels(work, pixels, work) : pixels * PixelBytes();
     return SendCompressed(rect, header, kFullColourControl, kFullColourStream, CompressRow().fullColourZlibLevel,
                           Z_DEFAULT_STRATEGY, static_cast<std::size_t>(n), kDataOffset);
 }
@@ -671,7 +705,7 @@ void CTightEncoder::FilterGradient(int w, int h)
     // Sized to the rectangle: the widest one a level allows is far beyond 2048 pixels.
     m_previousRow.assign(static_cast<std::size_t>(w) * 3, 0);
     int* previous = m_previousRow.data();
-    std::uint8_t* buffer = m_workBuffer.get();
+    std::uint8_t* buffer = WorkPixels();
     const PixelFormat& f = OutputFormat();
     const bool flip = f.bigEndian != m_localFormat.bigEndian;
     if (!m_bPacked24) {
@@ -729,8 +763,8 @@ int CTightEncoder::SendJpeg(const CodecRect& rect, int quality)
         return -1;
     const PixelFormat& f = OutputFormat();
     const bool flip = f.bigEndian != m_localFormat.bigEndian;
-    const std::uint8_t* pixels = m_workBuffer.get();
-    int pitch = w * 4;
+    const std::uint8_t* pixels = m_pixels;
+    int pitch = m_nPitch;
     JpegCompressor::Layout layout = JpegCompressor::Layout::RGB;
     bool direct = false;
     if (m_bPacked24 && !PixelBytes::HostIsBigEndian()) {
@@ -744,6 +778,7 @@ int CTightEncoder::SendJpeg(const CodecRect& rect, int quality)
         }
     }
     if (!direct) {
+        pixels = WorkPixels();
         m_rgbRows.resize(static_cast<std::size_t>(w) * h * 3);
         if (m_bPacked24) {
             PackPixels(pixels, w * h, m_rgbRows.data());

@@ -52,7 +52,10 @@ private:
     void ExtendSolidArea(int x, int y, int w, int h, std::uint32_t colour, int* xb, int* yb, int* wb,
                          int* hb) const;
 
-    int CountColours(int n, int maxColours);
+    // The current sub-rectangle's pixels in the viewer's format, in the work
+    // buffer where the ways that rewrite them in place expect them.
+    std::uint8_t* WorkPixels();
+    int CountColours(int w, int h, int maxColours);
     bool IsSmooth(int w, int h) const;
 
     int SendFill(const CodecRect& rect);
@@ -72,6 +75,11 @@ private:
     void FilterGradient(int w, int h);
 
     const std::uint8_t* m_framebuffer = nullptr;
+    // The sub-rectangle being sent and where its viewer-format pixels are read.
+    CodecRect m_subrect {};
+    const std::uint8_t* m_pixels = nullptr;
+    int m_nPitch = 0;
+    bool m_bWorkBufferFilled = false;
     int m_nPaletteColours = 0;
     std::uint32_t m_monoBackground = 0;
     std::uint32_t m_monoForeground = 0;

@@ -1,32 +1,20 @@
 #include "TightPalette.h"
 
+#include <algorithm>
 #include <cstring>
 
-void TightPalette::Reset(int maxColours, int bitsPerPixel)
+void TightPalette::Reset(int maxColours)
 {
     m_nColours = 0;
     m_nMaxColours = maxColours;
-    m_nBitsPerPixel = bitsPerPixel;
+    m_nClock = 0;
     std::memset(m_hash, 0, sizeof m_hash);
 }
 
-int TightPalette::Hash(std::uint32_t colour) const
+int TightPalette::Hash(std::uint32_t colour)
 {
-    if (m_nBitsPerPixel == 16)
-        return static_cast<int>(((colour >> 8) + colour) & 0xFF);
-    return static_cast<int>(((colour >> 16) + (colour >> 8)) & 0xFF);
-}
-
-// Entries stay sorted by count; equal counts keep the order they came in.
-void TightPalette::MoveAhead(int index, ListNode* node, int count)
-{
-    while (index > 0 && m_entries[index - 1].count < count) {
-        m_entries[index] = m_entries[index - 1];
-        m_entries[index].node->index = static_cast<std::uint8_t>(index);
-        --index;
-    }
-    m_entries[index] = {node, count};
-    node->index = static_cast<std::uint8_t>(index);
+    // Multiplying spreads neighbouring colours of a photograph over the chains.
+    return static_cast<int>((colour * 0x9E3779B1u) >> 24);
 }
 
 bool TightPalette::Insert(std::uint32_t colour, int count)
@@ -35,7 +23,11 @@ bool TightPalette::Insert(std::uint32_t colour, int count)
     ListNode* last = nullptr;
     for (ListNode* node = m_hash[hash]; node; node = node->next) {
         if (node->colour == colour) {
-            MoveAhead(node->index, node, m_entries[node->index].count + count);
+            // Adding nothing leaves a colour where it stands among its equals.
+            if (count > 0) {
+                node->count += count;
+                node->reached = ++m_nClock;
+            }
             return true;
         }
         last = node;
@@ -45,13 +37,24 @@ bool TightPalette::Insert(std::uint32_t colour, int count)
     ListNode* node = &m_nodes[m_nColours];
     node->next = nullptr;
     node->colour = colour;
+    node->count = count;
+    node->reached = ++m_nClock;
     if (last)
         last->next = node;
     else
         m_hash[hash] = node;
-    MoveAhead(m_nColours, node, count);
+    m_entries[m_nColours] = node;
     ++m_nColours;
     return true;
+}
+
+void TightPalette::Order()
+{
+    std::sort(m_entries, m_entries + m_nColours, [](const ListNode* a, const ListNode* b) {
+        return a->count != b->count ? a->count > b->count : a->reached < b->reached;
+    });
+    for (int i = 0; i < m_nColours; ++i)
+        m_entries[i]->index = static_cast<std::uint8_t>(i);
 }
 
 int TightPalette::IndexOf(std::uint32_t colour) const

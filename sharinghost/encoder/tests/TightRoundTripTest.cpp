@@ -147,4 +147,52 @@ TEST(TightWays, DesktopFramesUseEveryWay)
     }
 }
 
+// A viewer in the framebuffer's own format has its pixels read where they lie;
+// a framebuffer that keeps red and blue the other way round has them
+// translated first. The same picture must go out in the same bytes both ways,
+// for rectangles narrower than the screen and away from its edge too.
+TEST(TightWays, PixelsReadInPlaceGoOutAsTranslatedOnesDo)
+{
+    const PixelFormat viewer = kRemoteFormats[5].format; // rgb888le, the in-place framebuffer's format
+    const PixelFormat swapped = kRemoteFormats[6].format; // bgr888le
+    const CodecRect rects[] = {kWhole, {0, 0, kWidth, 40}, {13, 7, 201, 150}, {100, 50, 64, 64}, {3, 190, 300, 10}};
+    struct Picture {
+        const char* name;
+        std::vector<std::uint32_t> rgb;
+    };
+    const Picture pictures[] = {
+        {"text", SyntheticScreen::Make(SyntheticScreen::Kind::Text, kWidth, kHeight, 4)},
+        {"mixed", SyntheticScreen::Make(SyntheticScreen::Kind::Mixed, kWidth, kHeight, 5)},
+        {"photo", SyntheticScreen::Make(SyntheticScreen::Kind::Photo, kWidth, kHeight, 6)},
+        {"smooth", SyntheticScreen::MakeSmooth(viewer, kWidth, kHeight, 7)},
+    };
+    for (const unsigned quality : {0xFFu, 5u, 2u}) {
+        RoundTrip inPlace(viewer, viewer, kWidth, kHeight);
+        RoundTrip translated(swapped, viewer, kWidth, kHeight);
+        ASSERT_TRUE(inPlace.SetupOk());
+        ASSERT_TRUE(translated.SetupOk());
+        inPlace.Encoder().SetQualityLevel(quality);
+        translated.Encoder().SetQualityLevel(quality);
+        for (const Picture& picture : pictures) {
+            inPlace.Paint(picture.rgb);
+            translated.Paint(picture.rgb);
+            for (const CodecRect& rect : rects) {
+                ASSERT_TRUE(inPlace.Send(rect));
+                ASSERT_TRUE(translated.Send(rect));
+                const auto& a = inPlace.LastResults();
+                const auto& b = translated.LastResults();
+                ASSERT_EQ(a.size(), b.size()) << picture.name << " quality " << quality << " at " << rect.x << ","
+                                              << rect.y << " " << rect.width << "x" << rect.height;
+                for (std::size_t i = 0; i < a.size(); ++i) {
+                    EXPECT_EQ(a[i].bytes, b[i].bytes) << picture.name << " quality " << quality << " result " << i
+                                                      << " " << WayName(WayOf(a[i]));
+                }
+            }
+        }
+        for (const Way way : {Way::Fill, Way::Mono, Way::Indexed, Way::FullColour})
+            EXPECT_GT(inPlace.Ways()[way], 0) << WayName(way) << " at quality " << quality;
+        EXPECT_GT(inPlace.Ways()[quality == 0xFF ? Way::Gradient : Way::Jpeg], 0) << "quality " << quality;
+    }
+}
+
 } // namespace
