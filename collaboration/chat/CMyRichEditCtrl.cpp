@@ -3,6 +3,7 @@
 #include "ChatFormatStyle.h"
 #include "ChatFormatText.h"
 #include "ChatLinkFinder.h"
+#include "ChatLogLayout.h"
 #include "ChatMessageWalker.h"
 #include "ChatSendKeys.h"
 #include "ComCreate.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -115,6 +117,23 @@ void CMyRichEditCtrl::EndBatch()
     m_batch.endEditBlock();
     m_batch = QTextCursor();
     TrimParagraphs();
+}
+
+void CMyRichEditCtrl::LayOutOnlyWhatIsSeen()
+{
+    if (qobject_cast<ChatLogLayout*>(document()->documentLayout()))
+        return;
+    auto* layout = new ChatLogLayout(document());
+    // The pictures' handler belongs to the layout that draws them.
+    layout->registerHandler(ChatPictureObjects::kObjectType, m_pObjects);
+    document()->setDocumentLayout(layout);
+}
+
+void CMyRichEditCtrl::ScrollToEnd()
+{
+    if (auto* layout = qobject_cast<ChatLogLayout*>(document()->documentLayout()))
+        layout->LayOutTail(viewport()->height());
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void CMyRichEditCtrl::SetDefaultCharFormat(const CHARFORMAT2W& format)
