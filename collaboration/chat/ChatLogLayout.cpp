@@ -32,29 +32,42 @@ qreal ChatLogLayout::PageWidth() const
 
 qreal ChatLogLayout::LineHeight(const QTextBlock& block) const
 {
-    // The first run's font; a line of a chat paragraph keeps one font.
-    const QTextBlock::iterator first = block.begin();
-    const int index = first.atEnd() ? block.charFormatIndex() : first.fragment().charFormatIndex();
+    // The paragraph's own character format: its runs keep one size, or
+    // near it, and the paragraphs in view are laid out for their true height.
+    const int index = block.charFormatIndex();
     auto found = m_lineHeights.find(index);
     if (found == m_lineHeights.end()) {
-        const QTextCharFormat format = first.atEnd() ? block.charFormat() : first.fragment().charFormat();
-        const QFont font = format.font().resolve(document()->defaultFont());
+        const QFont font = block.charFormat().font().resolve(document()->defaultFont());
         found = m_lineHeights.emplace(index, QFontMetricsF(font).height()).first;
     }
     return found->second;
 }
 
-ChatLogLayout::Row ChatLogLayout::Estimate(const QTextBlock& block) const
+const ChatLogLayout::Row& ChatLogLayout::Margins(const QTextBlock& block) const
 {
-    const QTextBlockFormat format = block.blockFormat();
-    Row row;
-    const QTextBlock previous = block.previous();
-    row.lead = previous.isValid() ? std::max(format.topMargin(), previous.blockFormat().bottomMargin()) : format.topMargin();
-    row.left = document()->documentMargin() + format.leftMargin() + format.indent() * document()->indentWidth();
+    const int index = block.blockFormatIndex();
+    auto found = m_margins.find(index);
+    if (found == m_margins.end()) {
+        const QTextBlockFormat format = block.blockFormat();
+        Row margins;
+        margins.lead = format.topMargin();
+        margins.left = document()->documentMargin() + format.leftMargin() + format.indent() * document()->indentWidth();
+        margins.right = document()->documentMargin() + format.rightMargin();
+        margins.bottom = format.bottomMargin();
+        found = m_margins.emplace(index, margins).first;
+    }
+    return found->second;
+}
+
+ChatLogLayout::Row ChatLogLayout::Estimate(const QTextBlock& block, const Row* previous) const
+{
+    Row row = Margins(block);
+    if (previous)
+        row.lead = std::max(row.lead, previous->bottom);
     const qreal line = LineHeight(block);
     // About half a line's height for a character's width: a long paragraph
     // counts with the lines it will wrap into.
-    const qreal width = std::max<qreal>(1, PageWidth() - row.left - document()->documentMargin() - format.rightMargin());
+    const qreal width = std::max<qreal>(1, PageWidth() - row.left - row.right);
     const qreal lines = std::max<qreal>(1, std::ceil((block.length() - 1) * line / 2 / width));
     row.height = lines * line;
     return row;
@@ -67,7 +80,7 @@ void ChatLogLayout::Rebuild(int first, int last) const
     QTextBlock block = document()->findBlockByNumber(first);
     for (int row = first; row <= last && block.isValid(); ++row, block = block.next()) {
         block.clearLayout();
-        m_rows[static_cast<size_t>(row)] = Estimate(block);
+        m_rows[static_cast<size_t>(row)] = Estimate(block, row > 0 ? &m_rows[static_cast<size_t>(row) - 1] : nullptr);
     }
     m_validStarts = std::min(m_validStarts, static_cast<size_t>(first));
 }
@@ -85,6 +98,9 @@ void ChatLogLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     const bool whole = (from == 0 && charsRemoved == 0 && charsAdded >= document()->characterCount())
         || oldLastNo < firstNo - 1 || oldLastNo >= oldCount;
     if (whole) {
+        // The default font or the document's margin may be what changed.
+        m_lineHeights.clear();
+        m_margins.clear();
         m_rows.assign(static_cast<size_t>(count), Row{});
         m_validStarts = 0;
         Rebuild(0, count - 1);
@@ -149,12 +165,11 @@ bool ChatLogLayout::LayOut(int row, const QTextBlock& block) const
     Row& laid = m_rows[static_cast<size_t>(row)];
     if (laid.laidOut)
         return false;
-    const QTextBlockFormat format = block.blockFormat();
     QTextOption option = document()->defaultTextOption();
-    option.setAlignment(format.alignment());
+    option.setAlignment(block.blockFormat().alignment());
     QTextLayout* layout = block.layout();
     layout->setTextOption(option);
-    const qreal width = std::max<qreal>(1, PageWidth() - laid.left - document()->documentMargin() - format.rightMargin());
+    const qreal width = std::max<qreal>(1, PageWidth() - laid.left - laid.right);
     qreal height = 0;
     layout->beginLayout();
     for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
@@ -233,7 +248,7 @@ QSizeF ChatLogLayout::documentSize() const
 {
     EnsureStarts(m_rows.size());
     const qreal margin = document()->documentMargin();
-    const qreal bottom = m_rows.empty() ? 0 : document()->lastBlock().blockFormat().bottomMargin();
+    const qreal bottom = m_rows.empty() ? 0 : m_rows.back().bottom;
     const qreal width = document()->pageSize().width();
     return {width > 0 ? width : 0, m_starts[m_rows.size()] + bottom + margin};
 }

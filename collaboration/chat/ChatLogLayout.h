@@ -44,12 +44,15 @@ private:
         qreal height = 0;
         // From the page's left edge to the text (margin and indent).
         qreal left = 0;
+        qreal right = 0;
+        qreal bottom = 0;
         bool laidOut = false;
     };
 
     void Rebuild(int first, int last) const;
-    Row Estimate(const QTextBlock& block) const;
+    Row Estimate(const QTextBlock& block, const Row* previous) const;
     qreal LineHeight(const QTextBlock& block) const;
+    const Row& Margins(const QTextBlock& block) const;
     // Lays the paragraph out (when it is not) and places it; true when its
     // height changed.
     bool LayOut(int row, const QTextBlock& block) const;
@@ -65,6 +68,8 @@ private:
     // m_starts[i]: where row i's lead begins, valid below m_validStarts.
     mutable std::vector<qreal> m_starts;
     mutable size_t m_validStarts = 0;
+    // By format index: a burst's paragraphs share a few formats.
     mutable std::map<int, qreal> m_lineHeights;
+    mutable std::map<int, Row> m_margins;
     mutable bool m_bSizeNoticePending = false;
 };
