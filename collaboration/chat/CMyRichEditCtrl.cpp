@@ -465,7 +465,22 @@ void CMyRichEditCtrl::dropEvent(QDropEvent* event)
 
 QString CMyRichEditCtrl::LinkAt(const QPoint& point) const
 {
-    return m_bAutoUrlDetect ? anchorAt(point) : QString();
+    if (!m_bAutoUrlDetect)
+        return {};
+    // Found through the layout's hit test alone: QTextEdit::anchorAt looks
+    // for the paragraph by asking every paragraph from the first for its
+    // rectangle, which lays out the whole box on each move of the pointer.
+    const QPointF content(point.x() + horizontalScrollBar()->value(), point.y() + verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(content, Qt::ExactHit);
+    if (position < 0)
+        return {};
+    const QTextBlock block = document()->findBlock(position);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.isValid() && position >= fragment.position() && position < fragment.position() + fragment.length())
+            return fragment.charFormat().anchorHref();
+    }
+    return {};
 }
 
 bool CMyRichEditCtrl::OpenLink(const QString& address)
