@@ -96,7 +96,7 @@ void ChatLogLayout::documentChanged(int from, int charsRemoved, int charsAdded)
     // Rows after the change are the old ones, moved by the paragraphs it added.
     const int oldLastNo = lastNo - (count - oldCount);
     const bool whole = (from == 0 && charsRemoved == 0 && charsAdded >= document()->characterCount())
-        || oldLastNo < firstNo - 1 || oldLastNo >= oldCount;
+        || !first.isValid() || oldLastNo < firstNo - 1 || oldLastNo >= oldCount;
     if (whole) {
         // The default font or the document's margin may be what changed.
         m_lineHeights.clear();
