@@ -32,14 +32,11 @@ qreal ChatLogLayout::PageWidth() const
 
 qreal ChatLogLayout::LineHeight(const QTextBlock& block) const
 {
-    // The paragraph's own character format: its runs keep one size, or
-    // near it, and the paragraphs in view are laid out for their true height.
-    const int index = block.charFormatIndex();
-    auto found = m_lineHeights.find(index);
-    if (found == m_lineHeights.end()) {
-        const QFont font = block.charFormat().font().resolve(document()->defaultFont());
-        found = m_lineHeights.emplace(index, QFontMetricsF(font).height()).first;
-    }
+    // What the last one-line paragraph of this paragraph format measured:
+    // asking a paragraph for its character format costs a search of the text.
+    auto found = m_lineHeights.find(block.blockFormatIndex());
+    if (found == m_lineHeights.end())
+        found = m_lineHeights.emplace(block.blockFormatIndex(), QFontMetricsF(document()->defaultFont()).height()).first;
     return found->second;
 }
 
@@ -178,6 +175,8 @@ bool ChatLogLayout::LayOut(int row, const QTextBlock& block) const
         height += line.height();
     }
     layout->endLayout();
+    if (layout->lineCount() == 1)
+        m_lineHeights[block.blockFormatIndex()] = height;
     laid.laidOut = true;
     if (height == laid.height)
         return false;

@@ -68,7 +68,7 @@ private:
     // m_starts[i]: where row i's lead begins, valid below m_validStarts.
     mutable std::vector<qreal> m_starts;
     mutable size_t m_validStarts = 0;
-    // By format index: a burst's paragraphs share a few formats.
+    // By paragraph format index: a burst's paragraphs share a few formats.
     mutable std::map<int, qreal> m_lineHeights;
     mutable std::map<int, Row> m_margins;
     mutable bool m_bSizeNoticePending = false;
