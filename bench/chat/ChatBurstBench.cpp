@@ -208,7 +208,7 @@ void BM_ChatBurstBetweenParticipants(benchmark::State& state)
 
 // A few rounds are enough: each is 1,000 round trips through meetingd.
 // What the window's side is made of: the receive box lays out only the lines
-// in view, so what is left is the UI thread's work per line, about 19 us of
+// in view, so what is left is the UI thread's work per line, about 20 us of
 // CPU (the text document's inserts of a header and a text paragraph, about
 // half of it; the media client's hand-over and the window's dispatch) against
 // about 8 us of wall time a line for the relay alone.
