@@ -42,7 +42,12 @@ CExchangeAreaDlg::~CExchangeAreaDlg()
     KillTimer(TIMER_BLINK);
 }
 
-CTabCtrlEx* CExchangeAreaDlg::Tabs() const { return GetControl<CTabCtrlEx>(IDC_EXCHANGE_TAB); }
+CTabCtrlEx* CExchangeAreaDlg::Tabs() const
+{
+    if (!m_tabs)
+        m_tabs = GetControl<CTabCtrlEx>(IDC_EXCHANGE_TAB);
+    return m_tabs;
+}
 
 std::unique_ptr<CTextAreaDlg> CExchangeAreaDlg::MakePane()
 {

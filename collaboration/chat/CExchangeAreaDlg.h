@@ -15,6 +15,7 @@
 #include "ChatPictureTable.h"
 #include "CTextAreaDlg.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -123,4 +124,7 @@ private:
     bool m_bPublicChatEnabled = true;
     bool m_bPrivateChatEnabled = true;
     bool m_bSelecting = false;
+    // Found once: looking a control up by its id reads every child's
+    // property, and every received line asks for the current tab.
+    mutable QPointer<CTabCtrlEx> m_tabs;
 };

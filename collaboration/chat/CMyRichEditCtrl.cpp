@@ -3,6 +3,7 @@
 #include "ChatFormatStyle.h"
 #include "ChatFormatText.h"
 #include "ChatLinkFinder.h"
+#include "ChatLogLayout.h"
 #include "ChatMessageWalker.h"
 #include "ChatSendKeys.h"
 #include "ComCreate.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -115,6 +117,23 @@ void CMyRichEditCtrl::EndBatch()
     m_batch.endEditBlock();
     m_batch = QTextCursor();
     TrimParagraphs();
+}
+
+void CMyRichEditCtrl::LayOutOnlyWhatIsSeen()
+{
+    if (qobject_cast<ChatLogLayout*>(document()->documentLayout()))
+        return;
+    auto* layout = new ChatLogLayout(document());
+    // The pictures' handler belongs to the layout that draws them.
+    layout->registerHandler(ChatPictureObjects::kObjectType, m_pObjects);
+    document()->setDocumentLayout(layout);
+}
+
+void CMyRichEditCtrl::ScrollToEnd()
+{
+    if (auto* layout = qobject_cast<ChatLogLayout*>(document()->documentLayout()))
+        layout->LayOutTail(viewport()->height());
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 void CMyRichEditCtrl::SetDefaultCharFormat(const CHARFORMAT2W& format)
@@ -446,7 +465,22 @@ void CMyRichEditCtrl::dropEvent(QDropEvent* event)
 
 QString CMyRichEditCtrl::LinkAt(const QPoint& point) const
 {
-    return m_bAutoUrlDetect ? anchorAt(point) : QString();
+    if (!m_bAutoUrlDetect)
+        return {};
+    // Found through the layout's hit test alone: QTextEdit::anchorAt looks
+    // for the paragraph by asking every paragraph from the first for its
+    // rectangle, which lays out the whole box on each move of the pointer.
+    const QPointF content(point.x() + horizontalScrollBar()->value(), point.y() + verticalScrollBar()->value());
+    const int position = document()->documentLayout()->hitTest(content, Qt::ExactHit);
+    if (position < 0)
+        return {};
+    const QTextBlock block = document()->findBlock(position);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.isValid() && position >= fragment.position() && position < fragment.position() + fragment.length())
+            return fragment.charFormat().anchorHref();
+    }
+    return {};
 }
 
 bool CMyRichEditCtrl::OpenLink(const QString& address)

@@ -50,6 +50,11 @@ public:
     // oldest paragraphs are trimmed once, at the end. Pairs may nest.
     void BeginBatch();
     void EndBatch();
+    // A receive box lays its paragraphs out only as they come into view:
+    // lines that scroll past in a burst are never shaped.
+    void LayOutOnlyWhatIsSeen();
+    // Shows the last line (laying out what fills the view first, so the end stays the end).
+    void ScrollToEnd();
     void SetAutoUrlDetect(bool detect) { m_bAutoUrlDetect = detect; }
     void SetDefaultCharFormat(const CHARFORMAT2W& format);
 

@@ -150,6 +150,7 @@ bool CTextAreaDlg::OnInitDialog()
     if (CMyRichEditCtrl* box = ReceiveBox()) {
         box->SetOwner(this);
         box->SetParagraphLimit(kReceiveParagraphs);
+        box->LayOutOnlyWhatIsSeen();
         box->SetAutoUrlDetect(true);
         box->SetDefaultCharFormat(m_cfSend);
     }
@@ -340,7 +341,7 @@ void CTextAreaDlg::ScrollToEndLater()
             m_bScrollPending = false;
             if (CMyRichEditCtrl* box = ReceiveBox()) {
                 box->EndBatch();
-                box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+                box->ScrollToEnd();
             }
         },
         Qt::QueuedConnection);
