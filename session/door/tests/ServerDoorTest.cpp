@@ -590,6 +590,79 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
               }));
 }
 
+// The participant list's commands, each against the records and calls the
+// list sent before the door built them: a granted request is forced and
+// carries the participant's summary, a withdrawn one carries the body its
+// receivers read (true: the floor dropped to make room).
+TEST_F(ServerDoorTest, EachUserListCommandPutsTodaysBytesOnTheWire)
+{
+    ServerDoor door;
+    constexpr uint32_t kAll = 0xFFFFFFFF;
+    AMFVariant floorGrant = AMFVariant::MakeObject();
+    floorGrant["force"] = true;
+    floorGrant["userInfo"] = Summary();
+    AMFVariant statusGrant = AMFVariant::MakeObject();
+    statusGrant["status"] = 1;
+    statusGrant["force"] = true;
+    statusGrant["userInfo"] = Summary();
+    struct Case
+    {
+        const char* what;
+        int command;
+        bool wasChecked;
+        int runtimeType;
+        bool inTable;
+        // The calls as the list made them; none for a command that only asks the window.
+        std::function<void()> today;
+    };
+    const Case cases[] = {
+        {"give the floor", ID_USERLIST_SPEAK, false, 0, true,
+         [&] { theApp.PubMsg("RequestSpeak", kAll, 9, floorGrant, "RequestSpeak9", std::string(), 0); }},
+        {"take the floor", ID_USERLIST_SPEAK, true, 0, true,
+         [] { theApp.DelMsg("RequestSpeak", kAll, 9, AMFVariant(true), "RequestSpeak9", std::string()); }},
+        {"give control", ID_USERLIST_CONTROL, false, 0, true,
+         [&] { theApp.PubMsg("RequestControl", kAll, 9, statusGrant, "RequestControl9", std::string(), 0); }},
+        {"take control", ID_USERLIST_CONTROL, true, 0, true,
+         [] { theApp.DelMsg("RequestControl", kAll, 9, AMFVariant(false), "RequestControl9", std::string()); }},
+        {"give operate", ID_USERLIST_OPERATE, false, 0, true,
+         [&] { theApp.PubMsg("RequestOperate", kAll, 9, statusGrant, "RequestOperate9", std::string(), 0); }},
+        {"take operate", ID_USERLIST_OPERATE, true, 0, true,
+         [] { theApp.DelMsg("RequestOperate", kAll, 9, AMFVariant(false), "RequestOperate9", std::string()); }},
+        {"send away", ID_USERLIST_KICKOUT, false, 0, true,
+         [] { theApp.CallClientFunc("ClientFunc_ChairmanKickOut", 9, AMFVariant(1)); }},
+        {"hang up a telephone callee", ID_USERLIST_KICKOUT, false, 3, true,
+         [] { CallToday("ServerFunc_HangUp", {"2745"}); }},
+        {"hang up an H.323 callee", ID_USERLIST_KICKOUT, false, 4, true,
+         [] { CallToday("ServerFunc_HangUpH323", {"2745"}); }},
+        {"an H.323 callee's video", ID_USERLIST_H323_VIDEO, false, 4, true,
+         [] {
+             AMFVariant parameters;
+             parameters[0u] = AMFVariant();
+             parameters[1u] = 9u;
+             theApp.GetRtmpClient()->Call("ServerFunc_SetH323Video", parameters);
+         }},
+        {"a leaver is not sent away", ID_USERLIST_KICKOUT, false, 0, false, nullptr},
+        {"hand over the chair", ID_USERLIST_CHANGE_CHAIRMAN, false, 0, true, nullptr},
+        {"private chat", ID_USERLIST_WHISPER, false, 0, true, nullptr},
+        {"settings", ID_USERLIST_SETTINGS, false, 0, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        UserCommandSubject subject;
+        subject.userId = 9;
+        subject.inTable = c.inTable;
+        subject.runtimeType = c.runtimeType;
+        subject.telNumber = "2745";
+        subject.userInfo = Summary();
+        const auto sent = Wire([&] { door.SendUserCommand(MapUserCommand(c.command, c.wasChecked, subject)); });
+        if (!c.today) {
+            EXPECT_TRUE(sent.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u) << c.what;
+        EXPECT_EQ(sent, Wire(c.today)) << c.what;
+    }
+}
+
 TEST_F(ServerDoorTest, NothingGoesOutWithoutAMediaClient)
 {
     theApp.m_pfnGetRtmpClient = nullptr;
