@@ -472,15 +472,29 @@ void ServerDoor::PublishRight(const std::string& key, const AMFVariant& flags)
 void ServerDoor::SendUserCommand(const UserCommandAction& action)
 {
     using Send = UserCommandAction::Send;
+    // The kick-out's reason when the chairman sends a participant away.
+    constexpr int kSentAwayByChairman = 1;
+    const uint32_t id = action.userId;
     switch (action.send) {
     case Send::None: break;
-    case Send::PubMsg: Publish({action.name, action.toID, action.associatedUserID, action.body, action.id, std::string()}); break;
-    case Send::DelMsg: Delete({action.name, action.toID, action.associatedUserID, action.body, action.id, std::string()}); break;
-    case Send::ClientFunc:
-        Call("ServerFunc_CallClientFunc", MakeCallParameters({action.name, action.associatedUserID, action.body}));
-        break;
-    case Send::ServerCall: Call(action.name.c_str(), action.parameters); break;
+    // The chairman's grant is forced; taking the floor back tells its
+    // receivers it was dropped (true), control and operate are withdrawn.
+    case Send::GrantFloor: RequestFloor(id, true, action.userInfo); break;
+    case Send::DropFromFloor: DropFromFloor(id); break;
+    case Send::GrantControl: RequestControl(id, true, action.userInfo); break;
+    case Send::WithdrawControl: WithdrawControl(id); break;
+    case Send::GrantOperate: RequestOperate(id, true, action.userInfo); break;
+    case Send::WithdrawOperate: WithdrawOperate(id); break;
+    case Send::SendAway: KickOut(id, kSentAwayByChairman); break;
+    case Send::HangUpPhone: HangUpPhoneCall(action.telNumber); break;
+    case Send::HangUpH323: HangUpH323Call(action.telNumber); break;
+    case Send::ShowH323Video: ShowH323Video(id); break;
     }
+}
+
+void ServerDoor::ShowH323Video(uint32_t userId)
+{
+    Call("ServerFunc_SetH323Video", MakeCallParameters({userId}));
 }
 
 void ServerDoor::Heartbeat()

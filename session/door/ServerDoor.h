@@ -218,8 +218,12 @@ public:
     void SendOtherVote(const std::string& text);
     // A right's flags under the right's key; the server keeps one item per right.
     void PublishRight(const std::string& key, const AMFVariant& flags);
-    // What a participant-list command sends, as UserListCommand built it.
+    // What the chairman asks about a participant from the participant list,
+    // as MapUserCommand decided it: a request granted or taken back, the
+    // participant sent away, a callee hung up or his video shown.
     void SendUserCommand(const UserCommandAction& action);
+    // "ServerFunc_SetH323Video" [null, user id]: an H.323 callee's video is shown.
+    void ShowH323Video(uint32_t userId);
 
     // --- the window's own upkeep calls ---
 

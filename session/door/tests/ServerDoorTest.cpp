@@ -260,6 +260,14 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { CallToday("ServerFunc_MakeCallH323", {"h323:room@10.0.0.5"}); }},
         {"hang up the H.323 call", [&] { door.HangUpH323Call("h323:room@10.0.0.5"); },
          [] { CallToday("ServerFunc_HangUpH323", {"h323:room@10.0.0.5"}); }},
+        // The participant list sent this as a call it named itself.
+        {"show an H.323 callee's video", [&] { door.ShowH323Video(9); },
+         [] {
+             AMFVariant parameters;
+             parameters[0u] = AMFVariant();
+             parameters[1u] = 9u;
+             theApp.GetRtmpClient()->Call("ServerFunc_SetH323Video", parameters);
+         }},
         // The prize set-up sent these through its own sender.
         {"start the draw", [&] { door.StartPrizeDraw(); },
          [] {
@@ -713,6 +721,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.HangUpPhoneCall("1");
     door.MakeH323Call("h323:a");
     door.HangUpH323Call("h323:a");
+    door.ShowH323Video(9);
     door.StartPrizeDraw();
     door.AnnouncePrizeResult(AMFVariant::MakeObject());
     door.AnnounceAppShare(7, AMFVariant::MakeObject());
