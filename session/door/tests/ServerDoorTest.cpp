@@ -115,6 +115,32 @@ AMFVariant ChatLine()
     return record;
 }
 
+AMFVariant TypedChatLine(int type, uint32_t to)
+{
+    AMFVariant record = AMFVariant::MakeObject();
+    record["message"] = "hello";
+    record["messageformat"] = "fmt";
+    record["messagetype"] = type;
+    record["toID"] = to;
+    return record;
+}
+
+// A chat line's relayed call as the window sent it, from Ann (7).
+AMFVariant ChatLineToday(uint32_t to, bool save, int type)
+{
+    AMFVariant parameters = AMFVariant::MakeArray();
+    parameters.PushToArray(AMFVariant());
+    parameters.PushToArray(AMFVariant("ClientFunc_ReceiveText"));
+    parameters.PushToArray(AMFVariant(to));
+    parameters.PushToArray(AMFVariant(save));
+    parameters.PushToArray(AMFVariant("hello"));
+    parameters.PushToArray(AMFVariant(7u));
+    parameters.PushToArray(AMFVariant("Ann"));
+    parameters.PushToArray(AMFVariant(type));
+    parameters.PushToArray(AMFVariant("fmt"));
+    return parameters;
+}
+
 TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
 {
     ServerDoor door;
@@ -122,6 +148,9 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
     AMFVariant batch = AMFVariant::MakeArray();
     batch.PushToArray(theApp.BuildRemoteMsg("LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"));
     const ChatCallArray::Outgoing chat = ChatCallArray::Prepare(ChatLine(), 7, "Ann", 0, false);
+    const ChatCallArray::Outgoing publicLine = ChatCallArray::Prepare(TypedChatLine(0, 0u), 7, "Ann", 0, false);
+    const ChatCallArray::Outgoing liveLine = ChatCallArray::Prepare(TypedChatLine(0, 0u), 7, "Ann", 1, true);
+    const ChatCallArray::Outgoing privateLine = ChatCallArray::Prepare(TypedChatLine(2, 42u), 7, "Ann", 0, false);
     const BusRecordSpec lock{"LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"};
     AMFVariant shareBody = AMFVariant::MakeObject();
     shareBody["m_host"] = "127.0.0.1";
@@ -164,6 +193,13 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          }},
         {"chat line", [&] { door.SendChatLine(chat.parameters); },
          [&] { theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc2", chat.parameters); }},
+        // A chat pane's line, relayed to its target as the window built it.
+        {"a public chat line", [&] { door.SendChatLine(publicLine.parameters); },
+         [] { theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc2", ChatLineToday(0u, false, 0)); }},
+        {"a public chat line of the live product, saved", [&] { door.SendChatLine(liveLine.parameters); },
+         [] { theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc2", ChatLineToday(0xFFFFFFFDu, true, 0)); }},
+        {"a private chat line", [&] { door.SendChatLine(privateLine.parameters); },
+         [] { theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc2", ChatLineToday(42u, false, 2)); }},
         {"publish one item", [&] { door.Publish(item); },
          [&] { theApp.PubMsg(item.name, item.toID, item.associatedUserID, item.body, item.id, item.associatedMsgID); }},
         {"delete one item", [&] { door.Delete(item); },
@@ -513,6 +549,8 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
         // The layout menu and the top bar's chairman commands published these through the application.
         {"the chairman's layout", [&] { door.PublishLayoutMode(3, "ChairmanMode"); },
          [] { theApp.PubMsg("LayoutMode", 0, 0, AMFVariant(3), "LayoutMode", "ChairmanMode", 0); }},
+        {"the layout of those who follow it", [&] { door.PublishLayoutMode(1, "FollowLayout"); },
+         [] { theApp.PubMsg("LayoutMode", 0, 0, AMFVariant(1), "LayoutMode", "FollowLayout", 0); }},
         {"a roll call", [&] { door.StartRollCall(7, 30); },
          [] { theApp.PubMsg("NamedMeetingUser", 0, 7, AMFVariant(30), std::string(), std::string(), 0); }},
         {"synchronised video, automatic", [&] { door.SetSyncVideoMode(true, true); },
@@ -575,6 +613,19 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.DelMsg("LiveUserChange", 0, 9, AMFVariant(0), "", ""); }},
         {"the live state withdrawn", [&] { door.WithdrawLiveState(); },
          [] { theApp.DelMsg("StartLiveMeeting", 0, 0, AMFVariant(0), "", ""); }},
+        // The video windows built the watch item's id and named the mode it belongs to.
+        {"a camera everybody watches in synchronised video",
+         [&] { door.AnnounceSyncWatch(9, Summary(), "SyncWatchVideo9-0", "SyncVideoMode"); },
+         [] { theApp.PubMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9-0", "SyncVideoMode", 0); }},
+        {"a camera everybody watches while following the video",
+         [&] { door.AnnounceSyncWatch(1, Summary(), "SyncWatchVideo1-10000", "FollowVideo"); },
+         [] { theApp.PubMsg("SyncWatchVideo", 0, 1, Summary(), "SyncWatchVideo1-10000", "FollowVideo", 0); }},
+        {"that camera no longer, in synchronised video",
+         [&] { door.WithdrawSyncWatch(11000, Summary(), "SyncWatchVideo11000-0", "SyncVideoMode"); },
+         [] { theApp.DelMsg("SyncWatchVideo", 0, 11000, Summary(), "SyncWatchVideo11000-0", "SyncVideoMode"); }},
+        {"that camera no longer, following the video",
+         [&] { door.WithdrawSyncWatch(9, Summary(), "SyncWatchVideo9-2", "FollowVideo"); },
+         [] { theApp.DelMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9-2", "FollowVideo"); }},
         {"a camera everybody watches", [&] { door.AnnounceSyncWatch(9, Summary(), "SyncWatchVideo9_0", "FollowVideo"); },
          [] { theApp.PubMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9_0", "FollowVideo", 0); }},
         {"that camera no longer", [&] { door.WithdrawSyncWatch(9, Summary(), "SyncWatchVideo9_0", "SyncVideoMode"); },
