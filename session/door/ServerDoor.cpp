@@ -41,9 +41,14 @@ void ServerDoor::EnablePresence()
     Call("ServerFunc_EnablePresence", parameters);
 }
 
-void ServerDoor::SendChatLine(const AMFVariant& callArray)
+void ServerDoor::SendChatLine(const AMFVariant& line)
 {
-    Call("ServerFunc_CallClientFunc2", callArray);
+    AMFVariant parameters = AMFVariant::MakeArray();
+    parameters.PushToArray(AMFVariant());
+    parameters.PushToArray(AMFVariant("ClientFunc_ReceiveText"));
+    for (unsigned i = 0; i < line.MapSize(); ++i)
+        parameters.PushToArray(line[i]);
+    Call("ServerFunc_CallClientFunc2", parameters);
 }
 
 void ServerDoor::Publish(const BusRecordSpec& item)

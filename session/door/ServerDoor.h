@@ -30,9 +30,9 @@ public:
 
     // "ServerFunc_EnablePresence" [null]: the server answers with the roster.
     void EnablePresence();
-    // "ServerFunc_CallClientFunc2" with the nine elements of a chat line
-    // (ChatCallArray::Prepare builds them).
-    void SendChatLine(const AMFVariant& callArray);
+    // "ServerFunc_CallClientFunc2" relaying "ClientFunc_ReceiveText" with
+    // the seven elements of a chat line (ChatCallArray::Prepare builds them).
+    void SendChatLine(const AMFVariant& line);
 
     // --- bus items: the record carries the local user id as its sender ---
 

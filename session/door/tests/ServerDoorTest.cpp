@@ -106,15 +106,6 @@ void CallToday(const std::string& function, const std::vector<std::string>& argu
     theApp.GetRtmpClient()->Call(function, parameters);
 }
 
-AMFVariant ChatLine()
-{
-    AMFVariant record = AMFVariant::MakeObject();
-    record["type"] = 0u;
-    record["toID"] = 0u;
-    record["message"] = "hello";
-    return record;
-}
-
 AMFVariant TypedChatLine(int type, uint32_t to)
 {
     AMFVariant record = AMFVariant::MakeObject();
@@ -147,7 +138,6 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
     const BusRecordSpec item{"ShowPage", kToEverybodyKept, 9, AMFVariant(3), "ShowPage", "ChairmanChange"};
     AMFVariant batch = AMFVariant::MakeArray();
     batch.PushToArray(theApp.BuildRemoteMsg("LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"));
-    const ChatCallArray::Outgoing chat = ChatCallArray::Prepare(ChatLine(), 7, "Ann", 0, false);
     const ChatCallArray::Outgoing publicLine = ChatCallArray::Prepare(TypedChatLine(0, 0u), 7, "Ann", 0, false);
     const ChatCallArray::Outgoing liveLine = ChatCallArray::Prepare(TypedChatLine(0, 0u), 7, "Ann", 1, true);
     const ChatCallArray::Outgoing privateLine = ChatCallArray::Prepare(TypedChatLine(2, 42u), 7, "Ann", 0, false);
@@ -191,8 +181,6 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
              parameters[0u] = AMFVariant();
              theApp.GetRtmpClient()->Call("ServerFunc_EnablePresence", parameters);
          }},
-        {"chat line", [&] { door.SendChatLine(chat.parameters); },
-         [&] { theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc2", chat.parameters); }},
         // A chat pane's line, relayed to its target as the window built it.
         {"a public chat line", [&] { door.SendChatLine(publicLine.parameters); },
          [] { theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc2", ChatLineToday(0u, false, 0)); }},
