@@ -12,6 +12,17 @@ constexpr const char* kControlItem = "RequestControl";
 constexpr const char* kOperateItem = "RequestOperate";
 constexpr const char* kMainVideoItem = "MainVideoId";
 constexpr const char* kShareItem = "StartAppShare";
+constexpr const char* kSyncWatchItem = "SyncWatchVideo";
+
+const char* FollowedMode(LayoutFollowers followers)
+{
+    return followers == LayoutFollowers::FollowLayout ? "FollowLayout" : "ChairmanMode";
+}
+
+const char* FollowedMode(SyncWatchMode mode)
+{
+    return mode == SyncWatchMode::FollowVideo ? "FollowVideo" : "SyncVideoMode";
+}
 
 } // namespace
 
@@ -579,9 +590,9 @@ void ServerDoor::OfferFile(uint32_t targetId, const AMFVariant& fileRecord)
     Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_AddNewFile"), targetId, fileRecord}));
 }
 
-void ServerDoor::PublishLayoutMode(int mode, const std::string& associatedMsgID)
+void ServerDoor::PublishLayoutMode(int mode, LayoutFollowers followers)
 {
-    Publish({"LayoutMode", 0, 0, AMFVariant(mode), "LayoutMode", associatedMsgID});
+    Publish({"LayoutMode", 0, 0, AMFVariant(mode), "LayoutMode", FollowedMode(followers)});
 }
 
 void ServerDoor::StartRollCall(uint32_t chairmanId, int seconds)
@@ -653,14 +664,19 @@ void ServerDoor::WithdrawLiveState()
     Delete({"StartLiveMeeting", 0, 0, AMFVariant(0), "", ""});
 }
 
-void ServerDoor::AnnounceSyncWatch(uint32_t userId, const AMFVariant& body, const std::string& id, const std::string& mode)
+std::string ServerDoor::SyncWatchItemId(uint32_t userId, int camera)
 {
-    Publish({"SyncWatchVideo", 0, userId, body, id, mode});
+    return kSyncWatchItem + std::to_string(userId) + "-" + std::to_string(camera);
 }
 
-void ServerDoor::WithdrawSyncWatch(uint32_t userId, const AMFVariant& body, const std::string& id, const std::string& mode)
+void ServerDoor::AnnounceSyncWatch(uint32_t userId, int camera, const AMFVariant& body, SyncWatchMode mode)
 {
-    Delete({"SyncWatchVideo", 0, userId, body, id, mode});
+    Publish({kSyncWatchItem, 0, userId, body, SyncWatchItemId(userId, camera), FollowedMode(mode)});
+}
+
+void ServerDoor::WithdrawSyncWatch(uint32_t userId, int camera, const AMFVariant& body, SyncWatchMode mode)
+{
+    Delete({kSyncWatchItem, 0, userId, body, SyncWatchItemId(userId, camera), FollowedMode(mode)});
 }
 
 void ServerDoor::SetBackgroundMusic(bool on)

@@ -535,9 +535,9 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
         {"a file offered", [&] { door.OfferFile(9, Summary()); },
          [] { theApp.CallClientFunc("ClientFunc_AddNewFile", 9, Summary()); }},
         // The layout menu and the top bar's chairman commands published these through the application.
-        {"the chairman's layout", [&] { door.PublishLayoutMode(3, "ChairmanMode"); },
+        {"the chairman's layout", [&] { door.PublishLayoutMode(3, LayoutFollowers::ChairmanControl); },
          [] { theApp.PubMsg("LayoutMode", 0, 0, AMFVariant(3), "LayoutMode", "ChairmanMode", 0); }},
-        {"the layout of those who follow it", [&] { door.PublishLayoutMode(1, "FollowLayout"); },
+        {"the layout of those who follow it", [&] { door.PublishLayoutMode(1, LayoutFollowers::FollowLayout); },
          [] { theApp.PubMsg("LayoutMode", 0, 0, AMFVariant(1), "LayoutMode", "FollowLayout", 0); }},
         {"a roll call", [&] { door.StartRollCall(7, 30); },
          [] { theApp.PubMsg("NamedMeetingUser", 0, 7, AMFVariant(30), std::string(), std::string(), 0); }},
@@ -603,21 +603,17 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.DelMsg("StartLiveMeeting", 0, 0, AMFVariant(0), "", ""); }},
         // The video windows built the watch item's id and named the mode it belongs to.
         {"a camera everybody watches in synchronised video",
-         [&] { door.AnnounceSyncWatch(9, Summary(), "SyncWatchVideo9-0", "SyncVideoMode"); },
+         [&] { door.AnnounceSyncWatch(9, 0, Summary(), SyncWatchMode::SyncVideo); },
          [] { theApp.PubMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9-0", "SyncVideoMode", 0); }},
         {"a camera everybody watches while following the video",
-         [&] { door.AnnounceSyncWatch(1, Summary(), "SyncWatchVideo1-10000", "FollowVideo"); },
+         [&] { door.AnnounceSyncWatch(1, 10000, Summary(), SyncWatchMode::FollowVideo); },
          [] { theApp.PubMsg("SyncWatchVideo", 0, 1, Summary(), "SyncWatchVideo1-10000", "FollowVideo", 0); }},
         {"that camera no longer, in synchronised video",
-         [&] { door.WithdrawSyncWatch(11000, Summary(), "SyncWatchVideo11000-0", "SyncVideoMode"); },
+         [&] { door.WithdrawSyncWatch(11000, 0, Summary(), SyncWatchMode::SyncVideo); },
          [] { theApp.DelMsg("SyncWatchVideo", 0, 11000, Summary(), "SyncWatchVideo11000-0", "SyncVideoMode"); }},
         {"that camera no longer, following the video",
-         [&] { door.WithdrawSyncWatch(9, Summary(), "SyncWatchVideo9-2", "FollowVideo"); },
+         [&] { door.WithdrawSyncWatch(9, 2, Summary(), SyncWatchMode::FollowVideo); },
          [] { theApp.DelMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9-2", "FollowVideo"); }},
-        {"a camera everybody watches", [&] { door.AnnounceSyncWatch(9, Summary(), "SyncWatchVideo9_0", "FollowVideo"); },
-         [] { theApp.PubMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9_0", "FollowVideo", 0); }},
-        {"that camera no longer", [&] { door.WithdrawSyncWatch(9, Summary(), "SyncWatchVideo9_0", "SyncVideoMode"); },
-         [] { theApp.DelMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9_0", "SyncVideoMode"); }},
         {"music stops", [&] { door.SetBackgroundMusic(false); },
          [] { theApp.PubMsg("playBKMusic", 0, 0, AMFVariant(false), "playBKMusic", "", 0); }},
         {"the roll call ends", [&] { door.EndRollCall(7); },
@@ -635,6 +631,17 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
                   theApp.DelMsg("SyncVideoMode", kToEverybodyKept, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange");
                   theApp.DelMsg("RequestControl", kToEverybodyKept, 3, AMFVariant(0), "RequestControl3", std::string());
               }));
+}
+
+TEST(SyncWatchItemIdTest, IdsOfDifferentCamerasNeverCollide)
+{
+    EXPECT_EQ(ServerDoor::SyncWatchItemId(12, 0), "SyncWatchVideo12-0");
+    // Concatenated without a separator, these pairs gave the same id.
+    const std::vector<std::pair<uint32_t, int>> pairs = {{1, 10000}, {11000, 0}, {1, 10}, {11, 0}, {110, 0}};
+    std::set<std::string> ids;
+    for (const auto& [user, camera] : pairs)
+        ids.insert(ServerDoor::SyncWatchItemId(user, camera));
+    EXPECT_EQ(ids.size(), pairs.size());
 }
 
 // The participant list's commands, each against the records and calls the
@@ -812,7 +819,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.RelaySyncCycle();
     door.RelayPreloadPage(AMFVariant::MakeObject());
     door.OfferFile(0, AMFVariant::MakeObject());
-    door.PublishLayoutMode(1, "FollowLayout");
+    door.PublishLayoutMode(1, LayoutFollowers::FollowLayout);
     door.StartRollCall(7, 30);
     door.SetSyncVideoMode(true, false);
     door.SetSyncVideoMode(false, false);
@@ -835,8 +842,8 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.AnnounceLiveUser(9, AMFVariant::MakeObject());
     door.WithdrawLiveUser(9);
     door.WithdrawLiveState();
-    door.AnnounceSyncWatch(9, AMFVariant::MakeObject(), "SyncWatchVideo9_0", "SyncVideoMode");
-    door.WithdrawSyncWatch(9, AMFVariant::MakeObject(), "SyncWatchVideo9_0", "SyncVideoMode");
+    door.AnnounceSyncWatch(9, 0, AMFVariant::MakeObject(), SyncWatchMode::SyncVideo);
+    door.WithdrawSyncWatch(9, 0, AMFVariant::MakeObject(), SyncWatchMode::FollowVideo);
     door.SetBackgroundMusic(true);
     door.EndRollCall(7);
     door.ShowPicture(7, AMFVariant::MakeObject());
