@@ -576,10 +576,10 @@ void CTopDlg::OnFollowCommand(int command)
     // leave the menu outside the live product, and the mark goes with them.
     if (command == M::ID_FOLLOW_LAYOUT) {
         SetFollowLayoutCheck(!m_bFollowLayout);
-        m_sigFollow.Emit(std::string("FollowLayout"), m_bFollowLayout);
+        m_sigFollow.Emit(FollowCommand::Layout, m_bFollowLayout);
     } else {
         SetFollowVideoCheck(!m_bFollowVideo);
-        m_sigFollow.Emit(std::string("FollowVideo"), m_bFollowVideo);
+        m_sigFollow.Emit(FollowCommand::Video, m_bFollowVideo);
     }
 }
 

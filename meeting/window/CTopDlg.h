@@ -11,6 +11,7 @@
 #include "CEva.h"
 #include "CEvaLayout.h"
 #include "CSignal.h"
+#include "FollowCommand.h"
 #include "IMenuPainter.h"
 #include "TopBarLayout.h"
 
@@ -191,7 +192,7 @@ public:
     CSignal0 m_sigSpeakRequest;
     CSignal0 m_sigEditNickName;
     CSignal0 m_sigControlRequest;
-    CSignal2<std::string, bool> m_sigFollow;
+    CSignal2<FollowCommand, bool> m_sigFollow;
     CSignal1<bool> m_sigDualScreen;
     CSignal1<QString> m_sigLanguage;
     CSignal0 m_sigBackgroundMusic;

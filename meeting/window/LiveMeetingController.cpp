@@ -15,13 +15,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-constexpr const char* kFollowLayout = "FollowLayout";
-constexpr const char* kFollowVideo = "FollowVideo";
-
-} // namespace
-
 LiveMeetingController::LiveMeetingController(CMeetingMainDlg& window)
     : m_window(window)
 {
@@ -101,7 +94,7 @@ void LiveMeetingController::EndOnLeave()
     m_window.m_Door.WithdrawLiveState();
 }
 
-void LiveMeetingController::OnFollowLayoutCommand(const std::string& name, bool on)
+void LiveMeetingController::OnFollowLayoutCommand(FollowCommand command, bool on)
 {
     MeetingSession& session = m_window.m_Session;
     // Only the chairman leads; anybody else's check mark goes back to what holds.
@@ -112,10 +105,10 @@ void LiveMeetingController::OnFollowLayoutCommand(const std::string& name, bool 
         }
         return;
     }
-    if (name == kFollowLayout) {
+    if (command == FollowCommand::Layout) {
         session.m_bFollowLayout = on;
         m_window.m_Door.FollowLayout(on, session.m_nLayoutMode);
-    } else if (name == kFollowVideo) {
+    } else {
         SetFollowVideo(on);
         m_window.m_Door.FollowVideo(on);
     }

@@ -8,8 +8,7 @@
 // the window's server door.
 
 #include "CSignalReceiver.h"
-
-#include <string>
+#include "FollowCommand.h"
 
 class CMeetingMainDlg;
 
@@ -31,8 +30,8 @@ public:
     // user and the live meeting end with him.
     void EndOnLeave();
 
-    // "FollowLayout" or "FollowVideo" from the top bar's layout menu.
-    void OnFollowLayoutCommand(const std::string& name, bool on);
+    // A follow command from the top bar's layout menu.
+    void OnFollowLayoutCommand(FollowCommand command, bool on);
     // The bus items applied (published: on; deleted or the chair changed: off);
     // only the live product follows.
     void OnFollowLayout(bool on);

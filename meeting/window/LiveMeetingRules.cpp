@@ -71,11 +71,6 @@ LiveStep NextLiveState(int barState)
     return kLiveRows.back().step;
 }
 
-std::string SyncWatchVideoId(uint32_t userId, int camera)
-{
-    return "SyncWatchVideo" + std::to_string(userId) + "-" + std::to_string(camera);
-}
-
 int FullScreenMonitor(std::span<const QRect> monitors, const QRect& window)
 {
     if (monitors.empty())

@@ -1,8 +1,7 @@
 #pragma once
-// The widget-free rules of the live meeting, the synchronised-watch items and
-// the full-screen video panel: what the live command turns the bar's state
-// into, the one form of a watch item's id, and which monitor the detached
-// video panel goes to. The window's controllers apply them.
+// The widget-free rules of the live meeting and the full-screen video panel:
+// what the live command turns the bar's state into, and which monitor the
+// detached video panel goes to. The window's controllers apply them.
 
 #include <QRect>
 
@@ -22,10 +21,6 @@ namespace LiveMeetingRules {
 
 // 0 (not live) starts, 1 (live) pauses, anything else (paused) resumes.
 LiveStep NextLiveState(int barState);
-
-// "SyncWatchVideo<user>-<camera>": the dash keeps user 1 camera 10000 apart
-// from user 11000 camera 0, which a plain concatenation merges.
-std::string SyncWatchVideoId(uint32_t userId, int camera);
 
 // The monitor (index into `monitors`, primary first) the detached video panel
 // goes to: from the primary, the second; from any other, the primary. With a

@@ -1,5 +1,5 @@
 // Chat lines and questions: sending a chat pane's line through the door as the
-// relayed call "ClientFunc_ReceiveText" (ChatCallArray builds it), a question to the web service, and the invokes
+// relayed call "ClientFunc_ReceiveText" (ChatCallArray builds the line), a question to the web service, and the invokes
 // that bring lines, feedback and the questions traffic in.
 
 #include "CDataDlg.h"

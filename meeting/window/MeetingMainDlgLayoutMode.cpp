@@ -9,14 +9,14 @@ namespace {
 struct LayoutModeRelay
 {
     int productType;
-    const char* associatedMsgID; // the mode whose deletion also drops the item
+    LayoutFollowers followers;
 };
 
 // Product 0 follows the chairman while chairman control is on; product 1
 // follows while the chairman's follow-layout is on. The two are independent.
 constexpr LayoutModeRelay kRelays[] = {
-    {0, "ChairmanMode"},
-    {1, "FollowLayout"},
+    {0, LayoutFollowers::ChairmanControl},
+    {1, LayoutFollowers::FollowLayout},
 };
 
 } // namespace
@@ -32,6 +32,6 @@ void CMeetingMainDlg::OnLayoutModeCommand(int mode)
     for (const LayoutModeRelay& relay : kRelays) {
         const bool following = relay.productType == 0 ? m_Session.m_nChairmanMode == 1 : m_Session.m_bFollowLayout;
         if (following && theApp.m_nProductType == relay.productType)
-            m_Door.PublishLayoutMode(mode, relay.associatedMsgID);
+            m_Door.PublishLayoutMode(mode, relay.followers);
     }
 }

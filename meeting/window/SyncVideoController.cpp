@@ -8,7 +8,6 @@
 #include "CTopDlg.h"
 #include "CVideoPanelDlg.h"
 #include "LanguageTexts.h"
-#include "LiveMeetingRules.h"
 #include "SyncWatchEntries.h"
 #include "VideoCycleController.h"
 #include "VideoWatching.h"
@@ -218,11 +217,10 @@ void SyncVideoController::ChangeLiveUser(bool on, unsigned userId, int camera)
             m_window.m_Door.AnnounceLiveUser(userId, body);
         }
     } else {
-        const std::string id = LiveMeetingRules::SyncWatchVideoId(userId, camera);
         if (on)
-            m_window.m_Door.AnnounceSyncWatch(userId, body, id, "SyncVideoMode");
+            m_window.m_Door.AnnounceSyncWatch(userId, camera, body, SyncWatchMode::SyncVideo);
         else
-            m_window.m_Door.WithdrawSyncWatch(userId, body, id, "SyncVideoMode");
+            m_window.m_Door.WithdrawSyncWatch(userId, camera, body, SyncWatchMode::SyncVideo);
         if (on)
             SyncWatchEntries::Keep(session.m_SyncWatchList, body);
         else

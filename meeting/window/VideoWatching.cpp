@@ -9,7 +9,6 @@
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
 #include "LanguageTexts.h"
-#include "LiveMeetingRules.h"
 #include "MediaWindowBridge.h"
 #include "MessageBox.h"
 #include "PictureDownloadPath.h"
@@ -203,8 +202,8 @@ void VideoWatching::WatchVideo(unsigned userId, int camera)
         body["videoID"] = static_cast<uint32_t>(camera);
         const UserInfo info = participant->ToUserInfo();
         body["userInfo"] = CMeetingApp::MakeUserInfo(&info);
-        m_window.m_Door.AnnounceSyncWatch(userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
-                                 theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
+        m_window.m_Door.AnnounceSyncWatch(userId, camera, body,
+                                          theApp.m_nProductType == 1 ? SyncWatchMode::FollowVideo : SyncWatchMode::SyncVideo);
         AMFVariant entry = AMFVariant::MakeObject();
         entry["userID"] = userId;
         entry["videoID"] = static_cast<uint32_t>(camera);
@@ -258,8 +257,8 @@ void VideoWatching::UnWatchVideo(unsigned userId, int camera)
         // meetingd hands the deletion back to us, which runs this again: the
         // item goes once, or the two would bounce for ever.
         if (SyncWatchEntries::Remove(session.m_SyncWatchList, body))
-            m_window.m_Door.WithdrawSyncWatch(userId, body, LiveMeetingRules::SyncWatchVideoId(userId, camera),
-                                     theApp.m_nProductType == 1 ? "FollowVideo" : "SyncVideoMode");
+            m_window.m_Door.WithdrawSyncWatch(userId, camera, body,
+                                              theApp.m_nProductType == 1 ? SyncWatchMode::FollowVideo : SyncWatchMode::SyncVideo);
         if (plan.releaseOwnWatchers) {
             participant->ClearVideoWatchers(camera, true);
             UnpublishOwnVideo(userId, camera);

@@ -12,6 +12,17 @@ constexpr const char* kControlItem = "RequestControl";
 constexpr const char* kOperateItem = "RequestOperate";
 constexpr const char* kMainVideoItem = "MainVideoId";
 constexpr const char* kShareItem = "StartAppShare";
+constexpr const char* kSyncWatchItem = "SyncWatchVideo";
+
+const char* FollowedMode(LayoutFollowers followers)
+{
+    return followers == LayoutFollowers::FollowLayout ? "FollowLayout" : "ChairmanMode";
+}
+
+const char* FollowedMode(SyncWatchMode mode)
+{
+    return mode == SyncWatchMode::FollowVideo ? "FollowVideo" : "SyncVideoMode";
+}
 
 } // namespace
 
@@ -41,9 +52,14 @@ void ServerDoor::EnablePresence()
     Call("ServerFunc_EnablePresence", parameters);
 }
 
-void ServerDoor::SendChatLine(const AMFVariant& callArray)
+void ServerDoor::SendChatLine(const AMFVariant& line)
 {
-    Call("ServerFunc_CallClientFunc2", callArray);
+    AMFVariant parameters = AMFVariant::MakeArray();
+    parameters.PushToArray(AMFVariant());
+    parameters.PushToArray(AMFVariant("ClientFunc_ReceiveText"));
+    for (unsigned i = 0; i < line.MapSize(); ++i)
+        parameters.PushToArray(line[i]);
+    Call("ServerFunc_CallClientFunc2", parameters);
 }
 
 void ServerDoor::Publish(const BusRecordSpec& item)
@@ -472,15 +488,29 @@ void ServerDoor::PublishRight(const std::string& key, const AMFVariant& flags)
 void ServerDoor::SendUserCommand(const UserCommandAction& action)
 {
     using Send = UserCommandAction::Send;
+    // The kick-out's reason when the chairman sends a participant away.
+    constexpr int kSentAwayByChairman = 1;
+    const uint32_t id = action.userId;
     switch (action.send) {
     case Send::None: break;
-    case Send::PubMsg: Publish({action.name, action.toID, action.associatedUserID, action.body, action.id, std::string()}); break;
-    case Send::DelMsg: Delete({action.name, action.toID, action.associatedUserID, action.body, action.id, std::string()}); break;
-    case Send::ClientFunc:
-        Call("ServerFunc_CallClientFunc", MakeCallParameters({action.name, action.associatedUserID, action.body}));
-        break;
-    case Send::ServerCall: Call(action.name.c_str(), action.parameters); break;
+    // The chairman's grant is forced; taking the floor back tells its
+    // receivers it was dropped (true), control and operate are withdrawn.
+    case Send::GrantFloor: RequestFloor(id, true, action.userInfo); break;
+    case Send::DropFromFloor: DropFromFloor(id); break;
+    case Send::GrantControl: RequestControl(id, true, action.userInfo); break;
+    case Send::WithdrawControl: WithdrawControl(id); break;
+    case Send::GrantOperate: RequestOperate(id, true, action.userInfo); break;
+    case Send::WithdrawOperate: WithdrawOperate(id); break;
+    case Send::SendAway: KickOut(id, kSentAwayByChairman); break;
+    case Send::HangUpPhone: HangUpPhoneCall(action.telNumber); break;
+    case Send::HangUpH323: HangUpH323Call(action.telNumber); break;
+    case Send::ShowH323Video: ShowH323Video(id); break;
     }
+}
+
+void ServerDoor::ShowH323Video(uint32_t userId)
+{
+    Call("ServerFunc_SetH323Video", MakeCallParameters({userId}));
 }
 
 void ServerDoor::Heartbeat()
@@ -560,9 +590,9 @@ void ServerDoor::OfferFile(uint32_t targetId, const AMFVariant& fileRecord)
     Call("ServerFunc_CallClientFunc", MakeCallParameters({std::string("ClientFunc_AddNewFile"), targetId, fileRecord}));
 }
 
-void ServerDoor::PublishLayoutMode(int mode, const std::string& associatedMsgID)
+void ServerDoor::PublishLayoutMode(int mode, LayoutFollowers followers)
 {
-    Publish({"LayoutMode", 0, 0, AMFVariant(mode), "LayoutMode", associatedMsgID});
+    Publish({"LayoutMode", 0, 0, AMFVariant(mode), "LayoutMode", FollowedMode(followers)});
 }
 
 void ServerDoor::StartRollCall(uint32_t chairmanId, int seconds)
@@ -634,14 +664,19 @@ void ServerDoor::WithdrawLiveState()
     Delete({"StartLiveMeeting", 0, 0, AMFVariant(0), "", ""});
 }
 
-void ServerDoor::AnnounceSyncWatch(uint32_t userId, const AMFVariant& body, const std::string& id, const std::string& mode)
+std::string ServerDoor::SyncWatchItemId(uint32_t userId, int camera)
 {
-    Publish({"SyncWatchVideo", 0, userId, body, id, mode});
+    return kSyncWatchItem + std::to_string(userId) + "-" + std::to_string(camera);
 }
 
-void ServerDoor::WithdrawSyncWatch(uint32_t userId, const AMFVariant& body, const std::string& id, const std::string& mode)
+void ServerDoor::AnnounceSyncWatch(uint32_t userId, int camera, const AMFVariant& body, SyncWatchMode mode)
 {
-    Delete({"SyncWatchVideo", 0, userId, body, id, mode});
+    Publish({kSyncWatchItem, 0, userId, body, SyncWatchItemId(userId, camera), FollowedMode(mode)});
+}
+
+void ServerDoor::WithdrawSyncWatch(uint32_t userId, int camera, const AMFVariant& body, SyncWatchMode mode)
+{
+    Delete({kSyncWatchItem, 0, userId, body, SyncWatchItemId(userId, camera), FollowedMode(mode)});
 }
 
 void ServerDoor::SetBackgroundMusic(bool on)

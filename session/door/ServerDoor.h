@@ -16,6 +16,22 @@
 #include <string>
 #include <vector>
 
+// Who follows the chairman's layout: a conference under chairman control,
+// or the live product's audience while the chairman's follow-layout holds.
+enum class LayoutFollowers
+{
+    ChairmanControl,
+    FollowLayout,
+};
+
+// The mode a camera everybody watches belongs to: a conference's
+// synchronised video, or the live product's follow-video.
+enum class SyncWatchMode
+{
+    SyncVideo,
+    FollowVideo,
+};
+
 class ServerDoor
 {
 public:
@@ -30,9 +46,9 @@ public:
 
     // "ServerFunc_EnablePresence" [null]: the server answers with the roster.
     void EnablePresence();
-    // "ServerFunc_CallClientFunc2" with the nine elements of a chat line
-    // (ChatCallArray::Prepare builds them).
-    void SendChatLine(const AMFVariant& callArray);
+    // "ServerFunc_CallClientFunc2" relaying "ClientFunc_ReceiveText" with
+    // the seven elements of a chat line (ChatCallArray::Prepare builds them).
+    void SendChatLine(const AMFVariant& line);
 
     // --- bus items: the record carries the local user id as its sender ---
 
@@ -218,8 +234,12 @@ public:
     void SendOtherVote(const std::string& text);
     // A right's flags under the right's key; the server keeps one item per right.
     void PublishRight(const std::string& key, const AMFVariant& flags);
-    // What a participant-list command sends, as UserListCommand built it.
+    // What the chairman asks about a participant from the participant list,
+    // as MapUserCommand decided it: a request granted or taken back, the
+    // participant sent away, a callee hung up or his video shown.
     void SendUserCommand(const UserCommandAction& action);
+    // "ServerFunc_SetH323Video" [null, user id]: an H.323 callee's video is shown.
+    void ShowH323Video(uint32_t userId);
 
     // --- the window's own upkeep calls ---
 
@@ -246,8 +266,9 @@ public:
     // A shared file offered to one participant, or 0 for everybody ("ClientFunc_AddNewFile").
     void OfferFile(uint32_t targetId, const AMFVariant& fileRecord);
     // The chairman's layout ("LayoutMode") for those who follow it; the
-    // associated item is the mode it follows (the chair mode or "FollowLayout").
-    void PublishLayoutMode(int mode, const std::string& associatedMsgID);
+    // associated item is the mode they follow ("ChairmanMode" or
+    // "FollowLayout"), so the layout goes when that mode ends.
+    void PublishLayoutMode(int mode, LayoutFollowers followers);
     // The chairman's roll call ("NamedMeetingUser", body the reply time in
     // seconds, under his id).
     void StartRollCall(uint32_t chairmanId, int seconds);
@@ -279,10 +300,13 @@ public:
     void WithdrawLiveUser(uint32_t userId);
     // The live meeting's state withdrawn ("StartLiveMeeting", body 0).
     void WithdrawLiveState();
-    // A camera everybody watches ("SyncWatchVideo", kept under the camera's
-    // id, dropped with the mode it belongs to).
-    void AnnounceSyncWatch(uint32_t userId, const AMFVariant& body, const std::string& id, const std::string& mode);
-    void WithdrawSyncWatch(uint32_t userId, const AMFVariant& body, const std::string& id, const std::string& mode);
+    // A camera everybody watches ("SyncWatchVideo", kept under
+    // SyncWatchItemId, dropped with its mode: "SyncVideoMode" or "FollowVideo").
+    void AnnounceSyncWatch(uint32_t userId, int camera, const AMFVariant& body, SyncWatchMode mode);
+    void WithdrawSyncWatch(uint32_t userId, int camera, const AMFVariant& body, SyncWatchMode mode);
+    // "SyncWatchVideo<user>-<camera>": the dash keeps user 1 camera 10000 apart
+    // from user 11000 camera 0, which a plain concatenation merges.
+    static std::string SyncWatchItemId(uint32_t userId, int camera);
     // The background music plays or stops ("playBKMusic", body on).
     void SetBackgroundMusic(bool on);
     // The chairman's roll call ends ("NamedMeetingUser" deleted under his id).

@@ -97,7 +97,7 @@ inline constexpr std::array kServerMessages = {
                   "ChairmanOrRight AllowAnswer"},
     // Peers fetch the vote list again; this program acts on it nowhere.
     ServerMessage{"ClientFunc_GetVoteInfo", MessageWay::Relay, "no payload, to everybody", "any participant"},
-    ServerMessage{"ServerFunc_SetH323Video", MessageWay::Call, "[null, user id]", "any participant"},
+    ServerMessage{"ServerFunc_SetH323Video", MessageWay::Call, "[null, user id]", "CallSenderRules.h: ChairmanOnly"},
     // --- the bus items the door names ---
     ServerMessage{"RequestControl", MessageWay::BusItem, "body {status, force, userInfo} or false on delete",
                   "Request / NamedOrChairman"},

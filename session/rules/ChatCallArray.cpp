@@ -13,8 +13,6 @@ ChatCallArray::Outgoing ChatCallArray::Prepare(AMFVariant record, uint32_t local
         record["toID"] = static_cast<unsigned>(kEverybodyWithSender);
     const AMFVariant& r = record;
     AMFVariant parameters = AMFVariant::MakeArray();
-    parameters.PushToArray(AMFVariant());
-    parameters.PushToArray(AMFVariant("ClientFunc_ReceiveText"));
     parameters.PushToArray(r["toID"]);
     parameters.PushToArray(AMFVariant(saveChat));
     parameters.PushToArray(r["message"]);

@@ -1,6 +1,6 @@
 #pragma once
-// The wire forms of the meeting's chat: the relayed call that carries an
-// outgoing line, the question record for the web service, and the chat-area
+// The wire forms of the meeting's chat: the elements of an outgoing line
+// (the door relays them), the question record for the web service, and the chat-area
 // record of a received line. Plain functions, so the exact arrays are tested
 // without a window.
 
@@ -27,7 +27,9 @@ public:
         // The record with "nickname" and any rewritten "toID": what the local
         // chat area is given as the echo.
         AMFVariant record;
-        // The nine elements of "ServerFunc_CallClientFunc2"; unused for a question.
+        // What the relay carries after the function's name: target, whether
+        // the server saves it, message, sender, nickname, type, format.
+        // Unused for a question.
         AMFVariant parameters;
         bool question = false;
         // False only for a public line of product type 1 (the server sends it back).

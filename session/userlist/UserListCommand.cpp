@@ -1,6 +1,5 @@
 #include "UserListCommand.h"
 
-#include "RtmpCommand.h"
 #include "UserListCommands.h"
 
 namespace {
@@ -8,21 +7,20 @@ namespace {
 using Signal = UserCommandAction::Signal;
 using Send = UserCommandAction::Send;
 
-// The floor, control and operate rights: one request item per participant,
-// withdrawn by deleting it, given by publishing it forced.
+// The floor, control and operate rights: the chairman grants the request or
+// takes it back.
 struct RightCommand
 {
     int command;
-    const char* name;
-    Signal before;       // raised before the right is given
-    bool withdrawnBody;  // the delete's boolean body
-    bool statusInBody;   // the grant's body carries "status": 1
+    Send grant;
+    Send withdraw;
+    Signal before;  // raised before the right is given
 };
 
 constexpr RightCommand kRights[] = {
-    {ID_USERLIST_SPEAK, "RequestSpeak", Signal::DropOldestSpeaker, true, false},
-    {ID_USERLIST_CONTROL, "RequestControl", Signal::RevokeControl, false, true},
-    {ID_USERLIST_OPERATE, "RequestOperate", Signal::None, false, true},
+    {ID_USERLIST_SPEAK, Send::GrantFloor, Send::DropFromFloor, Signal::DropOldestSpeaker},
+    {ID_USERLIST_CONTROL, Send::GrantControl, Send::WithdrawControl, Signal::RevokeControl},
+    {ID_USERLIST_OPERATE, Send::GrantOperate, Send::WithdrawOperate, Signal::None},
 };
 
 } // namespace
@@ -30,25 +28,17 @@ constexpr RightCommand kRights[] = {
 UserCommandAction MapUserCommand(int command, bool wasChecked, const UserCommandSubject& subject)
 {
     UserCommandAction action;
-    const uint32_t id = subject.userId;
+    action.userId = subject.userId;
     for (const RightCommand& right : kRights) {
         if (right.command != command)
             continue;
         action.toggleCheck = true;
-        action.name = right.name;
-        action.associatedUserID = id;
-        action.id = std::string(right.name) + std::to_string(id);
         if (wasChecked) {
-            action.send = Send::DelMsg;
-            action.body = AMFVariant(right.withdrawnBody);
+            action.send = right.withdraw;
         } else {
             action.signal = right.before;
-            action.send = Send::PubMsg;
-            action.body = AMFVariant::MakeObject();
-            if (right.statusInBody)
-                action.body["status"] = 1;
-            action.body["force"] = true;
-            action.body["userInfo"] = subject.userInfo;
+            action.send = right.grant;
+            action.userInfo = subject.userInfo;
         }
         return action;
     }
@@ -60,14 +50,10 @@ UserCommandAction MapUserCommand(int command, bool wasChecked, const UserCommand
         if (!subject.inTable)
             break;
         if (subject.runtimeType == 3 || subject.runtimeType == 4) {
-            action.send = Send::ServerCall;
-            action.name = subject.runtimeType == 3 ? "ServerFunc_HangUp" : "ServerFunc_HangUpH323";
-            action.parameters = MakeCallParameters({subject.telNumber});
+            action.send = subject.runtimeType == 3 ? Send::HangUpPhone : Send::HangUpH323;
+            action.telNumber = subject.telNumber;
         } else {
-            action.send = Send::ClientFunc;
-            action.name = "ClientFunc_ChairmanKickOut";
-            action.associatedUserID = id;
-            action.body = AMFVariant(1);
+            action.send = Send::SendAway;
         }
         break;
     case ID_USERLIST_WHISPER:
@@ -82,9 +68,7 @@ UserCommandAction MapUserCommand(int command, bool wasChecked, const UserCommand
         }
         break;
     case ID_USERLIST_H323_VIDEO:
-        action.send = Send::ServerCall;
-        action.name = "ServerFunc_SetH323Video";
-        action.parameters = MakeCallParameters({id});
+        action.send = Send::ShowH323Video;
         break;
     default:
         break;

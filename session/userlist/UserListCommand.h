@@ -1,6 +1,7 @@
 #pragma once
-// What each command of the participant list's context menu does, as data:
-// the signal it raises first and the bus record or server call it sends.
+// What each command of the participant list's context menu does, as a typed
+// decision: the signal it raises first and what it asks of the server, for
+// whom. The server door builds the records and calls from it.
 
 #include "AMFVariant.h"
 
@@ -21,22 +22,35 @@ struct UserCommandSubject
 struct UserCommandAction
 {
     enum class Signal { None, DropOldestSpeaker, RevokeControl, ChangeChairman, PrivateChat, ShowSettings, RemoteSettings };
-    enum class Send { None, PubMsg, DelMsg, ClientFunc, ServerCall };
+    // What the chairman asks of the server about the participant.
+    enum class Send {
+        None,
+        // The floor, control and operate requests: granted (forced, with the
+        // participant's summary) or taken back.
+        GrantFloor,
+        DropFromFloor,
+        GrantControl,
+        WithdrawControl,
+        GrantOperate,
+        WithdrawOperate,
+        // A meeting participant leaves at the chairman's word.
+        SendAway,
+        // A telephone or H.323 callee's call ends (by its number or address).
+        HangUpPhone,
+        HangUpH323,
+        // An H.323 callee's video is shown.
+        ShowH323Video,
+    };
 
     // The command's check mark flips (33027, 33026, 33028).
     bool toggleCheck = false;
     Signal signal = Signal::None;  // raised before anything is sent
     Send send = Send::None;
-    // Bus item name, client function or server function.
-    std::string name;
-    // Bus records: toID, associatedUserID, body and id. Client functions:
-    // the target in associatedUserID and the payload in body.
-    uint32_t toID = 0xFFFFFFFF;
-    uint32_t associatedUserID = 0;
-    AMFVariant body;
-    std::string id;
-    // Server calls: the whole parameter array, the leading null included.
-    AMFVariant parameters;
+    uint32_t userId = 0;
+    // The callee's number or address, for the hang-ups.
+    std::string telNumber;
+    // The participant's summary, for the grants.
+    AMFVariant userInfo;
 };
 
 // `wasChecked`: the command's mark before the click.

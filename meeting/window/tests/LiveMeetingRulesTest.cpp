@@ -1,11 +1,9 @@
-// The live command's steps, the synchronised-watch item id and the monitor
-// the full-screen video panel goes to.
+// The live command's steps and the monitor the full-screen video panel goes to.
 
 #include "LiveMeetingRules.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -33,17 +31,6 @@ TEST(LiveMeetingRulesTest, LiveCommandStartsPausesAndResumes)
         EXPECT_EQ(step.reportStart, c.reportStart) << c.what;
         EXPECT_EQ(step.pushMessages, c.pushMessages) << c.what;
     }
-}
-
-TEST(LiveMeetingRulesTest, WatchItemIdsOfDifferentCamerasNeverCollide)
-{
-    EXPECT_EQ(LiveMeetingRules::SyncWatchVideoId(12, 0), "SyncWatchVideo12-0");
-    // Concatenated without a separator, these pairs gave the same id.
-    const std::vector<std::pair<uint32_t, int>> pairs = {{1, 10000}, {11000, 0}, {1, 10}, {11, 0}, {110, 0}};
-    std::set<std::string> ids;
-    for (const auto& [user, camera] : pairs)
-        ids.insert(LiveMeetingRules::SyncWatchVideoId(user, camera));
-    EXPECT_EQ(ids.size(), pairs.size());
 }
 
 TEST(LiveMeetingRulesTest, FullScreenGoesToTheOtherMonitorOrStays)

@@ -212,8 +212,8 @@ TEST_F(LiveMeetingWindowTest, AttendeesAndDeclinedCommandsSendNothing)
     MessageBoxRecorder boxes(IDNO);
     m_dialog->m_Panels.m_pTopDlg->m_sigLive.Emit(0);
     m_dialog->m_Panels.m_pTopDlg->m_sigServerRecord.Emit();
-    m_dialog->m_Panels.m_pTopDlg->m_sigFollow.Emit(std::string("FollowLayout"), true);
-    m_dialog->m_Panels.m_pTopDlg->m_sigFollow.Emit(std::string("FollowVideo"), true);
+    m_dialog->m_Panels.m_pTopDlg->m_sigFollow.Emit(FollowCommand::Layout, true);
+    m_dialog->m_Panels.m_pTopDlg->m_sigFollow.Emit(FollowCommand::Video, true);
     EXPECT_TRUE(TestMediaClient().Calls().empty());
     EXPECT_EQ(m_dialog->m_Session.m_nLiveMeetingState, 0);
     EXPECT_FALSE(m_dialog->m_Session.m_bFollowLayout);

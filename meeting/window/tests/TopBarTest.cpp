@@ -48,7 +48,10 @@ struct SignalLog : CSignalReceiver {
     void Mode(bool on) { events.push_back(std::string("mode ") + (on ? "1" : "0")); }
     void Notice(QString text) { events.push_back("notice " + text.toStdString()); }
     void SpeakRequest() { events.push_back("speak"); }
-    void Follow(std::string what, bool on) { events.push_back(what + (on ? " 1" : " 0")); }
+    void Follow(FollowCommand what, bool on)
+    {
+        events.push_back(std::string(what == FollowCommand::Layout ? "FollowLayout" : "FollowVideo") + (on ? " 1" : " 0"));
+    }
 };
 
 std::vector<MediaCall> Bus(const char* function)

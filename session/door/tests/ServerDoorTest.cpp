@@ -106,13 +106,30 @@ void CallToday(const std::string& function, const std::vector<std::string>& argu
     theApp.GetRtmpClient()->Call(function, parameters);
 }
 
-AMFVariant ChatLine()
+AMFVariant TypedChatLine(int type, uint32_t to)
 {
     AMFVariant record = AMFVariant::MakeObject();
-    record["type"] = 0u;
-    record["toID"] = 0u;
     record["message"] = "hello";
+    record["messageformat"] = "fmt";
+    record["messagetype"] = type;
+    record["toID"] = to;
     return record;
+}
+
+// A chat line's relayed call as the window sent it, from Ann (7).
+AMFVariant ChatLineToday(uint32_t to, bool save, int type)
+{
+    AMFVariant parameters = AMFVariant::MakeArray();
+    parameters.PushToArray(AMFVariant());
+    parameters.PushToArray(AMFVariant("ClientFunc_ReceiveText"));
+    parameters.PushToArray(AMFVariant(to));
+    parameters.PushToArray(AMFVariant(save));
+    parameters.PushToArray(AMFVariant("hello"));
+    parameters.PushToArray(AMFVariant(7u));
+    parameters.PushToArray(AMFVariant("Ann"));
+    parameters.PushToArray(AMFVariant(type));
+    parameters.PushToArray(AMFVariant("fmt"));
+    return parameters;
 }
 
 TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
@@ -121,7 +138,9 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
     const BusRecordSpec item{"ShowPage", kToEverybodyKept, 9, AMFVariant(3), "ShowPage", "ChairmanChange"};
     AMFVariant batch = AMFVariant::MakeArray();
     batch.PushToArray(theApp.BuildRemoteMsg("LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"));
-    const ChatCallArray::Outgoing chat = ChatCallArray::Prepare(ChatLine(), 7, "Ann", 0, false);
+    const ChatCallArray::Outgoing publicLine = ChatCallArray::Prepare(TypedChatLine(0, 0u), 7, "Ann", 0, false);
+    const ChatCallArray::Outgoing liveLine = ChatCallArray::Prepare(TypedChatLine(0, 0u), 7, "Ann", 1, true);
+    const ChatCallArray::Outgoing privateLine = ChatCallArray::Prepare(TypedChatLine(2, 42u), 7, "Ann", 0, false);
     const BusRecordSpec lock{"LockRoom", 0, 0, AMFVariant(0), "LockRoom", "ChairmanChange"};
     AMFVariant shareBody = AMFVariant::MakeObject();
     shareBody["m_host"] = "127.0.0.1";
@@ -162,8 +181,13 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
              parameters[0u] = AMFVariant();
              theApp.GetRtmpClient()->Call("ServerFunc_EnablePresence", parameters);
          }},
-        {"chat line", [&] { door.SendChatLine(chat.parameters); },
-         [&] { theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc2", chat.parameters); }},
+        // A chat pane's line, relayed to its target as the window built it.
+        {"a public chat line", [&] { door.SendChatLine(publicLine.parameters); },
+         [] { theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc2", ChatLineToday(0u, false, 0)); }},
+        {"a public chat line of the live product, saved", [&] { door.SendChatLine(liveLine.parameters); },
+         [] { theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc2", ChatLineToday(0xFFFFFFFDu, true, 0)); }},
+        {"a private chat line", [&] { door.SendChatLine(privateLine.parameters); },
+         [] { theApp.GetRtmpClient()->Call("ServerFunc_CallClientFunc2", ChatLineToday(42u, false, 2)); }},
         {"publish one item", [&] { door.Publish(item); },
          [&] { theApp.PubMsg(item.name, item.toID, item.associatedUserID, item.body, item.id, item.associatedMsgID); }},
         {"delete one item", [&] { door.Delete(item); },
@@ -260,6 +284,14 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { CallToday("ServerFunc_MakeCallH323", {"h323:room@10.0.0.5"}); }},
         {"hang up the H.323 call", [&] { door.HangUpH323Call("h323:room@10.0.0.5"); },
          [] { CallToday("ServerFunc_HangUpH323", {"h323:room@10.0.0.5"}); }},
+        // The participant list sent this as a call it named itself.
+        {"show an H.323 callee's video", [&] { door.ShowH323Video(9); },
+         [] {
+             AMFVariant parameters;
+             parameters[0u] = AMFVariant();
+             parameters[1u] = 9u;
+             theApp.GetRtmpClient()->Call("ServerFunc_SetH323Video", parameters);
+         }},
         // The prize set-up sent these through its own sender.
         {"start the draw", [&] { door.StartPrizeDraw(); },
          [] {
@@ -503,8 +535,10 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
         {"a file offered", [&] { door.OfferFile(9, Summary()); },
          [] { theApp.CallClientFunc("ClientFunc_AddNewFile", 9, Summary()); }},
         // The layout menu and the top bar's chairman commands published these through the application.
-        {"the chairman's layout", [&] { door.PublishLayoutMode(3, "ChairmanMode"); },
+        {"the chairman's layout", [&] { door.PublishLayoutMode(3, LayoutFollowers::ChairmanControl); },
          [] { theApp.PubMsg("LayoutMode", 0, 0, AMFVariant(3), "LayoutMode", "ChairmanMode", 0); }},
+        {"the layout of those who follow it", [&] { door.PublishLayoutMode(1, LayoutFollowers::FollowLayout); },
+         [] { theApp.PubMsg("LayoutMode", 0, 0, AMFVariant(1), "LayoutMode", "FollowLayout", 0); }},
         {"a roll call", [&] { door.StartRollCall(7, 30); },
          [] { theApp.PubMsg("NamedMeetingUser", 0, 7, AMFVariant(30), std::string(), std::string(), 0); }},
         {"synchronised video, automatic", [&] { door.SetSyncVideoMode(true, true); },
@@ -567,10 +601,19 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.DelMsg("LiveUserChange", 0, 9, AMFVariant(0), "", ""); }},
         {"the live state withdrawn", [&] { door.WithdrawLiveState(); },
          [] { theApp.DelMsg("StartLiveMeeting", 0, 0, AMFVariant(0), "", ""); }},
-        {"a camera everybody watches", [&] { door.AnnounceSyncWatch(9, Summary(), "SyncWatchVideo9_0", "FollowVideo"); },
-         [] { theApp.PubMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9_0", "FollowVideo", 0); }},
-        {"that camera no longer", [&] { door.WithdrawSyncWatch(9, Summary(), "SyncWatchVideo9_0", "SyncVideoMode"); },
-         [] { theApp.DelMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9_0", "SyncVideoMode"); }},
+        // The video windows built the watch item's id and named the mode it belongs to.
+        {"a camera everybody watches in synchronised video",
+         [&] { door.AnnounceSyncWatch(9, 0, Summary(), SyncWatchMode::SyncVideo); },
+         [] { theApp.PubMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9-0", "SyncVideoMode", 0); }},
+        {"a camera everybody watches while following the video",
+         [&] { door.AnnounceSyncWatch(1, 10000, Summary(), SyncWatchMode::FollowVideo); },
+         [] { theApp.PubMsg("SyncWatchVideo", 0, 1, Summary(), "SyncWatchVideo1-10000", "FollowVideo", 0); }},
+        {"that camera no longer, in synchronised video",
+         [&] { door.WithdrawSyncWatch(11000, 0, Summary(), SyncWatchMode::SyncVideo); },
+         [] { theApp.DelMsg("SyncWatchVideo", 0, 11000, Summary(), "SyncWatchVideo11000-0", "SyncVideoMode"); }},
+        {"that camera no longer, following the video",
+         [&] { door.WithdrawSyncWatch(9, 2, Summary(), SyncWatchMode::FollowVideo); },
+         [] { theApp.DelMsg("SyncWatchVideo", 0, 9, Summary(), "SyncWatchVideo9-2", "FollowVideo"); }},
         {"music stops", [&] { door.SetBackgroundMusic(false); },
          [] { theApp.PubMsg("playBKMusic", 0, 0, AMFVariant(false), "playBKMusic", "", 0); }},
         {"the roll call ends", [&] { door.EndRollCall(7); },
@@ -588,6 +631,90 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
                   theApp.DelMsg("SyncVideoMode", kToEverybodyKept, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange");
                   theApp.DelMsg("RequestControl", kToEverybodyKept, 3, AMFVariant(0), "RequestControl3", std::string());
               }));
+}
+
+TEST(SyncWatchItemIdTest, IdsOfDifferentCamerasNeverCollide)
+{
+    EXPECT_EQ(ServerDoor::SyncWatchItemId(12, 0), "SyncWatchVideo12-0");
+    // Concatenated without a separator, these pairs gave the same id.
+    const std::vector<std::pair<uint32_t, int>> pairs = {{1, 10000}, {11000, 0}, {1, 10}, {11, 0}, {110, 0}};
+    std::set<std::string> ids;
+    for (const auto& [user, camera] : pairs)
+        ids.insert(ServerDoor::SyncWatchItemId(user, camera));
+    EXPECT_EQ(ids.size(), pairs.size());
+}
+
+// The participant list's commands, each against the records and calls the
+// list sent before the door built them: a granted request is forced and
+// carries the participant's summary, a withdrawn one carries the body its
+// receivers read (true: the floor dropped to make room).
+TEST_F(ServerDoorTest, EachUserListCommandPutsTodaysBytesOnTheWire)
+{
+    ServerDoor door;
+    constexpr uint32_t kAll = 0xFFFFFFFF;
+    AMFVariant floorGrant = AMFVariant::MakeObject();
+    floorGrant["force"] = true;
+    floorGrant["userInfo"] = Summary();
+    AMFVariant statusGrant = AMFVariant::MakeObject();
+    statusGrant["status"] = 1;
+    statusGrant["force"] = true;
+    statusGrant["userInfo"] = Summary();
+    struct Case
+    {
+        const char* what;
+        int command;
+        bool wasChecked;
+        int runtimeType;
+        bool inTable;
+        // The calls as the list made them; none for a command that only asks the window.
+        std::function<void()> today;
+    };
+    const Case cases[] = {
+        {"give the floor", ID_USERLIST_SPEAK, false, 0, true,
+         [&] { theApp.PubMsg("RequestSpeak", kAll, 9, floorGrant, "RequestSpeak9", std::string(), 0); }},
+        {"take the floor", ID_USERLIST_SPEAK, true, 0, true,
+         [] { theApp.DelMsg("RequestSpeak", kAll, 9, AMFVariant(true), "RequestSpeak9", std::string()); }},
+        {"give control", ID_USERLIST_CONTROL, false, 0, true,
+         [&] { theApp.PubMsg("RequestControl", kAll, 9, statusGrant, "RequestControl9", std::string(), 0); }},
+        {"take control", ID_USERLIST_CONTROL, true, 0, true,
+         [] { theApp.DelMsg("RequestControl", kAll, 9, AMFVariant(false), "RequestControl9", std::string()); }},
+        {"give operate", ID_USERLIST_OPERATE, false, 0, true,
+         [&] { theApp.PubMsg("RequestOperate", kAll, 9, statusGrant, "RequestOperate9", std::string(), 0); }},
+        {"take operate", ID_USERLIST_OPERATE, true, 0, true,
+         [] { theApp.DelMsg("RequestOperate", kAll, 9, AMFVariant(false), "RequestOperate9", std::string()); }},
+        {"send away", ID_USERLIST_KICKOUT, false, 0, true,
+         [] { theApp.CallClientFunc("ClientFunc_ChairmanKickOut", 9, AMFVariant(1)); }},
+        {"hang up a telephone callee", ID_USERLIST_KICKOUT, false, 3, true,
+         [] { CallToday("ServerFunc_HangUp", {"2745"}); }},
+        {"hang up an H.323 callee", ID_USERLIST_KICKOUT, false, 4, true,
+         [] { CallToday("ServerFunc_HangUpH323", {"2745"}); }},
+        {"an H.323 callee's video", ID_USERLIST_H323_VIDEO, false, 4, true,
+         [] {
+             AMFVariant parameters;
+             parameters[0u] = AMFVariant();
+             parameters[1u] = 9u;
+             theApp.GetRtmpClient()->Call("ServerFunc_SetH323Video", parameters);
+         }},
+        {"a leaver is not sent away", ID_USERLIST_KICKOUT, false, 0, false, nullptr},
+        {"hand over the chair", ID_USERLIST_CHANGE_CHAIRMAN, false, 0, true, nullptr},
+        {"private chat", ID_USERLIST_WHISPER, false, 0, true, nullptr},
+        {"settings", ID_USERLIST_SETTINGS, false, 0, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        UserCommandSubject subject;
+        subject.userId = 9;
+        subject.inTable = c.inTable;
+        subject.runtimeType = c.runtimeType;
+        subject.telNumber = "2745";
+        subject.userInfo = Summary();
+        const auto sent = Wire([&] { door.SendUserCommand(MapUserCommand(c.command, c.wasChecked, subject)); });
+        if (!c.today) {
+            EXPECT_TRUE(sent.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u) << c.what;
+        EXPECT_EQ(sent, Wire(c.today)) << c.what;
+    }
 }
 
 TEST_F(ServerDoorTest, NothingGoesOutWithoutAMediaClient)
@@ -640,6 +767,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.HangUpPhoneCall("1");
     door.MakeH323Call("h323:a");
     door.HangUpH323Call("h323:a");
+    door.ShowH323Video(9);
     door.StartPrizeDraw();
     door.AnnouncePrizeResult(AMFVariant::MakeObject());
     door.AnnounceAppShare(7, AMFVariant::MakeObject());
@@ -691,7 +819,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.RelaySyncCycle();
     door.RelayPreloadPage(AMFVariant::MakeObject());
     door.OfferFile(0, AMFVariant::MakeObject());
-    door.PublishLayoutMode(1, "FollowLayout");
+    door.PublishLayoutMode(1, LayoutFollowers::FollowLayout);
     door.StartRollCall(7, 30);
     door.SetSyncVideoMode(true, false);
     door.SetSyncVideoMode(false, false);
@@ -714,8 +842,8 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.AnnounceLiveUser(9, AMFVariant::MakeObject());
     door.WithdrawLiveUser(9);
     door.WithdrawLiveState();
-    door.AnnounceSyncWatch(9, AMFVariant::MakeObject(), "SyncWatchVideo9_0", "SyncVideoMode");
-    door.WithdrawSyncWatch(9, AMFVariant::MakeObject(), "SyncWatchVideo9_0", "SyncVideoMode");
+    door.AnnounceSyncWatch(9, 0, AMFVariant::MakeObject(), SyncWatchMode::SyncVideo);
+    door.WithdrawSyncWatch(9, 0, AMFVariant::MakeObject(), SyncWatchMode::FollowVideo);
     door.SetBackgroundMusic(true);
     door.EndRollCall(7);
     door.ShowPicture(7, AMFVariant::MakeObject());

@@ -1,4 +1,4 @@
-// The wire forms of chat: the nine-element relayed call, the question record
+// The wire forms of chat: the seven elements of an outgoing line, the question record
 // and the record of a received line, as tables of cases.
 
 #include "ChatCallArray.h"
@@ -20,7 +20,7 @@ AMFVariant Chat(int type, uint32_t to, const char* message = "hi", const char* f
     return record;
 }
 
-TEST(ChatRulesTest, OutgoingLinesBuildTheNineElementsAndTheEchoRule)
+TEST(ChatRulesTest, OutgoingLinesBuildTheSevenElementsAndTheEchoRule)
 {
     struct Case
     {
@@ -29,7 +29,7 @@ TEST(ChatRulesTest, OutgoingLinesBuildTheNineElementsAndTheEchoRule)
         uint32_t to;
         int productType;
         bool saveChat;
-        uint32_t element3;
+        uint32_t target;
         bool question;
         bool echo;
     };
@@ -45,32 +45,30 @@ TEST(ChatRulesTest, OutgoingLinesBuildTheNineElementsAndTheEchoRule)
         const ChatCallArray::Outgoing out = ChatCallArray::Prepare(Chat(c.type, c.to), 77, "Ann", c.productType, c.saveChat);
         const AMFVariant& p = out.parameters;
         ASSERT_TRUE(p.IsArray()) << c.what;
-        ASSERT_EQ(p.MapSize(), 9u) << c.what;
-        EXPECT_EQ(p[0u].Type(), VT_Null) << c.what;
-        EXPECT_EQ(p[1u].AsString(), "ClientFunc_ReceiveText") << c.what;
-        EXPECT_EQ(p[2u].AsUInt(), c.element3) << c.what;
-        EXPECT_EQ(p[3u].Type(), VT_Bool) << c.what;
-        EXPECT_EQ(p[3u].AsBool(), c.saveChat) << c.what;
-        EXPECT_EQ(p[4u].AsString(), "hi") << c.what;
-        EXPECT_EQ(p[5u].AsUInt(), 77u) << c.what;
-        EXPECT_EQ(p[6u].AsString(), "Ann") << c.what;
-        EXPECT_EQ(p[7u].AsInt(), c.type) << c.what;
-        EXPECT_EQ(p[8u].AsString(), "fmt") << c.what;
+        ASSERT_EQ(p.MapSize(), 7u) << c.what;
+        EXPECT_EQ(p[0u].AsUInt(), c.target) << c.what;
+        EXPECT_EQ(p[1u].Type(), VT_Bool) << c.what;
+        EXPECT_EQ(p[1u].AsBool(), c.saveChat) << c.what;
+        EXPECT_EQ(p[2u].AsString(), "hi") << c.what;
+        EXPECT_EQ(p[3u].AsUInt(), 77u) << c.what;
+        EXPECT_EQ(p[4u].AsString(), "Ann") << c.what;
+        EXPECT_EQ(p[5u].AsInt(), c.type) << c.what;
+        EXPECT_EQ(p[6u].AsString(), "fmt") << c.what;
         EXPECT_EQ(out.question, c.question) << c.what;
         EXPECT_EQ(out.echo, c.echo) << c.what;
         // The echo is the record as sent: with the nickname and the rewritten target.
         EXPECT_EQ(out.record["nickname"].AsString(), "Ann") << c.what;
-        EXPECT_EQ(out.record["toID"].AsUInt(), c.element3) << c.what;
+        EXPECT_EQ(out.record["toID"].AsUInt(), c.target) << c.what;
     }
 }
 
 TEST(ChatRulesTest, ARecordWithoutKeysGoesOutWithNullValues)
 {
     const ChatCallArray::Outgoing out = ChatCallArray::Prepare(AMFVariant::MakeObject(), 5, "Ann", 0, false);
-    ASSERT_EQ(out.parameters.MapSize(), 9u);
+    ASSERT_EQ(out.parameters.MapSize(), 7u);
+    EXPECT_EQ(out.parameters[0u].Type(), VT_Null);
     EXPECT_EQ(out.parameters[2u].Type(), VT_Null);
-    EXPECT_EQ(out.parameters[4u].Type(), VT_Null);
-    EXPECT_EQ(out.parameters[8u].Type(), VT_Null);
+    EXPECT_EQ(out.parameters[6u].Type(), VT_Null);
     EXPECT_FALSE(out.question) << "no type reads as a public line";
 }
 

@@ -142,7 +142,7 @@ TEST(UserMenuStateTest, PrivateChatNeedsTheRightAndNoOpenChat)
     }
 }
 
-TEST(UserListCommandTest, CommandsMapToTheirRecordsAndCalls)
+TEST(UserListCommandTest, CommandsMapToWhatTheyAskOfTheServer)
 {
     using S = UserCommandAction::Signal;
     using Send = UserCommandAction::Send;
@@ -157,27 +157,23 @@ TEST(UserListCommandTest, CommandsMapToTheirRecordsAndCalls)
         bool own;
         S signal;
         Send send;
-        std::string name;
-        std::string json;  // body (bus, client function) or parameters (server call)
-        std::string id;
+        bool toggles;
     };
-    const std::string grant = R"({"force":true,"userInfo":{"m_MeetBuddyID":11}})";
-    const std::string grantStatus = R"({"force":true,"status":1,"userInfo":{"m_MeetBuddyID":11}})";
     const Case cases[] = {
-        {"give the floor", ID_USERLIST_SPEAK, false, 0, false, S::DropOldestSpeaker, Send::PubMsg, "RequestSpeak", grant, "RequestSpeak11"},
-        {"take the floor", ID_USERLIST_SPEAK, true, 0, false, S::None, Send::DelMsg, "RequestSpeak", "true", "RequestSpeak11"},
-        {"give control", ID_USERLIST_CONTROL, false, 0, false, S::RevokeControl, Send::PubMsg, "RequestControl", grantStatus, "RequestControl11"},
-        {"take control", ID_USERLIST_CONTROL, true, 0, false, S::None, Send::DelMsg, "RequestControl", "false", "RequestControl11"},
-        {"give operate", ID_USERLIST_OPERATE, false, 0, false, S::None, Send::PubMsg, "RequestOperate", grantStatus, "RequestOperate11"},
-        {"take operate", ID_USERLIST_OPERATE, true, 0, false, S::None, Send::DelMsg, "RequestOperate", "false", "RequestOperate11"},
-        {"hand over", ID_USERLIST_CHANGE_CHAIRMAN, false, 0, false, S::ChangeChairman, Send::None, "", "null", ""},
-        {"send away", ID_USERLIST_KICKOUT, false, 0, false, S::None, Send::ClientFunc, "ClientFunc_ChairmanKickOut", "1", ""},
-        {"hang up a telephone", ID_USERLIST_KICKOUT, false, 3, false, S::None, Send::ServerCall, "ServerFunc_HangUp", R"([null,"2745"])", ""},
-        {"hang up H.323", ID_USERLIST_KICKOUT, false, 4, false, S::None, Send::ServerCall, "ServerFunc_HangUpH323", R"([null,"2745"])", ""},
-        {"private chat", ID_USERLIST_WHISPER, false, 0, false, S::PrivateChat, Send::None, "", "null", ""},
-        {"own settings", ID_USERLIST_SETTINGS, false, 0, true, S::ShowSettings, Send::None, "", "null", ""},
-        {"another's settings", ID_USERLIST_SETTINGS, false, 0, false, S::RemoteSettings, Send::None, "", "null", ""},
-        {"H.323 video", ID_USERLIST_H323_VIDEO, false, 4, false, S::None, Send::ServerCall, "ServerFunc_SetH323Video", "[null,11]", ""},
+        {"give the floor", ID_USERLIST_SPEAK, false, 0, false, S::DropOldestSpeaker, Send::GrantFloor, true},
+        {"take the floor", ID_USERLIST_SPEAK, true, 0, false, S::None, Send::DropFromFloor, true},
+        {"give control", ID_USERLIST_CONTROL, false, 0, false, S::RevokeControl, Send::GrantControl, true},
+        {"take control", ID_USERLIST_CONTROL, true, 0, false, S::None, Send::WithdrawControl, true},
+        {"give operate", ID_USERLIST_OPERATE, false, 0, false, S::None, Send::GrantOperate, true},
+        {"take operate", ID_USERLIST_OPERATE, true, 0, false, S::None, Send::WithdrawOperate, true},
+        {"hand over", ID_USERLIST_CHANGE_CHAIRMAN, false, 0, false, S::ChangeChairman, Send::None, false},
+        {"send away", ID_USERLIST_KICKOUT, false, 0, false, S::None, Send::SendAway, false},
+        {"hang up a telephone", ID_USERLIST_KICKOUT, false, 3, false, S::None, Send::HangUpPhone, false},
+        {"hang up H.323", ID_USERLIST_KICKOUT, false, 4, false, S::None, Send::HangUpH323, false},
+        {"private chat", ID_USERLIST_WHISPER, false, 0, false, S::PrivateChat, Send::None, false},
+        {"own settings", ID_USERLIST_SETTINGS, false, 0, true, S::ShowSettings, Send::None, false},
+        {"another's settings", ID_USERLIST_SETTINGS, false, 0, false, S::RemoteSettings, Send::None, false},
+        {"H.323 video", ID_USERLIST_H323_VIDEO, false, 4, false, S::None, Send::ShowH323Video, false},
     };
     for (const Case& c : cases) {
         UserCommandSubject subject;
@@ -189,17 +185,13 @@ TEST(UserListCommandTest, CommandsMapToTheirRecordsAndCalls)
         const UserCommandAction action = MapUserCommand(c.command, c.wasChecked, subject);
         EXPECT_EQ(action.signal, c.signal) << c.what;
         EXPECT_EQ(action.send, c.send) << c.what;
-        EXPECT_EQ(action.name, c.name) << c.what;
-        const AMFVariant& payload = c.send == Send::ServerCall ? action.parameters : action.body;
-        EXPECT_EQ(payload.SerializeToJSON(), c.json) << c.what;
-        EXPECT_EQ(action.id, c.id) << c.what;
-        if (c.send == Send::PubMsg || c.send == Send::DelMsg) {
-            EXPECT_EQ(action.toID, 0xFFFFFFFFu) << c.what;
-            EXPECT_EQ(action.associatedUserID, kOther) << c.what;
-            EXPECT_TRUE(action.toggleCheck) << c.what;
-        }
-        if (c.send == Send::ClientFunc)
-            EXPECT_EQ(action.associatedUserID, kOther) << "the kick-out's target";
+        EXPECT_EQ(action.toggleCheck, c.toggles) << c.what;
+        EXPECT_EQ(action.userId, kOther) << c.what;
+        // Only a grant carries the summary; only a hang-up the callee's number.
+        const bool grant = c.send == Send::GrantFloor || c.send == Send::GrantControl || c.send == Send::GrantOperate;
+        EXPECT_EQ(action.userInfo.SerializeToJSON(), grant ? R"({"m_MeetBuddyID":11})" : "null") << c.what;
+        const bool hangUp = c.send == Send::HangUpPhone || c.send == Send::HangUpH323;
+        EXPECT_EQ(action.telNumber, hangUp ? "2745" : "") << c.what;
     }
     UserCommandSubject gone;
     gone.userId = kOther;
