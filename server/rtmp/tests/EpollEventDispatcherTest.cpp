@@ -2,6 +2,7 @@
 // stop and restart themselves, queued calls and deferred deletes, quitting,
 // and many TCP peers at once, each answered.
 #include "EpollEventDispatcher.h"
+#include "RunLoopUntil.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,17 +34,8 @@ class EpollEventDispatcherTest : public ::testing::Test {
     new QCoreApplication(argc, argv);
   }
 
-  // Runs the loop until done() or the limit; false on time-out.
   static bool RunUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-      if (done()) loop.quit();
-    });
-    check.start(1);
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    if (!done()) loop.exec();
-    return done();
+    return RunLoopUntil(done, limitMs);
   }
 };
 

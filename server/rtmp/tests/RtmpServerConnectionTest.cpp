@@ -2,6 +2,7 @@
 // its bytes however it likes: what the peer sends arrives whole and in order,
 // what the server sends arrives whole, and every bound still holds.
 #include "RtmpServerConnection.h"
+#include "RunLoopUntil.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -75,17 +76,8 @@ class RtmpServerConnectionTest : public ::testing::Test {
     m_received.clear();
   }
 
-  // Runs the loop until done() or the limit; false on time-out.
   static bool RunUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-      if (done()) loop.quit();
-    });
-    check.start(1);
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    if (!done()) loop.exec();
-    return done();
+    return RunLoopUntil(done, limitMs);
   }
 
   // A connected peer and the server's connection for it, past the handshake.
