@@ -108,8 +108,8 @@ void ChatLogLayout::documentChanged(int from, int charsRemoved, int charsAdded)
         Rebuild(firstNo, std::min(lastNo + 1, count - 1));
     }
     m_starts.resize(m_rows.size() + 1);
-    emit documentSizeChanged(documentSize());
-    emit update(kEverywhere);
+    Q_EMIT documentSizeChanged(documentSize());
+    Q_EMIT update(kEverywhere);
 }
 
 void ChatLogLayout::EnsureStarts(size_t upTo) const
@@ -151,8 +151,8 @@ void ChatLogLayout::HeightsChanged(int from) const
         self,
         [self] {
             self->m_bSizeNoticePending = false;
-            emit self->documentSizeChanged(self->documentSize());
-            emit self->update(kEverywhere);
+            Q_EMIT self->documentSizeChanged(self->documentSize());
+            Q_EMIT self->update(kEverywhere);
         },
         Qt::QueuedConnection);
 }
@@ -281,7 +281,7 @@ void ChatLogLayout::LayOutTail(qreal height)
     }
     // The caller scrolls next: it must see the true size now.
     if (changed)
-        emit documentSizeChanged(documentSize());
+        Q_EMIT documentSizeChanged(documentSize());
 }
 
 bool ChatLogLayout::IsLaidOut(const QTextBlock& block) const
