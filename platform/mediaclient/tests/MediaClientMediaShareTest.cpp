@@ -85,11 +85,13 @@ TEST_F(MediaClientMediaShareTest, ASharedFileReplacesTheCameraAtTheViewerAndRepo
     const std::string file = m_dir.File("flat.mp4").string();
     ASSERT_TRUE(MakeFile(file, "0x2060C0", 5));
 
+    // The window outlives the clients: the viewer's player thread draws into
+    // it until the client goes.
+    CentreWindow video;
     Member sharer(m_server->Port());
     Member viewer(m_server->Port());
     ASSERT_TRUE(sharer.Join());
     ASSERT_TRUE(viewer.Join());
-    CentreWindow video;
     viewer.client.InitMedia(false, true, true, true, nullptr, 0, 1);
     sharer.Publish(0);
     ASSERT_TRUE(sharer.sink.WaitFor(Kind::StreamStatus, "NetConnection.PublishVideo.Success"));

@@ -176,9 +176,10 @@ TEST_F(MediaClientStreamTest, FfprobeReadsTheClientsCameraAndTheClientPlaysFfmpe
     EXPECT_EQ(stream.value(QStringLiteral("profile")).toString().toStdString(), "Constrained Baseline");
 
     // ffmpeg publishes FLV1 under a participant's name nobody uses; the client plays it.
+    // The window outlives the client, whose player thread draws into it.
+    RecordingWindow video;
     Member viewer(m_server->Port());
     ASSERT_TRUE(viewer.Join());
-    RecordingWindow video;
     viewer.client.PlayVideo(999, "liveV999-0", &video, 0, 0, false);
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
@@ -208,6 +209,8 @@ TEST_F(MediaClientStreamTest, NginxRtmpRelaysOneClientToAnotherAndToFfprobe) {
     // connection carries one stream there: camera, microphone and player
     // are three clients.
     RecordingSink cameraSink, microphoneSink, viewerSink;
+    // The window outlives the clients, whose player thread draws into it.
+    RecordingWindow video;
     RtmpMediaClient camera, microphone, viewer;
     const std::pair<RtmpMediaClient*, RecordingSink*> clients[] = {
         {&camera, &cameraSink}, {&microphone, &microphoneSink}, {&viewer, &viewerSink}};
@@ -225,7 +228,6 @@ TEST_F(MediaClientStreamTest, NginxRtmpRelaysOneClientToAnotherAndToFfprobe) {
     microphone.GetAudioDevice()->SelectInput(AudioInput::kTestTone);
     microphone.PublishAudio("liveA7", 0);
 
-    RecordingWindow video;
     viewer.PlayVideo(7, "liveV7-0", &video, 0, 0, false);
     ASSERT_TRUE(viewerSink.WaitFor(Kind::StreamStatus, "NetConnection.PlayVideo.Success"));
     ASSERT_TRUE(video.WaitUntil([](const RecordingWindow::Seen& w) { return w.numbers.size() >= 10; }));
@@ -313,11 +315,12 @@ private:
 } // namespace
 
 TEST(MediaClientOwnPicture, FiltersAndCaptionsReachThePreview) {
+    // The window outlives the client, whose preview thread draws into it.
+    PictureWindow preview;
     RtmpMediaClient client;
     client.Initialize();
     client.GetVideoDevice()->SetFrameRate(30);
     client.GetVideoDevice()->SetVideoSize(2); // 320 x 240
-    PictureWindow preview;
     client.StartLocalPreview(&preview, 0, 0);
     const std::vector<uint32_t> plain = preview.Next();
     ASSERT_EQ(plain.size(), 320u * 240u);
