@@ -12,6 +12,7 @@
 #include <barrier>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -73,154 +74,234 @@ std::vector<std::unique_ptr<TestParticipant>> JoinMany(uint16_t port, size_t cou
   return participants;
 }
 
-// Participants each relay 10 calls a second to themselves through the server;
-// a sample is one call's round trip. Second argument 1: every client calls in
-// the same instant of each period instead of spreading over it.
-void RelayRoundTrip(benchmark::State& state) {
-  const size_t clients = size_t(state.range(0));
-  const bool together = state.range(1) != 0;
+// One caller's side of a timed exchange: an untimed first exchange, then a
+// send carrying the send time and a wait for it to come back.
+class RelayCaller {
+ public:
+  explicit RelayCaller(TestParticipant& participant) : m_participant(participant) {}
+  void Warm() {
+    RtmpCommand invoke;
+    m_participant.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Bench", m_participant.Id(), 0.0}));
+    m_participant.WaitFor("ClientFunc_Bench", invoke);
+  }
+  bool Send(double sentMs) {
+    return m_participant.Call("ServerFunc_CallClientFunc",
+                              CallParameters({"ClientFunc_Bench", m_participant.Id(), sentMs}));
+  }
+  // The send time that came back, or 0 (a late answer to the untimed call carries 0).
+  double Receive(int timeoutMs) {
+    RtmpCommand invoke;
+    if (!m_participant.WaitFor("ClientFunc_Bench", invoke, timeoutMs)) return 0;
+    return invoke.arguments[1].AsDouble();
+  }
+
+ private:
+  TestParticipant& m_participant;
+};
+
+// The same for the echo server: 8 bytes (the send time) there and back.
+class EchoCaller {
+ public:
+  explicit EchoCaller(int fd) : m_fd(fd) {}
+  void Warm() {
+    Send(0);
+    while (Receive(10000) < 0) {}
+  }
+  bool Send(double sentMs) { return write(m_fd, &sentMs, sizeof sentMs) == sizeof sentMs; }
+  // The send time that came back; 0 when none did in time; -1 for part of one.
+  double Receive(int timeoutMs) {
+    pollfd readable{m_fd, POLLIN, 0};
+    if (poll(&readable, 1, timeoutMs) <= 0) return 0;
+    const ssize_t n = read(m_fd, m_reply + m_got, sizeof m_reply - m_got);
+    if (n <= 0) return 0;
+    m_got += size_t(n);
+    if (m_got < sizeof m_reply) return -1;
+    m_got = 0;
+    double sent = 0;
+    std::memcpy(&sent, m_reply, sizeof sent);
+    return sent;
+  }
+
+ private:
+  int m_fd;
+  char m_reply[8] = {};
+  size_t m_got = 0;
+};
+
+struct RoundFigures {
+  double p50 = 0;
+  double p99 = 0;
+  size_t samples = 0;
+};
+
+double NowMs() { return std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count(); }
+
+// Every caller calls 10 times a second for `duration`; a sample is one call's
+// round trip. `together`: every caller calls in the same instant of each
+// period instead of spreading over it.
+template <class Caller>
+RoundFigures CallRound(std::vector<Caller>& callers, bool together, Clock::duration duration) {
   const auto period = std::chrono::milliseconds(100);
-  const auto duration = std::chrono::seconds(5);
+  std::vector<double> samples;
+  std::mutex samplesMutex;
+  std::vector<std::thread> threads;
+  // Every caller first makes one untimed call (a new thread's first
+  // allocations and the first wake-ups are not the server's); the clock
+  // starts when all have.
+  Clock::time_point start;
+  std::barrier ready(std::ptrdiff_t(callers.size()), [&]() noexcept { start = Clock::now(); });
+  for (size_t i = 0; i < callers.size(); ++i) {
+    threads.emplace_back([&, i] {
+      Caller& caller = callers[i];
+      std::vector<double> own;
+      caller.Warm();
+      ready.arrive_and_wait();
+      const auto end = start + duration;
+      // Independent clients do not call in lock step: each starts at its own
+      // point of the period, so the server sees a steady 10 calls/s each.
+      Clock::time_point next = start;
+      if (!together) next += std::chrono::duration_cast<Clock::duration>(period * i / callers.size());
+      while (Clock::now() < end) {
+        if (Clock::now() >= next) {
+          if (!caller.Send(NowMs())) break;
+          next += period;
+        }
+        // Rounded up: a wait cut short returns at once and the thread spins
+        // until its next call, taking the machine from the server.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+        const double sent = caller.Receive(int(std::max<long>(wait, 1)));
+        if (sent > 0) own.push_back(NowMs() - sent);
+      }
+      std::lock_guard<std::mutex> lock(samplesMutex);
+      samples.insert(samples.end(), own.begin(), own.end());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  RoundFigures figures;
+  figures.samples = samples.size();
+  figures.p50 = Percentile(samples, 0.50);
+  figures.p99 = Percentile(samples, 0.99);
+  return figures;
+}
+
+double Median(std::vector<double> values) { return Percentile(values, 0.5); }
+
+struct RelayAndEchoFigures {
+  bool measured = false;
+  std::string error;
+  double joinSeconds = 0;
+  RoundFigures relay, echo;  // medians over the rounds
+};
+
+// The relay and a plain echo server with the same clients, in alternating
+// rounds: one burst's p99 moves by tens of percent between runs of one build
+// with what else the machine does, so each figure is the median of the
+// rounds' p99s and the two are taken in the same minute.
+RelayAndEchoFigures MeasureRelayAndEcho(size_t clients, bool together, benchmark::State& state) {
+  constexpr int kRounds = 5;
+  const auto roundLength = std::chrono::seconds(2);
+  RelayAndEchoFigures result;
+  result.measured = true;
   TempDir dir("meetingd-bench-");
   ServerProcess server;
   const uint16_t port = server.Start(dir.File("meetingd.db").string());
-  if (port == 0) return state.SkipWithError("server did not start");
+  if (port == 0) {
+    result.error = "server did not start";
+    return result;
+  }
   const auto joinStart = Clock::now();
   auto participants = JoinMany(port, clients, state);
-  if (participants.size() != clients) return;
-  state.counters["join_s"] = std::chrono::duration<double>(Clock::now() - joinStart).count();
-  std::vector<double> samples;
-  std::mutex samplesMutex;
-  for (auto _ : state) {
-    std::vector<std::thread> threads;
-    // Every client first makes one untimed call (a new thread's first
-    // allocations and the first wake-ups are not the relay's); the clock
-    // starts when all have.
-    Clock::time_point start;
-    std::barrier ready(std::ptrdiff_t(participants.size()), [&]() noexcept { start = Clock::now(); });
-    for (size_t i = 0; i < participants.size(); ++i) {
-      threads.emplace_back([&, i, p = participants[i].get()] {
-        std::vector<double> own;
-        RtmpCommand invoke;
-        p->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Bench", p->Id(), 0.0}));
-        p->WaitFor("ClientFunc_Bench", invoke);
-        ready.arrive_and_wait();
-        const auto end = start + duration;
-        // Independent clients do not call in lock step: each starts at its own
-        // point of the period, so the server sees a steady 10 calls/s each.
-        Clock::time_point next = start;
-        if (!together) next += std::chrono::duration_cast<Clock::duration>(period * i / participants.size());
-        while (Clock::now() < end) {
-          if (Clock::now() >= next) {
-            const double sent = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-            p->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_Bench", p->Id(), sent}));
-            next += period;
-          }
-          // Rounded up: a wait cut short returns at once and the thread spins
-          // until its next call, taking the machine from the server.
-          const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
-          // (A late answer to the untimed call carries 0, not a time.)
-          if (p->WaitFor("ClientFunc_Bench", invoke, int(std::max<long>(wait, 1))) &&
-              invoke.arguments[1].AsDouble() > 0) {
-            const double now = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-            own.push_back(now - invoke.arguments[1].AsDouble());
-          }
-        }
-        std::lock_guard<std::mutex> lock(samplesMutex);
-        samples.insert(samples.end(), own.begin(), own.end());
-      });
-    }
-    for (auto& thread : threads) thread.join();
+  if (participants.size() != clients) {
+    result.error = "a participant could not join";
+    return result;
   }
-  state.counters["samples"] = double(samples.size());
-  state.counters["p50_ms"] = Percentile(samples, 0.50);
-  state.counters["p99_ms"] = Percentile(samples, 0.99);
-}
-// The same clients and rhythm against a plain TCP echo server: what the
-// machine's load alone costs a round trip right now. A sample is 8 bytes
-// (the send time) there and back.
-void EchoRoundTrip(benchmark::State& state) {
-  const size_t clients = size_t(state.range(0));
-  const bool together = state.range(1) != 0;
-  const auto period = std::chrono::milliseconds(100);
-  const auto duration = std::chrono::seconds(5);
+  result.joinSeconds = std::chrono::duration<double>(Clock::now() - joinStart).count();
   EchoProcess echo;
-  const uint16_t port = echo.Start();
-  if (port == 0) return state.SkipWithError("echo server did not start");
+  const uint16_t echoPort = echo.Start();
+  if (echoPort == 0) {
+    result.error = "echo server did not start";
+    return result;
+  }
   std::vector<int> sockets;
   for (size_t i = 0; i < clients; ++i) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) break;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
+    address.sin_port = htons(echoPort);
     const int one = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-      if (fd >= 0) close(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
       break;
     }
     sockets.push_back(fd);
   }
-  if (sockets.size() != clients) {
-    for (int fd : sockets) close(fd);
-    return state.SkipWithError("a client could not connect");
-  }
-  std::vector<double> samples;
-  std::mutex samplesMutex;
-  for (auto _ : state) {
-    std::vector<std::thread> threads;
-    Clock::time_point start;
-    std::barrier ready(std::ptrdiff_t(sockets.size()), [&]() noexcept { start = Clock::now(); });
-    for (size_t i = 0; i < sockets.size(); ++i) {
-      threads.emplace_back([&, i, fd = sockets[i]] {
-        std::vector<double> own;
-        char reply[8];
-        size_t got = 0;
-        // One untimed exchange first, as the relay's clients make.
-        const double first = 0;
-        if (write(fd, &first, sizeof first) == sizeof first)
-          while (got < sizeof reply) {
-            const ssize_t n = read(fd, reply + got, sizeof reply - got);
-            if (n <= 0) break;
-            got += size_t(n);
-          }
-        got = 0;
-        ready.arrive_and_wait();
-        const auto end = start + duration;
-        Clock::time_point next = start;
-        if (!together) next += std::chrono::duration_cast<Clock::duration>(period * i / sockets.size());
-        while (Clock::now() < end) {
-          if (Clock::now() >= next) {
-            const double sent = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-            if (write(fd, &sent, sizeof sent) != sizeof sent) return;
-            next += period;
-          }
-          const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
-          pollfd readable{fd, POLLIN, 0};
-          if (poll(&readable, 1, int(std::max<long>(wait, 1))) <= 0) continue;
-          const ssize_t n = read(fd, reply + got, sizeof reply - got);
-          if (n <= 0) return;
-          got += size_t(n);
-          if (got < sizeof reply) continue;
-          got = 0;
-          double sent = 0;
-          std::memcpy(&sent, reply, sizeof sent);
-          const double now = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
-          own.push_back(now - sent);
+  if (sockets.size() == clients) {
+    std::vector<RelayCaller> relayCallers;
+    for (auto& participant : participants) relayCallers.emplace_back(*participant);
+    std::vector<EchoCaller> echoCallers(sockets.begin(), sockets.end());
+    std::vector<double> relayP50, relayP99, echoP50, echoP99;
+    for (int round = 0; round < kRounds; ++round) {
+      // Which goes first alternates, so neither always follows the other's burst.
+      for (int half = 0; half < 2; ++half) {
+        if ((round + half) % 2 == 0) {
+          const RoundFigures figures = CallRound(relayCallers, together, roundLength);
+          relayP50.push_back(figures.p50);
+          relayP99.push_back(figures.p99);
+          result.relay.samples += figures.samples;
+        } else {
+          const RoundFigures figures = CallRound(echoCallers, together, roundLength);
+          echoP50.push_back(figures.p50);
+          echoP99.push_back(figures.p99);
+          result.echo.samples += figures.samples;
         }
-        std::lock_guard<std::mutex> lock(samplesMutex);
-        samples.insert(samples.end(), own.begin(), own.end());
-      });
+      }
     }
-    for (auto& thread : threads) thread.join();
+    result.relay.p50 = Median(relayP50);
+    result.relay.p99 = Median(relayP99);
+    result.echo.p50 = Median(echoP50);
+    result.echo.p99 = Median(echoP99);
+  } else {
+    result.error = "a client could not connect to the echo server";
   }
   for (int fd : sockets) close(fd);
-  state.counters["samples"] = double(samples.size());
-  state.counters["p50_ms"] = Percentile(samples, 0.50);
-  state.counters["p99_ms"] = Percentile(samples, 0.99);
+  return result;
 }
-BENCHMARK(EchoRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Args({1000, 0})->Args({1000, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both benchmarks below report one measurement of the pair; whichever runs
+// first takes it.
+RelayAndEchoFigures& RelayAndEcho(size_t clients, bool together, benchmark::State& state) {
+  static std::map<std::pair<size_t, bool>, RelayAndEchoFigures> measured;
+  RelayAndEchoFigures& figures = measured[{clients, together}];
+  if (!figures.measured) figures = MeasureRelayAndEcho(clients, together, state);
+  return figures;
+}
+
+void Report(benchmark::State& state, const RoundFigures& figures) {
+  state.counters["samples"] = double(figures.samples);
+  state.counters["p50_ms"] = figures.p50;
+  state.counters["p99_ms"] = figures.p99;
+}
+
+// Participants each relay 10 calls a second to themselves through the server.
+// Second argument 1: every client calls in the same instant of each period.
+void RelayRoundTrip(benchmark::State& state) {
+  const RelayAndEchoFigures* figures = nullptr;
+  for (auto _ : state) figures = &RelayAndEcho(size_t(state.range(0)), state.range(1) != 0, state);
+  if (!figures->error.empty()) return state.SkipWithError(figures->error.c_str());
+  state.counters["join_s"] = figures->joinSeconds;
+  Report(state, figures->relay);
+}
+// The same clients and rhythm against a plain TCP echo server: what the
+// machine's load alone costs a round trip right now.
+void EchoRoundTrip(benchmark::State& state) {
+  const RelayAndEchoFigures* figures = nullptr;
+  for (auto _ : state) figures = &RelayAndEcho(size_t(state.range(0)), state.range(1) != 0, state);
+  if (!figures->error.empty()) return state.SkipWithError(figures->error.c_str());
+  Report(state, figures->echo);
+}
 
 TESSALY_BENCH_ROW("Relay p99 ms, 100 clients at 10 calls/s, spread", "RelayRoundTrip/100/0/iterations:1/real_time",
                   "", "p99_ms", "ours/ref", "< 5");
@@ -254,6 +335,8 @@ TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 1,000 clients, spread",
 TESSALY_BENCH_ROW("Relay p99 beside a plain echo server, 1,000 clients, same instant",
                   "RelayRoundTrip/1000/1/iterations:1/real_time", "EchoRoundTrip/1000/1/iterations:1/real_time", "p99_ms",
                   "ours/ref", "< 1.3");
+
+BENCHMARK(EchoRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Args({1000, 0})->Args({1000, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RelayRoundTrip)->Args({100, 0})->Args({100, 1})->Args({300, 0})->Args({300, 1})->Args({1000, 0})->Args({1000, 1})->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The 500th participant: from connect to the full participant list and bus

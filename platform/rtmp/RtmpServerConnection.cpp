@@ -47,11 +47,16 @@ RtmpServerConnection::RtmpServerConnection(std::unique_ptr<QTcpSocket> socket, c
     QTimer::singleShot(0, this, [this, why] { Drop(why); });
     return;
   }
-  m_readNotifier = std::make_unique<QSocketNotifier>(qintptr(m_fd), QSocketNotifier::Read);
-  connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &RtmpServerConnection::OnReadable);
-  m_writeNotifier = std::make_unique<QSocketNotifier>(qintptr(m_fd), QSocketNotifier::Write);
-  m_writeNotifier->setEnabled(false);
-  connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &RtmpServerConnection::OnWritable);
+  m_loop = IDescriptorLoop::OfThisThread();
+  if (m_loop) {
+    m_loop->Watch(m_fd, *this);
+  } else {
+    m_readNotifier = std::make_unique<QSocketNotifier>(qintptr(m_fd), QSocketNotifier::Read);
+    connect(m_readNotifier.get(), &QSocketNotifier::activated, this, &RtmpServerConnection::OnReadable);
+    m_writeNotifier = std::make_unique<QSocketNotifier>(qintptr(m_fd), QSocketNotifier::Write);
+    m_writeNotifier->setEnabled(false);
+    connect(m_writeNotifier.get(), &QSocketNotifier::activated, this, &RtmpServerConnection::OnWritable);
+  }
   if (!early.isEmpty()) {
     // The handler hears of the connection only once it is constructed.
     QTimer::singleShot(0, this, [this, early] { Consume(early.constData(), size_t(early.size())); });
@@ -172,7 +177,7 @@ void RtmpServerConnection::Send(std::string out) {
   if (taken == out.size()) return;
   m_unsent = std::move(out);
   m_unsentAt = taken;
-  if (m_writeNotifier) m_writeNotifier->setEnabled(true);
+  WatchWrites(true);
 }
 
 void RtmpServerConnection::OnWritable() {
@@ -188,11 +193,21 @@ void RtmpServerConnection::OnWritable() {
   if (m_unsentAt < m_unsent.size()) return;
   m_unsent.clear();
   m_unsentAt = 0;
-  m_writeNotifier->setEnabled(false);
+  WatchWrites(false);
+}
+
+void RtmpServerConnection::WatchWrites(bool on) {
+  if (m_fd < 0) return;
+  if (m_loop)
+    m_loop->WatchWrites(m_fd, on);
+  else if (m_writeNotifier)
+    m_writeNotifier->setEnabled(on);
 }
 
 void RtmpServerConnection::CloseDescriptor() {
-  // The notifiers leave the loop before the number can come back for another socket.
+  // The descriptor leaves the loop before its number can come back for another socket.
+  // (A loop already gone, as at exit, has nothing to forget.)
+  if (m_loop && m_fd >= 0 && IDescriptorLoop::OfThisThread() == m_loop) m_loop->Unwatch(m_fd);
   if (m_readNotifier) m_readNotifier->setEnabled(false);
   if (m_writeNotifier) m_writeNotifier->setEnabled(false);
   if (m_fd >= 0) ::close(m_fd);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "IDescriptorLoop.h"
 #include "IRtmpServerConnectionHandler.h"
 #include "RtmpCommand.h"
 #include "RtmpSession.h"
@@ -21,7 +22,7 @@ class RtmpOutputTurn;
 // It works the socket's descriptor itself: Qt's buffered socket asks the
 // kernel how much is waiting before every read and copies everything through
 // its own buffer, which a relay of small messages pays on every call.
-class RtmpServerConnection : public QObject {
+class RtmpServerConnection : public QObject, private IReadyHandler {
   Q_OBJECT
 
  public:
@@ -64,8 +65,9 @@ class RtmpServerConnection : public QObject {
   void EndTurn();
 
  private:
-  void OnReadable();
-  void OnWritable();
+  void OnReadable() override;
+  void OnWritable() override;
+  void WatchWrites(bool on);
   // False once the connection is closed.
   bool Consume(const char* data, size_t size);
   void Flush();
@@ -82,6 +84,8 @@ class RtmpServerConnection : public QObject {
   int m_fd = -1;
   QHostAddress m_peerAddress;
   QHostAddress m_localAddress;
+  // The loop that calls the connection straight, or else Qt's notifiers.
+  IDescriptorLoop* m_loop = nullptr;
   std::unique_ptr<QSocketNotifier> m_readNotifier;
   std::unique_ptr<QSocketNotifier> m_writeNotifier;
   // Bytes the kernel did not take yet, from m_unsentAt on.

@@ -35,6 +35,7 @@ uint32_t EpollEventDispatcher::Wanted(const Notifiers& notifiers) {
   if (notifiers.read) events |= EPOLLIN | EPOLLRDHUP;
   if (notifiers.write) events |= EPOLLOUT;
   if (notifiers.exception) events |= EPOLLPRI;
+  if (notifiers.handler) events |= EPOLLIN | EPOLLRDHUP | (notifiers.handlerWrites ? EPOLLOUT : 0);
   return events;
 }
 
@@ -86,6 +87,11 @@ void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
   if (entry.read == notifier) entry.read = nullptr;
   if (entry.write == notifier) entry.write = nullptr;
   if (entry.exception == notifier) entry.exception = nullptr;
+  ForgetIfUnwanted(fd);
+}
+
+void EpollEventDispatcher::ForgetIfUnwanted(int fd) {
+  Notifiers& entry = m_sockets[size_t(fd)];
   if (Wanted(entry) != 0) {
     MarkDirty(fd);
     return;
@@ -97,6 +103,27 @@ void EpollEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
   entry = Notifiers{};
   // A pending entry of the dirty list finds nothing to do.
   entry.dirty = dirty;
+}
+
+void EpollEventDispatcher::Watch(int fd, IReadyHandler& handler) {
+  if (fd < 0) return;
+  Notifiers& entry = Entry(fd);
+  entry.handler = &handler;
+  entry.handlerWrites = false;
+  MarkDirty(fd);
+}
+
+void EpollEventDispatcher::WatchWrites(int fd, bool on) {
+  if (fd < 0 || size_t(fd) >= m_sockets.size() || !m_sockets[size_t(fd)].handler) return;
+  m_sockets[size_t(fd)].handlerWrites = on;
+  MarkDirty(fd);
+}
+
+void EpollEventDispatcher::Unwatch(int fd) {
+  if (fd < 0 || size_t(fd) >= m_sockets.size()) return;
+  m_sockets[size_t(fd)].handler = nullptr;
+  m_sockets[size_t(fd)].handlerWrites = false;
+  ForgetIfUnwanted(fd);
 }
 
 void EpollEventDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType, QObject* object) {
@@ -177,6 +204,56 @@ bool EpollEventDispatcher::FireDueTimers() {
   return !due.empty();
 }
 
+namespace {
+QEvent::Type ReadyBatchEvent() {
+  static const auto type = QEvent::Type(QEvent::registerEventType());
+  return type;
+}
+}  // namespace
+
+bool EpollEventDispatcher::event(QEvent* event) {
+  if (event->type() != ReadyBatchEvent()) return QAbstractEventDispatcher::event(event);
+  // Taken now: a handler that runs a loop of its own starts another turn.
+  const epoll_event* ready = m_ready;
+  const int count = m_readyCount;
+  for (int i = 0; i < count && !m_interrupted; ++i) Deliver(ready[i].data.fd, ready[i].events);
+  return true;
+}
+
+void EpollEventDispatcher::Deliver(int fd, uint32_t events) {
+  // Errors and hang-ups wake the reader and the writer, as poll's do.
+  const bool failed = events & (EPOLLERR | EPOLLHUP);
+  const bool readable = (events & (EPOLLIN | EPOLLRDHUP)) || failed;
+  const bool writable = (events & EPOLLOUT) || failed;
+  if (size_t(fd) >= m_sockets.size()) return;
+  if (IReadyHandler* handler = m_sockets[size_t(fd)].handler) {
+    if (readable) handler->OnReadable();
+    // The read may have closed the socket: ask the table again.
+    const Notifiers& entry = m_sockets[size_t(fd)];
+    if (writable && entry.handler == handler && entry.handlerWrites) handler->OnWritable();
+    return;
+  }
+  const struct {
+    bool ready;
+    QSocketNotifier* Notifiers::*which;
+  } kinds[] = {
+      {readable, &Notifiers::read},
+      {writable, &Notifiers::write},
+      {bool(events & EPOLLPRI), &Notifiers::exception},
+  };
+  for (const auto& kind : kinds) {
+    if (!kind.ready) continue;
+    // An earlier notifier's handler may have closed this socket. A
+    // notifier that is switched off leaves the table at once, so one
+    // found here is on.
+    if (size_t(fd) >= m_sockets.size()) break;
+    QSocketNotifier* notifier = m_sockets[size_t(fd)].*kind.which;
+    if (!notifier) continue;
+    QEvent event(QEvent::SockAct);
+    QCoreApplication::sendEvent(notifier, &event);
+  }
+}
+
 bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
   m_interrupted = false;
   Q_EMIT awake();
@@ -190,36 +267,21 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
   epoll_event ready[256];
   const int count = epoll_wait(m_epoll, ready, 256, timeout);
   if (wait && timeout != 0) Q_EMIT awake();
-  for (int i = 0; i < count && !m_interrupted; ++i) {
-    const int fd = ready[i].data.fd;
-    const uint32_t events = ready[i].events;
-    if (fd == m_wakeUp) {
+  int sockets = 0;
+  for (int i = 0; i < count; ++i) {
+    if (ready[i].data.fd == m_wakeUp)
       DrainWakeUps();
-      continue;
-    }
-    // Errors and hang-ups wake the reader and the writer, as poll's do.
-    const bool failed = events & (EPOLLERR | EPOLLHUP);
-    const struct {
-      bool ready;
-      QSocketNotifier* Notifiers::*which;
-    } kinds[] = {
-        {bool(events & (EPOLLIN | EPOLLRDHUP)) || failed, &Notifiers::read},
-        {bool(events & EPOLLOUT) || failed, &Notifiers::write},
-        {bool(events & EPOLLPRI), &Notifiers::exception},
-    };
-    if (flags & QEventLoop::ExcludeSocketNotifiers) continue;
-    for (const auto& kind : kinds) {
-      if (!kind.ready) continue;
-      // An earlier notifier's handler may have closed this socket. A
-      // notifier that is switched off leaves the table at once, so one
-      // found here is on.
-      if (size_t(fd) >= m_sockets.size()) break;
-      QSocketNotifier* notifier = m_sockets[size_t(fd)].*kind.which;
-      if (!notifier) continue;
-      QEvent event(QEvent::SockAct);
-      QCoreApplication::sendEvent(notifier, &event);
-      handled = true;
-    }
+    else if (!(flags & QEventLoop::ExcludeSocketNotifiers))
+      ready[sockets++] = ready[i];
+  }
+  if (sockets > 0 && !m_interrupted) {
+    m_ready = ready;
+    m_readyCount = sockets;
+    QEvent batch(ReadyBatchEvent());
+    QCoreApplication::sendEvent(this, &batch);
+    m_ready = nullptr;
+    m_readyCount = 0;
+    handled = true;
   }
   if (!m_interrupted) handled = FireDueTimers() || handled;
   return handled;

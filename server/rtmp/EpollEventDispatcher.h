@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <vector>
 
+#include <sys/epoll.h>
+
+#include "IDescriptorLoop.h"
+
 class QSocketNotifier;
 
 // The meeting server's event loop on epoll. Qt's own loops hand the kernel
@@ -15,7 +19,7 @@ class QSocketNotifier;
 // one by one; here a turn costs what is ready, not what is open.
 // For the main thread: QCoreApplication::setEventDispatcher before the
 // application object exists.
-class EpollEventDispatcher : public QAbstractEventDispatcher {
+class EpollEventDispatcher : public QAbstractEventDispatcher, public IDescriptorLoop {
   Q_OBJECT
  public:
   explicit EpollEventDispatcher(QObject* parent = nullptr);
@@ -32,12 +36,19 @@ class EpollEventDispatcher : public QAbstractEventDispatcher {
   void wakeUp() override;
   void interrupt() override;
 
+  // Owners called straight (a descriptor has either these or notifiers).
+  void Watch(int fd, IReadyHandler& handler) override;
+  void WatchWrites(int fd, bool on) override;
+  void Unwatch(int fd) override;
+
  private:
   using Clock = std::chrono::steady_clock;
   struct Notifiers {
     QSocketNotifier* read = nullptr;
     QSocketNotifier* write = nullptr;
     QSocketNotifier* exception = nullptr;
+    IReadyHandler* handler = nullptr;
+    bool handlerWrites = false;
     uint32_t registered = 0;  // the events epoll watches now
     bool dirty = false;       // in m_dirty
   };
@@ -54,6 +65,14 @@ class EpollEventDispatcher : public QAbstractEventDispatcher {
   void MarkDirty(int fd);
   Notifiers& Entry(int fd);
   void ApplyInterest();
+  // Stops watching a descriptor nobody wants any more, at once.
+  void ForgetIfUnwanted(int fd);
+  void Deliver(int fd, uint32_t events);
+  // The turn's ready descriptors, handed to their owners inside one event
+  // sent to the loop itself: the owners run inside an event as a notifier's
+  // slot would (Qt's deferred deletes and nested loops go by that), for one
+  // event a turn instead of one a socket.
+  bool event(QEvent* event) override;
   // Milliseconds until the next timer is due (0: one is due, -1: none).
   int NextTimeout() const;
   bool FireDueTimers();
@@ -68,4 +87,6 @@ class EpollEventDispatcher : public QAbstractEventDispatcher {
   std::vector<Notifiers> m_sockets;
   std::vector<int> m_dirty;
   std::vector<Timer> m_timers;
+  const epoll_event* m_ready = nullptr;  // this turn's, while they are handed out
+  int m_readyCount = 0;
 };

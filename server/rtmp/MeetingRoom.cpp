@@ -162,11 +162,6 @@ MeetingRoom::MeetingRoom(std::string meetingId, const Settings& settings, Meetin
 
 MeetingRoom::~MeetingRoom() = default;
 
-MeetingParticipant* MeetingRoom::Find(uint32_t id) {
-  auto it = m_participants.find(id);
-  return it == m_participants.end() ? nullptr : &it->second;
-}
-
 int MeetingRoom::RefusalCode() const {
   if (ConnectionCount() >= m_settings.maxParticipants) return 3;
   if (m_bus.Items().count("LockRoom")) return 10;
@@ -229,8 +224,8 @@ void MeetingRoom::Leave(MeetingParticipant& participant) {
 }
 
 bool MeetingRoom::IsAdmitted(uint32_t userId) const {
-  auto it = m_participants.find(userId);
-  return it != m_participants.end() && it->second.admitted && it->second.connection != nullptr;
+  const MeetingParticipant* p = m_participants.Find(userId);
+  return p && p->admitted && p->connection != nullptr;
 }
 
 bool MeetingRoom::HandleCommand(uint32_t userId, const RtmpCommand& command) {
@@ -324,7 +319,8 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
   for (auto serverOnly : kServerOnlyInvokes)
     if (serverOnly == name) return;
   const uint32_t target = Argument(command, 1).AsUInt();
-  if (!MayRelay(sender, name, target, Argument(command, payloadFrom))) {
+  MeetingParticipant* recipient = target == 0 || target == kTargetEverybodyWithSender ? nullptr : Find(target);
+  if (!MayRelay(sender, name, recipient, Argument(command, payloadFrom))) {
     qDebug("meetingd: %s from %u to %u refused", name.c_str(), sender.id, target);
     return;
   }
@@ -337,8 +333,8 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
     Broadcast(message, sender.id);
   } else if (target == kTargetEverybodyWithSender) {
     Broadcast(message, 0);
-  } else if (MeetingParticipant* p = Find(target); p && p->admitted) {
-    SendTo(*p, message);
+  } else if (recipient && recipient->admitted) {
+    SendTo(*recipient, message);
   }
   if (name == "ClientFunc_AddNewFile" && m_fileAnnouncers.size() < kMaxAnnouncedFiles) {
     // The uploader announces its file as soon as the upload is answered; the
@@ -349,14 +345,13 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
   if (m_settings.callRelayed) m_settings.callRelayed(m_meetingId, sender.id, name, target, Argument(command, payloadFrom));
 }
 
-bool MeetingRoom::MayRelay(const MeetingParticipant& sender, const std::string& name, uint32_t target,
-                           const AMFVariant& payload) const {
+bool MeetingRoom::MayRelay(const MeetingParticipant& sender, const std::string& name,
+                           const MeetingParticipant* recipient, const AMFVariant& payload) const {
   CallSenderContext context;
   context.senderID = sender.id;
   context.chairmanID = m_authority.ChairmanId();
   context.payload = payload.IsNumber() ? payload.AsInt() : 0;
-  auto it = m_participants.find(target);
-  context.sameVerifiedAccount = it != m_participants.end() && it->second.admitted && SameVerifiedAccount(sender, it->second);
+  context.sameVerifiedAccount = recipient && recipient->admitted && SameVerifiedAccount(sender, *recipient);
   context.senderHoldsRight = HoldsRight(sender, CallRightOf(name));
   if (CallRuleOf(name) == CallRule::AnnouncerOrChairman) {
     auto announcer = m_fileAnnouncers.find(SharedFileId(payload));

@@ -14,6 +14,7 @@
 #include "BusAuthority.h"
 #include "MeetingBus.h"
 #include "MeetingParticipant.h"
+#include "ParticipantTable.h"
 #include "RtmpCommand.h"
 
 class ChairGrants;
@@ -102,7 +103,8 @@ class MeetingRoom : public QObject {
 
  private:
   void Relay(MeetingParticipant& sender, const RtmpCommand& command, size_t payloadFrom);
-  bool MayRelay(const MeetingParticipant& sender, const std::string& name, uint32_t target,
+  // `recipient`: the one participant the call goes to, if it names one who is here.
+  bool MayRelay(const MeetingParticipant& sender, const std::string& name, const MeetingParticipant* recipient,
                 const AMFVariant& payload) const;
   bool SameVerifiedAccount(const MeetingParticipant& a, const MeetingParticipant& b) const;
   // The participant holds that right by the kept right item, its user type
@@ -120,7 +122,7 @@ class MeetingRoom : public QObject {
   void PublishItems(MeetingParticipant& sender, const AMFVariant& items, bool multi);
   void DeleteItems(MeetingParticipant& sender, const AMFVariant& items, bool multi);
   std::pair<int64_t, int64_t> CurrentPage() const;
-  MeetingParticipant* Find(uint32_t id);
+  MeetingParticipant* Find(uint32_t id) { return m_participants.Find(id); }
   // Drops the chair and the items that hang on it without telling anybody:
   // every client clears them itself when the chairman leaves.
   void DropChairQuietly();
@@ -137,7 +139,7 @@ class MeetingRoom : public QObject {
   MeetingStore& m_store;
   MeetingBus m_bus;
   BusAuthority m_authority;
-  std::map<uint32_t, MeetingParticipant> m_participants;
+  ParticipantTable m_participants;
   // Shared file id -> the participant who first announced it, who may withdraw it.
   std::map<int64_t, uint32_t> m_fileAnnouncers;
   uint32_t m_whiteboardPages = 1;

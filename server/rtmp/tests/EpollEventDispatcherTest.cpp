@@ -1,6 +1,6 @@
 // The server's epoll event loop under what Qt asks of a loop: timers that
 // stop and restart themselves, queued calls and deferred deletes, quitting,
-// and many TCP peers at once, each answered.
+// many TCP peers at once, each answered, and owners the loop calls straight.
 #include "EpollEventDispatcher.h"
 #include "RunLoopUntil.h"
 
@@ -159,6 +159,98 @@ TEST_F(EpollEventDispatcherTest, WriteNotifierSwitchedOnAndOffFiresOnlyWhileOn) 
     close(fds[0]);
     close(fds[1]);
   }
+}
+
+// An owner the loop calls straight, counting what it hears; it may close its
+// descriptor or ask for its own deletion from inside.
+class CountingOwner : public QObject, public IReadyHandler {
+ public:
+  explicit CountingOwner(int fd) : m_fd(fd) {}
+  void OnReadable() override {
+    char buffer[64];
+    while (::read(m_fd, buffer, sizeof buffer) > 0) {}
+    ++reads;
+    if (closeOnRead) {
+      IDescriptorLoop::OfThisThread()->Unwatch(m_fd);
+      closed = true;
+    }
+    if (deleteOnRead) deleteLater();
+  }
+  void OnWritable() override {
+    ++writes;
+    if (writesWanted > 0 && --writesWanted == 0) IDescriptorLoop::OfThisThread()->WatchWrites(m_fd, false);
+  }
+  int reads = 0, writes = 0, writesWanted = 0;
+  bool closeOnRead = false, deleteOnRead = false, closed = false;
+
+ private:
+  int m_fd;
+};
+
+// Turns of the loop for about `ms` milliseconds.
+void Idle(int ms) {
+  QEventLoop idle;
+  QTimer::singleShot(ms, &idle, &QEventLoop::quit);
+  idle.exec();
+}
+
+TEST_F(EpollEventDispatcherTest, AWatchedDescriptorsOwnerHearsReadsAndWritesOnlyWhileItAsks) {
+  IDescriptorLoop* loop = IDescriptorLoop::OfThisThread();
+  ASSERT_NE(loop, nullptr);
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+  CountingOwner owner(fds[0]);
+  loop->Watch(fds[0], owner);
+  Idle(50);
+  EXPECT_EQ(owner.reads, 0);
+  EXPECT_EQ(owner.writes, 0) << "writes are heard only when asked for";
+
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_TRUE(RunUntil([&] { return owner.reads == 1; }));
+
+  owner.writesWanted = 2;
+  loop->WatchWrites(fds[0], true);
+  EXPECT_TRUE(RunUntil([&] { return owner.writes == 2; }));
+  Idle(50);
+  EXPECT_EQ(owner.writes, 2) << "switched off from inside its own call";
+
+  loop->Unwatch(fds[0]);
+  ASSERT_EQ(write(fds[1], "y", 1), 1);
+  Idle(50);
+  EXPECT_EQ(owner.reads, 1) << "nothing after it stopped watching";
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(EpollEventDispatcherTest, AnOwnerThatClosesOnReadHearsNoWriteOfThatTurn) {
+  IDescriptorLoop* loop = IDescriptorLoop::OfThisThread();
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+  CountingOwner owner(fds[0]);
+  loop->Watch(fds[0], owner);
+  owner.closeOnRead = true;
+  // Ready both ways in the same turn: the read comes first and closes.
+  loop->WatchWrites(fds[0], true);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_TRUE(RunUntil([&] { return owner.closed; }));
+  EXPECT_EQ(owner.writes, 0);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST_F(EpollEventDispatcherTest, AnOwnerDeletedLaterFromItsOwnCallGoesAtTheNextTurn) {
+  // Qt deletes later only what was asked from inside an event: owners are
+  // called inside one, or a dropped connection would live until the loop ends.
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, fds), 0);
+  QPointer<CountingOwner> owner = new CountingOwner(fds[0]);
+  IDescriptorLoop::OfThisThread()->Watch(fds[0], *owner);
+  owner->closeOnRead = true;
+  owner->deleteOnRead = true;
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_TRUE(RunUntil([&] { return owner.isNull(); }));
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "IDescriptorLoop.h"
+
+#include <QAbstractEventDispatcher>
+
+IDescriptorLoop* IDescriptorLoop::OfThisThread() {
+  return dynamic_cast<IDescriptorLoop*>(QAbstractEventDispatcher::instance());
+}
