@@ -87,6 +87,10 @@ TEST_F(MediaClientProxyTest, AProxyServesOnlyTheNextConnect) {
     m_client->SetProxy(RTMP_PROXY_SOCKS5, "127.0.0.1", socks->Port(), "", "");
     ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
     socks.reset();
+    // The proxy's end closes the first connection; its report comes from the
+    // client's thread whenever that sees it, and must not be taken for the
+    // next connect's answer.
+    ASSERT_TRUE(m_sink->WaitFor(Kind::ConnectStatus, "NetConnection.Connect.Closed"));
     // A retry without proxy settings goes straight to the server.
     ASSERT_EQ(ConnectAndWait(Here()), "NetConnection.Connect.Success");
     ExpectWorkingConnection({});
