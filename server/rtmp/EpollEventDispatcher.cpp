@@ -205,18 +205,22 @@ bool EpollEventDispatcher::FireDueTimers() {
 }
 
 namespace {
-QEvent::Type ReadyBatchEvent() {
-  static const auto type = QEvent::Type(QEvent::registerEventType());
-  return type;
-}
+// The turn's ready descriptors, on the stack of the turn that waited for them.
+struct ReadyBatch : QEvent {
+  static Type Kind() {
+    static const auto type = Type(registerEventType());
+    return type;
+  }
+  ReadyBatch(const epoll_event* ready, int count) : QEvent(Kind()), ready(ready), count(count) {}
+  const epoll_event* ready;
+  int count;
+};
 }  // namespace
 
 bool EpollEventDispatcher::event(QEvent* event) {
-  if (event->type() != ReadyBatchEvent()) return QAbstractEventDispatcher::event(event);
-  // Taken now: a handler that runs a loop of its own starts another turn.
-  const epoll_event* ready = m_ready;
-  const int count = m_readyCount;
-  for (int i = 0; i < count && !m_interrupted; ++i) Deliver(ready[i].data.fd, ready[i].events);
+  if (event->type() != ReadyBatch::Kind()) return QAbstractEventDispatcher::event(event);
+  const auto& batch = *static_cast<ReadyBatch*>(event);
+  for (int i = 0; i < batch.count && !m_interrupted; ++i) Deliver(batch.ready[i].data.fd, batch.ready[i].events);
   return true;
 }
 
@@ -246,7 +250,6 @@ void EpollEventDispatcher::Deliver(int fd, uint32_t events) {
     // An earlier notifier's handler may have closed this socket. A
     // notifier that is switched off leaves the table at once, so one
     // found here is on.
-    if (size_t(fd) >= m_sockets.size()) break;
     QSocketNotifier* notifier = m_sockets[size_t(fd)].*kind.which;
     if (!notifier) continue;
     QEvent event(QEvent::SockAct);
@@ -275,12 +278,8 @@ bool EpollEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
       ready[sockets++] = ready[i];
   }
   if (sockets > 0 && !m_interrupted) {
-    m_ready = ready;
-    m_readyCount = sockets;
-    QEvent batch(ReadyBatchEvent());
+    ReadyBatch batch(ready, sockets);
     QCoreApplication::sendEvent(this, &batch);
-    m_ready = nullptr;
-    m_readyCount = 0;
     handled = true;
   }
   if (!m_interrupted) handled = FireDueTimers() || handled;

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <sys/epoll.h>
-
 #include "IDescriptorLoop.h"
 
 class QSocketNotifier;
@@ -87,6 +85,4 @@ class EpollEventDispatcher : public QAbstractEventDispatcher, public IDescriptor
   std::vector<Notifiers> m_sockets;
   std::vector<int> m_dirty;
   std::vector<Timer> m_timers;
-  const epoll_event* m_ready = nullptr;  // this turn's, while they are handed out
-  int m_readyCount = 0;
 };
