@@ -19,6 +19,12 @@ const char* FollowedMode(LayoutFollowers followers)
     return followers == LayoutFollowers::FollowLayout ? "FollowLayout" : "ChairmanMode";
 }
 
+// The chairman's layout, dropped with the mode its followers are in.
+BusRecordSpec LayoutModeRecord(int mode, LayoutFollowers followers)
+{
+    return {"LayoutMode", 0, 0, AMFVariant(mode), "LayoutMode", FollowedMode(followers)};
+}
+
 const char* FollowedMode(SyncWatchMode mode)
 {
     return mode == SyncWatchMode::FollowVideo ? "FollowVideo" : "SyncVideoMode";
@@ -154,7 +160,7 @@ void ServerDoor::SetChairmanMode(bool on, int productType, int layoutMode)
     }
     std::vector<BusRecordSpec> batch{{"ChairmanMode", 0, 0, AMFVariant(true), "ChairmanMode", "ChairmanChange"}};
     if (productType == 0)
-        batch.push_back({"LayoutMode", 0, 0, AMFVariant(layoutMode), "LayoutMode", "ChairmanMode"});
+        batch.push_back(LayoutModeRecord(layoutMode, LayoutFollowers::ChairmanControl));
     PublishBatch(batch);
 }
 
@@ -592,7 +598,7 @@ void ServerDoor::OfferFile(uint32_t targetId, const AMFVariant& fileRecord)
 
 void ServerDoor::PublishLayoutMode(int mode, LayoutFollowers followers)
 {
-    Publish({"LayoutMode", 0, 0, AMFVariant(mode), "LayoutMode", FollowedMode(followers)});
+    Publish(LayoutModeRecord(mode, followers));
 }
 
 void ServerDoor::StartRollCall(uint32_t chairmanId, int seconds)
