@@ -57,8 +57,10 @@ void MeetingPanels::AttachSplitters(CDialogBase& window)
         bar->SetOrientation(splitter.orientation);
         dsSkinWindow(bar, 106, QStringLiteral("static"), 1);
     }
-    m_wndSplitUserDocData->SetMinBefore(kKeptColumnWidth);
-    m_wndSplitDataVideo->SetMinAfter(kKeptColumnWidth);
+    if (m_wndSplitUserDocData)
+        m_wndSplitUserDocData->SetMinBefore(kKeptColumnWidth);
+    if (m_wndSplitDataVideo)
+        m_wndSplitDataVideo->SetMinAfter(kKeptColumnWidth);
 }
 
 QWidget* MeetingPanels::Window(LayoutPanel panel) const
