@@ -198,7 +198,7 @@ struct RelayAndEchoFigures {
 // with what else the machine does, so each figure is the median of the
 // rounds' p99s and the two are taken in the same minute.
 RelayAndEchoFigures MeasureRelayAndEcho(size_t clients, bool together, benchmark::State& state) {
-  constexpr int kRounds = 5;
+  constexpr int kRounds = 9;
   const auto roundLength = std::chrono::seconds(2);
   RelayAndEchoFigures result;
   result.measured = true;
