@@ -14,7 +14,9 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,6 +100,13 @@ class RtmpServerConnectionTest : public ::testing::Test {
     Write(m_client.TakeOutput());
     ASSERT_TRUE(RunUntil([&] { return ReadFromServer() && m_client.IsEstablished(); }));
     Write(m_client.TakeOutput());
+  }
+
+  // Whether bytes the peer sent have yet to reach the server's socket: send()
+  // can return before loopback delivers them.
+  bool PeerBytesInFlight() const {
+    int unacknowledged = 0;
+    return ::ioctl(m_fd, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged > 0;
   }
 
   // Sends everything, running the loop whenever the kernel is full.
@@ -222,7 +231,9 @@ TEST_F(RtmpServerConnectionTest, InputBoundsHoldWhenTheBytesComeInPieces) {
     for (size_t at = 0; at < bytes.size() && m_handler.closes == 0; at += 500) {
       Write(bytes.substr(at, 500));
       int turns = 0;
-      ASSERT_TRUE(RunUntil([&] { return ++turns > 2 && !m_connection->HasWaitingInput(); }));
+      ASSERT_TRUE(RunUntil([&] {
+        return ++turns > 2 && (m_handler.closes > 0 || (!PeerBytesInFlight() && !m_connection->HasWaitingInput()));
+      }));
     }
     ASSERT_TRUE(RunUntil([&] { return !m_handler.media.empty() || m_handler.closes > 0; }));
     EXPECT_EQ(m_handler.closes, c.dropped ? 1 : 0);
