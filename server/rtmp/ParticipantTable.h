@@ -14,10 +14,11 @@ class ParticipantTable {
  public:
   using Ordered = std::map<uint32_t, MeetingParticipant>;
 
-  MeetingParticipant* Find(uint32_t id) const {
+  MeetingParticipant* Find(uint32_t id) {
     const auto it = m_index.find(id);
     return it == m_index.end() ? nullptr : it->second;
   }
+  const MeetingParticipant* Find(uint32_t id) const { return const_cast<ParticipantTable*>(this)->Find(id); }
   // The participant of that id, added (empty) when there is none.
   MeetingParticipant& operator[](uint32_t id) {
     const auto [it, added] = m_ordered.try_emplace(id);

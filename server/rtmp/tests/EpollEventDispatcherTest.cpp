@@ -33,10 +33,6 @@ class EpollEventDispatcherTest : public ::testing::Test {
     static char* argv[] = {name, nullptr};
     new QCoreApplication(argc, argv);
   }
-
-  static bool RunUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    return RunLoopUntil(done, limitMs);
-  }
 };
 
 TEST_F(EpollEventDispatcherTest, IsTheApplicationsLoop) {
@@ -54,10 +50,10 @@ TEST_F(EpollEventDispatcherTest, TimersRepeatStopAndFireOnceWhenSingle) {
   clock.start();
   repeating.start(2);
   QTimer::singleShot(5, [&] { ++singles; });
-  ASSERT_TRUE(RunUntil([&] { return repeats == 5 && singles == 1; }));
+  ASSERT_TRUE(RunLoopUntil([&] { return repeats == 5 && singles == 1; }));
   EXPECT_GE(clock.elapsed(), 8);  // five turns of 2 ms do not come early
   // Nothing more fires after the stop.
-  RunUntil([] { return false; }, 30);
+  RunLoopUntil([] { return false; }, 30);
   EXPECT_EQ(repeats, 5);
   EXPECT_EQ(singles, 1);
   EXPECT_FALSE(repeating.isActive());
@@ -68,7 +64,7 @@ TEST_F(EpollEventDispatcherTest, QueuedCallsDeferredDeletesAndQuitArrive) {
   QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { called = true; }, Qt::QueuedConnection);
   QPointer<QObject> doomed = new QObject;
   doomed->deleteLater();
-  ASSERT_TRUE(RunUntil([&] { return called && doomed.isNull(); }));
+  ASSERT_TRUE(RunLoopUntil([&] { return called && doomed.isNull(); }));
 
   // exit() from a handler ends exec() even with nothing else to do.
   QEventLoop loop;
@@ -100,7 +96,7 @@ TEST_F(EpollEventDispatcherTest, ManyTcpPeersAreEachAnswered) {
     raw->connectToHost(QHostAddress::LocalHost, server.serverPort());
     peers.push_back(std::move(peer));
   }
-  ASSERT_TRUE(RunUntil([&] {
+  ASSERT_TRUE(RunLoopUntil([&] {
     for (int i = 0; i < kPeers; ++i)
       if (!answers[size_t(i)].endsWith('\n')) return false;
     return true;
@@ -111,7 +107,7 @@ TEST_F(EpollEventDispatcherTest, ManyTcpPeersAreEachAnswered) {
   bool gone = false;
   QObject::connect(accepted.front().get(), &QTcpSocket::disconnected, [&] { gone = true; });
   for (auto& peer : peers) peer->abort();
-  EXPECT_TRUE(RunUntil([&] { return gone; }));
+  EXPECT_TRUE(RunLoopUntil([&] { return gone; }));
 }
 
 // Sockets switch their write notifier on and off around each send; the loop
@@ -132,7 +128,7 @@ TEST_F(EpollEventDispatcherTest, WriteNotifierSwitchedOnAndOffFiresOnlyWhileOn) 
         ++fired;
         writable.setEnabled(false);
       });
-      ASSERT_TRUE(RunUntil([&] { return fired == 1; }));
+      ASSERT_TRUE(RunLoopUntil([&] { return fired == 1; }));
 
       // On and off again within one turn: never fires.
       QMetaObject::invokeMethod(
@@ -152,9 +148,9 @@ TEST_F(EpollEventDispatcherTest, WriteNotifierSwitchedOnAndOffFiresOnlyWhileOn) 
       EXPECT_LT(turns, 50) << "the loop woke for a notifier that is off";
 
       writable.setEnabled(true);
-      EXPECT_TRUE(RunUntil([&] { return fired == 2; }));
+      EXPECT_TRUE(RunLoopUntil([&] { return fired == 2; }));
       ASSERT_EQ(write(fds[1], "x", 1), 1);
-      EXPECT_TRUE(RunUntil([&] { return read > 0; })) << "the reader stays on";
+      EXPECT_TRUE(RunLoopUntil([&] { return read > 0; })) << "the reader stays on";
     }
     close(fds[0]);
     close(fds[1]);
@@ -206,11 +202,11 @@ TEST_F(EpollEventDispatcherTest, AWatchedDescriptorsOwnerHearsReadsAndWritesOnly
   EXPECT_EQ(owner.writes, 0) << "writes are heard only when asked for";
 
   ASSERT_EQ(write(fds[1], "x", 1), 1);
-  EXPECT_TRUE(RunUntil([&] { return owner.reads == 1; }));
+  EXPECT_TRUE(RunLoopUntil([&] { return owner.reads == 1; }));
 
   owner.writesWanted = 2;
   loop->WatchWrites(fds[0], true);
-  EXPECT_TRUE(RunUntil([&] { return owner.writes == 2; }));
+  EXPECT_TRUE(RunLoopUntil([&] { return owner.writes == 2; }));
   Idle(50);
   EXPECT_EQ(owner.writes, 2) << "switched off from inside its own call";
 
@@ -232,7 +228,7 @@ TEST_F(EpollEventDispatcherTest, AnOwnerThatClosesOnReadHearsNoWriteOfThatTurn) 
   // Ready both ways in the same turn: the read comes first and closes.
   loop->WatchWrites(fds[0], true);
   ASSERT_EQ(write(fds[1], "x", 1), 1);
-  EXPECT_TRUE(RunUntil([&] { return owner.closed; }));
+  EXPECT_TRUE(RunLoopUntil([&] { return owner.closed; }));
   EXPECT_EQ(owner.writes, 0);
   close(fds[0]);
   close(fds[1]);
@@ -248,7 +244,7 @@ TEST_F(EpollEventDispatcherTest, AnOwnerDeletedLaterFromItsOwnCallGoesAtTheNextT
   owner->closeOnRead = true;
   owner->deleteOnRead = true;
   ASSERT_EQ(write(fds[1], "x", 1), 1);
-  EXPECT_TRUE(RunUntil([&] { return owner.isNull(); }));
+  EXPECT_TRUE(RunLoopUntil([&] { return owner.isNull(); }));
   close(fds[0]);
   close(fds[1]);
 }

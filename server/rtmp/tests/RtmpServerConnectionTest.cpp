@@ -22,7 +22,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -78,10 +77,6 @@ class RtmpServerConnectionTest : public ::testing::Test {
     m_received.clear();
   }
 
-  static bool RunUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    return RunLoopUntil(done, limitMs);
-  }
-
   // A connected peer and the server's connection for it, past the handshake.
   void Open(const RtmpServerConnection::Limits& limits = {}) {
     QTcpServer listener;
@@ -93,12 +88,12 @@ class RtmpServerConnectionTest : public ::testing::Test {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
-    ASSERT_TRUE(RunUntil([&] { return listener.hasPendingConnections(); }));
+    ASSERT_TRUE(RunLoopUntil([&] { return listener.hasPendingConnections(); }));
     m_connection = std::make_unique<RtmpServerConnection>(std::unique_ptr<QTcpSocket>(listener.nextPendingConnection()),
                                                           limits, m_handler, m_turn);
     m_client.Start();
     Write(m_client.TakeOutput());
-    ASSERT_TRUE(RunUntil([&] { return ReadFromServer() && m_client.IsEstablished(); }));
+    ASSERT_TRUE(RunLoopUntil([&] { return ReadFromServer() && m_client.IsEstablished(); }));
     Write(m_client.TakeOutput());
   }
 
@@ -178,7 +173,7 @@ TEST_F(RtmpServerConnectionTest, MessagesArriveWholeAndInOrderHoweverTheBytesAre
         if (at % (c.piece * 64) == 0) QCoreApplication::processEvents();
       }
     }
-    ASSERT_TRUE(RunUntil([&] { return !m_handler.commands.empty() || m_handler.closes > 0; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return !m_handler.commands.empty() || m_handler.closes > 0; }));
     EXPECT_EQ(m_handler.closes, 0) << m_handler.reason;
     EXPECT_EQ(m_handler.commands, std::vector<std::string>{"last"});
     ASSERT_EQ(m_handler.media.size(), expected.size());
@@ -191,15 +186,15 @@ TEST_F(RtmpServerConnectionTest, APeerThatHangsUpMidMessageIsDroppedOnceWithWhat
   const std::string whole = Encoded({MakeRtmpMediaMessage(RTMP_AUDIO, 1, 0, Payload(300, 1))});
   const std::string cut = Encoded({MakeRtmpMediaMessage(RTMP_VIDEO, 1, 0, Payload(90000, 2))});
   Write(whole + cut.substr(0, cut.size() / 2));
-  ASSERT_TRUE(RunUntil([&] { return m_handler.media.size() == 1; }));
+  ASSERT_TRUE(RunLoopUntil([&] { return m_handler.media.size() == 1; }));
   ::close(m_fd);
   m_fd = -1;
-  ASSERT_TRUE(RunUntil([&] { return m_handler.closes > 0; }));
+  ASSERT_TRUE(RunLoopUntil([&] { return m_handler.closes > 0; }));
   EXPECT_TRUE(m_connection->IsClosed());
   EXPECT_EQ(m_connection->PendingOutput(), 0);
   // Nothing more happens to a dropped connection, whatever the loop does next.
   m_connection->SendMessage(MakeRtmpMediaMessage(RTMP_AUDIO, 1, 0, "late"));
-  RunUntil([] { return false; }, 50);
+  RunLoopUntil([] { return false; }, 50);
   EXPECT_EQ(m_handler.closes, 1);
   EXPECT_EQ(m_handler.media.size(), 1u);
 }
@@ -231,11 +226,11 @@ TEST_F(RtmpServerConnectionTest, InputBoundsHoldWhenTheBytesComeInPieces) {
     for (size_t at = 0; at < bytes.size() && m_handler.closes == 0; at += 500) {
       Write(bytes.substr(at, 500));
       int turns = 0;
-      ASSERT_TRUE(RunUntil([&] {
+      ASSERT_TRUE(RunLoopUntil([&] {
         return ++turns > 2 && (m_handler.closes > 0 || (!PeerBytesInFlight() && !m_connection->HasWaitingInput()));
       }));
     }
-    ASSERT_TRUE(RunUntil([&] { return !m_handler.media.empty() || m_handler.closes > 0; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return !m_handler.media.empty() || m_handler.closes > 0; }));
     EXPECT_EQ(m_handler.closes, c.dropped ? 1 : 0);
     if (c.dropped) EXPECT_NE(m_handler.reason.find("protocol error"), std::string::npos) << m_handler.reason;
     EXPECT_EQ(m_handler.media.size(), c.dropped ? 0u : 1u);
@@ -251,9 +246,9 @@ TEST_F(RtmpServerConnectionTest, OutputArrivesWholeAndAPeerThatStopsReadingIsDro
   for (int i = 0; i < 48; ++i) {
     sent.push_back(Payload(100000, i));
     m_connection->SendMessage(MakeRtmpMediaMessage(RTMP_VIDEO, 1, uint32_t(i), sent.back()));
-    ASSERT_TRUE(RunUntil([&] { return ReadFromServer() && m_connection->PendingOutput() < 256 * 1024; }));
+    ASSERT_TRUE(RunLoopUntil([&] { return ReadFromServer() && m_connection->PendingOutput() < 256 * 1024; }));
   }
-  ASSERT_TRUE(RunUntil([&] {
+  ASSERT_TRUE(RunLoopUntil([&] {
     ReadFromServer();
     size_t videos = 0;
     for (const auto& message : m_received) videos += message.type == RTMP_VIDEO;
@@ -267,7 +262,7 @@ TEST_F(RtmpServerConnectionTest, OutputArrivesWholeAndAPeerThatStopsReadingIsDro
   // Now the peer reads nothing: the server gives up on it past the bound.
   for (int i = 0; i < 400 && m_handler.closes == 0; ++i) {
     m_connection->SendMessage(MakeRtmpMediaMessage(RTMP_VIDEO, 1, 0, Payload(100000, i)));
-    RunUntil([] { return false; }, 2);
+    RunLoopUntil([] { return false; }, 2);
   }
   EXPECT_EQ(m_handler.closes, 1);
   EXPECT_EQ(m_handler.reason, "peer does not read its data");
