@@ -163,3 +163,41 @@ function(tessaly_benchmark name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# tessaly_uninstrumented_programs(): the target "uninstrumented_programs", for
+# CI's uninstrumented build: the test programs labelled
+# "uninstrumented:<name>" and everything they may start or load at run time,
+# which is everything that lands in the build's bin folder (the program,
+# meetingd, the test host and messenger, the shared libraries loaded by name,
+# the skin and language files), but not the other test programs, the fuzz
+# targets or the benchmarks. Called once, after every folder is added.
+function(tessaly_uninstrumented_programs)
+  get_property(tests GLOBAL PROPERTY TESSALY_UNINSTRUMENTED_TESTS)
+  set(wanted "")
+  foreach(test IN LISTS tests)
+    if(TARGET ${test})
+      list(APPEND wanted ${test})
+    endif()
+  endforeach()
+  if(NOT wanted)
+    return()
+  endif()
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(sub DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    get_property(own DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND dirs ${sub})
+    foreach(target IN LISTS own)
+      get_target_property(type ${target} TYPE)
+      get_target_property(output ${target} RUNTIME_OUTPUT_DIRECTORY)
+      get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+      if(type MATCHES "^(SHARED_LIBRARY|MODULE_LIBRARY)$"
+         OR (type STREQUAL "EXECUTABLE" AND output STREQUAL CMAKE_RUNTIME_OUTPUT_DIRECTORY)
+         OR (type STREQUAL "UTILITY" AND NOT excluded AND NOT target MATCHES "_autogen(_timestamp_deps)?$"))
+        list(APPEND wanted ${target})
+      endif()
+    endforeach()
+  endwhile()
+  add_custom_target(uninstrumented_programs DEPENDS ${wanted})
+endfunction()
