@@ -1,21 +1,23 @@
-# TESSALY_UNITY: unity builds for the instrumented builds, where every file
-# otherwise parses our headers again and compiles, instruments and optimises
-# its own copy of each inline function it uses from Qt, GoogleTest and our
-# headers. Off in the everyday optimised build: that one relies on ccache, and
-# it keeps every file building on its own includes.
+# TESSALY_UNITY: unity builds for the cold builds of scripts/test and
+# scripts/fuzz (the sanitizer builds, CI's build of the programs that cannot
+# run instrumented, the fuzzing build), where every file otherwise parses our
+# headers again and compiles, instruments and optimises its own copy of each
+# inline function it uses from Qt, GoogleTest and our headers. Off in the
+# everyday optimised build: that one relies on ccache, and it keeps every
+# file building on its own includes.
 #
 # A unity file includes up to eight sources of a target one after another, so
-# names private to a file (anonymous namespaces, static functions) must not
-# repeat within it. The sources below repeat such a name of another source of
-# their target and compile on their own instead; a new clash shows as
-# "redefinition of ..." in the sanitizer builds and goes on this list.
-# scripts/test does not turn it on: a clash this list misses need not fail to
-# compile. A file-private function of one source can become the better
-# overload for a call in a later one, and a using-directive or macro of one
-# source reaches the rest, so a file could do something else than it does on
-# its own; the suite that is meant to find faults cannot build that way until
-# such clashes are found by a check rather than by compile errors.
-option(TESSALY_UNITY "Unity builds (for the sanitizer builds)" OFF)
+# what one source keeps to itself reaches the sources after it: a name private
+# to the file (anonymous namespace, static) can become the better overload or
+# the name found for a call in a later one, and a using-directive or a macro
+# of one source reaches the rest, so a file could do something else than it
+# does on its own without failing to compile. cmake/unity_hazards.py checks
+# this at every configure: for every two sources of a target, whatever their
+# order, it looks for one's private names, using-directives and macros among
+# the other's identifiers, and every source it names compiles on its own
+# (TESSALY_UNITY_VERBOSE=1 in the environment prints which and why). The list
+# below adds the sources it cannot see: those a clash was found in by hand.
+option(TESSALY_UNITY "Unity builds (for the cold builds of scripts/test and scripts/fuzz)" OFF)
 if(TESSALY_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
@@ -99,17 +101,38 @@ function(tessaly_unity_exclusions)
   if(NOT TESSALY_UNITY)
     return()
   endif()
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
   list(TRANSFORM TESSALY_UNITY_SKIP PREPEND ${CMAKE_SOURCE_DIR}/ OUTPUT_VARIABLE skip)
   _tessaly_compiled_targets(targets)
+  set(listing "")
   foreach(target IN LISTS targets)
     get_target_property(sources ${target} SOURCES)
     get_target_property(dir ${target} SOURCE_DIR)
     foreach(source IN LISTS sources)
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+      string(APPEND listing "${target}\t${path}\n")
       if(path IN_LIST skip)
         set_source_files_properties(${path} TARGET_DIRECTORY ${target}
           PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       endif()
     endforeach()
   endforeach()
+  set(in ${CMAKE_BINARY_DIR}/unity-sources.txt)
+  set(out ${CMAKE_BINARY_DIR}/unity-alone.txt)
+  file(WRITE ${in} "${listing}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/unity_hazards.py ${in} ${out}
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "cmake/unity_hazards.py failed: the unity build cannot tell which sources to keep apart")
+  endif()
+  file(STRINGS ${out} alone)
+  foreach(line IN LISTS alone)
+    string(REPLACE "\t" ";" line "${line}")
+    list(GET line 0 target)
+    list(GET line 1 path)
+    set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+  list(LENGTH alone count)
+  message(STATUS "Unity build: ${count} sources compile on their own (${out})")
 endfunction()
