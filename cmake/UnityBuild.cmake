@@ -11,10 +11,12 @@
 # to the file (anonymous namespace, static) can become the better overload or
 # the name found for a call in a later one, and a using-directive or a macro
 # of one source reaches the rest, so a file could do something else than it
-# does on its own without failing to compile. cmake/unity_hazards.py checks
-# this at every configure: for every two sources of a target, whatever their
-# order, it looks for one's private names, using-directives and macros among
-# the other's identifiers, and every source it names compiles on its own
+# does on its own without failing to compile; and a macro that makes a name
+# of __LINE__ (the gallery's pages) makes the same name twice. cmake/
+# unity_hazards.py checks this at every configure: for every two sources of a
+# target, whatever their order, it looks for one's private names,
+# using-directives and macros among the other's identifiers, and for such
+# line-number macros used in both, and every source it names compiles on its own
 # (TESSALY_UNITY_VERBOSE=1 in the environment prints which and why). The list
 # below adds the sources it cannot see: those a clash was found in by hand.
 option(TESSALY_UNITY "Unity builds (for the cold builds of scripts/test and scripts/fuzz)" OFF)
@@ -120,7 +122,7 @@ function(tessaly_unity_exclusions)
   set(in ${CMAKE_BINARY_DIR}/unity-sources.txt)
   set(out ${CMAKE_BINARY_DIR}/unity-alone.txt)
   file(WRITE ${in} "${listing}")
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/unity_hazards.py ${in} ${out}
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/unity_hazards.py ${in} ${out} ${CMAKE_SOURCE_DIR}
     RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "cmake/unity_hazards.py failed: the unity build cannot tell which sources to keep apart")

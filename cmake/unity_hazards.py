@@ -10,7 +10,10 @@ one source keeps to itself reaches the sources after it:
   - a using-directive at namespace scope makes a namespace's names visible to
     the later sources;
   - a macro that is still defined at the end of the file rewrites the later
-    sources.
+    sources;
+  - a macro that makes a name of the line number (__LINE__), such as the
+    gallery's page registration, makes the same name in two sources that use
+    it on the same line.
 Which sources share a unity file depends on their order and the batch size,
 so this check is pairwise over every two sources of a target, whatever their
 order: a source whose private name is an identifier of another source, whose
@@ -19,7 +22,9 @@ is reported, and so are the sources such a name would reach, until no such
 pair is left among the sources that stay in the unity files (the one with the
 most such pairs goes first).
 
-Input (argument 1): lines "<target>\\t<source>" (absolute paths, C and C++).
+Input (argument 1): lines "<target>\\t<source>" (absolute paths, C and C++);
+argument 3, when given, the source root, whose headers are searched for the
+macros of the last kind.
 Output (argument 2): lines "<target>\\t<source>" for the sources to compile on
 their own, with the reason on stderr when TESSALY_UNITY_VERBOSE is set.
 """
@@ -113,6 +118,33 @@ def strip(text):
             out.append(c)
             i += 1
     return "".join(out), directives
+
+
+def line_macros(directives):
+    """The macros among directives that make names of the line number."""
+    found = set()
+    for d in directives:
+        m = re.match(r"#\s*define\s+([A-Za-z_][A-Za-z_0-9]*)(.*)", d)
+        if m and "__LINE__" in m.group(2):
+            found.add(m.group(1))
+    return found
+
+
+def header_line_macros(root):
+    """The macros of the tree's headers that make names of the line number."""
+    found = set()
+    for folder, dirs, files in os.walk(root):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+        for name in files:
+            if name.endswith((".h", ".hpp")):
+                try:
+                    with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                        text = f.read()
+                except OSError:
+                    continue
+                if "__LINE__" in text:
+                    found |= line_macros(strip(text)[1])
+    return found
 
 
 def macros_left(directives):
@@ -370,6 +402,7 @@ def analyse(path):
         if not re.match(r"#\s*include", d):
             identifiers.update(re.findall(r"[A-Za-z_][A-Za-z_0-9]*", d))
     return {
+        "line_macros": line_macros(directives),
         "private": scanner.private - KEYWORDS,
         "directives": scanner.directives,
         "macros": macros_left(directives),
@@ -377,7 +410,7 @@ def analyse(path):
     }
 
 
-def hazards(files, info):
+def hazards(files, info, by_line):
     """(a, b, why) for every pair where a's own names reach b."""
     found = []
     for a in files:
@@ -386,6 +419,9 @@ def hazards(files, info):
             if a == b:
                 continue
             ib = info[b]
+            made = (by_line | ia["line_macros"]) & ia["identifiers"]
+            if made and (by_line | ib["line_macros"]) & ib["identifiers"]:
+                found.append((a, b, "names made of the line number (" + ", ".join(sorted(made)[:3]) + ")"))
             shared = ia["private"] & ib["identifiers"]
             if shared:
                 found.append((a, b, "private name " + ", ".join(sorted(shared)[:3])))
@@ -408,6 +444,7 @@ def main():
             target, source = line.split("\t", 1)
             targets.setdefault(target, []).append(source)
     verbose = os.environ.get("TESSALY_UNITY_VERBOSE")
+    by_line = header_line_macros(sys.argv[3]) if len(sys.argv) > 3 else set()
     cache = {}
     out = []
     for target, sources in targets.items():
@@ -415,7 +452,7 @@ def main():
         for s in files:
             if s not in cache:
                 cache[s] = analyse(s)
-        found = hazards(files, cache)
+        found = hazards(files, cache, by_line)
         kept = set(files)
         # Take out the source with the most pairs until none is left.
         while True:

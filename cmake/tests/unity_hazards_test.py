@@ -71,6 +71,25 @@ class UnityHazardsTest(unittest.TestCase):
                     alone = [line.split("\t")[1].strip() for line in f if line.strip()]
                 self.assertEqual(len(alone), 1 if apart else 0, alone)
 
+    def test_a_header_macro_that_makes_names_of_the_line_number(self):
+        for second, apart in (("#include \"Page.h\"\nPAGE(2)\n", True), ("int B() { return 2; }\n", False)):
+            with self.subTest(second=second), tempfile.TemporaryDirectory() as folder:
+                with open(os.path.join(folder, "Page.h"), "w") as f:
+                    f.write("#define CAT(a, b) a##b\n#define PAGE(n) \\\n  static int CAT(page_, __LINE__) = n;\n")
+                paths = []
+                for name, text in (("a.cpp", "#include \"Page.h\"\nPAGE(1)\n"), ("b.cpp", second)):
+                    paths.append(os.path.join(folder, name))
+                    with open(paths[-1], "w") as f:
+                        f.write(text)
+                listing = os.path.join(folder, "in.txt")
+                result = os.path.join(folder, "out.txt")
+                with open(listing, "w") as f:
+                    f.writelines(f"t\t{p}\n" for p in paths)
+                subprocess.run([sys.executable, SCRIPT, listing, result, folder], check=True)
+                with open(result) as f:
+                    alone = [line for line in f if line.strip()]
+                self.assertEqual(len(alone), 1 if apart else 0, alone)
+
     def test_sources_of_other_targets_never_clash(self):
         with tempfile.TemporaryDirectory() as folder:
             a = os.path.join(folder, "a.cpp")
