@@ -44,7 +44,10 @@ thread_local throw true try typedef typeid typename union unsigned using virtual
 volatile wchar_t while final override Q_OBJECT Q_GADGET Q_SIGNALS Q_SLOTS Q_EMIT
 """.split())
 
-TOKEN = re.compile(r"[A-Za-z_][A-Za-z_0-9]*|::|->|[{}()\[\];=<>,:&*~]|\S")
+# Macros that declare a name: their first argument.
+DECLARING_MACROS = {"Q_LOGGING_CATEGORY", "Q_DECLARE_LOGGING_CATEGORY", "Q_GLOBAL_STATIC"}
+
+TOKEN = re.compile(r"[A-Za-z_][A-Za-z_0-9]*|::|->|\"\"|[{}()\[\];=<>,:&*~]|\S")
 
 
 def strip(text):
@@ -242,6 +245,14 @@ class Scanner:
                     return
                 if j + 1 < len(t) and t[j + 1] == "=" and private:
                     self.private.add(t[j])
+                elif j + 1 < len(t) and t[j + 1] != "=":
+                    # A using-declaration (using a::b;) brings its name to
+                    # every later source, even at file scope.
+                    k = j
+                    while k < len(t) and t[k] != ";":
+                        k += 1
+                    if k > j and re.match(r"[A-Za-z_]", t[k - 1]):
+                        self.private.add(t[k - 1])
                 while self.i < len(t) and t[self.i] != ";":
                     if t[self.i] in "{([":
                         self.skip_balanced()
@@ -303,9 +314,18 @@ class Scanner:
                 angle -= 1
             elif angle == 0 and tok in ("(", "=", "[", "{", ";", ":") and name is None and tok != ":":
                 name = self.declared(head)
-                if name and tok == "(" and re.fullmatch(r"[A-Z][A-Z0-9_]*", name):
-                    # A macro's call (TEST, TEST_F, Q_DECLARE_METATYPE), not a name.
-                    name = None
+                if name and tok == "(" and len(head) == 1 and re.fullmatch(r"[A-Z][A-Z0-9_]*", name):
+                    # A macro's call (TEST, Q_LOGGING_CATEGORY), not a name: a
+                    # body may follow, a semicolon need not.
+                    if name in DECLARING_MACROS and private and self.i + 1 < len(t) \
+                            and re.match(r"[A-Za-z_]", t[self.i + 1]):
+                        self.private.add(t[self.i + 1])
+                    self.skip_balanced()
+                    if self.i < len(t) and t[self.i] == "{":
+                        self.skip_balanced()
+                    elif self.i < len(t) and t[self.i] == ";":
+                        self.i += 1
+                    return
                 is_private = private or "static" in head
                 if name and is_private:
                     self.private.add(name)
