@@ -119,6 +119,8 @@ function(tessaly_unity_exclusions)
       endif()
     endforeach()
   endforeach()
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/cmake/unity_hazards.py)
   set(in ${CMAKE_BINARY_DIR}/unity-sources.txt)
   set(out ${CMAKE_BINARY_DIR}/unity-alone.txt)
   file(WRITE ${in} "${listing}")
