@@ -1,6 +1,7 @@
 #include "MeetingRoom.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QDateTime>
 #include <QList>
@@ -102,6 +103,11 @@ int64_t SharedFileId(const AMFVariant& record) {
 // So is the leaver's share: its viewers end with it, and a late joiner must not join it.
 const std::vector<std::string> kLeaverItems = {"RequestSpeak", "RequestControl", "RequestOperate", "StartAppShare"};
 
+// Roles as the participant list carries them.
+constexpr int kAttendeeType = 0;
+constexpr int kChairmanType = 1;
+constexpr int kAuditType = 2;
+
 uint64_t Now() { return uint64_t(QDateTime::currentSecsSinceEpoch()); }
 
 const AMFVariant& Argument(const RtmpCommand& command, size_t index) {
@@ -191,8 +197,12 @@ void MeetingRoom::AddConnection(RtmpServerConnection& connection, uint32_t userI
   p.meetingParam = meetingParam.Type() == VT_Object && EncodedSize(meetingParam) <= m_settings.maxParamBytes
                        ? meetingParam
                        : AMFVariant::MakeObject();
-  // The server's own keys: the id it assigned, never one the client claims.
+  // The server's own keys: the id it assigned, never one the client claims,
+  // and the role: a chairman only by the roster, so a claimed 1 (or any
+  // other number) is an attendee; audit (listen-only) only narrows.
   p.meetingParam["m_MeetBuddyID"] = userId;
+  const int claimedType = p.meetingParam["m_UserType"].AsInt();
+  p.meetingParam["m_UserType"] = claimedType == kAuditType ? kAuditType : kAttendeeType;
   p.meetingParam.RemoveKey("m_EnablePresence");
   p.listEntry.clear();
 }
@@ -371,7 +381,31 @@ bool MeetingRoom::HoldsRight(const MeetingParticipant& participant, std::string_
     flags.audit = body["bAuditAllow"].AsBool();
   }
   const bool holdsControl = participant.id != 0 && BusAuthority::DataControlHolder(m_bus) == participant.id;
-  return RightAllows(flags, participant.meetingParam["m_UserType"].AsInt(), holdsControl);
+  return RightAllows(flags, UserTypeOf(participant), holdsControl);
+}
+
+int MeetingRoom::UserTypeOf(const MeetingParticipant& participant) const {
+  if (participant.id != 0 && participant.id == m_authority.ChairmanId()) return kChairmanType;
+  return participant.meetingParam["m_UserType"].AsInt() == kAuditType ? kAuditType : kAttendeeType;
+}
+
+MeetingStanding MeetingRoom::StandingOf(const StandingQuestion& question) const {
+  MeetingStanding standing;
+  if (question.session.empty()) return standing;
+  for (const auto& [id, p] : m_participants) {
+    if (!p.admitted || !p.connection || p.webSession != question.session) continue;
+    // A session that reconnected has its newest connection in the roster; the
+    // chair, if either holds it, counts.
+    if (standing.participantId != 0 && !(id == m_authority.ChairmanId())) continue;
+    standing.participantId = id;
+    standing.meetingId = std::atoll(m_meetingId.c_str());
+    standing.chairman = id == m_authority.ChairmanId();
+    standing.holdsRight = HoldsRight(p, question.right);
+    auto announcer = m_fileAnnouncers.find(question.fileId);
+    standing.announcedFile = announcer != m_fileAnnouncers.end() && announcer->second == id;
+    standing.nickname = p.meetingParam["m_NickName"].AsString();
+  }
+  return standing;
 }
 
 // Two connections of one account: both name the same account and, where the
@@ -418,7 +452,7 @@ BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& send
   who.webSession = sender.webSession;
   who.onlyParticipant = AloneButForOwnAccount(sender);
   who.holdsRight = [this, &sender](std::string_view right) { return HoldsRight(sender, right); };
-  who.userType = sender.meetingParam["m_UserType"].AsInt();
+  who.userType = UserTypeOf(sender);
   // A request's own status says nothing (every request carries 1); who
   // holds the control follows from the kept requests as a whole.
   who.holdsControl = sender.id != 0 && BusAuthority::DataControlHolder(m_bus) == sender.id;
@@ -429,10 +463,10 @@ BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& send
 // newer one sends it away and does not list it), so it does not count as
 // company when judging whether the sender is alone.
 bool MeetingRoom::AloneButForOwnAccount(const MeetingParticipant& sender) const {
-  const int account = sender.meetingParam["m_BuddyID"].AsInt();
   for (const auto& [id, p] : m_participants) {
     if (!p.admitted || id == sender.id) continue;
-    if (account == 0 || p.meetingParam["m_BuddyID"].AsInt() != account) return false;
+    // A claimed account id makes nobody one's own.
+    if (!SameVerifiedAccount(sender, p)) return false;
   }
   return true;
 }

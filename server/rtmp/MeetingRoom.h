@@ -14,6 +14,7 @@
 #include "BusAuthority.h"
 #include "MeetingBus.h"
 #include "MeetingParticipant.h"
+#include "MeetingStanding.h"
 #include "ParticipantTable.h"
 #include "RtmpCommand.h"
 
@@ -65,6 +66,13 @@ class MeetingRoom : public QObject {
   void ExpireBusItems();
 
   size_t ConnectionCount() const;
+  // Who the web session is in this meeting: its admitted connection, whether
+  // the roster holds it as chairman, the right and the shared file asked about.
+  MeetingStanding StandingOf(const StandingQuestion& question) const;
+  // The role the server gives a participant: 1 the roster's chairman, 2 an
+  // audit (listen-only) participant as its meeting address asked, else 0.
+  int UserTypeOf(const MeetingParticipant& participant) const;
+
   // Nobody in it, connected or dialled in: its state is all in the store.
   bool IsEmpty() const { return m_participants.empty(); }
   size_t AdmittedCount() const;
