@@ -124,6 +124,33 @@ bool WebServiceMethods::Permitted(const MethodCall& call, qint64 meetingId, Meth
     return false;
 }
 
+bool WebServiceMethods::Throttled(const MethodCall& call, std::initializer_list<QString> keys, MethodResult* refusal)
+{
+    LoginThrottle::Clock::duration wait{};
+    for (const QString& key : keys)
+        wait = std::max(wait, m_throttle.Wait(key));
+    if (wait == LoginThrottle::Clock::duration::zero())
+        return false;
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    const QString why = QStringLiteral("too many failed password checks: try again in %1 s").arg(seconds);
+    if (m_refusalLog.Allow(call.name + QStringLiteral("|throttled|") + call.peerAddress))
+        qCDebug(lcWebRefusal).noquote() << "meetingd:" << call.name << "from" << call.peerAddress << "refused:" << why;
+    *refusal = MethodResult::Error(429, why);
+    return true;
+}
+
+void WebServiceMethods::NoteCheck(const QString& address, const QString& subject, bool passed)
+{
+    // A success clears only its account or chair: a guesser's own good login
+    // does not wipe its address's failures.
+    if (passed) {
+        m_throttle.Succeeded(subject);
+        return;
+    }
+    m_throttle.Failed(address);
+    m_throttle.Failed(subject);
+}
+
 template <typename List>
 MethodResult WebServiceMethods::ListOfMeeting(const QJsonValue& meeting, List list)
 {
@@ -157,7 +184,14 @@ MethodResult WebServiceMethods::UserLogin(const MethodCall& call)
     const QJsonValue companyId = call.Arg(2);
     if (!userName.isString() || !password.isString() || !companyId.isString())
         return BadArguments();
+    // Guessing is slowed per address and per account name; a waiting key
+    // costs no key derivation.
+    const QString byAddress = QStringLiteral("address:") + call.peerAddress;
+    const QString byAccount = QStringLiteral("account:") + userName.toString().toLower();
+    if (MethodResult refusal; Throttled(call, {byAddress, byAccount}, &refusal))
+        return refusal;
     const qint64 account = m_accounts.CheckLogin(userName.toString(), password.toString(), companyId.toString());
+    NoteCheck(byAddress, byAccount, account != 0);
     if (account == 0)
         return MethodResult::Value(false); // the client reads a boolean as "refused"
     MethodResult result = MethodResult::Value(m_accounts.LoginUser(account));
@@ -234,7 +268,13 @@ MethodResult WebServiceMethods::RequestChairman(const MethodCall& call)
     const QString digest = request.value(QStringLiteral("pwd")).toString();
     if (meetingId == 0 || digest.isEmpty())
         return BadArguments();
-    if (!m_meetings.CheckChairDigest(meetingId, digest))
+    const QString byAddress = QStringLiteral("address:") + call.peerAddress;
+    const QString byChair = QStringLiteral("chair:") + QString::number(meetingId);
+    if (MethodResult refusal; Throttled(call, {byAddress, byChair}, &refusal))
+        return refusal;
+    const bool granted = m_meetings.CheckChairDigest(meetingId, digest);
+    NoteCheck(byAddress, byChair, granted);
+    if (!granted)
         return MethodResult::Value(kChairRefused);
     // The next self-claim of the chair from this session's media connection may take it.
     if (m_options.chairGrants)

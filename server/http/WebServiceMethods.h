@@ -8,6 +8,7 @@
 #include "VoteStore.h"
 #include "WebCallRule.h"
 #include "AddressLogLimiter.h"
+#include "LoginThrottle.h"
 #include "MeetingStanding.h"
 
 #include <QJsonArray>
@@ -93,6 +94,10 @@ private:
     // `*refusal` is the 403 and the refusal is logged (once per cause and address).
     bool Permitted(const MethodCall& call, qint64 meetingId, MethodResult* refusal,
         MeetingStanding* standing = nullptr, qint64 fileId = 0);
+    // A password check of these keys (address, account or chair) while one
+    // of them must still wait: the 429 to answer, logged once per cause and address.
+    bool Throttled(const MethodCall& call, std::initializer_list<QString> keys, MethodResult* refusal);
+    void NoteCheck(const QString& address, const QString& subject, bool passed);
     // The meeting id in `value` when that meeting exists, else 0.
     qint64 KnownMeeting(const QJsonValue& value);
     // The list `list` gives for a known meeting, or the unknown-meeting error.
@@ -107,4 +112,5 @@ private:
     VoteStore m_votes;
     FileStore m_files;
     AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
+    LoginThrottle m_throttle;
 };

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <QTimer>
 
@@ -15,6 +16,8 @@
 #include "InvokeEncoder.h"
 #include "MeetingStore.h"
 #include "RtmpServerConnection.h"
+
+Q_LOGGING_CATEGORY(lcRoomRefusal, "meetingd.refusal.room")
 
 namespace {
 using Handler = void (MeetingRoom::*)(MeetingParticipant&, const RtmpCommand&);
@@ -331,7 +334,7 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
   const uint32_t target = Argument(command, 1).AsUInt();
   MeetingParticipant* recipient = target == 0 || target == kTargetEverybodyWithSender ? nullptr : Find(target);
   if (!MayRelay(sender, name, recipient, Argument(command, payloadFrom))) {
-    qDebug("meetingd: %s from %u to %u refused", name.c_str(), sender.id, target);
+    LogRefusal(sender, name, "relayed call to " + std::to_string(target) + " refused");
     return;
   }
   InvokeEncoder invoke(name);
@@ -419,6 +422,13 @@ bool MeetingRoom::SameVerifiedAccount(const MeetingParticipant& a, const Meeting
   return m_settings.sessionAccount(a.webSession) == account && m_settings.sessionAccount(b.webSession) == account;
 }
 
+void MeetingRoom::LogRefusal(const MeetingParticipant& sender, const std::string& cause, const std::string& text) {
+  const QString address = sender.connection ? sender.connection->PeerAddress() : QString();
+  if (!m_refusalLog.Allow(QString::fromStdString(cause) + u'|' + address)) return;
+  qCDebug(lcRoomRefusal, "meeting %s: %s from participant %u at %s: %s", m_meetingId.c_str(), cause.c_str(), sender.id,
+          qPrintable(address), text.c_str());
+}
+
 void MeetingRoom::OnCallClientFunc(MeetingParticipant& sender, const RtmpCommand& command) { Relay(sender, command, 2); }
 
 void MeetingRoom::OnCallClientFunc2(MeetingParticipant& sender, const RtmpCommand& command) {
@@ -480,7 +490,7 @@ void MeetingRoom::PublishItems(MeetingParticipant& sender, const AMFVariant& ite
   for (size_t i = 0; i < count; ++i) judged.push_back(multi ? items[i] : items);
   if (std::string why; !m_authority.AcceptPublish(judged, AuthoritySender(sender), m_bus, why)) {
     // Neither kept nor forwarded: a batch holding a refused item is dropped whole.
-    qDebug("meeting %s: bus publish refused: %s", m_meetingId.c_str(), why.c_str());
+    LogRefusal(sender, "publish", "bus publish refused: " + why);
     return;
   }
   for (size_t i = 0; i < count; ++i) {
@@ -511,7 +521,7 @@ void MeetingRoom::DeleteItems(MeetingParticipant& sender, const AMFVariant& item
   std::vector<AMFVariant> judged;
   for (size_t i = 0; i < count; ++i) judged.push_back(multi ? items[i] : items);
   if (std::string why; !m_authority.AcceptDelete(judged, AuthoritySender(sender), m_bus, why)) {
-    qDebug("meeting %s: bus delete refused: %s", m_meetingId.c_str(), why.c_str());
+    LogRefusal(sender, "delete", "bus delete refused: " + why);
     return;
   }
   for (size_t i = 0; i < count; ++i) {
@@ -727,7 +737,7 @@ void MeetingRoom::OnHangUp(MeetingParticipant& sender, const RtmpCommand& comman
   context.chairmanID = m_authority.ChairmanId();
   context.callerID = call ? call->callerId : 0;
   if (call && !MaySendCall(command.name, context)) {
-    qDebug("meetingd: %s from %u refused", command.name.c_str(), sender.id);
+    LogRefusal(sender, command.name, "refused");
     return;
   }
   SendTo(sender, Invoke(kind->hungUp, MakeCallParameters({})));
@@ -739,7 +749,7 @@ void MeetingRoom::OnSetH323Video(MeetingParticipant& sender, const RtmpCommand& 
   context.senderID = sender.id;
   context.chairmanID = m_authority.ChairmanId();
   if (!MaySendCall(command.name, context)) {
-    qDebug("meetingd: %s from %u refused", command.name.c_str(), sender.id);
+    LogRefusal(sender, command.name, "refused");
     return;
   }
   // The simulated terminal sends no video; the request is accepted and has no effect.

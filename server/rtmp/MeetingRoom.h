@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AMFVariant.h"
+#include "AddressLogLimiter.h"
 #include "BusAuthority.h"
 #include "MeetingBus.h"
 #include "MeetingParticipant.h"
@@ -119,6 +120,8 @@ class MeetingRoom : public QObject {
   // and whether it holds the control right, as the clients' rights table reads them.
   bool HoldsRight(const MeetingParticipant& participant, std::string_view right) const;
   void SendTo(MeetingParticipant& target, const RtmpMessage& message);
+  // A refused call or item, logged once per cause and address.
+  void LogRefusal(const MeetingParticipant& sender, const std::string& cause, const std::string& text);
   // To every admitted participant with a connection, except `except` (0: nobody).
   void Broadcast(const RtmpMessage& message, uint32_t except);
   static RtmpMessage Invoke(const std::string& name, const AMFVariant& parameters);
@@ -155,4 +158,5 @@ class MeetingRoom : public QObject {
   std::function<uint32_t()> m_allocateId;
   // Runs while this room records; the listed length is measured with it.
   QElapsedTimer m_recordingClock;
+  AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
 };

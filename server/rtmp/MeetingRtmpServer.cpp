@@ -1,9 +1,12 @@
 #include "MeetingRtmpServer.h"
 
+#include <QLoggingCategory>
 #include <QTcpSocket>
 
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcRtmpRefusal, "meetingd.refusal.rtmp")
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -183,6 +186,11 @@ void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
   RtmpServerConnection& connection = *peer.connection;
   const std::string meetingId = RoomIdOf(MeetingIdOf(command));
   auto refuse = [&](int application, const std::string& description) {
+    // Once per cause and address: a refused client cannot flood the log.
+    const QString address = connection.PeerAddress();
+    if (m_refusalLog.Allow(QString::number(application) + u'|' + address))
+      qCDebug(lcRtmpRefusal, "meetingd: connect to meeting %s from %s refused (%d): %s", meetingId.c_str(),
+              qPrintable(address), application, description.c_str());
     AMFVariant info = MakeRtmpStatus("error", "NetConnection.Connect.Rejected", description);
     info["application"] = application;
     connection.AnswerConnect(command.transactionId, false, info);

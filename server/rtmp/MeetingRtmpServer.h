@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include "AddressLogLimiter.h"
 #include "GuardedTcpServer.h"
 #include <QTimer>
 
@@ -136,6 +137,7 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   // Found on every message: hashed, not a tree walk through every peer.
   std::unordered_map<uint64_t, Peer> m_connections;
   std::map<std::string, std::unique_ptr<MeetingRoom>> m_rooms;
+  AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
   // Web session -> how many connections name it.
   std::unordered_map<std::string, int> m_linkedSessions;
   MediaRelay m_media;

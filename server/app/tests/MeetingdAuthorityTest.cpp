@@ -310,7 +310,8 @@ TEST_F(MeetingdAuthorityTest, EveryWebMethodAnswersOnlyTheCallersItsRuleAllows)
             const QString before = Snapshot();
             const WebReply reply = callers[c]->Post(QLatin1String(row.call), row.arguments(f));
             if (row.allowed & (1u << c)) {
-                EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+                // Wrong passwords from one address are slowed (429), not refused as callers.
+                EXPECT_TRUE(reply.status == 200 || reply.status == 429) << reply.status << " " << reply.body.toStdString();
             } else {
                 EXPECT_EQ(reply.status, 403) << reply.body.toStdString();
                 EXPECT_FALSE(reply.body.isEmpty()) << "a refusal says why";
@@ -472,6 +473,29 @@ TEST_F(MeetingdAuthorityTest, AMeetingIdNamesOneRoomHoweverItIsWritten)
             chairmanListed = chairmanListed || p.UserList()[i]["m_MeetBuddyID"].AsUInt() == chairman.Id();
         EXPECT_TRUE(chairmanListed);
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- password guessing ----------------------------------------------------------------------
+
+TEST_F(MeetingdAuthorityTest, WrongPasswordsFromOneAddressAreSlowedBeforeAnyKeyDerivation)
+{
+    std::unique_ptr<WebCaller> guesser = Web();
+    for (int i = 0; i < 6; ++i)
+        guesser->Post(QStringLiteral("LoginMeeting.UserLogin"), {"test", QStringLiteral("guess%1").arg(i), "www"});
+    // Now even the right password waits its turn: a storm costs the server nothing.
+    const WebReply login = guesser->Post(QStringLiteral("LoginMeeting.UserLogin"), {"test", "test123", "www"});
+    EXPECT_EQ(login.status, 429) << login.body.toStdString();
+    EXPECT_TRUE(login.body.contains("try again")) << login.body.toStdString();
+
+    std::unique_ptr<WebCaller> chairGuesser = Web();
+    for (int i = 0; i < 6; ++i)
+        chairGuesser->Post(QStringLiteral("Meeting.RequestChairman"), {QJsonObject{{"MeetingID", 1002}, {"pwd", QStringLiteral("%1").arg(i)}}});
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash("chair123", QCryptographicHash::Md5).toHex());
+    EXPECT_EQ(chairGuesser->Post(QStringLiteral("Meeting.RequestChairman"), {QJsonObject{{"MeetingID", 1002}, {"pwd", digest}}}).status, 429);
 }
 
 } // namespace
