@@ -13,6 +13,7 @@ QString g_strVoteWizardNext;
 QString g_strVoteWizardFinish;
 QString g_strFileTransferFailed;
 QString g_strFileTransferBadAddress;
+QString g_strServerBusy;
 
 namespace {
 

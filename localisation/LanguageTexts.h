@@ -24,6 +24,8 @@ extern QString g_strVoteWizardNext;
 extern QString g_strVoteWizardFinish;
 extern QString g_strFileTransferFailed;
 extern QString g_strFileTransferBadAddress;
+// The meeting server refused the join as busy; the window tries again.
+extern QString g_strServerBusy;
 
 struct LanguageKey {
     const char* key;  // as passed to the lookup, trailing blanks included
@@ -46,7 +48,7 @@ inline constexpr std::array<LanguageKey, kLanguageKeyCount> kLanguageKeys = {{
 }};
 
 // Keys of our own, read with the third loader's share after the table's keys.
-inline constexpr std::array<LanguageKey, 6> kOwnLanguageKeys = {{
+inline constexpr std::array<LanguageKey, 7> kOwnLanguageKeys = {{
     LanguageKey{"VOTE_GetInfo_Failed", &g_strVoteGetFailed, 3},
     LanguageKey{"VOTE_Update_Failed", &g_strVoteUpdateFailed, 3},
     // The answering wizard's buttons (a property sheet takes them from the system).
@@ -54,6 +56,7 @@ inline constexpr std::array<LanguageKey, 6> kOwnLanguageKeys = {{
     LanguageKey{"VOTE_Wizard_Finish", &g_strVoteWizardFinish, 3},
     LanguageKey{"fileTransfer_failed", &g_strFileTransferFailed, 3},
     LanguageKey{"fileTransfer_badAddress", &g_strFileTransferBadAddress, 3},
+    LanguageKey{"MRC_S2C_serverBusy", &g_strServerBusy, 3},
 }};
 
 // A copy of an entry, taken under the table's lock: for readers off the UI thread.

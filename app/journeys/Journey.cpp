@@ -84,6 +84,7 @@ void Journey::SetUp()
     m_server = std::make_unique<QTemporaryDir>();
     ASSERT_TRUE(m_server->isValid());
     m_meetingd = std::make_unique<MeetingdProcess>(m_server->filePath(QStringLiteral("meeting.db")));
+    m_meetingd->SetArguments(MeetingdArguments());
     QString output;
     ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
 }
@@ -152,6 +153,11 @@ JourneyParticipant& Journey::JoinWith(const QString& name, const QString& addres
         << participant.WindowTitles().join(QStringLiteral(", ")).toStdString() << "\n"
         << participant.Output().toStdString();
     return participant;
+}
+
+qint64 Journey::MeetingdPid() const
+{
+    return m_meetingd ? m_meetingd->Pid() : 0;
 }
 
 quint16 Journey::HttpPort() const

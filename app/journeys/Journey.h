@@ -70,6 +70,9 @@ protected:
     quint16 RtmpPort() const;
     // Ends the server without warning anyone.
     void KillMeetingd();
+    qint64 MeetingdPid() const;
+    // Options meetingd starts with beside its ports and database.
+    virtual QStringList MeetingdArguments() const { return {}; }
 
     // Saves the screen for this step; `shown`'s window of that title comes to the top first.
     void Step(const QString& name, const JourneyParticipant* shown = nullptr, const QString& title = QString());

@@ -12,6 +12,8 @@
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "MeetingJoin.h"
+
+#include <QTimer>
 #include "CWebServiceClient.h"
 #include "CRightsManager.h"
 #include "CNetworkSettingDlg.h"
@@ -236,6 +238,8 @@ void MeetingJoin::ConnectToMediaServer(const AMFVariant& serverList)
     CRtmpClient* client = theApp.GetRtmpClient();
     if (!client)
         return;
+    // Kept for a connect again after a busy server's refusal.
+    m_lastServerList = serverList;
     MeetingConfig config;
     config.m_strEnterPrise = m_dlg.m_Session.m_Config.m_strEnterPrise;
     config.m_bMasterServer = m_dlg.m_Session.m_Config.m_bMasterServer;
@@ -289,6 +293,21 @@ void MeetingJoin::HandleConnectStatus(const AMFVariant& status, const std::strin
             }
             MessageBox(&m_dlg, decision.message, decision.title, MB_OK);
             m_dlg.EndMeeting(MeetingEnd::ConnectFailed);
+        });
+        return;
+    case Action::Busy:
+        m_dlg.Defer([this, decision] {
+            if (m_busyRetries >= ConnectStatusDecision::kBusyRetries) {
+                MessageBox(&m_dlg, decision.message, decision.title, MB_OK);
+                m_dlg.EndMeeting(MeetingEnd::ConnectRefused);
+                return;
+            }
+            const int pauseMs = ConnectStatusDecision::kBusyFirstPauseMs << m_busyRetries;
+            ++m_busyRetries;
+            qCInfo(lcMeetingJoin) << "the server is busy; connecting again in" << pauseMs << "ms";
+            if (m_dlg.m_Panels.m_pBottomDlg)
+                m_dlg.m_Panels.m_pBottomDlg->SetStatusText(decision.waiting);
+            QTimer::singleShot(pauseMs, &m_dlg, [this] { ConnectToMediaServer(m_lastServerList); });
         });
         return;
     case Action::Failed:

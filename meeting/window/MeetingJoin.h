@@ -70,4 +70,7 @@ public:
 
 private:
     CMeetingMainDlg& m_dlg;
+    // A busy server's refusals so far, and the servers the next connect tries.
+    int m_busyRetries = 0;
+    AMFVariant m_lastServerList;
 };

@@ -18,7 +18,7 @@ bool TestParticipant::Connect(RtmpCommand* reply) {
   info["meetingParam"]["m_ClientType"] = 0;
   info["meetingParam"]["m_RuntimeType"] = 0;
   info["meetingParam"]["m_NickName"] = m_nickname;
-  info["meetingParam"]["m_UserType"] = 0;
+  info["meetingParam"]["m_UserType"] = m_userType;
   info["meetingParam"]["m_BuddyID"] = m_accountId;
   if (!m_webSession.empty()) info["session"] = m_webSession;
   RtmpCommand answer;

@@ -33,6 +33,8 @@ class TestParticipant {
 
   // The web-service session the connect information names (chair grants).
   void SetWebSession(std::string session) { m_webSession = std::move(session); }
+  // The role the connect information claims (0 attendee, 2 audit; others are claims a server must not believe).
+  void SetUserType(int userType) { m_userType = userType; }
   uint32_t Id() const { return m_id; }
   const AMFVariant& UserList() const { return m_userList; }
   const AMFVariant& MsgList() const { return m_msgList; }
@@ -44,6 +46,7 @@ class TestParticipant {
   std::string m_nickname;
   uint32_t m_accountId;
   std::string m_webSession;
+  int m_userType = 0;
   RtmpClientConnection m_connection;
   std::deque<RtmpCommand> m_backlog;
   uint32_t m_id = 0;

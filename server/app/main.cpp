@@ -224,6 +224,10 @@ int main(int argc, char* argv[])
     rtmpSettings.silenceTimeout = std::chrono::seconds(options.silenceSeconds);
     rtmpSettings.admissionTimeout = std::min<std::chrono::milliseconds>(rtmpSettings.admissionTimeout, rtmpSettings.silenceTimeout);
     rtmpSettings.room.chairGrants = &chairGrants;
+    // An account id a connection names counts only when its web session logged in to it.
+    rtmpSettings.room.sessionAccount = [&http](const std::string& session) {
+        return int64_t(http.SessionAccount(QByteArray::fromStdString(session)));
+    };
     // Rooms only for meetings of the catalog: a connect cannot make the
     // server keep state for any id it names.
     MeetingCatalog catalog(database);
@@ -231,6 +235,10 @@ int main(int argc, char* argv[])
         bool numeric = false;
         const qint64 id = QString::fromStdString(meetingId).toLongLong(&numeric);
         return numeric && catalog.Exists(id);
+    };
+    // A locked or ended meeting admits nobody, as its properties say at the join.
+    rtmpSettings.joinRefusal = [&catalog](const std::string& meetingId) {
+        return catalog.JoinError(QString::fromStdString(meetingId).toLongLong());
     };
     rtmpSettings.maxConnections = size_t(options.maxConnections);
     rtmpSettings.overloadLag = std::chrono::milliseconds(options.overloadLagMs);
@@ -252,6 +260,13 @@ int main(int argc, char* argv[])
             << options.rtmpPort << ": " << error << Qt::endl;
         return 1;
     }
+    shareRelay.SetPresence([&rtmp](const std::string& meetingId, uint32_t userId) {
+        MeetingRoom* room = rtmp.Room(meetingId);
+        return room != nullptr && room->IsAdmitted(userId);
+    });
+    // The web service asks the rooms who a session is in a meeting.
+    options.standing = [&rtmp](const StandingQuestion& question) { return rtmp.StandingOf(question); };
+    http.SetSessionInUse([&rtmp](const QByteArray& token) { return rtmp.IsSessionLinked(token.toStdString()); });
     err << "meetingd: media application on rtmp://" << options.listenAddress.toString() << ":" << rtmp.Port() << Qt::endl;
 
     // The sharing relay last: by default it takes any free port, which must not

@@ -122,15 +122,16 @@ QHttpServerResponse MeetingHttpServer::OnWebService(const QString& call, const Q
     const bool newSession = !m_sessions.Has(token);
     if (newSession)
         token = m_sessions.Open(0);
+    m_sessions.Touch(token);
     const qint64 account = m_sessions.AccountOf(token);
-    const MethodResult result = m_gateway.Call(call, request.body(), account, token);
+    const MethodResult result = m_gateway.Call(call, request.body(), account, token, request.remoteAddress().toString());
     const QByteArray body = WebServiceGateway::ReplyBody(result);
     if (result.IsError())
         return TextResponse(body, result.httpStatus);
     QHttpServerResponse response("application/json", body);
     if (result.loginAccount != 0)
         token = m_sessions.Open(result.loginAccount);
-    if (newSession || result.loginAccount != 0)
+    if (!token.isEmpty() && (newSession || result.loginAccount != 0))
         response.addHeader("Set-Cookie", QByteArray(SessionTable::kCookieName) + '=' + token + "; Path=/; HttpOnly; SameSite=Strict");
     return response;
 }

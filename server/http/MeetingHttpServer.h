@@ -29,6 +29,11 @@ public:
     quint16 Listen();
     // Stops taking connections (an orderly stop of meetingd).
     void Close();
+    // The account a web session logged in to; 0 for a guest's or an unknown one.
+    qint64 SessionAccount(const QByteArray& token) { return m_sessions.AccountOf(token); }
+    // Whether a media connection is linked to a session: such a session is
+    // neither pushed out nor ended for idleness.
+    void SetSessionInUse(SessionTable::InUse inUse) { m_sessions.SetInUse(std::move(inUse)); }
 
 private:
     QHttpServerResponse OnWebService(const QString& call, const QHttpServerRequest& request);

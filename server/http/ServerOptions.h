@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MeetingStanding.h"
+
 #include <QHostAddress>
 #include <QString>
 
@@ -40,6 +42,9 @@ struct ServerOptions {
     int maxJoining = 64;
     // Chair password grants, shared with the media application; null grants nothing.
     ChairGrants* chairGrants = nullptr;
+    // Who a web session is in a meeting, answered by the media application;
+    // unset, nobody is in any meeting (every chairman's or participant's call is refused).
+    MeetingStandingLookup standing;
     // Document conversion (uploads with "conversion" "1"): seconds one
     // conversion may take, how many run at once and how many may wait, and
     // the programs it runs.

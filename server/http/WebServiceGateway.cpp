@@ -13,8 +13,14 @@ struct ServiceMethod {
     const char* service;
     const char* method;
     Handler handler;
+    WebCallPermission permission = {};
 };
 
+using enum WebCallRule;
+
+// Every method the client calls, and who may call it (server/README.md has
+// the same table). Reads stay open: the join reads them before its media
+// connection exists.
 constexpr ServiceMethod kMethods[] = {
     {"System", "GetSlaveInfo", &WebServiceMethods::GetSlaveInfo},
     {"System", "GetAppInfo", &WebServiceMethods::GetAppInfo},
@@ -24,31 +30,31 @@ constexpr ServiceMethod kMethods[] = {
     {"Meeting", "GetMeetingGrid", &WebServiceMethods::GetMeetingGrid},
     {"Meeting", "GetMeetingProp", &WebServiceMethods::GetMeetingProp},
     {"Meeting", "RequestChairman", &WebServiceMethods::RequestChairman},
-    {"Meeting", "AddTimeDate", &WebServiceMethods::AddTimeDate},
-    {"Meeting", "UpdateLoginInfo", &WebServiceMethods::UpdateLoginInfo},
+    {"Meeting", "AddTimeDate", &WebServiceMethods::AddTimeDate, {Chairman}},
+    {"Meeting", "UpdateLoginInfo", &WebServiceMethods::UpdateLoginInfo, {Participant}},
     {"Meeting", "GetUserRelatedInfo", &WebServiceMethods::GetUserRelatedInfo},
     {"Meeting", "GetMeetingDocList", &WebServiceMethods::GetMeetingDocList},
     {"Meeting", "GetFileList", &WebServiceMethods::GetFileList},
-    {"Meeting", "DeleteUploadFile", &WebServiceMethods::DeleteUploadFile},
-    {"Meeting", "SaveQ", &WebServiceMethods::SaveQ},
-    {"Meeting", "SaveA", &WebServiceMethods::SaveA},
+    {"Meeting", "DeleteUploadFile", &WebServiceMethods::DeleteUploadFile, {ChairmanOrAnnouncer}},
+    {"Meeting", "SaveQ", &WebServiceMethods::SaveQ, {Participant}},
+    {"Meeting", "SaveA", &WebServiceMethods::SaveA, {ChairmanOrRight, "AllowAnswer"}},
     {"Meeting", "GetMeetingQANew", &WebServiceMethods::GetMeetingQANew},
-    {"Meeting", "SetQAFlag", &WebServiceMethods::SetQAFlag},
-    {"Meeting", "clearAllQA", &WebServiceMethods::ClearAllQA},
-    {"Meeting", "clearQAByID", &WebServiceMethods::ClearQAByID},
-    {"Meeting", "ChangeVoteStatusObj", &WebServiceMethods::ChangeVoteStatusObj},
+    {"Meeting", "SetQAFlag", &WebServiceMethods::SetQAFlag, {ChairmanOrRight, "AllowOperateQuestion"}},
+    {"Meeting", "clearAllQA", &WebServiceMethods::ClearAllQA, {ChairmanOrRight, "AllowOperateQuestion"}},
+    {"Meeting", "clearQAByID", &WebServiceMethods::ClearQAByID, {ChairmanOrRight, "AllowOperateQuestion"}},
+    {"Meeting", "ChangeVoteStatusObj", &WebServiceMethods::ChangeVoteStatusObj, {ChairmanOrRight, "AllowOperateVote"}},
     {"Meeting", "GetInfoByVoteIDObj", &WebServiceMethods::GetInfoByVoteIDObj},
-    {"Meeting", "CommitVote", &WebServiceMethods::CommitVote},
+    {"Meeting", "CommitVote", &WebServiceMethods::CommitVote, {Participant}},
     {"Vote", "GetVoteGridObj", &WebServiceMethods::GetVoteGridObj},
-    {"Vote", "AddVote", &WebServiceMethods::AddVote},
-    {"Vote", "UpdateVoteObj", &WebServiceMethods::UpdateVoteObj},
+    {"Vote", "AddVote", &WebServiceMethods::AddVote, {ChairmanOrRight, "AllowOperateVote"}},
+    {"Vote", "UpdateVoteObj", &WebServiceMethods::UpdateVoteObj, {ChairmanOrRight, "AllowOperateVote"}},
     {"Vote", "GetVote", &WebServiceMethods::GetVote},
-    {"Vote", "DeleteVote", &WebServiceMethods::DeleteVote},
+    {"Vote", "DeleteVote", &WebServiceMethods::DeleteVote, {ChairmanOrRight, "AllowOperateVote"}},
     {"User", "GetIMUserList", &WebServiceMethods::GetIMUserList},
     {"Record", "GetMeetingRecord", &WebServiceMethods::GetMeetingRecord},
 };
 
-Handler FindHandler(const QString& call)
+const ServiceMethod* FindMethod(const QString& call)
 {
     const qsizetype dot = call.indexOf(u'.');
     if (dot <= 0)
@@ -57,7 +63,7 @@ Handler FindHandler(const QString& call)
     const QString method = call.mid(dot + 1);
     for (const ServiceMethod& entry : kMethods) {
         if (service == QLatin1String(entry.service) && method == QLatin1String(entry.method))
-            return entry.handler;
+            return &entry;
     }
     return nullptr;
 }
@@ -70,18 +76,21 @@ WebServiceGateway::WebServiceGateway(ServerDatabase& database, const ServerOptio
 }
 
 MethodResult WebServiceGateway::Call(const QString& call, const QByteArray& body, qint64 sessionAccount,
-    const QByteArray& sessionToken)
+    const QByteArray& sessionToken, const QString& peerAddress)
 {
-    const Handler handler = FindHandler(call);
-    if (handler == nullptr)
+    const ServiceMethod* method = FindMethod(call);
+    if (method == nullptr)
         return MethodResult::Error(404, QStringLiteral("unknown service or method"));
     MethodCall methodCall;
     methodCall.sessionAccount = sessionAccount;
     methodCall.sessionToken = sessionToken;
+    methodCall.name = call;
+    methodCall.permission = method->permission;
+    methodCall.peerAddress = peerAddress;
     QString error;
     if (!RequestBody::Parse(body, &methodCall.arguments, &error))
         return MethodResult::Error(400, error);
-    return (m_methods.*handler)(methodCall);
+    return (m_methods.*method->handler)(methodCall);
 }
 
 QByteArray WebServiceGateway::ReplyBody(const MethodResult& result)

@@ -13,8 +13,9 @@ public:
     WebServiceGateway(ServerDatabase& database, const ServerOptions& options);
 
     // `call` is the path piece "Service.Method".
+    // `peerAddress` names the caller in the log of refusals.
     MethodResult Call(const QString& call, const QByteArray& body, qint64 sessionAccount,
-        const QByteArray& sessionToken = {});
+        const QByteArray& sessionToken = {}, const QString& peerAddress = {});
     // The reply body of a result: its JSON text, or the error text.
     static QByteArray ReplyBody(const MethodResult& result);
 

@@ -8,6 +8,9 @@
 
 #include <QFile>
 #include <QJsonObject>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcWebRefusal, "meetingd.refusal")
 
 namespace {
 
@@ -66,6 +69,88 @@ WebServiceMethods::WebServiceMethods(ServerDatabase& database, const ServerOptio
 {
 }
 
+bool WebServiceMethods::Permitted(const MethodCall& call, qint64 meetingId, MethodResult* refusal,
+    MeetingStanding* standing, qint64 fileId)
+{
+    const WebCallPermission& permission = call.permission;
+    if (permission.rule == WebCallRule::Anyone)
+        return true;
+    MeetingStanding caller;
+    if (m_options.standing && !call.sessionToken.isEmpty()) {
+        StandingQuestion question;
+        question.meetingId = meetingId;
+        question.session = call.sessionToken.toStdString();
+        question.right = permission.right;
+        question.fileId = fileId;
+        question.participantId = standing ? standing->participantId : 0;
+        caller = m_options.standing(question);
+    }
+    bool allowed = false;
+    QString why;
+    switch (permission.rule) {
+    case WebCallRule::Anyone:
+        allowed = true;
+        break;
+    case WebCallRule::Participant:
+        allowed = caller.InMeeting();
+        why = QStringLiteral("not a participant of the meeting");
+        break;
+    case WebCallRule::Chairman:
+        allowed = caller.chairman;
+        why = QStringLiteral("not the meeting's chairman");
+        break;
+    case WebCallRule::ChairmanOrRight:
+        allowed = caller.chairman || (caller.InMeeting() && caller.holdsRight);
+        why = QStringLiteral("neither the meeting's chairman nor holding %1").arg(QLatin1String(permission.right));
+        break;
+    case WebCallRule::ChairmanOrAnnouncer:
+        allowed = caller.chairman || caller.announcedFile;
+        why = QStringLiteral("neither the meeting's chairman nor who shared the file");
+        break;
+    }
+    if (allowed) {
+        if (standing)
+            *standing = caller;
+        return true;
+    }
+    if (!caller.InMeeting())
+        why = QStringLiteral("not a participant of the meeting");
+    // One line per cause and address: a refused caller cannot flood the log.
+    int suppressed = 0;
+    if (m_refusalLog.Allow(call.name + u'|' + why + u'|' + call.peerAddress, &suppressed))
+        qCDebug(lcWebRefusal).noquote() << "meetingd:" << call.name << "from" << call.peerAddress << "refused:" << why
+                                        << "(meeting" << meetingId << ")";
+    *refusal = MethodResult::Error(403, why);
+    return false;
+}
+
+bool WebServiceMethods::Throttled(const MethodCall& call, std::initializer_list<QString> keys, MethodResult* refusal)
+{
+    LoginThrottle::Clock::duration wait{};
+    for (const QString& key : keys)
+        wait = std::max(wait, m_throttle.Wait(key));
+    if (wait == LoginThrottle::Clock::duration::zero())
+        return false;
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
+    const QString why = QStringLiteral("too many failed password checks: try again in %1 s").arg(seconds);
+    if (m_refusalLog.Allow(call.name + QStringLiteral("|throttled|") + call.peerAddress))
+        qCDebug(lcWebRefusal).noquote() << "meetingd:" << call.name << "from" << call.peerAddress << "refused:" << why;
+    *refusal = MethodResult::Error(429, why);
+    return true;
+}
+
+void WebServiceMethods::NoteCheck(const QString& address, const QString& subject, bool passed)
+{
+    // A success clears only its account or chair: a guesser's own good login
+    // does not wipe its address's failures.
+    if (passed) {
+        m_throttle.Succeeded(subject);
+        return;
+    }
+    m_throttle.Failed(address);
+    m_throttle.Failed(subject);
+}
+
 template <typename List>
 MethodResult WebServiceMethods::ListOfMeeting(const QJsonValue& meeting, List list)
 {
@@ -99,7 +184,14 @@ MethodResult WebServiceMethods::UserLogin(const MethodCall& call)
     const QJsonValue companyId = call.Arg(2);
     if (!userName.isString() || !password.isString() || !companyId.isString())
         return BadArguments();
+    // Guessing is slowed per address and per account name; a waiting key
+    // costs no key derivation.
+    const QString byAddress = QStringLiteral("address:") + call.peerAddress;
+    const QString byAccount = QStringLiteral("account:") + userName.toString().toLower();
+    if (MethodResult refusal; Throttled(call, {byAddress, byAccount}, &refusal))
+        return refusal;
     const qint64 account = m_accounts.CheckLogin(userName.toString(), password.toString(), companyId.toString());
+    NoteCheck(byAddress, byAccount, account != 0);
     if (account == 0)
         return MethodResult::Value(false); // the client reads a boolean as "refused"
     MethodResult result = MethodResult::Value(m_accounts.LoginUser(account));
@@ -176,7 +268,13 @@ MethodResult WebServiceMethods::RequestChairman(const MethodCall& call)
     const QString digest = request.value(QStringLiteral("pwd")).toString();
     if (meetingId == 0 || digest.isEmpty())
         return BadArguments();
-    if (!m_meetings.CheckChairDigest(meetingId, digest))
+    const QString byAddress = QStringLiteral("address:") + call.peerAddress;
+    const QString byChair = QStringLiteral("chair:") + QString::number(meetingId);
+    if (MethodResult refusal; Throttled(call, {byAddress, byChair}, &refusal))
+        return refusal;
+    const bool granted = m_meetings.CheckChairDigest(meetingId, digest);
+    NoteCheck(byAddress, byChair, granted);
+    if (!granted)
         return MethodResult::Value(kChairRefused);
     // The next self-claim of the chair from this session's media connection may take it.
     if (m_options.chairGrants)
@@ -191,6 +289,8 @@ MethodResult WebServiceMethods::AddTimeDate(const MethodCall& call)
     const QJsonValue timeType = request.value(QStringLiteral("timetype"));
     if (meetingId == 0)
         return UnknownMeeting();
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal))
+        return refusal;
     if (!timeType.isDouble() || (timeType.toInt() != 0 && timeType.toInt() != 1))
         return BadArguments();
     return MethodResult::Value(m_meetings.AddTimeDate(meetingId, timeType.toInt()));
@@ -200,9 +300,16 @@ MethodResult WebServiceMethods::UpdateLoginInfo(const MethodCall& call)
 {
     const qint64 meetUserId = JsonField::Id(call.Arg(0));
     const QJsonValue location = call.Arg(1);
-    if (meetUserId == 0 || !location.isString())
+    if (meetUserId == 0 || meetUserId > 0xFFFFFFFFLL || !location.isString())
         return BadArguments();
-    return MethodResult::Value(m_meetings.AddLoginInfo(0, meetUserId, location.toString().left(kMaxLocationChars)));
+    // Only the caller's own participant: the meeting is the one it is in.
+    MeetingStanding own;
+    own.participantId = uint32_t(meetUserId);
+    if (MethodResult refusal; !Permitted(call, 0, &refusal, &own))
+        return refusal;
+    if (own.participantId != meetUserId)
+        return MethodResult::Error(403, QStringLiteral("not the caller's participant"));
+    return MethodResult::Value(m_meetings.AddLoginInfo(own.meetingId, meetUserId, location.toString().left(kMaxLocationChars)));
 }
 
 MethodResult WebServiceMethods::GetUserRelatedInfo(const MethodCall& call)
@@ -227,8 +334,13 @@ MethodResult WebServiceMethods::GetFileList(const MethodCall& call)
 MethodResult WebServiceMethods::DeleteUploadFile(const MethodCall& call)
 {
     const qint64 fileId = JsonField::Id(call.Arg(0));
+    const qint64 meetingId = fileId == 0 ? 0 : m_files.MeetingOfSharedFile(fileId);
+    if (meetingId == 0)
+        return MethodResult::Error(404, QStringLiteral("unknown file"));
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal, nullptr, fileId))
+        return refusal;
     QString url;
-    if (fileId == 0 || !m_files.DeleteFile(fileId, &url))
+    if (!m_files.DeleteFile(fileId, &url))
         return MethodResult::Error(404, QStringLiteral("unknown file"));
     const QString path = UploadService::PathOfUrl(m_options.dataDir, url);
     if (!path.isEmpty())
@@ -243,6 +355,8 @@ MethodResult WebServiceMethods::SaveQ(const MethodCall& call)
     const QString text = question.value(QStringLiteral("message")).toString();
     if (meetingId == 0)
         return UnknownMeeting();
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal))
+        return refusal;
     if (text.trimmed().isEmpty() || JsonField::Id(question.value(QStringLiteral("question_id"))) != 0)
         return BadArguments();
     question.insert(QStringLiteral("message"), text.left(kMaxMessageChars));
@@ -262,9 +376,10 @@ MethodResult WebServiceMethods::SaveA(const MethodCall& call)
     if (questionId == 0 || meetingId == 0 || text.trimmed().isEmpty() || !m_questions.IsQuestion(questionId))
         return BadArguments();
     // The answer belongs to the question it names, in that question's meeting.
-    const qint64 questionMeeting = m_database.Scalar(QStringLiteral("SELECT meeting_id FROM questions WHERE id = ?"), {questionId}, 0).toLongLong();
-    if (questionMeeting != meetingId)
+    if (m_questions.MeetingOf(questionId) != meetingId)
         return BadArguments();
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal))
+        return refusal;
     answer.insert(QStringLiteral("question_id"), questionId);
     answer.insert(QStringLiteral("message"), text.left(kMaxMessageChars));
     const QJsonObject stored = m_questions.Save(meetingId, answer);
@@ -286,7 +401,12 @@ MethodResult WebServiceMethods::SetQAFlag(const MethodCall& call)
 {
     const QJsonObject request = call.Arg(0).toObject();
     const qint64 id = JsonField::Id(request.value(QStringLiteral("id")));
-    if (id == 0 || !m_questions.SetFlag(id, request.value(QStringLiteral("flag")).toString()))
+    const QString flag = request.value(QStringLiteral("flag")).toString();
+    if (id == 0 || !m_questions.IsQuestion(id) || !QuestionStore::IsValidFlag(flag))
+        return BadArguments();
+    if (MethodResult refusal; !Permitted(call, m_questions.MeetingOf(id), &refusal))
+        return refusal;
+    if (!m_questions.SetFlag(id, flag))
         return BadArguments();
     return MethodResult::Value(true);
 }
@@ -296,6 +416,8 @@ MethodResult WebServiceMethods::ClearAllQA(const MethodCall& call)
     const qint64 meetingId = KnownMeeting(call.Arg(0));
     if (meetingId == 0)
         return UnknownMeeting();
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal))
+        return refusal;
     return MethodResult::Value(m_questions.ClearAll(meetingId));
 }
 
@@ -304,6 +426,11 @@ MethodResult WebServiceMethods::ClearQAByID(const MethodCall& call)
     const qint64 id = JsonField::Id(call.Arg(0));
     if (id == 0)
         return BadArguments();
+    const qint64 meetingId = m_questions.MeetingOf(id);
+    if (meetingId == 0)
+        return MethodResult::Value(true); // nothing of that id to clear
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal))
+        return refusal;
     return MethodResult::Value(m_questions.ClearById(id));
 }
 
@@ -321,6 +448,8 @@ MethodResult WebServiceMethods::AddVote(const MethodCall& call)
     const qint64 meetingId = KnownMeeting(voteInfo.value(QStringLiteral("MeetingID")));
     if (meetingId == 0)
         return UnknownMeeting();
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal))
+        return refusal;
     const qint64 voteId = m_votes.Add(meetingId, voteInfo);
     if (voteId == 0)
         return BadArguments();
@@ -333,7 +462,11 @@ MethodResult WebServiceMethods::UpdateVoteObj(const MethodCall& call)
     const QJsonObject voteInfo = request.value(QStringLiteral("VoteInfo")).toObject();
     const qint64 voteId = JsonField::Id(request.value(QStringLiteral("VoteID")));
     const qint64 meetingId = JsonField::Id(voteInfo.value(QStringLiteral("MeetingID")));
-    if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId || !m_votes.Update(voteId, voteInfo))
+    if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId)
+        return BadArguments();
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal))
+        return refusal;
+    if (!m_votes.Update(voteId, voteInfo))
         return BadArguments();
     return MethodResult::Value(true);
 }
@@ -349,8 +482,11 @@ MethodResult WebServiceMethods::GetVote(const MethodCall& call)
 MethodResult WebServiceMethods::DeleteVote(const MethodCall& call)
 {
     const qint64 voteId = JsonField::Id(call.Arg(0));
-    if (voteId == 0 || m_votes.MeetingOf(voteId) == 0)
+    const qint64 meetingId = voteId == 0 ? 0 : m_votes.MeetingOf(voteId);
+    if (meetingId == 0)
         return MethodResult::Error(404, QStringLiteral("unknown vote"));
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal))
+        return refusal;
     return MethodResult::Value(m_votes.Delete(voteId));
 }
 
@@ -360,8 +496,11 @@ MethodResult WebServiceMethods::ChangeVoteStatusObj(const MethodCall& call)
     const qint64 meetingId = JsonField::Id(request.value(QStringLiteral("mid")));
     const qint64 voteId = JsonField::Id(request.value(QStringLiteral("voteid")));
     const QJsonValue status = request.value(QStringLiteral("status"));
-    if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId || !status.isDouble()
-        || !m_votes.ChangeStatus(voteId, status.toInt()))
+    if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId || !status.isDouble())
+        return BadArguments();
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal))
+        return refusal;
+    if (!m_votes.ChangeStatus(voteId, status.toInt()))
         return BadArguments();
     return MethodResult::Value(true);
 }
@@ -385,11 +524,15 @@ MethodResult WebServiceMethods::CommitVote(const MethodCall& call)
     const QJsonObject result = call.Arg(0).toObject();
     const qint64 meetingId = JsonField::Id(result.value(QStringLiteral("m_MeetingID")));
     const qint64 voteId = JsonField::Id(result.value(QStringLiteral("m_VoteID")));
-    const qint64 meetUserId = JsonField::Id(result.value(QStringLiteral("m_MeetBuddyID")));
-    if (voteId == 0 || meetingId == 0 || meetUserId == 0 || m_votes.MeetingOf(voteId) != meetingId)
+    if (voteId == 0 || meetingId == 0 || m_votes.MeetingOf(voteId) != meetingId)
         return BadArguments();
-    if (!m_votes.Commit(voteId, meetUserId, result.value(QStringLiteral("m_NickName")).toString(),
-            result.value(QStringLiteral("m_NewResult")).toArray()))
+    // The ballot is the calling session's participant's, under the name the
+    // roster gives it; the voter id and name in the body count for nothing.
+    MeetingStanding voter;
+    if (MethodResult refusal; !Permitted(call, meetingId, &refusal, &voter))
+        return refusal;
+    if (!m_votes.Commit(voteId, voter.participantId, QString::fromStdString(voter.nickname),
+            result.value(QStringLiteral("m_NewResult")).toArray(), kBallotGraceSeconds))
         return MethodResult::Error(409, QStringLiteral("vote not running"));
     return MethodResult::Value(true);
 }

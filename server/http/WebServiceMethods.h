@@ -6,6 +6,10 @@
 #include "QuestionStore.h"
 #include "ServerOptions.h"
 #include "VoteStore.h"
+#include "WebCallRule.h"
+#include "AddressLogLimiter.h"
+#include "LoginThrottle.h"
+#include "MeetingStanding.h"
 
 #include <QJsonArray>
 #include <QJsonValue>
@@ -20,6 +24,10 @@ struct MethodCall {
     qint64 sessionAccount = 0;
     // The caller's session token (a guest's too): links chair grants to its media connection.
     QByteArray sessionToken;
+    // "Service.Method", who may call it, and the caller's address (for the log).
+    QString name;
+    WebCallPermission permission;
+    QString peerAddress;
 
     // Argument i; a single argument that is an array is taken as the list.
     QJsonValue Arg(int i) const;
@@ -76,7 +84,20 @@ public:
     MethodResult GetIMUserList(const MethodCall& call);
     MethodResult GetMeetingRecord(const MethodCall& call);
 
+    // Seconds after its end a vote still takes the ballot of a participant
+    // who had not committed: the wizards commit what they hold when the end
+    // reaches them.
+    static constexpr int kBallotGraceSeconds = 10;
+
 private:
+    // Whether the call's rule lets its session act on the meeting; else
+    // `*refusal` is the 403 and the refusal is logged (once per cause and address).
+    bool Permitted(const MethodCall& call, qint64 meetingId, MethodResult* refusal,
+        MeetingStanding* standing = nullptr, qint64 fileId = 0);
+    // A password check of these keys (address, account or chair) while one
+    // of them must still wait: the 429 to answer, logged once per cause and address.
+    bool Throttled(const MethodCall& call, std::initializer_list<QString> keys, MethodResult* refusal);
+    void NoteCheck(const QString& address, const QString& subject, bool passed);
     // The meeting id in `value` when that meeting exists, else 0.
     qint64 KnownMeeting(const QJsonValue& value);
     // The list `list` gives for a known meeting, or the unknown-meeting error.
@@ -90,4 +111,6 @@ private:
     QuestionStore m_questions;
     VoteStore m_votes;
     FileStore m_files;
+    AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
+    LoginThrottle m_throttle;
 };

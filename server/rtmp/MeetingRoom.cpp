@@ -1,9 +1,11 @@
 #include "MeetingRoom.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <QDateTime>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 #include <QTimer>
 
@@ -14,6 +16,8 @@
 #include "InvokeEncoder.h"
 #include "MeetingStore.h"
 #include "RtmpServerConnection.h"
+
+Q_LOGGING_CATEGORY(lcRoomRefusal, "meetingd.refusal.room")
 
 namespace {
 using Handler = void (MeetingRoom::*)(MeetingParticipant&, const RtmpCommand&);
@@ -101,6 +105,11 @@ int64_t SharedFileId(const AMFVariant& record) {
 // Request items of a participant that leaves are dropped from the kept bus.
 // So is the leaver's share: its viewers end with it, and a late joiner must not join it.
 const std::vector<std::string> kLeaverItems = {"RequestSpeak", "RequestControl", "RequestOperate", "StartAppShare"};
+
+// Roles as the participant list carries them.
+constexpr int kAttendeeType = 0;
+constexpr int kChairmanType = 1;
+constexpr int kAuditType = 2;
 
 uint64_t Now() { return uint64_t(QDateTime::currentSecsSinceEpoch()); }
 
@@ -191,8 +200,12 @@ void MeetingRoom::AddConnection(RtmpServerConnection& connection, uint32_t userI
   p.meetingParam = meetingParam.Type() == VT_Object && EncodedSize(meetingParam) <= m_settings.maxParamBytes
                        ? meetingParam
                        : AMFVariant::MakeObject();
-  // The server's own keys: the id it assigned, never one the client claims.
+  // The server's own keys: the id it assigned, never one the client claims,
+  // and the role: a chairman only by the roster, so a claimed 1 (or any
+  // other number) is an attendee; audit (listen-only) only narrows.
   p.meetingParam["m_MeetBuddyID"] = userId;
+  const int claimedType = p.meetingParam["m_UserType"].AsInt();
+  p.meetingParam["m_UserType"] = claimedType == kAuditType ? kAuditType : kAttendeeType;
   p.meetingParam.RemoveKey("m_EnablePresence");
   p.listEntry.clear();
 }
@@ -321,7 +334,7 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
   const uint32_t target = Argument(command, 1).AsUInt();
   MeetingParticipant* recipient = target == 0 || target == kTargetEverybodyWithSender ? nullptr : Find(target);
   if (!MayRelay(sender, name, recipient, Argument(command, payloadFrom))) {
-    qDebug("meetingd: %s from %u to %u refused", name.c_str(), sender.id, target);
+    LogRefusal(sender, name, "relayed call to " + std::to_string(target) + " refused");
     return;
   }
   InvokeEncoder invoke(name);
@@ -371,7 +384,31 @@ bool MeetingRoom::HoldsRight(const MeetingParticipant& participant, std::string_
     flags.audit = body["bAuditAllow"].AsBool();
   }
   const bool holdsControl = participant.id != 0 && BusAuthority::DataControlHolder(m_bus) == participant.id;
-  return RightAllows(flags, participant.meetingParam["m_UserType"].AsInt(), holdsControl);
+  return RightAllows(flags, UserTypeOf(participant), holdsControl);
+}
+
+int MeetingRoom::UserTypeOf(const MeetingParticipant& participant) const {
+  if (participant.id != 0 && participant.id == m_authority.ChairmanId()) return kChairmanType;
+  return participant.meetingParam["m_UserType"].AsInt() == kAuditType ? kAuditType : kAttendeeType;
+}
+
+MeetingStanding MeetingRoom::StandingOf(const StandingQuestion& question) const {
+  MeetingStanding standing;
+  if (question.session.empty()) return standing;
+  for (const auto& [id, p] : m_participants) {
+    if (!p.admitted || !p.connection || p.webSession != question.session) continue;
+    // A session that reconnected has its newest connection in the roster; the
+    // chair, if either holds it, counts.
+    if (standing.participantId != 0 && !(id == m_authority.ChairmanId())) continue;
+    standing.participantId = id;
+    standing.meetingId = std::atoll(m_meetingId.c_str());
+    standing.chairman = id == m_authority.ChairmanId();
+    standing.holdsRight = HoldsRight(p, question.right);
+    auto announcer = m_fileAnnouncers.find(question.fileId);
+    standing.announcedFile = announcer != m_fileAnnouncers.end() && announcer->second == id;
+    standing.nickname = p.meetingParam["m_NickName"].AsString();
+  }
+  return standing;
 }
 
 // Two connections of one account: both name the same account and, where the
@@ -383,6 +420,13 @@ bool MeetingRoom::SameVerifiedAccount(const MeetingParticipant& a, const Meeting
   if (account <= 0 || b.meetingParam["m_BuddyID"].AsInt() != account) return false;
   if (!m_settings.sessionAccount) return true;
   return m_settings.sessionAccount(a.webSession) == account && m_settings.sessionAccount(b.webSession) == account;
+}
+
+void MeetingRoom::LogRefusal(const MeetingParticipant& sender, const std::string& cause, const std::string& text) {
+  const QString address = sender.connection ? sender.connection->PeerAddress() : QString();
+  if (!m_refusalLog.Allow(QString::fromStdString(cause) + u'|' + address)) return;
+  qCDebug(lcRoomRefusal, "meeting %s: %s from participant %u at %s: %s", m_meetingId.c_str(), cause.c_str(), sender.id,
+          qPrintable(address), text.c_str());
 }
 
 void MeetingRoom::OnCallClientFunc(MeetingParticipant& sender, const RtmpCommand& command) { Relay(sender, command, 2); }
@@ -418,7 +462,7 @@ BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& send
   who.webSession = sender.webSession;
   who.onlyParticipant = AloneButForOwnAccount(sender);
   who.holdsRight = [this, &sender](std::string_view right) { return HoldsRight(sender, right); };
-  who.userType = sender.meetingParam["m_UserType"].AsInt();
+  who.userType = UserTypeOf(sender);
   // A request's own status says nothing (every request carries 1); who
   // holds the control follows from the kept requests as a whole.
   who.holdsControl = sender.id != 0 && BusAuthority::DataControlHolder(m_bus) == sender.id;
@@ -429,10 +473,10 @@ BusAuthority::Sender MeetingRoom::AuthoritySender(const MeetingParticipant& send
 // newer one sends it away and does not list it), so it does not count as
 // company when judging whether the sender is alone.
 bool MeetingRoom::AloneButForOwnAccount(const MeetingParticipant& sender) const {
-  const int account = sender.meetingParam["m_BuddyID"].AsInt();
   for (const auto& [id, p] : m_participants) {
     if (!p.admitted || id == sender.id) continue;
-    if (account == 0 || p.meetingParam["m_BuddyID"].AsInt() != account) return false;
+    // A claimed account id makes nobody one's own.
+    if (!SameVerifiedAccount(sender, p)) return false;
   }
   return true;
 }
@@ -446,7 +490,7 @@ void MeetingRoom::PublishItems(MeetingParticipant& sender, const AMFVariant& ite
   for (size_t i = 0; i < count; ++i) judged.push_back(multi ? items[i] : items);
   if (std::string why; !m_authority.AcceptPublish(judged, AuthoritySender(sender), m_bus, why)) {
     // Neither kept nor forwarded: a batch holding a refused item is dropped whole.
-    qDebug("meeting %s: bus publish refused: %s", m_meetingId.c_str(), why.c_str());
+    LogRefusal(sender, "publish", "bus publish refused: " + why);
     return;
   }
   for (size_t i = 0; i < count; ++i) {
@@ -477,7 +521,7 @@ void MeetingRoom::DeleteItems(MeetingParticipant& sender, const AMFVariant& item
   std::vector<AMFVariant> judged;
   for (size_t i = 0; i < count; ++i) judged.push_back(multi ? items[i] : items);
   if (std::string why; !m_authority.AcceptDelete(judged, AuthoritySender(sender), m_bus, why)) {
-    qDebug("meeting %s: bus delete refused: %s", m_meetingId.c_str(), why.c_str());
+    LogRefusal(sender, "delete", "bus delete refused: " + why);
     return;
   }
   for (size_t i = 0; i < count; ++i) {
@@ -693,7 +737,7 @@ void MeetingRoom::OnHangUp(MeetingParticipant& sender, const RtmpCommand& comman
   context.chairmanID = m_authority.ChairmanId();
   context.callerID = call ? call->callerId : 0;
   if (call && !MaySendCall(command.name, context)) {
-    qDebug("meetingd: %s from %u refused", command.name.c_str(), sender.id);
+    LogRefusal(sender, command.name, "refused");
     return;
   }
   SendTo(sender, Invoke(kind->hungUp, MakeCallParameters({})));
@@ -705,7 +749,7 @@ void MeetingRoom::OnSetH323Video(MeetingParticipant& sender, const RtmpCommand& 
   context.senderID = sender.id;
   context.chairmanID = m_authority.ChairmanId();
   if (!MaySendCall(command.name, context)) {
-    qDebug("meetingd: %s from %u refused", command.name.c_str(), sender.id);
+    LogRefusal(sender, command.name, "refused");
     return;
   }
   // The simulated terminal sends no video; the request is accepted and has no effect.

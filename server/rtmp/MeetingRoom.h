@@ -11,9 +11,11 @@
 #include <string>
 
 #include "AMFVariant.h"
+#include "AddressLogLimiter.h"
 #include "BusAuthority.h"
 #include "MeetingBus.h"
 #include "MeetingParticipant.h"
+#include "MeetingStanding.h"
 #include "ParticipantTable.h"
 #include "RtmpCommand.h"
 
@@ -65,6 +67,13 @@ class MeetingRoom : public QObject {
   void ExpireBusItems();
 
   size_t ConnectionCount() const;
+  // Who the web session is in this meeting: its admitted connection, whether
+  // the roster holds it as chairman, the right and the shared file asked about.
+  MeetingStanding StandingOf(const StandingQuestion& question) const;
+  // The role the server gives a participant: 1 the roster's chairman, 2 an
+  // audit (listen-only) participant as its meeting address asked, else 0.
+  int UserTypeOf(const MeetingParticipant& participant) const;
+
   // Nobody in it, connected or dialled in: its state is all in the store.
   bool IsEmpty() const { return m_participants.empty(); }
   size_t AdmittedCount() const;
@@ -111,6 +120,8 @@ class MeetingRoom : public QObject {
   // and whether it holds the control right, as the clients' rights table reads them.
   bool HoldsRight(const MeetingParticipant& participant, std::string_view right) const;
   void SendTo(MeetingParticipant& target, const RtmpMessage& message);
+  // A refused call or item, logged once per cause and address.
+  void LogRefusal(const MeetingParticipant& sender, const std::string& cause, const std::string& text);
   // To every admitted participant with a connection, except `except` (0: nobody).
   void Broadcast(const RtmpMessage& message, uint32_t except);
   static RtmpMessage Invoke(const std::string& name, const AMFVariant& parameters);
@@ -147,4 +158,5 @@ class MeetingRoom : public QObject {
   std::function<uint32_t()> m_allocateId;
   // Runs while this room records; the listed length is measured with it.
   QElapsedTimer m_recordingClock;
+  AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
 };

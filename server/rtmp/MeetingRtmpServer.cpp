@@ -1,9 +1,12 @@
 #include "MeetingRtmpServer.h"
 
+#include <QLoggingCategory>
 #include <QTcpSocket>
 
 
 #include <algorithm>
+
+Q_LOGGING_CATEGORY(lcRtmpRefusal, "meetingd.refusal.rtmp")
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -86,6 +89,24 @@ void MeetingRtmpServer::Stop() {
   for (auto* connection : open) connection->Drop("the server is stopping");
 }
 
+std::string MeetingRtmpServer::RoomIdOf(const std::string& meetingId) {
+  if (meetingId.empty() || !std::all_of(meetingId.begin(), meetingId.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return meetingId;
+  const size_t first = meetingId.find_first_not_of('0');
+  return first == std::string::npos ? std::string("0") : meetingId.substr(first);
+}
+
+MeetingStanding MeetingRtmpServer::StandingOf(const StandingQuestion& question) {
+  if (question.meetingId != 0) {
+    const MeetingRoom* room = Room(std::to_string(question.meetingId));
+    return room ? room->StandingOf(question) : MeetingStanding{};
+  }
+  // A participant id names one participant across the server.
+  for (const auto& [id, peer] : m_connections)
+    if (peer.room && peer.userId == question.participantId) return peer.room->StandingOf(question);
+  return {};
+}
+
 MeetingRoom* MeetingRtmpServer::Room(const std::string& meetingId) {
   auto it = m_rooms.find(meetingId);
   return it == m_rooms.end() ? nullptr : it->second.get();
@@ -163,8 +184,13 @@ void MeetingRtmpServer::OnRtmpCommand(RtmpServerConnection& connection, const Rt
 
 void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
   RtmpServerConnection& connection = *peer.connection;
-  const std::string meetingId = MeetingIdOf(command);
+  const std::string meetingId = RoomIdOf(MeetingIdOf(command));
   auto refuse = [&](int application, const std::string& description) {
+    // Once per cause and address: a refused client cannot flood the log.
+    const QString address = connection.PeerAddress();
+    if (m_refusalLog.Allow(QString::number(application) + u'|' + address))
+      qCDebug(lcRtmpRefusal, "meetingd: connect to meeting %s from %s refused (%d): %s", meetingId.c_str(),
+              qPrintable(address), application, description.c_str());
     AMFVariant info = MakeRtmpStatus("error", "NetConnection.Connect.Rejected", description);
     info["application"] = application;
     connection.AnswerConnect(command.transactionId, false, info);
@@ -174,8 +200,12 @@ void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
     refuse(0, "no such meeting");
     return;
   }
+  if (const int code = m_settings.joinRefusal ? m_settings.joinRefusal(meetingId) : 0; code != 0) {
+    refuse(code, code == 10 ? "the meeting is locked" : "the meeting has ended");
+    return;
+  }
   if (Overloaded()) {
-    refuse(3, "the server is busy");
+    refuse(kRefusedBusy, "the server is busy");
     return;
   }
   MeetingRoom& room = RoomFor(meetingId);
@@ -192,6 +222,10 @@ void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
   std::string webSession = connectInfo["session"].AsString();
   if (webSession.size() > kMaxWebSession) webSession.clear();
   room.AddConnection(connection, peer.userId, connectInfo["meetingParam"], webSession);
+  if (!webSession.empty()) {
+    peer.webSession = webSession;
+    ++m_linkedSessions[webSession];
+  }
   AMFVariant info = MakeRtmpStatus("status", "NetConnection.Connect.Success", "Connection succeeded.");
   info["objectEncoding"] = 0.0;
   connection.AnswerConnect(command.transactionId, true, info);
@@ -252,6 +286,10 @@ void MeetingRtmpServer::OnRtmpClosed(RtmpServerConnection& connection, const std
   m_connections.erase(it);
   m_media.ConnectionClosed(connection.Id());
   if (peer.room) peer.room->RemoveConnection(peer.userId);
+  if (!peer.webSession.empty()) {
+    auto linked = m_linkedSessions.find(peer.webSession);
+    if (linked != m_linkedSessions.end() && --linked->second == 0) m_linkedSessions.erase(linked);
+  }
   // The connection is still on the call stack: delete it on a later turn.
   peer.connection.release()->deleteLater();
 }
@@ -302,10 +340,17 @@ void MeetingRtmpServer::ProbeLoad() {
     m_lateSumMs -= m_lateness.front().second;
     m_lateness.pop_front();
   }
+  if (m_settings.overloadLag.count() > 0 && m_lateSumMs > double(m_settings.overloadLag.count())) {
+    if (!m_lateSince) m_lateSince = now;
+  } else {
+    m_lateSince.reset();
+  }
 }
 
 bool MeetingRtmpServer::Overloaded() const {
-  if (m_settings.overloadLag.count() > 0 && m_lateSumMs > double(m_settings.overloadLag.count())) return true;
+  // One slow second (a long write, a busy neighbour) is not an overload; a
+  // loop that stays behind is.
+  if (m_lateSince && Clock::now() - *m_lateSince >= m_settings.overloadSustain) return true;
   if (m_settings.maxJoining == 0) return false;
   size_t joining = 0;
   for (const auto& [id, peer] : m_connections)

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QObject>
+#include "AddressLogLimiter.h"
 #include "GuardedTcpServer.h"
 #include <QTimer>
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -56,6 +58,12 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     size_t maxConnections = 4000;
     // Whether the meeting of a connect exists; unset, any well-formed id does.
     std::function<bool(const std::string& meetingId)> knownMeeting;
+    // The catalog's word on admitting a connect to a known meeting: 0, or the
+    // join error its status gives (10 locked, 12 ended); unset admits.
+    std::function<int(const std::string& meetingId)> joinRefusal;
+    // The overload guard acts on a sustained lag: the loop ran late by more
+    // than overloadLag in every second of this long.
+    std::chrono::milliseconds overloadSustain{2000};
     size_t maxConnectionsPerAddress = 1000;
     // A connection that has not been admitted to a meeting by then is closed:
     // the handshake and connect of a real client take milliseconds.
@@ -76,6 +84,17 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   quint16 Port() const { return m_listener.serverPort(); }
   size_t ConnectionCount() const { return m_connections.size(); }
   MeetingRoom* Room(const std::string& meetingId);
+  // Who a web session is in a meeting (see MeetingRoom::StandingOf); nobody
+  // while the meeting's room is not open.
+  MeetingStanding StandingOf(const StandingQuestion& question);
+  // A meeting id as a room is named by it: a number names one room however
+  // it is written ("01001" is 1001); any other id stays as it is.
+  static std::string RoomIdOf(const std::string& meetingId);
+  // Whether a connection names this web session (its meeting is in progress).
+  bool IsSessionLinked(const std::string& session) const { return m_linkedSessions.count(session) != 0; }
+  // The connect refusal of the overload guard: the server is busy, which is
+  // not a full room (3); a client tries again later.
+  static constexpr int kRefusedBusy = 50;
   const MediaRelay& Media() const { return m_media; }
 
  private:
@@ -90,6 +109,8 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     // Stream ids in use; deleteStream gives one back, so a long session of
     // watches never runs out.
     std::set<uint32_t> streamIds;
+    // The web session the connect named; empty for none.
+    std::string webSession;
   };
 
   void OnNewConnection();
@@ -116,6 +137,9 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   // Found on every message: hashed, not a tree walk through every peer.
   std::unordered_map<uint64_t, Peer> m_connections;
   std::map<std::string, std::unique_ptr<MeetingRoom>> m_rooms;
+  AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
+  // Web session -> how many connections name it.
+  std::unordered_map<std::string, int> m_linkedSessions;
   MediaRelay m_media;
   uint32_t m_nextUserId = 1;
   std::chrono::milliseconds m_checkPeriod{1000};
@@ -126,4 +150,6 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   // (when, how late in ms) of the probes of the last second.
   std::deque<std::pair<std::chrono::steady_clock::time_point, double>> m_lateness;
   double m_lateSumMs = 0;
+  // Since when every probe found the loop late past the bound; unset while it keeps up.
+  std::optional<std::chrono::steady_clock::time_point> m_lateSince;
 };

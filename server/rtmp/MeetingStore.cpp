@@ -252,6 +252,6 @@ int MeetingStore::CountRecordings(const std::string& meetingId, bool runningOnly
 
 void MeetingStore::EndBallot(const std::string& meetingId, const AMFVariant& item) {
   if (item["name"].AsString() != "BeginBallot") return;
-  Exec("UPDATE votes SET status = 3 WHERE id = ? AND meeting_id = ? AND status = 2",
-       {static_cast<qint64>(item["body"].AsUInt()), Text(meetingId)});
+  Exec("UPDATE votes SET status = 3, ended_at = ? WHERE id = ? AND meeting_id = ? AND status = 2",
+       {QDateTime::currentSecsSinceEpoch(), static_cast<qint64>(item["body"].AsUInt()), Text(meetingId)});
 }

@@ -135,6 +135,7 @@ void ShareRelay::OnCallRelayed(const std::string& meetingId, uint32_t senderId, 
 }
 
 void ShareRelay::OnParticipantLeft(const std::string& meetingId, uint32_t userId) {
+  m_tickets.DropParticipant(meetingId, userId);
   EndShare({meetingId, userId}, "the host left");
   std::vector<uint64_t> gone;
   for (auto& [id, link] : m_links)
@@ -226,7 +227,9 @@ void ShareRelay::ReadHello(Link& link) {
   }
   link.socket->skip(qint64(used));
   ShareTicketBook::Ticket ticket;
-  if (!m_tickets.Redeem(hello.ticket, ShareTicketBook::Clock::now(), &ticket) || ticket.role != hello.role) {
+  // The ticket's participant must still be in its meeting when the link comes.
+  if (!m_tickets.Redeem(hello.ticket, ShareTicketBook::Clock::now(), &ticket) || ticket.role != hello.role
+      || (m_isPresent && !m_isPresent(ticket.meetingId, ticket.userId))) {
     const char answer = ShareLinkHello::kBadTicket;
     link.socket->write(&answer, 1);
     Close(link.id, "bad ticket");

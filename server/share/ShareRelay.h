@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,6 +68,11 @@ class ShareRelay : public QObject {
 
   bool Listen(const QHostAddress& address, quint16 port, QString* error = nullptr);
   quint16 Port() const { return m_listener.serverPort(); }
+  // Whether a participant is still admitted to its meeting; a ticket is
+  // redeemed only for one who is. Unset: the tickets dropped at a leave suffice.
+  void SetPresence(std::function<bool(const std::string& meetingId, uint32_t userId)> isPresent) {
+    m_isPresent = std::move(isPresent);
+  }
 
   // RTMP hooks. HandleCommand: false when the command is not the relay's.
   // [null, role (1 host, 2 viewer), host id] → _result [null, ticket] or
@@ -149,6 +155,7 @@ class ShareRelay : public QObject {
   QTcpServer m_listener;
   QTimer m_retry;
   ShareTicketBook m_tickets;
+  std::function<bool(const std::string& meetingId, uint32_t userId)> m_isPresent;
   std::map<uint64_t, std::unique_ptr<Link>> m_links;
   std::map<ShareKey, Share> m_shares;
   uint64_t m_nextLinkId = 1;

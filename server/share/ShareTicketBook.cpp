@@ -44,3 +44,12 @@ size_t ShareTicketBook::CountOf(const std::string& meetingId, uint32_t userId) c
     if (ticket.userId == userId && ticket.meetingId == meetingId) ++count;
   return count;
 }
+
+void ShareTicketBook::DropParticipant(const std::string& meetingId, uint32_t userId) {
+  for (auto it = m_tickets.begin(); it != m_tickets.end();) {
+    if (it->second.meetingId == meetingId && it->second.userId == userId)
+      it = m_tickets.erase(it);
+    else
+      ++it;
+  }
+}

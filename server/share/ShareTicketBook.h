@@ -35,6 +35,8 @@ class ShareTicketBook {
   // The ticket, removed from the book; false for one unknown, used or lapsed.
   bool Redeem(const std::string& token, Clock::time_point now, Ticket* ticket);
   size_t Outstanding() const { return m_tickets.size(); }
+  // Tickets die with their participant's presence.
+  void DropParticipant(const std::string& meetingId, uint32_t userId);
 
  private:
   void DropLapsed(Clock::time_point now);

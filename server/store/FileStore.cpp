@@ -113,3 +113,9 @@ bool FileStore::DeleteFile(qint64 fileId, QString* url)
     *url = query.value(0).toString();
     return m_database.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {fileId});
 }
+
+qint64 FileStore::MeetingOfSharedFile(qint64 fileId)
+{
+    return m_database.Scalar(QStringLiteral("SELECT meeting_id FROM files WHERE id = ? AND kind = ?"), {fileId, kKindSharedFile}, 0)
+        .toLongLong();
+}

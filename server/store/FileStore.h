@@ -32,6 +32,8 @@ public:
     // Shared files: [{m_FileID, m_FileName, m_FileSize, m_FileType, m_FileUrl, m_Sender}].
     QJsonArray FileList(qint64 meetingId);
     // Removes a file record; its download address goes to `url`. False when unknown.
+    // The meeting of a shared file; 0 when no shared file has that id.
+    qint64 MeetingOfSharedFile(qint64 fileId);
     bool DeleteFile(qint64 fileId, QString* url);
 
     // Extension of a file name without the dot, empty when it has none.

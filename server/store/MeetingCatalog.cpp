@@ -68,6 +68,21 @@ bool MeetingCatalog::Exists(qint64 meetingId)
     return m_database.Scalar(QStringLiteral("SELECT COUNT(*) FROM meetings WHERE id = ?"), {meetingId}, 0).toInt() > 0;
 }
 
+int MeetingCatalog::JoinErrorOfStatus(int status)
+{
+    for (const StatusError& entry : kStatusErrors) {
+        if (entry.status == status)
+            return entry.errorCode;
+    }
+    return kErrorMeetingNotFound;
+}
+
+int MeetingCatalog::JoinError(qint64 meetingId)
+{
+    const QVariant status = m_database.Scalar(QStringLiteral("SELECT status FROM meetings WHERE id = ?"), {meetingId}, QVariant());
+    return status.isValid() && !status.isNull() ? JoinErrorOfStatus(status.toInt()) : kErrorMeetingNotFound;
+}
+
 QJsonObject MeetingCatalog::Properties(qint64 meetingId, int* errorCode)
 {
     QString columns;
@@ -80,12 +95,7 @@ QJsonObject MeetingCatalog::Properties(qint64 meetingId, int* errorCode)
         *errorCode = kErrorMeetingNotFound;
         return {};
     }
-    const int status = query.value(static_cast<int>(std::size(kPropertyColumns))).toInt();
-    *errorCode = kErrorMeetingNotFound;
-    for (const StatusError& entry : kStatusErrors) {
-        if (entry.status == status)
-            *errorCode = entry.errorCode;
-    }
+    *errorCode = JoinErrorOfStatus(query.value(static_cast<int>(std::size(kPropertyColumns))).toInt());
     if (*errorCode != 0)
         return {};
     QJsonObject properties;

@@ -18,6 +18,10 @@ public:
     explicit MeetingCatalog(ServerDatabase& database) : m_database(database) {}
 
     bool Exists(qint64 meetingId);
+    // The join error the meeting's status gives (0 open, 10 locked, 12
+    // ended, 15 unknown): GetMeetingProp and the media application's
+    // admission read it alike.
+    int JoinError(qint64 meetingId);
     // The property map of a meeting (every value as text); on failure an
     // empty object and the join error code in `errorCode`.
     QJsonObject Properties(qint64 meetingId, int* errorCode);
@@ -46,5 +50,7 @@ public:
     bool Invite(qint64 meetingId, qint64 accountId);
 
 private:
+    static int JoinErrorOfStatus(int status);
+
     ServerDatabase& m_database;
 };

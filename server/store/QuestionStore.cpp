@@ -71,3 +71,8 @@ bool QuestionStore::IsQuestion(qint64 id)
 {
     return m_database.Scalar(QStringLiteral("SELECT COUNT(*) FROM questions WHERE id = ? AND question_id = 0"), {id}, 0).toInt() > 0;
 }
+
+qint64 QuestionStore::MeetingOf(qint64 id)
+{
+    return m_database.Scalar(QStringLiteral("SELECT meeting_id FROM questions WHERE id = ?"), {id}, 0).toLongLong();
+}

@@ -21,6 +21,8 @@ public:
     bool ClearAll(qint64 meetingId);
     // Removes a question and its answers.
     bool ClearById(qint64 id);
+    // The meeting of a question or answer; 0 when none has that id.
+    qint64 MeetingOf(qint64 id);
     bool IsQuestion(qint64 id);
     // A valid flag is two characters, each "1" or "2".
     static bool IsValidFlag(const QString& flag);

@@ -7,6 +7,8 @@
 #include <QJsonObject>
 #include <QSqlError>
 
+#include <iterator>
+
 namespace {
 
 QAtomicInt g_connectionCounter;
@@ -62,6 +64,21 @@ constexpr const char* kSchemaV1[] = {
     " timetype INTEGER NOT NULL, at INTEGER NOT NULL)",
 };
 
+// A vote's end, so that the ballots the wizards commit as the end reaches them still count.
+constexpr const char* kSchemaV2[] = {
+    "ALTER TABLE votes ADD COLUMN ended_at INTEGER NOT NULL DEFAULT 0",
+};
+
+struct SchemaStep {
+    const char* const* statements;
+    size_t count;
+};
+constexpr SchemaStep kSchemaSteps[] = {
+    {kSchemaV1, std::size(kSchemaV1)},
+    {kSchemaV2, std::size(kSchemaV2)},
+};
+static_assert(std::size(kSchemaSteps) == ServerDatabase::kSchemaVersion);
+
 } // namespace
 
 ServerDatabase::ServerDatabase()
@@ -111,18 +128,20 @@ bool ServerDatabase::Migrate(QString* error)
         return false;
     }
     m_bNew = version == 0;
-    if (version >= 1)
+    if (version >= kSchemaVersion)
         return true;
     if (!m_db.transaction()) {
         *error = m_db.lastError().text();
         return false;
     }
-    for (const char* statement : kSchemaV1) {
-        QSqlQuery query(m_db);
-        if (!query.exec(QString::fromLatin1(statement))) {
-            *error = query.lastError().text();
-            m_db.rollback();
-            return false;
+    for (int step = version; step < kSchemaVersion; ++step) {
+        for (size_t i = 0; i < kSchemaSteps[step].count; ++i) {
+            QSqlQuery query(m_db);
+            if (!query.exec(QString::fromLatin1(kSchemaSteps[step].statements[i]))) {
+                *error = query.lastError().text();
+                m_db.rollback();
+                return false;
+            }
         }
     }
     QSqlQuery query(m_db);

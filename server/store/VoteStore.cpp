@@ -1,5 +1,8 @@
 #include "VoteStore.h"
 
+#include <QDateTime>
+#include <QSqlQuery>
+
 #include "JsonField.h"
 #include "ServerDatabase.h"
 
@@ -160,6 +163,12 @@ bool VoteStore::ChangeStatus(qint64 voteId, int status)
 {
     if (status != kStatusRunning && status != kStatusEnded)
         return false;
+    if (status == kStatusEnded) {
+        // The first end counts: a second stop does not reopen the grace.
+        return m_database.Exec(QStringLiteral("UPDATE votes SET status = ?, ended_at = CASE WHEN status = ? THEN ended_at ELSE ? END"
+                                              " WHERE id = ?"),
+            {status, kStatusEnded, QDateTime::currentSecsSinceEpoch(), voteId});
+    }
     return m_database.Exec(QStringLiteral("UPDATE votes SET status = ? WHERE id = ?"), {status, voteId});
 }
 
@@ -192,10 +201,20 @@ QJsonObject VoteStore::BallotInfo(qint64 voteId, const QString& beginVoteTime)
     };
 }
 
-bool VoteStore::Commit(qint64 voteId, qint64 meetUserId, const QString& nickname, const QJsonArray& answers)
+bool VoteStore::Commit(qint64 voteId, qint64 meetUserId, const QString& nickname, const QJsonArray& answers, int graceSeconds)
 {
-    const int status = m_database.Scalar(QStringLiteral("SELECT status FROM votes WHERE id = ?"), {voteId}, 0).toInt();
-    if (status != kStatusRunning && status != kStatusEnded)
+    QSqlQuery query(m_database.Db());
+    if (!m_database.Run(query, QStringLiteral("SELECT status, ended_at FROM votes WHERE id = ?"), {voteId}) || !query.next())
+        return false;
+    const int status = query.value(0).toInt();
+    const qint64 endedAt = query.value(1).toLongLong();
+    const bool hasBallot = m_database.Scalar(QStringLiteral("SELECT COUNT(*) FROM vote_answers WHERE vote_id = ? AND meet_buddy_id = ?"),
+                               {voteId, meetUserId}, 0).toInt() > 0;
+    // While it runs; once ended, only the first ballot of one who had none,
+    // and only in the moments the end takes to reach the wizards.
+    const bool lateFirst = status == kStatusEnded && !hasBallot && endedAt > 0
+        && QDateTime::currentSecsSinceEpoch() - endedAt <= graceSeconds;
+    if (status != kStatusRunning && !lateFirst)
         return false;
     // One set of answers per participant: a later commit replaces the earlier one.
     m_database.Exec(QStringLiteral("DELETE FROM vote_answers WHERE vote_id = ? AND meet_buddy_id = ?"), {voteId, meetUserId});

@@ -31,7 +31,9 @@ public:
     // `BallotInfo` of a vote, with the start time echoed back.
     QJsonObject BallotInfo(qint64 voteId, const QString& beginVoteTime);
     // Stores the answers of one participant; false when the vote is not running.
-    bool Commit(qint64 voteId, qint64 meetUserId, const QString& nickname, const QJsonArray& answers);
+    // The participant's ballot while the vote runs (a second replaces the
+    // first); after its end only a first ballot within `graceSeconds`. False when refused.
+    bool Commit(qint64 voteId, qint64 meetUserId, const QString& nickname, const QJsonArray& answers, int graceSeconds = 0);
 
 private:
     bool StoreQuestions(qint64 voteId, const QJsonValue& voteArray);

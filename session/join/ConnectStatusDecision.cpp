@@ -36,6 +36,15 @@ ConnectStatusDecision ConnectStatusDecision::Decide(const AMFVariant& status, co
         case 10:
             decision.message = UiText(g_MRC_S2C_roomLocked);
             break;
+        case 12:
+            decision.message = UiText(g_MRC_S2C_meetingIsEnd);
+            break;
+        case kRefusedBusy:
+            // Given up after the retries, the nearest word is the full room's.
+            decision.action = Action::Busy;
+            decision.message = UiText(g_MRC_S2C_muchPeople);
+            decision.waiting = UiText(g_strServerBusy);
+            break;
         default:
             decision.message = QString::fromStdString(application.Type() == VT_String || application.IsNumber()
                                                           ? application.AsString()

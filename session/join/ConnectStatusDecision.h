@@ -18,11 +18,20 @@ struct ConnectStatusDecision
                              // and nothing else, Cancel shows the message and ends the window
         Failed,              // show the message, then end the window
         Retry,               // any other code: show the message, then end the window
+        Busy,                // the server sheds joins: say so, connect again after a pause;
+                             // after kBusyRetries, `message` titled and end the window
     };
+    // Refusal of a server that is busy (not a full room), and how often the
+    // window tries again, the pause doubling from kBusyFirstPauseMs.
+    static constexpr int kRefusedBusy = 50;
+    static constexpr int kBusyRetries = 4;
+    static constexpr int kBusyFirstPauseMs = 1000;
 
     Action action = Action::Retry;
     std::string code;
     QString message;
+    // Busy: the status text shown while the window waits to try again.
+    QString waiting;
     QString title; // empty: no title of the program's own
     // Connected: the chat-area notice of the server node, empty for none.
     QString notice;

@@ -265,7 +265,7 @@ TEST_F(MeetingdFaultTest, AStarvedServerRefusesJoinsAndKeepsRelayingForThoseIn)
     std::atomic<bool> starving = true;
     std::thread starve([&] {
         const pid_t pid = pid_t(m_meetingd.Pid());
-        const auto end = Clock::now() + std::chrono::seconds(6);
+        const auto end = Clock::now() + std::chrono::seconds(8);
         while (starving && Clock::now() < end) {
             ::kill(pid, SIGSTOP);
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -274,11 +274,13 @@ TEST_F(MeetingdFaultTest, AStarvedServerRefusesJoinsAndKeepsRelayingForThoseIn)
         }
         ::kill(pid, SIGCONT);
     });
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The guard acts on a lag that lasts (2 s), not on one slow second.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     TestParticipant late(m_meetingd.RtmpPort(), "1001", "Late");
     RtmpCommand reply;
     EXPECT_FALSE(late.Connect(&reply));
-    EXPECT_EQ(reply.arguments.empty() ? -1 : reply.arguments[0]["application"].AsInt(), 3) << "the meeting is full";
+    // The busy server's own reason (50), not the full room's (3): the client tries again.
+    EXPECT_EQ(reply.arguments.empty() ? -1 : reply.arguments[0]["application"].AsInt(), 50) << "the server is busy";
     ASSERT_TRUE(ann.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", bob.Id(), "in"})));
     RtmpCommand feedback;
     EXPECT_TRUE(bob.WaitFor("ClientFunc_FeedBack", feedback, 5000));
@@ -294,6 +296,21 @@ TEST_F(MeetingdFaultTest, AStarvedServerRefusesJoinsAndKeepsRelayingForThoseIn)
             QThread::msleep(250);
     }
     EXPECT_TRUE(joined);
+}
+
+TEST_F(MeetingdFaultTest, OneSlowSecondIsNoOverload)
+{
+    ASSERT_TRUE(Start({"--overload-lag", "100"}));
+    TestParticipant ann(m_meetingd.RtmpPort(), "1001", "Ann");
+    ASSERT_TRUE(ann.ConnectAndJoin());
+    // One stop of the whole server (a swap, a busy neighbour), then it runs on.
+    const pid_t pid = pid_t(m_meetingd.Pid());
+    ::kill(pid, SIGSTOP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ::kill(pid, SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    TestParticipant next(m_meetingd.RtmpPort(), "1001", "Next");
+    EXPECT_TRUE(next.ConnectAndJoin()) << "a join right after one slow second is let in";
 }
 
 // ---- descriptors, idle peers and caps -----------------------------------------------------

@@ -105,6 +105,18 @@ protected:
         m_options.webDir = m_dir.filePath("web");
         m_options.maxUploadBytes = 256 * 1024;
         m_options.chairGrants = &m_grants;
+        // The web service alone, without the media application: every caller
+        // stands as the chairman (participant 7) of the meeting its call acts
+        // on. Who may call what is meetingd_authority_tests' subject.
+        m_options.standing = [](const StandingQuestion& question) {
+            MeetingStanding standing;
+            standing.participantId = 7;
+            standing.meetingId = question.meetingId != 0 ? question.meetingId : kMeeting;
+            standing.chairman = true;
+            standing.holdsRight = true;
+            standing.nickname = "Alice";
+            return standing;
+        };
         // A loaded test machine runs LibreOffice far slower than the server's 25 s.
         m_options.conversionSeconds = 100;
         QDir().mkpath(m_options.webDir);

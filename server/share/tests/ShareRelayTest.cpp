@@ -253,6 +253,22 @@ class ShareRelayTest : public ::testing::Test {
   uint16_t m_port = 0;
 };
 
+TEST_F(ShareRelayTest, AViewerTicketDiesWithItsParticipantsPresence) {
+  auto a = Joined("Ann");
+  auto host = Host(*a);
+  auto b = Joined("Bob");
+  const std::string ticket = Ticket(*b, 2, a->Id());
+  ASSERT_FALSE(ticket.empty());
+  // Bob leaves (or is sent away) before he opens his link.
+  b.reset();
+  RtmpCommand out;
+  ASSERT_TRUE(a->WaitFor("ClientFunc_UserOut", out));
+  RawLink late(m_port);
+  late.Send(ShareLinkHello::Build(ShareLinkHello::kRoleViewer, ticket));
+  EXPECT_EQ(late.Read(1), Bytes({ShareLinkHello::kBadTicket}));
+  EXPECT_TRUE(late.ClosedWithin(2000));
+}
+
 TEST_F(ShareRelayTest, HostileHellosAndTicketsEndOnlyTheirLink) {
   auto a = Joined("Ann");
   auto b = Joined("Bob");

@@ -26,6 +26,8 @@ protected:
     {
         g_MRC_S2C_muchPeople = QStringLiteral("full");
         g_MRC_S2C_roomLocked = QStringLiteral("locked");
+        g_MRC_S2C_meetingIsEnd = QStringLiteral("ended");
+        g_strServerBusy = QStringLiteral("busy, trying again");
         g_MRC_S2C_connectFail = QStringLiteral("fail");
         g_MRC_S2C_connectRetry = QStringLiteral("retry");
         g_MRC_alert_title = QStringLiteral("Alert");
@@ -34,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QString* text : {&g_MRC_S2C_muchPeople, &g_MRC_S2C_roomLocked, &g_MRC_S2C_connectFail,
+        for (QString* text : {&g_MRC_S2C_muchPeople, &g_MRC_S2C_roomLocked, &g_MRC_S2C_meetingIsEnd, &g_strServerBusy, &g_MRC_S2C_connectFail,
                               &g_MRC_S2C_connectRetry, &g_MRC_alert_title, &g_ConnectServet_Text,
                               &g_ConnectServet_Server})
             text->clear();
@@ -60,6 +62,12 @@ TEST_F(ConnectStatus, DecisionsByCode)
          QStringLiteral("locked"), QStringLiteral("Alert")},
         {"rejected, locked as text", Status("NetConnection.Connect.Rejected", "10"), false, Action::Rejected,
          QStringLiteral("locked"), QStringLiteral("Alert")},
+        {"rejected, the meeting ended", Status("NetConnection.Connect.Rejected", 12.0), false, Action::Rejected,
+         QStringLiteral("ended"), QStringLiteral("Alert")},
+        // A busy server is not a full room: the window tries again, and only
+        // when it gives up does it say the nearest.
+        {"rejected, the server is busy", Status("NetConnection.Connect.Rejected", 50.0), false, Action::Busy,
+         QStringLiteral("full"), QStringLiteral("Alert")},
         {"rejected with its own text", Status("NetConnection.Connect.Rejected", "meeting over"), false,
          Action::Rejected, QStringLiteral("meeting over"), QStringLiteral("Alert")},
         {"rejected with another number", Status("NetConnection.Connect.Rejected", 7.0), false, Action::Rejected,
@@ -79,6 +87,7 @@ TEST_F(ConnectStatus, DecisionsByCode)
         EXPECT_EQ(decision.action, c.action) << c.what;
         EXPECT_EQ(decision.message, c.message) << c.what;
         EXPECT_EQ(decision.title, c.title) << c.what;
+        EXPECT_EQ(decision.waiting, c.action == Action::Busy ? QStringLiteral("busy, trying again") : QString()) << c.what;
     }
 }
 

@@ -1,0 +1,501 @@
+// meetingd as the meeting's authority, tried as an attacker would against the
+// built server on 127.0.0.1: web calls from sessions that are not the
+// chairman's (or the right holder's, or the caller's own participant's),
+// ballots under other names or after the end, roles and account ids the
+// connect object only claims, locked and ended meetings, meeting id aliases.
+// Each refusal is checked by what the database still holds.
+
+#include "MeetingdProcess.h"
+#include "TestParticipant.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+QCoreApplication* App()
+{
+    static int argc = 1;
+    static char name[] = "meetingd_authority_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return app;
+}
+
+struct WebReply {
+    int status = 0;
+    QByteArray body;
+};
+
+// One web client: its own cookie jar, so its own session.
+class WebCaller {
+public:
+    explicit WebCaller(quint16 port) : m_port(port) {}
+
+    WebReply Post(const QString& call, const QJsonArray& arguments)
+    {
+        QByteArray body;
+        for (qsizetype i = 0; i < arguments.size(); ++i) {
+            const QByteArray json = QJsonDocument(QJsonArray{arguments.at(i)}).toJson(QJsonDocument::Compact);
+            body += (i ? "&" : "") + QByteArray::number(i) + '=' + json.mid(1, json.size() - 2).toPercentEncoding();
+        }
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/amfphp/json.php/%2").arg(m_port).arg(call)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply* reply = m_network.post(request, body);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        loop.exec();
+        WebReply result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+        reply->deleteLater();
+        return result;
+    }
+    // The session cookie meetingd gave this client (after its first call).
+    std::string Session()
+    {
+        if (!m_network.cookieJar())
+            return {};
+        for (const QNetworkCookie& cookie : m_network.cookieJar()->cookiesForUrl(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port))))
+            if (cookie.name() == "TESSALYSESSION")
+                return cookie.value().toStdString();
+        return {};
+    }
+    // A first call, which opens the session.
+    std::string OpenSession()
+    {
+        Post(QStringLiteral("System.GetSlaveInfo"), {QString()});
+        return Session();
+    }
+
+private:
+    quint16 m_port;
+    QNetworkAccessManager m_network;
+};
+
+AMFVariant BusItem(const std::string& name, uint32_t subject = 0)
+{
+    AMFVariant item = AMFVariant::MakeObject();
+    item["name"] = name;
+    item["id"] = name;
+    item["toID"] = 0xFFFFFFFFu;
+    item["associatedUserID"] = subject;
+    item["body"] = 0;
+    return item;
+}
+
+// One participant: a web client and its media connection, linked by the session.
+struct Member {
+    std::unique_ptr<WebCaller> web;
+    std::unique_ptr<TestParticipant> media;
+    uint32_t Id() const { return media ? media->Id() : 0; }
+};
+
+class MeetingdAuthorityTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { App(); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_meetingd.Start()) << m_meetingd.Said().toStdString();
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("authority-test"));
+        m_db.setDatabaseName(m_dir.filePath("meetingd.db"));
+        ASSERT_TRUE(m_db.open());
+    }
+    void TearDown() override
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("authority-test"));
+        m_meetingd.Stop();
+    }
+
+    std::unique_ptr<WebCaller> Web() { return std::make_unique<WebCaller>(m_meetingd.HttpPort()); }
+
+    // A web client that joins: its session goes with its connect.
+    Member Join(const std::string& meeting, const std::string& name, int userType = 0, uint32_t account = 0,
+        std::unique_ptr<WebCaller> web = {})
+    {
+        Member member;
+        member.web = web ? std::move(web) : Web();
+        const std::string session = member.web->Session().empty() ? member.web->OpenSession() : member.web->Session();
+        member.media = std::make_unique<TestParticipant>(m_meetingd.RtmpPort(), meeting, name, account);
+        member.media->SetWebSession(session);
+        member.media->SetUserType(userType);
+        EXPECT_TRUE(member.media->ConnectAndJoin()) << name;
+        return member;
+    }
+    // The chair password in the session, then the self-claim over the bus.
+    void TakeChair(Member& member, int meetingId)
+    {
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash("chair123", QCryptographicHash::Md5).toHex());
+        const WebReply granted = member.web->Post(QStringLiteral("Meeting.RequestChairman"),
+            {QJsonObject{{"MeetingID", meetingId}, {"pwd", digest}}});
+        ASSERT_EQ(granted.body, "1");
+        ASSERT_TRUE(member.media->Call("Remote_PubMsg", CallParameters({BusItem("ChairmanChange", member.Id())})));
+        RtmpCommand echo;
+        ASSERT_TRUE(member.media->WaitFor("Remote_PubMsg", echo));
+        ASSERT_EQ(echo.arguments[0]["name"].AsString(), "ChairmanChange");
+    }
+
+    QVariant Scalar(const QString& sql, const QVariantList& values = {})
+    {
+        QSqlQuery query(m_db);
+        query.prepare(sql);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        if (!query.exec() || !query.next())
+            return {};
+        return query.value(0);
+    }
+    // What the calls could change, as text: compared before and after a refusal.
+    QString Snapshot()
+    {
+        QString text;
+        for (const char* table : {"questions", "votes", "vote_answers", "vote_questions", "files", "login_info", "time_dates", "meetings"}) {
+            QSqlQuery query(m_db);
+            query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+            text += QLatin1String(table) + u'\n';
+            while (query.next()) {
+                for (int i = 0; i < query.record().count(); ++i)
+                    text += query.value(i).toString() + u'|';
+                text += u'\n';
+            }
+        }
+        return text;
+    }
+
+    QTemporaryDir m_dir;
+    MeetingdProcess m_meetingd{m_dir.filePath("meetingd.db")};
+    QSqlDatabase m_db;
+};
+
+// ---- who may call which web method ------------------------------------------------------
+
+enum Caller { Stranger, Guest, Audience, OtherChairman, Chairman, kCallers };
+constexpr const char* kCallerNames[] = {"stranger", "guest", "audience", "another meeting's chairman", "chairman"};
+constexpr unsigned kEverybody = 0x1F;
+constexpr unsigned kNobody = 0;
+constexpr unsigned Only(Caller c) { return 1u << c; }
+constexpr unsigned kParticipants = Only(Guest) | Only(Audience) | Only(Chairman);
+
+// Ids the table's bodies name, made afresh for every row.
+struct Fixture {
+    qint64 question = 0;
+    qint64 vote = 0;        // created, not started
+    qint64 runningVote = 0; // started
+    qint64 theme = 0;       // a question of the running vote
+    qint64 file = 0;        // a shared file of meeting 1001
+    uint32_t guestId = 0;
+};
+
+QJsonObject VoteInfo(const QString& title)
+{
+    return QJsonObject{{"MeetingID", 1001}, {"Title", title}, {"Type", 0}, {"IsMustAnswer", 0}, {"expiretime", 5},
+        {"ResultShow", 1},
+        {"VoteArray", QJsonArray{QJsonObject{{"Content", "Which?"}, {"Item", QJsonArray{"A", "B"}}}}}};
+}
+
+struct MethodRow {
+    const char* call;
+    unsigned allowed; // bit per Caller
+    QJsonArray (*arguments)(const Fixture& f);
+};
+
+// Every method of the web service (server/README.md's table), with the
+// callers it lets through in meeting 1001. Nobody has been given a right.
+const MethodRow kMethodRows[] = {
+    {"System.GetSlaveInfo", kEverybody, [](const Fixture&) { return QJsonArray{""}; }},
+    {"System.GetAppInfo", kEverybody, [](const Fixture&) { return QJsonArray{1001}; }},
+    {"LoginMeeting.UserLogin", kEverybody, [](const Fixture&) { return QJsonArray{"nobody", "wrong", "www"}; }},
+    {"Config.getversion", kEverybody, [](const Fixture&) { return QJsonArray{20131204, 1}; }},
+    {"Config.GetConfig", kEverybody, [](const Fixture&) { return QJsonArray{"1001"}; }},
+    // The session's own list: nobody here logged in.
+    {"Meeting.GetMeetingGrid", kNobody, [](const Fixture&) { return QJsonArray{QJsonObject{}, QJsonObject{{"PageIndex", 1}, {"PageItemCount", 10}}}; }},
+    {"Meeting.GetMeetingProp", kEverybody, [](const Fixture&) { return QJsonArray{1001, 0, 0}; }},
+    {"Meeting.RequestChairman", kEverybody, [](const Fixture&) { return QJsonArray{QJsonObject{{"MeetingID", 1001}, {"pwd", "00"}}}; }},
+    {"Meeting.AddTimeDate", Only(Chairman), [](const Fixture&) { return QJsonArray{QJsonObject{{"timetype", 0}, {"meetingid", 1001}}}; }},
+    // The guest's own participant only.
+    {"Meeting.UpdateLoginInfo", Only(Guest), [](const Fixture& f) { return QJsonArray{qint64(f.guestId), "Somewhere"}; }},
+    {"Meeting.GetUserRelatedInfo", kEverybody, [](const Fixture&) { return QJsonArray{52013}; }},
+    {"Meeting.GetMeetingDocList", kEverybody, [](const Fixture&) { return QJsonArray{1001}; }},
+    {"Meeting.GetFileList", kEverybody, [](const Fixture&) { return QJsonArray{1001}; }},
+    {"Meeting.DeleteUploadFile", Only(Chairman), [](const Fixture& f) { return QJsonArray{f.file}; }},
+    {"Meeting.SaveQ", kParticipants, [](const Fixture&) {
+         return QJsonArray{QJsonObject{{"meeting_id", 1001}, {"question_id", 0}, {"message", "Why?"}, {"name", "x"}, {"flag", "00"}}};
+     }},
+    {"Meeting.SaveA", Only(Chairman), [](const Fixture& f) {
+         return QJsonArray{QJsonObject{{"id", f.question}}, QJsonObject{{"meeting_id", 1001}, {"message", "Forged answer"}, {"name", "x"}, {"flag", "00"}}};
+     }},
+    {"Meeting.GetMeetingQANew", kEverybody, [](const Fixture&) { return QJsonArray{1001}; }},
+    {"Meeting.SetQAFlag", Only(Chairman), [](const Fixture& f) { return QJsonArray{QJsonObject{{"id", f.question}, {"flag", "11"}}}; }},
+    {"Meeting.clearAllQA", Only(Chairman), [](const Fixture&) { return QJsonArray{"1001"}; }},
+    {"Meeting.clearQAByID", Only(Chairman), [](const Fixture& f) { return QJsonArray{f.question}; }},
+    {"Meeting.ChangeVoteStatusObj", Only(Chairman), [](const Fixture& f) {
+         return QJsonArray{QJsonObject{{"mid", 1001}, {"voteid", f.vote}, {"status", 2}}};
+     }},
+    {"Meeting.GetInfoByVoteIDObj", kEverybody, [](const Fixture& f) {
+         return QJsonArray{QJsonObject{{"mid", 1001}, {"voteid", f.runningVote}, {"beginvotetime", "0"}}};
+     }},
+    {"Meeting.CommitVote", kParticipants, [](const Fixture& f) {
+         return QJsonArray{QJsonObject{{"m_MeetingID", 1001}, {"m_VoteID", f.runningVote}, {"m_MeetBuddyID", qint64(f.guestId)},
+             {"m_NickName", "Forged"}, {"m_NewResult", QJsonArray{QJsonObject{{"m_ThemeID", f.theme}, {"m_SelectAnswer", "A"}}}}}};
+     }},
+    {"Vote.GetVoteGridObj", kEverybody, [](const Fixture&) { return QJsonArray{QJsonObject{{"MeetingID", 1001}, {"Flag", 0}}}; }},
+    {"Vote.AddVote", Only(Chairman), [](const Fixture&) { return QJsonArray{VoteInfo("Forged vote")}; }},
+    {"Vote.UpdateVoteObj", Only(Chairman), [](const Fixture& f) {
+         return QJsonArray{QJsonObject{{"VoteInfo", VoteInfo("Renamed")}, {"VoteID", f.vote}}};
+     }},
+    {"Vote.GetVote", kEverybody, [](const Fixture& f) { return QJsonArray{f.vote}; }},
+    {"Vote.DeleteVote", Only(Chairman), [](const Fixture& f) { return QJsonArray{f.vote}; }},
+    {"User.GetIMUserList", kEverybody, [](const Fixture&) { return QJsonArray{1001}; }},
+    {"Record.GetMeetingRecord", kEverybody, [](const Fixture&) { return QJsonArray{1001}; }},
+};
+
+TEST_F(MeetingdAuthorityTest, EveryWebMethodAnswersOnlyTheCallersItsRuleAllows)
+{
+    Member chairman = Join("1001", "Chair");
+    TakeChair(chairman, 1001);
+    Member guest = Join("1001", "Guest");
+    Member audience = Join("1001", "Audience", 2);
+    Member otherChairman = Join("1002", "Other chair");
+    TakeChair(otherChairman, 1002);
+    std::unique_ptr<WebCaller> stranger = Web();
+    stranger->OpenSession();
+    WebCaller* callers[kCallers] = {stranger.get(), guest.web.get(), audience.web.get(), otherChairman.web.get(), chairman.web.get()};
+
+    for (const MethodRow& row : kMethodRows) {
+        SCOPED_TRACE(row.call);
+        // Fresh ids for every row: the chairman's calls delete and change them.
+        Fixture f;
+        f.guestId = guest.Id();
+        const WebReply question = chairman.web->Post(QStringLiteral("Meeting.SaveQ"),
+            {QJsonObject{{"meeting_id", 1001}, {"question_id", 0}, {"message", "Fixture?"}, {"name", "Chair"}, {"flag", "00"}}});
+        ASSERT_EQ(question.status, 200) << question.body.toStdString();
+        f.question = QJsonDocument::fromJson(question.body).array().at(0).toObject().value("id").toVariant().toLongLong();
+        f.vote = chairman.web->Post(QStringLiteral("Vote.AddVote"), {VoteInfo("Fixture vote")}).body.toLongLong();
+        f.runningVote = chairman.web->Post(QStringLiteral("Vote.AddVote"), {VoteInfo("Running vote")}).body.toLongLong();
+        ASSERT_GT(f.vote, 0);
+        ASSERT_EQ(chairman.web->Post(QStringLiteral("Meeting.ChangeVoteStatusObj"),
+                      {QJsonObject{{"mid", 1001}, {"voteid", f.runningVote}, {"status", 2}}}).status, 200);
+        f.theme = Scalar(QStringLiteral("SELECT id FROM vote_questions WHERE vote_id = ?"), {f.runningVote}).toLongLong();
+        QSqlQuery insert(m_db);
+        insert.prepare(QStringLiteral("INSERT INTO files (meeting_id, kind, file_name, url, file_size, file_type, sender, all_users)"
+                                      " VALUES (1001, 1, 'shared.txt', '/uploads/1001/x-shared.txt', 3, 'txt', 'Chair', 1)"));
+        ASSERT_TRUE(insert.exec());
+        f.file = insert.lastInsertId().toLongLong();
+
+        for (int c = 0; c < kCallers; ++c) {
+            SCOPED_TRACE(kCallerNames[c]);
+            const QString before = Snapshot();
+            const WebReply reply = callers[c]->Post(QLatin1String(row.call), row.arguments(f));
+            if (row.allowed & (1u << c)) {
+                // Wrong passwords from one address are slowed (429), not refused as callers.
+                EXPECT_TRUE(reply.status == 200 || reply.status == 429) << reply.status << " " << reply.body.toStdString();
+            } else {
+                EXPECT_EQ(reply.status, 403) << reply.body.toStdString();
+                EXPECT_FALSE(reply.body.isEmpty()) << "a refusal says why";
+                EXPECT_EQ(Snapshot(), before) << "a refused call changed the database";
+            }
+        }
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM time_dates")).toInt(), 1) << "only the chairman's extension";
+}
+
+TEST_F(MeetingdAuthorityTest, ARightTheChairmanGivesOpensItsMethodsToItsHolders)
+{
+    Member chairman = Join("1001", "Chair");
+    TakeChair(chairman, 1001);
+    Member guest = Join("1001", "Guest");
+    const auto clearAll = [&] { return guest.web->Post(QStringLiteral("Meeting.clearAllQA"), {"1001"}).status; };
+    EXPECT_EQ(clearAll(), 403);
+    AMFVariant right = BusItem("AllowOperateQuestion");
+    right["body"] = AMFVariant::MakeObject();
+    right["body"]["bGuestAllow"] = true;
+    ASSERT_TRUE(chairman.media->Call("Remote_PubMsg", CallParameters({right})));
+    RtmpCommand echo;
+    ASSERT_TRUE(guest.media->WaitFor("Remote_PubMsg", echo));
+    EXPECT_EQ(clearAll(), 200);
+    // A right to operate questions is not one to operate votes.
+    EXPECT_EQ(guest.web->Post(QStringLiteral("Vote.AddVote"), {VoteInfo("Guest's vote")}).status, 403);
+}
+
+// ---- ballots ------------------------------------------------------------------------------
+
+TEST_F(MeetingdAuthorityTest, ABallotIsTheCallersOwnOnceAndOnlyWhileItsVoteRuns)
+{
+    Member chairman = Join("1001", "Chair");
+    TakeChair(chairman, 1001);
+    Member ann = Join("1001", "Ann");
+    Member bob = Join("1001", "Bob");
+    const qint64 vote = chairman.web->Post(QStringLiteral("Vote.AddVote"), {VoteInfo("Lunch")}).body.toLongLong();
+    ASSERT_GT(vote, 0);
+    const qint64 theme = Scalar(QStringLiteral("SELECT id FROM vote_questions WHERE vote_id = ?"), {vote}).toLongLong();
+    const auto commit = [&](Member& voter, qint64 claimedId, const char* answer) {
+        return voter.web->Post(QStringLiteral("Meeting.CommitVote"),
+            {QJsonObject{{"m_MeetingID", 1001}, {"m_VoteID", vote}, {"m_MeetBuddyID", claimedId}, {"m_NickName", "Forged"},
+                {"m_NewResult", QJsonArray{QJsonObject{{"m_ThemeID", theme}, {"m_SelectAnswer", answer}}}}}}).status;
+    };
+    const auto ballots = [&](const QString& where, const QVariantList& values = {}) {
+        QVariantList all{vote};
+        all += values;
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM vote_answers WHERE vote_id = ?") + where, all).toInt();
+    };
+    EXPECT_EQ(commit(ann, ann.Id(), "A"), 409) << "not started yet";
+    ASSERT_EQ(chairman.web->Post(QStringLiteral("Meeting.ChangeVoteStatusObj"), {QJsonObject{{"mid", 1001}, {"voteid", vote}, {"status", 2}}}).status, 200);
+
+    // Ann claims Bob's id and invented ones: every ballot is hers, under her roster name.
+    EXPECT_EQ(commit(ann, bob.Id(), "A"), 200);
+    EXPECT_EQ(commit(ann, 999999, "B"), 200);
+    EXPECT_EQ(ballots(QStringLiteral(" AND meet_buddy_id = ?"), {ann.Id()}), 1) << "a second commit replaced her first";
+    EXPECT_EQ(ballots(QStringLiteral(" AND select_answer = 'B' AND nickname = 'Ann'")), 1);
+    EXPECT_EQ(ballots(QString()), 1) << "nothing under Bob's or an invented id";
+
+    // A stranger who never joined votes nothing.
+    std::unique_ptr<WebCaller> stranger = Web();
+    EXPECT_EQ(stranger->Post(QStringLiteral("Meeting.CommitVote"),
+                  {QJsonObject{{"m_MeetingID", 1001}, {"m_VoteID", vote}, {"m_MeetBuddyID", 424242}, {"m_NewResult", QJsonArray{}}}}).status, 403);
+
+    ASSERT_EQ(chairman.web->Post(QStringLiteral("Meeting.ChangeVoteStatusObj"), {QJsonObject{{"mid", 1001}, {"voteid", vote}, {"status", 3}}}).status, 200);
+    // The wizards commit what they hold when the end reaches them: a first
+    // ballot right after the end counts, a changed one does not.
+    EXPECT_EQ(commit(bob, bob.Id(), "A"), 200);
+    EXPECT_EQ(commit(ann, ann.Id(), "A"), 409) << "Ann already voted: the end froze her ballot";
+    EXPECT_EQ(ballots(QStringLiteral(" AND meet_buddy_id = ? AND select_answer = 'B'"), {ann.Id()}), 1);
+    // Long after the end, nothing: an ended vote whose end is old.
+    QSqlQuery age(m_db);
+    ASSERT_TRUE(age.exec(QStringLiteral("UPDATE votes SET ended_at = ended_at - 3600 WHERE id = %1").arg(vote)));
+    Member late = Join("1001", "Late");
+    EXPECT_EQ(commit(late, late.Id(), "A"), 409);
+    EXPECT_EQ(ballots(QString()), 2);
+}
+
+// ---- roles, accounts, admission ---------------------------------------------------------
+
+TEST_F(MeetingdAuthorityTest, ASelfTypedRoleGetsTheServersRole)
+{
+    Member chairman = Join("1001", "Chair");
+    TakeChair(chairman, 1001);
+    Member watcher = Join("1001", "Watcher");
+    for (int claimed : {1, 3, 7}) {
+        SCOPED_TRACE(claimed);
+        Member claimer = Join("1001", "Claimer", claimed);
+        // The roster says attendee.
+        RtmpCommand userIn;
+        ASSERT_TRUE(watcher.media->WaitFor("ClientFunc_UserIn", userIn));
+        EXPECT_EQ(userIn.arguments[0]["m_UserType"].AsInt(), 0);
+        // And a chairman's-or-right holder's call goes to nobody.
+        ASSERT_TRUE(claimer.media->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_ClearQA", 0, 0})));
+        EXPECT_FALSE(watcher.media->Receives("ClientFunc_ClearQA", 500));
+        claimer.media.reset();
+        ASSERT_TRUE(watcher.media->WaitFor("ClientFunc_UserOut", userIn));
+    }
+    // The roster's chairman still may.
+    ASSERT_TRUE(chairman.media->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_ClearQA", 0, 0})));
+    EXPECT_TRUE(watcher.media->Receives("ClientFunc_ClearQA", 5000));
+}
+
+TEST_F(MeetingdAuthorityTest, SameAccountKickOutOnlyBetweenConnectionsOfOneVerifiedAccount)
+{
+    // Ann logs in as "alice" and joins under her account id.
+    std::unique_ptr<WebCaller> annWeb = Web();
+    const WebReply login = annWeb->Post(QStringLiteral("LoginMeeting.UserLogin"), {"alice", "alice123", "www"});
+    ASSERT_EQ(login.status, 200);
+    const uint32_t alice = QJsonDocument::fromJson("[" + login.body + "]").array().at(0).toObject().value("userid").toString().toUInt();
+    ASSERT_GT(alice, 0u);
+    Member ann = Join("1001", "Ann", 0, alice, std::move(annWeb));
+
+    // A guest claiming Alice's account id cannot throw her out.
+    Member claimer = Join("1001", "Claimer", 0, alice);
+    ASSERT_TRUE(claimer.media->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_ChairmanKickOut", ann.Id(), 2})));
+    EXPECT_FALSE(ann.media->Receives("ClientFunc_ChairmanKickOut", 800));
+
+    // Alice's own second login may.
+    std::unique_ptr<WebCaller> secondWeb = Web();
+    ASSERT_EQ(secondWeb->Post(QStringLiteral("LoginMeeting.UserLogin"), {"alice", "alice123", "www"}).status, 200);
+    Member second = Join("1001", "Ann again", 0, alice, std::move(secondWeb));
+    ASSERT_TRUE(second.media->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_ChairmanKickOut", ann.Id(), 2})));
+    EXPECT_TRUE(ann.media->Receives("ClientFunc_ChairmanKickOut", 5000));
+}
+
+TEST_F(MeetingdAuthorityTest, LockedAndEndedMeetingsAdmitNobodyOverRtmp)
+{
+    struct Case {
+        int status;
+        int code;
+    };
+    for (const Case& c : {Case{1, 10}, Case{2, 12}}) {
+        SCOPED_TRACE(c.status);
+        QSqlQuery query(m_db);
+        ASSERT_TRUE(query.exec(QStringLiteral("UPDATE meetings SET status = %1 WHERE id = 1002").arg(c.status)));
+        TestParticipant p(m_meetingd.RtmpPort(), "1002", "Ann");
+        RtmpCommand reply;
+        EXPECT_FALSE(p.Connect(&reply));
+        EXPECT_EQ(reply.arguments.empty() ? -1 : reply.arguments[0]["application"].AsInt(), c.code);
+    }
+    QSqlQuery reopen(m_db);
+    ASSERT_TRUE(reopen.exec(QStringLiteral("UPDATE meetings SET status = 0 WHERE id = 1002")));
+    TestParticipant p(m_meetingd.RtmpPort(), "1002", "Ann");
+    EXPECT_TRUE(p.ConnectAndJoin());
+}
+
+TEST_F(MeetingdAuthorityTest, AMeetingIdNamesOneRoomHoweverItIsWritten)
+{
+    Member chairman = Join("1001", "Chair");
+    TakeChair(chairman, 1001);
+    for (const char* alias : {"01001", "001001"}) {
+        SCOPED_TRACE(alias);
+        TestParticipant p(m_meetingd.RtmpPort(), alias, "Alias");
+        ASSERT_TRUE(p.ConnectAndJoin());
+        EXPECT_TRUE(p.MsgList().HasKey("ChairmanChange")) << "the same room, under its chair";
+        bool chairmanListed = false;
+        for (size_t i = 0; i < p.UserList().MapSize(); ++i)
+            chairmanListed = chairmanListed || p.UserList()[i]["m_MeetBuddyID"].AsUInt() == chairman.Id();
+        EXPECT_TRUE(chairmanListed);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// ---- password guessing ----------------------------------------------------------------------
+
+TEST_F(MeetingdAuthorityTest, WrongPasswordsFromOneAddressAreSlowedBeforeAnyKeyDerivation)
+{
+    std::unique_ptr<WebCaller> guesser = Web();
+    for (int i = 0; i < 6; ++i)
+        guesser->Post(QStringLiteral("LoginMeeting.UserLogin"), {"test", QStringLiteral("guess%1").arg(i), "www"});
+    // Now even the right password waits its turn: a storm costs the server nothing.
+    const WebReply login = guesser->Post(QStringLiteral("LoginMeeting.UserLogin"), {"test", "test123", "www"});
+    EXPECT_EQ(login.status, 429) << login.body.toStdString();
+    EXPECT_TRUE(login.body.contains("try again")) << login.body.toStdString();
+
+    std::unique_ptr<WebCaller> chairGuesser = Web();
+    for (int i = 0; i < 6; ++i)
+        chairGuesser->Post(QStringLiteral("Meeting.RequestChairman"), {QJsonObject{{"MeetingID", 1002}, {"pwd", QStringLiteral("%1").arg(i)}}});
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash("chair123", QCryptographicHash::Md5).toHex());
+    EXPECT_EQ(chairGuesser->Post(QStringLiteral("Meeting.RequestChairman"), {QJsonObject{{"MeetingID", 1002}, {"pwd", digest}}}).status, 429);
+}
+
+} // namespace

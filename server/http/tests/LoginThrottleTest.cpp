@@ -1,0 +1,53 @@
+#include "LoginThrottle.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Clock = LoginThrottle::Clock;
+using namespace std::chrono_literals;
+
+TEST(LoginThrottleTest, EachFailurePastTheFreeOnesDoublesTheWaitUpToItsBound)
+{
+    LoginThrottle throttle;
+    const Clock::time_point t = Clock::now();
+    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i)
+        throttle.Failed("address:10.0.0.1", t);
+    EXPECT_EQ(throttle.Wait("address:10.0.0.1", t), Clock::duration::zero()) << "a few slips are free";
+    Clock::duration last{};
+    for (int i = 0; i < 12; ++i) {
+        throttle.Failed("address:10.0.0.1", t);
+        const Clock::duration wait = throttle.Wait("address:10.0.0.1", t);
+        EXPECT_GE(wait, last) << i;
+        EXPECT_LE(wait, Clock::duration(LoginThrottle::kMaxWait)) << i;
+        last = wait;
+    }
+    EXPECT_EQ(last, Clock::duration(LoginThrottle::kMaxWait));
+    EXPECT_EQ(throttle.Wait("address:10.0.0.1", t + LoginThrottle::kMaxWait), Clock::duration::zero());
+    EXPECT_EQ(throttle.Wait("address:10.0.0.2", t), Clock::duration::zero()) << "other keys are not slowed";
+}
+
+TEST(LoginThrottleTest, ASuccessOrAQuietSpellForgetsTheFailures)
+{
+    LoginThrottle throttle;
+    const Clock::time_point t = Clock::now();
+    for (int i = 0; i < 6; ++i) {
+        throttle.Failed("account:ann", t);
+        throttle.Failed("account:bob", t);
+    }
+    throttle.Succeeded("account:ann");
+    EXPECT_EQ(throttle.Wait("account:ann", t), Clock::duration::zero());
+    EXPECT_EQ(throttle.Wait("account:bob", t + LoginThrottle::kForget + 1s), Clock::duration::zero());
+    EXPECT_EQ(throttle.Size(), 0);
+}
+
+TEST(LoginThrottleTest, TheTableIsBounded)
+{
+    LoginThrottle throttle;
+    const Clock::time_point t = Clock::now();
+    for (int i = 0; i < 3 * LoginThrottle::kMaxKeys; ++i)
+        throttle.Failed(QStringLiteral("address:%1").arg(i), t + std::chrono::milliseconds(i));
+    EXPECT_LE(throttle.Size(), LoginThrottle::kMaxKeys);
+}
+
+} // namespace
