@@ -152,7 +152,8 @@ TEST_F(MeetingWiringWindowTest, TheFeatureStringTakesTheDataToolsTabsAway)
         int serial;
         bool tabs;
     };
-    const Case cases[] = {{"1001", 52013, true}, {"1003", 52015, false}};
+    // The demo meeting last: its features are the program's again afterwards.
+    const Case cases[] = {{"1003", 52015, false}, {"1001", 52013, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.meeting);
         ASSERT_TRUE(PrepareMeeting());
@@ -336,15 +337,15 @@ TEST_F(MeetingWiringWindowTest, AGuestsQuestionsTabBlinksOnlyForAQuestionItsPage
         const char* flag;
         bool blinks;
     };
-    const Case cases[] = {{"not pushed", "00", false}, {"pushed", "01", true}};
+    const Case cases[] = {{"not pushed", "22", false}, {"pushed", "21", true}};
     int id = 40;
     for (const Case& c : cases) {
         AMFVariant question = AMFVariant::MakeObject();
-        question["id"] = std::to_string(++id);
-        question["question_id"] = "0";
-        question["content"] = "Why?";
-        question["sender_id"] = std::to_string(kBob);
-        question["sender_name"] = "Bob";
+        question["id"] = ++id;
+        question["question_id"] = 0;
+        question["buddy_id"] = kBob;
+        question["name"] = "Bob";
+        question["message"] = "Why?";
         question["flag"] = c.flag;
         Data().AddReceivedQuestion(question);
         EXPECT_EQ(Data().IsQATabFlashing(), c.blinks) << c.what;
