@@ -116,6 +116,7 @@ protected:
 TEST_F(MeetingWiringWindowTest, TheWhiteboardsOperateRequestIsPublishedWithdrawnAndItsGrantReachesTheBoard)
 {
     OpenAdmitted({Peer(kBob, "Bob", 1)});
+    m_dialog->m_Session.m_nChairmanID = kBob;
     TestMediaClient().ClearCalls();
 
     Data().m_sigOperateRequest.Emit();
