@@ -325,7 +325,8 @@ QByteArray Roster()
                                            {QStringLiteral("camera"), data.cameraIndex},
                                            {QStringLiteral("chairman"), data.chairman || data.userType == 1},
                                            {QStringLiteral("audio"), data.audioStatus},
-                                           {QStringLiteral("video"), data.videoStatus}};
+                                           {QStringLiteral("video"), data.videoStatus},
+                                           {QStringLiteral("operate"), data.operateStatus}};
                     });
 }
 

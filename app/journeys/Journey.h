@@ -32,7 +32,7 @@ public:
     // The meeting window's title in English.
     static QString MeetingTitle() { return Text("Caption_MeetingDlg_Caption"); }
     // The participant list holds a row of that name; the row (name, user,
-    // chairman, audio, video, rect), empty when none.
+    // chairman, audio, video, operate, rect), empty when none.
     static bool RosterHas(JourneyParticipant& participant, const QString& name);
     static QJsonObject RosterRow(JourneyParticipant& participant, const QString& name);
     // Clicks a bar's button, then the items of the menus it opens, in order.

@@ -44,7 +44,7 @@ public:
     QRect Rect(const QString& panel, int control = 0);
     QStringList Texts(const QString& panel, int control = 0);
     bool Enabled(const QString& panel, int control);
-    // The participant list's rows: name, user, chairman, audio, video, rect.
+    // The participant list's rows: name, user, chairman, audio, video, operate, rect.
     QJsonArray Roster();
     QJsonArray VideoTiles();
     // The screen rectangle of a user's video tile; empty when none shows.

@@ -32,6 +32,10 @@ bool CMyVideoDlg::OnInitDialog()
 
 void CMyVideoDlg::SetPicture(const QString& path)
 {
+    // The bridge paints its last frame over the window until it is cleared:
+    // a picture takes the window from the stream that showed there.
+    if (!path.isEmpty() && m_pBridge)
+        m_pBridge->ClearVideo();
     m_Picture.SetPath(path);
     m_rcPicture = QRect();
     update();

@@ -200,16 +200,18 @@ void CAnswerQuestDlg::SetProductType(int productType)
     Layout();
 }
 
-void CAnswerQuestDlg::AddQuestion(const AMFVariant& question)
+bool CAnswerQuestDlg::AddQuestion(const AMFVariant& question)
 {
-    m_board.AddQuestion(question);
+    const bool taken = m_board.AddQuestion(question);
     Sync();
+    return taken;
 }
 
-void CAnswerQuestDlg::AddReceivedQuestion(const AMFVariant& question)
+bool CAnswerQuestDlg::AddReceivedQuestion(const AMFVariant& question)
 {
-    m_board.AddReceivedQuestion(question);
+    const bool taken = m_board.AddReceivedQuestion(question);
     Sync();
+    return taken;
 }
 
 void CAnswerQuestDlg::AddQuestionAndAnswer(const AMFVariant& question, const AMFVariant& answer)

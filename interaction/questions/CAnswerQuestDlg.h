@@ -57,8 +57,9 @@ public:
 
     // --- what the data area forwards ---
     void ApplyLanguage() override;
-    void AddQuestion(const AMFVariant& question);
-    void AddReceivedQuestion(const AMFVariant& question);
+    // Whether the board took the question (QABoard).
+    bool AddQuestion(const AMFVariant& question);
+    bool AddReceivedQuestion(const AMFVariant& question);
     void AddQuestionAndAnswer(const AMFVariant& question, const AMFVariant& answer);
     void AddAnswer(const AMFVariant& answer);
     void LoadQAList(const AMFVariant& list);

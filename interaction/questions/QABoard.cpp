@@ -188,38 +188,39 @@ void QABoard::RemoveShown(uint32_t questionId)
 
 // --- what arrives ---
 
-void QABoard::AddQuestion(const AMFVariant& question)
+bool QABoard::AddQuestion(const AMFVariant& question)
 {
     const uint32_t id = IdOf(question["id"]);
     if (question.Type() != VT_Object || id == 0 || IdOf(question["question_id"]) != 0) {
         qCDebug(lcQuestions) << "a question without an id of its own is dropped";
-        return;
+        return false;
     }
     if (AMFVariant* stored = StoredQuestion(id)) {
         // The echo of a push: the question is pushed now, and an answer by
         // voice stays marked (the voice filter must still find it). Another
         // copy of a question not pushed changes nothing.
         if (!IsPushed(question["flag"].AsString()))
-            return;
+            return false;
         (*stored)["flag"] = PushedFlag((*stored)["flag"].AsString());
         if (QAViewItem* item = Shown(id)) {
             item->pushed = true;
             item->lines[0] = Header(*item, item->serial);
         }
-        return;
+        return true;
     }
     Show(question, m_nNextSerial);
     Store(question);
+    return true;
 }
 
-void QABoard::AddReceivedQuestion(const AMFVariant& question)
+bool QABoard::AddReceivedQuestion(const AMFVariant& question)
 {
     if (!IsPushed(question["flag"].AsString()) && !m_bChairmanMode && m_nControlStatus != 1
         && !StoredQuestion(IdOf(question["id"]))) {
         qCDebug(lcQuestions) << "a question not pushed to the guests is not shown to a guest";
-        return;
+        return false;
     }
-    AddQuestion(question);
+    return AddQuestion(question);
 }
 
 void QABoard::AddAnswer(const AMFVariant& answer)

@@ -59,11 +59,13 @@ public:
     void SetProductType(int productType) { m_nProductType = productType; }
 
     // --- what arrives ---
-    void AddQuestion(const AMFVariant& question);
+    // Both answer whether the question changed what the board shows (false
+    // when it was dropped or was a copy of one shown).
+    bool AddQuestion(const AMFVariant& question);
     // A question another participant relayed: one not pushed is dropped
     // unless this participant is chairman or holds the control right (the
     // asker's relay may reach everybody when the chairman holds control).
-    void AddReceivedQuestion(const AMFVariant& question);
+    bool AddReceivedQuestion(const AMFVariant& question);
     void AddAnswer(const AMFVariant& answer);
     void AddQuestionAndAnswer(const AMFVariant& question, const AMFVariant& answer);
     // The "GetMeetingQANew" result; true the first time (the page lays out once more then).

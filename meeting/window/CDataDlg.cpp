@@ -477,6 +477,9 @@ void CDataDlg::OnAppShareRestored()
 void CDataDlg::SetChairman(bool chairman)
 {
     m_bChairman = chairman;
+    // Only the chairman deletes files others shared.
+    if (CFiletransferDlg* page = FilePage())
+        page->SetDeleteRight(chairman);
     if (m_pQADlg)
         m_pQADlg->SetChairmanMode(chairman);
 }
@@ -560,17 +563,19 @@ void CDataDlg::UpdateVoteCountdown(int remaining, int voteId, bool ended)
 
 // --- questions and answers ---
 
+// The tab blinks only for a question its page took: one the page dropped
+// (not pushed to a guest, or a copy) leaves nothing new to look at.
 void CDataDlg::AddReceivedQuestion(const AMFVariant& question)
 {
-    if (m_pQADlg)
-        m_pQADlg->AddReceivedQuestion(question);
+    if (m_pQADlg && !m_pQADlg->AddReceivedQuestion(question))
+        return;
     FlashQuestions(question);
 }
 
 void CDataDlg::AddQuestion(const AMFVariant& question)
 {
-    if (m_pQADlg)
-        m_pQADlg->AddQuestion(question);
+    if (m_pQADlg && !m_pQADlg->AddQuestion(question))
+        return;
     FlashQuestions(question);
 }
 

@@ -134,6 +134,7 @@ public:
     void StartRollCall(int seconds);
     void ApplyTopBarFeatures();
     void ApplyUserListFeatures();
+    void ApplyDataAreaFeatures();
 
     // --- handlers of the panels' signals ---
     void ShowLocalNotice(QString text);

@@ -149,7 +149,6 @@ public:
     bool SpeakButtonEnabled() const { return m_bSpeakButton; }
     bool VideoCycleItemEnabled() const { return m_bVideoCycleItem; }
     bool VideoCycleShownRunning() const { return m_bVideoCycleRunning; }
-    void SetVideoCycleShownRunning(bool running) { m_bVideoCycleRunning = running; }
     bool WordCastItemEnabled() const { return m_bWordCastItem; }
     bool BroadcastItemEnabled() const { return m_bBroadcastItem; }
     bool PrizeItemEnabled() const { return m_bPrizeItem; }

@@ -55,7 +55,8 @@ void DataAreaController::DeleteDocument(int fileId, int pageCount)
 
 void DataAreaController::PublishWebPage(const QString& address)
 {
-    m_door.ShareWebPage(address.toStdString());
+    // The sharer is the item's associated user, as the receivers read it.
+    m_door.ShareWebPage(theApp.GetLocalUserID(), address.toStdString());
 }
 
 void DataAreaController::PublishPage(const AMFVariant& document)

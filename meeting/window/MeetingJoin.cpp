@@ -126,14 +126,13 @@ void MeetingJoin::RequestMeetingProp()
 void MeetingJoin::OnMeetingPropFailed()
 {
     CRtmpClient* client = theApp.GetRtmpClient();
-    if (client && client->IsProxyEnabled()) {
-        if (AskNetworkSettings() == IDOK) {
-            RequestMeetingProp();
-            return;
-        }
-    } else {
-        MessageBox(&m_dlg, QString::fromLatin1(kPropertiesFailed), QString(), MB_OK);
+    if (client && client->IsProxyEnabled() && AskNetworkSettings() == IDOK) {
+        RequestMeetingProp();
+        return;
     }
+    // Without a proxy, or when the user cancels the proxy settings, the
+    // program ends, and says why first.
+    MessageBox(&m_dlg, QString::fromLatin1(kPropertiesFailed), QString(), MB_OK);
     m_dlg.EndMeeting(MeetingEnd::PropertiesFailed);
 }
 
@@ -197,6 +196,7 @@ void MeetingJoin::ApplyFeatureString()
     if (m_dlg.m_Panels.m_pBottomDlg)
         m_dlg.m_Panels.m_pBottomDlg->RecalcLayout();
     m_dlg.ApplyTopBarFeatures();
+    m_dlg.ApplyDataAreaFeatures();
     // The recorded meetings' tab, for product type 1.
     if (m_dlg.m_Panels.m_pDataDlg)
         m_dlg.m_Panels.m_pDataDlg->AddVodTab();

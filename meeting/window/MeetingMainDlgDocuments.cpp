@@ -57,10 +57,11 @@ void CMeetingMainDlg::CreateDocumentController()
         if (m_Panels.m_pBottomDlg)
             m_Panels.m_pBottomDlg->ShowUploadProgress(id);
     };
+    // The files page finds its row by the transfer id and reads the
+    // percentage from the transfer itself.
     a.updateFileProgress = [this](int id) {
-        const CTransferInfo* transfer = theApp.FindTransfer(id);
-        if (m_Panels.m_pDataDlg && transfer && transfer->m_nTotal > 0)
-            m_Panels.m_pDataDlg->UpdateUploadProgress(static_cast<int>(int64_t(transfer->m_nDone) * 100 / transfer->m_nTotal));
+        if (m_Panels.m_pDataDlg)
+            m_Panels.m_pDataDlg->UpdateUploadProgress(id);
     };
     a.fileUploaded = [this](int id, const AMFVariant& file) {
         if (m_Panels.m_pDataDlg)
@@ -134,9 +135,13 @@ void CMeetingMainDlg::UploadDocument()
 
 void CMeetingMainDlg::ShowPicture(AMFVariant picture)
 {
+    const uint32_t local = m_Session.LocalUserID();
+    // The own camera on show gives way to the picture here at once: the
+    // preview stops painting, and the own window shows the picture.
+    if (picture["bShow"].AsBool())
+        m_Video.ShowOwnPicture();
     // Published under the local user's id: everybody (and a late joiner)
     // downloads it and shows it in place of this participant's camera.
-    const uint32_t local = m_Session.LocalUserID();
     m_Door.ShowPicture(local, picture);
 }
 

@@ -1,8 +1,10 @@
 // The window's side of the user list: what the meeting's features take away,
-// and the local participant's own name (top bar row 18).
+// and the local participant's own name (top bar row 18). Also the data area's
+// tabs the features take away.
 
 #include "CEditNameDlg.h"
 #include "CMeetingApp.h"
+#include "CDataDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CMeetingMainDlg.h"
@@ -22,6 +24,32 @@ void CMeetingMainDlg::ApplyUserListFeatures()
         case ID_USERLIST_WHISPER: m_Panels.m_pUserListDlg->RemovePrivateChatItem(); break;
         case ID_USERLIST_SETTINGS: m_Panels.m_pUserListDlg->RemoveSettingsItem(); break;
         default: break;
+        }
+    }
+}
+
+// The removal table's tab rows, in its order; each applier tests its own flag
+// again and removes nothing twice.
+void CMeetingMainDlg::ApplyDataAreaFeatures()
+{
+    if (!m_Panels.m_pDataDlg)
+        return;
+    using Target = FeatureString::Target;
+    struct TabRow {
+        Target target;
+        void (CDataDlg::*apply)();
+    };
+    static constexpr TabRow kTabRows[] = {
+        {Target::WhiteboardTab, &CDataDlg::ApplyWhiteboardFeature},
+        {Target::AppShareTab, &CDataDlg::ApplyAppShareFeature},
+        {Target::FileTab, &CDataDlg::ApplyFileTransferFeature},
+        {Target::VoteTab, &CDataDlg::ApplyVoteFeature},
+        {Target::QATab, &CDataDlg::ApplyQAFeature},
+    };
+    for (const FeatureString::Removal& removal : FeatureString::RemovalsFor(theApp)) {
+        for (const TabRow& row : kTabRows) {
+            if (row.target == removal.target)
+                (m_Panels.m_pDataDlg->*row.apply)();
         }
     }
 }

@@ -1,7 +1,8 @@
 // The panels' signals and the window's handlers: one table, in the order the
-// window connects them. A row whose handler a later part of the window
-// builds stays unconnected (null) until then. At destruction the window
-// disconnects itself from the rows of kDisconnectOrder before the panels go.
+// window connects them. Every row is connected; a row left unconnected on
+// purpose would be written with Unconnected(), naming the reason and the
+// README line that tells users so. At destruction the window disconnects
+// itself from the rows of kDisconnectOrder before the panels go.
 
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
@@ -31,19 +32,22 @@ using D = CMeetingMainDlg;
 template <auto Panel, auto Signal, auto Handler>
 constexpr WiringRow Row(int number, const char* panel)
 {
-    if constexpr (std::is_same_v<decltype(Handler), std::nullptr_t>) {
-        return {number, panel, nullptr, nullptr};
-    } else {
-        return {number, panel,
-                [](D& window) {
-                    if (auto* source = (window.m_Panels.*Panel).get())
-                        (source->*Signal).Connect(&window, Handler);
-                },
-                [](D& window) {
-                    if (auto* source = (window.m_Panels.*Panel).get())
-                        (source->*Signal).Disconnect(&window);
-                }};
-    }
+    return {number, panel,
+            [](D& window) {
+                if (auto* source = (window.m_Panels.*Panel).get())
+                    (source->*Signal).Connect(&window, Handler);
+            },
+            [](D& window) {
+                if (auto* source = (window.m_Panels.*Panel).get())
+                    (source->*Signal).Disconnect(&window);
+            }};
+}
+
+// A row the window leaves unconnected on purpose: why, and the line of
+// meeting/window/README.md that tells so.
+[[maybe_unused]] constexpr WiringRow Unconnected(int number, const char* panel, const char* reason, const char* readmeLine)
+{
+    return {number, panel, nullptr, nullptr, reason, readmeLine};
 }
 
 // The object that takes a row's signal: one the window owns, by value or
@@ -156,7 +160,7 @@ constexpr std::array<WiringRow, 44> kWiring = {
     RowTo<kData, &A::m_sigAppShare, &D::m_pShareController, &ShareController::ToggleAppShare>(36, "data area"),
     Row<kData, &A::m_sigWhiteboardDocument, &D::AddWhiteboardDocument>(37, "data area"),
     Row<kData, &A::m_sigUploadDocument, &D::UploadDocument>(38, "data area"),
-    Row<kData, &A::m_sigOperateRequest, nullptr>(39, "data area"),
+    RowTo<kData, &A::m_sigOperateRequest, &D::m_Floor, &FloorController::SendOperateRequest>(39, "data area"),
     Row<kVideo, &V::m_sigRestored, &D::Layout>(40, "video panel"),
     RowTo<kVideo, &V::m_sigLiveChange, &SyncVideo, &SyncVideoController::OnVideoPanelLiveChange>(41, "video panel"),
     RowTo<kVideo, &V::m_sigCloseVideo, &D::m_Video, &VideoWatching::OnVideoPanelClose>(42, "video panel"),

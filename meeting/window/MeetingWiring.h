@@ -10,9 +10,12 @@ struct WiringRow
 {
     int number;        // 1..44, the order of connecting
     const char* panel; // the panel whose signal it is
-    // Null while the handler is not built yet.
+    // Null only for a row the window leaves unconnected on purpose; such a
+    // row names why, and the line of meeting/window/README.md that says so.
     void (*connect)(CMeetingMainDlg& window);
     void (*disconnect)(CMeetingMainDlg& window);
+    const char* leftBecause = nullptr;
+    const char* readmeLine = nullptr;
 };
 
 struct MeetingWiring

@@ -57,7 +57,7 @@ void VideoCycleController::StartVideoCycle(bool stop)
 void VideoCycleController::BeginVideoCycle(int count, int intervalSeconds, bool includeSelf)
 {
     if (m_window.m_Panels.m_pTopDlg)
-        m_window.m_Panels.m_pTopDlg->SetVideoCycleShownRunning(true);
+        m_window.m_Panels.m_pTopDlg->OnVideoCycleStarted();
     MeetingSession& session = m_window.m_Session;
     session.m_bVideoCycle = true;
     session.m_bCycleIncludeSelf = includeSelf;

@@ -442,3 +442,18 @@ void VideoWatching::ApplyUserPicture(unsigned userId, const QString& path)
             window->SetPicture(path);
     }
 }
+
+void VideoWatching::ShowOwnPicture()
+{
+    const unsigned local = m_window.m_Session.LocalUserID();
+    CParticipant* participant = FindUser(local);
+    if (!participant || participant->GetVideoStatus(0) != 2)
+        return;
+    const int id = static_cast<int>(local);
+    if (CRtmpClient* client = theApp.GetRtmpClient())
+        client->StopLocalPreview(id, 0);
+    if (!m_window.m_Panels.m_pVideoPanelDlg)
+        return;
+    if (CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(id, 0))
+        window->SetPicture(participant->GetPictureName());
+}

@@ -81,6 +81,9 @@ public:
     // A finished download: a picture's applies to its owner.
     void OnDownloadFinished(int transferId);
     void ApplyUserPicture(unsigned userId, const QString& path);
+    // The own picture replaces the own camera 0 on show: its preview stops and
+    // its window shows the local participant's picture.
+    void ShowOwnPicture();
 
 private:
     MediaWindowBridge* m_pMediaWindow = nullptr;

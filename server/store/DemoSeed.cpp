@@ -38,6 +38,13 @@ constexpr const char* kDemoFeatures = "1111111111110011110100";
 // The second meeting also calls telephones and H.323 terminals through the
 // simulated gateway: characters 21 and 22 (the 23rd character turns H.323 on).
 constexpr const char* kLiveFeatures = "11111111111100111100011";
+// A third meeting with the data area's tools switched off (whiteboard,
+// sharing, votes, shared files, questions and the shared web page), reached
+// by its address only: nobody is invited, so no meeting list shows it.
+constexpr qint64 kNoToolsMeetingId = 1003;
+constexpr qint64 kNoToolsMeetingNumber = 801003;
+constexpr qint64 kNoToolsSerial = 52015;
+constexpr const char* kNoToolsFeatures = "1100111100100011110000";
 
 // Programs the traffic manager offers to end: two Windows names and two
 // Linux file-sharing programs.
@@ -63,6 +70,11 @@ bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmp
             > 0;
     ok = ok && database.Exec(QStringLiteral("UPDATE meetings SET product_type = 1, video_codec = 1, time_begin = ? WHERE id = ?"),
                   {QDateTime::currentSecsSinceEpoch(), kLiveMeetingId});
+    ok = ok && meetings.AddMeeting(kNoToolsMeetingId, kNoToolsMeetingNumber, QStringLiteral("Demo meeting without data tools"),
+                  kNoToolsSerial, QLatin1String(kDemoChairPassword), QLatin1String(kNoToolsFeatures))
+            > 0;
+    ok = ok && database.Exec(QStringLiteral("UPDATE meetings SET video_codec = 1, time_begin = ? WHERE id = ?"),
+                  {QDateTime::currentSecsSinceEpoch(), kNoToolsMeetingId});
     qint64 firstAccount = 0;
     for (const DemoAccount& account : kDemoAccounts) {
         const qint64 id = accounts.AddAccount(QLatin1String(account.userName), QLatin1String(account.password),

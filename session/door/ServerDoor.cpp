@@ -614,9 +614,9 @@ void ServerDoor::SetSyncVideoMode(bool on, bool automatic)
         Delete({"SyncVideoMode", 0, 0, AMFVariant(0), "SyncVideoMode", "ChairmanChange"});
 }
 
-void ServerDoor::ShareWebPage(const std::string& address)
+void ServerDoor::ShareWebPage(uint32_t sharerId, const std::string& address)
 {
-    Publish({"ShareIE", 0, 0, AMFVariant(address), "ShareIE", ""});
+    Publish({"ShareIE", 0, sharerId, AMFVariant(address), "ShareIE", ""});
 }
 
 void ServerDoor::WithdrawWebPage(uint32_t sharerId)

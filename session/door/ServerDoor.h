@@ -278,8 +278,9 @@ public:
 
     // --- the data area's and the window's kept items ---
 
-    // A shared web page ("ShareIE", body the address); withdrawn under the sharer's id.
-    void ShareWebPage(const std::string& address);
+    // A shared web page ("ShareIE", body the address): published and withdrawn
+    // under the sharer's id.
+    void ShareWebPage(uint32_t sharerId, const std::string& address);
     void WithdrawWebPage(uint32_t sharerId);
     // The page everybody shows ("ShowPage", body {m_FileID, m_curPageNum}):
     // the whiteboard's own choice (kept under "ShowPage"), a page chosen in

@@ -217,14 +217,15 @@ TEST_F(QABoardTest, RelayedQuestionsNotPushedReachOnlyChairmanAndControlHolder)
         QABoard board(&outbox, 1);
         board.SetChairmanMode(c.chairman);
         board.OnControlStatusChanged(c.controlStatus);
-        board.AddReceivedQuestion(Question(1, "22"));
-        board.AddReceivedQuestion(Question(2, "21"));
+        // The answer tells the data area whether there is something new to see.
+        EXPECT_EQ(board.AddReceivedQuestion(Question(1, "22")), c.shown.size() == 2) << c.who;
+        EXPECT_TRUE(board.AddReceivedQuestion(Question(2, "21"))) << c.who;
         EXPECT_EQ(ShownIds(board), c.shown) << c.who;
     }
     // The asker's own copy relayed back unpushed does not mark it pushed.
     QABoard asker(&outbox, 1);
-    asker.AddQuestion(Question(3, "22"));
-    asker.AddReceivedQuestion(Question(3, "22"));
+    EXPECT_TRUE(asker.AddQuestion(Question(3, "22")));
+    EXPECT_FALSE(asker.AddReceivedQuestion(Question(3, "22"))) << "a copy shows nothing new";
     EXPECT_EQ(asker.Store().at(3)["Question"]["flag"].AsString(), "22");
     EXPECT_FALSE(asker.Shown()[0].pushed);
 }

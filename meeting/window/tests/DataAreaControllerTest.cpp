@@ -77,6 +77,24 @@ TEST_F(DataAreaControllerTest, EachMovieCallLeavesAsItsMessage)
     EXPECT_FALSE(body.HasKey("m_DocName")) << "only the file and page go out";
 }
 
+// The receivers record the item's associated user as the page's sharer.
+TEST_F(DataAreaControllerTest, TheSharedWebPageNamesTheLocalUserAsItsSharer)
+{
+    struct Local : ILocalUserSource {
+        uint32_t GetLocalUserID() const override { return 7; }
+        std::string GetLocalNickNameUtf8() const override { return "Ann"; }
+        bool IsLocalUserAudit() const override { return false; }
+    } local;
+    theApp.SetLocalUserSource(&local);
+    m_controller.PublishWebPage(QStringLiteral("https://example.org/"));
+    theApp.SetLocalUserSource(nullptr);
+    ASSERT_EQ(m_sent.size(), 1u);
+    const AMFVariant& item = m_sent[0].parameters[1u];
+    EXPECT_EQ(item["name"].AsString(), "ShareIE");
+    EXPECT_EQ(item["associatedUserID"].AsUInt(), 7u);
+    EXPECT_EQ(item["body"].AsString(), "https://example.org/");
+}
+
 TEST_F(DataAreaControllerTest, TheZoomIsFollowedOnlyUnderChairmanControl)
 {
     m_controller.PublishZoom(1, 1.5);

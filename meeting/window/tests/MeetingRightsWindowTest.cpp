@@ -222,7 +222,7 @@ TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
 
     // A running rotation stops when the right goes; the chairman gets every right.
     m_dialog->m_Session.m_bVideoCycle = true;
-    top.SetVideoCycleShownRunning(true);
+    top.OnVideoCycleStarted();
     m_dialog->m_Rights.UpdateRotationRight();
     EXPECT_FALSE(m_dialog->m_Session.m_bVideoCycle);
     EXPECT_FALSE(top.VideoCycleShownRunning());

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <set>
 
 namespace {
@@ -187,6 +189,25 @@ TEST_F(MeetingRulesTest, WiringTableHoldsTheFortyFourRowsInOrder)
     const auto order = MeetingWiring::DisconnectOrder();
     EXPECT_EQ(order.size(), 24u);
     EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), order.size());
+}
+
+// No silent row: a row the window does not connect names why, and the
+// window's README says so in the very line the row quotes.
+TEST_F(MeetingRulesTest, EveryWiringRowIsConnectedOrItsReasonIsInTheReadme)
+{
+    QFile file(QStringLiteral(TESSALY_WINDOW_README));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString readme = QString::fromUtf8(file.readAll());
+    for (const WiringRow& row : MeetingWiring::Rows()) {
+        if (row.connect)
+            continue;
+        const bool reasoned = row.leftBecause && *row.leftBecause && row.readmeLine && *row.readmeLine;
+        EXPECT_TRUE(reasoned) << "row " << row.number << " names no reason or README line";
+        if (reasoned) {
+            EXPECT_TRUE(readme.contains(QString::fromUtf8(row.readmeLine)))
+                << "row " << row.number << ": the README does not say \"" << row.readmeLine << "\"";
+        }
+    }
 }
 
 } // namespace

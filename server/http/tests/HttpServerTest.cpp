@@ -326,6 +326,9 @@ TEST_F(HttpServerTest, OnlyTheSecondMeetingCallsTelephonesAndH323)
     EXPECT_EQ(live.at(21), u'1') << "telephone";
     EXPECT_EQ(live.at(22), u'1') << "H.323";
     EXPECT_EQ(features(1001), QStringLiteral("1111111111110011110100"));
+    // The third takes the data area's tools away: whiteboard, sharing, votes,
+    // shared files, questions and the shared web page.
+    EXPECT_EQ(features(1003), QStringLiteral("1100111100100011110000"));
 }
 
 TEST_F(HttpServerTest, EachDemoMeetingAnswersItsOwnProductTypeAndSerial)
@@ -337,6 +340,7 @@ TEST_F(HttpServerTest, EachDemoMeetingAnswersItsOwnProductTypeAndSerial)
     } cases[] = {
         {1001, "0", "52013"},
         {1002, "1", "52014"},
+        {1003, "0", "52015"},
     };
     for (const auto& c : cases) {
         const QJsonObject config = Json(Call("Config.GetConfig", SingleBody(QString::number(c.meeting)))).toObject();

@@ -579,8 +579,8 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
         {"an answer outside the ballot", [&] { door.SendOtherVote("其他"); },
          [] { theApp.CallClientFunc("ClientFunc_OtherVote", 0, AMFVariant("其他")); }},
         // The data area's, the live meeting's and the window's items, named where they were sent.
-        {"share a web page", [&] { door.ShareWebPage("http://a/"); },
-         [] { theApp.PubMsg("ShareIE", 0, 0, AMFVariant(std::string("http://a/")), "ShareIE", "", 0); }},
+        {"share a web page", [&] { door.ShareWebPage(7, "http://a/"); },
+         [] { theApp.PubMsg("ShareIE", 0, 7, AMFVariant(std::string("http://a/")), "ShareIE", "", 0); }},
         {"withdraw the web page", [&] { door.WithdrawWebPage(7); },
          [] { theApp.DelMsg("ShareIE", 0, 7, AMFVariant(0), "", ""); }},
         {"the whiteboard's page", [&] { door.ShowWhiteboardPage(Summary()); },
@@ -831,7 +831,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.AnnounceVoteDeleted(4);
     door.ReleaseVoteResult(4);
     door.SendOtherVote("a");
-    door.ShareWebPage("http://a/");
+    door.ShareWebPage(7, "http://a/");
     door.WithdrawWebPage(7);
     door.ShowWhiteboardPage(AMFVariant::MakeObject());
     door.ShowChosenPage(AMFVariant::MakeObject());
