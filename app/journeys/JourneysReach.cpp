@@ -2,7 +2,10 @@
 // journey does: narrowing the participant list with its search box and
 // clearing it, hiding and showing the chat area with the bottom bar's chat
 // button and moving it with the button's arrow, and the bottom bar's
-// microphone and speaker buttons and its volume slider.
+// microphone and speaker buttons and its volume slider. A participant who
+// asks for the floor and changes her mind withdraws the request with the same
+// button; the chairman shows the participant list and count to web viewers
+// and sets their base count.
 
 #include "Journey.h"
 
@@ -10,6 +13,9 @@
 
 namespace {
 
+constexpr int kChairmanButton = 1024;
+constexpr int kSpeakButton = 1015;
+constexpr int kWebBaseCount = 1304;
 constexpr int kSearch = 1035;
 constexpr int kClearSearch = 1208;
 constexpr int kTextChat = 1039;
@@ -102,4 +108,59 @@ TEST_F(Journey, TheListIsSearchedAndTheBottomBarMovesTheChatAndMutesTheSound)
     ann.ClickAt(QPoint(volume.left() + volume.width() / 5, volume.center().y()));
     ASSERT_TRUE(WaitUntil([&] { return Changed(before, m_display.Grab(), volume) > 0.01; }, 5000));
     Step(QStringLiteral("Ann turns the volume down"), &ann, MeetingTitle());
+}
+
+TEST_F(Journey, ASpeakRequestIsWithdrawnAndTheChairmanSetsWhatWebViewersSee)
+{
+    // Meeting 1002 (product type 1) has web viewers, and so the base count.
+    const QString address = QStringLiteral("ivra://127.0.0.1:%1/1002/%2/0/0/%3/1/52014/");
+    JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"), address.arg(HttpPort()).arg(QStringLiteral("Ann")).arg(1));
+    JourneyParticipant& bea = JoinWith(QStringLiteral("Bea"), address.arg(HttpPort()).arg(QStringLiteral("Bea")).arg(2));
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    ASSERT_TRUE(TakeChair(ann));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
+                               {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
+
+    // Bea asks for the floor, and the second press of the same button withdraws it.
+    auto floor = [&](JourneyParticipant& seenBy) {
+        return RosterRow(seenBy, QStringLiteral("Bea"))[QStringLiteral("audio")].toInt();
+    };
+    bea.Raise(MeetingTitle());
+    ASSERT_TRUE(WaitUntil([&] { return bea.Enabled(QStringLiteral("CTopDlg"), kSpeakButton); }, 5000));
+    bea.Click(QStringLiteral("CTopDlg"), kSpeakButton);
+    ASSERT_TRUE(WaitUntil([&] { return floor(ann) == 2; }, 10000)) << "Bea's request never reached the chairman";
+    Step(QStringLiteral("Bea asks for the floor"), &ann, MeetingTitle());
+    bea.Raise(MeetingTitle());
+    bea.Click(QStringLiteral("CTopDlg"), kSpeakButton);
+    ASSERT_TRUE(WaitUntil([&] { return floor(ann) == 0 && floor(bea) == 0; }, 10000))
+        << "the chairman sees " << floor(ann) << ", Bea " << floor(bea);
+    Step(QStringLiteral("Bea withdraws her request"), &ann, MeetingTitle());
+
+    // The chairman's items for web viewers stay ticked when the menu opens again.
+    ann.Raise(MeetingTitle());
+    for (const char* item : {"TBM_label_ShowWebUserList", "TBM_label_ShowWebMeetingPeopleCount"}) {
+        ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {Text(item)})) << item;
+        ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {}));
+        EXPECT_TRUE(WaitUntil([&] { return ann.Ask(QStringLiteral("menu ") + Text(item))[QStringLiteral("checked")].toBool(); },
+                              5000))
+            << item << " is not ticked";
+        Step(QStringLiteral("Ann shows web viewers %1").arg(QString::fromLatin1(item)), &ann);
+        ann.Key("Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !ann.Ask(QStringLiteral("menu ") + Text(item))[QStringLiteral("ok")].toBool(); }, 3000));
+    }
+
+    // The viewers' base count goes as typed.
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {Text("TBM_label_SetWebBaseCount")}));
+    const QString baseCount = Text("CM_label_SetWebUserCnt");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(baseCount); }, 5000)) << ann.WindowTitles().join(u',').toStdString();
+    ann.Raise(baseCount);
+    const QRect count = ann.Rect(QStringLiteral("CSetWebBaseDlg"), kWebBaseCount);
+    ASSERT_FALSE(count.isEmpty());
+    ann.ClickAt(count.center());
+    ann.Type(QStringLiteral("50"));
+    Step(QStringLiteral("Ann sets the viewers' base count"), &ann, baseCount);
+    ASSERT_TRUE(ann.ClickButton(Text("rotation_ok")));
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(baseCount); }, 5000));
 }
