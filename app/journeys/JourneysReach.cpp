@@ -1,0 +1,166 @@
+// What a participant does with his own list and bottom bar that no other
+// journey does: narrowing the participant list with its search box and
+// clearing it, hiding and showing the chat area with the bottom bar's chat
+// button and moving it with the button's arrow, and the bottom bar's
+// microphone and speaker buttons and its volume slider. A participant who
+// asks for the floor and changes her mind withdraws the request with the same
+// button; the chairman shows the participant list and count to web viewers
+// and sets their base count.
+
+#include "Journey.h"
+
+#include <QJsonArray>
+
+namespace {
+
+constexpr int kChairmanButton = 1024;
+constexpr int kSpeakButton = 1015;
+constexpr int kWebBaseCount = 1304;
+constexpr int kSearch = 1035;
+constexpr int kClearSearch = 1208;
+constexpr int kTextChat = 1039;
+constexpr int kMic = 1071;
+constexpr int kSpeaker = 1072;
+constexpr int kVolume = 1298;
+// The chat button's arrow: its right end, which opens the placement menu.
+constexpr int kChatArrowWidth = 20;
+
+QStringList RosterNames(JourneyParticipant& participant)
+{
+    QStringList names;
+    for (const QJsonValue row : participant.Roster())
+        names << row.toObject()[QStringLiteral("name")].toString();
+    return names;
+}
+
+} // namespace
+
+TEST_F(Journey, TheListIsSearchedAndTheBottomBarMovesTheChatAndMutesTheSound)
+{
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    (void)bea;
+    ann.Raise(MeetingTitle());
+
+    // The search box keeps the rows whose name holds what is typed; its
+    // clear button brings them all back.
+    const QRect search = ann.Rect(QStringLiteral("CUserListDlg"), kSearch);
+    ASSERT_FALSE(search.isEmpty());
+    ann.ClickAt(search.center());
+    ann.Type(QStringLiteral("Be"));
+    ASSERT_TRUE(WaitUntil([&] { return RosterNames(ann) == QStringList{QStringLiteral("Bea")}; }, 5000))
+        << RosterNames(ann).join(u',').toStdString();
+    Step(QStringLiteral("Ann searches the list for Be"), &ann, MeetingTitle());
+    ann.Click(QStringLiteral("CUserListDlg"), kClearSearch);
+    ASSERT_TRUE(WaitUntil([&] { return RosterNames(ann).size() == 2; }, 5000)) << RosterNames(ann).join(u',').toStdString();
+    Step(QStringLiteral("Ann clears the search"), &ann, MeetingTitle());
+
+    // The chat button hides the chat area and shows it again.
+    const QRect beside = ann.Rect(QStringLiteral("CExchangeAreaDlg"));
+    ASSERT_FALSE(beside.isEmpty());
+    const QRect chatButton = ann.Rect(QStringLiteral("CBottomDlg"), kTextChat);
+    ASSERT_FALSE(chatButton.isEmpty());
+    const QPoint chatFace(chatButton.left() + 10, chatButton.center().y());
+    ann.ClickAt(chatFace);
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CExchangeAreaDlg")).isEmpty(); }, 5000));
+    Step(QStringLiteral("Ann hides the chat area"), &ann, MeetingTitle());
+    ann.ClickAt(chatFace);
+    ASSERT_TRUE(WaitUntil([&] { return !ann.Rect(QStringLiteral("CExchangeAreaDlg")).isEmpty(); }, 5000));
+
+    // Its arrow puts the chat area below the data area, and back beside the list.
+    const QPoint chatArrow(chatButton.right() - kChatArrowWidth / 2, chatButton.center().y());
+    ann.ClickAt(chatArrow);
+    ASSERT_TRUE(WaitUntil([&] { return ann.ClickMenuItem(Text("Chat_Menu_DownSide")); }, 5000));
+    QRect below;
+    ASSERT_TRUE(WaitUntil([&] {
+        below = ann.Rect(QStringLiteral("CExchangeAreaDlg"));
+        return !below.isEmpty() && below.left() > beside.left() && below.top() > beside.top();
+    }, 5000)) << "beside the list at " << beside.left() << "," << beside.top() << ", then at " << below.left() << ","
+              << below.top();
+    Step(QStringLiteral("Ann puts the chat below the data area"), &ann, MeetingTitle());
+    ann.ClickAt(chatArrow);
+    ASSERT_TRUE(WaitUntil([&] { return ann.ClickMenuItem(Text("Chat_Menu_LeftSide")); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] {
+        const QRect back = ann.Rect(QStringLiteral("CExchangeAreaDlg"));
+        return !back.isEmpty() && back.left() == beside.left();
+    }, 5000));
+    Step(QStringLiteral("Ann puts the chat back beside the list"), &ann, MeetingTitle());
+
+    // The microphone and speaker buttons show whether they mute: two pictures
+    // with the pointer resting on the button, muted and not, differ there.
+    for (const int button : {kMic, kSpeaker}) {
+        const QRect face = ann.Rect(QStringLiteral("CBottomDlg"), button);
+        ASSERT_FALSE(face.isEmpty()) << button;
+        ann.ClickAt(face.center());
+        QImage muted;
+        ASSERT_TRUE(WaitUntil([&] {
+            muted = m_display.Grab();
+            return !muted.isNull();
+        }, 5000));
+        Step(QStringLiteral("Ann mutes with button %1").arg(button), &ann, MeetingTitle());
+        ann.ClickAt(face.center());
+        EXPECT_TRUE(WaitUntil([&] { return Changed(muted, m_display.Grab(), face) > 0.02; }, 5000)) << button;
+    }
+    const QRect volume = ann.Rect(QStringLiteral("CBottomDlg"), kVolume);
+    ASSERT_FALSE(volume.isEmpty());
+    const QImage before = m_display.Grab();
+    ann.ClickAt(QPoint(volume.left() + volume.width() / 5, volume.center().y()));
+    ASSERT_TRUE(WaitUntil([&] { return Changed(before, m_display.Grab(), volume) > 0.01; }, 5000));
+    Step(QStringLiteral("Ann turns the volume down"), &ann, MeetingTitle());
+}
+
+TEST_F(Journey, ASpeakRequestIsWithdrawnAndTheChairmanSetsWhatWebViewersSee)
+{
+    // Meeting 1002 (product type 1) has web viewers, and so the base count.
+    const QString address = QStringLiteral("ivra://127.0.0.1:%1/1002/%2/0/0/%3/1/52014/");
+    JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"), address.arg(HttpPort()).arg(QStringLiteral("Ann")).arg(1));
+    JourneyParticipant& bea = JoinWith(QStringLiteral("Bea"), address.arg(HttpPort()).arg(QStringLiteral("Bea")).arg(2));
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    ASSERT_TRUE(TakeChair(ann));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
+                               {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
+
+    // Bea asks for the floor, and the second press of the same button withdraws it.
+    auto floor = [&](JourneyParticipant& seenBy) {
+        return RosterRow(seenBy, QStringLiteral("Bea"))[QStringLiteral("audio")].toInt();
+    };
+    bea.Raise(MeetingTitle());
+    ASSERT_TRUE(WaitUntil([&] { return bea.Enabled(QStringLiteral("CTopDlg"), kSpeakButton); }, 5000));
+    bea.Click(QStringLiteral("CTopDlg"), kSpeakButton);
+    ASSERT_TRUE(WaitUntil([&] { return floor(ann) == 2; }, 10000)) << "Bea's request never reached the chairman";
+    Step(QStringLiteral("Bea asks for the floor"), &ann, MeetingTitle());
+    bea.Raise(MeetingTitle());
+    bea.Click(QStringLiteral("CTopDlg"), kSpeakButton);
+    ASSERT_TRUE(WaitUntil([&] { return floor(ann) == 0 && floor(bea) == 0; }, 10000))
+        << "the chairman sees " << floor(ann) << ", Bea " << floor(bea);
+    Step(QStringLiteral("Bea withdraws her request"), &ann, MeetingTitle());
+
+    // The chairman's items for web viewers stay ticked when the menu opens again.
+    ann.Raise(MeetingTitle());
+    for (const char* item : {"TBM_label_ShowWebUserList", "TBM_label_ShowWebMeetingPeopleCount"}) {
+        ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {Text(item)})) << item;
+        ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {}));
+        EXPECT_TRUE(WaitUntil([&] { return ann.Ask(QStringLiteral("menu ") + Text(item))[QStringLiteral("checked")].toBool(); },
+                              5000))
+            << item << " is not ticked";
+        Step(QStringLiteral("Ann shows web viewers %1").arg(QString::fromLatin1(item)), &ann);
+        ann.Key("Escape");
+        ASSERT_TRUE(WaitUntil([&] { return !ann.Ask(QStringLiteral("menu ") + Text(item))[QStringLiteral("ok")].toBool(); }, 3000));
+    }
+
+    // The viewers' base count goes as typed.
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {Text("TBM_label_SetWebBaseCount")}));
+    const QString baseCount = Text("CM_label_SetWebUserCnt");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(baseCount); }, 5000)) << ann.WindowTitles().join(u',').toStdString();
+    ann.Raise(baseCount);
+    const QRect count = ann.Rect(QStringLiteral("CSetWebBaseDlg"), kWebBaseCount);
+    ASSERT_FALSE(count.isEmpty());
+    ann.ClickAt(count.center());
+    ann.Type(QStringLiteral("50"));
+    Step(QStringLiteral("Ann sets the viewers' base count"), &ann, baseCount);
+    ASSERT_TRUE(ann.ClickButton(Text("rotation_ok")));
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(baseCount); }, 5000));
+}
