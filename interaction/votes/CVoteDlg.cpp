@@ -130,9 +130,9 @@ void DefaultNavigator(QWidget* view, const QString& url)
 #endif
 }
 
-std::string DefaultOtherVoteDialog(QWidget* owner)
+std::optional<std::string> DefaultOtherVoteDialog(QWidget* owner)
 {
-    std::string sent;
+    std::optional<std::string> sent;
     CRecordAddrDlg dialog(owner);
     dialog.SetContent(1, QString());
     dialog.m_onOtherVote = [&sent](const std::string& text) { sent = text; };
@@ -509,9 +509,10 @@ void CVoteDlg::ReleaseResult()
 
 void CVoteDlg::OtherVote()
 {
-    const std::string text = m_otherVote ? m_otherVote(this) : std::string();
-    if (!text.empty())
-        m_host.SendOtherVote(text);
+    // An empty answer is an answer: OK sends it, only Cancel sends nothing.
+    const std::optional<std::string> text = m_otherVote ? m_otherVote(this) : std::nullopt;
+    if (text)
+        m_host.SendOtherVote(*text);
 }
 
 void CVoteDlg::UpdateCountdown(int seconds, int voteId, bool ended)

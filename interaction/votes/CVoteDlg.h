@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CListCtrlEx;
@@ -50,8 +51,9 @@ public:
     // made inside the view at its first use (tests give their own).
     using ResultNavigator = std::function<void(QWidget* view, const QString& url)>;
     // Runs the other-vote text dialog (CRecordAddrDlg mode 1); returns the
-    // text to send, empty when cancelled (tests give their own).
-    using OtherVoteDialog = std::function<std::string(QWidget* owner)>;
+    // text to send (which may be empty), nothing when cancelled (tests give
+    // their own).
+    using OtherVoteDialog = std::function<std::optional<std::string>(QWidget* owner)>;
 
     explicit CVoteDlg(IVotePageHost& host, QWidget* parent = nullptr);
     ~CVoteDlg() override;
