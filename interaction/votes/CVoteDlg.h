@@ -12,6 +12,7 @@
 #include "CEva.h"
 #include "CEvaLayout.h"
 #include "VoteButtonMatrix.h"
+#include "VoteGridRow.h"
 #include "VoteListRow.h"
 
 #include <QString>
@@ -108,6 +109,8 @@ private:
     void ApplyButtons(const VoteButtons& buttons);
     void RecalcLayout();
     void SetRowStatus(int index, int status);
+    // Cells 2-5 of a row in the current language.
+    void WriteWordedCells(int index);
     void RemoveRow(int index);
     void SetCountdownText(const QString& text);
     // The record of the selected row, null when nothing is selected.
@@ -126,6 +129,8 @@ private:
     bool m_bResultShown = false;
 
     std::vector<VoteListRow> m_rows;
+    // The rows as the server sent them, to word them again after a language switch.
+    std::vector<VoteGridRow> m_gridRows;
     int m_nSelected = -1;
     bool m_bFilling = false;
     std::vector<std::string> m_layoutRows;
