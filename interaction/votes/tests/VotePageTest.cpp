@@ -386,4 +386,30 @@ TEST_F(VotePageTest, AnEmptyOtherAnswerIsSentFromTheDialogsOk)
     EXPECT_EQ(m_host.calls[0].value.AsString(), "");
 }
 
+TEST_F(VotePageTest, AVoteStoredWithANullQuestionLoadsEveryQuestionAndSavesThemInOrder)
+{
+    // As another client writes two empty lines: "002" null, the next question under "003".
+    AMFVariant vote = StoredVote("21", "Gaps");
+    AMFVariant second = AMFVariant::MakeObject();
+    second["Content"] = "Why?";
+    second["Item"] = AMFVariant::MakeArray();
+    vote["VoteArray"]["002"] = AMFVariant();
+    vote["VoteArray"]["003"] = second;
+    bool shown = false;
+    QTimer::singleShot(0, &m_page, [&] {
+        auto* editor = qobject_cast<CCreateVoteDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        shown = true;
+        EXPECT_EQ(ViewOf(*editor).questions, QStringLiteral("Gaps?\nYes\n\nWhy?\n\n"));
+        editor->GetControl<QAbstractButton>(CCreateVoteDlg::IDC_SAVE)->click();
+    });
+    m_page.EditVote(vote);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(m_host.Names(), std::vector<std::string>{"Vote.UpdateVoteObj"});
+    const AMFVariant& saved = m_host.calls[0].value["VoteInfo"]["VoteArray"];
+    EXPECT_EQ(saved.MapSize(), 2u) << "no null question is written";
+    EXPECT_EQ(saved["001"]["Content"].AsString(), "Gaps?");
+    EXPECT_EQ(saved["002"]["Content"].AsString(), "Why?");
+}
+
 } // namespace
