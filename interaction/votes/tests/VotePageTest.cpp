@@ -412,4 +412,19 @@ TEST_F(VotePageTest, AVoteStoredWithANullQuestionLoadsEveryQuestionAndSavesThemI
     EXPECT_EQ(saved["002"]["Content"].AsString(), "Why?");
 }
 
+TEST_F(VotePageTest, ASelectedVoteEndingOnAnotherClientOffersAnEndedVotesButtonsAndLayout)
+{
+    // Another client started vote 11: here it is still listed as created.
+    m_host.active = 1;
+    m_page.SelectRow(0);
+    ASSERT_EQ(m_page.LayoutRows()[2], "25,VoteBtn,OtherVoteBtn,StartVote,DelVote,RepairVote,,VoteTime");
+    m_host.active = 0; // the bus item's removal clears the flag first
+    m_page.UpdateCountdown(0, 11, true);
+    EXPECT_EQ(m_page.SelectedRow(), 0);
+    EXPECT_EQ(m_page.SelectedStatus(), 3);
+    EXPECT_EQ(m_page.EnabledButtons(), (VoteButtons{true, true, true, false, false, false, true, true}))
+        << "delete, view and release; no start or change of an ended vote";
+    EXPECT_EQ(m_page.LayoutRows()[2], "25,VoteBtn,OtherVoteBtn,DelVote,ViewVote,ReleaseResBtn,,VoteTime");
+}
+
 } // namespace
