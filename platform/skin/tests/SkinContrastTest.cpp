@@ -43,7 +43,9 @@ TEST(SkinContrast, EveryListStylesSelectionIsReadable)
 {
     const SkinStore& store = SkinStore::Current();
     QStringList checked;
-    for (const QString& name : store.StyleNames() << QStringLiteral("menu")) {
+    ASSERT_TRUE(store.Style(QStringLiteral("menu")));
+    const QStringList names = store.StyleNames();
+    for (const QString& name : names) {
         const SkinStyle* style = store.Style(name);
         ASSERT_NE(style, nullptr) << qPrintable(name);
         const bool list = name == QLatin1String("menu")
