@@ -104,5 +104,13 @@ void CRecordAddrDlg::OnOK()
 
 void CRecordAddrDlg::OnSaveView()
 {
-    OpenExternalUrl(GetControl<QLineEdit>(IDC_TEXT)->text().toStdString());
+    const QString text = GetControl<QLineEdit>(IDC_TEXT)->text().trimmed();
+    // A path on this machine opens as a file URL of our own making; anything
+    // else only as a web address.
+    if (RecordAddr::MayOpenDocument(text)) {
+        if (m_openFile)
+            m_openFile(QUrl::fromLocalFile(text));
+        return;
+    }
+    OpenExternalUrl(text.toStdString());
 }

@@ -3,7 +3,7 @@
 // on OK. Mode 1: the vote's free-text "other" answer, handed on as an intent
 // on OK (the vote panel has it sent to everybody). Nothing here reaches a shell: a recording
 // opens only when it is an existing regular file, and the save button
-// (mode 1) opens only a web address.
+// (mode 1) opens a web address or a local document (RecordAddrRules.h).
 
 #include "CDialogBase.h"
 

@@ -21,3 +21,12 @@ bool RecordAddr::MayOpenRecording(const QString& path)
     const QFileInfo info(path);
     return info.isAbsolute() && info.exists() && info.isFile();
 }
+
+bool RecordAddr::MayOpenDocument(const QString& path)
+{
+    if (!MayOpenRecording(path))
+        return false;
+    // The desktop's opener runs a launcher or an executable instead of showing it.
+    const QFileInfo info(path);
+    return !info.isExecutable() && info.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) != 0;
+}

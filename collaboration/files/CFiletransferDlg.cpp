@@ -120,6 +120,8 @@ void CFiletransferDlg::ApplyLanguage()
     };
     headers(DownloadList(), kDownloadColumns);
     headers(UploadList(), kUploadColumns);
+    if (DownloadList())
+        RetextRows();
 }
 
 void CFiletransferDlg::OnSize(int, int cx, int cy)
@@ -215,6 +217,12 @@ void CFiletransferDlg::AppendDownloadRow(const SharedFileRow& row)
     SetCell(list, index, DownSize, FileTransferRules::SizeText(row.fileSize));
     SetCell(list, index, DownSender, row.sender);
     SetCell(list, index, DownProgress, QString());
+    SetDownloadLinks(index);
+}
+
+void CFiletransferDlg::SetDownloadLinks(int index)
+{
+    CListCtrlEx* list = DownloadList();
     SetCell(list, index, DownLink, g_fileTransfer_file_down.trimmed());
     SetCell(list, index, DownDelete, g_fileTransfer_file_del.trimmed());
     dsSetEventItemValueEx(list, index, DownLink, QStringLiteral("downfile"), QStringLiteral("linkstaticdown"),
@@ -232,9 +240,40 @@ void CFiletransferDlg::AppendUploadRow(const SharedFileRow& row)
     SetCell(list, index, UpName, row.fileName);
     SetCell(list, index, UpSize, FileTransferRules::SizeText(row.fileSize));
     SetCell(list, index, UpProgress, QString());
+    SetUploadLink(index);
+}
+
+void CFiletransferDlg::SetUploadLink(int index)
+{
+    CListCtrlEx* list = UploadList();
     SetCell(list, index, UpDelete, g_fileTransfer_file_del.trimmed());
     dsSetEventItemValueEx(list, index, UpDelete, QStringLiteral("deleteupfile"), QStringLiteral("linkstaticdelupload"),
                           g_fileTransfer_file_del);
+}
+
+void CFiletransferDlg::RetextRows()
+{
+    // A status in words (complete, failed) is said again in the new language;
+    // an empty one and a percentage have no words.
+    auto status = [](const SharedFileRow& row, const QString& shown, const QString& complete) -> QString {
+        if (row.failed)
+            return g_strFileTransferFailed;
+        if (row.idle && !shown.isEmpty() && !shown.endsWith(QLatin1Char('%')))
+            return complete.trimmed();
+        return shown;
+    };
+    for (size_t i = 0; i < m_downloads.size(); ++i) {
+        const int index = static_cast<int>(i);
+        SetDownloadLinks(index);
+        SetCell(DownloadList(), index, DownProgress,
+                status(m_downloads[i], CellText(IDC_DOWNLOAD_LIST, index, DownProgress), g_fileTransfer_downloadcomplete));
+    }
+    for (size_t i = 0; i < m_uploads.size(); ++i) {
+        const int index = static_cast<int>(i);
+        SetUploadLink(index);
+        SetCell(UploadList(), index, UpProgress,
+                status(m_uploads[i], CellText(IDC_UPLOAD_LIST, index, UpProgress), g_fileTransfer_uploadcomplete));
+    }
 }
 
 void CFiletransferDlg::RemoveRow(CListCtrlEx* list, std::vector<SharedFileRow>& rows, int row)

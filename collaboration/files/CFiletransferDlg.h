@@ -69,6 +69,10 @@ private:
     void SetCell(CListCtrlEx* list, int row, int column, const QString& text);
     void AppendDownloadRow(const SharedFileRow& row);
     void AppendUploadRow(const SharedFileRow& row);
+    void SetDownloadLinks(int index);
+    void SetUploadLink(int index);
+    // After a language switch: the link cells and the worded statuses.
+    void RetextRows();
     void RemoveRow(CListCtrlEx* list, std::vector<SharedFileRow>& rows, int row);
     void SetColumnWidths();
     void RefreshUploadButton();

@@ -72,6 +72,9 @@ bool CNamedDlg::OnInitDialog()
     for (const char* seconds : kReplyTimes)
         list->addItem(QString::fromLatin1(seconds));
     list->setCurrentIndex(0);
+    // The template's height is the open list's, as for any drop-down; the
+    // closed box is as high as the box itself asks.
+    list->resize(list->width(), list->sizeHint().height());
     if (m_nMode == kSetUp)
         return true;
 
@@ -111,12 +114,22 @@ void CNamedDlg::OnOK()
         return;
     }
     int seconds = 0;
-    if (!RollCallTime::Parse(NamedList()->currentText(), seconds)) {
+    // No reply time (empty or 0) would end the roll call as it starts.
+    if (!RollCallTime::Parse(NamedList()->currentText(), seconds) || seconds == 0) {
         MessageBox(nullptr, g_Named_Time_Alert, QString(), MB_OK);
         return;
     }
     m_nSeconds = seconds;
     EndDialog(IDOK);
+}
+
+void CNamedDlg::RestartCountdown(int seconds)
+{
+    m_nSeconds = seconds;
+    if (m_nMode != kCountdown || !IsInitialized())
+        return;
+    GetControl<QLabel>(IDC_TITLE)->setText(g_CM_label_namedtitle);
+    SetTimer(kCountdownTimer, 1000);
 }
 
 void CNamedDlg::OnCancel()

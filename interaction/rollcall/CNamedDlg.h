@@ -1,7 +1,8 @@
 #pragma once
 // The roll call's window (template 215), in two modes.
-// Set-up (1): the chairman picks or types the reply time; run modally by the
-// top bar's roll-call command, after IDOK m_nSeconds holds it.
+// Set-up (1): the chairman picks or types the reply time (whole seconds, 1
+// or more); run modally by the top bar's roll-call command, after IDOK
+// m_nSeconds holds it.
 // Countdown (0): an attendee's window, opened modeless by the meeting window
 // on the bus item "NamedMeetingUser" (so the media client's hand-over is
 // never held while it is open); OK reports present through the answer
@@ -31,6 +32,9 @@ public:
 
     // Before the window is created.
     void SetMode(int mode, int seconds);
+    // Countdown: a later roll call while this window is open counts its
+    // reply time from the start; the answer still to give goes to it.
+    void RestartCountdown(int seconds);
     // Countdown: called once when the attendee presses OK.
     void SetAnswerSender(std::function<void()> answer) { m_answer = std::move(answer); }
 

@@ -116,6 +116,8 @@ bool CCreateVoteDlg::OnInitDialog()
     connect(GetControl<QPushButton>(IDC_CANCEL), &QPushButton::clicked, this, &CDialogBase::reject);
     connect(GetControl<QPushButton>(IDC_IMPORT), &QPushButton::clicked, this, &CCreateVoteDlg::OnImport);
     ApplyLanguage();
+    // A run without a vote to change creates one: no id of an earlier run stays.
+    m_strVoteID.clear();
     if (m_bEditMode)
         LoadVote(m_vote);
     return true;

@@ -100,6 +100,14 @@ constexpr ButtonField kButtonFields[] = {
     {D::IDC_VIEW, &VoteButtons::view},     {D::IDC_RELEASE, &VoteButtons::release},
 };
 
+// A cell as the list shows it: its item's text and its drawn item.
+void SetCellText(CListCtrlEx* list, int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* item = list->item(row, column))
+        item->setText(text);
+    dsSetDrawItemValueEx(list, row, column, QStringLiteral("textdefault"), text, 0);
+}
+
 // The caption in the skin's default font plus 12 pixels.
 int CaptionWidth(const QString& caption)
 {
@@ -130,9 +138,9 @@ void DefaultNavigator(QWidget* view, const QString& url)
 #endif
 }
 
-std::string DefaultOtherVoteDialog(QWidget* owner)
+std::optional<std::string> DefaultOtherVoteDialog(QWidget* owner)
 {
-    std::string sent;
+    std::optional<std::string> sent;
     CRecordAddrDlg dialog(owner);
     dialog.SetContent(1, QString());
     dialog.m_onOtherVote = [&sent](const std::string& text) { sent = text; };
@@ -210,6 +218,8 @@ void CVoteDlg::ApplyLanguage()
     }
     for (int column = 0; column < kColumnCount; ++column)
         list->setHorizontalHeaderItem(column, new QTableWidgetItem(*kColumnTexts[column]));
+    for (int index = 0; index < RowCount(); ++index)
+        WriteWordedCells(index);
     RecalcLayout();
 }
 
@@ -246,22 +256,20 @@ void CVoteDlg::FillVoteList(const AMFVariant& votes)
     list->clearSelection();
     list->setRowCount(0);
     m_rows.clear();
+    m_gridRows.clear();
     m_nSelected = -1;
     if (votes.IsArray()) {
         for (size_t index = 0; index < votes.MapSize(); ++index) {
             const VoteGridRow grid = VoteGridRow::Read(votes[index]);
             const int row = static_cast<int>(m_rows.size());
             m_rows.push_back(VoteListRow::FromGrid(grid, g_minute.toStdString()));
+            m_gridRows.push_back(grid);
             list->insertRow(row);
-            const QString cells[kColumnCount] = {
-                QString::fromStdString(grid.voteId),    QString::fromStdString(grid.title),
-                VoteCellTexts::Status(grid.status),     VoteCellTexts::Type(grid.type),
-                VoteCellTexts::MustAnswer(grid.mustAnswer), QString::fromStdString(m_rows.back().timeLimitText),
-            };
-            for (int column = 0; column < kColumnCount; ++column) {
-                list->setItem(row, column, new QTableWidgetItem(cells[column]));
-                dsSetDrawItemValueEx(list, row, column, QStringLiteral("textdefault"), cells[column], 0);
-            }
+            for (int column = 0; column < kColumnCount; ++column)
+                list->setItem(row, column, new QTableWidgetItem);
+            SetCellText(list, row, 0, QString::fromStdString(grid.voteId));
+            SetCellText(list, row, 1, QString::fromStdString(grid.title));
+            WriteWordedCells(row);
         }
     }
     m_bFilling = false;
@@ -328,6 +336,18 @@ void CVoteDlg::OnSize(int type, int cx, int cy)
     RecalcLayout();
 }
 
+void CVoteDlg::WriteWordedCells(int index)
+{
+    VoteListRow& row = m_rows[static_cast<size_t>(index)];
+    const VoteGridRow& grid = m_gridRows[static_cast<size_t>(index)];
+    row.timeLimitText = grid.expireTime + g_minute.toStdString();
+    CListCtrlEx* list = List();
+    SetCellText(list, index, 2, VoteCellTexts::Status(row.status));
+    SetCellText(list, index, 3, VoteCellTexts::Type(grid.type));
+    SetCellText(list, index, 4, VoteCellTexts::MustAnswer(grid.mustAnswer));
+    SetCellText(list, index, 5, QString::fromStdString(row.timeLimitText));
+}
+
 void CVoteDlg::SetRowStatus(int index, int status)
 {
     m_rows[static_cast<size_t>(index)].status = status;
@@ -343,6 +363,7 @@ void CVoteDlg::RemoveRow(int index)
     List()->removeRow(index);
     m_bFilling = false;
     m_rows.erase(m_rows.begin() + index);
+    m_gridRows.erase(m_gridRows.begin() + index);
     if (m_nSelected > index)
         --m_nSelected;
     else if (m_nSelected == index)
@@ -509,9 +530,10 @@ void CVoteDlg::ReleaseResult()
 
 void CVoteDlg::OtherVote()
 {
-    const std::string text = m_otherVote ? m_otherVote(this) : std::string();
-    if (!text.empty())
-        m_host.SendOtherVote(text);
+    // An empty answer is an answer: OK sends it, only Cancel sends nothing.
+    const std::optional<std::string> text = m_otherVote ? m_otherVote(this) : std::nullopt;
+    if (text)
+        m_host.SendOtherVote(*text);
 }
 
 void CVoteDlg::UpdateCountdown(int seconds, int voteId, bool ended)

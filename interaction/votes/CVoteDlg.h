@@ -12,11 +12,13 @@
 #include "CEva.h"
 #include "CEvaLayout.h"
 #include "VoteButtonMatrix.h"
+#include "VoteGridRow.h"
 #include "VoteListRow.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class CListCtrlEx;
@@ -50,8 +52,9 @@ public:
     // made inside the view at its first use (tests give their own).
     using ResultNavigator = std::function<void(QWidget* view, const QString& url)>;
     // Runs the other-vote text dialog (CRecordAddrDlg mode 1); returns the
-    // text to send, empty when cancelled (tests give their own).
-    using OtherVoteDialog = std::function<std::string(QWidget* owner)>;
+    // text to send (which may be empty), nothing when cancelled (tests give
+    // their own).
+    using OtherVoteDialog = std::function<std::optional<std::string>(QWidget* owner)>;
 
     explicit CVoteDlg(IVotePageHost& host, QWidget* parent = nullptr);
     ~CVoteDlg() override;
@@ -106,6 +109,8 @@ private:
     void ApplyButtons(const VoteButtons& buttons);
     void RecalcLayout();
     void SetRowStatus(int index, int status);
+    // Cells 2-5 of a row in the current language.
+    void WriteWordedCells(int index);
     void RemoveRow(int index);
     void SetCountdownText(const QString& text);
     // The record of the selected row, null when nothing is selected.
@@ -124,6 +129,8 @@ private:
     bool m_bResultShown = false;
 
     std::vector<VoteListRow> m_rows;
+    // The rows as the server sent them, to word them again after a language switch.
+    std::vector<VoteGridRow> m_gridRows;
     int m_nSelected = -1;
     bool m_bFilling = false;
     std::vector<std::string> m_layoutRows;

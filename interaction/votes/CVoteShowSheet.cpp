@@ -4,7 +4,6 @@
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 
-#include <QCloseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -42,8 +41,6 @@ QStackedWidget* CVoteShowSheet::Pages() const { return GetControl<QStackedWidget
 bool CVoteShowSheet::OnInitDialog()
 {
     dsSkinWindow(this, 101, QStringLiteral("dialogsheet"), 1);
-    // A wizard has no close box to press: the vote ends it, or Finish.
-    setWindowFlag(Qt::WindowCloseButtonHint, false);
     connect(GetControl<QPushButton>(ID_WIZNEXT), &QPushButton::clicked, this, &CVoteShowSheet::PressNext);
     connect(GetControl<QPushButton>(ID_WIZFINISH), &QPushButton::clicked, this, &CVoteShowSheet::PressFinish);
     ApplyLanguage();
@@ -113,10 +110,4 @@ void CVoteShowSheet::PressFinish()
 void CVoteShowSheet::EndWizard()
 {
     EndDialog(kEndedByVote);
-}
-
-void CVoteShowSheet::closeEvent(QCloseEvent* event)
-{
-    // The close box does nothing: the wizard cannot be cancelled.
-    event->ignore();
 }

@@ -1,8 +1,10 @@
 #pragma once
-// The answering wizard: one CPropPageVote per question, Next and Finish only.
-// It cannot be cancelled (no Cancel, Help or Apply; the close box and Escape
-// do nothing). A vote that ends closes it with EndWizard, which ends the
-// modal run through the sheet's own loop; its owner deletes it afterwards.
+// The answering wizard: one CPropPageVote per question, Next and Finish only
+// (no Cancel, Help or Apply button). It runs modally, so Escape and the close
+// box end it (IDCANCEL): a participant, the chairman above all, is never held
+// in it while the meeting needs him. A vote that ends closes it with
+// EndWizard, which ends the modal run through the sheet's own loop; its owner
+// deletes it afterwards.
 
 #include "CDialogBase.h"
 
@@ -46,8 +48,6 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnOK() override {}
-    void OnCancel() override {}
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void SetActivePage(int index);

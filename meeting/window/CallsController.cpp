@@ -84,6 +84,13 @@ void CallsController::OnRollCallItem(const AMFVariant& item)
         return;
     const uint32_t body = item["body"].AsUInt();
     const int seconds = static_cast<int>(std::min<uint32_t>(body, std::numeric_limits<int>::max()));
+    // A window still open takes the new call: the attendee's answer, not yet
+    // given, then goes to the roll call that runs now.
+    if (CNamedDlg* open = Countdown()) {
+        open->RestartCountdown(seconds);
+        open->raise();
+        return;
+    }
     auto countdown = std::make_unique<CNamedDlg>();
     countdown->SetMode(CNamedDlg::kCountdown, seconds);
     countdown->SetAnswerSender([this] {
@@ -100,7 +107,6 @@ void CallsController::OnRollCallItem(const AMFVariant& item)
     CentreOn(*countdown, m_window.owner);
     countdown->show();
     countdown->raise();
-    // The previous countdown (if any) goes only now: its answer is dropped.
     m_pCountdown = std::move(countdown);
 }
 

@@ -137,8 +137,12 @@ void VoteController::RunSheet()
     // before its run began has been committed already: no wizard.
     if (sheet->GetPageCount() > 0 && !m_bVoteCommitted) {
         m_bSheetRunning = true;
-        sheet->DoModal();
+        const int result = sheet->DoModal();
         m_bSheetRunning = false;
+        // Closed (Escape, the close box): the participant leaves the vote
+        // unanswered; nothing is sent now or when the vote ends.
+        if (result == IDCANCEL && !m_bVoteCommitted)
+            DeclineVote();
     }
     // Deleted once its modal run is over, whoever ended it.
     m_votePages.clear();
@@ -170,6 +174,17 @@ void VoteController::CommitVote()
     }
     if (m_window.requestVoteGrid)
         m_window.requestVoteGrid(1);
+}
+
+void VoteController::DeclineVote()
+{
+    m_bVoteCommitted = true;
+    for (const QPointer<CPropPageVote>& page : m_votePages) {
+        if (page) {
+            page->m_sigAnswered.Disconnect(this);
+            page->m_sigCommit.Disconnect(this);
+        }
+    }
 }
 
 void VoteController::OnBallotEnded(uint32_t voteId)

@@ -62,6 +62,8 @@ public:
     void BuildVoteSheet(const BallotInfo& info);
     void OnVoteAnswer(AMFVariant answer);
     void CommitVote();
+    // The wizard was closed unanswered: no commit now nor at the vote's end.
+    void DeclineVote();
 
     CVoteShowSheet* Sheet() const { return m_pVoteSheet; }
     bool IsCommitted() const { return m_bVoteCommitted; }

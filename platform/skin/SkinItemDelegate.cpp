@@ -86,17 +86,20 @@ void SkinItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             break;
     }
     const bool selected = option.state & QStyle::State_Selected;
-    COLORREF color = style ? (selected ? style->selectionText : style->text) : 0;
+    // A selected row's text takes the list's own selection text colour: the
+    // background under it is the list's selection, not the cell style's.
+    QColor color = selected ? option.palette.color(QPalette::HighlightedText)
+                            : ColorrefToQColor(style ? style->text : 0);
     if (!linkEvent.isEmpty()) {
         text = linkEvent.value(QStringLiteral("text")).toString();
         if (style && !selected)
-            color = style->linkText;
+            color = ColorrefToQColor(style->linkText);
         QFont font = painter->font();
         font.setUnderline(true);
         painter->setFont(font);
     }
     if (!text.isEmpty()) {
-        painter->setPen(ColorrefToQColor(color));
+        painter->setPen(color);
         painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
     }

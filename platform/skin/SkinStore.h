@@ -88,6 +88,7 @@ public:
     QList<const SkinDrawItem*> TextItemsInOrder() const;
 
     QStringList ColorNames() const { return m_colors.keys(); }
+    QStringList StyleNames() const { return m_styles.keys(); }
     QStringList ImageNames() const;
 
 private:

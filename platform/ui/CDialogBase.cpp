@@ -1,5 +1,6 @@
 #include "CDialogBase.h"
 
+#include <QLayout>
 #include <QResizeEvent>
 
 CDialogBase::CDialogBase(const DialogTemplate& dialogTemplate, QWidget* parent)
@@ -28,8 +29,26 @@ void CDialogBase::Initialize()
 
 int CDialogBase::DoModal()
 {
+    // A modal run ends with its window destroyed, so every run starts from
+    // the initialisation with controls of its own, as the first one did.
+    if (m_modalRunEnded)
+        DestroyControls();
     Initialize();
-    return exec();
+    const int result = exec();
+    m_modalRunEnded = true;
+    return result;
+}
+
+void CDialogBase::DestroyControls()
+{
+    m_modalRunEnded = false;
+    m_initialized = false;
+    delete layout();
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        if (!child->isWindow())
+            delete child;
+    }
 }
 
 bool CDialogBase::Create(QWidget* parent, bool child)

@@ -1,8 +1,12 @@
 #pragma once
 // The base of the program's C<Role>Dlg classes: a QDialog made from a dialog
 // template, with the framework's hooks. Controls are created and
-// OnInitDialog runs once, when the dialog is first run (DoModal), created
-// (Create) or shown. Timers by id call OnTimer; window messages call OnMessage.
+// OnInitDialog runs when the dialog is first run (DoModal), created (Create)
+// or shown. A modal run ends as a Windows dialog's does, with its controls
+// gone: the next DoModal builds them anew and runs OnInitDialog again, so a
+// reused dialog object never shows the last run's state. Controls therefore
+// belong to the dialog's children (made by the template, the factories or
+// OnInitDialog), never to member objects. Timers by id call OnTimer; window messages call OnMessage.
 
 #include "DialogBuilder.h"
 #include "MessageBox.h"
@@ -69,8 +73,11 @@ public Q_SLOTS:
 
 private:
     void Initialize();
+    // Deletes the child controls (and the layout) of an ended modal run.
+    void DestroyControls();
 
     const DialogTemplate& m_template;
     std::map<int, DialogControlFactory> m_factories;
     bool m_initialized = false;
+    bool m_modalRunEnded = false;
 };

@@ -131,14 +131,29 @@ TEST_F(RecordDialogsTest, AddressModeShowsThePathReadOnlyAndOpensOnlyAnExistingF
     }
 }
 
-TEST_F(RecordDialogsTest, OtherVoteModeHandsOnTheTextAndOpensOnlyWebAddresses)
+TEST_F(RecordDialogsTest, OtherVoteModeHandsOnTheTextAndOpensWebAddressesAndLocalDocuments)
 {
+    QTemporaryDir dir;
+    auto makeFile = [&dir](const char* name, QFileDevice::Permissions extra) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | extra);
+        return path;
+    };
+    const QString document = makeFile("ballot notes.txt", {});
+    const QString script = makeFile("run.sh", QFileDevice::ExeOwner);
+    const QString launcher = makeFile("open.desktop", {});
+
     CRecordAddrDlg dialog;
     std::vector<std::string> sent;
     dialog.m_onOtherVote = [&](const std::string& text) { sent.push_back(text); };
-    dialog.m_openFile = [](const QUrl&) {
-        ADD_FAILURE() << "mode 1 opens no file";
-        return false;
+    QList<QUrl> opened;
+    dialog.m_openFile = [&](const QUrl& url) {
+        opened << url;
+        return true;
     };
     dialog.SetContent(1, QString());
     dialog.Create(nullptr, false);
@@ -152,13 +167,15 @@ TEST_F(RecordDialogsTest, OtherVoteModeHandsOnTheTextAndOpensOnlyWebAddresses)
         browsed << url;
         return true;
     });
-    for (const char* text : {"file:///etc/passwd", "/home/ann/x.asf", "javascript:alert(1)", "https://example.com/a"})
-    {
-        Edit(dialog, CRecordAddrDlg::IDC_TEXT)->setText(QString::fromLatin1(text));
+    for (const QString& text : {QStringLiteral("file:///etc/passwd"), QStringLiteral("/home/nobody/x.asf"),
+             QStringLiteral("javascript:alert(1)"), QStringLiteral("https://example.com/a"), document, script, launcher,
+             dir.path()}) {
+        Edit(dialog, CRecordAddrDlg::IDC_TEXT)->setText(text);
         Click(dialog, CRecordAddrDlg::IDC_SAVE_VIEW);
     }
     SetExternalUrlOpener({});
     EXPECT_EQ(browsed, QList<QUrl>{QUrl(QStringLiteral("https://example.com/a"))});
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(document)}) << "a local document opens as a file, a script or launcher never";
 
     Edit(dialog, CRecordAddrDlg::IDC_TEXT)->clear();
     Click(dialog, CRecordAddrDlg::IDC_ADDR_OK);

@@ -124,7 +124,8 @@ TEST_F(RollCallTest, SetUpRefusesABadTimeAndKeepsTheWindowOpen)
         bool closes;
         int seconds;
     };
-    const Case cases[] = {{"abc", false, 0}, {"4000", false, 0}, {"", true, 0}, {"45", true, 45}};
+    // No reply time (empty, 0) is refused too: it would start nothing.
+    const Case cases[] = {{"abc", false, 0}, {"4000", false, 0}, {"", false, 0}, {"0", false, 0}, {"00", false, 0}, {"45", true, 45}};
     for (const Case& c : cases) {
         QString alert;
         const MessageBoxHandler previous = SetMessageBoxHandler([&](QWidget*, const QString& text, const QString&, unsigned) {
@@ -140,7 +141,7 @@ TEST_F(RollCallTest, SetUpRefusesABadTimeAndKeepsTheWindowOpen)
         dialog.GetControl<QPushButton>(IDOK)->click();
         SetMessageBoxHandler(previous);
         EXPECT_EQ(dialog.isVisible(), !c.closes) << c.typed;
-        EXPECT_EQ(alert.isEmpty(), c.closes) << c.typed;
+        EXPECT_EQ(alert, c.closes ? QString() : g_Named_Time_Alert) << c.typed;
         if (c.closes) {
             EXPECT_EQ(dialog.result(), IDOK) << c.typed;
             EXPECT_EQ(dialog.m_nSeconds, c.seconds) << c.typed;
@@ -179,6 +180,37 @@ TEST_F(RollCallTest, CountdownIsModelessCountsDownAndAnswersOnlyOnOk)
     EXPECT_FALSE(silent.isVisible());
     EXPECT_EQ(silent.result(), IDCANCEL);
     EXPECT_EQ(answers, 1) << "running out sends nothing";
+}
+
+TEST_F(RollCallTest, TheReplyTimeBoxIsOneLineHighAboveTheButtons)
+{
+    CNamedDlg dialog;
+    dialog.Create(nullptr, false);
+    dialog.show();
+    const QComboBox* box = dialog.NamedList();
+    const QWidget* ok = dialog.GetDlgItem(IDOK);
+    EXPECT_LE(box->height(), box->sizeHint().height()) << "closed, the box is one line";
+    EXPECT_LT(box->geometry().bottom(), ok->geometry().top()) << "the box keeps out of the button row";
+}
+
+TEST_F(RollCallTest, ALaterCallRestartsTheOpenCountdownAndItsAnswerStillGoes)
+{
+    int answers = 0;
+    CNamedDlg countdown;
+    countdown.SetMode(CNamedDlg::kCountdown, 3);
+    countdown.SetAnswerSender([&] { ++answers; });
+    countdown.Create(nullptr, false);
+    countdown.show();
+    countdown.Tick();
+    countdown.Tick();
+    countdown.RestartCountdown(30);
+    countdown.Tick();
+    EXPECT_EQ(countdown.TitleText(), QStringLiteral("Ends in 29 s"));
+    countdown.Tick();
+    countdown.Tick();
+    EXPECT_TRUE(countdown.isVisible()) << "the first call's time no longer ends it";
+    countdown.GetControl<QPushButton>(IDOK)->click();
+    EXPECT_EQ(answers, 1);
 }
 
 } // namespace

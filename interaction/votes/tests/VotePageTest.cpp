@@ -2,17 +2,25 @@
 // the buttons each selection offers, start, stop, time-out, delete, change,
 // the result view, release and other vote.
 #include "AMFVariant.h"
+#include "CCreateVoteDlg.h"
 #include "CListCtrlEx.h"
+#include "CRecordAddrDlg.h"
 #include "CVoteDlg.h"
 #include "IVotePageHost.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -103,8 +111,55 @@ protected:
     RecordingHost m_host;
     CVoteDlg m_page{m_host};
     QStringList m_navigated;
-    std::string m_otherVoteText;
+    std::optional<std::string> m_otherVoteText;
 };
+
+// What the editor shows while it runs.
+struct EditorView {
+    QString title;
+    QString questions;
+};
+
+// Clicks a button of the page and, once the modal dialog it runs is up, lets
+// act look and press the dialog's own buttons.
+template <class Dialog>
+void ClickAndAnswer(CVoteDlg& page, int button, std::function<void(Dialog&)> act)
+{
+    bool acted = false;
+    QTimer::singleShot(0, &page, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr) << "no modal dialog";
+        acted = true;
+        act(*dialog);
+    });
+    page.GetControl<QAbstractButton>(button)->click();
+    EXPECT_TRUE(acted);
+}
+
+EditorView ViewOf(CCreateVoteDlg& editor)
+{
+    return {editor.GetControl<QLineEdit>(CCreateVoteDlg::IDC_TITLE)->text(),
+        editor.GetControl<QTextEdit>(CCreateVoteDlg::IDC_QUESTIONS)->toPlainText()};
+}
+
+AMFVariant StoredVote(const char* id, const char* title)
+{
+    AMFVariant vote = AMFVariant::MakeObject();
+    vote["voteid"] = id;
+    vote["Title"] = title;
+    vote["Type"] = 1;
+    vote["IsMustAnswer"] = 0;
+    vote["expiretime"] = 0;
+    AMFVariant questions = AMFVariant::MakeObject();
+    AMFVariant question = AMFVariant::MakeObject();
+    question["Content"] = std::string(title) + "?";
+    AMFVariant items = AMFVariant::MakeArray();
+    items.PushToArray(AMFVariant("Yes"));
+    question["Item"] = items;
+    questions["001"] = question;
+    vote["VoteArray"] = questions;
+    return vote;
+}
 
 TEST_F(VotePageTest, EachSelectionOffersItsButtonsAndLayoutPiece)
 {
@@ -231,6 +286,7 @@ TEST_F(VotePageTest, ChangeReleaseAndOtherVoteSendTheirCalls)
     m_page.ChangeVote();
     m_page.SelectRow(2);
     m_page.ReleaseResult();
+    m_otherVoteText = std::nullopt;
     m_page.OtherVote(); // cancelled: nothing
     m_otherVoteText = "https://vote.example.org/p";
     m_page.OtherVote();
@@ -261,6 +317,114 @@ TEST_F(VotePageTest, WithoutTheRightOnlyAnEndedVotesResultsAreOffered)
     EXPECT_EQ(m_page.EnabledButtons(), VoteButtons{});
     m_page.SelectRow(2);
     EXPECT_EQ(m_page.EnabledButtons(), (VoteButtons{false, false, false, false, false, false, true, true}));
+}
+
+TEST_F(VotePageTest, EveryEditorRunStartsFromItsInitialisationAndChangesOnlyTheChosenVote)
+{
+    g_Vote_Content = QStringLiteral("Sample?\r\nA\r\nB");
+    const auto previous = SetMessageBoxHandler([](QWidget*, const QString& text, const QString&, unsigned) {
+        ADD_FAILURE() << "message box: " << text.toStdString();
+        return IDOK;
+    });
+    auto clickEditor = [](CCreateVoteDlg& editor, int id) { editor.GetControl<QAbstractButton>(id)->click(); };
+    // Changed: a "GetVote" reply runs the editor with that vote.
+    auto change = [&](const char* id, const char* title, std::function<void(CCreateVoteDlg&)> act) {
+        bool acted = false;
+        QTimer::singleShot(0, &m_page, [&] {
+            auto* editor = qobject_cast<CCreateVoteDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(editor, nullptr);
+            acted = true;
+            act(*editor);
+        });
+        m_page.EditVote(StoredVote(id, title));
+        EXPECT_TRUE(acted);
+    };
+
+    change("12", "Dinner", [&](CCreateVoteDlg& editor) {
+        EXPECT_EQ(ViewOf(editor).title, QStringLiteral("Dinner"));
+        clickEditor(editor, CCreateVoteDlg::IDC_CANCEL);
+    });
+    ClickAndAnswer<CCreateVoteDlg>(m_page, CVoteDlg::IDC_CREATE, [&](CCreateVoteDlg& editor) {
+        EXPECT_TRUE(ViewOf(editor).title.isEmpty()) << "a create after a cancelled change is empty";
+        EXPECT_EQ(ViewOf(editor).questions, QStringLiteral("Sample?\nA\nB"));
+        EXPECT_FALSE(editor.GetControl<QAbstractButton>(CCreateVoteDlg::IDC_UNLIMITED)->isChecked());
+        editor.GetControl<QLineEdit>(CCreateVoteDlg::IDC_TITLE)->setText(QStringLiteral("Fresh"));
+        clickEditor(editor, CCreateVoteDlg::IDC_SAVE);
+    });
+    change("11", "Lunch", [&](CCreateVoteDlg& editor) {
+        EXPECT_EQ(ViewOf(editor).title, QStringLiteral("Lunch"));
+        EXPECT_EQ(ViewOf(editor).questions, QStringLiteral("Lunch?\nYes\n\n"));
+        clickEditor(editor, CCreateVoteDlg::IDC_SAVE);
+    });
+    ClickAndAnswer<CCreateVoteDlg>(m_page, CVoteDlg::IDC_CREATE, [&](CCreateVoteDlg& editor) {
+        EXPECT_TRUE(ViewOf(editor).title.isEmpty()) << "a create after a saved change is empty";
+        editor.GetControl<QLineEdit>(CCreateVoteDlg::IDC_TITLE)->setText(QStringLiteral("Second"));
+        clickEditor(editor, CCreateVoteDlg::IDC_SAVE);
+    });
+    SetMessageBoxHandler(previous);
+
+    ASSERT_EQ(m_host.Names(), (std::vector<std::string>{"Vote.AddVote", "Vote.UpdateVoteObj", "Vote.AddVote"}));
+    EXPECT_EQ(m_host.calls[0].value["Title"].AsString(), "Fresh");
+    EXPECT_EQ(m_host.calls[1].value["VoteID"].AsString(), "11") << "the vote changed is the one chosen";
+    EXPECT_EQ(m_host.calls[1].value["VoteInfo"]["Title"].AsString(), "Lunch");
+    EXPECT_EQ(m_host.calls[2].value["Title"].AsString(), "Second");
+}
+
+TEST_F(VotePageTest, AnEmptyOtherAnswerIsSentFromTheDialogsOk)
+{
+    CVoteDlg page{m_host};
+    page.Create(nullptr, false);
+    page.SetVoteRights(1, false);
+    ClickAndAnswer<CRecordAddrDlg>(page, CVoteDlg::IDC_OTHER_VOTE, [](CRecordAddrDlg& dialog) {
+        EXPECT_TRUE(dialog.GetControl<QLineEdit>(CRecordAddrDlg::IDC_TEXT)->text().isEmpty());
+        dialog.GetControl<QAbstractButton>(CRecordAddrDlg::IDC_ADDR_OK)->click();
+    });
+    ClickAndAnswer<CRecordAddrDlg>(page, CVoteDlg::IDC_OTHER_VOTE, [](CRecordAddrDlg& dialog) {
+        dialog.GetControl<QAbstractButton>(CRecordAddrDlg::IDC_ADDR_CANCEL)->click();
+    });
+    ASSERT_EQ(m_host.Names(), std::vector<std::string>{"other vote"}) << "OK sends, Cancel does not";
+    EXPECT_EQ(m_host.calls[0].value.AsString(), "");
+}
+
+TEST_F(VotePageTest, AVoteStoredWithANullQuestionLoadsEveryQuestionAndSavesThemInOrder)
+{
+    // As another client writes two empty lines: "002" null, the next question under "003".
+    AMFVariant vote = StoredVote("21", "Gaps");
+    AMFVariant second = AMFVariant::MakeObject();
+    second["Content"] = "Why?";
+    second["Item"] = AMFVariant::MakeArray();
+    vote["VoteArray"]["002"] = AMFVariant();
+    vote["VoteArray"]["003"] = second;
+    bool shown = false;
+    QTimer::singleShot(0, &m_page, [&] {
+        auto* editor = qobject_cast<CCreateVoteDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(editor, nullptr);
+        shown = true;
+        EXPECT_EQ(ViewOf(*editor).questions, QStringLiteral("Gaps?\nYes\n\nWhy?\n\n"));
+        editor->GetControl<QAbstractButton>(CCreateVoteDlg::IDC_SAVE)->click();
+    });
+    m_page.EditVote(vote);
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(m_host.Names(), std::vector<std::string>{"Vote.UpdateVoteObj"});
+    const AMFVariant& saved = m_host.calls[0].value["VoteInfo"]["VoteArray"];
+    EXPECT_EQ(saved.MapSize(), 2u) << "no null question is written";
+    EXPECT_EQ(saved["001"]["Content"].AsString(), "Gaps?");
+    EXPECT_EQ(saved["002"]["Content"].AsString(), "Why?");
+}
+
+TEST_F(VotePageTest, ASelectedVoteEndingOnAnotherClientOffersAnEndedVotesButtonsAndLayout)
+{
+    // Another client started vote 11: here it is still listed as created.
+    m_host.active = 1;
+    m_page.SelectRow(0);
+    ASSERT_EQ(m_page.LayoutRows()[2], "25,VoteBtn,OtherVoteBtn,StartVote,DelVote,RepairVote,,VoteTime");
+    m_host.active = 0; // the bus item's removal clears the flag first
+    m_page.UpdateCountdown(0, 11, true);
+    EXPECT_EQ(m_page.SelectedRow(), 0);
+    EXPECT_EQ(m_page.SelectedStatus(), 3);
+    EXPECT_EQ(m_page.EnabledButtons(), (VoteButtons{true, true, true, false, false, false, true, true}))
+        << "delete, view and release; no start or change of an ended vote";
+    EXPECT_EQ(m_page.LayoutRows()[2], "25,VoteBtn,OtherVoteBtn,DelVote,ViewVote,ReleaseResBtn,,VoteTime");
 }
 
 } // namespace

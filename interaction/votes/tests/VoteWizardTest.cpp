@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -152,13 +153,17 @@ TEST_F(VoteWizardTest, OptionsHoldingBarOrTildeStayOneOption)
     EXPECT_EQ(m_collector.answers[0]["m_SelectAnswer"].AsString(), "C") << "the letter of the option the voter saw";
 }
 
-TEST_F(VoteWizardTest, TheCloseBoxAndEscapeDoNotCancel)
+TEST_F(VoteWizardTest, TheCloseBoxAndEscapeEndTheModalWizard)
 {
     Build({kSingle});
-    m_sheet->show();
-    EXPECT_FALSE(m_sheet->close());
-    m_sheet->reject();
-    EXPECT_TRUE(m_sheet->isVisible());
+    QTimer::singleShot(0, m_sheet.get(), [this] { QTest::keyClick(m_sheet.get(), Qt::Key_Escape); });
+    EXPECT_EQ(m_sheet->DoModal(), IDCANCEL) << "Escape";
+    EXPECT_FALSE(m_sheet->isVisible());
+
+    Build({kSingle});
+    QTimer::singleShot(0, m_sheet.get(), [this] { m_sheet->close(); });
+    EXPECT_EQ(m_sheet->DoModal(), IDCANCEL) << "the close box";
+    EXPECT_FALSE(m_sheet->isVisible());
 }
 
 TEST_F(VoteWizardTest, TheVotesEndLeavesTheModalRunAndTheOwnerDeletesTheSheetAfterIt)

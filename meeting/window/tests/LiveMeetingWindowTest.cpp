@@ -3,6 +3,7 @@
 // meetingd's web service and the recording media client.
 
 #include "CBottomDlg.h"
+#include "CDataDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -107,7 +109,35 @@ std::vector<ShownText> VisibleTexts(const QWidget& window)
         else if (const auto* tabs = qobject_cast<const QTabBar*>(widget))
             for (int i = 0; i < tabs->count(); ++i)
                 add(widget, tabs->tabText(i));
+        else if (const auto* table = qobject_cast<const QTableWidget*>(widget)) {
+            // A list's rows and its column headers.
+            for (int row = 0; row < table->rowCount(); ++row)
+                for (int column = 0; column < table->columnCount(); ++column)
+                    if (const QTableWidgetItem* item = table->item(row, column))
+                        add(widget, item->text());
+            for (int column = 0; column < table->columnCount(); ++column)
+                if (const QTableWidgetItem* header = table->horizontalHeaderItem(column))
+                    add(widget, header->text());
+        }
     }
+    return texts;
+}
+
+// The visible texts with each data-area page that holds rows in front in turn.
+std::vector<ShownText> VisibleTextsOfRowPages(CMeetingMainDlg& window)
+{
+    std::vector<ShownText> texts;
+    CDataDlg& area = *window.m_Panels.m_pDataDlg;
+    const int front = area.CurrentTab();
+    for (DataPage slot : {DataPage::Vote, DataPage::FileTransfer}) {
+        const int tab = area.FindTab(area.Page(slot));
+        if (tab < 0)
+            continue;
+        area.ShowTabPage(tab);
+        const std::vector<ShownText> shown = VisibleTexts(window);
+        texts.insert(texts.end(), shown.begin(), shown.end());
+    }
+    area.ShowTabPage(front);
     return texts;
 }
 
@@ -448,13 +478,42 @@ TEST_F(LiveMeetingWindowTest, LanguageSwitchLeavesNoVisibleTextInTheOldLanguage)
             englishOnly << english;
     }
     ASSERT_FALSE(englishOnly.isEmpty());
+    // Pages with rows: a vote of each state and a shared file.
+    CDataDlg& area = *m_dialog->m_Panels.m_pDataDlg;
+    AMFVariant votes = AMFVariant::MakeArray();
+    for (int status : {1, 2, 3}) {
+        AMFVariant vote = AMFVariant::MakeObject();
+        vote["voteid"] = std::to_string(40 + status);
+        vote["title"] = "Lunch";
+        vote["status"] = status;
+        vote["type"] = status % 2;
+        vote["ismustanswer"] = status % 2;
+        vote["expiretime"] = "5";
+        vote["isresultshow"] = "1";
+        votes.PushToArray(vote);
+    }
+    area.SetVoteGrid(votes);
+    AMFVariant file = AMFVariant::MakeObject();
+    file["m_FileID"] = 7;
+    file["m_FileName"] = "agenda.pdf";
+    file["m_Sender"] = "Bob";
+    file["m_FileUrl"] = "/upload/1001/agenda.pdf";
+    file["m_FileSize"] = 2048;
+    area.AddFileToList(file);
     const std::vector<ShownText> before = VisibleTexts(*m_dialog);
     ASSERT_TRUE(std::any_of(before.begin(), before.end(), [&](const ShownText& t) { return InOldLanguage(t, englishOnly); }))
         << "the check finds nothing even in English";
+    const std::vector<ShownText> rowsBefore = VisibleTextsOfRowPages(*m_dialog);
+    for (const QString& english : {g_BSM_label_ballotNotStart, g_Vote_sign, g_fileTransfer_file_del.trimmed()})
+        ASSERT_TRUE(std::any_of(rowsBefore.begin(), rowsBefore.end(), [&](const ShownText& t) { return t.text == english; }))
+            << "the row pages do not show " << english.toStdString();
 
     m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_LANGUAGE_CN);
     QStringList left;
-    for (const ShownText& shown : VisibleTexts(*m_dialog))
+    std::vector<ShownText> after = VisibleTexts(*m_dialog);
+    const std::vector<ShownText> rowsAfter = VisibleTextsOfRowPages(*m_dialog);
+    after.insert(after.end(), rowsAfter.begin(), rowsAfter.end());
+    for (const ShownText& shown : after)
         if (InOldLanguage(shown, englishOnly))
             left << shown.where + QStringLiteral(": ") + shown.text;
     EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();

@@ -126,14 +126,20 @@ TEST_F(MeetingRollCallInviteWindowTest, OpenCountdownHoldsNoLaterInvokeAndRunsOu
     EXPECT_EQ(Calls().Countdown(), nullptr) << "the time ran out";
     EXPECT_TRUE(Answers().empty()) << "nothing is sent when the time runs out";
 
-    // A second call replaces the first window; only the new one answers.
-    SendRollCall(kBob, 30);
+    // A second call while the first window is open restarts its count: the
+    // answer the attendee has still to give is not dropped, and goes once.
+    SendRollCall(kBob, 2);
     CNamedDlg* first = Calls().Countdown();
+    ASSERT_NE(first, nullptr);
+    first->Tick();
+    first->Tick();
     SendRollCall(kBob, 40);
     CNamedDlg* second = Calls().Countdown();
-    ASSERT_NE(second, nullptr);
-    EXPECT_NE(first, second);
-    second->GetControl<QPushButton>(IDOK)->click();
+    ASSERT_EQ(second, first) << "one window, still open";
+    second->Tick();
+    second->Tick();
+    ASSERT_EQ(Calls().Countdown(), first) << "the later call's time runs";
+    first->GetControl<QPushButton>(IDOK)->click();
     EXPECT_EQ(Answers().size(), 1u);
 }
 

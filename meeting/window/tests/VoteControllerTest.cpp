@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTextEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -241,6 +242,30 @@ TEST_F(VoteControllerTest, NoWizardWhereItMayNotOpen)
         EXPECT_EQ(m_controller->Sheet(), nullptr) << c.name;
         EXPECT_TRUE(Commits().empty()) << c.name;
         m_mayAnswer = true;
+    }
+}
+
+TEST_F(VoteControllerTest, EscapeAndTheCloseBoxEndTheWizardWithoutABallot)
+{
+    const struct {
+        const char* name;
+        std::function<void(CVoteShowSheet&)> close;
+    } cases[] = {
+        {"Escape", [](CVoteShowSheet& sheet) { QTest::keyClick(&sheet, Qt::Key_Escape); }},
+        {"the close box", [](CVoteShowSheet& sheet) { sheet.close(); }},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        RunWizard("0", [&c](CVoteShowSheet& sheet) {
+            Choose(sheet, {0});
+            sheet.PressNext();
+            c.close(sheet);
+        });
+        EXPECT_TRUE(m_sheet.isNull()) << c.name;
+        EXPECT_TRUE(Commits().empty()) << c.name << ": a closed wizard sends nothing";
+        m_controller->OnBallotEnded(12);
+        EXPECT_TRUE(Commits().empty()) << c.name << ": nor does the vote's end";
+        EXPECT_TRUE(m_status.isEmpty()) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "UiTestApplication.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -86,10 +87,29 @@ TEST_F(CDialogBaseTest, DoModalInitialisesOnceAndReturnsTheEndDialogCode)
     EXPECT_EQ(dialog.languageApplied, 1);
     EXPECT_EQ(dialog.TemplateId(), 201);
 
-    // A second run does not initialise again.
+    // A second run starts from the initialisation again, with controls of
+    // its own: nothing the last run left on them stays.
+    QPointer<QWidget> firstLabel = dialog.GetDlgItem(1287);
+    static_cast<QLabel*>(firstLabel.data())->setText(QStringLiteral("left by the first run"));
     dialog.SetTimer(6, 1);
     EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.initCount, 2);
+    EXPECT_TRUE(dialog.controlsAtInit);
+    EXPECT_TRUE(firstLabel.isNull()) << "the first run's controls are gone";
+    ASSERT_NE(dialog.GetControl<QLabel>(1287), nullptr);
+    EXPECT_TRUE(dialog.GetControl<QLabel>(1287)->text().isEmpty());
+    EXPECT_EQ(dialog.findChildren<QPushButton*>().size(), 2) << "one set of controls, not two";
+}
+
+TEST_F(CDialogBaseTest, ACreatedDialogRunsOnItsFirstDoModalWithTheControlsItHas)
+{
+    CTestDlg dialog;
+    dialog.Create(nullptr, false);
+    QPointer<QWidget> label = dialog.GetDlgItem(1287);
+    dialog.SetTimer(5, 1);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.initCount, 1);
+    EXPECT_FALSE(label.isNull());
 }
 
 TEST_F(CDialogBaseTest, EscapeAndClosingCancel)

@@ -29,6 +29,8 @@
 #include <QUrl>
 
 #include <functional>
+#include "VoteResultPage.h"
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -498,6 +500,36 @@ TEST_F(HttpServerTest, EmptyQuestionsAndForeignAnswersAreRefused)
 }
 
 // ---- votes ----------------------------------------------------------------------------
+
+TEST_F(HttpServerTest, AVoteWithANullQuestionKeepsEveryOtherQuestionForTheWizardAndTheResults)
+{
+    // Two empty lines in another client's editor: "002" null, the next question under "003".
+    const QJsonObject voteInfo{{"MeetingID", QString::number(kMeeting)}, {"Title", "Gaps"}, {"Type", 1}, {"IsMustAnswer", 0},
+        {"VoteArray", QJsonObject{{"001", QJsonObject{{"Content", "Where?"}, {"Item", QJsonArray{"Here", "There"}}}},
+                          {"002", QJsonValue()}, {"003", QJsonObject{{"Content", "Why?"}, {"Item", QJsonArray()}}}}},
+        {"expiretime", 0}, {"ResultShow", 1}};
+    const qint64 voteId = Json(Call("Vote.AddVote", SingleBody(voteInfo))).toInteger();
+    ASSERT_GT(voteId, 0);
+    const QJsonArray stored = Json(Call("Vote.GetVote", SingleBody(voteId))).toObject().value("VoteArray").toArray();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(stored[1].toObject().value("Content").toString(), "Why?");
+
+    const QJsonObject start{{"mid", QString::number(kMeeting)}, {"voteid", voteId}, {"status", 2}};
+    EXPECT_EQ(Json(Call("Meeting.ChangeVoteStatusObj", SingleBody(start))), QJsonValue(true));
+    const QJsonArray themes = Json(Call("Meeting.GetInfoByVoteIDObj",
+        SingleBody(QJsonObject{{"mid", QString::number(kMeeting)}, {"voteid", voteId}, {"beginvotetime", "0"}})))
+                                  .toObject().value("m_BallotThemeList").toArray();
+    ASSERT_EQ(themes.size(), 2) << "one wizard page per question";
+    EXPECT_EQ(themes[1].toObject().value("m_ThemeName").toString(), "Why?");
+    EXPECT_EQ(themes[1].toObject().value("m_ThemeType").toInt(), 2);
+
+    const QJsonObject stop{{"mid", QString::number(kMeeting)}, {"voteid", voteId}, {"status", 3}};
+    EXPECT_EQ(Json(Call("Meeting.ChangeVoteStatusObj", SingleBody(stop))), QJsonValue(true));
+    const VoteResultPage::Page page = VoteResultPage::Render(m_database, QString::number(voteId), false);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.html.contains("Where?")) << page.html.toStdString();
+    EXPECT_TRUE(page.html.contains("Why?")) << page.html.toStdString();
+}
 
 TEST_F(HttpServerTest, VoteLifecycle)
 {
