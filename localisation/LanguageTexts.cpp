@@ -14,6 +14,10 @@ QString g_strVoteWizardFinish;
 QString g_strFileTransferFailed;
 QString g_strFileTransferBadAddress;
 QString g_strServerBusy;
+QString g_strShareRegion;
+QString g_strShareControlHint;
+QString g_strQuestionBoxLabel;
+QString g_strAnswerBoxLabel;
 
 namespace {
 

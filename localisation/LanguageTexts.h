@@ -26,6 +26,10 @@ extern QString g_strFileTransferFailed;
 extern QString g_strFileTransferBadAddress;
 // The meeting server refused the join as busy; the window tries again.
 extern QString g_strServerBusy;
+extern QString g_strShareRegion;
+extern QString g_strShareControlHint;
+extern QString g_strQuestionBoxLabel;
+extern QString g_strAnswerBoxLabel;
 
 struct LanguageKey {
     const char* key;  // as passed to the lookup, trailing blanks included
@@ -48,7 +52,7 @@ inline constexpr std::array<LanguageKey, kLanguageKeyCount> kLanguageKeys = {{
 }};
 
 // Keys of our own, read with the third loader's share after the table's keys.
-inline constexpr std::array<LanguageKey, 7> kOwnLanguageKeys = {{
+inline constexpr auto kOwnLanguageKeys = std::to_array<LanguageKey>({
     LanguageKey{"VOTE_GetInfo_Failed", &g_strVoteGetFailed, 3},
     LanguageKey{"VOTE_Update_Failed", &g_strVoteUpdateFailed, 3},
     // The answering wizard's buttons (a property sheet takes them from the system).
@@ -57,7 +61,15 @@ inline constexpr std::array<LanguageKey, 7> kOwnLanguageKeys = {{
     LanguageKey{"fileTransfer_failed", &g_strFileTransferFailed, 3},
     LanguageKey{"fileTransfer_badAddress", &g_strFileTransferBadAddress, 3},
     LanguageKey{"MRC_S2C_serverBusy", &g_strServerBusy, 3},
-}};
+    // The share chooser's region button, a fixed Chinese text at first.
+    LanguageKey{"APP_label_Region", &g_strShareRegion, 3},
+    // Said on the sharing page while an own share gives no remote control;
+    // %1 is the share kind that does.
+    LanguageKey{"APP_label_ControlHint", &g_strShareControlHint, 3},
+    // What the question dialog's two boxes hold, in answer mode.
+    LanguageKey{"QA_label_QuestionBox", &g_strQuestionBoxLabel, 3},
+    LanguageKey{"QA_label_AnswerBox", &g_strAnswerBoxLabel, 3},
+});
 
 // A copy of an entry, taken under the table's lock: for readers off the UI thread.
 QString UiText(const QString& entry);

@@ -29,7 +29,6 @@ constexpr int kChatFont = 1009;
 constexpr int kDownloadList = 1164;
 constexpr int kUploadButton = 1167;
 constexpr int kUploadList = 1165;
-constexpr int kReceiverList = 1173;
 constexpr int kDownloadLinkColumn = 4;
 constexpr int kUploadDeleteColumn = 3;
 
@@ -205,14 +204,11 @@ TEST_F(Journey, ABoldRedLineAndASharedFileReachTheOther)
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ann.ClickTab(Text("fileTransfer_tab_label")));
     ann.Click(QStringLiteral("CFiletransferDlg"), kUploadButton);
-    // The receivers come first, then the file.
-    const QString toTitle = Text("TBM_label_To").trimmed();
+    // The receivers come first (everybody ticked: Bea), then the file.
+    const QString toTitle = Text("RS_label_userList").trimmed();
     ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(toTitle); }, 5000)) << "no receivers dialog";
     ann.Raise(toTitle);
-    const QRect receivers = ann.Rect(QStringLiteral("CToUserDlg"), kReceiverList);
-    ann.ClickAt(receivers.topLeft() + QPoint(60, 8));
-    ann.Key("space");
-    Step(QStringLiteral("Ann ticks Bea"), &ann, toTitle);
+    Step(QStringLiteral("Ann sends to Bea"), &ann, toTitle);
     ann.Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(toTitle); }, 5000)) << "the receivers dialog stayed";
     const QString fileTitle = Text("FileDialog_Title_UpLoad");

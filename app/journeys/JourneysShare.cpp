@@ -1,7 +1,8 @@
 // Sharing as two users do it: Ann, the chairman, shares a window of flat
 // colours through the sharing page and the chooser; Bea's sharing page shows
-// those colours; Ann gives Bea control and Bea's click in her viewer presses
-// the window's button; Ann stops and both pages are idle.
+// the window alone at its own size, not Ann's screen around it; Ann gives Bea
+// control and Bea's click in her viewer presses the window's button; Ann
+// stops and both pages are idle.
 
 #include "Journey.h"
 
@@ -105,15 +106,12 @@ private:
     int m_presses = 0;
 };
 
-// Where a point of the sharer's screen shows in a viewer frame: the picture
-// is the whole screen, scaled to fit the frame keeping its aspect, centred.
-QPoint InView(const QRect& view, const QPoint& screenPoint)
+// Where a point of the shared window shows in a viewer frame: the picture is
+// the window alone, at its own size, centred (the frame is larger).
+QPoint InView(const QRect& view, const QPoint& windowPoint)
 {
-    const double scale = std::min(double(view.width()) / JourneyDisplay::kWidth, double(view.height()) / JourneyDisplay::kHeight);
-    const int width = int(JourneyDisplay::kWidth * scale);
-    const int height = int(JourneyDisplay::kHeight * scale);
-    return QPoint(view.x() + (view.width() - width) / 2 + int((screenPoint.x() + 0.5) * scale),
-                  view.y() + (view.height() - height) / 2 + int((screenPoint.y() + 0.5) * scale));
+    return QPoint(view.x() + (view.width() - kWidth) / 2 + windowPoint.x(),
+                  view.y() + (view.height() - kHeight) / 2 + windowPoint.y());
 }
 
 bool Near(QRgb seen, QRgb wanted)
@@ -181,9 +179,15 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
         if (!view.isValid())
             return false;
         const QImage screen = m_display.Grab();
-        return Near(screen.pixel(InView(view, {kLeft + kWidth / 4, kTop + kHeight * 3 / 4})), kRed)
-               && Near(screen.pixel(InView(view, {kLeft + kWidth * 3 / 4, kTop + kHeight * 3 / 4})), kBlue);
-    }, 10000)) << "Bea's viewer does not show the window";
+        return Near(screen.pixel(InView(view, {kWidth / 4, kHeight * 3 / 4})), kRed)
+               && Near(screen.pixel(InView(view, {kWidth * 3 / 4, kHeight * 3 / 4})), kBlue);
+    }, 10000)) << "Bea's viewer does not show the window at its own size";
+    // Around it the frame shows no grey of Ann's screen.
+    {
+        const QImage screen = m_display.Grab();
+        const QPoint beside = InView(view, {-20, kHeight / 2});
+        EXPECT_FALSE(Near(screen.pixel(beside), qRgb(0xC0, 0xC0, 0xC0))) << "the screen around the window is shown";
+    }
     Step(QStringLiteral("Bea watches Ann's window"), &bea);
 
     // Ann gives Bea control through the participant picker.
@@ -201,7 +205,7 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
             return true;
         bea.Raise(MeetingTitle());
         window.Raise();
-        bea.ClickAt(InView(bea.Rect(QStringLiteral("CViewDlg")), {kLeft + kButtonSize / 2, kTop + kButtonSize / 2}));
+        bea.ClickAt(InView(bea.Rect(QStringLiteral("CViewDlg")), {kButtonSize / 2, kButtonSize / 2}));
         return WaitUntil([&] { return window.ButtonPresses() > 0; }, 500);
     }, 10000)) << "Bea's click never reached the window";
     Step(QStringLiteral("Bea pressed the button"), &bea);
@@ -216,7 +220,7 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
     EXPECT_TRUE(WaitUntil([&] {
         bea.Raise(MeetingTitle());
         const QImage screen = m_display.Grab();
-        return !Near(screen.pixel(InView(view, {kLeft + kWidth / 4, kTop + kHeight * 3 / 4})), kRed);
+        return !Near(screen.pixel(InView(view, {kWidth / 4, kHeight * 3 / 4})), kRed);
     }, 15000)) << "Bea still watches a share that stopped";
     Step(QStringLiteral("Bea's page idle"), &bea);
 }

@@ -194,7 +194,12 @@ void CAppShareAreaDlg::SetLocalShare(const QString& name, int shareType)
     m_bOwnShare = true;
     RecalcLayout();
     SetCaption(IDC_APPSHARE_SHARE, g_MRC_APP_stop);
-    m_ViewDlg.SetStatusText(g_MRC_APP_label_nowShared1 + name + g_MRC_APP_label_nowShared2, true);
+    QString status = g_MRC_APP_label_nowShared1 + name + g_MRC_APP_label_nowShared2;
+    // Only a host share hands control over: the page says so rather than
+    // leave the sharer looking for the control button.
+    if (shareType != 1)
+        status += QStringLiteral("\n") + g_strShareControlHint.arg(g_APP_label_TypeLow.trimmed());
+    m_ViewDlg.SetStatusText(status, true);
 }
 
 void CAppShareAreaDlg::OnLocalShareStopped()

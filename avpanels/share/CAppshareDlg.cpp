@@ -78,7 +78,7 @@ bool CAppshareDlg::OnInitDialog()
         GetControl<QAbstractButton>(button.id)->setText(button.text);
     }
     GetControl<QAbstractButton>(IDC_CHOOSER_PROGRAM)->setText(g_MRC_APP_sharedApp);
-    GetControl<QAbstractButton>(IDC_CHOOSER_REGION)->setText(QStringLiteral("区域共享"));
+    GetControl<QAbstractButton>(IDC_CHOOSER_REGION)->setText(g_strShareRegion);
 
     QTreeWidget* list = List();
     dsSkinWindow(list, SKIN_LISTCTRL, QStringLiteral("downloadlistctrl"));

@@ -42,6 +42,8 @@ bool CViewDlg::OnInitDialog()
     dsSetSelfPaint(this, false);
     dsSkinWindow(this, SKIN_CHILD_DIALOG, QStringLiteral("whitedialog"));
     m_pBridge = std::make_unique<MediaWindowBridge>(this, nullptr, m_pClient);
+    // A shared window shows at its own size, scaled only to fit (ShareViewInput::FitOf).
+    m_pBridge->SetEnlarge(false);
     // Keys reach the frame once it is clicked, so a controller can type.
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);

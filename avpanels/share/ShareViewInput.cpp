@@ -42,8 +42,16 @@ Fit FitOf(int shareWidth, int shareHeight, int viewWidth, int viewHeight)
     Fit fit;
     if (shareWidth <= 0 || shareHeight <= 0 || viewWidth <= 0 || viewHeight <= 0)
         return fit;
-    // As QSize::scaled with Qt::KeepAspectRatio: the width fills unless the
-    // height would overflow.
+    // A share that fits keeps its own size, centred: a small window is not
+    // blown up. A larger one shrinks keeping its aspect, as QSize::scaled
+    // with Qt::KeepAspectRatio: the width fills unless the height would overflow.
+    if (shareWidth <= viewWidth && shareHeight <= viewHeight) {
+        fit.width = shareWidth;
+        fit.height = shareHeight;
+        fit.x = (viewWidth - fit.width) / 2;
+        fit.y = (viewHeight - fit.height) / 2;
+        return fit;
+    }
     const int64_t heightAtFullWidth = int64_t(viewWidth) * shareHeight / shareWidth;
     if (heightAtFullWidth <= viewHeight) {
         fit.width = viewWidth;

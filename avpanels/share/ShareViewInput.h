@@ -1,8 +1,8 @@
 #pragma once
 // What the viewer frame sends while it watches a host share: its pointer in
 // the share's own coordinates and its keys as X keysyms. The picture is shown
-// scaled to fit the frame, keeping its aspect, centred (as the media window
-// paints it), so a point of the frame maps back through the same fit. The
+// centred at its own size, or scaled down to fit the frame keeping its aspect
+// when it is larger (as the media window paints it), so a point of the frame maps back through the same fit. The
 // media client passes them on only while this viewer has been given control.
 
 #include <cstdint>

@@ -394,7 +394,8 @@ void CFiletransferDlg::Download(int index)
     row.transferId = id;
     row.idle = false;
     row.failed = false;
-    SetCell(DownloadList(), index, DownProgress, PercentText(0));
+    // Nothing until the worker's first report.
+    SetCell(DownloadList(), index, DownProgress, QString());
 }
 
 void CFiletransferDlg::UpdateDownloadProgress(int transferId)

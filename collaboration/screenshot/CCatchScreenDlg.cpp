@@ -77,6 +77,13 @@ QImage CCatchScreenDlg::TakeFrozenScreen()
     return {};
 }
 
+QStringList CCatchScreenDlg::SelectionBoxLines() const
+{
+    if (!m_bButtonDown || !m_bSelection)
+        return {};
+    return CatchScreenRules::SelectionBoxLines(m_tracker.m_rect, m_cursor);
+}
+
 CatchScreenRules::State CCatchScreenDlg::State() const
 {
     if (m_bDragging && m_bSelection)
@@ -206,9 +213,7 @@ void CCatchScreenDlg::paintEvent(QPaintEvent*)
 
 void CCatchScreenDlg::DrawSelectionBox(QPainter& painter, QPoint cursor) const
 {
-    const CRectTracker::Rect r = m_tracker.m_rect.Normalised();
-    const QStringList lines{g_CatchScreen_Top, QStringLiteral("(%1,%2)").arg(r.left).arg(r.top), g_CatchScreen_Rectangle,
-        QStringLiteral("(%1,%2)").arg(r.right - r.left).arg(r.bottom - r.top), g_CatchScreen_Cursel, m_lastColour};
+    const QStringList lines = CatchScreenRules::SelectionBoxLines(m_tracker.m_rect, cursor);
     const QFontMetrics metrics(font());
     const int lineHeight = metrics.height() + metrics.leading();
     int width = metrics.horizontalAdvance(g_CatchScreen_Top);

@@ -52,6 +52,9 @@ public:
     QPushButton* CancelButton() const { return m_pCancel; }
     CCaptureHintEdit* HintEdit() const { return m_pHint; }
     QString SavedPath() const { return m_strSavedPath; }
+    // What the box beside the cursor shows while the button is down; empty
+    // while it is not drawn.
+    QStringList SelectionBoxLines() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -47,6 +47,14 @@ void CatchScreenRules::PlaceButtons(const CRectTracker::Rect& selection, int scr
     *cancel = {right - 162, top, right - 82, top + 25};
 }
 
+QStringList CatchScreenRules::SelectionBoxLines(const CRectTracker::Rect& selection, QPoint cursor)
+{
+    const CRectTracker::Rect r = selection.Normalised();
+    auto pair = [](int a, int b) { return QStringLiteral("(%1,%2)").arg(a).arg(b); };
+    return {g_CatchScreen_Top, pair(r.left, r.top), g_CatchScreen_Rectangle, pair(r.right - r.left, r.bottom - r.top),
+            g_CatchScreen_Cursel, pair(cursor.x(), cursor.y())};
+}
+
 QString CatchScreenRules::ColourTriple(QRgb colour)
 {
     return QStringLiteral("(%1,%2,%3)").arg(qRed(colour)).arg(qGreen(colour)).arg(qBlue(colour));

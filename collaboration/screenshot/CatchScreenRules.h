@@ -7,6 +7,7 @@
 
 #include <QRgb>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -21,6 +22,9 @@ public:
     static void PlaceButtons(const CRectTracker::Rect& selection, int screenWidth, int screenHeight, CRectTracker::Rect* ok,
         CRectTracker::Rect* cancel);
     static QString ColourTriple(QRgb colour);
+    // The six lines of the box drawn beside the cursor while the button is
+    // down: the selection's corner and size, and where the cursor is.
+    static QStringList SelectionBoxLines(const CRectTracker::Rect& selection, QPoint cursor);
     // The hint edit's text: set at the start, on button down and up, and
     // when a selection is dropped.
     static QString HintText(State state, QRgb colour);

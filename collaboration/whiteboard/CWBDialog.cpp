@@ -221,12 +221,16 @@ void CWBDialog::Maximise()
     setGeometry(screen);
     show();
     activateWindow();
+    // Escape goes to whatever inside has the keyboard (the movie takes it for
+    // itself): the dialog looks at every key before its children do.
+    qApp->installEventFilter(this);
 }
 
 void CWBDialog::Restore()
 {
     if (!m_bMaximised)
         return;
+    qApp->removeEventFilter(this);
     setParent(m_pParent, Qt::Widget);
     m_bMaximised = false;
     show();
@@ -254,6 +258,18 @@ void CWBDialog::keyPressEvent(QKeyEvent* event)
     default:
         CDialogBase::keyPressEvent(event);
     }
+}
+
+bool CWBDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_bMaximised && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        auto* target = qobject_cast<QWidget*>(watched);
+        // The key still reaches its target; only the dialog's own handling is skipped.
+        if (target && (target == this || isAncestorOf(target)))
+            QTimer::singleShot(0, this, [this] { Restore(); });
+    }
+    return CDialogBase::eventFilter(watched, event);
 }
 
 void CWBDialog::changeEvent(QEvent* event)

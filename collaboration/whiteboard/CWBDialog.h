@@ -67,6 +67,7 @@ protected:
     void OnCancel() override {}
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnCreateComplete() override;

@@ -85,7 +85,8 @@ void CH323Dlg::ApplyLanguage()
 {
     if (!GetDlgItem(IDC_STATE))
         return;
-    setWindowTitle(g_H323_Menu_Title);
+    // The window keeps its template's caption.
+    setWindowTitle(QStringLiteral("Dialog"));
     GetControl<QLabel>(IDC_STATE_TITLE)->setText(g_H323_Dlg_Conn_Status_Title);
     GetControl<QLabel>(IDC_ADDRESS_LABEL)->setText(g_H323_Dlg_Addr);
     GetControl<QLabel>(IDC_STATE)->setText(StateText());

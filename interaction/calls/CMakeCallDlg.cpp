@@ -160,7 +160,9 @@ void CMakeCallDlg::OnCallButton()
         SetStatus(QString());
         break;
     case PhoneCall::Press::Call:
-        nickname->setText(press.nickname);
+        // Only a nickname taken from the number goes back into its box.
+        if (press.nicknameFromNumber)
+            nickname->setText(press.nickname);
         m_core.MakePhoneCall(press.dialled.toStdString(), press.nickname.toStdString());
         SetStatus(g_MakeCallDlg_Connect);
         break;

@@ -18,6 +18,7 @@ PhoneCall::Press PhoneCall::OnCallButton(const QString& number, const QString& n
         press.kind = Press::Call;
         const QString name = nickname.trimmed();
         press.nickname = name.isEmpty() ? number : name;
+        press.nicknameFromNumber = name.isEmpty();
         m_strDialled = DialledNumber(number);
         press.dialled = m_strDialled;
     }
@@ -27,8 +28,8 @@ PhoneCall::Press PhoneCall::OnCallButton(const QString& number, const QString& n
 
 void PhoneCall::SetCallState(int state)
 {
-    if (state == 1)
-        m_bInCall = true;
-    else if (state == 2 || state == 3)
+    if (state == 2)
         m_bInCall = false;
+    else if ((state == 1 || state == 3) && !m_strDialled.isEmpty())
+        m_bInCall = true;
 }

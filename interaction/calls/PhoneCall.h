@@ -18,13 +18,16 @@ public:
         enum Kind { Refused, Call, HangUp } kind = Refused;
         QString dialled;  // with the prefix: what the server functions carry
         QString nickname; // Call only: the name the callee shows, never empty
+        bool nicknameFromNumber = false; // Call only: the nickname box was empty
     };
     // The call button with the number and nickname edits' texts. An empty
     // number is refused and changes nothing; otherwise the flag flips.
     Press OnCallButton(const QString& number, const QString& nickname);
 
-    // Gateway states: 1 rings (in call), 2 hung up, 3 answered (no longer
-    // in call: the button offers a new call); others change nothing.
+    // Gateway states of the call dialled here: 1 rings and 3 answered keep
+    // it in call (the button hangs it up), 2 hung up ends it; others change
+    // nothing. Before this pad dialled anything there is no call of its own
+    // to ring or answer, so only a hang-up counts.
     void SetCallState(int state);
     bool InCall() const { return m_bInCall; }
     const QString& Dialled() const { return m_strDialled; }

@@ -98,12 +98,12 @@ bool CAnswerQuestDlg::OnInitDialog()
     for (const ButtonText& button : kButtons) {
         auto* control = GetControl<QPushButton>(button.id);
         const bool filter = button.id != IDC_ASK && button.id != IDC_CLEAR_ALL;
-        // The skin's "flat.button" draws light text for the dark bars, and its
-        // kind 105 draws a check box: on this white page every button is a
-        // plain skinned push button, the filters push-like and checkable.
-        dsSkinWindow(control, 103, QStringLiteral("button"), 1);
-        if (filter) {
-            // Radio buttons drawn as push buttons: one filter is down at a time.
+        if (!filter) {
+            dsSkinWindow(control, 103, QStringLiteral("flat.button"), 1);
+        } else {
+            // Radio buttons drawn as push buttons, one down at a time: the kit
+            // draws kind 105 on a push button as a face that stays down.
+            dsSkinWindow(control, 105, QStringLiteral("button"), 1);
             control->setCheckable(true);
             control->setAutoExclusive(true);
             const int id = button.id;

@@ -5,6 +5,7 @@
 #include "SkinKit.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -18,7 +19,9 @@ using D = CQuestionDlg;
 
 // The layout places every control; the rectangles only seed the first show.
 constexpr std::array kControls = {
+    DialogControl{D::IDC_QUESTION_LABEL, K::Static, 4, 4, 282, 10, ""},
     DialogControl{D::IDC_QUESTION, K::Edit, 4, 4, 282, 80, "", DCS_MULTILINE},
+    DialogControl{D::IDC_INPUT_LABEL, K::Static, 4, 84, 282, 10, ""},
     DialogControl{D::IDC_INPUT, K::Edit, 4, 90, 282, 90, "", DCS_MULTILINE},
     DialogControl{D::IDC_OK, K::PushButton, 166, 184, 56, 14, "", DCS_DEFAULT},
     DialogControl{D::IDC_CANCEL, K::PushButton, 228, 184, 56, 14, ""},
@@ -55,8 +58,11 @@ std::vector<std::string> CQuestionDlg::LayoutRows(bool answer, int buttonWidth)
                                std::to_string(std::max(buttonWidth, 60)) + ",";
     std::vector<std::string> rows{"EvaLayout, 4,4, 4, 4", widths};
     if (answer) {
+        // Each box under a label that says what it holds; the answer's
+        // label takes the gap between the boxes.
+        rows.emplace_back("20,QuestionLabel,-,-,");
         rows.emplace_back("X,QRichEdit,-,-,");
-        rows.emplace_back("25,,,,");
+        rows.emplace_back("25,AnswerLabel,-,-,");
     }
     rows.emplace_back("X,RichEditQst,-,-,");
     rows.emplace_back("25,,OkBnt,CancelBtn,");
@@ -77,6 +83,8 @@ bool CQuestionDlg::OnInitDialog()
     InputBox()->setAcceptRichText(false);
     QuestionBox()->setAcceptRichText(false);
 
+    m_layout.AddWidget("QuestionLabel", GetDlgItem(IDC_QUESTION_LABEL));
+    m_layout.AddWidget("AnswerLabel", GetDlgItem(IDC_INPUT_LABEL));
     m_layout.AddWidget("QRichEdit", QuestionBox());
     m_layout.AddWidget("RichEditQst", InputBox());
     m_layout.AddWidget("OkBnt", ok);
@@ -95,6 +103,15 @@ bool CQuestionDlg::OnInitDialog()
         setWindowTitle(g_CM_label_answer);
     }
     QuestionBox()->setVisible(m_bAnswer);
+    auto* questionLabel = GetControl<QLabel>(IDC_QUESTION_LABEL);
+    auto* inputLabel = GetControl<QLabel>(IDC_INPUT_LABEL);
+    questionLabel->setText(g_strQuestionBoxLabel);
+    inputLabel->setText(g_strAnswerBoxLabel);
+    questionLabel->setVisible(m_bAnswer);
+    inputLabel->setVisible(m_bAnswer);
+    // Nothing typed, nothing to send: OK waits for text.
+    connect(InputBox(), &QTextEdit::textChanged, this, [this] { EnableOk(); });
+    EnableOk();
     OnSize(SIZE_RESTORED, width(), height());
     InputBox()->setFocus();
     return true;
@@ -107,8 +124,17 @@ void CQuestionDlg::OnSize(int type, int cx, int cy)
         m_layout.DoLayout(cx, cy);
 }
 
+void CQuestionDlg::EnableOk()
+{
+    if (auto* ok = GetControl<QPushButton>(IDC_OK))
+        ok->setEnabled(InputBox() && !InputBox()->toPlainText().trimmed().isEmpty());
+}
+
 void CQuestionDlg::OnOK()
 {
     m_strResult = InputBox() ? InputBox()->toPlainText() : QString();
+    // Enter on the default button arrives here even while OK is grey.
+    if (m_strResult.trimmed().isEmpty())
+        return;
     EndDialog(IDOK);
 }

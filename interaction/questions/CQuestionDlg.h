@@ -1,8 +1,9 @@
 #pragma once
 // The small modal window in which a participant types a question (ask mode)
 // or the answer to a selected question (answer mode, the question shown
-// read-only above the input box). It sends nothing: after IDOK the caller
-// reads m_strResult.
+// read-only above the input box, each box under a label). OK stays grey
+// while nothing is typed. It sends nothing: after IDOK the caller reads
+// m_strResult.
 
 #include "CDialogBase.h"
 #include "CEvaLayout.h"
@@ -22,6 +23,8 @@ public:
         IDC_INPUT = 1200,
         IDC_OK = 1201,
         IDC_CANCEL = 1202,
+        IDC_QUESTION_LABEL = 1203,
+        IDC_INPUT_LABEL = 1204,
     };
 
     explicit CQuestionDlg(QWidget* parent = nullptr);
@@ -46,6 +49,8 @@ protected:
     void OnSize(int type, int cx, int cy) override;
 
 private:
+    void EnableOk();
+
     CEvaLayout m_layout;
     QString m_strQuestion;
     bool m_bAnswer = false;

@@ -180,10 +180,29 @@ QString CBottomDlg::ItemText(int id) const
 
 void CBottomDlg::SetStatusText(const QString& text)
 {
-    m_statusText = nullptr;
+    m_statusText = [text] { return text; };
     if (const QString* entry = BottomBarText::TableEntry(text))
         m_statusText = [entry] { return *entry; };
+    ShowStatus();
+}
+
+void CBottomDlg::ShowStatus()
+{
+    const QString text = m_statusText ? m_statusText() : QString();
     SetItemText(IDC_ROOM_INFO, text);
+    if (text.isEmpty())
+        KillTimer(ID_STATUS_TIMER);
+    else
+        SetTimer(ID_STATUS_TIMER, kStatusLifetimeMs);
+}
+
+void CBottomDlg::OnTimer(int id)
+{
+    if (id != ID_STATUS_TIMER)
+        return CDialogBase::OnTimer(id);
+    // The notice has been read or missed by now; it no longer says what is.
+    m_statusText = nullptr;
+    ShowStatus();
 }
 
 QString CBottomDlg::StatusText() const
@@ -300,5 +319,5 @@ void CBottomDlg::ShowUploadProgress(int transferId)
     if (!m_core.UploadProgress(transferId, done, total))
         return;
     m_statusText = [done, total] { return BottomBarText::UploadProgressText(done, total); };
-    SetItemText(IDC_ROOM_INFO, m_statusText());
+    ShowStatus();
 }

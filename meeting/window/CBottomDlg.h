@@ -35,6 +35,10 @@ public:
         IDC_LIVE_STATUS = 1075,
     };
     enum : int { ID_CHAT_LEFT_SIDE = 33033, ID_CHAT_BOTTOM = 33034 };
+    // A notice on the status line goes after half a minute unless something
+    // newer (an upload's next progress) replaces it first.
+    enum : int { ID_STATUS_TIMER = 1 };
+    static constexpr int kStatusLifetimeMs = 30000;
     // The text-chat button's arrow: its right-most pixels open the menu.
     static constexpr int kArrowWidth = 20;
 
@@ -79,11 +83,13 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnSize(int type, int cx, int cy) override;
+    void OnTimer(int id) override;
 
 private:
     CRtmpAudioDevice* AudioDevice() const;
     void SetItemText(int id, const QString& text);
     QString ItemText(int id) const;
+    void ShowStatus();
     int TextWidth(int id, const QString& text) const;
 
     const IMeetingCore& m_core;

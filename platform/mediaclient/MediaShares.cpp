@@ -6,6 +6,7 @@
 #include "RtmpClient.h"
 #include "RtmpCommand.h"
 #include "ShareLink.h"
+#include "ShareCrop.h"
 #include "ShareLinkHello.h"
 #include "ThreadMessage.h"
 #include "XWindowQueries.h"
@@ -80,9 +81,11 @@ struct MediaShares::Viewing {
     ShareLink link;
     std::unique_ptr<CShareViewerCore> core;
     IMediaWindow* window = nullptr;
-    std::vector<uint32_t> picture;
+    std::vector<uint32_t> picture; // the shared window's part of the host's screen
     int width = 0;
     int height = 0;
+    int left = 0; // where that part lies on the host's screen
+    int top = 0;
 };
 
 MediaShares::MediaShares(MediaStreams::Link link) : m_link(std::move(link)) {}
@@ -388,11 +391,19 @@ void MediaShares::ViewerThread(std::shared_ptr<Viewing> viewing, uint32_t hostId
         }
         if (core.UpdatesCompleted() != shown && core.Width() > 0 && core.Height() > 0) {
             shown = core.UpdatesCompleted();
-            viewing->picture = core.Picture();
+            // The screen around a shared window comes as fill: only the window is shown.
+            std::vector<uint32_t> screen = core.Picture();
+            const ShareArea area =
+                ShareCrop::SharedWindowArea(screen, core.Width(), core.Height(), core.InfoTitle().empty());
+            viewing->picture = area == ShareArea{0, 0, core.Width(), core.Height()}
+                                   ? std::move(screen)
+                                   : ShareCrop::Cut(screen, core.Width(), area);
             for (uint32_t& pixel : viewing->picture)
                 pixel |= 0xFF000000u;
-            viewing->width = core.Width();
-            viewing->height = core.Height();
+            viewing->left = area.x;
+            viewing->top = area.y;
+            viewing->width = area.width;
+            viewing->height = area.height;
             if (viewing->window != nullptr)
                 viewing->window->PresentVideoFrame(viewing->picture.data(), viewing->width, viewing->height,
                                                    viewing->width * 4);
@@ -429,8 +440,9 @@ void MediaShares::Pointer(int x, int y, int buttonMask)
     std::lock_guard view(m_viewing->mutex);
     if (!m_viewing->core || m_viewing->width <= 0)
         return;
-    m_viewing->core->SendPointerEvent(std::clamp(x, 0, m_viewing->width - 1), std::clamp(y, 0, m_viewing->height - 1),
-                                      uint8_t(buttonMask));
+    // A point of the window shown, on the host's screen.
+    m_viewing->core->SendPointerEvent(m_viewing->left + std::clamp(x, 0, m_viewing->width - 1),
+                                      m_viewing->top + std::clamp(y, 0, m_viewing->height - 1), uint8_t(buttonMask));
 }
 
 void MediaShares::Key(uint32_t keysym, bool down)

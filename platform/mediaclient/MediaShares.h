@@ -61,7 +61,8 @@ public:
     void Pointer(int x, int y, int buttonMask);
     void Key(uint32_t keysym, bool down);
 
-    // The last viewer's picture size; 0 while nothing is shown.
+    // The last viewer's picture size (the shared window's part of the host's
+    // screen); 0 while nothing is shown.
     int ViewWidth() const;
     int ViewHeight() const;
 

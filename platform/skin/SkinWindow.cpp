@@ -8,7 +8,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
+#include <QPushButton>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -83,6 +88,49 @@ const KindLook* LookOf(int kind)
 QString CssColor(COLORREF color)
 {
     return ColorrefToQColor(color).name();
+}
+
+double Luminance(COLORREF color)
+{
+    auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(color)) + 0.7152 * channel(GetGValue(color)) + 0.0722 * channel(GetBValue(color));
+}
+
+double Contrast(COLORREF a, COLORREF b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// What shows through a button that fills nothing: the nearest skinned
+// ancestor's fill, else the parent's window colour.
+COLORREF Backdrop(const QWidget* window)
+{
+    for (const QWidget* parent = window->parentWidget(); parent; parent = parent->parentWidget()) {
+        const SkinWindow* skin = SkinWindow::Of(const_cast<QWidget*>(parent), false);
+        const SkinStyle* style = skin && skin->Kind() ? SkinStore::Current().Style(skin->StyleName()) : nullptr;
+        if (style && style->hasBackground)
+            return style->background;
+    }
+    return QColorToColorref((window->parentWidget() ? window->parentWidget() : window)->palette().color(QPalette::Window));
+}
+
+// The style's text colour, unless it would vanish on what lies behind it (a
+// style made for the dark bars on a light page): then the skin's body text,
+// or black or white, whichever reads.
+COLORREF ReadableOn(COLORREF text, COLORREF backdrop)
+{
+    constexpr double kReadable = 4.5;
+    if (Contrast(text, backdrop) >= kReadable)
+        return text;
+    const SkinStyle* body = SkinStore::Current().Style(QStringLiteral("default"));
+    if (body && Contrast(body->text, backdrop) >= kReadable)
+        return body->text;
+    return Contrast(RGB(0, 0, 0), backdrop) >= Contrast(RGB(255, 255, 255), backdrop) ? RGB(0, 0, 0) : RGB(255, 255, 255);
 }
 
 constexpr int kCheckSize = 16;
@@ -227,7 +275,11 @@ bool SkinWindow::eventFilter(QObject* watched, QEvent* event)
     case PaintMode::Check:
         if (!qobject_cast<QAbstractButton*>(m_window))
             return false;
-        PaintCheck(m_window, *style);
+        // A push-like check or radio button is drawn as a button, down while ticked.
+        if (qobject_cast<QPushButton*>(m_window))
+            PaintButton(m_window, *style);
+        else
+            PaintCheck(m_window, *style);
         return true;
     case PaintMode::Label:
         if (!qobject_cast<QLabel*>(m_window))
@@ -321,6 +373,8 @@ void SkinWindow::PaintButton(QWidget* window, const SkinStyle& style)
     }
     if (!enabled)
         color = style.disabledText;
+    else
+        color = ReadableOn(color, fill ? background : Backdrop(window));
     QFont font = window->font();
     font.setUnderline(underline);
     painter.setFont(font);

@@ -103,7 +103,8 @@ bool MediaWindowBridge::eventFilter(QObject* watched, QEvent* event)
     QPainter painter(m_view);
     const QRect area = m_view->rect();
     painter.fillRect(area, Qt::black);
-    QSize size = m_current.size().scaled(area.size(), Qt::KeepAspectRatio);
+    const bool fits = m_current.width() <= area.width() && m_current.height() <= area.height();
+    const QSize size = !m_enlarge && fits ? m_current.size() : m_current.size().scaled(area.size(), Qt::KeepAspectRatio);
     const QRect target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
                        size.width(), size.height());
     painter.setRenderHint(QPainter::SmoothPixmapTransform);

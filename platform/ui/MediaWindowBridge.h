@@ -43,6 +43,9 @@ public:
     // UI thread: the picture on show (null after ClearVideo), and how many
     // frames the client handed over in all.
     QImage CurrentFrame() const { return m_current; }
+    // False: a picture smaller than the view keeps its own size (a shared
+    // window); only a larger one is scaled down to fit. True by default.
+    void SetEnlarge(bool enlarge) { m_enlarge = enlarge; }
     uint64_t FramesPresented() const;
 
 Q_SIGNALS:
@@ -56,6 +59,7 @@ private:
     void ShowPending();
 
     QPointer<QWidget> m_view;
+    bool m_enlarge = true;
     HWND m_receiver;
     CRtmpClient* m_client;
     QImage m_current;

@@ -8,11 +8,13 @@
 #include "MeetingGrid.h"
 #include "SkinKit.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -153,6 +155,7 @@ void CMeetListDlg::FillList(const AMFVariant& result)
         if (row == VT_Object && !row.IsArray())
             AddMeetingRow(row);
     }
+    FitColumns();
 }
 
 void CMeetListDlg::AddMeetingRow(const AMFVariant& rowValue)
@@ -166,6 +169,26 @@ void CMeetListDlg::AddMeetingRow(const AMFVariant& rowValue)
     dsSetDrawItemValueEx(list, index, 2, QStringLiteral("textdefault"), QString::number(row.userCount));
     dsSetEventItemValueEx(list, index, 3, QStringLiteral("downfile"), QStringLiteral("textdefault"), g_MeetListDlg_Join);
     list->item(index, 0)->setData(Qt::UserRole, row.meetingId);
+    list->item(index, 0)->setToolTip(row.name);
+}
+
+void CMeetListDlg::FitColumns()
+{
+    CListCtrlEx* list = MeetingList();
+    const QFontMetrics cells = list->fontMetrics();
+    const QFontMetrics header = list->horizontalHeader()->fontMetrics();
+    // A cell's text and its margins; a header's text and its sort room.
+    auto needed = [&](int column) {
+        const QTableWidgetItem* title = list->horizontalHeaderItem(column);
+        int width = title ? header.horizontalAdvance(title->text()) + 24 : 0;
+        for (int row = 0; row < list->rowCount(); ++row)
+            width = std::max(width, cells.horizontalAdvance(
+                                        dsGetDrawItemValueEx(list, row, column, QStringLiteral("textdefault"))) + 16);
+        return width;
+    };
+    const std::array<int, 4> widths = MeetingGrid::ColumnWidths(needed(0), needed(1), needed(2));
+    for (int column = 0; column < static_cast<int>(widths.size()); ++column)
+        list->setColumnWidth(column, widths[static_cast<size_t>(column)]);
 }
 
 void CMeetListDlg::OnJoinLink(int row)
@@ -192,6 +215,7 @@ void CMeetListDlg::OnBnClickedSearch()
         if (row == VT_Object && !row.IsArray() && MeetingGrid::Matches(MeetingGrid::ReadRow(row), text))
             AddMeetingRow(row);
     }
+    FitColumns();
 }
 
 void CMeetListDlg::keyPressEvent(QKeyEvent* event)

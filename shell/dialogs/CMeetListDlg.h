@@ -45,5 +45,7 @@ protected:
 
 private:
     void AddMeetingRow(const AMFVariant& row);
+    // Widens the name column to the longest name (MeetingGrid::ColumnWidths).
+    void FitColumns();
     void OnJoinLink(int row);
 };

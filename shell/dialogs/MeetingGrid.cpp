@@ -1,7 +1,9 @@
 #include "MeetingGrid.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -48,4 +50,18 @@ AMFVariant MakeMeetingGridQuery(const AMFVariant& loginUser)
     for (const QueryKey& key : kQueryKeys)
         query[key.queryKey] = loginUser[key.loginKey];
     return query;
+}
+
+std::array<int, 4> MeetingGrid::ColumnWidths(int nameNeeded, int numberNeeded, int countNeeded)
+{
+    std::array<int, 4> widths{130, 130, 130, 75};
+    int wanted = std::max(0, nameNeeded - widths[0]);
+    widths[0] += wanted;
+    for (const auto& [column, needed] : {std::pair{1, numberNeeded}, std::pair{2, countNeeded}}) {
+        const int spare = std::max(0, widths[size_t(column)] - needed);
+        const int given = std::min(spare, wanted);
+        widths[size_t(column)] -= given;
+        wanted -= given;
+    }
+    return widths;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <array>
 
 struct MeetingGridRow
 {
@@ -25,6 +26,11 @@ public:
     // Case-sensitive: the name contains the text, or else the decimal number does.
     static bool Matches(const MeetingGridRow& row, const QString& text);
     static bool IsJoinable(unsigned int meetingId) { return meetingId >= kFirstJoinableId; }
+    // The four columns' widths: 130, 130, 130 and 75 pixels, the name column
+    // wide enough for the longest name. What it needs beyond its 130 comes
+    // first from the number and count columns, down to what their headers
+    // and numbers need; beyond that the list scrolls.
+    static std::array<int, 4> ColumnWidths(int nameNeeded, int numberNeeded, int countNeeded);
 };
 
 // The query of the meeting-grid request, taken from the login result.

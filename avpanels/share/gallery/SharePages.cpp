@@ -41,6 +41,9 @@ GALLERY_PAGE("dialog-appshare-area")
     page.SetLocalShare(QStringLiteral("Quarterly report.odt"), 1);
     context.Shot(QStringLiteral("sharing"), page);
     page.OnLocalShareStopped();
+    page.SetLocalShare(QStringLiteral("Quarterly report.odt"), 0);
+    context.Shot(QStringLiteral("sharing-captured"), page);
+    page.OnLocalShareStopped();
     AMFVariant share = AMFVariant::MakeObject();
     share["m_host"] = "127.0.0.1";
     share["m_port"] = 5901u;

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,18 @@ TEST_F(ShareDlgTest, TheControlRightThatCameBeforeThePageWasMadeStillCounts)
     EXPECT_TRUE(early.GetDlgItem(IDC_APPSHARE_DESKTOP)->isEnabled());
 }
 
+TEST_F(ShareDlgTest, AnOwnShareWithoutControlSaysWhichShareHasIt)
+{
+    auto status = [this] { return page.m_ViewDlg.GetControl<QLabel>(CViewDlg::IDC_VIEW_STATUS)->text(); };
+    page.SetLocalShare(QStringLiteral("Editor"), 0);
+    EXPECT_TRUE(status().contains(QStringLiteral("\"Fast\""))) << status().toStdString();
+    EXPECT_FALSE(page.GetDlgItem(IDC_APPSHARE_CONTROL)->isVisibleTo(&page));
+    page.OnLocalShareStopped();
+    page.SetLocalShare(QStringLiteral("Editor"), 1);
+    EXPECT_FALSE(status().contains(QStringLiteral("Fast"))) << "the control button is there: nothing to say";
+    EXPECT_TRUE(page.GetDlgItem(IDC_APPSHARE_CONTROL)->isVisibleTo(&page));
+}
+
 class ChooserTest : public ShareDlgTest
 {
 protected:
@@ -226,6 +239,11 @@ TEST_F(ChooserTest, ListsTheDesktopFirstAndTheLowQualityIsKindOneInAnyOrder)
     EXPECT_EQ(chooser.m_nShareKind, kShareProgramLow);
     EXPECT_EQ(chooser.m_hShareWnd, 0x600001u);
     EXPECT_EQ(chooser.m_strShareName, QStringLiteral("终端"));
+}
+
+TEST_F(ChooserTest, TheRegionButtonSpeaksTheLanguage)
+{
+    EXPECT_EQ(chooser.GetControl<QAbstractButton>(CAppshareDlg::IDC_CHOOSER_REGION)->text(), QStringLiteral("Region Sharing"));
 }
 
 TEST_F(ChooserTest, WithoutASelectionItSaysSoAndStaysOpen)

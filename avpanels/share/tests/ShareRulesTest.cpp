@@ -196,6 +196,8 @@ TEST(ShareViewInputTest, AViewPointMapsToTheSharePixelUnderIt)
         {"letterboxed: bars above and below", 800, 400, 400, 400, 200, 100, {true, 400, 0}},
         {"beside the picture clamps to its edge", 800, 400, 400, 400, 399, 399, {true, 798, 399}},
         {"pillarboxed: bars left and right", 400, 800, 400, 400, 100, 200, {true, 0, 400}},
+        {"a small window at its own size, centred", 200, 100, 400, 400, 150, 175, {true, 50, 25}},
+        {"left of the small window clamps to its edge", 200, 100, 400, 400, 10, 200, {true, 0, 50}},
         {"no picture yet", 0, 0, 400, 400, 10, 10, {false, 0, 0}},
         {"a view of no size", 640, 480, 0, 0, 10, 10, {false, 0, 0}},
     };

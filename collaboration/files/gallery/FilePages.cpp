@@ -80,6 +80,8 @@ GALLERY_PAGE("dialog-touser")
     CToUserDlg dialog({{3, QStringLiteral("Carl")}, {4, context.Text(QStringLiteral("Dora"), QStringLiteral("朵拉"))},
                        {5, QStringLiteral("Eve")}});
     dialog.Create(nullptr, false);
-    dialog.SetTicked(4, true);
+    context.Shot(QStringLiteral("opened"), dialog);
+    dialog.SetTicked(3, false);
+    dialog.SetTicked(5, false);
     context.Shot(QStringLiteral("chosen"), dialog);
 }

@@ -5,10 +5,15 @@
 #include "CFiletransferDlg.h"
 #include "CListCtrlEx.h"
 #include "CToUserDlg.h"
+#include "LanguageTexts.h"
 #include "MessageBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -120,6 +125,7 @@ TEST_F(FiletransferPageTest, DownloadRunsToCompletionAndAFailureLeavesTheRowUsab
     m_page.AddSharedFile(File(7, "../../x/会议.pdf", "1000", "/uploads/1001/a.pdf"));
     SendMessage(&m_page, WM_LISTEX_DOWNFILE, 0, 0);
     ASSERT_EQ(m_downloaded.size(), 1u);
+    EXPECT_TRUE(Progress(0).isEmpty()) << "no percentage before the first report";
     EXPECT_EQ(m_proposed, std::vector<QString>{QStringLiteral("会议.pdf")}) << "the proposed name loses its folders";
     const int id = m_page.Downloads()[0].transferId;
     m_done[id] = 500;
@@ -132,6 +138,7 @@ TEST_F(FiletransferPageTest, DownloadRunsToCompletionAndAFailureLeavesTheRowUsab
     EXPECT_TRUE(m_page.Downloads()[0].idle);
     m_page.Download(0);
     ASSERT_EQ(m_downloaded.size(), 2u) << "a failed row downloads again";
+    EXPECT_TRUE(Progress(0).isEmpty()) << "the failure's text goes when the row downloads again";
     const int again = m_page.Downloads()[0].transferId;
     m_done[again] = 1000;
     m_page.UpdateDownloadProgress(again);
@@ -225,28 +232,111 @@ TEST_F(FiletransferPageTest, ColumnsSizedWhileHiddenSpanTheListAndHoldTheirLinks
     EXPECT_GT(list->columnWidth(CFiletransferDlg::DownDelete), list->fontMetrics().horizontalAdvance(del));
 }
 
-TEST_F(FiletransferPageTest, TheReceiversDialogGivesTheTickedOrEverybody)
+// A click on the check box of a participant's row, as the user gives it.
+void ClickRowCheck(CToUserDlg& dialog, int row)
 {
-    const std::vector<std::pair<uint32_t, QString>> people = {{3, QStringLiteral("Carl")}, {4, QStringLiteral("Dora")}};
+    auto* list = dialog.GetControl<QTableWidget>(CToUserDlg::IDC_USERS);
+    ASSERT_NE(list, nullptr);
+    QTableWidgetItem* item = list->item(row, CToUserDlg::CheckColumn);
+    ASSERT_NE(item, nullptr);
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.rect = list->visualItemRect(item);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+TEST_F(FiletransferPageTest, TheReceiversDialogOpensWithEverybodyAndFollowsItsTicks)
+{
+    g_RS_label_userList = QStringLiteral("Select Recipients");
+    g_RS_label_alluser = QStringLiteral("All Participants");
+    g_MRC_alert_ok = QStringLiteral("OK ");
+    g_MRC_alert_cancel = QStringLiteral("Cancel ");
+    g_ASIS_label_UserName = QStringLiteral("Name");
+    const std::vector<std::pair<uint32_t, QString>> people = {
+        {3, QStringLiteral("Carl")}, {4, QStringLiteral("Dora")}, {5, QStringLiteral("Eve")}};
+    CToUserDlg dialog(people);
+    dialog.Create(nullptr, false);
+    dialog.show();
+    auto* all = dialog.GetControl<QAbstractButton>(CToUserDlg::IDC_ALL);
+    auto* ok = dialog.GetControl<QAbstractButton>(CToUserDlg::IDC_OK);
+    auto* list = dialog.GetControl<QTableWidget>(CToUserDlg::IDC_USERS);
+    ASSERT_TRUE(all && ok && list);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select Recipients"));
+    EXPECT_EQ(all->text(), QStringLiteral("All Participants"));
+    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_EQ(dialog.GetControl<QAbstractButton>(CToUserDlg::IDC_CANCEL)->text(), QStringLiteral("Cancel"));
+    ASSERT_EQ(list->columnCount(), 2);
+    EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
+    EXPECT_EQ(list->horizontalHeaderItem(1)->text(), QStringLiteral("Name"));
+    EXPECT_EQ(list->item(1, CToUserDlg::NameColumn)->text(), QStringLiteral("Dora"));
+    EXPECT_TRUE(list->item(1, CToUserDlg::CheckColumn)->text().isEmpty());
+
+    // Everybody ticked at the start.
+    auto ticks = [&] {
+        std::vector<bool> ticked;
+        for (int row = 0; row < list->rowCount(); ++row)
+            ticked.push_back(list->item(row, CToUserDlg::CheckColumn)->checkState() == Qt::Checked);
+        return ticked;
+    };
+    const std::vector<bool> none(3, false);
+    const std::vector<bool> every(3, true);
+    EXPECT_TRUE(all->isChecked());
+    EXPECT_EQ(ticks(), every);
+    EXPECT_TRUE(ok->isEnabled());
+
+    struct Step
     {
-        CToUserDlg dialog(people);
-        dialog.Create(nullptr, false);
-        dialog.accept();
-        EXPECT_NE(dialog.result(), IDOK) << "nobody chosen: the dialog stays open";
-        dialog.SetTicked(4, true);
-        dialog.accept();
-        EXPECT_EQ(dialog.result(), IDOK);
-        EXPECT_FALSE(dialog.m_bAllUsers);
-        EXPECT_EQ(dialog.m_receivers, std::vector<uint32_t>{4});
+        const char* what;
+        int row; // -1: the "all" button
+        std::vector<bool> ticked;
+        bool all;
+        bool ok;
+    };
+    const Step steps[] = {
+        {"clearing all clears every row and greys OK", -1, none, false, false},
+        {"one row ticked: OK again", 1, {false, true, false}, false, true},
+        {"ticking all ticks every row", -1, every, true, true},
+        {"a cleared row clears all", 0, {false, true, true}, false, true},
+        {"the last row ticked ticks all", 0, every, true, true},
+        {"clearing all again", -1, none, false, false},
+        {"the ticked one", 2, {false, false, true}, false, true},
+    };
+    for (const Step& step : steps) {
+        if (step.row < 0)
+            QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(6, all->height() / 2));
+        else
+            ClickRowCheck(dialog, step.row);
+        EXPECT_EQ(ticks(), step.ticked) << step.what;
+        EXPECT_EQ(all->isChecked(), step.all) << step.what;
+        EXPECT_EQ(ok->isEnabled(), step.ok) << step.what;
     }
-    {
-        CToUserDlg dialog(people);
-        dialog.Create(nullptr, false);
-        dialog.GetControl<QAbstractButton>(CToUserDlg::IDC_ALL)->setChecked(true);
-        dialog.accept();
-        EXPECT_TRUE(dialog.m_bAllUsers);
-        EXPECT_TRUE(dialog.m_receivers.empty());
-    }
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_FALSE(dialog.m_bAllUsers);
+    EXPECT_EQ(dialog.m_receivers, std::vector<uint32_t>{5});
+}
+
+TEST_F(FiletransferPageTest, TheReceiversDialogConfirmedAsOpenedSendsToEverybody)
+{
+    CToUserDlg dialog({{3, QStringLiteral("Carl")}, {4, QStringLiteral("Dora")}});
+    dialog.Create(nullptr, false);
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_TRUE(dialog.m_bAllUsers);
+    EXPECT_TRUE(dialog.m_receivers.empty());
+
+    // Nobody ticked: Enter does not close it either.
+    CToUserDlg empty({{3, QStringLiteral("Carl")}});
+    empty.Create(nullptr, false);
+    empty.show();
+    ClickRowCheck(empty, 0);
+    EXPECT_FALSE(empty.GetControl<QAbstractButton>(CToUserDlg::IDC_ALL)->isChecked());
+    QTest::keyClick(&empty, Qt::Key_Return);
+    EXPECT_NE(empty.result(), IDOK);
+    EXPECT_TRUE(empty.isVisible());
 }
 
 } // namespace

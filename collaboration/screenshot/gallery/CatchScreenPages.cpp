@@ -43,4 +43,12 @@ GALLERY_PAGE("screenshot-overlay")
         QCoreApplication::processEvents();
         context.Shot(selected ? QStringLiteral("selection") : QStringLiteral("start"), overlay);
     }
+    // While the button is down: the box beside the cursor.
+    CCatchScreenDlg overlay(Desktop(), CCatchScreenDlg::Host());
+    overlay.setWindowFlags(Qt::Widget);
+    overlay.resize(640, 420);
+    Mouse(overlay, QEvent::MouseButtonPress, {196, 176});
+    Mouse(overlay, QEvent::MouseMove, {380, 300});
+    QCoreApplication::processEvents();
+    context.Shot(QStringLiteral("dragging"), overlay);
 }

@@ -223,6 +223,25 @@ TEST_F(CatchScreenTest, TheDisplayNameNeverLeavesThePicturesFolder)
     EXPECT_NE(CatchScreenRules::PictureFileName(QStringLiteral("a"), 1, 2), CatchScreenRules::PictureFileName(QStringLiteral("a"), 1, 3));
 }
 
+TEST_F(CatchScreenTest, TheBoxBesideTheCursorShowsTheSelectionAndTheCursorPosition)
+{
+    g_CatchScreen_Top = QStringLiteral("Top left");
+    g_CatchScreen_Rectangle = QStringLiteral("Size");
+    g_CatchScreen_Cursel = QStringLiteral("Cursor");
+    CCatchScreenDlg dialog(Frozen(), HostFor(m_folder.path(), QStringLiteral("Bea"), m_recorded));
+    EXPECT_TRUE(dialog.SelectionBoxLines().isEmpty()) << "no box before the button goes down";
+    Mouse(dialog, QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    // Over the green square: the box gives where the cursor is, not its colour.
+    Mouse(dialog, QEvent::MouseMove, {310, 210}, Qt::LeftButton);
+    const QStringList expected{QStringLiteral("Top left"), QStringLiteral("(104,104)"), QStringLiteral("Size"),
+                               QStringLiteral("(206,106)"), QStringLiteral("Cursor"), QStringLiteral("(310,210)")};
+    EXPECT_EQ(dialog.SelectionBoxLines(), expected);
+    Mouse(dialog, QEvent::MouseMove, {500, 300}, Qt::LeftButton);
+    EXPECT_EQ(dialog.SelectionBoxLines().value(5), QStringLiteral("(500,300)"));
+    Mouse(dialog, QEvent::MouseButtonRelease, {500, 300}, Qt::LeftButton);
+    EXPECT_TRUE(dialog.SelectionBoxLines().isEmpty()) << "the box goes with the button";
+}
+
 TEST_F(CatchScreenTest, TheHintShowsTheColourUnderTheCursorRedGreenBlue)
 {
     g_CatchScreen_Current_RGB = QStringLiteral("RGB:");

@@ -216,6 +216,44 @@ TEST_F(CWBDialogTest, MaximisedAndBackIntoItsParent)
     EXPECT_EQ(m_restored, 2) << "nothing to restore";
 }
 
+TEST_F(CWBDialogTest, EscapeInTheMovieLeavesFullScreenAndTheButtonSaysSo)
+{
+    m_dialog->CallFlash("InitWB", Args({AMFVariant("1001"), AMFVariant(7u), AMFVariant("Ann"), AMFVariant(""),
+                                        AMFVariant(false), AMFVariant("en_US")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog->IsReady() && m_dialog->PendingCalls() == 0; }, kLoadWaitMs));
+    auto* view = m_dialog->Flash()->findChild<QWebEngineView*>();
+    ASSERT_NE(view, nullptr);
+    auto buttonText = [&] {
+        QString text;
+        bool done = false;
+        view->page()->runJavaScript(QStringLiteral("document.getElementById('max').textContent"),
+                                    [&](const QVariant& v) {
+                                        text = v.toString();
+                                        done = true;
+                                    });
+        QTest::qWaitFor([&] { return done; }, 5000);
+        return text;
+    };
+    EXPECT_EQ(buttonText(), QStringLiteral("Full screen"));
+
+    // The movie's button, as the user presses it.
+    view->page()->runJavaScript(QStringLiteral("document.getElementById('max').click()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_dialog->IsMaximised(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return buttonText() == QStringLiteral("Exit full screen"); }, 10000))
+        << buttonText().toStdString();
+
+    // Escape while the movie has the keyboard.
+    QApplication::setActiveWindow(m_dialog.get());
+    QWidget* keyboard = view->focusProxy() ? view->focusProxy() : view;
+    keyboard->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == keyboard; }, 5000));
+    QTest::keyClick(keyboard, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_dialog->IsMaximised(); }, 5000)) << "Escape left the board full screen";
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return buttonText() == QStringLiteral("Full screen"); }, 10000))
+        << buttonText().toStdString();
+}
+
 TEST_F(CWBDialogTest, TheScreenshotKeyRunsOneToolAndOnlyWithTheRight)
 {
     CWBDialog dialog(QStringLiteral("http://127.0.0.1:1"), nullptr);

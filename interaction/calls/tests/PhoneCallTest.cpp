@@ -83,14 +83,18 @@ TEST_F(PhoneCallTest, InCallFlagFollowsPressesAndGatewayStates)
         bool inCall; // after the step
     };
     const Step steps[] = {
-        {"ring before any press", 1, -1, true},
-        {"the press hangs up", -1, PhoneCall::Press::HangUp, false},
-        {"a press calls", -1, PhoneCall::Press::Call, true},
+        {"ring before any press: no call of this pad's", 1, -1, false},
+        {"answered before any press", 3, -1, false},
+        {"the first press calls", -1, PhoneCall::Press::Call, true},
+        {"rings", 1, -1, true},
         {"unknown state", 7, -1, true},
-        {"answered: the button offers a new call", 3, -1, false},
-        {"press calls again", -1, PhoneCall::Press::Call, true},
+        {"answered: still in call", 3, -1, true},
+        {"the press hangs up", -1, PhoneCall::Press::HangUp, false},
+        {"a press calls again", -1, PhoneCall::Press::Call, true},
         {"hung up by the gateway", 2, -1, false},
         {"state 0 changes nothing", 0, -1, false},
+        {"a late ring of the dialled call", 1, -1, true},
+        {"the press hangs it up", -1, PhoneCall::Press::HangUp, false},
     };
     PhoneCall call;
     for (const Step& step : steps) {
@@ -154,16 +158,52 @@ TEST_F(PhoneCallTest, KeypadTypesTheNumberAndTheCallButtonDialsAndHangsUp)
     EXPECT_FALSE(pad.InCall());
 }
 
-TEST_F(PhoneCallTest, RingBeforeAnyPressMakesThePressHangUp)
+TEST_F(PhoneCallTest, ARingBeforeAnyPressLeavesTheButtonCalling)
 {
     CMakeCallDlg pad(m_core);
     pad.Create(nullptr, false);
+    auto* call = pad.GetControl<QPushButton>(CMakeCallDlg::IDC_CALL);
     pad.SetCallState(CMakeCallDlg::kCalling);
-    EXPECT_TRUE(pad.InCall());
-    pad.GetControl<QPushButton>(CMakeCallDlg::IDC_CALL)->click();
-    ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0], "HangUpPhoneCall ") << "nothing was dialled from here: the hang-up names no number";
     EXPECT_FALSE(pad.InCall());
+    EXPECT_EQ(call->text(), QStringLiteral("Call"));
+    int alerts = 0;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](QWidget*, const QString&, const QString&, unsigned) {
+        ++alerts;
+        return IDOK;
+    });
+    call->click();
+    SetMessageBoxHandler(previous);
+    EXPECT_TRUE(m_sent.empty()) << "no number typed: nothing is hung up or dialled";
+    EXPECT_EQ(alerts, 1) << "the press asks for a number, as before any call";
+}
+
+TEST_F(PhoneCallTest, AnAnsweredCallIsHungUpFromThePad)
+{
+    CMakeCallDlg pad(m_core);
+    pad.Create(nullptr, false);
+    for (const int key : {1069, 1070})
+        pad.GetControl<QPushButton>(key)->click();
+    auto* call = pad.GetControl<QPushButton>(CMakeCallDlg::IDC_CALL);
+    call->click();
+    pad.SetCallState(CMakeCallDlg::kCalling);
+    pad.SetCallState(CMakeCallDlg::kActive);
+    EXPECT_EQ(call->text(), QStringLiteral("Hang up")) << "the answered call can be ended";
+    call->click();
+    const std::vector<std::string> expected = {"MakePhoneCall 2745212 12", "HangUpPhoneCall 2745212"};
+    EXPECT_EQ(m_sent, expected);
+    EXPECT_EQ(call->text(), QStringLiteral("Call"));
+}
+
+TEST_F(PhoneCallTest, ATypedNicknameStaysInItsBoxAsTyped)
+{
+    CMakeCallDlg pad(m_core);
+    pad.Create(nullptr, false);
+    pad.GetControl<QPushButton>(1073)->click();
+    auto* nickname = pad.GetControl<QLineEdit>(CMakeCallDlg::IDC_NICKNAME);
+    nickname->setText(QStringLiteral("  Bea  "));
+    pad.GetControl<QPushButton>(CMakeCallDlg::IDC_CALL)->click();
+    EXPECT_EQ(m_sent, std::vector<std::string>{"MakePhoneCall 274525 Bea"}) << "sent trimmed";
+    EXPECT_EQ(nickname->text(), QStringLiteral("  Bea  ")) << "only a nickname made from the number is written back";
 }
 
 TEST_F(PhoneCallTest, H323WindowStartsEmptyCallsAndHangsUpWithoutClosing)
@@ -171,6 +211,7 @@ TEST_F(PhoneCallTest, H323WindowStartsEmptyCallsAndHangsUpWithoutClosing)
     CH323Dlg window(m_core);
     window.Create(nullptr, false);
     window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Dialog")) << "the template's caption";
     auto* address = window.GetControl<QLineEdit>(CH323Dlg::IDC_ADDRESS);
     EXPECT_TRUE(address->text().isEmpty()) << "no made-up default address";
     address->setText(QStringLiteral("h323:room@10.0.0.5"));

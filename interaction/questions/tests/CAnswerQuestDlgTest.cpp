@@ -8,10 +8,13 @@
 #include "IQAOutbox.h"
 #include "LanguageTexts.h"
 #include "MenuTemplate.h"
+#include "SkinKit.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -69,6 +72,8 @@ protected:
             static char* argv[] = {name, nullptr};
             new QApplication(argc, argv);
         }
+        g_strQuestionBoxLabel = QStringLiteral("Question:");
+        g_strAnswerBoxLabel = QStringLiteral("Your answer:");
     }
     // A runner that types text into the dialog and presses OK (or Cancel).
     static CAnswerQuestDlg::DialogRunner Typing(QString text, bool ok, std::vector<QString>* prompts = nullptr)
@@ -96,17 +101,48 @@ TEST_F(QuestionPageTest, QuestionDialogShowsTheQuestionOnlyInAnswerMode)
         dialog.show();
         EXPECT_EQ(dialog.QuestionBox()->isVisible(), answer);
         EXPECT_EQ(dialog.windowTitle(), answer ? g_CM_label_answer : g_CM_label_ask);
-        EXPECT_EQ(dialog.LayoutRows(answer).size(), answer ? 6u : 4u);
+        EXPECT_EQ(dialog.LayoutRows(answer).size(), answer ? 7u : 4u);
+        auto* questionLabel = dialog.GetDlgItem(CQuestionDlg::IDC_QUESTION_LABEL);
+        auto* inputLabel = dialog.GetDlgItem(CQuestionDlg::IDC_INPUT_LABEL);
+        EXPECT_EQ(questionLabel->isVisible(), answer);
+        EXPECT_EQ(inputLabel->isVisible(), answer);
         if (answer) {
             EXPECT_TRUE(dialog.QuestionBox()->isReadOnly());
             EXPECT_EQ(dialog.QuestionBox()->toPlainText(), QStringLiteral("<Bea> : Is the room booked?"));
             EXPECT_LT(dialog.QuestionBox()->geometry().bottom(), dialog.InputBox()->geometry().top());
+            // Each box under its label.
+            EXPECT_LE(questionLabel->geometry().bottom(), dialog.QuestionBox()->geometry().top());
+            EXPECT_GE(inputLabel->geometry().top(), dialog.QuestionBox()->geometry().bottom());
+            EXPECT_LE(inputLabel->geometry().bottom(), dialog.InputBox()->geometry().top());
+            EXPECT_EQ(static_cast<QLabel*>(questionLabel)->text(), QStringLiteral("Question:"));
+            EXPECT_EQ(static_cast<QLabel*>(inputLabel)->text(), QStringLiteral("Your answer:"));
         }
         EXPECT_LT(dialog.InputBox()->geometry().bottom(), GetControl(dialog, CQuestionDlg::IDC_OK)->geometry().top());
         dialog.InputBox()->setPlainText(QStringLiteral("Ja, für drei Stunden"));
         GetControl(dialog, CQuestionDlg::IDC_OK)->click();
         EXPECT_EQ(dialog.m_strResult, QStringLiteral("Ja, für drei Stunden"));
     }
+}
+
+TEST_F(QuestionPageTest, NothingTypedKeepsOkGreyAndTheDialogOpen)
+{
+    CQuestionDlg dialog;
+    dialog.SetMode(true, QStringLiteral("<Bea> : Is the room booked?"));
+    dialog.resize(480, 360);
+    dialog.Create(nullptr, false);
+    dialog.show();
+    QPushButton* ok = GetControl(dialog, CQuestionDlg::IDC_OK);
+    EXPECT_FALSE(ok->isEnabled()) << "an empty answer could be confirmed";
+    QTest::keyClicks(dialog.InputBox(), QStringLiteral("  "));
+    EXPECT_FALSE(ok->isEnabled()) << "blanks are no answer";
+    dialog.accept();
+    EXPECT_TRUE(dialog.isVisible()) << "an empty answer closed the dialog";
+    EXPECT_NE(dialog.result(), IDOK);
+    QTest::keyClicks(dialog.InputBox(), QStringLiteral("Yes"));
+    EXPECT_TRUE(ok->isEnabled());
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), IDOK);
+    EXPECT_EQ(dialog.m_strResult.trimmed(), QStringLiteral("Yes"));
 }
 
 TEST_F(QuestionPageTest, AskEmitsTheTypedTextAndCancelNothing)
@@ -178,6 +214,47 @@ TEST_F(QuestionPageTest, MenuCommandsSendAndRedrawTheEntry)
     EXPECT_EQ(outbox.sent, (std::vector<std::string>{"GetQuestInfo 21", "SetQAFlag 11 21", "SaveA 11 Yes.",
                                                      "AssignUser 9 12", "clearQAByID 12", "ClearQA 12",
                                                      "clearAllQA", "ClearQA 0"}));
+}
+
+TEST_F(QuestionPageTest, TheTwoButtonsAreFlatAndTheFiltersPushLikeRadios)
+{
+    // The looks come from the skin the build makes.
+    ASSERT_TRUE(dsIsSkinLoaded() || dsLoadSkin(qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/MeetingSkin.db")));
+    CAnswerQuestDlg page(&outbox, 1);
+    page.resize(500, 300);
+    page.Create(nullptr, false);
+    page.show();
+    struct Look
+    {
+        int id;
+        int kind;
+        const char* style;
+    };
+    const Look looks[] = {
+        {CAnswerQuestDlg::IDC_ASK, SKIN_BUTTON, "flat.button"},
+        {CAnswerQuestDlg::IDC_CLEAR_ALL, SKIN_BUTTON, "flat.button"},
+        {QABoard::IDC_FILTER_ALL, SKIN_RADIO, "button"},
+        {QABoard::IDC_FILTER_NOANSWER, SKIN_RADIO, "button"},
+        {QABoard::IDC_FILTER_NOPUBLISHED, SKIN_RADIO, "button"},
+        {QABoard::IDC_FILTER_MINE, SKIN_RADIO, "button"},
+        {QABoard::IDC_FILTER_VOICE, SKIN_RADIO, "button"},
+    };
+    for (const Look& look : looks) {
+        EXPECT_EQ(dsGetSkinKind(page.GetDlgItem(look.id)), look.kind) << look.id;
+        EXPECT_EQ(dsGetSkinStyle(page.GetDlgItem(look.id)), QLatin1String(look.style)) << look.id;
+    }
+    // A filter chosen by a click stays down, the one before comes up.
+    QPushButton* all = GetControl(page, QABoard::IDC_FILTER_ALL);
+    QPushButton* mine = GetControl(page, QABoard::IDC_FILTER_MINE);
+    EXPECT_TRUE(all->isChecked());
+    QTest::mouseClick(mine, Qt::LeftButton);
+    EXPECT_TRUE(mine->isChecked());
+    EXPECT_FALSE(all->isChecked());
+    QImage face(mine->size(), QImage::Format_ARGB32);
+    face.fill(Qt::magenta);
+    mine->render(&face);
+    EXPECT_EQ(face.pixelColor(mine->width() / 2, 2), ColorrefToQColor(dsGetColor(QStringLiteral("accent.pressed"))))
+        << "the chosen filter is drawn down";
 }
 
 TEST_F(QuestionPageTest, PlainProductHidesTheThreeExtraFilters)

@@ -90,6 +90,38 @@ TEST_F(BottomBarWindowTest, UploadProgressShowsOnlyForAnUploadTheProgramKnows)
     EXPECT_EQ(bar->StatusText(), g_PM_label_upload_Progress + QStringLiteral("75%"));
 }
 
+// The bar with its timers' ends in the test's hands.
+class TimedBottomBar : public CBottomDlg
+{
+public:
+    using CBottomDlg::CBottomDlg;
+    using CBottomDlg::OnTimer;
+};
+
+TEST_F(BottomBarWindowTest, ANoticeLeavesTheStatusLineAfterItsTime)
+{
+    TimedBottomBar bar(m_core);
+    bar.Create(nullptr, false);
+    bar.resize(1200, 30);
+    bar.SetStatusText(QStringLiteral("This vote has already ended."));
+    EXPECT_EQ(bar.StatusText(), QStringLiteral("This vote has already ended."));
+    ASSERT_TRUE(bar.IsTimerRunning(CBottomDlg::ID_STATUS_TIMER)) << "the notice would stay for good";
+    bar.OnTimer(CBottomDlg::ID_STATUS_TIMER);
+    EXPECT_TRUE(bar.StatusText().isEmpty()) << "a stale notice stays";
+    EXPECT_FALSE(bar.IsTimerRunning(CBottomDlg::ID_STATUS_TIMER));
+    bar.ApplyLanguage();
+    EXPECT_TRUE(bar.StatusText().isEmpty()) << "a language switch brings it back";
+
+    // An upload's progress keeps the line while it comes.
+    m_core.m_uploads[7] = {250, 1000};
+    bar.ShowUploadProgress(7);
+    EXPECT_TRUE(bar.IsTimerRunning(CBottomDlg::ID_STATUS_TIMER));
+    bar.OnTimer(CBottomDlg::ID_STATUS_TIMER);
+    EXPECT_TRUE(bar.StatusText().isEmpty());
+    bar.SetStatusText(QString());
+    EXPECT_FALSE(bar.IsTimerRunning(CBottomDlg::ID_STATUS_TIMER)) << "nothing shown, nothing to clear";
+}
+
 // Stands in for a language switch: the table's entries get other texts for
 // the test's length, and get their own back at its end.
 class SwitchedTexts

@@ -267,14 +267,14 @@ protected:
     {
         viewer.client.JoinAppShare(1001, host.id, viewer.id, "127.0.0.1", m_sharePort, &window, 1);
     }
-    // The viewer shows the window's three colours where the window is.
+    // The viewer shows the window's three colours, and only the window: not
+    // the host's screen around it, which the host sends as fill.
     bool ShowsTheWindow(RecordingWindow& window)
     {
         return WaitUntil([&] {
             m_window->Pump();
-            return window.Pixel(kLeft + 10, kTop + 10) == kGreen
-                && window.Pixel(kLeft + kWidth - 10, kTop + 10) == kBlue
-                && window.Pixel(kLeft + kWidth / 2, kTop + kHeight - 10) == kRed;
+            return window.Width() == kWidth && window.Pixel(10, 10) == kGreen && window.Pixel(kWidth - 10, 10) == kBlue
+                && window.Pixel(kWidth / 2, kHeight - 10) == kRed;
         });
     }
     void Click(MediaPeer& viewer, int x, int y)
@@ -317,17 +317,17 @@ TEST_F(MediaClientShareTest, ViewersSeeTheWindowAndOnlyTheOneGivenControlClicks)
     ASSERT_TRUE(ShowsTheWindow(cidView)) << "the late joiner";
 
     // Nobody was given control: a click changes nothing.
-    Click(*bea, kLeft + 10, kTop + 10);
+    Click(*bea, 10, 10);
     // Cid's client acts as if it had control (a changed client): the server still drops it.
     cid->client.EnableRemoteControl(false);
-    Click(*cid, kLeft + 100, kTop + 100);
+    Click(*cid, 100, 100);
     ASSERT_TRUE(RemoteControl(*ann, *bea, false));
-    Click(*bea, kLeft + 10, kTop + 10);
+    Click(*bea, 10, 10);
     EXPECT_TRUE(WaitUntil([&] {
         m_window->Pump();
         return m_window->ButtonPresses() == 1;
     })) << "Bea's click presses the button";
-    Click(*cid, kLeft + 100, kTop + 100);
+    Click(*cid, 100, 100);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     m_window->Pump();
     EXPECT_EQ(m_window->ButtonPresses(), 1);
@@ -335,7 +335,7 @@ TEST_F(MediaClientShareTest, ViewersSeeTheWindowAndOnlyTheOneGivenControlClicks)
 
     // Control taken back: Bea's clicks do nothing again.
     ASSERT_TRUE(RemoteControl(*ann, *bea, true));
-    Click(*bea, kLeft + 10, kTop + 10);
+    Click(*bea, 10, 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     m_window->Pump();
     EXPECT_EQ(m_window->ButtonPresses(), 1);
@@ -372,7 +372,7 @@ TEST_F(MediaClientShareTest, OnlyTheViewerGivenControlTypesIntoTheWindow)
     cid->client.EnableRemoteControl(false);
     type(*cid, 'x');
     ASSERT_TRUE(RemoteControl(*ann, *bea, false));
-    Click(*bea, kLeft + 10, kTop + 10);
+    Click(*bea, 10, 10);
     ASSERT_TRUE(WaitUntil([&] {
         m_window->Pump();
         return m_window->ButtonPresses() == 1;

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <QTableWidget>
@@ -213,6 +214,42 @@ TEST(SkinWindows, CheckBoxShowsTheTickedImageWhenChecked)
     box.setChecked(true);
     const QImage ticked = Render(box);
     EXPECT_NE(clear.copy(0, 0, 16, 20), ticked.copy(0, 0, 16, 20));
+}
+
+TEST(SkinWindows, AFlatButtonReadsOnALightPageAndAPushLikeRadioIsAButton)
+{
+    // The dark bars' flat button put on a white page: its text must still read.
+    QWidget page;
+    page.resize(200, 60);
+    dsSkinWindow(&page, SKIN_CHILD_DIALOG, QStringLiteral("borderchilddialog"), 1);
+    const COLORREF paper = dsGetColor(QStringLiteral("panel.bk"));
+    auto* ask = new QPushButton(&page);
+    ask->setGeometry(4, 4, 80, 24);
+    dsSkinWindow(ask, SKIN_BUTTON, QStringLiteral("flat.button"), 1);
+    dsSetDrawItemValue(ask, QStringLiteral("general.text"), QStringLiteral("Ask"), 1);
+    const QImage face = Render(*ask);
+    double best = 1;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) {
+            const QColor pixel = face.pixelColor(x, y);
+            if (pixel == QColor(Qt::magenta))
+                continue;
+            const double l1 = 0.2126 * pixel.redF() + 0.7152 * pixel.greenF() + 0.0722 * pixel.blueF();
+            const QColor back = ColorrefToQColor(paper);
+            const double l2 = 0.2126 * back.redF() + 0.7152 * back.greenF() + 0.0722 * back.blueF();
+            best = std::max(best, (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05));
+        }
+    EXPECT_GE(best, 4.5) << "the text vanishes into the page";
+
+    // Radio buttons drawn as push buttons: a face, pressed while chosen.
+    auto* filter = new QPushButton(&page);
+    filter->setGeometry(90, 4, 80, 24);
+    filter->setCheckable(true);
+    dsSkinWindow(filter, SKIN_RADIO, QStringLiteral("button"), 1);
+    dsSetDrawItemValue(filter, QStringLiteral("general.text"), QStringLiteral("All"), 1);
+    EXPECT_EQ(Render(*filter).pixelColor(40, 2), ColorrefToQColor(dsGetColor(QStringLiteral("button.bk"))));
+    filter->setChecked(true);
+    EXPECT_EQ(Render(*filter).pixelColor(40, 2), ColorrefToQColor(dsGetColor(QStringLiteral("accent.pressed"))));
 }
 
 TEST(SkinWindows, ControlKindsTakeTheirStylesColours)

@@ -19,7 +19,7 @@ namespace {
 
 const char* kGrid = R"({"rows":{
   "__index__value__0":{"__index__value__0":1001,"__index__value__1":1203,"__index__value__3":"Demo meeting","__index__value__15":2,"__index__value__16":1},
-  "__index__value__1":{"__index__value__0":1002,"__index__value__1":555,"__index__value__3":"Board","__index__value__15":0,"__index__value__16":0},
+  "__index__value__1":{"__index__value__0":1002,"__index__value__1":555,"__index__value__3":"Demo meeting of product type 1","__index__value__15":0,"__index__value__16":0},
   "__index__value__2":{"__index__value__0":6,"__index__value__1":6,"__index__value__3":"Reserved","__index__value__15":0,"__index__value__16":0}}})";
 
 class MeetListDlgTest : public ::testing::Test
@@ -74,6 +74,18 @@ TEST_F(MeetListDlgTest, ShowsEachRowWithNameNumberCountAndSendsTheQuery)
     ASSERT_TRUE(request);
     EXPECT_NE(request->body.find("PageItemCount"), std::string::npos);
     EXPECT_NE(request->body.find("UserID"), std::string::npos);
+}
+
+TEST_F(MeetListDlgTest, ALongMeetingNameShowsWhole)
+{
+    CMeetListDlg dialog;
+    Open(dialog);
+    CListCtrlEx* list = dialog.MeetingList();
+    const QString name = Cell(dialog, 1, 0);
+    ASSERT_EQ(name, QStringLiteral("Demo meeting of product type 1"));
+    EXPECT_GT(list->columnWidth(0), list->fontMetrics().horizontalAdvance(name)) << "the name is cut";
+    EXPECT_GT(list->columnWidth(1), list->fontMetrics().horizontalAdvance(Cell(dialog, 0, 1)));
+    EXPECT_GE(list->columnWidth(3), 75) << "the join link keeps its room";
 }
 
 TEST_F(MeetListDlgTest, EnterSearchesNameOrNumberAndRefreshRestoresAll)

@@ -84,3 +84,26 @@ TEST(MeetingGridTest, QueryTakesItsSixValuesFromTheLoginResult)
 }
 
 } // namespace
+
+namespace {
+
+TEST(MeetingGridTest, TheNameColumnWidensFromWhatTheNumbersDoNotNeed)
+{
+    struct Case
+    {
+        const char* what;
+        int name, number, count;
+        std::array<int, 4> widths;
+    };
+    const Case cases[] = {
+        {"short names: the list's own widths", 90, 80, 70, {130, 130, 130, 75}},
+        {"a long name takes from the number column first", 180, 80, 70, {180, 80, 130, 75}},
+        {"then from the count column", 250, 80, 70, {250, 80, 70, 75}},
+        {"beyond both the list scrolls", 400, 80, 70, {400, 80, 70, 75}},
+        {"headers wider than the default keep theirs", 200, 140, 135, {200, 130, 130, 75}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MeetingGrid::ColumnWidths(c.name, c.number, c.count), c.widths) << c.what;
+}
+
+} // namespace

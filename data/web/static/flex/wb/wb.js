@@ -19,16 +19,16 @@
     var TEXTS = {
         en_US: {pen: 'Pen', line: 'Line', rect: 'Rectangle', ellipse: 'Ellipse', text: 'Text', eraser: 'Eraser',
                 laser: 'Pointer', clear: 'Clear', zoom: 'Zoom', open: 'Open', operate: 'Request operate',
-                screen: 'Screenshot', max: 'Full screen', page: 'Page', prompt: 'Text:'},
+                screen: 'Screenshot', max: 'Full screen', restore: 'Exit full screen', page: 'Page', prompt: 'Text:'},
         zh_CN: {pen: '画笔', line: '直线', rect: '矩形', ellipse: '椭圆', text: '文字', eraser: '橡皮',
                 laser: '指示', clear: '清除', zoom: '缩放', open: '打开', operate: '申请操作',
-                screen: '截屏', max: '全屏', page: '页', prompt: '文字:'},
+                screen: '截屏', max: '全屏', restore: '退出全屏', page: '页', prompt: '文字:'},
         zh_TW: {pen: '畫筆', line: '直線', rect: '矩形', ellipse: '橢圓', text: '文字', eraser: '橡皮',
                 laser: '指示', clear: '清除', zoom: '縮放', open: '打開', operate: '申請操作',
-                screen: '截屏', max: '全屏', page: '頁', prompt: '文字:'},
+                screen: '截屏', max: '全屏', restore: '退出全屏', page: '頁', prompt: '文字:'},
         ja_JP: {pen: 'ペン', line: '直線', rect: '四角', ellipse: '楕円', text: '文字', eraser: '消しゴム',
                 laser: 'ポインタ', clear: '消去', zoom: '拡大', open: '開く', operate: '操作を申請',
-                screen: 'スクリーンショット', max: '全画面', page: 'ページ', prompt: '文字:'}
+                screen: 'スクリーンショット', max: '全画面', restore: '全画面を終了', page: 'ページ', prompt: '文字:'}
     };
 
     var board = document.getElementById('board');
@@ -297,9 +297,19 @@
 
     function applyTexts() {
         var t = texts();
-        var ids = ['pen', 'line', 'rect', 'ellipse', 'text', 'eraser', 'laser', 'clear', 'zoom', 'open', 'operate', 'screen', 'max'];
+        var ids = ['pen', 'line', 'rect', 'ellipse', 'text', 'eraser', 'laser', 'clear', 'zoom', 'open', 'operate', 'screen'];
         ids.forEach(function (id) { document.getElementById(id).textContent = t[id]; });
+        applyMaxText();
         draw();
+    }
+    // The host covers the whole screen with the board while it is full
+    // screen: the button then offers the way back.
+    function fullScreen() {
+        return window.innerWidth >= screen.width && window.innerHeight >= screen.height;
+    }
+    function applyMaxText() {
+        var t = texts();
+        document.getElementById('max').textContent = fullScreen() ? t.restore : t.max;
     }
     function applyRights() {
         var drawing = canDraw();
@@ -355,6 +365,7 @@
         board.style.height = Math.round(w * board.height / board.width) + 'px';
     }
     window.addEventListener('resize', fit);
+    window.addEventListener('resize', applyMaxText);
 
     var cb = flashExternal.addCallback;
     cb('InitWB', function (meetingId, userId, name, server, music, locale) {
