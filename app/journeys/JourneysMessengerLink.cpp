@@ -82,6 +82,7 @@ TEST_F(Journey, TheMessengersJoinLinkStartsTheProgramInThatMeeting)
     // folder of their own.
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("tessaly"))));
     QProcess messenger;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_display.Name());
