@@ -4,6 +4,9 @@
 #   /usr/share/tessaly       MeetingSkin.db, MeetingLanguage/, web/
 #   /usr/share/applications  tessaly.desktop (also the handler of "ivra://" links)
 #   /usr/share/icons         the program's icon
+#   /lib/systemd/system      meetingd.service (the server as a system service)
+#   /etc/default/meetingd    the service's addresses, ports and database
+# cmake/debian/ holds the service's files and the maintainer scripts.
 # The programs find the libraries through their run path ($ORIGIN/../lib/tessaly)
 # and the data through ../share/tessaly, so the same tree works under any prefix.
 
@@ -53,7 +56,27 @@ if(NOT TESSALY_FUZZ)
     VERBATIM)
   add_custom_target(tessaly_changelog ALL DEPENDS ${TESSALY_CHANGELOG_GZ})
   install(FILES ${TESSALY_CHANGELOG_GZ} DESTINATION share/doc/tessaly)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/README.Debian DESTINATION share/doc/tessaly)
+  # Absolute: a system service lives where systemd and dpkg look for it,
+  # whatever the prefix. /lib rather than /usr/lib: Debian 12's dpkg does not
+  # yet know the two are one folder.
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/meetingd.service DESTINATION /lib/systemd/system)
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/meetingd.default DESTINATION /etc/default RENAME meetingd)
+
+  # What the package holds, and nothing else: scripts/package builds this
+  # target instead of the whole tree (tests, benchmarks, tools).
+  add_custom_target(tessaly_package_contents)
+  add_dependencies(tessaly_package_contents tessaly_changelog ${TESSALY_SHARED_LIBRARIES})
+  foreach(target IN ITEMS tessaly meetingd platform_skin_db localisation_language_files)
+    if(TARGET ${target})
+      add_dependencies(tessaly_package_contents ${target})
+    endif()
+  endforeach()
 endif()
+
+# cpack installs without building the whole tree first: the package's
+# targets are built by then (scripts/package, the package test).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaly)
@@ -72,11 +95,22 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The service's user comes from adduser; the maintainer scripts are
+# debhelper's for a system unit (deb-systemd-helper, deb-systemd-invoke).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${CMAKE_SOURCE_DIR}/cmake/debian/conffiles
+  ${CMAKE_SOURCE_DIR}/cmake/debian/postinst
+  ${CMAKE_SOURCE_DIR}/cmake/debian/prerm
+  ${CMAKE_SOURCE_DIR}/cmake/debian/postrm)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)
 
-# Builds the package from this tree and tries it out (lintian, dpkg -x, a start under Xvfb).
-if(NOT TESSALY_FUZZ)
+# Builds the package from this tree and tries it out (lintian, the unit, the
+# maintainer scripts, dpkg -x, a start under Xvfb, an installation into a
+# private root where the machine allows it); only where dpkg-deb is.
+find_program(TESSALY_DPKG_DEB dpkg-deb)
+if(NOT TESSALY_FUZZ AND TESSALY_DPKG_DEB)
   add_test(NAME PackageTest COMMAND ${CMAKE_SOURCE_DIR}/scripts/package-check ${CMAKE_BINARY_DIR})
   set_tests_properties(PackageTest PROPERTIES TIMEOUT 600 RUN_SERIAL FALSE)
 endif()

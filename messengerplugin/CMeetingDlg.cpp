@@ -2,6 +2,7 @@
 
 #include "CCapDlg.h"
 #include "CMeeting_ie.h"
+#include "MeetingLinkLauncher.h"
 #include "MeetingPageAddress.h"
 #include "QuitLineReader.h"
 
@@ -90,6 +91,10 @@ CMeetingDlg::CMeetingDlg(messenger::CRtmpClient* client, const QString& url, con
     setWindowTitle(QString::fromUtf8(kMeetingTemplate.title));
     SetControlFactory(CMeeting_ie::IDC, [this](const DialogControl&, QWidget* parent) {
         m_pBrowser = new CMeeting_ie(parent);
+        // The page's "Join the meeting as ..." link starts the program; the
+        // page itself stays.
+        connect(m_pBrowser, &CMeeting_ie::MeetingLinkClicked, this,
+                [](const QString& address) { MeetingLinkLauncher::Launch(address); });
         return static_cast<QWidget*>(m_pBrowser);
     });
 }

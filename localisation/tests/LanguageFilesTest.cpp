@@ -124,6 +124,16 @@ TEST_P(LanguageFileTest, WritesNoTextTheReaderWouldChange)
     }
 }
 
+// A sign-in that reaches no server tells where the server's address is
+// changed: the button of the same dialog, by the name it shows.
+TEST_P(LanguageFileTest, LoginFailureNamesTheNetworkSettingsButton)
+{
+    const QString button = m_ini.GetString(QStringLiteral("MeetingDlg"), QStringLiteral("Caption_MeetingDlg_NetWorkSetting"));
+    const QString failure = m_ini.GetString(QStringLiteral("MeetingDlg"), QStringLiteral("LoginDlg_ipalert"));
+    ASSERT_FALSE(button.isEmpty());
+    EXPECT_TRUE(failure.contains(button)) << failure.toStdString();
+}
+
 TEST(ShippedLanguageLoad, EachLocaleFillsTheTableFromItsOwnFile)
 {
     QSet<QString> titles;

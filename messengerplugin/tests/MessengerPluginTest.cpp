@@ -6,6 +6,7 @@
 #include "CalvexLoader.h"
 #include "MeetingdProcess.h"
 #include "MessengerMediaClient.h"
+#include "TestParticipant.h"
 #include "WebEngineTestApplication.h"
 
 #include <QCoreApplication>
@@ -326,6 +327,32 @@ TEST_F(MessengerPluginTest, RegMsgQuitRaisesTheWindow)
     ASSERT_TRUE(write("RegMsgQuit\n"));
     EXPECT_TRUE(WaitUntil([&] { return !window->isMinimized(); }));
     meeting->Close();
+}
+
+// The messenger's participant stays in the meeting past the server's
+// silence time-out, as the program's does: its client sends the heartbeat.
+// (Here the server waits 2 s and the client beats every 0.5 s; without the
+// heartbeat the participant is gone after 2 s.)
+TEST(MessengerMediaClientTest, HeartbeatKeepsTheParticipantPastTheSilenceTimeout)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    MeetingdProcess meetingd(dir.filePath("meetingd.db"));
+    meetingd.SetArguments({QStringLiteral("--silence-timeout"), QStringLiteral("2")});
+    QString said;
+    ASSERT_TRUE(meetingd.Start(&said)) << said.toStdString();
+    MessengerMediaClient client(meetingd.RtmpPort(), "1001", "Mia", std::chrono::milliseconds(500));
+    client.StartSession(nullptr, nullptr, 0);
+    ASSERT_TRUE(WaitUntil([&] { return client.Recorded().joined; })) << "the client never joined 1001";
+
+    // Three silence time-outs later, a newcomer's list still holds Mia.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    TestParticipant newcomer(meetingd.RtmpPort(), "1001", "Ona");
+    ASSERT_TRUE(newcomer.ConnectAndJoin());
+    bool listed = false;
+    for (size_t i = 0; i < newcomer.UserList().MapSize(); ++i)
+        listed = listed || newcomer.UserList()[i]["m_NickName"].AsString() == "Mia";
+    EXPECT_TRUE(listed) << "the messenger's participant was dropped";
 }
 
 TEST(MessengerPluginExportsTest, OnlyCreateMeetingAndIMeetingLeave)

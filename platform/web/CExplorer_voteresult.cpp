@@ -68,6 +68,8 @@ CExplorer_voteresult::CExplorer_voteresult(QWidget* parent) : QWidget(parent) {
             });
     connect(m_pPage, &ExplorerPage::NewWindowRequested, this,
             [this](const QUrl& url, int flags) { Q_EMIT NewWindow3(url.toString(), flags); });
+    connect(m_pPage, &ExplorerPage::MeetingLinkClicked, this,
+            [this](const QUrl& url) { Q_EMIT MeetingLinkClicked(url.toString(QUrl::FullyEncoded)); });
     connect(m_pPage, &QWebEnginePage::urlChanged, this,
             [this](const QUrl& url) { Q_EMIT NavigateComplete2(url.toString()); });
     connect(m_pPage, &QWebEnginePage::loadFinished, this,

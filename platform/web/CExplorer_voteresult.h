@@ -66,6 +66,9 @@ Q_SIGNALS:
     void DocumentComplete(const QString& url, bool ok);
     // Going back or forward became possible or impossible.
     void CommandStateChange(int command, bool enable);
+    // The user clicked a link to a meeting address ("ivra://..."). It does not
+    // load; a host that opens meetings starts the program with it.
+    void MeetingLinkClicked(const QString& url);
 
 private:
     QWebEngineProfile* m_pProfile = nullptr;

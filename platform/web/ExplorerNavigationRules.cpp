@@ -26,6 +26,7 @@ int ForeignFlags(Kind kind) {
 
 constexpr std::array kNetworkSchemes = {"http", "https"};
 constexpr std::array kResourceSchemes = {"http", "https", "data", "blob"};
+constexpr std::array kMeetingSchemes = {"ivra"};
 
 template <size_t N>
 bool SchemeIn(const QUrl& url, const std::array<const char*, N>& schemes) {
@@ -55,6 +56,10 @@ bool ExplorerNavigationRules::IsLoadableResource(const QUrl& url) {
     return url.isValid() && SchemeIn(url, kResourceSchemes);
 }
 
+bool ExplorerNavigationRules::IsMeetingAddress(const QUrl& url) {
+    return url.isValid() && SchemeIn(url, kMeetingSchemes);
+}
+
 bool ExplorerNavigationRules::HostRequested(const QUrl& url) {
     if (!IsLoadableAddress(url, true)) return false;
     if (m_nPendingHostRequests < kMaxPendingHostRequests) ++m_nPendingHostRequests;
@@ -65,6 +70,7 @@ ExplorerNavigationRules::NavigationDecision ExplorerNavigationRules::Decide(cons
                                                                             bool mainFrame) {
     NavigationDecision decision;
     decision.loadable = IsLoadableAddress(url, mainFrame);
+    decision.meetingLink = kind == Kind::LinkClicked && IsMeetingAddress(url);
     if (mainFrame && kind == Kind::Typed && m_nPendingHostRequests > 0) {
         // Only Navigate loads with "typed": the view has no address bar and
         // takes no dropped links.

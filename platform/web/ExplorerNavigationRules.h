@@ -19,6 +19,7 @@ public:
     struct NavigationDecision {
         bool loadable = false;  // the address may load at all
         int flags = 0;          // what BeforeNavigate2 reports
+        bool meetingLink = false;  // a meeting address the user clicked: handed to the host, never loaded
     };
 
     // A new window the user opened (a click) reports 6, the browser control's
@@ -34,6 +35,10 @@ public:
     // What a page may fetch as a resource: network addresses and data the
     // page made itself (data:, blob:); never local files or other schemes.
     static bool IsLoadableResource(const QUrl& url);
+    // A meeting address ("ivra://...", the scheme the program registers).
+    // It never loads; a click on one is handed to the host, which may start
+    // the program with it. Scripts, redirects and typed loads get nothing.
+    static bool IsMeetingAddress(const QUrl& url);
 
     // The host asks for a navigation. False when the address may not load.
     bool HostRequested(const QUrl& url);

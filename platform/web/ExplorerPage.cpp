@@ -51,6 +51,11 @@ bool ExplorerPage::NavigateByHost(const QUrl& url) {
 
 bool ExplorerPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
     const ExplorerNavigationRules::NavigationDecision decision = m_rules.Decide(url, KindOf(type), isMainFrame);
+    if (decision.meetingLink) {
+        qCInfo(lcExplorer) << "meeting link handed to the host";
+        Q_EMIT MeetingLinkClicked(url);
+        return false;
+    }
     if (!decision.loadable) {
         qCInfo(lcExplorer) << "navigation to" << url.scheme() << "address refused";
         return false;

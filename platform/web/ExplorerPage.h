@@ -23,6 +23,8 @@ Q_SIGNALS:
     void NavigationStarting(const QUrl& url, int flags, bool topLevelFrame, bool* cancel);
     // A page asked for a new window, which was not opened.
     void NewWindowRequested(const QUrl& url, int flags);
+    // The user clicked a link to a meeting address; the page stays where it is.
+    void MeetingLinkClicked(const QUrl& url);
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;

@@ -98,7 +98,16 @@ bool ParseCount(const QString& text, int low, int high, int* value)
 bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* error)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Local meeting server: web service, uploads and media."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Local meeting server: web service, uploads and media.\n"
+        "\n"
+        "Installed from the package, it runs as the system service meetingd.service on\n"
+        "127.0.0.1 port 80 (web) and 1935 (media), with its database in /var/lib/meetingd\n"
+        "and its settings in /etc/default/meetingd:\n"
+        "  sudo systemctl start|stop|restart|status meetingd\n"
+        "By hand, as any user (web on port 8080 unless --http-port says otherwise):\n"
+        "  meetingd --db ~/meetingd.db\n"
+        "A new database is seeded with the demo: sign in as \"test\" / \"test123\"."));
     parser.addHelpOption();
     const QCommandLineOption listen(QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption rtmpPort(QStringLiteral("rtmp-port"), QStringLiteral("RTMP port (default 1935)."), QStringLiteral("PORT"), QStringLiteral("1935"));

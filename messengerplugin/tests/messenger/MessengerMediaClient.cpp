@@ -3,8 +3,10 @@
 #include "TestParticipant.h"
 
 
-MessengerMediaClient::MessengerMediaClient(uint16_t rtmpPort, std::string meetingId, std::string nickname)
-    : m_port(rtmpPort), m_meetingId(std::move(meetingId)), m_nickname(std::move(nickname)), m_thread([this] { Run(); })
+MessengerMediaClient::MessengerMediaClient(uint16_t rtmpPort, std::string meetingId, std::string nickname,
+                                           std::chrono::milliseconds heartbeat)
+    : m_port(rtmpPort), m_meetingId(std::move(meetingId)), m_nickname(std::move(nickname)), m_heartbeat(heartbeat),
+      m_thread([this] { Run(); })
 {
 }
 
@@ -20,18 +22,33 @@ MessengerMediaClient::~MessengerMediaClient()
 
 void MessengerMediaClient::Run()
 {
+    auto nextBeat = std::chrono::steady_clock::now() + m_heartbeat;
     for (;;) {
         std::function<void()> work;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_work.empty(); });
-            if (m_work.empty())
+            m_wake.wait_until(lock, nextBeat, [this] { return m_stopping || !m_work.empty(); });
+            if (m_stopping && m_work.empty())
                 return;
-            work = std::move(m_work.front());
-            m_work.pop_front();
+            if (!m_work.empty()) {
+                work = std::move(m_work.front());
+                m_work.pop_front();
+            }
         }
-        work();
+        if (work)
+            work();
+        if (std::chrono::steady_clock::now() >= nextBeat) {
+            Heartbeat();
+            nextBeat = std::chrono::steady_clock::now() + m_heartbeat;
+        }
     }
+}
+
+// meetingd drops a media connection silent for three heartbeats.
+void MessengerMediaClient::Heartbeat()
+{
+    if (m_participant)
+        m_participant->Call("ServerFunc_Heart", CallParameters({}));
 }
 
 void MessengerMediaClient::Post(std::function<void()> work)

@@ -1,11 +1,13 @@
 #pragma once
 // The test messenger's own media client: at StartSession it joins the
-// meeting on meetingd as a participant of its own, at CloseSession it leaves
-// and, after reason 1, calls OnClose; all of it on its own thread, as a real
-// client does. It records what the plug-in asked of it.
+// meeting on meetingd as a participant of its own, keeps it there with the
+// program's heartbeat ("ServerFunc_Heart" every 15 s), at CloseSession it
+// leaves and, after reason 1, calls OnClose; all of it on its own thread, as
+// a real client does. It records what the plug-in asked of it.
 
 #include "Calvex.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -23,7 +25,8 @@ class MessengerMediaClient : public messenger::CRtmpClient
 {
 public:
     // No port: StartSession and CloseSession only record (a client without a server).
-    MessengerMediaClient(uint16_t rtmpPort, std::string meetingId, std::string nickname);
+    MessengerMediaClient(uint16_t rtmpPort, std::string meetingId, std::string nickname,
+                         std::chrono::milliseconds heartbeat = std::chrono::milliseconds(15000));
     ~MessengerMediaClient();
 
     void CloseSession(int reason) override;
@@ -48,10 +51,12 @@ public:
 private:
     void Post(std::function<void()> work);
     void Run();
+    void Heartbeat();
 
     uint16_t m_port;
     std::string m_meetingId;
     std::string m_nickname;
+    std::chrono::milliseconds m_heartbeat;
     std::unique_ptr<TestParticipant> m_participant; // the client thread's only
     IMeetingWindowSink* m_sink = nullptr;
 

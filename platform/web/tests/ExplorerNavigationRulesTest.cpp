@@ -148,3 +148,39 @@ TEST(ExplorerNavigationRulesTest, EachHostRequestCoversOneTypedNavigation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only a click on a meeting address goes to the host; nothing else of any
+// scheme is handed over, and a meeting address never loads.
+TEST(ExplorerNavigationRulesTest, OnlyAClickedMeetingAddressIsHandedToTheHost) {
+    struct Case {
+        const char* url;
+        Kind kind;
+        bool mainFrame;
+        bool meetingLink;
+    };
+    constexpr std::array kCases = {
+        Case{"ivra://127.0.0.1/1001/Ann/0/0/0/1/52013/", Kind::LinkClicked, true, true},
+        Case{"IVRA://127.0.0.1:8080/1001/Ann/0/0/0/1/52013/", Kind::LinkClicked, true, true},
+        Case{"ivra://127.0.0.1/1001/Ann/0/0/0/1/52013/", Kind::LinkClicked, false, true},
+        Case{"ivra://127.0.0.1/1001/Ann/0/0/0/1/52013/", Kind::Other, true, false},
+        Case{"ivra://127.0.0.1/1001/Ann/0/0/0/1/52013/", Kind::Redirect, true, false},
+        Case{"ivra://127.0.0.1/1001/Ann/0/0/0/1/52013/", Kind::Typed, true, false},
+        Case{"ivra://127.0.0.1/1001/Ann/0/0/0/1/52013/", Kind::FormSubmitted, true, false},
+        Case{"http://127.0.0.1/ivra://x", Kind::LinkClicked, true, false},
+        Case{"ivrax://127.0.0.1/1001/", Kind::LinkClicked, true, false},
+        Case{"mailto:a@example.org", Kind::LinkClicked, true, false},
+        Case{"file:///usr/bin/tessaly", Kind::LinkClicked, true, false},
+        Case{"javascript:location='ivra://x/1/2/3/4/5/6/7/'", Kind::LinkClicked, true, false},
+    };
+    for (const Case& c : kCases) {
+        ExplorerNavigationRules rules;
+        const auto decision = rules.Decide(QUrl(QString::fromUtf8(c.url)), c.kind, c.mainFrame);
+        EXPECT_EQ(decision.meetingLink, c.meetingLink) << c.url << " kind " << int(c.kind);
+        if (ExplorerNavigationRules::IsMeetingAddress(QUrl(QString::fromUtf8(c.url))))
+            EXPECT_FALSE(decision.loadable) << c.url;
+    }
+}
+
+}  // namespace
