@@ -13,6 +13,10 @@ QString g_strVoteWizardNext;
 QString g_strVoteWizardFinish;
 QString g_strFileTransferFailed;
 QString g_strFileTransferBadAddress;
+QString g_strVodTab;
+QString g_strOthersFollowYourVideo;
+QString g_strOthersStopFollowingYourVideo;
+QString g_strPrizeDrawing;
 
 namespace {
 

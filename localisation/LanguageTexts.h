@@ -24,6 +24,13 @@ extern QString g_strVoteWizardNext;
 extern QString g_strVoteWizardFinish;
 extern QString g_strFileTransferFailed;
 extern QString g_strFileTransferBadAddress;
+// The recorded-meetings tab of the live product ("录播" in Chinese).
+extern QString g_strVodTab;
+// The chairman's own bottom bar when everybody's video follows his, and no longer.
+extern QString g_strOthersFollowYourVideo;
+extern QString g_strOthersStopFollowingYourVideo;
+// An attendee's prize-draw window while the host's draw runs.
+extern QString g_strPrizeDrawing;
 
 struct LanguageKey {
     const char* key;  // as passed to the lookup, trailing blanks included
@@ -46,7 +53,7 @@ inline constexpr std::array<LanguageKey, kLanguageKeyCount> kLanguageKeys = {{
 }};
 
 // Keys of our own, read with the third loader's share after the table's keys.
-inline constexpr std::array<LanguageKey, 6> kOwnLanguageKeys = {{
+inline constexpr std::array<LanguageKey, 10> kOwnLanguageKeys = {{
     LanguageKey{"VOTE_GetInfo_Failed", &g_strVoteGetFailed, 3},
     LanguageKey{"VOTE_Update_Failed", &g_strVoteUpdateFailed, 3},
     // The answering wizard's buttons (a property sheet takes them from the system).
@@ -54,6 +61,10 @@ inline constexpr std::array<LanguageKey, 6> kOwnLanguageKeys = {{
     LanguageKey{"VOTE_Wizard_Finish", &g_strVoteWizardFinish, 3},
     LanguageKey{"fileTransfer_failed", &g_strFileTransferFailed, 3},
     LanguageKey{"fileTransfer_badAddress", &g_strFileTransferBadAddress, 3},
+    LanguageKey{"VOD_Tab_Title", &g_strVodTab, 3},
+    LanguageKey{"BOTTOMDLG_static_OthersFollowYourVideo", &g_strOthersFollowYourVideo, 3},
+    LanguageKey{"BOTTOMDLG_static_OthersStopFollowingYourVideo", &g_strOthersStopFollowingYourVideo, 3},
+    LanguageKey{"Prize_label_Drawing", &g_strPrizeDrawing, 3},
 }};
 
 // A copy of an entry, taken under the table's lock: for readers off the UI thread.

@@ -70,4 +70,6 @@ public:
 
 private:
     CMeetingMainDlg& m_dlg;
+    // The web server answered the reply being handled (false: it was not reached).
+    bool m_bReplyAnswered = false;
 };
