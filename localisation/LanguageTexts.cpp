@@ -18,6 +18,10 @@ QString g_strShareRegion;
 QString g_strShareControlHint;
 QString g_strQuestionBoxLabel;
 QString g_strAnswerBoxLabel;
+QString g_strVodTab;
+QString g_strOthersFollowYourVideo;
+QString g_strOthersStopFollowingYourVideo;
+QString g_strPrizeDrawing;
 
 namespace {
 

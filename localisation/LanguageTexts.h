@@ -30,6 +30,13 @@ extern QString g_strShareRegion;
 extern QString g_strShareControlHint;
 extern QString g_strQuestionBoxLabel;
 extern QString g_strAnswerBoxLabel;
+// The recorded-meetings tab of the live product ("录播" in Chinese).
+extern QString g_strVodTab;
+// The chairman's own bottom bar when everybody's video follows his, and no longer.
+extern QString g_strOthersFollowYourVideo;
+extern QString g_strOthersStopFollowingYourVideo;
+// An attendee's prize-draw window while the host's draw runs.
+extern QString g_strPrizeDrawing;
 
 struct LanguageKey {
     const char* key;  // as passed to the lookup, trailing blanks included
@@ -69,6 +76,10 @@ inline constexpr auto kOwnLanguageKeys = std::to_array<LanguageKey>({
     // What the question dialog's two boxes hold, in answer mode.
     LanguageKey{"QA_label_QuestionBox", &g_strQuestionBoxLabel, 3},
     LanguageKey{"QA_label_AnswerBox", &g_strAnswerBoxLabel, 3},
+    LanguageKey{"VOD_Tab_Title", &g_strVodTab, 3},
+    LanguageKey{"BOTTOMDLG_static_OthersFollowYourVideo", &g_strOthersFollowYourVideo, 3},
+    LanguageKey{"BOTTOMDLG_static_OthersStopFollowingYourVideo", &g_strOthersStopFollowingYourVideo, 3},
+    LanguageKey{"Prize_label_Drawing", &g_strPrizeDrawing, 3},
 });
 
 // A copy of an entry, taken under the table's lock: for readers off the UI thread.

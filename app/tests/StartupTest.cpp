@@ -208,9 +208,10 @@ TEST_F(StartupTest, JoinFailuresEndWithTheirMessageAndCode)
     };
     const Case cases[] = {
         {"locked room", 1001, false, "The meeting room is locked.", MeetingStartup_kExitJoinError},
-        // The configuration names the meeting, so an unknown one ends there.
-        {"unknown meeting", 4242, false, "OnGetConfig Failed!", MeetingStartup_kExitConfigFailed},
-        {"stopped server", 1001, true, "OnGetConfig Failed!", MeetingStartup_kExitConfigFailed},
+        // The configuration names the meeting, so an unknown one ends there,
+        // saying which of the two it was.
+        {"unknown meeting", 4242, false, "The meeting does not exist.", MeetingStartup_kExitConfigFailed},
+        {"stopped server", 1001, true, "Could not connect to the meeting server.", MeetingStartup_kExitConfigFailed},
     };
     for (const Case& c : cases) {
         if (c.serverStopped)

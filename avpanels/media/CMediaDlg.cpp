@@ -194,6 +194,10 @@ void CMediaDlg::SetPosition(int seconds)
         return;
     slider->setValue(seconds);
     GetControl<QLabel>(IDC_NOW_TIME)->setText(MediaTimeText::Format(seconds));
+    // The media client reports the whole length only at the file's end: the
+    // share is over, and the panel stops as its Stop button does.
+    if (m_nDuration > 0 && seconds >= m_nDuration)
+        OnStop();
 }
 
 void CMediaDlg::OnCancel()

@@ -60,7 +60,8 @@ bool CRecordAddrDlg::OnInitDialog()
 {
     dsSkinWindow(this, SKIN_DIALOG_SHEET, QStringLiteral("dialogsheet"), 1);
     for (int id : {IDC_SAVE_VIEW, IDC_ADDR_OK, IDC_ADDR_CANCEL})
-        dsSkinWindow(GetDlgItem(id), SKIN_BUTTON, QStringLiteral("image.button"), 1);
+        // Text buttons: the framed style (an image button's has no picture here).
+        dsSkinWindow(GetDlgItem(id), SKIN_BUTTON, QStringLiteral("button"), 1);
     auto* edit = GetControl<QLineEdit>(IDC_TEXT);
     edit->setText(m_strText);
     edit->setReadOnly(m_nMode != 1);

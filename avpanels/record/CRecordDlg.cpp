@@ -105,7 +105,8 @@ void CRecordDlg::ApplyLanguage()
     } buttons[] = {{IDC_RECORD_OK, &g_MRC_alert_ok}, {IDC_RECORD_CANCEL, &g_MRC_alert_cancel},
                    {IDC_BROWSE, &g_RS_label_browse}};
     for (const auto& button : buttons) {
-        dsSkinWindow(GetDlgItem(button.id), SKIN_BUTTON, QStringLiteral("image.button"), 1);
+        // Text buttons: the framed style (an image button's has no picture here).
+        dsSkinWindow(GetDlgItem(button.id), SKIN_BUTTON, QStringLiteral("button"), 1);
         dsSetDrawItemValue(GetDlgItem(button.id), QStringLiteral("general.text"), *button.text);
     }
 }

@@ -9,6 +9,9 @@
 
 #ifdef TESSALY_VOD_BROWSER
 #include "CExplorer_voteresult.h"
+#include "ExplorerPage.h"
+
+#include <QWebEngineSettings>
 #endif
 
 #include <QAbstractButton>
@@ -68,6 +71,9 @@ void NavigateInArea(QWidget* area, const QString& url)
     auto* browser = area->findChild<CExplorer_voteresult*>();
     if (!browser) {
         browser = new CExplorer_voteresult(area);
+        // The chairman's start plays the recording on every page at once,
+        // where nobody clicked: the player starts without a gesture.
+        browser->GetPage()->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         auto* layout = new QVBoxLayout(area);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(browser);
@@ -99,6 +105,11 @@ CVodDlg::~CVodDlg() = default;
 CListCtrlEx* CVodDlg::RecordList() const
 {
     return GetControl<CListCtrlEx>(IDC_RECORDS);
+}
+
+void CVodDlg::Refresh()
+{
+    m_rules.Refresh();
 }
 
 bool CVodDlg::OnInitDialog()

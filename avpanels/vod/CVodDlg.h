@@ -41,6 +41,8 @@ public:
     void SetRecordList(const AMFVariant& rows);
     // The request failed: Refresh works again.
     void OnRecordListFailed();
+    // Asks for the list again, as the Refresh button does.
+    void Refresh();
     // The bus item's body, or 0 when it is gone.
     void PlayRecord(int recordId);
     // Only the chairman starts and stops: set here, or read from

@@ -112,8 +112,15 @@ std::unique_ptr<AMFVariant> WebServiceSession::Call(const std::string& baseAddre
 
     std::string reply;
     AMFVariant converted;
-    if (Perform(address, options, reply) && ParseJsonToAMFVariant(reply, converted))
+    if (Perform(address, options, reply) && ParseJsonToAMFVariant(reply, converted)) {
         SetSuccess(*result, std::move(converted));
+    } else {
+        // Whether the server was reached at all: a refusal (an unknown
+        // meeting) reads differently from no server.
+        long status = 0;
+        curl_easy_getinfo(m_handle.get(), CURLINFO_RESPONSE_CODE, &status);
+        (*result)["answered"] = status != 0;
+    }
     return result;
 }
 

@@ -45,9 +45,12 @@ bool CPrizeDlg::OnInitDialog()
         dsSkinWindow(name, 120, QStringLiteral("prize"), 1);
         GetControl<QPushButton>(IDC_STOP)->setEnabled(false);
         GetControl<QPushButton>(IDCANCEL)->setEnabled(false);
-        // A result told before the window was made shows now.
+        // A result told before the window was made shows now; until then the
+        // window says that the host's draw runs.
         if (!m_bRunning)
             ShowResult(m_strResult);
+        else
+            name->setText(g_strPrizeDrawing);
     }
     return true;
 }
@@ -59,6 +62,8 @@ void CPrizeDlg::ApplyLanguage()
     setWindowTitle(g_TBM_label_GetPrize);
     GetControl<QPushButton>(IDCANCEL)->setText(g_TBM_label_abandon);
     GetControl<QPushButton>(IDC_STOP)->setText(m_bRunning ? g_MP_stop : g_SSM_label_close);
+    if (!m_bHost && m_bRunning)
+        GetControl<QLabel>(IDC_NAME)->setText(g_strPrizeDrawing);
 }
 
 void CPrizeDlg::OnTimer(int id)

@@ -154,6 +154,35 @@ TEST(ShippedLanguageLoad, EachLocaleFillsTheTableFromItsOwnFile)
     EXPECT_EQ(titles.size(), 4) << "two locales loaded the same file";
 }
 
+// Texts that name a command say what it does, and fixed captions follow the
+// language (the Chinese file keeps the original caption).
+TEST(ShippedTexts, SayWhatTheirCommandDoes)
+{
+    struct Case
+    {
+        const char* file;
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        // The live command of a running live meeting pauses it.
+        {"Language_EN.ini", "ULM_menu_StopLive", "Pause Live"},
+        {"Language_CN.ini", "ULM_menu_StopLive", "暂停直播"},
+        {"Language_TW.ini", "ULM_menu_StopLive", "暫停直播"},
+        {"Language_JP.ini", "ULM_menu_StopLive", "ライブ一時停止"},
+        {"Language_EN.ini", "VOD_Tab_Title", "Recordings"},
+        {"Language_CN.ini", "VOD_Tab_Title", "录播"},
+        {"Language_TW.ini", "VOD_Tab_Title", "錄播"},
+        {"Language_JP.ini", "VOD_Tab_Title", "録画"},
+    };
+    for (const Case& c : cases) {
+        const QString path = ProgramFolder() + QStringLiteral("/MeetingLanguage/") + QString::fromLatin1(c.file);
+        EXPECT_EQ(ReadLanguageText(QStringLiteral("MeetingDlg"), QString::fromLatin1(c.key), path),
+                  QString::fromUtf8(c.text))
+            << c.file << ' ' << c.key;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(ShippedLanguages, LanguageFileTest, testing::ValuesIn(kShippedLocales),
                          [](const testing::TestParamInfo<ShippedLocale>& info) {
                              return QString::fromLatin1(info.param.file).section(u'.', 0, 0).toStdString();

@@ -109,7 +109,11 @@ void MeetingJoin::OnGetConfigReply(const AMFVariant& result)
 
 void MeetingJoin::OnConfigFailed()
 {
-    MessageBox(&m_dlg, QString::fromLatin1(kConfigFailed), QString(), MB_OK);
+    // As with a join error: no empty meeting window behind the message. A
+    // server that answered refused the meeting; one that did not is out of reach.
+    m_dlg.hide();
+    qCInfo(lcMeetingJoin) << kConfigFailed << (m_bReplyAnswered ? "(refused)" : "(no answer)");
+    MessageBox(nullptr, m_bReplyAnswered ? g_MRC_S2C_meetingNotFound : g_MRC_S2C_connectFail, g_MRC_alert_title, MB_OK);
     // Nothing more can happen in this window without a configuration.
     m_dlg.EndMeeting(MeetingEnd::ConfigFailed);
 }
@@ -346,6 +350,7 @@ int MeetingJoin::AskNetworkSettings()
 void MeetingJoin::OnWebServiceReply(const AMFVariant& request, const AMFVariant& reply)
 {
     const std::string method = request["methodName"].AsString();
+    m_bReplyAnswered = reply["answered"].AsBool();
     DispatchReply<D>(*this, kReplies, method, reply["success"].AsBool(), reply["result"]);
     if (method == "GetMeetingDocList") {
         // The whiteboard's documents come from the media server, also when

@@ -73,4 +73,6 @@ private:
     // A busy server's refusals so far, and the servers the next connect tries.
     int m_busyRetries = 0;
     AMFVariant m_lastServerList;
+    // The web server answered the reply being handled (false: it was not reached).
+    bool m_bReplyAnswered = false;
 };

@@ -7,10 +7,13 @@
 #include "EpollEventDispatcher.h"
 #include "MeetingCatalog.h"
 #include "MeetingHttpServer.h"
+#include "MeetingRecorder.h"
 #include "MeetingRtmpServer.h"
+#include "RecordingHook.h"
 #include "ServerDatabase.h"
 #include "ServerOptions.h"
 #include "ShareRelay.h"
+#include "UploadService.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -263,7 +266,13 @@ int main(int argc, char* argv[])
     rtmpSettings.room.participantLeft = [&shareRelay](const std::string& meetingId, uint32_t userId) {
         shareRelay.OnParticipantLeft(meetingId, userId);
     };
+    // Server recordings keep the published streams and remux them among the uploads.
+    MeetingRecorder recorder({UploadService::UploadsRoot(options.dataDir),
+                              QDir(options.dataDir).absoluteFilePath(QStringLiteral("recording"))});
+    const MeetingRtmpServer* recordedServer = nullptr;
+    AttachRecording(rtmpSettings, recorder, recordedServer);
     MeetingRtmpServer rtmp(rtmpSettings);
+    recordedServer = &rtmp;
     if (!rtmp.Start(options.listenAddress, options.rtmpPort, options.databasePath, &error)) {
         err << "meetingd: cannot start the media application on " << options.listenAddress.toString() << ":"
             << options.rtmpPort << ": " << error << Qt::endl;

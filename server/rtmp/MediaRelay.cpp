@@ -269,7 +269,17 @@ void MediaRelay::HandleMedia(const Caller& caller, const RtmpMessage& message) {
   Forward(*stream, message, keyframe, false);
 }
 
+std::vector<MediaRelay::PublishedStream> MediaRelay::PublishedStreams(const std::string& meetingId) const {
+  std::vector<PublishedStream> published;
+  for (const auto& [key, stream] : m_streams) {
+    if (key.first != meetingId || !stream.publisher) continue;
+    published.push_back({stream.name, stream.videoHeader, stream.audioHeader, stream.pictureGroup});
+  }
+  return published;
+}
+
 void MediaRelay::Forward(Stream& stream, const RtmpMessage& message, bool keyframe, bool header) {
+  if (m_settings.mediaTap) m_settings.mediaTap(stream.meetingId, stream.name, message);
   const StreamKey key{stream.meetingId, stream.name};
   const uint64_t lagBytes =
       std::max<uint64_t>(kMinLagBytes, stream.bytesPerSecond * uint64_t(m_settings.maxPlayerLag.count()) / 1000);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,17 @@ class MediaRelay {
     // A player this far behind (in the stream's own bytes per second, at least
     // kMinLagBytes) skips video until the next keyframe.
     std::chrono::milliseconds maxPlayerLag{1000};
+    // Told of every tag passed on (headers included), with the stream's
+    // meeting and name: the server recording's feed.
+    std::function<void(const std::string& meetingId, const std::string& stream, const RtmpMessage& message)> mediaTap;
+  };
+
+  // A stream being published, as a player joining now would be given it.
+  struct PublishedStream {
+    std::string name;
+    std::string videoHeader;
+    std::string audioHeader;
+    std::vector<RtmpMessage> pictureGroup;  // from the last keyframe on
   };
 
   // Who sent a stream command or media message.
@@ -51,6 +63,7 @@ class MediaRelay {
   void ConnectionClosed(uint64_t connectionId);
 
   size_t StreamCount() const { return m_streams.size(); }
+  std::vector<PublishedStream> PublishedStreams(const std::string& meetingId) const;
   // Whether a participant may publish this name ("liveV<id>-<n>", "liveA<id>").
   static bool IsOwnStreamName(const std::string& name, uint32_t userId);
 

@@ -166,6 +166,9 @@ MeetingRoom::MeetingRoom(std::string meetingId, const Settings& settings, Meetin
   m_store.LoadBus(m_meetingId, m_bus);
   // A kept chair names a participant of an earlier run, whose id may come back to somebody else.
   DropChairQuietly();
+  // So is a live broadcast: its chairman's leave would have ended it, and
+  // the live product offers no command that ends it otherwise.
+  DropQuietly({"StartLiveMeeting"});
   m_whiteboardPages = m_store.LoadWhiteboardPages(m_meetingId);
 }
 
@@ -578,6 +581,7 @@ void MeetingRoom::OnStartRecord(MeetingParticipant& sender, const RtmpCommand& c
   if (m_store.CountRecordings(m_meetingId, true) > 0) return;  // one recording at a time
   m_store.StartRecording(m_meetingId, sender.id, Argument(command, 0));
   m_recordingClock.start();
+  if (m_settings.recordingStarted) m_settings.recordingStarted(m_meetingId);
   m_store.AddRecordingSnapshot(m_meetingId, m_bus.Snapshot());
 }
 
@@ -596,7 +600,9 @@ void MeetingRoom::EndRecording() {
   // store measures it from its start time.
   const int64_t durationMs = m_recordingClock.isValid() ? m_recordingClock.elapsed() : -1;
   m_recordingClock.invalidate();
-  m_store.StopRecording(m_meetingId, durationMs);
+  int64_t recordId = 0;
+  m_store.StopRecording(m_meetingId, durationMs, &recordId);
+  if (m_settings.recordingEnded) m_settings.recordingEnded(m_meetingId, recordId);
 }
 
 void MeetingRoom::OnSetClientProperty(MeetingParticipant& sender, const RtmpCommand& command) {

@@ -49,6 +49,10 @@ class MeetingRoom : public QObject {
                        const AMFVariant& payload)>
         callRelayed;
     std::function<void(const std::string& meetingId, uint32_t userId)> participantLeft;
+    // A server recording started, and ended listed under the record id the
+    // web service gives it (0 when it is not listed): the media is kept meanwhile.
+    std::function<void(const std::string& meetingId)> recordingStarted;
+    std::function<void(const std::string& meetingId, int64_t recordId)> recordingEnded;
   };
 
   MeetingRoom(std::string meetingId, const Settings& settings, MeetingStore& store, QObject* parent = nullptr);

@@ -200,7 +200,7 @@ int64_t MeetingStore::StartRecording(const std::string& meetingId, uint32_t user
   return query.lastInsertId().toLongLong();
 }
 
-bool MeetingStore::StopRecording(const std::string& meetingId, int64_t durationMs) {
+bool MeetingStore::StopRecording(const std::string& meetingId, int64_t durationMs, int64_t* recordId) {
   if (!m_open) return false;
   QSqlDatabase db = QSqlDatabase::database(m_connection, false);
   QSqlQuery running(db);
@@ -229,8 +229,16 @@ bool MeetingStore::StopRecording(const std::string& meetingId, int64_t durationM
   if (meetingName.isEmpty()) meetingName = Text(meetingId);
   const QString start = QDateTime::fromSecsSinceEpoch(startedAt).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
   const qint64 length = durationMs >= 0 ? durationMs : std::max<qint64>(0, now - startedAt) * 1000;
-  Exec("INSERT INTO records (meeting_id, name, duration_ms) VALUES (?, ?, ?)",
-       {catalogueId, meetingName + QLatin1Char(' ') + start, length});
+  QSqlQuery listed(db);
+  listed.prepare(QStringLiteral("INSERT INTO records (meeting_id, name, duration_ms) VALUES (?, ?, ?)"));
+  listed.addBindValue(catalogueId);
+  listed.addBindValue(meetingName + QLatin1Char(' ') + start);
+  listed.addBindValue(length);
+  if (!listed.exec()) {
+    qWarning("rtmp store: %s", qPrintable(listed.lastError().text()));
+    return true;
+  }
+  if (recordId) *recordId = listed.lastInsertId().toLongLong();
   return true;
 }
 

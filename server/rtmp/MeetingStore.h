@@ -41,8 +41,9 @@ class MeetingStore {
   int64_t StartRecording(const std::string& meetingId, uint32_t userId, const AMFVariant& page);
   // Ends the meeting's running recording and lists it among the meeting's
   // records (name: the meeting's name and the start time; length in ms;
-  // durationMs below 0 measures it from the stored start). False when none ran.
-  bool StopRecording(const std::string& meetingId, int64_t durationMs);
+  // durationMs below 0 measures it from the stored start), its id in
+  // `recordId` (0 when it is not listed). False when none ran.
+  bool StopRecording(const std::string& meetingId, int64_t durationMs, int64_t* recordId = nullptr);
   void AddRecordingSnapshot(const std::string& meetingId, const AMFVariant& bus);
   int CountRecordings(const std::string& meetingId, bool runningOnly);
   // A running vote whose "BeginBallot" left the bus (stopped, timed out,

@@ -96,6 +96,25 @@ TEST_F(MediaDlgTest, OpenPauseSeekAndStopAskTheMediaClientInOrder)
     EXPECT_FALSE(Enabled(CMediaDlg::IDC_STOP));
 }
 
+TEST_F(MediaDlgTest, TheFilesEndStopsThePanelAsStopDoes)
+{
+    chosen = QStringLiteral("/home/ann/clip.mp4");
+    Click(CMediaDlg::IDC_OPEN);
+    panel.SetDuration(10);
+    panel.SetPosition(9);
+    EXPECT_TRUE(panel.m_bPlaying) << "the last second still plays";
+    panel.SetPosition(10);
+    EXPECT_FALSE(panel.m_bPlaying);
+    EXPECT_EQ(intents.log, (std::vector<std::string>{"start /home/ann/clip.mp4", "stop"}));
+    EXPECT_EQ(Label(CMediaDlg::IDC_NOW_TIME), QStringLiteral("00:00:10"));
+    EXPECT_EQ(Label(CMediaDlg::IDC_END_TIME), QStringLiteral("00:00:00"));
+    EXPECT_FALSE(Enabled(CMediaDlg::IDC_PLAY));
+    EXPECT_FALSE(Enabled(CMediaDlg::IDC_STOP));
+    // A late report after the stop changes nothing more.
+    panel.SetPosition(10);
+    EXPECT_EQ(intents.log.size(), 2u);
+}
+
 TEST_F(MediaDlgTest, ARefusedTypeSaysSoAndStartsNothing)
 {
     MessageBoxCapture boxes;

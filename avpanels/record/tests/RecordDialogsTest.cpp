@@ -12,6 +12,8 @@
 #include <QAbstractSlider>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -90,6 +92,40 @@ TEST_F(RecordDialogsTest, BrowseReplacesThePath)
     dialog.m_chooseSavePath = [](QWidget*) { return QString(); };
     Click(dialog, CRecordDlg::IDC_BROWSE);
     EXPECT_EQ(Edit(dialog, CRecordDlg::IDC_PATH)->text(), QStringLiteral("/tmp/chosen.asf")) << "cancelled";
+}
+
+// A button's edge differs from the dialog just outside it: it is drawn with a
+// frame, not as bare text on the dialog.
+bool DrawnWithAFrame(QWidget& dialog, QWidget* button)
+{
+    const QImage picture = dialog.grab().toImage();
+    const QRect box = button->geometry();
+    const int y = box.center().y();
+    const QColor outside = picture.pixelColor(box.left() - 2, y);
+    for (int x = box.left(); x < box.left() + 3; ++x)
+        if (picture.pixelColor(x, y) != outside)
+            return true;
+    return false;
+}
+
+TEST_F(RecordDialogsTest, EveryButtonOfBothDialogsHasAFrame)
+{
+    CRecordDlg record(nullptr, QDateTime(QDate(2024, 2, 3), QTime(9, 5)));
+    record.Create(nullptr, false);
+    record.show();
+    for (int id : {CRecordDlg::IDC_RECORD_OK, CRecordDlg::IDC_RECORD_CANCEL, CRecordDlg::IDC_BROWSE})
+        EXPECT_TRUE(DrawnWithAFrame(record, record.GetDlgItem(id))) << id;
+    // The heading says what the group is for, not a lone button word.
+    EXPECT_NE(record.GetControl<QLabel>(CRecordDlg::IDC_MAKE_SURE)->text(), g_MRC_alert_ok);
+
+    CRecordAddrDlg finished;
+    finished.SetContent(0, QStringLiteral("/home/ann/202402030905.asf"));
+    finished.Create(nullptr, false);
+    finished.show();
+    for (int id : {CRecordAddrDlg::IDC_ADDR_OK, CRecordAddrDlg::IDC_ADDR_CANCEL})
+        EXPECT_TRUE(DrawnWithAFrame(finished, finished.GetDlgItem(id))) << id;
+    // The finished recording's dialog tells where it is, it asks nothing.
+    EXPECT_FALSE(finished.GetControl<QLabel>(CRecordAddrDlg::IDC_PROMPT)->text().contains(QStringLiteral("Choose")));
 }
 
 TEST_F(RecordDialogsTest, AddressModeShowsThePathReadOnlyAndOpensOnlyAnExistingFile)

@@ -105,6 +105,7 @@ TEST_F(WebServiceSessionTest, FailuresGiveSuccessFalseWithoutResult)
         const auto result = CallProp();
         EXPECT_FALSE((*result)["success"].AsBool()) << c.what;
         EXPECT_FALSE(result->HasKey("result")) << c.what;
+        EXPECT_TRUE((*result)["answered"].AsBool()) << c.what << ": the server was reached";
     }
 }
 
@@ -114,6 +115,7 @@ TEST_F(WebServiceSessionTest, UnreachableServerFails)
     const auto result = session.Call("http://127.0.0.1:" + std::to_string(closed) + kGateway,
                                      Request("Meeting", "GetMeetingProp", 1), false, options);
     EXPECT_FALSE((*result)["success"].AsBool());
+    EXPECT_FALSE((*result)["answered"].AsBool()) << "nothing answered";
 }
 
 TEST_F(WebServiceSessionTest, SlowReplyTimesOutAndTheNextCallWorks)

@@ -40,6 +40,7 @@ protected:
         g_SSM_label_close = QStringLiteral("Close");
         g_MP_stop = QStringLiteral("Stop");
         g_TBM_label_selectoneuser = QStringLiteral("Tick someone");
+        g_strPrizeDrawing = QStringLiteral("Drawing...");
     }
 
     // What the draw asked of the meeting, in order.
@@ -254,6 +255,8 @@ TEST_F(PrizeDrawTest, AttendeeWaitsWithGreyButtonsThenCloses)
     auto* stop = window.GetControl<QPushButton>(CPrizeDlg::IDC_STOP);
     EXPECT_FALSE(stop->isEnabled());
     EXPECT_FALSE(window.GetControl<QPushButton>(IDCANCEL)->isEnabled());
+    // Not blank while the host's draw runs.
+    EXPECT_EQ(window.GetControl<QLabel>(CPrizeDlg::IDC_NAME)->text(), QStringLiteral("Drawing..."));
     window.ShowResult(QStringLiteral("Winner: Bea"));
     EXPECT_EQ(window.GetControl<QLabel>(CPrizeDlg::IDC_NAME)->text(), QStringLiteral("Winner: Bea"));
     EXPECT_TRUE(stop->isEnabled());

@@ -481,6 +481,20 @@ TEST_F(MeetingServerTest, BusSurvivesARestart) {
   EXPECT_GT(published.arguments[0]["seq"].AsUInt(), b->MsgList()["LayoutMode"]["seq"].AsUInt());
 }
 
+TEST_F(MeetingServerTest, LiveStateOfAnEarlierRunEndsWithIt) {
+  {
+    auto a = Joined("Ann");
+    AMFVariant live = BusItem("StartLiveMeeting");
+    live["body"] = 1;
+    ASSERT_TRUE(a->Call("Remote_PubMsg", CallParameters({live})));
+    ASSERT_TRUE(a->Receives("Remote_PubMsg", 5000));
+  }
+  m_server.reset();
+  StartServer();
+  auto b = Joined("Bob");
+  EXPECT_FALSE(b->MsgList().HasKey("StartLiveMeeting")) << "nobody could end it";
+}
+
 TEST_F(MeetingServerTest, LockedRoomRefusesNewcomersWithCode10) {
   auto a = Joined("Ann");
   // The lock is the chairman's; a meeting without chair password lets Ann take the empty chair.

@@ -1,0 +1,180 @@
+// A server recording of what a participant publishes becomes the MP4 the
+// recorded-meeting page plays: meetingd as a user runs it, ffmpeg as the
+// camera and microphone, ffprobe and ffmpeg reading the file back.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <chrono>
+#include <thread>
+
+#include "HttpGetBody.h"
+#include "MeetingdProcess.h"
+#include "TempDir.h"
+#include "TestParticipant.h"
+
+namespace {
+
+// The web requests of the test need an application object.
+void EnsureApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "server_record_tests";
+  static char* argv[] = {name, nullptr};
+  new QCoreApplication(argc, argv);
+}
+
+class ServerRecordingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureApplication();
+    ASSERT_TRUE(m_dir.Valid());
+    m_meetingd.SetArguments({QStringLiteral("--open-media"), QStringLiteral("--data"), DataDir()});
+    QString said;
+    ASSERT_TRUE(m_meetingd.Start(&said)) << said.toStdString();
+    m_ann = std::make_unique<TestParticipant>(m_meetingd.RtmpPort(), "1001", "Ann");
+    ASSERT_TRUE(m_ann->ConnectAndJoin()) << m_ann->Connection().Error();
+  }
+
+  QString DataDir() const { return QString::fromStdString(m_dir.File("data").string()); }
+
+  // A server function's effects are done once a later call was answered.
+  void RoundTrip() {
+    ASSERT_TRUE(m_ann->Call("ServerFunc_WBRequestDocs", CallParameters({0})));
+    ASSERT_TRUE(m_ann->Receives("ClientFunc_DocsAll", 10000));
+  }
+
+  // ffmpeg publishing a test picture (H.264) and a tone (Speex, as the
+  // client sends it) as Ann's camera for `seconds`.
+  void StartCamera(int seconds) {
+    m_camera.setProcessChannelMode(QProcess::MergedChannels);
+    m_camera.start(QStringLiteral("ffmpeg"),
+                   {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                    QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                    QStringLiteral("testsrc=size=320x240:rate=15"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+                    QStringLiteral("-i"), QStringLiteral("sine=frequency=440:sample_rate=16000"),
+                    QStringLiteral("-t"), QString::number(seconds), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+                    QStringLiteral("-g"), QStringLiteral("30"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+                    QStringLiteral("-c:a"), QStringLiteral("libspeex"), QStringLiteral("-ar"), QStringLiteral("16000"),
+                    QStringLiteral("-ac"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("flv"),
+                    QStringLiteral("rtmp://127.0.0.1:%1/1001/liveV%2-0").arg(m_meetingd.RtmpPort()).arg(m_ann->Id())});
+    ASSERT_TRUE(m_camera.waitForStarted(10000));
+  }
+
+  void WaitForCamera() {
+    ASSERT_TRUE(m_camera.waitForFinished(60000));
+    EXPECT_EQ(m_camera.exitCode(), 0) << m_camera.readAll().toStdString();
+  }
+
+  qint64 LastRecordId() {
+    qint64 id = 0;
+    {
+      QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("record-id"));
+      db.setDatabaseName(QString::fromStdString(m_dir.File("meetingd.db").string()));
+      if (db.open()) {
+        QSqlQuery query(QStringLiteral("SELECT MAX(id) FROM records WHERE meeting_id = 1001"), db);
+        if (query.next()) id = query.value(0).toLongLong();
+      }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("record-id"));
+    return id;
+  }
+
+  // The file of the recording once meetingd has written it; empty after the time.
+  QString RecordedFile(qint64 id) {
+    const QString path = DataDir() + QStringLiteral("/uploads/record-%1.mp4").arg(id);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!QFile::exists(path) && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return QFile::exists(path) ? path : QString();
+  }
+
+  static QJsonObject Probe(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=codec_name,codec_type:format=duration"),
+                                            QStringLiteral("-of"), QStringLiteral("json"), path});
+    if (!probe.waitForFinished(30000)) return {};
+    return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
+  }
+
+  // Decodes the whole file: the number of pictures, and what the decoder complained of.
+  static std::pair<int, std::string> DecodePictures(const QString& path) {
+    QProcess decode;
+    decode.start(QStringLiteral("ffprobe"),
+                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                  QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
+                  QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    if (!decode.waitForFinished(30000)) return {0, "ffprobe did not end"};
+    return {decode.readAllStandardOutput().trimmed().toInt(), decode.readAllStandardError().toStdString()};
+  }
+
+  TempDir m_dir{"server-recording-"};
+  MeetingdProcess m_meetingd{QString::fromStdString(m_dir.File("meetingd.db").string())};
+  std::unique_ptr<TestParticipant> m_ann;
+  QProcess m_camera;
+};
+
+TEST_F(ServerRecordingTest, PublishedCameraAndSoundBecomeThePlayersMp4) {
+  ASSERT_TRUE(m_ann->Call("Remote_StartRecord", CallParameters({1})));
+  RoundTrip();
+  StartCamera(3);
+  WaitForCamera();
+  ASSERT_TRUE(m_ann->Call("Remote_StopRecord", CallParameters({0})));
+  RoundTrip();
+  const qint64 id = LastRecordId();
+  ASSERT_GT(id, 0);
+  const QString file = RecordedFile(id);
+  ASSERT_FALSE(file.isEmpty()) << m_meetingd.Said().toStdString();
+
+  const QJsonObject probe = Probe(file);
+  QStringList codecs;
+  for (const auto& stream : probe[QStringLiteral("streams")].toArray())
+    codecs << stream[QStringLiteral("codec_type")].toString() + QLatin1Char(':') +
+                  stream[QStringLiteral("codec_name")].toString();
+  // The picture as it was sent; the Speex sound made AAC, which players play.
+  EXPECT_EQ(codecs, (QStringList{QStringLiteral("video:h264"), QStringLiteral("audio:aac")}))
+      << codecs.join(QLatin1Char(' ')).toStdString();
+  const double duration = probe[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
+  EXPECT_GT(duration, 2.0);
+  EXPECT_LT(duration, 10.0);
+  const auto [pictures, complaints] = DecodePictures(file);
+  EXPECT_GE(pictures, 30) << complaints;
+  EXPECT_TRUE(complaints.empty()) << complaints;
+
+  // The recorded-meeting page's video address serves it.
+  const QByteArray served = HttpGetBody(QStringLiteral("http://127.0.0.1:%1/uploads/record-%2.mp4")
+                                            .arg(m_meetingd.HttpPort())
+                                            .arg(id));
+  EXPECT_EQ(served.size(), QFile(file).size());
+  // Nothing of the recording's work stays behind.
+  EXPECT_TRUE(QDir(DataDir() + QStringLiteral("/recording")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
+TEST_F(ServerRecordingTest, RecordingStartedMidStreamBeginsWithAWholePicture) {
+  // The camera runs before the recording starts: the recording takes the
+  // relay's picture group, so the file decodes from its first picture.
+  StartCamera(5);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  ASSERT_TRUE(m_ann->Call("Remote_StartRecord", CallParameters({1})));
+  RoundTrip();
+  WaitForCamera();
+  ASSERT_TRUE(m_ann->Call("Remote_StopRecord", CallParameters({0})));
+  RoundTrip();
+  const QString file = RecordedFile(LastRecordId());
+  ASSERT_FALSE(file.isEmpty()) << m_meetingd.Said().toStdString();
+  const auto [pictures, complaints] = DecodePictures(file);
+  EXPECT_GE(pictures, 15) << complaints;
+  EXPECT_TRUE(complaints.empty()) << complaints;
+}
+
+}  // namespace
