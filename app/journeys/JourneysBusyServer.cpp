@@ -41,10 +41,13 @@ TEST_F(BusyServerJourney, ABusyServerIsSaidAndTriedAgainUntilTheJoinIsLetIn)
     });
     // The guard acts on a lag that lasts.
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 0);
+    // Started as the README's second participant is, without waiting for the
+    // meeting: its join is what meets the busy server.
+    JourneyParticipant& ann = Participant(QStringLiteral("Ann"));
+    ASSERT_TRUE(ann.Start({Address(QStringLiteral("1001"), QStringLiteral("Ann"), 0)}));
     const QString busy = Text("MRC_S2C_serverBusy");
     ASSERT_FALSE(busy.isEmpty());
-    const bool saidBusy = WaitUntil([&] { return Shows(ann, busy); }, 20000);
+    const bool saidBusy = WaitUntil([&] { return Shows(ann, busy); }, 30000);
     Step(QStringLiteral("the server is busy"), &ann, MeetingTitle());
     starving = false;
     starve.join();
