@@ -49,7 +49,7 @@ void CMeetingMainDlg::ApplyDataAreaFeatures()
     for (const FeatureString::Removal& removal : FeatureString::RemovalsFor(theApp)) {
         for (const TabRow& row : kTabRows) {
             if (row.target == removal.target)
-                (m_Panels.m_pDataDlg->*row.apply)();
+                (m_Panels.m_pDataDlg.get()->*row.apply)();
         }
     }
 }

@@ -22,6 +22,7 @@
 #include "MeetingEnd.h"
 #include "MeetingMessages.h"
 #include "MenuTemplate.h"
+#include "TestParticipant.h"
 #include "TopBarMenus.h"
 #include "WindowTestSupport.h"
 
