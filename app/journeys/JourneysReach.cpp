@@ -4,8 +4,8 @@
 // button and moving it with the button's arrow, and the bottom bar's
 // microphone and speaker buttons and its volume slider. A participant who
 // asks for the floor and changes her mind withdraws the request with the same
-// button; the chairman shows the participant list and count to web viewers
-// and sets their base count.
+// button; the chairman shows the participant list and count to web viewers,
+// sets their base count and sends them a text broadcast.
 
 #include "Journey.h"
 
@@ -15,7 +15,10 @@ namespace {
 
 constexpr int kChairmanButton = 1024;
 constexpr int kSpeakButton = 1015;
+constexpr int kToolsButton = 1114;
 constexpr int kWebBaseCount = 1304;
+constexpr int kWordCastHistory = 1302;
+constexpr int kWordCastInput = 1303;
 constexpr int kSearch = 1035;
 constexpr int kClearSearch = 1208;
 constexpr int kTextChat = 1039;
@@ -163,4 +166,20 @@ TEST_F(Journey, ASpeakRequestIsWithdrawnAndTheChairmanSetsWhatWebViewersSee)
     Step(QStringLiteral("Ann sets the viewers' base count"), &ann, baseCount);
     ASSERT_TRUE(ann.ClickButton(Text("rotation_ok")));
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(baseCount); }, 5000));
+
+    // A text broadcast to the web viewers: the dialog keeps what was sent.
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("TBM_label_WordBroadCast")}));
+    const QString wordCast = Text("CM_label_wordcast");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(wordCast); }, 5000)) << ann.WindowTitles().join(u',').toStdString();
+    ann.Raise(wordCast);
+    ann.Click(QStringLiteral("WordCastDlg"), kWordCastInput);
+    ann.Type(QStringLiteral("Welcome, viewers"));
+    ASSERT_TRUE(ann.ClickButton(Text("rotation_ok").trimmed()));
+    ASSERT_TRUE(WaitUntil([&] {
+        return ann.Texts(QStringLiteral("WordCastDlg"), kWordCastHistory).join(u' ').contains(QStringLiteral("Welcome, viewers"));
+    }, 5000)) << ann.Texts(QStringLiteral("WordCastDlg"), kWordCastHistory).join(u'|').toStdString();
+    Step(QStringLiteral("Ann broadcasts a line to the web viewers"), &ann, wordCast);
+    ASSERT_TRUE(ann.Close(wordCast));
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(wordCast); }, 5000));
 }
