@@ -4,8 +4,10 @@
 // button and moving it with the button's arrow, and the bottom bar's
 // microphone and speaker buttons and its volume slider. A participant who
 // asks for the floor and changes her mind withdraws the request with the same
-// button; the chairman shows the participant list and count to web viewers
-// and sets their base count.
+// button; the chairman shows the participant list and count to web viewers,
+// sets their base count and sends them a text broadcast. The chairman opens
+// his own camera's adjustment from its tile, takes the defaults, and makes
+// the tile the main video and full screen from its toolbar.
 
 #include "Journey.h"
 
@@ -15,7 +17,16 @@ namespace {
 
 constexpr int kChairmanButton = 1024;
 constexpr int kSpeakButton = 1015;
+constexpr int kToolsButton = 1114;
+constexpr int kLayoutButton = 1031;
+constexpr int kTileConfig = 1028;
+constexpr int kTileMainVideo = 1041;
+constexpr int kTileFullScreen = 1042;
+constexpr int kAdjustDefaults = 1163;
+constexpr int kAdjustClose = 2;
 constexpr int kWebBaseCount = 1304;
+constexpr int kWordCastHistory = 1302;
+constexpr int kWordCastInput = 1303;
 constexpr int kSearch = 1035;
 constexpr int kClearSearch = 1208;
 constexpr int kTextChat = 1039;
@@ -163,4 +174,84 @@ TEST_F(Journey, ASpeakRequestIsWithdrawnAndTheChairmanSetsWhatWebViewersSee)
     Step(QStringLiteral("Ann sets the viewers' base count"), &ann, baseCount);
     ASSERT_TRUE(ann.ClickButton(Text("rotation_ok")));
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(baseCount); }, 5000));
+
+    // A text broadcast to the web viewers: the dialog keeps what was sent.
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("TBM_label_WordBroadCast")}));
+    const QString wordCast = Text("CM_label_wordcast");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(wordCast); }, 5000)) << ann.WindowTitles().join(u',').toStdString();
+    ann.Raise(wordCast);
+    ann.Click(QStringLiteral("WordCastDlg"), kWordCastInput);
+    ann.Type(QStringLiteral("Welcome, viewers"));
+    ASSERT_TRUE(ann.ClickButton(Text("rotation_ok").trimmed()));
+    ASSERT_TRUE(WaitUntil([&] {
+        return ann.Texts(QStringLiteral("WordCastDlg"), kWordCastHistory).join(u' ').contains(QStringLiteral("Welcome, viewers"));
+    }, 5000)) << ann.Texts(QStringLiteral("WordCastDlg"), kWordCastHistory).join(u'|').toStdString();
+    Step(QStringLiteral("Ann broadcasts a line to the web viewers"), &ann, wordCast);
+    ASSERT_TRUE(ann.Close(wordCast));
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(wordCast); }, 5000));
+}
+
+TEST_F(Journey, TheOwnCameraIsAdjustedAndMadeTheMainVideoFromItsTile)
+{
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
+    ASSERT_TRUE(TakeChair(ann));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_video")}));
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CVideoPanelDlg")).isValid(); }, 5000));
+
+    // Ann's own camera in a tile: a click on her own row.
+    const int annId = RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("user")].toInt();
+    ASSERT_NE(annId, 0);
+    const QJsonArray own = RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("rect")].toArray();
+    ASSERT_EQ(own.size(), 4);
+    ann.ClickAt(QPoint(own[0].toInt() + own[2].toInt() / 3, own[1].toInt() + own[3].toInt() / 2));
+    ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(annId).isValid(); }, 5000)) << "Ann has no preview";
+    Step(QStringLiteral("Ann's own camera"), &ann, MeetingTitle());
+
+    // The tile's settings button opens the picture's adjustment; Default, then close.
+    ann.Click(QStringLiteral("CVideoToolbarDlg"), kTileConfig);
+    const QString adjust = Text("Video_label_Setting");
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(adjust); }, 5000)) << ann.WindowTitles().join(u',').toStdString();
+    ann.Raise(adjust);
+    ann.Click(QStringLiteral("CVideoSetingDlg"), kAdjustDefaults);
+    Step(QStringLiteral("Ann's video adjustment"), &ann, adjust);
+    ann.Click(QStringLiteral("CVideoSetingDlg"), kAdjustClose);
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(adjust); }, 5000));
+
+    // Beside Bea's camera, the main-video button makes Ann's tile the large
+    // one; full screen fills the display.
+    const int beaId = RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("user")].toInt();
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("video")].toInt() != 0; }, 10000));
+    ann.Raise(MeetingTitle());
+    const QJsonArray beaRow = RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("rect")].toArray();
+    ASSERT_EQ(beaRow.size(), 4);
+    ann.ClickAt(QPoint(beaRow[0].toInt() + beaRow[2].toInt() / 3, beaRow[1].toInt() + beaRow[3].toInt() / 2));
+    ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(beaId).isValid(); }, 5000)) << "no tile for Bea";
+    const QRect small = ann.VideoTile(annId);
+    ASSERT_TRUE(small.isValid());
+    ann.Click(QStringLiteral("CVideoToolbarDlg"), kTileMainVideo);
+    ASSERT_TRUE(WaitUntil([&] {
+        const QRect main = ann.VideoTile(annId);
+        const QRect other = ann.VideoTile(beaId);
+        return main.isValid() && other.isValid() && main.width() > other.width();
+    }, 5000)) << "Ann's tile " << ann.VideoTile(annId).width() << " wide, Bea's " << ann.VideoTile(beaId).width();
+    Step(QStringLiteral("Ann's camera as the main video"), &ann, MeetingTitle());
+    ann.Click(QStringLiteral("CVideoToolbarDlg"), kTileFullScreen);
+    // Full screen, the picture leaves the panel: the test pattern's bars fill the display.
+    Look look;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QImage screen = m_display.Grab();
+        look = LookAt(screen, screen.rect());
+        return look.yellow > 0.08 && look.cyan > 0.08 && look.magenta > 0.08;
+    }, 5000)) << "the display shows yellow " << look.yellow << ", cyan " << look.cyan << ", magenta " << look.magenta;
+    Step(QStringLiteral("Ann's camera full screen"));
+    ann.Key("Escape");
+    ASSERT_TRUE(WaitUntil([&] {
+        const QRect back = ann.VideoTile(annId);
+        return back.isValid() && back.width() < m_display.Grab().width() * 9 / 10;
+    }, 5000)) << "Escape leaves the full screen";
 }
