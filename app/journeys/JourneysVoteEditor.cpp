@@ -156,8 +156,6 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
 
     // The questionnaire: Ann closes her own with Escape, Bea answers hers,
     // and Ann stops the vote.
-    ASSERT_TRUE(WaitUntil([&] { return VoteTitles(bea).contains(QStringLiteral("Tea")); }, 10000))
-        << VoteTitles(bea).join(u',').toStdString();
     ann.Raise(MeetingTitle());
     ClickRow(ann, QStringLiteral("Tea"));
     ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kStartVote); }, 5000));
@@ -177,7 +175,10 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     bea.ClickAt(QPoint(yes[0].toInt() + 7, yes[1].toInt() + yes[3].toInt() / 2));
     bea.Click(QStringLiteral("CVoteShowSheet"), kWizardFinish);
     ASSERT_TRUE(WaitUntil([&] { return !bea.HasWindow(questionnaire); }, 10000));
+    // Her commit brings her the meeting's votes; she selects the one running.
     bea.Raise(MeetingTitle());
+    ASSERT_TRUE(WaitUntil([&] { return VoteTitles(bea).contains(QStringLiteral("Tea")); }, 10000))
+        << VoteTitles(bea).join(u',').toStdString();
     ClickRow(bea, QStringLiteral("Tea"));
 
     ann.Raise(MeetingTitle());

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTabBar>
@@ -115,7 +116,7 @@ std::vector<ShownText> VisibleTexts(const QWidget& window)
                 for (int column = 0; column < table->columnCount(); ++column)
                     if (const QTableWidgetItem* item = table->item(row, column))
                         add(widget, item->text());
-            for (int column = 0; column < table->columnCount(); ++column)
+            for (int column = 0; column < table->columnCount() && table->horizontalHeader()->isVisible(); ++column)
                 if (const QTableWidgetItem* header = table->horizontalHeaderItem(column))
                     add(widget, header->text());
         }
