@@ -63,7 +63,9 @@ TEST_F(Journey, AFileSharedWithOneChosenReceiverReachesHerAlone)
     Step(QStringLiteral("the receivers dialog opens with everybody"), &ann, title);
 
     // "All" cleared: nobody is ticked and OK goes grey.
-    ann.Click(QStringLiteral("CToUserDlg"), kAllReceivers);
+    // On its box: the check button takes clicks on its box and text only.
+    const QRect all = ann.Rect(QStringLiteral("CToUserDlg"), kAllReceivers);
+    ann.ClickAt(QPoint(all.left() + 8, all.center().y()));
     EXPECT_TRUE(WaitUntil([&] { return !ann.Enabled(QStringLiteral("CToUserDlg"), kReceiversOk); }, 3000))
         << "OK stays live with nobody ticked";
     Step(QStringLiteral("Ann clears all"), &ann, title);

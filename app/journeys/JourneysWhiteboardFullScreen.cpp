@@ -46,11 +46,15 @@ TEST_F(Journey, TheWhiteboardsFullScreenIsLeftByEscape)
     }, 10000)) << "the board did not cover the screen";
     EXPECT_TRUE(WaitUntil([&] { return MovieButton(ann, QStringLiteral("max")).text == QStringLiteral("Exit full screen"); }, 5000))
         << "the button still reads " << MovieButton(ann, QStringLiteral("max")).text.toStdString();
-    Step(QStringLiteral("the whiteboard full screen"), &ann);
+    // The picture as it is: raising the meeting window would take the board back.
+    WaitUntil([] { return false; }, 500);
+    Step(QStringLiteral("the whiteboard full screen"));
 
     // Escape while the board has the keyboard (a click on the page gives it).
     const QRect board = ann.Rect(QStringLiteral("CWBDialog"));
     ann.ClickAt(QPoint(board.center().x(), board.bottom() - 40));
+    WaitUntil([] { return false; }, 300);
+    ASSERT_GE(ann.Rect(QStringLiteral("CWBDialog")).width(), JourneyDisplay::kWidth) << "the board left full screen before Escape";
     ann.Key("Escape");
     ASSERT_TRUE(WaitUntil([&] {
         const QRect now = ann.Rect(QStringLiteral("CWBDialog"));

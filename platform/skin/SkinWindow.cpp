@@ -373,7 +373,7 @@ void SkinWindow::PaintButton(QWidget* window, const SkinStyle& style)
     }
     if (!enabled)
         color = style.disabledText;
-    else
+    else if (color == style.text) // links and hot texts keep their colours: they carry a meaning
         color = ReadableOn(color, fill ? background : Backdrop(window));
     QFont font = window->font();
     font.setUnderline(underline);

@@ -250,6 +250,9 @@ TEST_F(CWBDialogTest, EscapeInTheMovieLeavesFullScreenAndTheButtonSaysSo)
     QTest::keyClick(keyboard, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_dialog->IsMaximised(); }, 5000)) << "Escape left the board full screen";
     EXPECT_TRUE(m_dialog->isVisible());
+    // Back in its place (the data area lays its page out again on m_sigRestored;
+    // this dialog has no data area: the test sizes it).
+    m_dialog->resize(640, 480);
     EXPECT_TRUE(QTest::qWaitFor([&] { return buttonText() == QStringLiteral("Full screen"); }, 10000))
         << buttonText().toStdString();
 }
