@@ -31,8 +31,11 @@ constexpr int kRecordOk = 1063;
 constexpr int kRecordPath = 1285;
 constexpr int kRecordClose = 1061;
 
-// The recorded meetings' tab has this caption in every language.
-const QString kVodTab = QString::fromUtf8("录播");
+// The recorded meetings' tab, in English.
+QString VodTab()
+{
+    return Journey::Text("VOD_Tab_Title");
+}
 
 // A video of one flat colour (191, 0, 191: the magenta of the look), long
 // enough to be still playing while the journey looks.
@@ -141,7 +144,7 @@ TEST_F(Journey, AFileIsSharedAndARecordingPlaysForEverybody)
     // The recorded meetings: both open the tab; Ann starts the seeded recording.
     for (JourneyParticipant* user : {&ann, &bea}) {
         user->Raise(MeetingTitle());
-        ASSERT_TRUE(user->ClickTab(kVodTab)) << user->Name().toStdString() << " has no recorded-meeting tab";
+        ASSERT_TRUE(user->ClickTab(VodTab())) << user->Name().toStdString() << " has no recorded-meeting tab";
     }
     ASSERT_TRUE(WaitUntil([&] { return !ann.Texts(QStringLiteral("CVodDlg"), kVodList).isEmpty(); }, 10000))
         << "Ann's page lists no recording";
@@ -159,7 +162,7 @@ TEST_F(Journey, AFileIsSharedAndARecordingPlaysForEverybody)
     // Cid joins later: the bus replay starts his page too.
     JourneyParticipant& cid = JoinWith(QStringLiteral("Cid"), address(QStringLiteral("Cid"), 3));
     cid.Raise(MeetingTitle());
-    ASSERT_TRUE(WaitUntil([&] { return cid.ClickTab(kVodTab); }, 10000)) << "Cid has no recorded-meeting tab";
+    ASSERT_TRUE(WaitUntil([&] { return cid.ClickTab(VodTab()); }, 10000)) << "Cid has no recorded-meeting tab";
     ASSERT_TRUE(WaitUntil([&] { return PlayerShown(cid); }, 10000)) << "Cid's page does not play";
     Step(QStringLiteral("Cid's page plays it too"), &cid);
 

@@ -53,6 +53,7 @@ const std::array kLanguageTabs = {
     InitialTab{DataPage::QA, &g_CM_Tab_askAndAnswer},
     InitialTab{DataPage::MeetingInfo, &g_CM_label_meetinginfo},
     InitialTab{DataPage::Traffic, &g_Traffic_Manager},
+    InitialTab{DataPage::Vod, &g_strVodTab},
 };
 
 // The pages re-read their texts in this order.
@@ -818,5 +819,5 @@ void CDataDlg::AddVodTab()
     QWidget* page = Page(DataPage::Vod);
     if (m_core.ProductType() != 1 || !page || FindTab(page) >= 0)
         return;
-    InsertTab(page, QString::fromUtf8("录播"), qMax(0, TabCount() - 1));
+    InsertTab(page, g_strVodTab, qMax(0, TabCount() - 1));
 }

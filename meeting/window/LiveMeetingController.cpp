@@ -141,14 +141,17 @@ void LiveMeetingController::SetFollowVideo(bool on)
     session.m_bFollowVideo = on;
     if (on) {
         m_window.m_Video.StopSendingOwnCameras();
+        // The chairman is the one followed: his bar says so instead.
         if (m_window.m_Panels.m_pBottomDlg)
-            m_window.m_Panels.m_pBottomDlg->SetStatusText(g_BOTTOMDLG_static_SetVideoFollowChairman);
+            m_window.m_Panels.m_pBottomDlg->SetStatusText(session.IsLocalChairman() ? g_strOthersFollowYourVideo
+                                                                                  : g_BOTTOMDLG_static_SetVideoFollowChairman);
         session.m_SyncWatchList.clear();
         m_window.m_Video.StopWatchingAll();
         return;
     }
     if (m_window.m_Panels.m_pBottomDlg)
-        m_window.m_Panels.m_pBottomDlg->SetStatusText(g_BOTTOMDLG_static_CancelVideoFollowChairman);
+        m_window.m_Panels.m_pBottomDlg->SetStatusText(session.IsLocalChairman() ? g_strOthersStopFollowingYourVideo
+                                                                              : g_BOTTOMDLG_static_CancelVideoFollowChairman);
     // Nothing restarts: the marks go, the entries stay.
     m_window.m_Video.ClearSyncWatchMarks();
 }

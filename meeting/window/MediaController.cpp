@@ -135,6 +135,14 @@ void MediaController::OnRecordListFailed()
         m_pVodDlg->OnRecordListFailed();
 }
 
+void MediaController::OnServerRecordingEnded()
+{
+    // The server lists the recording as it takes the stop, which the
+    // chairman sends right after deleting the item.
+    if (m_pVodDlg)
+        m_pVodDlg->Refresh();
+}
+
 void MediaController::OnRequestList()
 {
     if (m_window.requestRecordList)

@@ -62,6 +62,9 @@ public:
     void OnPlayerItem(int recordId);
     void SetMeetingRecords(const AMFVariant& rows);
     void OnRecordListFailed();
+    // A server recording ended (its bus item went): the page lists it
+    // without waiting for Refresh.
+    void OnServerRecordingEnded();
 
     // The record command: not recording, asks where and starts; recording,
     // stops and shows the file.

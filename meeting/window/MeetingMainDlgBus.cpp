@@ -127,6 +127,8 @@ struct BusItemEffects
         window.m_Session.m_nRecordingState = 0;
         if (window.m_Panels.m_pTopDlg)
             window.m_Panels.m_pTopDlg->SetServerRecordState(0);
+        if (window.m_pMedia)
+            window.m_pMedia->OnServerRecordingEnded();
     }
 
     static void OnGotoStepItem(D& window, AMFVariant& item)

@@ -62,7 +62,9 @@ void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
         m_Rights.ApplyAllRights();
     }
     if (newChairmanID == 0) {
-        SetLockRoom(false);
+        // The room opens with the empty chair; only a locked room says so.
+        if (m_Session.m_bRoomLocked)
+            SetLockRoom(false);
         SetChairmanMode(0);
         if (theApp.m_nProductType == 0)
             m_Video.m_Sync.SetSyncVideoMode(false, false);

@@ -91,6 +91,13 @@ int64_t MediaFileSource::PositionSeconds()
     return NowUs() / 1000000;
 }
 
+bool MediaFileSource::Finished()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_durationUs > 0) return NowUs() >= m_durationUs;
+    return m_decoder && m_decoder->stream.Ended() && m_next.empty();
+}
+
 void MediaFileSource::Pause()
 {
     std::lock_guard lock(m_mutex);

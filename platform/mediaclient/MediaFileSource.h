@@ -3,7 +3,7 @@
 // camera's capture asks it for the picture that is due now on the file's own
 // clock, and the microphone's thread for the sound of that moment
 // (MediaFileSound). Pausing stops that clock, seeking moves it; at the end the
-// last picture stays and the sound stops. Calls come from the program's
+// last picture stays and the sound stops until the owner stops the share. Calls come from the program's
 // thread, the capture thread and the microphone's thread.
 
 #include <cstdint>
@@ -29,6 +29,9 @@ public:
     // Whole seconds, rounded down; 0 for a live or unknown length.
     int64_t DurationSeconds() const;
     int64_t PositionSeconds();
+    // The clock has reached the file's end (a file of unknown length: its
+    // last picture is shown).
+    bool Finished();
     void Pause();
     void Resume();
     // Clamped into the file's length.

@@ -594,11 +594,22 @@ void RtmpMediaClient::SeekMediaShare(int seconds) {
 
 void RtmpMediaClient::PollMediaShare() {
     int64_t position = -1;
+    bool finished = false;
     {
         std::lock_guard<std::mutex> lock(m_mediaFileMutex);
-        if (m_mediaFile) position = m_mediaFile->PositionSeconds();
+        if (m_mediaFile) {
+            position = m_mediaFile->PositionSeconds();
+            finished = m_mediaFile->Finished();
+            // The length is reported only once the end is reached, which is
+            // how the panel tells the end from the last second.
+            const int64_t length = m_mediaFile->DurationSeconds();
+            if (length > 0) position = finished ? length : std::min(position, length - 1);
+        }
     }
     if (position < 0) return;
+    // At its end the file hands the stream back to the camera: nobody is left
+    // looking at its last picture.
+    if (finished) StopMediaShare();
     m_events.Post([this, position] { Deliver([position](IRtmpClientSink& sink) { sink.OnMediaPosition(position); }); });
 }
 

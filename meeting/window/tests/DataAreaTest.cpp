@@ -238,9 +238,15 @@ TEST_F(DataAreaTest, RecordingsTabLandsBeforeTheLastUnselected)
     m_area->AddVodTab();
     EXPECT_EQ(m_area->FindTab(P(DataPage::Vod)), -1) << "only product type 1";
     m_core.m_nProductType = 1;
+    const QString saved = g_strVodTab;
+    g_strVodTab = QStringLiteral("Recordings");
     m_area->AddVodTab();
     EXPECT_EQ(m_area->FindTab(P(DataPage::Vod)), 5);
+    EXPECT_EQ(m_area->TabCaption(5), QStringLiteral("Recordings")) << "the caption follows the language";
+    g_strVodTab = QStringLiteral("录播");
+    m_area->ApplyLanguage();
     EXPECT_EQ(m_area->TabCaption(5), QString::fromUtf8("录播"));
+    g_strVodTab = saved;
     EXPECT_EQ(m_area->FindTab(P(DataPage::MeetingInfo)), 6);
     ExpectShown(0);
 }

@@ -4,6 +4,7 @@
 
 #include "CBottomDlg.h"
 #include "CDataDlg.h"
+#include "CExchangeAreaDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -317,17 +319,57 @@ TEST_F(LiveMeetingWindowTest, FollowCommandsPublishTheModeWithTheItemAndStopTheO
     EXPECT_FALSE(m_dialog->m_Session.m_bFollowLayout);
 
     // Without a camera list camera 0 still stops publishing.
+    const QString savedTexts[] = {g_BOTTOMDLG_static_SetVideoFollowChairman, g_BOTTOMDLG_static_CancelVideoFollowChairman,
+                                  g_strOthersFollowYourVideo, g_strOthersStopFollowingYourVideo};
+    g_BOTTOMDLG_static_SetVideoFollowChairman = QStringLiteral("follows the chairman");
+    g_BOTTOMDLG_static_CancelVideoFollowChairman = QStringLiteral("no longer follows the chairman");
+    g_strOthersFollowYourVideo = QStringLiteral("others follow you");
+    g_strOthersStopFollowingYourVideo = QStringLiteral("others no longer follow you");
     TestMediaClient().ClearCalls();
     m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_FOLLOW_VIDEO);
     EXPECT_EQ(Count("UnpublishVideo"), 1u);
     ASSERT_EQ(Sent("Remote_PubMsg").size(), 1u);
     EXPECT_EQ(Sent("Remote_PubMsg")[0]["name"].AsString(), "FollowVideo");
-    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_BOTTOMDLG_static_SetVideoFollowChairman);
+    // The chairman is the one followed; his bar says so.
+    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_strOthersFollowYourVideo);
     // Ending it restarts nothing.
     TestMediaClient().ClearCalls();
     m_dialog->m_Panels.m_pTopDlg->OnCommand(M::ID_FOLLOW_VIDEO);
     EXPECT_EQ(TestMediaClient().Operations(), std::vector<std::string>{"Call Remote_DelMsg"});
-    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_BOTTOMDLG_static_CancelVideoFollowChairman);
+    EXPECT_EQ(m_dialog->m_Panels.m_pBottomDlg->StatusText(), g_strOthersStopFollowingYourVideo);
+    g_BOTTOMDLG_static_SetVideoFollowChairman = savedTexts[0];
+    g_BOTTOMDLG_static_CancelVideoFollowChairman = savedTexts[1];
+    g_strOthersFollowYourVideo = savedTexts[2];
+    g_strOthersStopFollowingYourVideo = savedTexts[3];
+}
+
+TEST_F(LiveMeetingWindowTest, AChairmanLeavingUnlocksOnlyALockedRoom)
+{
+    const QString saved = g_CF_meetingStatus_open;
+    g_CF_meetingStatus_open = QStringLiteral("room-unlocked-notice");
+    // The notice goes to the chat area as a local line.
+    const auto told = [this] {
+        for (const QTextEdit* pane : m_dialog->m_Panels.m_pExchangeAreaDlg->findChildren<QTextEdit*>())
+            if (pane->toPlainText().contains(QStringLiteral("room-unlocked-notice")))
+                return true;
+        return false;
+    };
+    struct Case
+    {
+        const char* what;
+        bool locked;
+    };
+    const Case cases[] = {{"a room never locked stays quiet", false}, {"a locked room opens and says so", true}};
+    for (const Case& c : cases) {
+        m_dialog->m_Session.OnChairmanChange(kChair);
+        if (c.locked)
+            m_dialog->SetLockRoom(true);
+        m_dialog->m_Session.OnChairmanChange(0);
+        EXPECT_FALSE(m_dialog->m_Session.m_bRoomLocked) << c.what;
+        EXPECT_FALSE(m_dialog->m_Panels.m_pTopDlg->LockRoomCheck()) << c.what;
+        EXPECT_EQ(told(), c.locked) << c.what;
+    }
+    g_CF_meetingStatus_open = saved;
 }
 
 TEST_F(LiveMeetingWindowTest, ReceivedFollowItemsActOnlyInTheLiveProduct)

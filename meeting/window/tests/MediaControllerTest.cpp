@@ -168,6 +168,16 @@ TEST_F(MediaControllerTest, TheBusItemPlaysOnEveryPageAndItsDeletionReturnsToThe
     EXPECT_TRUE(sent.empty());
 }
 
+TEST_F(MediaControllerTest, AnEndedServerRecordingIsListedWithoutRefresh)
+{
+    controller.OnServerRecordingEnded();
+    EXPECT_EQ(listRequests, 0) << "no page yet: nothing to refresh";
+    CVodDlg* page = controller.VodPage(&area);
+    controller.OnServerRecordingEnded();
+    EXPECT_EQ(listRequests, 1);
+    EXPECT_FALSE(page->GetDlgItem(CVodDlg::IDC_REFRESH)->isEnabled()) << "as a click on Refresh does";
+}
+
 class LocalRecordTest : public MediaControllerTest
 {
 protected:

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 
 // A media file shared from one client reaches another as the sharer's camera
 // stream, in the file's colours, with its length and position reported.
@@ -138,4 +139,39 @@ TEST_F(MediaClientMediaShareTest, ASharedFileReplacesTheCameraAtTheViewerAndRepo
     sharer.client.PollMediaShare();
     sharer.client.SeekMediaShare(1); // nothing shared: ignored
     EXPECT_EQ(sharer.sink.Count(Kind::Other, "OnMediaPosition"), 3u);
+}
+
+TEST_F(MediaClientMediaShareTest, AFilePlayedToItsEndGivesTheStreamBackToTheCamera) {
+    const std::string file = m_dir.File("short.mp4").string();
+    ASSERT_TRUE(MakeFile(file, "0xC02060", 2));
+    CentreWindow video;
+    Member sharer(m_server->Port());
+    Member viewer(m_server->Port());
+    ASSERT_TRUE(sharer.Join());
+    ASSERT_TRUE(viewer.Join());
+    viewer.client.InitMedia(false, true, true, true, nullptr, 0, 1);
+    sharer.Publish(0);
+    ASSERT_TRUE(sharer.sink.WaitFor(Kind::StreamStatus, "NetConnection.PublishVideo.Success"));
+    viewer.client.PlayVideo(int(sharer.id), sharer.Camera(), &video, 0, 0, false);
+    ASSERT_TRUE(viewer.sink.WaitFor(Kind::StreamStatus, "NetConnection.PlayVideo.Success"));
+    sharer.client.StartMediaShare(file);
+    ASSERT_TRUE(sharer.sink.WaitFor(Kind::Other, "OnMediaDuration"));
+    ASSERT_TRUE(video.WaitForColour(0xC02060));
+
+    // The panel polls every second; before the end the length is never reported.
+    size_t polls = 0;
+    double position = -1;
+    while (position < 2 && polls < 40) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        sharer.client.PollMediaShare();
+        ASSERT_TRUE(sharer.sink.WaitForCount(++polls, Kind::Other, "OnMediaPosition"));
+        position = Last(sharer.sink, "OnMediaPosition");
+        EXPECT_LE(position, 2);
+    }
+    EXPECT_EQ(position, 2) << "the end is reported as the whole length";
+    EXPECT_TRUE(video.WaitForColour(0xC02060, false)) << "the viewer is left with the file's last picture";
+    // The share is over: polling reports nothing more.
+    sharer.client.PollMediaShare();
+    sharer.client.SeekMediaShare(0);
+    EXPECT_EQ(sharer.sink.Count(Kind::Other, "OnMediaPosition"), polls);
 }
