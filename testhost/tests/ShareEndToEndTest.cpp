@@ -158,9 +158,9 @@ protected:
     }
     static bool ShowsTheWindow(TestHostProcess& host)
     {
-        return Near(Look(host, kLeft + kWidth / 4, kTop + kHeight * 3 / 4), kRed)
-               && Near(Look(host, kLeft + kWidth * 3 / 4, kTop + kHeight * 3 / 4), kBlue)
-               && Near(Look(host, kLeft + 10, kTop + 10), kGreen);
+        // The picture is the window alone, not the sharer's screen around it.
+        return Near(Look(host, kWidth / 4, kHeight * 3 / 4), kRed) && Near(Look(host, kWidth * 3 / 4, kHeight * 3 / 4), kBlue)
+               && Near(Look(host, 10, 10), kGreen);
     }
     static bool Send(TestHostProcess& host, const QString& step)
     {
@@ -217,7 +217,7 @@ TEST_F(ShareEndToEndTest, AWindowSharedThroughThePageIsSeenAndControlledByTheVie
     ASSERT_TRUE(TestHostWaitUntil([&] {
         return Key(*bea, "shareState") == QLatin1String("watching") && ShowsTheWindow(*bea);
     })) << bea->Transcript().toStdString();
-    EXPECT_EQ(Key(*bea, "sharePicture"), QStringLiteral("1280x800")) << "the sharer's screen";
+    EXPECT_EQ(Key(*bea, "sharePicture"), QStringLiteral("%1x%2").arg(kWidth).arg(kHeight)) << "the shared window alone";
     // Bea's page as she sees it, kept beside the journeys' pictures.
     const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/../journeys/share");
     QDir().mkpath(pictures);
@@ -225,7 +225,7 @@ TEST_F(ShareEndToEndTest, AWindowSharedThroughThePageIsSeenAndControlledByTheVie
                                .arg(pictures + QStringLiteral("/bea-watching.png"))));
 
     // Before control is given, Bea's click moves nothing.
-    ASSERT_TRUE(Send(*bea, QStringLiteral(R"({"step": "view-click", "x": 110, "y": 110})")));
+    ASSERT_TRUE(Send(*bea, QStringLiteral(R"({"step": "view-click", "x": 10, "y": 10})")));
     TestHostWaitUntil([] { return false; }, 500);
     EXPECT_EQ(window.ButtonPresses(), 0) << "a viewer without control";
 
@@ -241,7 +241,7 @@ TEST_F(ShareEndToEndTest, AWindowSharedThroughThePageIsSeenAndControlledByTheVie
     ASSERT_TRUE(TestHostWaitUntil([&] {
         if (window.ButtonPresses() > 0)
             return true;
-        bea->Send(R"({"step": "view-click", "x": 110, "y": 110})");
+        bea->Send(R"({"step": "view-click", "x": 10, "y": 10})");
         TestHostWaitUntil([] { return false; }, 300);
         return false;
     })) << bea->Transcript().toStdString();
@@ -249,7 +249,7 @@ TEST_F(ShareEndToEndTest, AWindowSharedThroughThePageIsSeenAndControlledByTheVie
     // Cy was given nothing: his clicks press nothing.
     const int pressed = window.ButtonPresses();
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(Send(*cy, QStringLiteral(R"({"step": "view-click", "x": 110, "y": 110})")));
+        ASSERT_TRUE(Send(*cy, QStringLiteral(R"({"step": "view-click", "x": 10, "y": 10})")));
     TestHostWaitUntil([] { return false; }, 500);
     EXPECT_EQ(window.ButtonPresses(), pressed) << "a viewer without control";
 
