@@ -244,7 +244,23 @@ void CTabCtrlEx::tabLayoutChange()
 {
     QTabBar::tabLayoutChange();
     SkinScrollArrows();
+    FitScrollArrows();
     update();
+}
+
+void CTabCtrlEx::FitScrollArrows()
+{
+    // The strip, like a tab control, may cover its pages too; Qt makes its
+    // scroll buttons as tall as the strip, which puts their arrows behind
+    // the page. They keep to the row of tabs.
+    if (count() == 0)
+        return;
+    const int row = tabRect(0).bottom() + 1;
+    for (QToolButton* arrow : findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QRect box = arrow->geometry();
+        if (box.top() < row && box.bottom() >= row)
+            arrow->setGeometry(box.left(), box.top(), box.width(), row - box.top());
+    }
 }
 
 void CTabCtrlEx::SkinScrollArrows()

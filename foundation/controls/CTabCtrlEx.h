@@ -56,6 +56,7 @@ private:
     void PaintTab(QPainter& painter, int index);
     QRect CaptionRect(int tab, bool closeIcon) const;
     void SkinScrollArrows();
+    void FitScrollArrows();
     bool CloseIconsWanted(int tab) const;
 
     QPixmap m_closeIcon;

@@ -2,7 +2,9 @@
 #include "CTabCtrlEx.h"
 #include "RecordingWidget.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QToolButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -135,6 +137,41 @@ TEST_F(CTabCtrlExTest, LongCaptionIsCutAndEllipsedInsideItsTab)
             white += image.pixelColor(x, y) == QColor(Qt::white);
     }
     EXPECT_GT(white, 0) << "some caption is drawn";
+}
+
+} // namespace
+
+namespace {
+
+// A strip that also covers its pages (as the data area's does) with more
+// tabs than fit: the scroll buttons keep to the row of tabs, where their
+// arrows show, instead of running down behind the page.
+TEST(CTabCtrlExScrollTest, ScrollButtonsKeepToTheRowOfTabs)
+{
+    RecordingWidget parent;
+    parent.resize(300, 240);
+    auto* tabs = new CTabCtrlEx(&parent);
+    tabs->SetSelBitmap(IDB_TAB_DATA_SELECTED).SetNormalBitmap(IDB_TAB_DATA_NORMAL).SetFlashBitmap(IDB_TAB_FLASH);
+    for (int i = 0; i < 8; ++i)
+        tabs->addTab(QStringLiteral("Meeting Info %1").arg(i));
+    tabs->setGeometry(0, 0, 300, 240);
+    parent.show();
+    QCoreApplication::processEvents();
+    const int row = tabs->tabRect(0).bottom();
+    int shown = 0;
+    for (QToolButton* arrow : tabs->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!arrow->isVisible())
+            continue;
+        ++shown;
+        EXPECT_LE(arrow->geometry().bottom(), row) << "a scroll button reaching down to " << arrow->geometry().bottom();
+    }
+    EXPECT_EQ(shown, 2);
+    // Still so after the strip changes size.
+    tabs->resize(260, 200);
+    QCoreApplication::processEvents();
+    for (QToolButton* arrow : tabs->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (arrow->isVisible())
+            EXPECT_LE(arrow->geometry().bottom(), row);
 }
 
 } // namespace
