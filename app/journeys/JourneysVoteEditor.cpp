@@ -165,6 +165,10 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     ASSERT_TRUE(WaitUntil([&] { return bea.HasWindow(questionnaire); }, 15000)) << "Bea got no wizard";
     Step(QStringLiteral("Ann's own questionnaire"), &ann);
     ann.Raise(questionnaire);
+    // Keys go to the window under the pointer (no window manager gives the
+    // focus): a click on the wizard's empty button row first.
+    const QRect sheet = ann.Rect(QStringLiteral("CVoteShowSheet"));
+    ann.ClickAt(QPoint(sheet.left() + 20, sheet.bottom() - 10));
     ann.Key("Escape");
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(questionnaire); }, 5000)) << "Escape left the wizard open";
 
