@@ -128,6 +128,7 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     ann.Click(QStringLiteral("CVoteDlg"), kChangeVote);
     ASSERT_TRUE(OpensEditor(ann));
     ASSERT_TRUE(WaitUntil([&] { return EditorTitle(ann) == QLatin1String("Supper"); }, 5000)) << EditorTitle(ann).toStdString();
+    ann.Raise(Text("CreateVote"));
     Step(QStringLiteral("Supper opened for a change"), &ann);
     ann.Click(QStringLiteral("CCreateVoteDlg"), kVoteCancel);
     ASSERT_TRUE(ClosesEditor(ann));
@@ -143,6 +144,7 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     ASSERT_TRUE(OpensEditor(ann));
     ASSERT_TRUE(WaitUntil([&] { return EditorTitle(ann) == QLatin1String("Breakfast"); }, 5000)) << EditorTitle(ann).toStdString();
     TypeTitle(ann, QStringLiteral("Brunch"));
+    ann.Raise(Text("CreateVote"));
     Step(QStringLiteral("Breakfast renamed Brunch"), &ann);
     ann.Click(QStringLiteral("CCreateVoteDlg"), kVoteSave);
     ASSERT_TRUE(ClosesEditor(ann));
