@@ -128,6 +128,7 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     ann.Click(QStringLiteral("CVoteDlg"), kChangeVote);
     ASSERT_TRUE(OpensEditor(ann));
     ASSERT_TRUE(WaitUntil([&] { return EditorTitle(ann) == QLatin1String("Supper"); }, 5000)) << EditorTitle(ann).toStdString();
+    ann.Raise(Text("CreateVote"));
     Step(QStringLiteral("Supper opened for a change"), &ann);
     ann.Click(QStringLiteral("CCreateVoteDlg"), kVoteCancel);
     ASSERT_TRUE(ClosesEditor(ann));
@@ -143,6 +144,7 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     ASSERT_TRUE(OpensEditor(ann));
     ASSERT_TRUE(WaitUntil([&] { return EditorTitle(ann) == QLatin1String("Breakfast"); }, 5000)) << EditorTitle(ann).toStdString();
     TypeTitle(ann, QStringLiteral("Brunch"));
+    ann.Raise(Text("CreateVote"));
     Step(QStringLiteral("Breakfast renamed Brunch"), &ann);
     ann.Click(QStringLiteral("CCreateVoteDlg"), kVoteSave);
     ASSERT_TRUE(ClosesEditor(ann));
@@ -165,6 +167,10 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     ASSERT_TRUE(WaitUntil([&] { return bea.HasWindow(questionnaire); }, 15000)) << "Bea got no wizard";
     Step(QStringLiteral("Ann's own questionnaire"), &ann);
     ann.Raise(questionnaire);
+    // Keys go to the window under the pointer (no window manager gives the
+    // focus): a click on the wizard's empty button row first.
+    const QRect sheet = ann.Rect(QStringLiteral("CVoteShowSheet"));
+    ann.ClickAt(QPoint(sheet.left() + 20, sheet.bottom() - 10));
     ann.Key("Escape");
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(questionnaire); }, 5000)) << "Escape left the wizard open";
 
