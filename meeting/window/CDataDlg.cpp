@@ -564,27 +564,26 @@ void CDataDlg::UpdateVoteCountdown(int remaining, int voteId, bool ended)
 
 // --- questions and answers ---
 
-// The tab blinks only for a question its page took: one the page dropped
-// (not pushed to a guest, or a copy) leaves nothing new to look at.
+// Every question handed over is kept; the tab blinks only for one its page
+// took: one the page dropped (not pushed to a guest, or a copy) leaves
+// nothing new to look at.
 void CDataDlg::AddReceivedQuestion(const AMFVariant& question)
 {
-    if (m_pQADlg && !m_pQADlg->AddReceivedQuestion(question))
-        return;
-    FlashQuestions(question);
+    const bool taken = !m_pQADlg || m_pQADlg->AddReceivedQuestion(question);
+    FlashQuestions(question, taken);
 }
 
 void CDataDlg::AddQuestion(const AMFVariant& question)
 {
-    if (m_pQADlg && !m_pQADlg->AddQuestion(question))
-        return;
-    FlashQuestions(question);
+    const bool taken = !m_pQADlg || m_pQADlg->AddQuestion(question);
+    FlashQuestions(question, taken);
 }
 
-void CDataDlg::FlashQuestions(const AMFVariant& question)
+void CDataDlg::FlashQuestions(const AMFVariant& question, bool flash)
 {
     m_questions.PushToArray(question);
     const int index = FindTab(Page(DataPage::QA));
-    if (index < 0 || index == CurrentTab())
+    if (!flash || index < 0 || index == CurrentTab())
         return;
     SetTimer(TIMER_QA_FLASH, kQAFlashMs);
     m_bQATabFlashing = true;

@@ -227,5 +227,5 @@ private:
     CAnswerQuestDlg* m_pQADlg = nullptr;
     void OnPageAskQuestion(std::string question);
     // Keeps the question and flashes the tab while another page is shown.
-    void FlashQuestions(const AMFVariant& question);
+    void FlashQuestions(const AMFVariant& question, bool flash);
 };
