@@ -98,20 +98,27 @@ TEST_F(Journey, TheListIsSearchedAndTheBottomBarMovesTheChatAndMutesTheSound)
     }, 5000));
     Step(QStringLiteral("Ann puts the chat back beside the list"), &ann, MeetingTitle());
 
-    // The microphone and speaker buttons show whether they mute: two pictures
-    // with the pointer resting on the button, muted and not, differ there.
+    // The microphone and speaker buttons show whether they mute. Two clicks
+    // leave the button as it was with the pointer resting on it; once that
+    // picture holds still, a third click (mute) must change it.
     for (const int button : {kMic, kSpeaker}) {
         const QRect face = ann.Rect(QStringLiteral("CBottomDlg"), button);
         ASSERT_FALSE(face.isEmpty()) << button;
         ann.ClickAt(face.center());
-        QImage muted;
+        ann.ClickAt(face.center());
+        QImage sounding = m_display.Grab();
+        int steady = 0;
         ASSERT_TRUE(WaitUntil([&] {
-            muted = m_display.Grab();
-            return !muted.isNull();
-        }, 5000));
+            const QImage now = m_display.Grab();
+            steady = Changed(sounding, now, face) == 0 ? steady + 1 : 0;
+            sounding = now;
+            return steady >= 3;
+        }, 5000)) << button;
+        ann.ClickAt(face.center());
+        EXPECT_TRUE(WaitUntil([&] { return Changed(sounding, m_display.Grab(), face) > 0.02; }, 5000)) << button;
         Step(QStringLiteral("Ann mutes with button %1").arg(button), &ann, MeetingTitle());
         ann.ClickAt(face.center());
-        EXPECT_TRUE(WaitUntil([&] { return Changed(muted, m_display.Grab(), face) > 0.02; }, 5000)) << button;
+        EXPECT_TRUE(WaitUntil([&] { return Changed(sounding, m_display.Grab(), face) == 0; }, 5000)) << button;
     }
     const QRect volume = ann.Rect(QStringLiteral("CBottomDlg"), kVolume);
     ASSERT_FALSE(volume.isEmpty());
