@@ -12,6 +12,7 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
+#include "CWebServiceClient.h"
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
@@ -219,6 +220,13 @@ TEST_F(MeetingChatWindowTest, QuestionsLandInTheStoreWithTheFlagOfTheAutomaticPu
     for (const auto& c : cases) {
         SCOPED_TRACE(c.meeting);
         ASSERT_NO_FATAL_FAILURE(Join(c.meeting));
+        // meetingd stores a question only from a web session whose media
+        // connection is in the meeting; the window's media client is a stand-in
+        // here, so a real connection names the window's session.
+        TestParticipant media(uint16_t(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort)),
+                              std::to_string(c.meeting), "Ann");
+        media.SetWebSession(CWebServiceClient::GetInstance()->SessionToken());
+        ASSERT_TRUE(media.ConnectAndJoin());
         const size_t before = Questions().size();
         m_dialog->m_Panels.m_pDataDlg->m_sigAskQuestion.Emit(std::string("  "));
         m_dialog->m_Panels.m_pDataDlg->m_sigAskQuestion.Emit(std::string("Why?"));
