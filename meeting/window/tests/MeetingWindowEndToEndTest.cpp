@@ -9,8 +9,11 @@
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
+#include "CWebServiceClient.h"
 #include "TestParticipant.h"
 #include "TinyproxyFixture.h"
+#include "WebServiceCalls.h"
+#include "WebServiceSession.h"
 #include "WindowTestSupport.h"
 
 #include <QSqlDatabase>
@@ -91,6 +94,39 @@ protected:
         QSqlDatabase::removeDatabase(connection);
     }
 
+    static AMFVariant LoginParameters()
+    {
+        AMFVariant param = AMFVariant::MakeArray();
+        for (const char* value : {"alice", "alice123", "www"})
+            param.PushToArray(AMFVariant(value));
+        return param;
+    }
+
+    // Logs `web` in to the demo account alice; her account id, 0 when refused.
+    uint32_t LogInAsAlice(WebServiceSession& web)
+    {
+        const std::string base = "http://127.0.0.1:" + std::to_string(m_meetingd.HttpPort()) + "/amfphp/json.php";
+        const auto reply = web.Call(base, *MakeWebServiceRequest(0, "LoginMeeting", "UserLogin", LoginParameters()), true, {});
+        if (!reply || !(*reply)["success"].AsBool())
+            return 0;
+        return static_cast<uint32_t>(std::stoul("0" + (*reply)["result"]["userid"].AsString()));
+    }
+
+    // Logs the program's web client in to alice, as the login dialog does;
+    // the window's media connection then names that session.
+    bool LogInTheWindowAsAlice()
+    {
+        CWebServiceClient* client = CWebServiceClient::GetInstance();
+        const std::string before = client->SessionToken();
+        CallWebServiceArray(*client, "http://127.0.0.1:" + std::to_string(m_meetingd.HttpPort()), 0, "LoginMeeting",
+                            "UserLogin", LoginParameters());
+        // A login opens a new session: its token replaces the one before.
+        return WaitUntil([&] {
+            const std::string token = client->SessionToken();
+            return !token.empty() && token != before;
+        });
+    }
+
     TestMeetingd m_meetingd;
 };
 
@@ -168,9 +204,16 @@ TEST_F(MeetingWindowEndToEndTest, SameAccountSendsTheEarlierConnectionAwayAndAlo
     const uint16_t port = ProbeRtmpPort();
     // Auto-chair (position 12) on, the rest as the demo has it.
     SetFeatures(QStringLiteral("1111111111111011110000"));
-    // The window's own account (45 in the address) is already in the meeting.
-    TestParticipant earlier(port, "1001", "Ann elsewhere", 45);
+    // The window's own account is already in the meeting: meetingd relays the
+    // kick-out only when both connections' web sessions logged in to it.
+    WebServiceSession earlierWeb;
+    const uint32_t alice = LogInAsAlice(earlierWeb);
+    ASSERT_GT(alice, 0u) << "the demo login was refused";
+    TestParticipant earlier(port, "1001", "Ann elsewhere", alice);
+    earlier.SetWebSession(earlierWeb.SessionToken());
     ASSERT_TRUE(earlier.ConnectAndJoin());
+    ASSERT_TRUE(LogInTheWindowAsAlice()) << "the window's login never came back";
+    SetMeetingApp(QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/0/%2/1/52013/").arg(m_meetingd.HttpPort()).arg(alice));
 
     auto dialog = OpenAdmitted();
     // The window sends the kick-out when it handles the user list, on this
