@@ -11,6 +11,7 @@
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
+#include "CWebServiceClient.h"
 #include "CVideoPanelDlg.h"
 #include "LanguageLoader.h"
 #include "LanguageTexts.h"
@@ -186,6 +187,38 @@ protected:
 
     void TakeChair() { m_dialog->m_Session.m_nChairmanID = kOwn; }
 
+    // meetingd takes the chairman's web calls only from the session whose media
+    // connection its roster holds as chairman. The window's media client is a
+    // stand-in here, so a real connection under the window's web session takes
+    // the chair: the chair password through that session, then the self-claim.
+    void TakeChairOnMeetingd()
+    {
+        MessageBoxRecorder boxes(IDOK);
+        QString password = QStringLiteral("chair123");
+        m_dialog->RequestChairman(password);
+        // A granted password makes the window claim the chair through its media client.
+        const auto claimed = [] { return !TestMediaClient().ServerCalls("Remote_PubMsgMulti").empty(); };
+        ASSERT_TRUE(WaitUntil(claimed)) << "the chair password was refused";
+        ASSERT_TRUE(boxes.Boxes().isEmpty());
+        TakeChair();
+        const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
+        m_chairConnection = std::make_unique<TestParticipant>(port, "1001", "Ann");
+        m_chairConnection->SetWebSession(CWebServiceClient::GetInstance()->SessionToken());
+        ASSERT_TRUE(m_chairConnection->ConnectAndJoin());
+        AMFVariant info = AMFVariant::MakeObject();
+        info["m_MeetBuddyID"] = m_chairConnection->Id();
+        info["m_NickName"] = "Ann";
+        AMFVariant item = BusItem("ChairmanChange", m_chairConnection->Id(), info, "");
+        item["toID"] = 0xFFFFFFFFu;
+        item["associatedUserID"] = m_chairConnection->Id();
+        ASSERT_TRUE(m_chairConnection->Call("Remote_PubMsg", CallParameters({item})));
+        RtmpCommand kept;
+        ASSERT_TRUE(m_chairConnection->WaitFor("Remote_PubMsg", kept)) << "the claim was not kept";
+        TestMediaClient().ClearCalls();
+    }
+
+    std::unique_ptr<TestParticipant> m_chairConnection;
+
     int TimeDates(int timeType) const
     {
         int count = 0;
@@ -209,7 +242,7 @@ protected:
 
 TEST_F(LiveMeetingWindowTest, ChairmansLiveCommandAnnouncesEachTransition)
 {
-    TakeChair();
+    ASSERT_NO_FATAL_FAILURE(TakeChairOnMeetingd());
     struct Case
     {
         const char* what;
