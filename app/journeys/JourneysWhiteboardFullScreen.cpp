@@ -37,7 +37,9 @@ TEST_F(Journey, TheWhiteboardsFullScreenIsLeftByEscape)
     ASSERT_TRUE(WaitUntil([&] { return MovieButton(ann, QStringLiteral("max")).rect.isValid(); }, 30000))
         << "the movie's toolbar never showed";
     const QRect docked = ann.Rect(QStringLiteral("CWBDialog"));
-    EXPECT_EQ(MovieButton(ann, QStringLiteral("max")).text, QStringLiteral("Full screen"));
+    // The movie words its button once it knows its own size, just after the toolbar shows.
+    EXPECT_TRUE(WaitUntil([&] { return MovieButton(ann, QStringLiteral("max")).text == QStringLiteral("Full screen"); }, 5000))
+        << "the button reads " << MovieButton(ann, QStringLiteral("max")).text.toStdString();
 
     ann.ClickAt(MovieButton(ann, QStringLiteral("max")).rect.center());
     ASSERT_TRUE(WaitUntil([&] {
