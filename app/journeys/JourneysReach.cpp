@@ -256,6 +256,10 @@ TEST_F(Journey, TheOwnCameraIsAdjustedAndMadeTheMainVideoFromItsTile)
         return look.yellow > 0.08 && look.cyan > 0.08 && look.magenta > 0.08;
     }, 5000)) << "the display shows yellow " << look.yellow << ", cyan " << look.cyan << ", magenta " << look.magenta;
     Step(QStringLiteral("Ann's camera full screen"));
+    // Escape goes to the window with the keyboard: a click on the picture gives
+    // it, as the pointer of a user who just pressed the button would.
+    ann.ClickAt(m_display.Grab().rect().center());
+    WaitUntil([] { return false; }, 300);
     ann.Key("Escape");
     ASSERT_TRUE(WaitUntil([&] {
         const QRect back = ann.VideoTile(annId);
