@@ -6,9 +6,14 @@
 // TESSALY_BIN_DIR names the folder of libProxy.so and the skin (default: the
 // build's bin folder beside this program's), TESSALY_SOURCE_DIR the tree whose
 // data/ holds the language files, TESSALY_HOME the per-user folder.
+// TESSALY_TESTHOST_LOGIN="<web base http://127.0.0.1:PORT> <user> <password>"
+// logs the program's web client in before the window opens, as the login
+// dialog does, so the window joins under that web session (a verified
+// account); a refused login reports an error event and ends with 1.
 
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
+#include "HostLogin.h"
 #include "LanguageLoader.h"
 #include "MeetingTestHost.h"
 #include "ShellFolders.h"
@@ -50,6 +55,8 @@ int main(int argc, char* argv[])
     theApp.m_strMeetingAddress = arguments.front();
     // No proxy: the host talks to meetingd on the loopback.
     theApp.m_nNetType = 0;
+    if (QString error; !LogInFromEnvironment(&error))
+        return fail(error);
 
     int code = 0;
     {

@@ -59,11 +59,13 @@ inline bool TestHostWaitUntil(const std::function<bool()>& done, int limitMs = 3
 class TestHostProcess
 {
 public:
-    TestHostProcess(const QString& address, const QString& home)
+    // `extra` adds to the host's environment (e.g. TESSALY_TESTHOST_LOGIN).
+    TestHostProcess(const QString& address, const QString& home, const QProcessEnvironment& extra = {})
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("TESSALY_HOME"), home);
+        environment.insert(extra);
         m_process.setProcessEnvironment(environment);
         m_process.setReadChannel(QProcess::StandardOutput);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { Read(); });

@@ -6,6 +6,8 @@
 #include "TestHostProcess.h"
 #include "TestParticipant.h"
 #include "TestTimeScale.h"
+#include "WebServiceCalls.h"
+#include "WebServiceSession.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -47,14 +49,39 @@ protected:
         ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
     }
 
-    std::unique_ptr<TestHostProcess> StartHost(const char* name, int account)
+    std::unique_ptr<TestHostProcess> StartHost(const char* name, int account, const QProcessEnvironment& extra = {})
     {
         const QString address = QStringLiteral("ivra://127.0.0.1:%1/1001/%2/0/0/%3/1/52013/")
                                     .arg(m_meetingd->HttpPort())
                                     .arg(QLatin1String(name))
                                     .arg(account);
         const QString home = m_dir.filePath(QLatin1String(name));
-        return std::make_unique<TestHostProcess>(address, home);
+        return std::make_unique<TestHostProcess>(address, home, extra);
+    }
+
+    QString WebBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_meetingd->HttpPort()); }
+
+    // Logs a session of its own in to the demo account alice: her account id,
+    // 0 when refused.
+    int AliceAccount() const
+    {
+        WebServiceSession web;
+        AMFVariant param = AMFVariant::MakeArray();
+        for (const char* value : {"alice", "alice123", "www"})
+            param.PushToArray(AMFVariant(value));
+        const auto reply = web.Call(WebBase().toStdString() + "/amfphp/json.php",
+                                    *MakeWebServiceRequest(0, "LoginMeeting", "UserLogin", param), true, {});
+        if (!reply || !(*reply)["success"].AsBool())
+            return 0;
+        return QString::fromStdString((*reply)["result"]["userid"].AsString()).toInt();
+    }
+
+    // The host logs in to alice before it joins, as the login dialog does.
+    QProcessEnvironment AliceLogin() const
+    {
+        QProcessEnvironment login;
+        login.insert(QStringLiteral("TESSALY_TESTHOST_LOGIN"), WebBase() + QStringLiteral(" alice alice123"));
+        return login;
     }
 
     QTemporaryDir m_dir;
@@ -163,10 +190,14 @@ TEST_F(TestHostTest, BusItemsAndTheReplayAreReported)
 // why, leaves the meeting and ends; the later one stays.
 TEST_F(TestHostTest, SecondLoginOfTheSameAccountEndsTheFirst)
 {
-    auto first = StartHost("Ann", 45);
+    // meetingd counts an account only when the connection's web session
+    // logged in to it: both hosts log in to alice and join as her.
+    const int alice = AliceAccount();
+    ASSERT_GT(alice, 0) << "the demo login was refused";
+    auto first = StartHost("Ann", alice, AliceLogin());
     ASSERT_TRUE(WaitUntil([&] { return first->RosterNames() == QStringList{QStringLiteral("Ann")}; }))
         << first->Transcript().toStdString();
-    auto second = StartHost("Ann again", 45);
+    auto second = StartHost("Ann again", alice, AliceLogin());
     ASSERT_TRUE(first->Process().waitForFinished(TestTimeScale::Ms(30000))) << first->Transcript().toStdString();
     EXPECT_EQ(first->Process().exitCode(), 0) << first->Transcript().toStdString();
     EXPECT_FALSE(first->Last(QStringLiteral("ended")).isEmpty());
