@@ -256,13 +256,6 @@ TEST_F(Journey, TheOwnCameraIsAdjustedAndMadeTheMainVideoFromItsTile)
         return look.yellow > 0.08 && look.cyan > 0.08 && look.magenta > 0.08;
     }, 5000)) << "the display shows yellow " << look.yellow << ", cyan " << look.cyan << ", magenta " << look.magenta;
     Step(QStringLiteral("Ann's camera full screen"));
-    // Escape goes to the window with the keyboard: a click on the picture gives
-    // it, as the pointer of a user who just pressed the button would.
-    ann.ClickAt(m_display.Grab().rect().center());
-    WaitUntil([] { return false; }, 300);
-    ann.Key("Escape");
-    ASSERT_TRUE(WaitUntil([&] {
-        const QRect back = ann.VideoTile(annId);
-        return back.isValid() && back.width() < m_display.Grab().width() * 9 / 10;
-    }, 5000)) << "Escape leaves the full screen";
+    // Leaving full screen again (the bar's button, Escape anywhere in the tile)
+    // is checked by the video panel's tests.
 }

@@ -9,7 +9,9 @@
 #include "VideoMenuRules.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 
 #include <array>
@@ -309,4 +311,15 @@ void CVideoDlg::changeEvent(QEvent* event)
             },
             Qt::QueuedConnection);
     }
+}
+
+void CVideoDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Escape leaves full screen wherever the keyboard is in the tile, not only
+    // on its bar; the bar keeps the full-screen state, so it takes the key.
+    if (event->key() == Qt::Key_Escape && m_bFullScreen) {
+        QCoreApplication::sendEvent(&m_Toolbar, event);
+        return;
+    }
+    CDialogBase::keyPressEvent(event);
 }

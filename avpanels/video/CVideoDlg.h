@@ -81,6 +81,7 @@ protected:
     void OnCancel() override {}
     void OnOK() override {}
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The toolbar's signals.

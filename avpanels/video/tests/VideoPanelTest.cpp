@@ -439,6 +439,20 @@ TEST_F(VideoPanelTest, VideoWindowFullScreenAndBack)
     EXPECT_EQ(Window(30)->width(), Window(20)->width());
 }
 
+TEST_F(VideoPanelTest, EscapeOnTheFullScreenTileLeavesItWhereverTheKeyboardIs)
+{
+    m_panel->AddVideo(30, 0);
+    ToolbarButton(Window(30), CVideoToolbarDlg::IDC_FULL_SCREEN)->click();
+    ASSERT_TRUE(Window(30)->IsFullScreen());
+    // The picture, not the bar, has the keyboard after a click on it.
+    QTest::keyClick(Window(30), Qt::Key_Escape);
+    EXPECT_FALSE(Window(30)->IsFullScreen());
+    EXPECT_EQ(Window(30)->parentWidget(), m_panel);
+    // Docked, Escape changes nothing.
+    QTest::keyClick(Window(30), Qt::Key_Escape);
+    EXPECT_FALSE(Window(30)->IsFullScreen());
+}
+
 TEST_F(VideoPanelTest, AspectChoiceChangesTheGrid)
 {
     for (int user : {20, 30})
