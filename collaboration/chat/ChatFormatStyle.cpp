@@ -1,6 +1,7 @@
 #include "ChatFormatStyle.h"
 
 #include "ChatFormatText.h"
+#include "ColorContrast.h"
 
 #include <QFontDatabase>
 
@@ -20,16 +21,6 @@ constexpr std::array<const char16_t*, 6> kChineseFaces = {u"宋体", u"宋体-PU
 // The installed families that stand for them, best first.
 constexpr std::array<const char*, 5> kCjkFamilies = {"Noto Sans CJK SC", "Noto Serif CJK SC", "WenQuanYi Zen Hei",
                                                      "WenQuanYi Micro Hei", "AR PL UMing CN"};
-
-double Luminance(COLORREF colour)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(colour)) + 0.7152 * channel(GetGValue(colour))
-        + 0.0722 * channel(GetBValue(colour));
-}
 
 const QString& InstalledCjkFamily()
 {
@@ -61,9 +52,7 @@ PARAFORMAT2 Paragraph(int32_t startIndent, int32_t space)
 
 double ChatFormatStyle::Contrast(COLORREF first, COLORREF second)
 {
-    const double a = Luminance(first);
-    const double b = Luminance(second);
-    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+    return ContrastRatio(first, second);
 }
 
 CHARFORMAT2W ChatFormatStyle::ClampReceived(CHARFORMAT2W format, COLORREF background, COLORREF fallback)

@@ -1,5 +1,6 @@
 #include "SkinWindow.h"
 
+#include "ColorContrast.h"
 #include "SkinStore.h"
 #include "TextElision.h"
 
@@ -90,22 +91,6 @@ QString CssColor(COLORREF color)
     return ColorrefToQColor(color).name();
 }
 
-double Luminance(COLORREF color)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(color)) + 0.7152 * channel(GetGValue(color)) + 0.0722 * channel(GetBValue(color));
-}
-
-double Contrast(COLORREF a, COLORREF b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // What shows through a button that fills nothing: the nearest skinned
 // ancestor's fill, else the parent's window colour.
 COLORREF Backdrop(const QWidget* window)
@@ -125,12 +110,12 @@ COLORREF Backdrop(const QWidget* window)
 COLORREF ReadableOn(COLORREF text, COLORREF backdrop)
 {
     constexpr double kReadable = 4.5;
-    if (Contrast(text, backdrop) >= kReadable)
+    if (ContrastRatio(text, backdrop) >= kReadable)
         return text;
     const SkinStyle* body = SkinStore::Current().Style(QStringLiteral("default"));
-    if (body && Contrast(body->text, backdrop) >= kReadable)
+    if (body && ContrastRatio(body->text, backdrop) >= kReadable)
         return body->text;
-    return Contrast(RGB(0, 0, 0), backdrop) >= Contrast(RGB(255, 255, 255), backdrop) ? RGB(0, 0, 0) : RGB(255, 255, 255);
+    return ContrastRatio(RGB(0, 0, 0), backdrop) >= ContrastRatio(RGB(255, 255, 255), backdrop) ? RGB(0, 0, 0) : RGB(255, 255, 255);
 }
 
 constexpr int kCheckSize = 16;

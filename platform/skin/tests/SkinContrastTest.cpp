@@ -1,6 +1,7 @@
 // Selected rows stay readable: every list style's selection colours, and the
 // text a skinned list draws on a selected row, keep the 4.5:1 contrast of
 // WCAG AA.
+#include "ColorContrast.h"
 #include "Colorref.h"
 #include "SkinKit.h"
 #include "SkinStore.h"
@@ -17,22 +18,9 @@ namespace {
 
 constexpr double kReadable = 4.5;
 
-double Channel(double value)
-{
-    value /= 255.0;
-    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(const QColor& color)
-{
-    return 0.2126 * Channel(color.red()) + 0.7152 * Channel(color.green()) + 0.0722 * Channel(color.blue());
-}
-
 double Contrast(const QColor& a, const QColor& b)
 {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    return ContrastRatio(QColorToColorref(a), QColorToColorref(b));
 }
 
 // The kinds whose controls show rows to select: drop-down lists, list

@@ -1,6 +1,7 @@
 // The skin answers every name the program uses: the names listed from the
 // program's screens (data/skin/names.txt) and every literal name the code
 // passes to the skin kit.
+#include "ColorContrast.h"
 #include "SkinKit.h"
 #include "SkinStore.h"
 
@@ -139,22 +140,6 @@ TEST(SkinNames, EveryWindowKindHasADefaultStyle)
     }
 }
 
-double Luminance(COLORREF color)
-{
-    auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(color)) + 0.7152 * channel(GetGValue(color)) + 0.0722 * channel(GetBValue(color));
-}
-
-double Contrast(COLORREF a, COLORREF b)
-{
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 TEST(SkinLook, TextIsReadableOnEveryFilledStyle)
 {
     const SkinStore& store = SkinStore::Current();
@@ -169,9 +154,9 @@ TEST(SkinLook, TextIsReadableOnEveryFilledStyle)
         if (!style->hasBackground || style->name == QLatin1String("static"))
             continue; // "static" fills the splitter bars, which carry no text
         // 4.5:1 for body text, 3:1 for the larger or underlined link texts.
-        EXPECT_GE(Contrast(style->text, style->background), 4.5) << qPrintable(style->name);
-        EXPECT_GE(Contrast(style->linkText, style->background), 3.0) << qPrintable(style->name);
-        EXPECT_GE(Contrast(style->selectionText, style->selection), 3.0) << qPrintable(style->name);
+        EXPECT_GE(ContrastRatio(style->text, style->background), 4.5) << qPrintable(style->name);
+        EXPECT_GE(ContrastRatio(style->linkText, style->background), 3.0) << qPrintable(style->name);
+        EXPECT_GE(ContrastRatio(style->selectionText, style->selection), 3.0) << qPrintable(style->name);
     }
 }
 
