@@ -319,6 +319,14 @@ Journey::Look Journey::LookAt(const QImage& screen, const QRect& area)
     return look;
 }
 
+QString Journey::WritePlainPicture(const QString& folder, QRgb colour)
+{
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = QDir(folder).filePath(QStringLiteral("me.bmp"));
+    return image.save(path, "BMP") ? path : QString();
+}
+
 double Journey::ShareOfColour(const QImage& screen, const QRect& area, QRgb colour)
 {
     const QRect inside = area.intersected(screen.rect());

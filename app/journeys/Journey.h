@@ -25,6 +25,9 @@ class Journey : public ::testing::Test
 public:
     // The share of an area of the screen within a few steps of a colour.
     static double ShareOfColour(const QImage& screen, const QRect& area, QRgb colour);
+    // A 320x240 picture of one colour saved as "me.bmp" in folder (a participant's
+    // own picture); its path, empty when it could not be written.
+    static QString WritePlainPicture(const QString& folder, QRgb colour);
     // Polls until done() or the limit (scaled by TESSALY_TEST_TIME_SCALE).
     static bool WaitUntil(const std::function<bool()>& done, int limitMs);
     // The language file's text for a key ("en_US" and the other three locales).

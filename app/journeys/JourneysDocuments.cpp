@@ -83,10 +83,8 @@ TEST_F(Journey, AParticipantsOwnPictureShowsInTheOthersTileUntilHeLeaves)
     QTemporaryDir files;
     ASSERT_TRUE(files.isValid());
     const QRgb orange = qRgb(255, 128, 0);
-    QImage image(320, 240, QImage::Format_RGB32);
-    image.fill(orange);
-    const QString picture = QDir(files.path()).filePath(QStringLiteral("me.bmp"));
-    ASSERT_TRUE(image.save(picture, "BMP"));
+    const QString picture = WritePlainPicture(files.path(), orange);
+    ASSERT_FALSE(picture.isEmpty());
 
     JourneyParticipant& test = JoinByAddress(QStringLiteral("Test"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
