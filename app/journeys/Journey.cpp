@@ -165,6 +165,11 @@ quint16 Journey::HttpPort() const
     return m_meetingd ? m_meetingd->HttpPort() : 0;
 }
 
+QString Journey::MeetingdDatabase() const
+{
+    return m_server->filePath(QStringLiteral("meeting.db"));
+}
+
 quint16 Journey::RtmpPort() const
 {
     return m_meetingd ? m_meetingd->RtmpPort() : 0;

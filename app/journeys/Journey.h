@@ -71,6 +71,8 @@ protected:
     QString ReadmeSecondParticipantAddress() const;
     quint16 HttpPort() const;
     quint16 RtmpPort() const;
+    // The running meetingd's database file, for a journey that seeds a row of its own.
+    QString MeetingdDatabase() const;
     // Ends the server without warning anyone.
     void KillMeetingd();
     qint64 MeetingdPid() const;
