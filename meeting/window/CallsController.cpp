@@ -149,13 +149,9 @@ void CallsController::InviteFromMessenger()
     AMFVariant stored = AMFVariant::MakeArray();
     for (int i = 0; i < manager->GetIMUserCount(); ++i)
         stored.PushToArray(manager->GetIMUser(i));
-    std::vector<uint32_t> present;
-    for (const CParticipant* participant : manager->GetUsers())
-        present.push_back(participant->GetBuddyID());
-
     CIMInviteDlg dialog;
     dialog.SetContacts(IMContactList::FromReply(stored), m_window.localAccountId ? m_window.localAccountId() : 0,
-                       present);
+                       manager->GetBuddyIDList());
     m_nLastLines = 0;
     if (m_runDialog(dialog) != IDOK)
         return;

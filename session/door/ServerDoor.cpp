@@ -33,7 +33,7 @@ const char* FollowedMode(SyncWatchMode mode)
 } // namespace
 
 ServerDoor::ServerDoor()
-    : m_link([](const std::string& functionName, const AMFVariant& parameters) {
+    : ServerDoor([](const std::string& functionName, const AMFVariant& parameters) {
           if (CRtmpClient* client = theApp.GetRtmpClient())
               client->Call(functionName, parameters);
       })
@@ -92,11 +92,6 @@ void ServerDoor::PublishBatch(const std::vector<BusRecordSpec>& items)
         batch.PushToArray(theApp.BuildRemoteMsg(item.name, item.toID, item.associatedUserID, item.body, item.id,
                                                 item.associatedMsgID, 0));
     PublishBatch(batch);
-}
-
-void ServerDoor::DeleteBatch(const AMFVariant& items)
-{
-    Call("Remote_DelMsgMulti", MakeCallParameters({items}));
 }
 
 void ServerDoor::RequestFloor(uint32_t userId, bool force, const AMFVariant& userInfo)

@@ -55,9 +55,8 @@ public:
     // "Remote_PubMsg" / "Remote_DelMsg" of one item.
     void Publish(const BusRecordSpec& item);
     void Delete(const BusRecordSpec& item);
-    // "Remote_PubMsgMulti" / "Remote_DelMsgMulti"; items is an array of records.
+    // "Remote_PubMsgMulti"; items is an array of records.
     void PublishBatch(const AMFVariant& items);
-    void DeleteBatch(const AMFVariant& items);
     // "Remote_PubMsgMulti" of these items, in their order.
     void PublishBatch(const std::vector<BusRecordSpec>& items);
 

@@ -5,6 +5,12 @@
 #include <array>
 
 namespace {
+struct JoinErrorRow
+{
+    int code;
+    const QString* text; // an entry of the UI-text table
+};
+
 constexpr std::array kJoinErrors = {
     JoinErrorRow{9, &g_MRC_S2C_roomDel},
     JoinErrorRow{10, &g_MRC_S2C_roomLocked},
@@ -18,11 +24,6 @@ constexpr std::array kJoinErrors = {
     JoinErrorRow{24, &g_MRC_S2C_muchPeople},
 };
 } // namespace
-
-std::span<const JoinErrorRow> JoinErrorRows()
-{
-    return kJoinErrors;
-}
 
 QString JoinErrorText(int code)
 {

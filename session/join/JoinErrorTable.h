@@ -4,15 +4,6 @@
 
 #include <QString>
 
-#include <span>
-
-struct JoinErrorRow
-{
-    int code;
-    const QString* text; // an entry of the UI-text table
-};
-
-std::span<const JoinErrorRow> JoinErrorRows();
 // The code's language text; a code without a row, or whose text the
 // language file leaves empty, shows as its decimal number, so the message is
 // never empty.

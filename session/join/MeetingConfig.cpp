@@ -3,7 +3,6 @@
 #include "CMeetingApp.h"
 
 #include <QString>
-#include <QUrl>
 
 namespace {
 // Only texts count; a number or a map where a text belongs reads as empty.
@@ -13,12 +12,6 @@ std::string Text(const AMFVariant& result, const char* key)
     return value.Type() == VT_String ? value.AsString() : std::string();
 }
 } // namespace
-
-std::string MeetingConfig::HostOfWebBase(const std::string& webBase)
-{
-    const QUrl url(QString::fromStdString(webBase), QUrl::StrictMode);
-    return url.isValid() ? url.host().toStdString() : std::string();
-}
 
 MeetingConfig MeetingConfig::FromReply(const AMFVariant& result, const std::string& webHost,
                                        const std::string& webBase)

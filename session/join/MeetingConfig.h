@@ -16,9 +16,6 @@ public:
     // address (no scheme, no port), `webBase` the web base URL
     // ("http://host[:port]"). Missing or non-text values read as empty.
     static MeetingConfig FromReply(const AMFVariant& result, const std::string& webHost, const std::string& webBase);
-    // The host of a web base URL ("http://host:port/..." gives "host"); empty
-    // when it has none.
-    static std::string HostOfWebBase(const std::string& webBase);
 
     // The application's part: HD video, video-cycle text, document download,
     // multi-stream, conversion-server address, upload URL and product type.

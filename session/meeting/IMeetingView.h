@@ -16,7 +16,7 @@ public:
     virtual ~IMeetingView() = default;
 
     // The media client's thread has handed events over: the view's thread
-    // calls MeetingSession::RunHandOver once, soon. Called on that thread.
+    // runs the session's m_sinkEvents once, soon. Called on that thread.
     virtual void WakeHandOver() = 0;
 
     // An invoke whose effect is the view's (a panel, a dialog, a stream):

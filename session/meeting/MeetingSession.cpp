@@ -142,13 +142,6 @@ void MeetingSession::ApplyJoinProperties(const JoinProperties& properties)
     }
 }
 
-// --- the hand-over ---
-
-void MeetingSession::RunHandOver(const std::function<bool()>& pause)
-{
-    m_sinkEvents.Run(pause);
-}
-
 // --- invokes ---
 
 bool MeetingSession::HandlesInvoke(std::string_view name)

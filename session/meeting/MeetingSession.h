@@ -55,10 +55,6 @@ public:
     // limit, the layout mode and, for the live product, synchronised video.
     void ApplyJoinProperties(const JoinProperties& properties);
 
-    // --- the hand-over from the media client's thread ---
-    // Runs the waiting events in order (the view's thread, after WakeHandOver).
-    void RunHandOver(const std::function<bool()>& pause = {});
-
     // --- server invokes ---
     // Dispatches an invoke by its function name on a copy of its own: the
     // session's rows first, the view's next. A relayed call acting on this

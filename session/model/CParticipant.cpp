@@ -118,9 +118,3 @@ int CParticipant::GetVideoWatcherCount(int camera) const
     const auto found = m_mapVideoWatchers.find(camera);
     return found == m_mapVideoWatchers.end() ? 0 : static_cast<int>(found->second.size());
 }
-
-std::vector<uint32_t> CParticipant::GetVideoWatchers(int camera) const
-{
-    const auto found = m_mapVideoWatchers.find(camera);
-    return found == m_mapVideoWatchers.end() ? std::vector<uint32_t>() : found->second;
-}

@@ -66,7 +66,6 @@ public:
     void SetOrientation(int orientation) { m_Orientation = orientation; }
     int GetOrientation() const { return m_Orientation; }
     uint32_t GetRuntimeType() const { return m_RuntimeType; }
-    uint32_t GetClientType() const { return m_ClientType; }
     int GetVideoID() const { return m_VideoID; }
     std::string GetTelNumber() const { return m_telNumber; }
 
@@ -102,7 +101,6 @@ public:
     // Removes the camera's list when `erase` is set.
     void ClearVideoWatchers(int camera, bool erase);
     int GetVideoWatcherCount(int camera) const;
-    std::vector<uint32_t> GetVideoWatchers(int camera) const;
 
 private:
     uint32_t m_ClientType = 1;

@@ -11,11 +11,16 @@ uint32_t SeqOf(const AMFVariant& item)
     return item["seq"].AsUInt();
 }
 
-// The items of a map or an array in the list's order, each with its "seq"
-// read once: a replay of a few thousand items would otherwise look the key up
-// twice per comparison of the sort.
-template <typename List, typename Take>
-std::vector<AMFVariant> Ordered(List& list, Take take)
+} // namespace
+
+bool RemoteMsgSeqLess(const AMFVariant& left, const AMFVariant& right)
+{
+    return SeqOf(left) < SeqOf(right);
+}
+
+// Each item's "seq" is read once: a replay of a few thousand items would
+// otherwise look the key up twice per comparison of the sort.
+std::vector<AMFVariant> OrderRemoteMsgList(AMFVariant&& list)
 {
     std::vector<AMFVariant> items;
     if (list.Type() != VT_Object)
@@ -23,10 +28,10 @@ std::vector<AMFVariant> Ordered(List& list, Take take)
     std::vector<AMFVariant*> sources;
     if (list.IsArray()) {
         for (size_t index = 0; index < list.MapSize(); ++index)
-            sources.push_back(const_cast<AMFVariant*>(&list[index]));
+            sources.push_back(&list[index]);
     }
     for (auto& [key, item] : list)
-        sources.push_back(const_cast<AMFVariant*>(&item));
+        sources.push_back(&item);
     std::vector<std::pair<uint32_t, uint32_t>> order; // seq, place in the list
     order.reserve(sources.size());
     for (size_t place = 0; place < sources.size(); ++place)
@@ -35,23 +40,6 @@ std::vector<AMFVariant> Ordered(List& list, Take take)
     std::sort(order.begin(), order.end());
     items.reserve(order.size());
     for (const auto& [seq, place] : order)
-        items.push_back(take(*sources[place]));
+        items.push_back(std::move(*sources[place]));
     return items;
-}
-
-} // namespace
-
-bool RemoteMsgSeqLess(const AMFVariant& left, const AMFVariant& right)
-{
-    return SeqOf(left) < SeqOf(right);
-}
-
-std::vector<AMFVariant> OrderRemoteMsgList(const AMFVariant& list)
-{
-    return Ordered(list, [](const AMFVariant& item) { return item; });
-}
-
-std::vector<AMFVariant> OrderRemoteMsgList(AMFVariant&& list)
-{
-    return Ordered(list, [](AMFVariant& item) { return std::move(item); });
 }

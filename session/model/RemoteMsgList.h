@@ -10,8 +10,7 @@
 // "seq" compared as unsigned; an item without one reads 0.
 bool RemoteMsgSeqLess(const AMFVariant& left, const AMFVariant& right);
 // The values of `list` (a map or an array; anything else gives none) sorted
-// by "seq"; items of equal "seq" keep the list's order.
-std::vector<AMFVariant> OrderRemoteMsgList(const AMFVariant& list);
-// The same, moving the items out of a list the caller is done with instead
-// of copying them (a joiner's replay is thousands of items).
+// by "seq"; items of equal "seq" keep the list's order. The items move out of
+// the list, which the caller is done with (a joiner's replay is thousands of
+// items).
 std::vector<AMFVariant> OrderRemoteMsgList(AMFVariant&& list);

@@ -47,7 +47,6 @@ inline constexpr std::array kServerMessages = {
     ServerMessage{"Remote_PubMsg", MessageWay::Call, "[null, record]", "BusSenderRules.h, by item name"},
     ServerMessage{"Remote_DelMsg", MessageWay::Call, "[null, record] (no expires)", "BusSenderRules.h, by item name"},
     ServerMessage{"Remote_PubMsgMulti", MessageWay::Call, "[null, records]", "BusSenderRules.h, each record"},
-    ServerMessage{"Remote_DelMsgMulti", MessageWay::Call, "[null, records]", "BusSenderRules.h, each record"},
     ServerMessage{"ServerFunc_CallClientFunc", MessageWay::Call, "[null, function, target (0 everybody), payload]",
                   "RelayedInvokeRules.h, by function"},
     ServerMessage{"ServerFunc_SetClientProperty", MessageWay::Call, "[null, name, value]", "the participant himself"},

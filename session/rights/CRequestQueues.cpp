@@ -177,13 +177,6 @@ void CRequestQueues::ProcessOperateQueue()
     }
 }
 
-void CRequestQueues::ProcessAllQueues()
-{
-    ProcessSpeakQueue();
-    ProcessControlQueue();
-    ProcessOperateQueue();
-}
-
 void CRequestQueues::OnParticipantLeft(uint32_t userId)
 {
     OnSpeakDeleted(userId);

@@ -15,14 +15,12 @@ class CRequestQueues
 {
 public:
     explicit CRequestQueues(IRequestListener* listener = nullptr) : m_pListener(listener) {}
-    void SetListener(IRequestListener* listener) { m_pListener = listener; }
 
     void SetMaxSpeakerNum(int count) { m_nMaxSpeakerNum = count; }
     int GetMaxSpeakerNum() const { return m_nMaxSpeakerNum; }
     // 1 chairman control, 0 free mode. Only the mode changes here; the mode
     // change runs the queues through the window (free mode grants at once).
     void SetChairmanMode(int mode) { m_nChairmanMode = mode; }
-    int GetChairmanMode() const { return m_nChairmanMode; }
 
     // Published and deleted items, with the item's associatedUserID. A
     // request about a participant the table does not hold changes nothing.
@@ -41,7 +39,6 @@ public:
     void ProcessSpeakQueue();
     void ProcessControlQueue();
     void ProcessOperateQueue();
-    void ProcessAllQueues();
 
     const std::vector<uint32_t>& Speakers() const { return m_vecSpeakers; }
     const std::vector<uint32_t>& SpeakQueue() const { return m_vecSpeakQueue; }

@@ -24,7 +24,6 @@ bool HandOverQueue::Push(Event event)
         if (m_closed)
             return false;
         m_events.push_back(std::move(event));
-        ++m_busy;
         ++g_busyEverywhere;
         wake = !std::exchange(m_wakeAsked, true);
     }
@@ -73,12 +72,6 @@ void HandOverQueue::Close()
     // The dropped events' captures are released outside the lock.
 }
 
-bool HandOverQueue::Idle() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_busy == 0;
-}
-
 bool HandOverQueue::AllIdle()
 {
     return g_busyEverywhere.load() == 0;
@@ -86,6 +79,5 @@ bool HandOverQueue::AllIdle()
 
 void HandOverQueue::Settle(int count)
 {
-    m_busy -= count;
     g_busyEverywhere -= count;
 }

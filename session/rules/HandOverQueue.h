@@ -37,8 +37,7 @@ public:
     // Drops what waits; later pushes are refused.
     void Close();
 
-    // Nothing waits or runs here; AllIdle: nowhere in the process.
-    bool Idle() const;
+    // Nothing waits or runs in any queue of the process.
     static bool AllIdle();
 
 private:
@@ -50,5 +49,4 @@ private:
     bool m_closed = false;
     bool m_wakeAsked = false;
     bool m_running = false;
-    int m_busy = 0; // waiting events plus the one running
 };

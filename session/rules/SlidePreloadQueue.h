@@ -22,7 +22,6 @@ public:
     // without a reply or whose reply is not five "|" pieces are dropped.
     // The tick count may wrap: ages are unsigned differences.
     std::vector<AMFVariant> TakeDue(uint32_t now);
-    size_t Size() const { return m_entries.size(); }
 
     // The window's GetTickCount: milliseconds of a monotonic clock, which
     // tests replace (null restores it). The program links no thread-message

@@ -10,7 +10,6 @@ public:
     explicit UserSearch(const QString& text) : m_text(text.toLower()) {}
 
     bool Matches(const QString& nickname) const;
-    const QString& Text() const { return m_text; }
 
 private:
     QString m_text;

@@ -45,11 +45,4 @@ public:
     // Whether the chairman's choices are published on the bus for everybody.
     static bool ChairmanPublishes(const WatchPairFacts& facts);
 
-    // Own-camera publishing: only the local user's cameras, and unpublishing
-    // only once nobody watches.
-    static bool ShouldPublishOwn(bool isLocalUser) { return isLocalUser; }
-    static bool ShouldUnpublishOwn(bool isLocalUser, bool participantKnown, int watcherCount)
-    {
-        return isLocalUser && participantKnown && watcherCount == 0;
-    }
 };

@@ -193,7 +193,6 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
         {"delete one item", [&] { door.Delete(item); },
          [&] { theApp.DelMsg(item.name, item.toID, item.associatedUserID, item.body, item.id, item.associatedMsgID); }},
         {"publish a batch", [&] { door.PublishBatch(batch); }, [&] { theApp.PubMsgMulti(batch); }},
-        {"delete a batch", [&] { door.DeleteBatch(batch); }, [&] { theApp.DelMsgMulti(batch); }},
         // The chair's batches were built record by record.
         {"chairman control on in a conference", [&] { door.SetChairmanMode(true, 0, 2); },
          [] {
@@ -738,7 +737,6 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.Publish({"ShowPage", 0, 0, AMFVariant(1), "ShowPage", ""});
     door.Delete({"ShowPage", 0, 0, AMFVariant(), "ShowPage", ""});
     door.PublishBatch(AMFVariant::MakeArray());
-    door.DeleteBatch(AMFVariant::MakeArray());
     door.PublishBatch(std::vector<BusRecordSpec>{});
     door.RequestFloor(7, false, Summary());
     door.WithdrawFloor(7);

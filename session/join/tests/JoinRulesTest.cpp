@@ -146,14 +146,6 @@ TEST(JoinConfiguration, EmptyAddressesMeanTheWebHost)
     }
 }
 
-TEST(JoinConfiguration, HostOfTheWebBase)
-{
-    EXPECT_EQ(MeetingConfig::HostOfWebBase("http://web.host:8080"), "web.host");
-    EXPECT_EQ(MeetingConfig::HostOfWebBase("http://127.0.0.1"), "127.0.0.1");
-    EXPECT_EQ(MeetingConfig::HostOfWebBase("http://[::1]:80"), "::1");
-    EXPECT_EQ(MeetingConfig::HostOfWebBase(""), "");
-}
-
 TEST(JoinProperties, ClassifiesTheResult)
 {
     struct Case
@@ -252,12 +244,18 @@ TEST(JoinErrors, CodesShowTheirTextOrTheirNumber)
     for (const Case& c : cases)
         EXPECT_EQ(JoinErrorText(c.code), c.text) << c.code;
 
-    std::vector<int> codes;
-    for (const JoinErrorRow& row : JoinErrorRows())
-        codes.push_back(row.code);
-    EXPECT_EQ(codes, (std::vector<int>{9, 10, 11, 12, 13, 14, 15, 22, 23, 24}));
-    EXPECT_EQ(JoinErrorRows()[1].text, &g_MRC_S2C_roomLocked);
-    EXPECT_EQ(JoinErrorRows()[9].text, &g_MRC_S2C_muchPeople);
+
+    // Every code of the properties reply shows its own text.
+    const std::pair<int, QString*> texts[] = {
+        {11, &g_MRC_S2C_meetingNotStart}, {12, &g_MRC_S2C_meetingIsEnd},   {14, &g_MRC_S2C_PWDWrong},
+        {15, &g_MRC_S2C_meetingNotFound}, {22, &g_MRC_S2C_accountFreeze}, {23, &g_MRC_S2C_accountDelete},
+    };
+    for (const auto& [code, text] : texts)
+        *text = QStringLiteral("text of ") + QString::number(code);
+    for (const auto& [code, text] : texts) {
+        EXPECT_EQ(JoinErrorText(code), QStringLiteral("text of ") + QString::number(code)) << code;
+        text->clear();
+    }
     g_MRC_S2C_muchPeople.clear();
     g_MRC_S2C_roomLocked.clear();
 }

@@ -242,7 +242,7 @@ TEST_F(MeetingSessionTest, HandOverWakesTheViewOnceAndRunsInOrder)
     client.join();
     EXPECT_EQ(view.wakes, 1);
     EXPECT_TRUE(ran.empty());
-    session.RunHandOver();
+    session.m_sinkEvents.Run();
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
 }
 

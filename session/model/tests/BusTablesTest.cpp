@@ -130,13 +130,13 @@ TEST(BusReplay, DispatchOrderIsAscendingUnsignedSeq)
     list["c"] = Item("ChairmanMode", 10.0);
     list["d"] = Item("Big", 4000000000.0); // above the signed 32-bit range
     list["e"] = Item("NoSeq", AMFVariant());
-    EXPECT_EQ(Names(OrderRemoteMsgList(list)),
+    EXPECT_EQ(Names(OrderRemoteMsgList(std::move(list))),
               (std::vector<std::string>{"NoSeq", "ChairmanChange", "ChairmanMode", "LockRoom", "Big"}));
 
     AMFVariant array = AMFVariant::MakeArray();
     array.PushToArray(Item("Second", 2u));
     array.PushToArray(Item("First", 1u));
-    EXPECT_EQ(Names(OrderRemoteMsgList(array)), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(Names(OrderRemoteMsgList(std::move(array))), (std::vector<std::string>{"First", "Second"}));
 
     EXPECT_TRUE(OrderRemoteMsgList(AMFVariant()).empty());
     EXPECT_TRUE(OrderRemoteMsgList(AMFVariant("junk")).empty());
@@ -145,10 +145,9 @@ TEST(BusReplay, DispatchOrderIsAscendingUnsignedSeq)
     EXPECT_FALSE(RemoteMsgSeqLess(Item("a", 2.0), Item("b", 2.0)));
 }
 
-// The order is read with each item's seq taken once; moving the items out of
-// a replay the joiner is done with gives the same order as copying them,
-// equal seqs keeping the list's order (an array's elements, then its keys).
-TEST(BusReplay, MovingTheItemsOutGivesTheOrderOfCopyingThem)
+// The order is read with each item's seq taken once; equal seqs keep the
+// list's order (an array's elements, then its keys).
+TEST(BusReplay, EqualSeqsKeepTheListsOrder)
 {
     AMFVariant list = AMFVariant::MakeArray();
     list.PushToArray(Item("Late", 9u));
@@ -158,10 +157,7 @@ TEST(BusReplay, MovingTheItemsOutGivesTheOrderOfCopyingThem)
     list["key"] = Item("TieThird", 5u);
     list["none"] = Item("NoSeq", AMFVariant());
     const std::vector<std::string> expected = {"NoSeq", "Early", "TieFirst", "TieSecond", "TieThird", "Late"};
-    EXPECT_EQ(Names(OrderRemoteMsgList(list)), expected);
-    AMFVariant owned = list;
-    EXPECT_EQ(Names(OrderRemoteMsgList(std::move(owned))), expected);
-    EXPECT_EQ(Names(OrderRemoteMsgList(list)), expected) << "the copying form leaves the list whole";
+    EXPECT_EQ(Names(OrderRemoteMsgList(std::move(list))), expected);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ AMFVariant Param(std::initializer_list<std::pair<const char*, AMFVariant>> membe
 TEST(Participant, DefaultsOfAFreshRecord)
 {
     const CParticipant user;
-    EXPECT_EQ(user.GetClientType(), 1u);
+    EXPECT_EQ(user.ToMeetingParam()["m_ClientType"].AsUInt(), 1u);
     EXPECT_EQ(user.GetMeetBuddyID(), 0u);
     EXPECT_EQ(user.GetUserType(), 0);
     EXPECT_FALSE(user.IsLocal());
@@ -58,7 +58,7 @@ TEST(Participant, ReadsTheMeetingParamOfTheServer)
                                     {"m_telNumber", "+4930123"},
                                     {"m_Orientation", 90.0},
                                     {"m_EnablePresence", true}}));
-    EXPECT_EQ(phone.GetClientType(), 3u);
+    EXPECT_EQ(phone.ToMeetingParam()["m_ClientType"].AsUInt(), 3u);
     EXPECT_EQ(phone.GetRuntimeType(), 3u);
     EXPECT_EQ(phone.GetMeetBuddyID(), 70000u);
     EXPECT_EQ(phone.GetBuddyID(), 12u);
@@ -141,7 +141,8 @@ TEST(Participant, WatchersCountEachParticipantOncePerCamera)
     EXPECT_EQ(local.SetVideoWatchers(2, {}), 0);
     EXPECT_EQ(local.GetVideoWatcherCount(2), 0);
     EXPECT_EQ(local.SetVideoWatchers(2, {7, 8}), 2);
-    EXPECT_EQ(local.GetVideoWatchers(2), (std::vector<uint32_t>{7, 8}));
+    EXPECT_EQ(local.AddVideoWatcher(2, 7), 2) << "7 watches already";
+    EXPECT_EQ(local.AddVideoWatcher(2, 8), 2) << "8 watches already";
     local.ClearVideoWatchers(2, false);
     EXPECT_EQ(local.GetVideoWatcherCount(2), 2);
     local.ClearVideoWatchers(2, true);
@@ -156,7 +157,8 @@ TEST(Participant, LeaverLeavesEveryWatcherList)
     local.AddVideoWatcher(1, 6);
     EXPECT_EQ(local.RemoveWatcherEverywhere(5), std::vector<int>{0});
     EXPECT_EQ(local.GetVideoWatcherCount(0), 0);
-    EXPECT_EQ(local.GetVideoWatchers(1), std::vector<uint32_t>{6});
+    EXPECT_EQ(local.GetVideoWatcherCount(1), 1);
+    EXPECT_EQ(local.RemoveVideoWatcher(1, 6), 0) << "6 is the one left";
     EXPECT_TRUE(local.RemoveWatcherEverywhere(5).empty());
 }
 

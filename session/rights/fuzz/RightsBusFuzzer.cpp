@@ -72,8 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (op == 5) queues.OnOperateDeleted(request.userId);
         } else if (op == 6) {
             queues.SetChairmanMode(force ? 1 : 0);
-            if (!force)
-                queues.ProcessAllQueues();
+            if (!force) {
+                queues.ProcessSpeakQueue();
+                queues.ProcessControlQueue();
+                queues.ProcessOperateQueue();
+            }
         } else if (op == 7) {
             queues.OnParticipantLeft(user);
             CParticipantManager::GetInstance()->RemoveUser(user);

@@ -76,8 +76,11 @@ TEST_F(RequestQueuesTest, ChairmanControlHoldsEveryRequestUntilFreeMode)
     EXPECT_EQ(m_queues.OperateQueue(), (Ids{1, 2, 3}));
     EXPECT_EQ(Control(2), 2);
 
+    // Free mode runs the three queues, as the window does at the mode change.
     m_queues.SetChairmanMode(0);
-    m_queues.ProcessAllQueues();
+    m_queues.ProcessSpeakQueue();
+    m_queues.ProcessControlQueue();
+    m_queues.ProcessOperateQueue();
     EXPECT_EQ(m_queues.Speakers(), (Ids{1, 2}));
     EXPECT_EQ(m_queues.SpeakQueue(), (Ids{3}));
     EXPECT_EQ(m_queues.ControlHolder(), 1u);

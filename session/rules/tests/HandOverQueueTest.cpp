@@ -23,12 +23,11 @@ TEST(HandOverQueueTest, ABurstAsksOneWakeAndRunsInOrder)
     });
     sender.join();
     EXPECT_EQ(wakes, 1);
-    EXPECT_FALSE(queue.Idle());
+    EXPECT_FALSE(HandOverQueue::AllIdle());
     queue.Run();
     ASSERT_EQ(ran.size(), 100u);
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(ran[static_cast<size_t>(i)], i);
-    EXPECT_TRUE(queue.Idle());
     EXPECT_TRUE(HandOverQueue::AllIdle());
     // The next event after a run asks for a wake again.
     queue.Push([] {});
@@ -94,7 +93,6 @@ TEST(HandOverQueueTest, CloseDropsWhatWaitsAndRefusesMore)
         EXPECT_FALSE(queue.Push([&] { ++ran; })) << c.what;
         queue.Run();
         EXPECT_EQ(ran, c.closeInsideAnEvent ? 1 : 0) << c.what;
-        EXPECT_TRUE(queue.Idle()) << c.what;
         EXPECT_TRUE(HandOverQueue::AllIdle()) << c.what;
     }
 }

@@ -72,7 +72,7 @@ TEST(SlidePreloadQueueTest, SlidesGoOutOnceOlderThan1200MsInOrder)
     std::vector<AMFVariant> second = queue.TakeDue(1600);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0]["m_curPageNum"].AsInt(), 2);
-    EXPECT_EQ(queue.Size(), 0u);
+    EXPECT_TRUE(queue.TakeDue(100000).empty()) << "each slide goes out once";
 }
 
 TEST(SlidePreloadQueueTest, BadRepliesAreDroppedAndTheTickCountMayWrap)
@@ -101,7 +101,7 @@ TEST(SlidePreloadQueueTest, BadRepliesAreDroppedAndTheTickCountMayWrap)
     EXPECT_EQ(pages[0]["m_curPageNum"].AsInt(), 1);
     EXPECT_EQ(pages[1]["m_curPageNum"].AsInt(), 4);
     EXPECT_EQ(pages[1]["m_PageCount"].AsString(), "2");
-    EXPECT_EQ(queue.Size(), 0u);
+    EXPECT_TRUE(queue.TakeDue(start + 4000).empty()) << "dropped entries never come back";
 }
 
 TEST(ProcessScanTest, EveryEqualNameGivesARowInProcessOrder)

@@ -6,7 +6,6 @@
 
 #include "AMFVariant.h"
 #include "AVPropGate.h"
-#include "BandwidthIndex.h"
 #include "PictureDownloadPath.h"
 #include "VideoCycleWalk.h"
 #include "WatchRequestGate.h"
@@ -109,6 +108,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gate.NoteAsked(sender, now);
     if (!gate.AcceptAnswer(sender, now) || gate.AcceptAnswer(sender, now))
         std::abort(); // one answer per question
-    (void)BandwidthToIndex(body["bw"].AsUInt());
     return 0;
 }

@@ -1,5 +1,4 @@
 #include "AVPropGate.h"
-#include "BandwidthIndex.h"
 #include "PictureDownloadPath.h"
 #include "SyncWatchEntries.h"
 #include "VideoCycleWalk.h"
@@ -96,16 +95,6 @@ TEST(WatchSourcePlan, UnWatchStopsSourceAndTellsOwner)
     }
 }
 
-TEST(WatchSourcePlan, OwnCameraPublishing)
-{
-    EXPECT_TRUE(WatchSourcePlan::ShouldPublishOwn(true));
-    EXPECT_FALSE(WatchSourcePlan::ShouldPublishOwn(false));
-    EXPECT_FALSE(WatchSourcePlan::ShouldUnpublishOwn(true, true, 1)) << "a watcher is left";
-    EXPECT_TRUE(WatchSourcePlan::ShouldUnpublishOwn(true, true, 0));
-    EXPECT_FALSE(WatchSourcePlan::ShouldUnpublishOwn(false, true, 0)) << "a remote user's camera";
-    EXPECT_FALSE(WatchSourcePlan::ShouldUnpublishOwn(true, false, 0)) << "not in the table";
-}
-
 using Pairs = std::vector<std::pair<unsigned, int>>;
 
 Pairs Opened(const CycleStep& step)
@@ -173,15 +162,6 @@ TEST(PictureDownloadPath, SavesPerUserInsidePictures)
         EXPECT_FALSE(r.ok) << hostile;
         EXPECT_TRUE(r.localPath.isEmpty()) << hostile;
     }
-}
-
-TEST(BandwidthIndex, KnownRatesAndOthers)
-{
-    const std::vector<std::pair<unsigned, unsigned>> table = {
-        {56, 1}, {128, 2}, {256, 3}, {384, 4}, {512, 5}, {1024, 6}, {1536, 7}, {2048, 8}, {3072, 9},
-        {4096, 10}, {700, 700}, {0, 0}, {5, 5}};
-    for (const auto& [kbps, index] : table)
-        EXPECT_EQ(BandwidthToIndex(kbps), index) << kbps;
 }
 
 TEST(AVPropGate, ChairmanOnlyAndAnswersInTime)
