@@ -1,11 +1,12 @@
 // Chat paths as a user walks them: a line sent with Enter, a picture
 // placeholder that comes out of the text and a web address ending a
-// sentence; the chat boxes' own context menu copying the log and pasting it
-// as plain text; a private tab closed with its close button, after which the
-// participant list offers the private chat again; a file share cancelled at
-// the receivers dialog, then made; the receiver, not the chairman, told she
-// may not delete it; the chairman's broadcast dialog cancelled, which sends
-// nothing; the receiver's files page in another language.
+// sentence; a click on an address, which opens the web browser; the chat
+// boxes' own context menu copying the log and pasting it as plain text; a
+// private tab closed with its close button, after which the participant list
+// offers the private chat again; a file share cancelled at the receivers
+// dialog, then made; the receiver, not the chairman, told she may not delete
+// it; the chairman's broadcast dialog cancelled, which sends nothing; the
+// receiver's files page in another language.
 
 #include "Journey.h"
 #include "JourneyFileDialog.h"
@@ -69,9 +70,21 @@ void SayWithEnter(JourneyParticipant& participant, const QString& line)
 
 TEST_F(Journey, ChatLinesPastesAndPrivateTabsAsAUserHandlesThem)
 {
+    // Bea's web browser: a script that notes the address it is asked to open.
+    QTemporaryDir browser;
+    const QString opened = browser.filePath(QStringLiteral("opened.txt"));
+    {
+        QFile script(browser.filePath(QStringLiteral("browser")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1'\n").arg(opened).toUtf8());
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
-    JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")) && RosterHas(bea, QStringLiteral("Ann")); }, 15000));
+    JourneyParticipant& bea = Participant(QStringLiteral("Bea"));
+    bea.SetEnvironment(QStringLiteral("BROWSER"), browser.filePath(QStringLiteral("browser")));
+    ASSERT_TRUE(bea.Start({Address(QStringLiteral("1001"), QStringLiteral("Bea"), 2)}));
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")) && RosterHas(bea, QStringLiteral("Ann")); }, 30000));
 
     // Enter sends; the send box is empty again.
     SayWithEnter(ann, QStringLiteral("Marmalade on toast"));
@@ -88,6 +101,25 @@ TEST_F(Journey, ChatLinesPastesAndPrivateTabsAsAUserHandlesThem)
     EXPECT_FALSE(ChatShows(bea, QStringLiteral("$*124&@"))) << "the placeholder shows as text";
     bea.Raise(MeetingTitle());
     Step(QStringLiteral("Bea reads the lines sent with Enter"), &bea);
+
+    // A click on an address in Bea's chat opens it in her web browser.
+    SayWithEnter(ann, QStringLiteral("http://127.0.0.1/minutes"));
+    ASSERT_TRUE(WaitUntil([&] { return ChatShows(bea, QStringLiteral("http://127.0.0.1/minutes")); }, 5000));
+    bea.Raise(MeetingTitle());
+    const QRect log = bea.Rect(QStringLiteral("CExchangeAreaDlg"), kChatReceived);
+    ASSERT_TRUE(log.isValid()) << "Bea's chat is not on the screen";
+    // The address is the text of the last line but the empty one that ends the log.
+    bool clicked = false;
+    for (int y = log.bottom() - 4; y > log.top() && !clicked; y -= 3) {
+        bea.ClickAt(QPoint(log.left() + 40, y));
+        clicked = WaitUntil([&] { return QFile::exists(opened); }, 300);
+    }
+    ASSERT_TRUE(clicked) << "no click on the address opened the browser";
+    QFile noted(opened);
+    ASSERT_TRUE(WaitUntil([&] { return noted.open(QIODevice::ReadOnly) && !noted.readAll().trimmed().isEmpty(); }, 5000));
+    noted.close();
+    ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(noted.readAll().trimmed()), QStringLiteral("http://127.0.0.1/minutes"));
 
     // Bea copies her whole log with the receive box's menu and pastes it into
     // her send box with its menu: it arrives as plain text and she sends it.
