@@ -199,7 +199,9 @@ TEST_F(Journey, TheChairmansZoomPointerAndScreenshotBoxOnTheWhiteboard)
     Step(QStringLiteral("the cut is a document"), &ann);
 
     // Ann deletes it with its row's delete button and confirms; Bea's list loses it too.
-    const auto [name, rect] = NewDocumentRow(ann, listed);
+    const std::pair<QString, QRect> added = NewDocumentRow(ann, listed);
+    const QString name = added.first;
+    const QRect rect = added.second;
     ASSERT_TRUE(rect.isValid()) << "the document's row is not on the screen";
     // The row's delete button: its rightmost icon, 5 to 20 pixels in from its right edge.
     ann.ClickAt(QPoint(rect.left() + rect.width() - 12, rect.top() + (rect.height() - 3) / 2));
