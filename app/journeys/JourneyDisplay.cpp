@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
 extern char** environ;
 
@@ -316,6 +317,23 @@ void JourneyDisplay::Type(const QString& text) const
 void JourneyDisplay::Key(const char* keysymName) const
 {
     PressKeysym(XStringToKeysym(keysymName));
+}
+
+void JourneyDisplay::Chord(std::initializer_list<const char*> keysymNames) const
+{
+    std::vector<unsigned> held;
+    for (const char* name : keysymNames) {
+        int level = 0;
+        const unsigned keycode = m_pInput->KeycodeForKeysym(XStringToKeysym(name), level);
+        if (keycode == 0)
+            continue;
+        m_pInput->Key(keycode, true);
+        held.push_back(keycode);
+    }
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        m_pInput->Key(*it, false);
+    m_pInput->Flush();
+    Settle();
 }
 
 QImage JourneyDisplay::Grab() const

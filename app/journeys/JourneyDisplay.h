@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <memory>
 
 class XTestInput;
@@ -60,6 +61,8 @@ public:
     void Type(const QString& text) const;
     // A key by its X name ("Return", "Escape", "Tab").
     void Key(const char* keysymName) const;
+    // Keys held down together, in order, then let go in reverse ({"Control_L", "Alt_L", "a"}).
+    void Chord(std::initializer_list<const char*> keysymNames) const;
 
     QImage Grab() const;
 

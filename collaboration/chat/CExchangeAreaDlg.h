@@ -59,7 +59,6 @@ public:
     bool PublicChatEnabled() const { return m_bPublicChatEnabled; }
     // Every open private pane, and the panes opened later too.
     void EnablePrivateChat(bool enable);
-    bool PrivateChatEnabled() const { return m_bPrivateChatEnabled; }
     void ApplyLanguage() override;
 
     // Sends the selected pane's line; false when nothing was sent.

@@ -38,12 +38,9 @@ public:
     ~CMyRichEditCtrl() override;
 
     void SetOwner(QObject* owner) { m_owner = owner; }
-    QObject* Owner() const { return m_owner; }
     void SetSendKeyMode(int mode) { m_nSendKeyMode = mode; }
-    int SendKeyMode() const { return m_nSendKeyMode; }
     // Characters the box takes at most; 0 for no limit.
     void SetTextLimit(int characters) { m_nTextLimit = characters; }
-    int TextLimit() const { return m_nTextLimit; }
     // Paragraphs the box keeps at most (the oldest go first); 0 for no limit.
     void SetParagraphLimit(int paragraphs);
     // Inserts between these two are one edit: views hear of it and the

@@ -238,7 +238,7 @@ bool CTextAreaDlg::Send()
     box->setFocus();
     ChatRecord line;
     line.message = text;
-    line.messageFormat = ChatFormatText::Write(m_cfSend).toStdString();
+    line.messageFormat = CMyRichEditCtrl::CharFormatToText(m_cfSend).toStdString();
     line.messageType = m_nMode == ModePublic ? ChatRecord::Public
         : m_nMode == ModeQuestion            ? ChatRecord::Question
                                              : ChatRecord::Private;
@@ -271,7 +271,7 @@ void CTextAreaDlg::ApplyFont(const QFont& font, COLORREF colour)
     if (face.isEmpty() || face == kPuaFace)
         chosen.szFaceName = kPuaFace;
     // The send format takes exactly what its text carries, as receivers read it.
-    ChatFormatText::Read(ChatFormatText::Write(chosen), m_cfSend);
+    CMyRichEditCtrl::TextToCharFormat(CMyRichEditCtrl::CharFormatToText(chosen), m_cfSend);
     if (CMyRichEditCtrl* box = SendBox())
         box->SetDefaultCharFormat(m_cfSend);
 }

@@ -54,7 +54,6 @@ public:
 
     void SetMode(int mode, uint32_t peer);
     int Mode() const { return m_nMode; }
-    uint32_t Peer() const { return m_nPeer; }
     // The meeting's product type: 1 shows the receiver and feedback boxes in question mode.
     void SetProductType(int productType) { m_nProductType = productType; }
     // The local time of a header; tests fix it.

@@ -50,7 +50,6 @@ public:
     // Every document row stores the local participant's control status; the
     // open and delete images and the clicks follow it.
     void SetControlStatus(int status);
-    int ControlStatus() const { return m_nControlStatus; }
     void ApplyLanguage() override;
 
     // The current row's record (null when none is current).

@@ -151,12 +151,6 @@ QString CPptConverter::GetTempDir()
     return folder;
 }
 
-int CPptConverter::PendingCallbacks()
-{
-    std::lock_guard lock(m_mutex);
-    return static_cast<int>(m_callbacks.size());
-}
-
 void CPptConverter::ThreadProc()
 {
     Run();

@@ -64,9 +64,6 @@ public:
     static QString MakeTimestampName();
     static QString GetTempDir();
 
-    // Jobs whose callbacks still wait for uploads (for tests).
-    int PendingCallbacks();
-
 private:
     void ThreadProc();
     void Run();

@@ -151,14 +151,6 @@ void CToUserDlg::SetTicked(uint32_t userId, bool ticked)
     }
 }
 
-bool CToUserDlg::IsTicked(uint32_t userId) const
-{
-    for (size_t i = 0; i < m_participants.size(); ++i)
-        if (m_participants[i].first == userId)
-            return m_choice.Ticked(i);
-    return false;
-}
-
 void CToUserDlg::OnOK()
 {
     // Enter reaches here too, OK's grey state notwithstanding.

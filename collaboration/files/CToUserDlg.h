@@ -25,7 +25,6 @@ public:
     void ApplyLanguage() override;
     // Ticks or clears a participant's row as a click on its check box does.
     void SetTicked(uint32_t userId, bool ticked);
-    bool IsTicked(uint32_t userId) const;
 
     bool m_bAllUsers = true;
     std::vector<uint32_t> m_receivers;

@@ -55,14 +55,6 @@ SharedFileRow SharedFileRow::FromAnnouncement(const AMFVariant& record)
     return row;
 }
 
-SharedFileRow SharedFileRow::FromOwnUpload(const AMFVariant& record)
-{
-    SharedFileRow row = CommonFields(record);
-    row.fileSize = NumberOf(record["m_FileSize"]);
-    row.idle = false;
-    return row;
-}
-
 AMFVariant SharedFileRow::ToRecord() const
 {
     AMFVariant record = AMFVariant::MakeObject();

@@ -1,8 +1,9 @@
 #pragma once
 // One row of the shared-files page: a file somebody shared in the meeting, or
 // an own upload. Read once from the file record at the edge (a peer's
-// announcement, the meeting's file list, an own upload) with its sizes in
-// 64 bits, and written back as the record the delete announcement carries.
+// announcement, the meeting's file list, the answer to an own upload) with
+// its sizes in 64 bits, and written back as the record the delete
+// announcement carries.
 
 #include "AMFVariant.h"
 
@@ -27,8 +28,6 @@ struct SharedFileRow
     // A peer's announcement or the file list's entry: a size text holding a
     // capital K anywhere counts kilobytes.
     static SharedFileRow FromAnnouncement(const AMFVariant& record);
-    // The record of an own upload just started: its "k" counts nothing.
-    static SharedFileRow FromOwnUpload(const AMFVariant& record);
     // {"m_FileID", "m_FileSize" as numbers, name and sender UTF-8, URL and type}.
     AMFVariant ToRecord() const;
 

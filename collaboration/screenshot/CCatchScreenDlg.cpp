@@ -166,7 +166,6 @@ bool CCatchScreenDlg::SaveAndUpload()
             m_host.message(g_PM_label_upload_failed + QStringLiteral("\n") + path);
         return false;
     }
-    m_strSavedPath = path;
     if (m_host.upload)
         m_host.upload(path);
     return true;

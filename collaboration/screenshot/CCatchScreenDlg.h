@@ -51,7 +51,6 @@ public:
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
     CCaptureHintEdit* HintEdit() const { return m_pHint; }
-    QString SavedPath() const { return m_strSavedPath; }
     // What the box beside the cursor shows while the button is down; empty
     // while it is not drawn.
     QStringList SelectionBoxLines() const;
@@ -85,5 +84,4 @@ private:
     QPushButton* m_pCancel;
     Host m_host;
     QString m_lastColour;
-    QString m_strSavedPath;
 };

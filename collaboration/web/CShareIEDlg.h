@@ -38,7 +38,6 @@ public:
     void SetSharerId(int userId) override { m_nSharerId = userId; }
     int GetSharerId() const override { return m_nSharerId; }
 
-    bool GetOperateMode() const { return m_bOperate; }
     const QString& GetCurrentUrl() const { return m_strCurUrl; }
     CExplorer_voteresult* Browser() const;
 

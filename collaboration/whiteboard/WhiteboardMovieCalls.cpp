@@ -76,9 +76,3 @@ std::vector<std::string_view> WhiteboardMovieCalls::Names()
         names.push_back(call.name);
     return names;
 }
-
-int WhiteboardMovieCalls::LeastArguments(std::string_view name)
-{
-    const MovieCall* call = Find(name);
-    return call ? static_cast<int>(call->leastArguments) : -1;
-}

@@ -21,6 +21,4 @@ public:
 
     // The names the movie may call, in table order.
     static std::vector<std::string_view> Names();
-    // The least argument count of that name's row; -1 for no row.
-    static int LeastArguments(std::string_view name);
 };

@@ -85,19 +85,17 @@ AMFVariant Record(const char* id, const char* size)
 
 TEST(SharedFileRowTest, AnnouncedSizesCountKilobytesOnlyWithACapitalK)
 {
-    const std::tuple<const char*, uint64_t, uint64_t> cases[] = {
-        {"12K", 12288, 12},                   // announcement, own upload
-        {"12k", 12, 12},
-        {"12", 12, 12},
-        {"1K2", 1024, 1},
-        {"6000000000", 6000000000, 6000000000}, // above 32 bits
-        {"abc", 0, 0},
-        {"99999999999999999999999K", UINT64_MAX, UINT64_MAX},
+    const std::pair<const char*, uint64_t> cases[] = {
+        {"12K", 12288},
+        {"12k", 12},
+        {"12", 12},
+        {"1K2", 1024},
+        {"6000000000", 6000000000}, // above 32 bits
+        {"abc", 0},
+        {"99999999999999999999999K", UINT64_MAX},
     };
-    for (const auto& [size, announced, own] : cases) {
+    for (const auto& [size, announced] : cases)
         EXPECT_EQ(SharedFileRow::FromAnnouncement(Record("7", size)).fileSize, announced) << size;
-        EXPECT_EQ(SharedFileRow::FromOwnUpload(Record("7", size)).fileSize, own) << size;
-    }
 }
 
 TEST(SharedFileRowTest, RecordReadsBackAsItWasAnnounced)
