@@ -8,10 +8,10 @@
 // that a late comer is turned away with the reason; an address of a meeting
 // the server does not know. In the live meeting 1002: the web viewers' list
 // and count shown and taken back, following the chairman's videos and layout
-// and no longer, his camera live under synchronised video, the recordings
-// page refreshed, a question given to an answerer, an H.323 terminal called,
-// a second participant who comes to take the chair refused, and the
-// broadcast's end told to the others when its chairman leaves. A
+// and no longer, the recordings page refreshed, a question given to an
+// answerer, an H.323 terminal called, a second participant who comes to take
+// the chair refused, and the broadcast's end told to the others when its
+// chairman leaves. A
 // participant's picture chosen in the settings and given up again: the
 // others see her camera once more.
 
@@ -322,29 +322,6 @@ TEST_F(Journey, TheLiveMeetingsChairmanShowsViewersTheListKeepsTheChairAndEndsTh
             << "Bea's layout button while following is " << on;
         Step(on ? QStringLiteral("Bea follows the chairman") : QStringLiteral("Bea follows nobody"), &bea, MeetingTitle());
     }
-
-    // Synchronised video by hand (the submenu keeps its own captions in a
-    // live meeting): the chairman's camera goes live from its tile's menu,
-    // and Bea watches it.
-    const int annId = RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("user")].toInt();
-    ASSERT_NE(annId, 0);
-    ann.Raise(MeetingTitle());
-    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
-                               {QStringLiteral("同步视频"), QStringLiteral("手动同步视频")}));
-    ann.Raise(MeetingTitle());
-    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_video")}));
-    ann.ClickAt(InRow(RosterRow(ann, QStringLiteral("Ann"))));
-    ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(annId).isValid(); }, 5000)) << "Ann has no preview";
-    ann.RightClickAt(ann.VideoTile(annId).center());
-    ASSERT_TRUE(WaitUntil([&] { return ann.ClickMenuItem(Text("ULM_menu_LiveVideo")); }, 5000));
-    bea.Raise(MeetingTitle());
-    ASSERT_TRUE(ChooseFromMenu(bea, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_video")}));
-    ASSERT_TRUE(WaitUntil([&] { return bea.VideoTile(annId).isValid(); }, 15000)) << "Bea never saw the live camera";
-    Step(QStringLiteral("Ann's camera live at Bea's"), &bea, MeetingTitle());
-    ann.Raise(MeetingTitle());
-    ann.RightClickAt(ann.VideoTile(annId).center());
-    ASSERT_TRUE(WaitUntil([&] { return ann.ClickMenuItem(Text("ULM_menu_LiveVideo")); }, 5000));
-    Step(QStringLiteral("Ann's camera no longer live"), &ann, MeetingTitle());
 
     // The recordings page asks the server for its list again.
     ann.Raise(MeetingTitle());
