@@ -13,7 +13,8 @@
 // the chair refused, and the broadcast's end told to the others when its
 // chairman leaves. A
 // participant's picture chosen in the settings and given up again: the
-// others see her camera once more.
+// others see her camera once more. On two monitors, the video panel shown on
+// the other one maximises and restores with its own button.
 
 #include "Journey.h"
 #include "JourneyFileDialog.h"
@@ -74,6 +75,13 @@ QPoint InRow(const QJsonObject& row)
         return {};
     return QPoint(rect[0].toInt() + rect[2].toInt() / 3, rect[1].toInt() + rect[3].toInt() / 2);
 }
+
+// Two monitors side by side, as Qt's xcb platform sees two RandR monitors.
+class TwoMonitorWindowJourney : public Journey
+{
+protected:
+    TwoMonitorWindowJourney() { m_display.SetMonitors(2); }
+};
 
 } // namespace
 
@@ -451,4 +459,28 @@ TEST_F(Journey, AParticipantsPictureGivesWayToHerCameraAgainForEverybody)
         Step(usePicture ? QStringLiteral("Ann sees Bea's picture") : QStringLiteral("Ann sees Bea's camera again"), &ann,
              MeetingTitle());
     }
+}
+
+TEST_F(TwoMonitorWindowJourney, TheVideoPanelOnTheOtherMonitorMaximisesAndRestores)
+{
+    JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_synthetic")}));
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CVideoPanelDlg")).isValid(); }, 5000)) << "no video panel";
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("Top_ShowMultiScreen")}));
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(Text("Video_Title")); }, 5000))
+        << ann.WindowTitles().join(u',').toStdString();
+
+    // On the other monitor the panel's own button toggles its full-screen
+    // mode there, and says so.
+    auto button = [&] { return ann.Texts(QStringLiteral("CVideoPanelDlg"), kPanelMaximize).join(QString()); };
+    ann.Raise(Text("Video_Title"));
+    ann.Click(QStringLiteral("CVideoPanelDlg"), kPanelMaximize);
+    ASSERT_TRUE(WaitUntil([&] { return button() == Text("VM_toolTip_MaxSizeReturn"); }, 5000)) << button().toStdString();
+    Step(QStringLiteral("the panel maximised on the other monitor"), &ann, Text("Video_Title"));
+    ann.Click(QStringLiteral("CVideoPanelDlg"), kPanelMaximize);
+    ASSERT_TRUE(WaitUntil([&] { return button() == Text("VM_toolTip_MaxSize"); }, 5000)) << button().toStdString();
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("Top_ShowMultiScreen")}));
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(Text("Video_Title")); }, 5000));
 }
