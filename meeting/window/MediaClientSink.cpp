@@ -191,11 +191,6 @@ bool MediaClientSink::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
          [](MediaClientSink& sink, CMeetingMainDlg&, WPARAM, LPARAM lParam) {
              sink.OnMediaDurationMsg(static_cast<int64_t>(static_cast<int32_t>(lParam)));
          }},
-        {WM_UPLOAD_FINISHED,
-         [](MediaClientSink&, CMeetingMainDlg&, WPARAM, LPARAM lParam) {
-             // What a finished transfer starts comes with the transfers; the text is ours to free.
-             std::unique_ptr<std::string>(reinterpret_cast<std::string*>(lParam));
-         }},
         {WM_DOWNLOAD_FINISHED,
          [](MediaClientSink&, CMeetingMainDlg& dlg, WPARAM wParam, LPARAM lParam) {
              std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));

@@ -122,13 +122,6 @@ void MediaController::OnPlayerItem(int recordId)
     m_pVodDlg->PlayRecord(recordId);
 }
 
-void MediaController::SetMeetingRecords(const AMFVariant& rows)
-{
-    if (!m_pVodDlg)
-        return;
-    m_pVodDlg->SetRecordList(rows);
-}
-
 void MediaController::OnRecordListFailed()
 {
     if (m_pVodDlg)

@@ -43,7 +43,7 @@ public:
         std::function<void(bool recording)> showRecording; // the top bar's mark
         std::function<void()> requestRecordList;     // "Record"."GetMeetingRecord"
     };
-    // Runs a modal dialog to its result; tests replace it.
+    // Runs a modal dialog to its result.
     using DialogRunner = std::function<int(CDialogBase& dialog)>;
 
     MediaController(ServerDoor& door, Window window);
@@ -60,7 +60,6 @@ public:
 
     // Bus item "VODPlayerMsg": its body when published, 0 when deleted.
     void OnPlayerItem(int recordId);
-    void SetMeetingRecords(const AMFVariant& rows);
     void OnRecordListFailed();
     // A server recording ended (its bus item went): the page lists it
     // without waiting for Refresh.
@@ -72,7 +71,6 @@ public:
     bool IsLocalRecording() const { return m_bLocalRecording; }
     const QString& LocalRecordPath() const { return m_strLocalRecordPath; }
 
-    void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
     // Tests and the test host prepare the record dialogs before they run.
     std::function<void(CRecordDlg&)> m_prepareRecordDlg;
     std::function<void(CRecordAddrDlg&)> m_prepareRecordAddrDlg;

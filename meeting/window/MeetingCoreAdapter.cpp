@@ -103,51 +103,6 @@ void MeetingCoreAdapter::SaveProfile(const QString& name, const AMFVariant& valu
     theApp.SaveProfile(name, &value);
 }
 
-void MeetingCoreAdapter::SendChatMessage(const AMFVariant& chat)
-{
-    m_window.SendChatMessage(chat);
-}
-
-void MeetingCoreAdapter::SendQuestion(const std::string& question)
-{
-    m_window.SendQuestion(question);
-}
-
-void MeetingCoreAdapter::ShowLocalNotice(const QString& text)
-{
-    m_window.ShowLocalNotice(text);
-}
-
-void MeetingCoreAdapter::WatchVideo(uint32_t userId, int camera)
-{
-    m_window.m_Video.WatchVideo(userId, camera);
-}
-
-void MeetingCoreAdapter::UnWatchVideo(uint32_t userId, int camera)
-{
-    m_window.m_Video.UnWatchVideo(userId, camera);
-}
-
-void MeetingCoreAdapter::ChangeLiveUser(bool on, uint32_t userId, int camera)
-{
-    m_window.m_Video.m_Sync.ChangeLiveUser(on, userId, camera);
-}
-
-void MeetingCoreAdapter::StartVideoCycle(bool stop)
-{
-    m_window.m_Video.m_Cycle.StartVideoCycle(stop);
-}
-
-void MeetingCoreAdapter::ShowSettings()
-{
-    m_window.m_Video.m_Devices.ShowSettings();
-}
-
-void MeetingCoreAdapter::ShowVideoSettingDlg()
-{
-    m_window.m_Video.m_Devices.ShowVideoSettingDlg();
-}
-
 void MeetingCoreAdapter::PublishMainVideo(uint32_t userId, int camera, bool main)
 {
     m_door.PublishMainVideo(userId, camera, main);
@@ -163,31 +118,9 @@ void MeetingCoreAdapter::AllowVideoControl(bool allow)
     m_door.SetClientProperty("m_AllowVideoControl", AMFVariant(allow));
 }
 
-void MeetingCoreAdapter::Layout()
-{
-    m_window.Layout();
-}
-
-void MeetingCoreAdapter::StartRollCall(int seconds)
-{
-    m_window.StartRollCall(seconds);
-}
-
 void MeetingCoreAdapter::RequestChairman(QString& password)
 {
     m_window.RequestChairman(password);
-}
-
-void MeetingCoreAdapter::ShowMakeCallDlg()
-{
-    if (m_window.m_pCalls)
-        m_window.m_pCalls->ShowMakeCallDlg();
-}
-
-void MeetingCoreAdapter::ShowH323Dlg()
-{
-    if (m_window.m_pCalls)
-        m_window.m_pCalls->ShowH323Dlg();
 }
 
 void MeetingCoreAdapter::MakePhoneCall(const std::string& number, const std::string& nickname)

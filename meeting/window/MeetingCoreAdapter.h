@@ -32,16 +32,7 @@ public:
     AMFVariant LoadProfile(const QString& name) const override;
     void SaveProfile(const QString& name, const AMFVariant& value) override;
 
-    void SendChatMessage(const AMFVariant& chat) override;
-    void SendQuestion(const std::string& question) override;
-    void ShowLocalNotice(const QString& text) override;
 
-    void WatchVideo(uint32_t userId, int camera) override;
-    void UnWatchVideo(uint32_t userId, int camera) override;
-    void ChangeLiveUser(bool on, uint32_t userId, int camera) override;
-    void StartVideoCycle(bool stop) override;
-    void ShowSettings() override;
-    void ShowVideoSettingDlg() override;
     void PublishMainVideo(uint32_t userId, int camera, bool main) override;
     void MoveRemoteCamera(uint32_t userId, int code) override;
     void AllowVideoControl(bool allow) override;
@@ -53,15 +44,11 @@ public:
     void StartPrizeDraw() override;
     void AnnouncePrizeResult(const AMFVariant& result) override;
 
-    void Layout() override;
-    void StartRollCall(int seconds) override;
     void RequestChairman(QString& password) override;
     void SetRoomLocked(bool locked) override;
     void SetAutoPushQuestions(bool on) override;
     void ShowWebUserList(bool shown) override;
     void ShowMeetingPeopleCount(bool shown) override;
-    void ShowMakeCallDlg() override;
-    void ShowH323Dlg() override;
     void SetWebBaseCount(const std::string& count) override;
     void PublishRight(const std::string& key, const AMFVariant& flags) override;
 

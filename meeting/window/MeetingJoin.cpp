@@ -329,13 +329,6 @@ void MeetingJoin::RequestDocumentList()
     theApp.CallWebServiceBase2(0, "Meeting", "GetMeetingDocList", AMFVariant(MeetingNumber(m_dlg.m_Session.m_Join.m_strMeetingID)));
 }
 
-void MeetingJoin::ShowConnectedServer(const std::string& serverAddress)
-{
-    const QString notice = ConnectStatusDecision::ConnectedServerNotice(serverAddress);
-    if (!notice.isEmpty())
-        m_dlg.ShowLocalNotice(notice);
-}
-
 int MeetingJoin::AskNetworkSettings()
 {
     CNetworkSettingDlg dialog;

@@ -31,7 +31,6 @@ public:
     void ConnectToMediaServer(const AMFVariant& serverList);
     void ShowJoinError(int code);
     void RequestDocumentList();
-    void ShowConnectedServer(const std::string& serverAddress);
     void ApplyFeatureString();
     // The network-settings dialog filled with the application's proxy; IDOK or IDCANCEL.
     int AskNetworkSettings();

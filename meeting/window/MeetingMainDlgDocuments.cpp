@@ -136,10 +136,16 @@ void CMeetingMainDlg::UploadDocument()
 void CMeetingMainDlg::ShowPicture(AMFVariant picture)
 {
     const uint32_t local = m_Session.LocalUserID();
+    // Withdrawn: the own camera comes back in the own window, and the item
+    // goes, so that everybody plays the camera again.
+    if (!picture["bShow"].AsBool()) {
+        m_Video.ShowOwnCamera();
+        m_Door.WithdrawPicture(local);
+        return;
+    }
     // The own camera on show gives way to the picture here at once: the
     // preview stops painting, and the own window shows the picture.
-    if (picture["bShow"].AsBool())
-        m_Video.ShowOwnPicture();
+    m_Video.ShowOwnPicture();
     // Published under the local user's id: everybody (and a late joiner)
     // downloads it and shows it in place of this participant's camera.
     m_Door.ShowPicture(local, picture);

@@ -191,7 +191,9 @@ std::span<const int> MeetingWiring::DisconnectOrder()
 
 void CMeetingMainDlg::ConnectPanelSignals()
 {
-    for (const WiringRow& row : kWiring) {
+    // Through the table's accessors, which its tests read: what they check
+    // is what connects.
+    for (const WiringRow& row : MeetingWiring::Rows()) {
         if (row.connect)
             row.connect(*this);
         if (row.number == kLastTopBarRow && m_Panels.m_pTopDlg)
@@ -208,8 +210,9 @@ void CMeetingMainDlg::ConnectPanelSignals()
 
 void CMeetingMainDlg::DisconnectPanelSignals()
 {
-    for (int number : kDisconnectOrder) {
-        const WiringRow& row = kWiring[static_cast<size_t>(number - 1)];
+    const std::span<const WiringRow> rows = MeetingWiring::Rows();
+    for (int number : MeetingWiring::DisconnectOrder()) {
+        const WiringRow& row = rows[static_cast<size_t>(number - 1)];
         if (row.disconnect)
             row.disconnect(*this);
     }

@@ -443,6 +443,20 @@ void VideoWatching::ApplyUserPicture(unsigned userId, const QString& path)
     }
 }
 
+void VideoWatching::ShowOwnCamera()
+{
+    const unsigned local = m_window.m_Session.LocalUserID();
+    CParticipant* participant = FindUser(local);
+    if (!participant || participant->GetVideoStatus(0) != 2 || !m_window.m_Panels.m_pVideoPanelDlg)
+        return;
+    CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(local), 0);
+    if (!window)
+        return;
+    window->SetPicture(QString());
+    if (CRtmpClient* client = theApp.GetRtmpClient())
+        client->StartLocalPreview(window->GetRenderWindow(), 0, 0);
+}
+
 void VideoWatching::ShowOwnPicture()
 {
     const unsigned local = m_window.m_Session.LocalUserID();

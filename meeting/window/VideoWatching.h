@@ -84,6 +84,8 @@ public:
     // The own picture replaces the own camera 0 on show: its preview stops and
     // its window shows the local participant's picture.
     void ShowOwnPicture();
+    // The own camera on show again in the own window, in place of the picture.
+    void ShowOwnCamera();
 
 private:
     MediaWindowBridge* m_pMediaWindow = nullptr;

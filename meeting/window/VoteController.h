@@ -66,8 +66,6 @@ public:
     void DeclineVote();
 
     CVoteShowSheet* Sheet() const { return m_pVoteSheet; }
-    bool IsCommitted() const { return m_bVoteCommitted; }
-    const AMFVariant& Answers() const { return m_varVoteAnswers; }
 
     // IVotePageHost
     void CallWebService(const std::string& service, const std::string& method, const AMFVariant& parameter) override;

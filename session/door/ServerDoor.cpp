@@ -694,3 +694,8 @@ void ServerDoor::ShowPicture(uint32_t userId, const AMFVariant& picture)
 {
     Publish({"ShowPicture", 0, userId, picture, "ShowPicture" + std::to_string(userId), std::string()});
 }
+
+void ServerDoor::WithdrawPicture(uint32_t userId)
+{
+    Delete({"ShowPicture", 0, userId, AMFVariant(0), "ShowPicture" + std::to_string(userId), std::string()});
+}

@@ -312,8 +312,9 @@ public:
     // The chairman's roll call ends ("NamedMeetingUser" deleted under his id).
     void EndRollCall(uint32_t chairmanId);
     // The own picture in place of the camera ("ShowPicture" under the
-    // participant's id), or its withdrawal (an empty picture record).
+    // participant's id), and its withdrawal (the item deleted).
     void ShowPicture(uint32_t userId, const AMFVariant& picture);
+    void WithdrawPicture(uint32_t userId);
 
 private:
     void Call(const char* functionName, const AMFVariant& parameters) const;

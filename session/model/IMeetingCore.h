@@ -52,25 +52,8 @@ public:
     virtual AMFVariant LoadProfile(const QString& name) const = 0;
     virtual void SaveProfile(const QString& name, const AMFVariant& value) = 0;
 
-    // --- chat ---
-
-    // A chat pane's line {"nickname", "message", "messageformat", "messagetype", "toID"}.
-    virtual void SendChatMessage(const AMFVariant& chat) = 0;
-    // A question (UTF-8) for the web service.
-    virtual void SendQuestion(const std::string& question) = 0;
-    // A local notice line in the public chat pane; nothing is sent.
-    virtual void ShowLocalNotice(const QString& text) = 0;
-
     // --- video ---
 
-    virtual void WatchVideo(uint32_t userId, int camera) = 0;
-    virtual void UnWatchVideo(uint32_t userId, int camera) = 0;
-    // A video window's live or synchronise request.
-    virtual void ChangeLiveUser(bool on, uint32_t userId, int camera) = 0;
-    // true ends the video rotation; false asks for its settings and starts it.
-    virtual void StartVideoCycle(bool stop) = 0;
-    virtual void ShowSettings() = 0;
-    virtual void ShowVideoSettingDlg() = 0;
     // The chairman's main-video choice in synchronised watching, for
     // everybody: announced when main, withdrawn otherwise.
     virtual void PublishMainVideo(uint32_t userId, int camera, bool main) = 0;
@@ -94,9 +77,6 @@ public:
 
     // --- the meeting window ---
 
-    // Lays the main window out again.
-    virtual void Layout() = 0;
-    virtual void StartRollCall(int seconds) = 0;
     // The apply-chairman command's password; the text is wiped once used.
     virtual void RequestChairman(QString& password) = 0;
 
@@ -108,8 +88,6 @@ public:
     // Web users in the participant list, and their count, shown or hidden.
     virtual void ShowWebUserList(bool shown) = 0;
     virtual void ShowMeetingPeopleCount(bool shown) = 0;
-    virtual void ShowMakeCallDlg() = 0;
-    virtual void ShowH323Dlg() = 0;
     // The web users' base count of the live end, as typed.
     virtual void SetWebBaseCount(const std::string& count) = 0;
     // A right's new flags {bChairAllow, bGuestAllow, bAuditAllow}, for everybody.

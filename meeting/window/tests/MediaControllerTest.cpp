@@ -128,7 +128,7 @@ TEST_F(MediaControllerTest, TheRecordedMeetingPagesStartAndStopGoThroughTheDoorF
     row["id"] = std::string("7");
     row["duration"] = std::string("59000");
     rows.PushToArray(row);
-    controller.SetMeetingRecords(rows);
+    page->SetRecordList(rows);
 
     chairman = false;
     PostMessage(page, WM_LISTEX_DOWNFILE, 0, 0);

@@ -295,6 +295,40 @@ TEST_F(MeetingWiringWindowTest, TheOwnPictureReplacesTheOwnPreview)
     EXPECT_EQ(SentItems("Remote_PubMsg")[0]["name"].AsString(), "ShowPicture");
 }
 
+// Withdrawn in the settings, the picture gives the own window back to the
+// camera, and its item goes: the others play the camera again (an item
+// published anew would send them to download a picture that is not there).
+TEST_F(MeetingWiringWindowTest, TheWithdrawnPictureGivesTheOwnCameraBackAndDeletesTheItem)
+{
+    OpenAdmitted({Peer(kBob, "Bob")});
+    CParticipant* own = User(kOwn);
+    own->SetVideoStatus(1, 0);
+    m_dialog->m_Video.WatchVideo(kOwn, 0);
+    CVideoDlg* tile = m_dialog->m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(kOwn), 0);
+    ASSERT_NE(tile, nullptr);
+    own->SetPictureName(QStringLiteral("/tmp/tessaly-own-picture.png"));
+    AMFVariant picture = AMFVariant::MakeObject();
+    picture["m_FileID"] = "5";
+    picture["m_FileUrl"] = "/uploads/1001/ab_me.png";
+    picture["bShow"] = true;
+    m_dialog->ShowPicture(picture);
+    ASSERT_FALSE(tile->Picture().GetPicture().isEmpty());
+
+    // The settings clear the name, then say the picture is withdrawn.
+    own->SetPictureName(QString());
+    TestMediaClient().ClearCalls();
+    AMFVariant withdrawn;
+    withdrawn["bShow"] = false;
+    m_dialog->ShowPicture(withdrawn);
+
+    EXPECT_TRUE(HasOperation("StartLocalPreview"));
+    EXPECT_TRUE(tile->Picture().GetPicture().isEmpty());
+    EXPECT_TRUE(SentItems("Remote_PubMsg").empty()) << "the withdrawal was published as a picture";
+    ASSERT_EQ(SentItems("Remote_DelMsg").size(), 1u);
+    EXPECT_EQ(SentItems("Remote_DelMsg")[0]["name"].AsString(), "ShowPicture");
+    EXPECT_EQ(SentItems("Remote_DelMsg")[0]["id"].AsString(), "ShowPicture" + std::to_string(kOwn));
+}
+
 // Behind a proxy, a failed properties request asks for the proxy settings;
 // Cancel there ends the program after its message, with its own code.
 TEST_F(MeetingWiringWindowTest, CancellingTheProxySettingsAfterFailedPropertiesEndsAfterTheMessage)

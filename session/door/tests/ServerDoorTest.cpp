@@ -619,6 +619,8 @@ TEST_F(ServerDoorTest, EachMethodPutsTodaysBytesOnTheWire)
          [] { theApp.DelMsg("NamedMeetingUser", 0, 7, AMFVariant(0), "", ""); }},
         {"the own picture", [&] { door.ShowPicture(7, Summary()); },
          [] { theApp.PubMsg("ShowPicture", 0, 7, Summary(), "ShowPicture7", std::string(), 0); }},
+        {"the own picture withdrawn", [&] { door.WithdrawPicture(7); },
+         [] { theApp.DelMsg("ShowPicture", 0, 7, AMFVariant(0), "ShowPicture7", std::string()); }},
     };
     for (const Case& c : cases) {
         const auto sent = Wire(c.door);
@@ -845,6 +847,7 @@ TEST_F(ServerDoorTest, TheDoorSendsExactlyTheListedCallsAndItems)
     door.SetBackgroundMusic(true);
     door.EndRollCall(7);
     door.ShowPicture(7, AMFVariant::MakeObject());
+    door.WithdrawPicture(7);
     // Every command of the participant list, for a meeting participant and
     // for telephone and H.323 callees.
     for (int runtimeType : {0, 3, 4}) {

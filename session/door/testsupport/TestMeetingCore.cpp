@@ -48,51 +48,6 @@ void TestMeetingCore::Record(std::string line)
     m_requests.push_back(std::move(line));
 }
 
-void TestMeetingCore::SendChatMessage(const AMFVariant& chat)
-{
-    Record("SendChatMessage " + chat["message"].AsString());
-}
-
-void TestMeetingCore::SendQuestion(const std::string& question)
-{
-    Record("SendQuestion " + question);
-}
-
-void TestMeetingCore::ShowLocalNotice(const QString& text)
-{
-    Record("ShowLocalNotice " + text.toStdString());
-}
-
-void TestMeetingCore::WatchVideo(uint32_t userId, int camera)
-{
-    Record("WatchVideo " + Number(userId) + " " + Number(camera));
-}
-
-void TestMeetingCore::UnWatchVideo(uint32_t userId, int camera)
-{
-    Record("UnWatchVideo " + Number(userId) + " " + Number(camera));
-}
-
-void TestMeetingCore::ChangeLiveUser(bool on, uint32_t userId, int camera)
-{
-    Record("ChangeLiveUser " + Number(on) + " " + Number(userId) + " " + Number(camera));
-}
-
-void TestMeetingCore::StartVideoCycle(bool stop)
-{
-    Record("StartVideoCycle " + Number(stop));
-}
-
-void TestMeetingCore::ShowSettings()
-{
-    Record("ShowSettings");
-}
-
-void TestMeetingCore::ShowVideoSettingDlg()
-{
-    Record("ShowVideoSettingDlg");
-}
-
 void TestMeetingCore::PublishMainVideo(uint32_t userId, int camera, bool main)
 {
     m_door.PublishMainVideo(userId, camera, main);
@@ -108,31 +63,11 @@ void TestMeetingCore::AllowVideoControl(bool allow)
     m_door.SetClientProperty("m_AllowVideoControl", AMFVariant(allow));
 }
 
-void TestMeetingCore::Layout()
-{
-    Record("Layout");
-}
-
-void TestMeetingCore::StartRollCall(int seconds)
-{
-    Record("StartRollCall " + Number(seconds));
-}
-
 void TestMeetingCore::RequestChairman(QString& password)
 {
     password.fill(QChar(u'\0'));
     password.clear();
     Record("RequestChairman");
-}
-
-void TestMeetingCore::ShowMakeCallDlg()
-{
-    Record("ShowMakeCallDlg");
-}
-
-void TestMeetingCore::ShowH323Dlg()
-{
-    Record("ShowH323Dlg");
 }
 
 void TestMeetingCore::MakePhoneCall(const std::string& number, const std::string& nickname)
