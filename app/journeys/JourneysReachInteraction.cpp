@@ -150,14 +150,16 @@ TEST_F(Journey, ReachPrizeNamesH323CallAndQuestionFilters)
     ann.Click(QStringLiteral("CGetPrizeDlg"), kPrizeSelectNone);
     const QRect list = ann.Rect(QStringLiteral("CGetPrizeDlg"), kPrizeCandidates);
     ann.ClickAt(QPoint(list.center().x(), list.bottom() - 8));
+    // Without a current row the first key makes the first row current; the second goes to the last.
+    ann.Key("End");
     ann.Key("End");
     ann.Key("space");
     Step(QStringLiteral("Ann ticks Dan"), &ann, prize);
     ann.Click(QStringLiteral("CGetPrizeDlg"), kPrizeDelete);
     ASSERT_TRUE(WaitUntil([&] { return !Candidates(ann).contains(QStringLiteral("Dan")); }, 5000))
         << Candidates(ann).join(u'|').toStdString();
-    EXPECT_TRUE(Candidates(ann).contains(QStringLiteral("Cleo")));
-    EXPECT_TRUE(Candidates(ann).contains(QStringLiteral("Bea")));
+    for (const QString& kept : {QStringLiteral("Ann"), QStringLiteral("Bea"), QStringLiteral("Cleo")})
+        EXPECT_TRUE(Candidates(ann).contains(kept)) << kept.toStdString();
     Step(QStringLiteral("Dan is gone"), &ann, prize);
     // The name dialog cancelled adds nothing.
     const int rows = static_cast<int>(Candidates(ann).size());
@@ -288,20 +290,20 @@ TEST_F(Journey, ReachPrizeNamesH323CallAndQuestionFilters)
     Step(QStringLiteral("Bea's voice filter"), &bea);
     ASSERT_TRUE(ShowsUnderFilter(ann, kFilterAll, question));
 
-    // A question of many lines overfills Ann's page: the wheel and the scroll bar move the entries.
-    bea.Raise(MeetingTitle());
-    bea.Click(kQuestions, kAsk);
-    ASSERT_TRUE(WaitUntil([&] { return bea.HasWindow(ask); }, 5000));
-    bea.Raise(ask);
-    bea.Click(QStringLiteral("CQuestionDlg"), kDialogInput);
-    for (int line = 1; line <= 30; ++line) {
-        bea.Type(QStringLiteral("line %1").arg(line));
-        bea.Key("Return");
+    // Ann's window at its smallest and twelve more questions overfill her page:
+    // the wheel and the scroll bar move the entries.
+    ASSERT_TRUE(ann.Resize(MeetingTitle(), 1200, 600));
+    for (int n = 1; n <= 12; ++n) {
+        bea.Raise(MeetingTitle());
+        bea.Click(kQuestions, kAsk);
+        ASSERT_TRUE(WaitUntil([&] { return bea.HasWindow(ask); }, 5000));
+        bea.Raise(ask);
+        bea.Click(QStringLiteral("CQuestionDlg"), kDialogInput);
+        bea.Type(QStringLiteral("Item %1?").arg(n));
+        bea.Click(QStringLiteral("CQuestionDlg"), kDialogOk);
+        ASSERT_TRUE(WaitUntil([&] { return !bea.HasWindow(ask); }, 5000));
     }
-    bea.Type(QStringLiteral("Long last line"));
-    bea.Click(QStringLiteral("CQuestionDlg"), kDialogOk);
-    ASSERT_TRUE(WaitUntil([&] { return !bea.HasWindow(ask); }, 5000));
-    ASSERT_TRUE(WaitUntil([&] { return ShowsQuestion(ann, QStringLiteral("Long last line")); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsQuestion(ann, QStringLiteral("Item 12?")); }, 10000));
     ann.Raise(MeetingTitle());
     const QRect before = QuestionRect(ann, question);
     const QRect container = ann.Rect(QStringLiteral("CQAWndDlg"));
