@@ -13,9 +13,13 @@
 
 #include "Journey.h"
 #include "JourneyFileDialog.h"
+#include "XTestInput.h"
 
 #include <QFile>
 #include <QJsonArray>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -113,6 +117,30 @@ bool ShowsUnderFilter(JourneyParticipant& participant, int filter, const QString
     if (!Journey::WaitUntil([&] { return participant.ClickMenuItem(item); }, 5000))
         return ::testing::AssertionFailure() << "no menu item " << item.toStdString();
     return ::testing::AssertionSuccess();
+}
+
+// A key with Control held, on the display of that name: the fixture's keys
+// are single ones.
+void PressWithControl(const QString& displayName, unsigned long keysym)
+{
+    Display* display = XOpenDisplay(displayName.toLatin1().constData());
+    if (!display)
+        return;
+    {
+        XTestInput input;
+        int level = 0;
+        const unsigned key = input.Init(display) ? input.KeycodeForKeysym(keysym, level) : 0;
+        const unsigned control = XKeysymToKeycode(display, XK_Control_L);
+        if (key != 0 && control != 0) {
+            input.Key(control, true);
+            input.Key(key, true);
+            input.Key(key, false);
+            input.Key(control, false);
+            input.Flush();
+        }
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
 }
 
 } // namespace
@@ -425,12 +453,8 @@ TEST_F(Journey, ReachRollCallCancelInvitationCopyAndMessengerChoice)
     ASSERT_TRUE(WaitUntil([&] { return !bea.HasWindow(invite); }, 5000));
     bea.Raise(MeetingTitle());
     bea.Click(QStringLiteral("CExchangeAreaDlg"), kChatInput);
-    // The display has no chords: the keyboard's own paste key, or F18 that
-    // X11 binds to paste as well.
+    PressWithControl(m_display.Name(), XK_v);
     const auto pasted = [&] { return First(bea, QStringLiteral("CExchangeAreaDlg"), kChatInput).contains(link); };
-    bea.Key("XF86Paste");
-    if (!WaitUntil(pasted, 2000))
-        bea.Key("F18");
     EXPECT_TRUE(WaitUntil(pasted, 5000))
         << First(bea, QStringLiteral("CExchangeAreaDlg"), kChatInput).toStdString() << " lacks " << link.toStdString();
     Step(QStringLiteral("Bea pastes the link"), &bea, MeetingTitle());
