@@ -4,12 +4,12 @@
 // calls an H.323 terminal from its window, which joins the attendee's list
 // and leaves it when he hangs up from his list, his window saying so; his
 // dial pad takes a key back. The questions page's filters and its assign and
-// voice commands reach the attendee. In 1001 the roll call's set-up is
-// cancelled, a roll call's result closed with its button, a messenger
-// invitation's chosen contact taken back before it is cancelled, and the
-// invitation link copied and pasted into the chat. A vote imported from a
-// text file, answered after keys its wizard ignores, stopped and its result
-// released.
+// voice commands reach the attendee, and an overfilled page scrolls. In 1001
+// the roll call's set-up is cancelled, a second call starts the attendee's
+// countdown over, the result is closed with its button, a messenger
+// invitation's chosen contact is taken back before it is cancelled, and the
+// invitation link is copied and pasted into the chat. A vote imported from a
+// text file, keys its page and ballot ignore, stopped and its result released.
 
 #include "Journey.h"
 #include "JourneyFileDialog.h"
