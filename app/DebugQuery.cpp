@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMenu>
@@ -146,6 +147,9 @@ void AddTexts(const QWidget* widget, QJsonArray& texts)
                 cells << tree->topLevelItem(row)->text(column);
             texts.append(cells.join(QLatin1Char('\t')));
         }
+    } else if (const auto* items = qobject_cast<const QListWidget*>(widget)) {
+        for (int row = 0; row < items->count(); ++row)
+            texts.append(items->item(row)->text());
     } else if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) {
         for (const QString& line : plain->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             texts.append(line);

@@ -96,7 +96,7 @@ void CH323Dlg::ApplyLanguage()
 void CH323Dlg::OnOK()
 {
     const QString address = GetControl<QLineEdit>(IDC_ADDRESS)->text();
-    if (m_Call.OnButton(address)) {
+    if (m_Call.OnButton()) {
         m_core.HangUpH323Call(address.toStdString());
         GetControl<QLabel>(IDC_STATE)->setText(QString());
     } else {

@@ -1,8 +1,7 @@
 #include "H323Call.h"
 
-bool H323Call::OnButton(const QString& address)
+bool H323Call::OnButton()
 {
-    m_strAddress = address;
     const bool hangUp = m_nInCall != 0;
     m_nInCall = hangUp ? 0 : 1;
     return hangUp;

@@ -30,7 +30,6 @@ public:
     // to ring or answer, so only a hang-up counts.
     void SetCallState(int state);
     bool InCall() const { return m_bInCall; }
-    const QString& Dialled() const { return m_strDialled; }
 
 private:
     QString m_strDialled;

@@ -10,8 +10,6 @@ class PrizeCycle
 {
 public:
     void AddCandidate(const PrizeCandidate& candidate) { m_candidates.push_back(candidate); }
-    bool IsEmpty() const { return m_candidates.empty(); }
-    size_t Count() const { return m_candidates.size(); }
     // Back to the first candidate (the draw starts there).
     void Restart() { m_position = 0; }
     // Moves on by one, wrapping; the candidate now shown. Empty: a blank one.

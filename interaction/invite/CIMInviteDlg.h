@@ -37,7 +37,6 @@ public:
     void OnRemove();
     // After IDOK: the chosen ids in list order.
     const std::vector<uint32_t>& ChosenIds() const { return m_ChosenIds; }
-    const InviteChoice& Choice() const { return m_Choice; }
 
 protected:
     bool OnInitDialog() override;

@@ -47,6 +47,9 @@ bool CInviteDlg::OnInitDialog()
     auto* copy = GetControl<QPushButton>(IDC_COPY);
     dsSetDrawItemValue(copy, QStringLiteral("general.text"), g_IP_label_copy);
     copy->setText(g_IP_label_copy);
+    // A line edit drops its selection when it loses the focus: the button
+    // must leave the focus (and so the selected link) where it is.
+    copy->setFocusPolicy(Qt::NoFocus);
     connect(copy, &QPushButton::clicked, this, [this] { OnCopy(); });
     auto* tip = GetControl<QLabel>(IDC_TIP);
     tip->setText(g_IP_label_tip);

@@ -216,8 +216,9 @@ bool CAnswerQuestDlg::AddReceivedQuestion(const AMFVariant& question)
 
 void CAnswerQuestDlg::AddQuestionAndAnswer(const AMFVariant& question, const AMFVariant& answer)
 {
-    m_board.AddQuestionAndAnswer(question, answer);
-    Sync();
+    // A question already stored is not added again; its answer is.
+    AddQuestion(question);
+    AddAnswer(answer);
 }
 
 void CAnswerQuestDlg::AddAnswer(const AMFVariant& answer)

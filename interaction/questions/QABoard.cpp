@@ -90,23 +90,12 @@ std::string QABoard::PushedFlag(const std::string& flag)
     return std::string(IsVoice(flag) ? "1" : "2") + "1";
 }
 
-std::string QABoard::VoiceFlag(const std::string& flag)
-{
-    return std::string("1") + (IsPushed(flag) ? "1" : "2");
-}
-
 // --- the store and the shown entries ---
 
 AMFVariant* QABoard::StoredQuestion(uint32_t questionId)
 {
     auto it = m_store.find(questionId);
     return it == m_store.end() ? nullptr : &it->second["Question"];
-}
-
-int QABoard::SerialOf(uint32_t questionId) const
-{
-    auto it = m_store.find(questionId);
-    return it == m_store.end() ? 0 : it->second["SerialNumber"].AsInt();
 }
 
 QAViewItem* QABoard::Shown(uint32_t questionId)
@@ -233,12 +222,6 @@ void QABoard::AddAnswer(const AMFVariant& answer)
     }
     Store(answer);
     ShowAnswer(answer);
-}
-
-void QABoard::AddQuestionAndAnswer(const AMFVariant& question, const AMFVariant& answer)
-{
-    AddQuestion(question);
-    AddAnswer(answer);
 }
 
 bool QABoard::LoadQAList(const AMFVariant& list)

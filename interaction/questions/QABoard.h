@@ -67,7 +67,6 @@ public:
     // asker's relay may reach everybody when the chairman holds control).
     bool AddReceivedQuestion(const AMFVariant& question);
     void AddAnswer(const AMFVariant& answer);
-    void AddQuestionAndAnswer(const AMFVariant& question, const AMFVariant& answer);
     // The "GetMeetingQANew" result; true the first time (the page lays out once more then).
     bool LoadQAList(const AMFVariant& list);
     void OnVoiceResponse(const AMFVariant& record);
@@ -94,7 +93,6 @@ public:
     bool AssignAnswerer(uint32_t userId);
     // "<name> : question" of the selected question, for the answer dialog.
     QString SelectedPrompt() const;
-    uint32_t Selected() const { return m_nSelected; }
     // Clear all: only with at least one question shown.
     bool ClearAll();
     void ApplyFilter(int filter);
@@ -107,18 +105,14 @@ public:
     // The store, by question id: {SerialNumber, Question, Answer}.
     const std::map<uint32_t, AMFVariant>& Store() const { return m_store; }
     int NextSerial() const { return m_nNextSerial; }
-    bool IsChairmanMode() const { return m_bChairmanMode; }
     bool ClearAllEnabled() const { return m_bChairmanMode; }
     int ControlStatus() const { return m_nControlStatus; }
-    bool MayOperate() const { return m_bMayOperate; }
-    bool MayAnswer() const { return m_bMayAnswer; }
 
     // The layout rows of the page for its product type; widths in the order
     // Ask, Clear all, all, not answered, not published, mine, voice.
     static std::vector<std::string> LayoutRows(int productType, const int (&widths)[7]);
-    // The voice-marked, pushed forms of a flag; a malformed flag reads as "22".
+    // The pushed form of a flag, its voice mark kept; a malformed flag reads as "22".
     static std::string PushedFlag(const std::string& flag);
-    static std::string VoiceFlag(const std::string& flag);
     static bool IsPushed(const std::string& flag) { return flag.size() == 2 && flag[1] == '1'; }
     static bool IsVoice(const std::string& flag) { return flag.size() == 2 && flag[0] == '1'; }
 
@@ -129,7 +123,6 @@ private:
     QAViewItem* Shown(uint32_t questionId);
     AMFVariant* StoredQuestion(uint32_t questionId);
     QString Header(const QAViewItem& item, int serial) const;
-    int SerialOf(uint32_t questionId) const;
     void RemoveUnpushed();
     void RemoveShown(uint32_t questionId);
     void SetMenuItemPresent(int command, bool present);

@@ -30,7 +30,6 @@ public:
     void SetTheme(const BallotTheme& theme) { m_theme = theme; }
     void SetLastPage(bool last) { m_bLastPage = last; }
     bool IsLastPage() const { return m_bLastPage; }
-    const BallotTheme& Theme() const { return m_theme; }
 
     // The answer the controls hold now (letters in option order, or the text).
     BallotAnswer CollectAnswer() const;

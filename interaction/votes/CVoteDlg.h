@@ -61,7 +61,6 @@ public:
 
     void SetResultNavigator(ResultNavigator navigator) { m_navigator = std::move(navigator); }
     void SetOtherVoteDialog(OtherVoteDialog dialog) { m_otherVote = std::move(dialog); }
-    CCreateVoteDlg& Editor() { return m_CreateVoteDlg; }
 
     void ApplyLanguage() override;
     void SetVoteRights(int operateMode, bool mayViewResults);

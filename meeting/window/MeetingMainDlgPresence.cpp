@@ -19,6 +19,7 @@
 #include "MediaWindowBridge.h"
 #include "MeetingClock.h"
 #include "PresenceMarks.h"
+#include "QuestionController.h"
 
 #include <QLoggingCategory>
 
@@ -73,6 +74,10 @@ void InvokeEffects::OnEnablePresence(D& window, AMFVariant& invoke)
         window.m_Panels.m_pBottomDlg->SetStatusText(g_Caption_MeetingDlg_LoginResult);
     local = table->SetLocalUserID(id);
     window.m_Session.m_pLocalUser = local;
+    // The questions page took the meeting's properties before the local id
+    // was known; its "mine" filter and its answers need the id.
+    if (window.m_pQuestions)
+        window.m_pQuestions->OnMeetingProperties();
     PresenceMarks::Apply(presence, theApp);
     if (window.m_Panels.m_pUserListDlg)
         window.m_Panels.m_pUserListDlg->AddUserRow(local, true);

@@ -21,8 +21,9 @@ public:
 
     // Creates the page and sets it into the area's slot; before the area's Create.
     void Attach(CDataDlg& area);
-    // At join, once the meeting properties are read: the product type, the
-    // local participant and the meeting id the page works with.
+    // At join, once the meeting properties are read, and again once the
+    // server admits the local participant (his id is known only then): the
+    // product type, the local participant and the meeting id the page works with.
     void OnMeetingProperties();
     CAnswerQuestDlg* Page() const { return m_pPage.get(); }
 

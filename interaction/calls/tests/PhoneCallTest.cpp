@@ -112,12 +112,12 @@ TEST_F(PhoneCallTest, InCallFlagFollowsPressesAndGatewayStates)
 TEST_F(PhoneCallTest, H323FlagFollowsItsButtonAndStates)
 {
     H323Call call;
-    EXPECT_FALSE(call.OnButton(QString())) << "an empty address is called as it is";
+    EXPECT_FALSE(call.OnButton()) << "not in call: the button calls";
     EXPECT_TRUE(call.InCall());
     call.SetCallState(H323Call::kConnected);
     EXPECT_FALSE(call.InCall());
     call.SetCallState(H323Call::kRinging);
-    EXPECT_TRUE(call.OnButton(QStringLiteral("10.0.0.5"))) << "ringing: the button hangs up";
+    EXPECT_TRUE(call.OnButton()) << "ringing: the button hangs up";
     EXPECT_FALSE(call.InCall());
     call.SetCallState(9);
     EXPECT_FALSE(call.InCall());

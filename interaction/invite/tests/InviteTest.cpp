@@ -136,6 +136,31 @@ TEST_F(InviteTest, InviteDialogShowsTheLinkReadOnlyAndCopiesIt)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:8080/52013"));
 }
 
+// A press on a button that takes the focus would take the link's
+// selection with it (a line edit drops its selection when it loses the
+// focus), and Copy would copy nothing.
+TEST_F(InviteTest, CopyByPointerStillCopiesTheWholeLink)
+{
+    CInviteDlg dialog;
+    dialog.SetInviteLink("127.0.0.1:8080", "052013");
+    dialog.Create(nullptr, false);
+    dialog.show();
+    dialog.activateWindow();
+    for (int i = 0; i < 20 && !dialog.isActiveWindow(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(dialog.isActiveWindow());
+    auto* link = dialog.GetControl<QLineEdit>(CInviteDlg::IDC_LINK);
+    ASSERT_TRUE(link->hasFocus());
+    ASSERT_TRUE(link->hasSelectedText());
+    auto* copy = dialog.GetControl<QPushButton>(CInviteDlg::IDC_COPY);
+    // What a mouse press does to the focus before the click.
+    if (copy->focusPolicy() & Qt::ClickFocus)
+        copy->setFocus(Qt::MouseFocusReason);
+    QGuiApplication::clipboard()->clear();
+    copy->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("http://127.0.0.1:8080/52013"));
+}
+
 TEST_F(InviteTest, MessengerDialogMovesByButtonsAndOkGivesTheChosenIds)
 {
     CIMInviteDlg dialog;

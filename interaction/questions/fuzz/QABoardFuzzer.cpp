@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 0: board.AddQuestion(value); break;
         case 1: board.AddReceivedQuestion(value); break;
         case 2: board.AddAnswer(value); break;
-        case 3: board.AddQuestionAndAnswer(value[0u], value[1u]); break;
+        case 3:
+            board.AddQuestion(value[0u]);
+            board.AddAnswer(value[1u]);
+            break;
         case 4: board.LoadQAList(value); break;
         case 5: board.OnVoiceResponse(value); break;
         case 6: board.OnAssignUser(value); break;

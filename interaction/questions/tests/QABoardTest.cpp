@@ -182,13 +182,10 @@ TEST_F(QABoardTest, FlagArithmetic)
     {
         std::string flag;
         std::string pushed;
-        std::string voiced;
     };
-    const Case cases[] = {{"22", "21", "12"}, {"21", "21", "11"}, {"12", "11", "12"}, {"11", "11", "11"}, {"x", "21", "12"}};
-    for (const Case& c : cases) {
+    const Case cases[] = {{"22", "21"}, {"21", "21"}, {"12", "11"}, {"11", "11"}, {"x", "21"}};
+    for (const Case& c : cases)
         EXPECT_EQ(QABoard::PushedFlag(c.flag), c.pushed) << c.flag;
-        EXPECT_EQ(QABoard::VoiceFlag(c.flag), c.voiced) << c.flag;
-    }
 }
 
 TEST_F(QABoardTest, PushEchoKeepsTheVoiceMark)
@@ -344,7 +341,9 @@ TEST_F(QABoardTest, EntryStacksAnswersAndPlainHeaderTurnsAnswered)
         board.AddQuestion(Question(6, "21"));
         EXPECT_EQ(board.Shown()[0].lines[0], c.headerBefore);
         board.AddAnswer(Answer(6, "one"));
-        board.AddQuestionAndAnswer(Question(6, "21"), Answer(6, "two"));
+        // A question that comes again with its answer: stored once, the answer added.
+        board.AddQuestion(Question(6, "21"));
+        board.AddAnswer(Answer(6, "two"));
         const QAViewItem& item = board.Shown()[0];
         EXPECT_EQ(item.lines, (std::vector<QString>{c.headerAfter, QStringLiteral("<Bea> : why?"),
                                                     QStringLiteral("<Test> : one"), QStringLiteral("<Test> : two")}));

@@ -388,4 +388,28 @@ TEST_F(MeetingWiringWindowTest, AGuestsQuestionsTabBlinksOnlyForAQuestionItsPage
     }
 }
 
+// The meeting's properties come before the server admits the participant:
+// the questions page learns his id at admission, so a question assigned to
+// him is under his "mine" filter and one assigned to another is not.
+TEST_F(MeetingWiringWindowTest, TheQuestionsPageKnowsTheLocalParticipantOnceAdmitted)
+{
+    OpenAdmitted({Peer(kBob, "Bob")});
+    CAnswerQuestDlg* questions = Data().QuestionPage();
+    ASSERT_NE(questions, nullptr);
+    const std::pair<uint32_t, uint32_t> assigned[] = {{51, kOwn}, {52, kBob}};
+    for (const auto& [id, answerer] : assigned) {
+        AMFVariant question = AMFVariant::MakeObject();
+        question["id"] = id;
+        question["question_id"] = 0;
+        question["buddy_id"] = std::to_string(answerer);
+        question["name"] = "Bob";
+        question["message"] = "Who answers?";
+        question["flag"] = "21";
+        ASSERT_TRUE(questions->AddQuestion(question));
+    }
+    questions->OnFilter(QABoard::IDC_FILTER_MINE);
+    EXPECT_NE(questions->Entry(51), nullptr) << "the question assigned to the local participant";
+    EXPECT_EQ(questions->Entry(52), nullptr) << "the question assigned to Bob";
+}
+
 } // namespace
