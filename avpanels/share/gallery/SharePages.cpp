@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <QImage>
+#include <QTreeWidget>
 
 namespace {
 
