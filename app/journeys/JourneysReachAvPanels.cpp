@@ -15,9 +15,9 @@
 // other participant types into her viewer, and the page full screen and back
 // with Escape; a recording whose file he chose with Browse opens from the
 // dialog that names it, and a document of his opens from the vote page's
-// other-vote dialog. A media file shared from its panel is sought with
-// the panel's slider while it plays, and the panel's close box hides the
-// panel. In the live meeting (1002) the chairman makes a participant's
+// other-vote dialog. The slider of the panel a media file is shared from is
+// clicked and dragged while the file plays, and the panel's close box hides
+// the panel. In the live meeting (1002) the chairman makes a participant's
 // camera the live picture from its tile; her tile's bar awaits the live
 // meeting, says it is live once he starts it, and says so in Chinese after
 // he switches language.
@@ -76,6 +76,7 @@ constexpr int kOtherVote = 1075;
 constexpr int kMediaOpen = 1069;
 constexpr int kMediaStop = 1071;
 constexpr int kMediaSlider = 1267;
+constexpr int kMediaEnd = 1269;
 constexpr int kLiveButton = 1000;
 constexpr int kLanguageButton = 1032;
 constexpr int kTileLiveStatus = 1075;
@@ -658,6 +659,8 @@ TEST_F(Journey, AMediaFileIsSoughtWhileItPlaysAndItsPanelClosed)
     ann.ClickAt(QPoint(slider.right() - 4, slider.center().y()));
     ann.DragFrom(QPoint(slider.left() + 4, slider.center().y()), QPoint(slider.center().x(), slider.center().y()));
     EXPECT_TRUE(ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop)) << "seeking stopped the file";
+    // The length is known while it plays, so the slider has somewhere to go.
+    EXPECT_EQ(ann.Texts(QStringLiteral("CMediaDlg"), kMediaEnd).join(QString()).trimmed(), QStringLiteral("00:00:30"));
     Step(QStringLiteral("Ann seeks in the file"), &ann, panel);
 
     // The close box hides the panel; the file keeps playing for the others.
@@ -691,9 +694,6 @@ TEST_F(Journey, ACameraMadeLiveFromItsTileFollowsTheLiveMeetingAndTheLanguage)
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_video")}));
     ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CVideoPanelDlg")).isValid(); }, 5000));
-    ann.Raise(MeetingTitle());
-    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
-                               {Text("Top_Menu_SyncMode"), Text("TBM_label_manualSyncVideo")}));
 
     // Bea's camera made the live picture from her tile's menu.
     const int beaId = UserId(ann, QStringLiteral("Bea"));
