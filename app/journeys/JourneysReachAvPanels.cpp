@@ -17,7 +17,8 @@
 // dialog that names it, and a document of his opens from the vote page's
 // other-vote dialog. The slider of the panel a media file is shared from is
 // clicked and dragged while the file plays, and the panel's close box hides
-// the panel. In the live meeting (1002) the chairman makes a participant's
+// the panel. In the live meeting (1002) Escape after Refresh leaves the
+// recorded meetings' page as it is, and the chairman makes a participant's
 // camera the live picture from its tile; her tile's bar awaits the live
 // meeting, says it is live once he starts it, and says so in Chinese after
 // he switches language.
