@@ -15,9 +15,9 @@
 // other participant types into her viewer, and the page full screen and back
 // with Escape; a recording whose file he chose with Browse opens from the
 // dialog that names it, and a document of his opens from the vote page's
-// other-vote dialog. The slider of the panel a media file is shared from is
-// clicked and dragged while the file plays, and the panel's close box hides
-// the panel. In the live meeting (1002) Escape after Refresh leaves the
+// other-vote dialog. A media file shared from its panel is sought with the
+// panel's slider (its handle dragged, a click on its groove) while it plays,
+// and the panel's close box hides the panel. In the live meeting (1002) Escape after Refresh leaves the
 // recorded meetings' page as it is, and the chairman makes a participant's
 // camera the live picture from its tile; her tile's bar awaits the live
 // meeting, says it is live once he starts it, and says so in Chinese after
@@ -77,6 +77,7 @@ constexpr int kOtherVote = 1075;
 constexpr int kMediaOpen = 1069;
 constexpr int kMediaStop = 1071;
 constexpr int kMediaSlider = 1267;
+constexpr int kMediaNow = 1268;
 constexpr int kMediaEnd = 1269;
 constexpr int kLiveButton = 1000;
 constexpr int kLanguageButton = 1032;
@@ -653,15 +654,21 @@ TEST_F(Journey, AMediaFileIsSoughtWhileItPlaysAndItsPanelClosed)
     ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop); }, 10000))
         << "the panel did not start the file";
 
-    // The slider while it plays: a click beside the handle and a drag of it seek; the file plays on.
+    // The slider while it plays: its handle dragged to the middle of the 30
+    // seconds, then a click on the groove to the handle's right (a page
+    // further); the position follows each, and the file plays on.
     ann.Raise(panel);
     const QRect slider = ann.Rect(QStringLiteral("CMediaDlg"), kMediaSlider);
     ASSERT_TRUE(slider.isValid());
-    ann.ClickAt(QPoint(slider.right() - 4, slider.center().y()));
-    ann.DragFrom(QPoint(slider.left() + 4, slider.center().y()), QPoint(slider.center().x(), slider.center().y()));
-    EXPECT_TRUE(ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop)) << "seeking stopped the file";
-    // The length is known while it plays, so the slider has somewhere to go.
     EXPECT_EQ(ann.Texts(QStringLiteral("CMediaDlg"), kMediaEnd).join(QString()).trimmed(), QStringLiteral("00:00:30"));
+    const auto position = [&] { return ann.Texts(QStringLiteral("CMediaDlg"), kMediaNow).join(QString()).trimmed(); };
+    ann.DragFrom(QPoint(slider.left() + 5, slider.center().y()), QPoint(slider.center().x(), slider.center().y()));
+    EXPECT_TRUE(WaitUntil([&] { return position() >= QStringLiteral("00:00:12"); }, 5000))
+        << "the drag left the file at " << position().toStdString();
+    ann.ClickAt(QPoint(slider.right() - 4, slider.center().y()));
+    EXPECT_TRUE(WaitUntil([&] { return position() >= QStringLiteral("00:00:22"); }, 5000))
+        << "the click left the file at " << position().toStdString();
+    EXPECT_TRUE(ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop)) << "seeking stopped the file";
     Step(QStringLiteral("Ann seeks in the file"), &ann, panel);
 
     // The close box hides the panel; the file keeps playing for the others.
