@@ -533,14 +533,19 @@ TEST_F(Journey, TheSharingPagesRegionDesktopAndFullScreenAndARecordingOpened)
     ann.Key("Return");
     EXPECT_TRUE(WaitUntil([&] { return Shown(ann, "CAppShareAreaDlg", kShareColour) != colour; }, 3000)) << colour.toStdString();
     Step(QStringLiteral("another frame rate and colour depth"), &ann);
-    // Bea types into her viewer; without control nothing of it reaches Ann's screen.
+    // Bea types into her viewer of Ann's desktop; without control nothing of it reaches Ann's screen.
     bea.Raise(MeetingTitle());
     const QRect view = bea.Rect(QStringLiteral("CViewDlg"));
+    EXPECT_TRUE(WaitUntil([&] {
+        bea.Raise(MeetingTitle());
+        return view.isValid() && LookAt(m_display.Grab(), view).dark < 0.9;
+    }, 10000)) << "Bea's viewer shows nothing of Ann's desktop";
     if (view.isValid()) {
         bea.ClickAt(view.center());
         bea.Type(QStringLiteral("x"));
         bea.Key("Escape");
     }
+    Step(QStringLiteral("Bea types into her viewer of Ann's desktop"), &bea, MeetingTitle());
     EXPECT_TRUE(bea.Running());
     ann.Raise(MeetingTitle());
     ann.Click(QStringLiteral("CAppShareAreaDlg"), kShareButton);
