@@ -8,7 +8,8 @@
 // from that participant's tile. Under chairman control with manual video
 // synchronisation, the chairman's tile menu sends a camera to everybody and
 // his main-video button makes it the main video on the others' panels too;
-// a second press ends the main video. The chairman's sharing page: the
+// the other tile's button moves the main video there, and a second press
+// ends it. The chairman's sharing page: the
 // chooser cancelled and refused without a choice, a region shared through
 // its frame, which he drags and sizes, the desktop button, the whole desktop
 // through the sharing host with another frame rate and colour depth while the
@@ -370,9 +371,29 @@ TEST_F(Journey, TheChairmanSynchronisesCamerasAndTheMainVideoFromTheTiles)
         << "Bea's panel: " << bea.VideoTile(mainId).width() << " against " << bea.VideoTile(otherId).width();
     Step(QStringLiteral("the main video on Bea's panel"), &bea, MeetingTitle());
 
+    // The other tile's button moves the main video to it; its bar sits at the
+    // same place over its picture as the first tile's does.
+    ann.Raise(MeetingTitle());
+    const QRect firstTile = ann.VideoTile(mainId);
+    const QRect firstButton = ann.Rect(QStringLiteral("CVideoToolbarDlg"), kTileMainVideo);
+    const QPoint offset(firstTile.right() - firstButton.center().x(), firstTile.top() - firstButton.center().y());
+    const auto mainButtonOf = [&](int userId) {
+        const QRect tile = ann.VideoTile(userId);
+        return QPoint(tile.right() - offset.x(), tile.top() - offset.y());
+    };
+    ann.ClickAt(mainButtonOf(otherId));
+    auto largerOf = [&](JourneyParticipant& user, int large, int small) {
+        const QRect main = user.VideoTile(large);
+        const QRect other = user.VideoTile(small);
+        return main.isValid() && other.isValid() && main.width() > other.width();
+    };
+    EXPECT_TRUE(WaitUntil([&] { return largerOf(ann, otherId, mainId); }, 5000)) << "the main video stayed where it was";
+    EXPECT_TRUE(WaitUntil([&] { return largerOf(bea, otherId, mainId); }, 10000)) << "Bea's main video stayed where it was";
+    Step(QStringLiteral("the main video moved on Bea's panel"), &bea, MeetingTitle());
+
     // A second press ends the main video.
     ann.Raise(MeetingTitle());
-    ann.ClickAt(ann.Rect(QStringLiteral("CVideoToolbarDlg"), kTileMainVideo).center());
+    ann.ClickAt(mainButtonOf(otherId));
     // Escape with the keyboard on the bar's button closes nothing.
     ann.Key("Escape");
     EXPECT_TRUE(WaitUntil([&] {
