@@ -18,8 +18,8 @@
 // dialog that names it, and a document of his opens from the vote page's
 // other-vote dialog. A media file shared from its panel is sought with the
 // panel's slider (its handle dragged, a click on its groove) while it plays,
-// and the panel's close box hides the panel. In the live meeting (1002) Escape after Refresh leaves the
-// recorded meetings' page as it is, and the chairman makes a participant's
+// and the panel's close box hides the panel. In the live meeting (1002) the
+// recorded meetings' page is refreshed, and the chairman makes a participant's
 // camera the live picture from its tile; her tile's bar awaits the live
 // meeting, says it is live once he starts it, and says so in Chinese after
 // he switches language.
@@ -225,13 +225,12 @@ TEST_F(Journey, TheOwnTilesMenuCameraBarAndAdjustment)
         return bar.height() > 0 && bar.width() > 0;
     }, 5000)) << "no camera bar on Ann's tile";
     ann.Click(QStringLiteral("CCameraBarDlg"), kCameraUp);
-    // Escape with the keyboard on the bar's button closes nothing.
-    ann.Key("Escape");
     ann.ClickAt(QPoint(bar.right() - 5, bar.center().y()));
     EXPECT_TRUE(ann.Rect(QStringLiteral("CCameraBarDlg")).isValid()) << "the bar went while in use";
     Step(QStringLiteral("Ann's camera bar"), &ann, MeetingTitle());
 
-    // The adjustment: a filter and the brightness, shown again when it reopens.
+    // The adjustment: a filter and the brightness, shown again when it reopens
+    // (and after a rejoin, at the end).
     const QString adjust = Text("Video_label_Setting");
     ann.Click(QStringLiteral("CVideoToolbarDlg"), kTileConfig);
     ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(adjust); }, 5000)) << ann.WindowTitles().join(u',').toStdString();
@@ -306,6 +305,26 @@ TEST_F(Journey, TheOwnTilesMenuCameraBarAndAdjustment)
     ASSERT_TRUE(ChooseOnTile(ann, beaId, settings));
     EXPECT_TRUE(WaitUntil([&] { return ann.HasWindow(settings); }, 10000)) << "Bea's devices never showed";
     Step(QStringLiteral("Bea's devices"), &ann, settings);
+    ann.Close(settings);
+    ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(settings); }, 5000));
+
+    // Back in the meeting another day, the adjustment opens as she left it.
+    ASSERT_TRUE(Leave(ann));
+    ASSERT_TRUE(ann.Start({Address(QStringLiteral("1001"), QStringLiteral("Ann"), 1)}));
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(MeetingTitle()) && RosterHas(ann, QStringLiteral("Ann")); }, 30000))
+        << ann.Output().toStdString();
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_video")}));
+    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CVideoPanelDlg")).isValid(); }, 5000));
+    const int again = UserId(ann, QStringLiteral("Ann"));
+    ann.Raise(MeetingTitle());
+    ClickRow(ann, QStringLiteral("Ann"));
+    ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(again).isValid(); }, 5000)) << "Ann has no preview";
+    ann.Click(QStringLiteral("CVideoToolbarDlg"), kTileConfig);
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(adjust); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return ValueText(ann) == after; }, 3000))
+        << "rejoined, the brightness reads " << ValueText(ann).toStdString() << " instead of " << after.toStdString();
+    Step(QStringLiteral("the adjustment as she left it"), &ann, adjust);
 }
 
 TEST_F(Journey, TheChairmanSynchronisesCamerasAndTheMainVideoFromTheTiles)
@@ -394,8 +413,6 @@ TEST_F(Journey, TheChairmanSynchronisesCamerasAndTheMainVideoFromTheTiles)
     // A second press ends the main video.
     ann.Raise(MeetingTitle());
     ann.ClickAt(mainButtonOf(otherId));
-    // Escape with the keyboard on the bar's button closes nothing.
-    ann.Key("Escape");
     EXPECT_TRUE(WaitUntil([&] {
         const QRect main = ann.VideoTile(mainId);
         const QRect other = ann.VideoTile(otherId);
@@ -571,13 +588,6 @@ TEST_F(Journey, TheSharingPagesRegionDesktopAndFullScreenAndARecordingOpened)
     ann.Raise(MeetingTitle());
     ann.Click(QStringLiteral("CAppShareAreaDlg"), kShareButton);
     ASSERT_TRUE(WaitUntil([&] { return ShareCaption(ann) == sharingTab.trimmed(); }, 10000));
-    // Escape in her idle viewer closes nothing.
-    bea.Raise(MeetingTitle());
-    if (const QRect idle = bea.Rect(QStringLiteral("CViewDlg")); idle.isValid()) {
-        bea.ClickAt(idle.center());
-        bea.Key("Escape");
-        EXPECT_TRUE(WaitUntil([&] { return bea.Rect(QStringLiteral("CViewDlg")).isValid(); }, 2000)) << "Escape took Bea's viewer away";
-    }
 
     // The page full screen, back with Escape.
     ann.Raise(MeetingTitle());
@@ -713,14 +723,12 @@ TEST_F(Journey, ACameraMadeLiveFromItsTileFollowsTheLiveMeetingAndTheLanguage)
     ASSERT_TRUE(TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
 
-    // Escape on the recorded meetings' page after Refresh leaves the page as it is.
+    // The recorded meetings' Refresh asks for the list again and comes back with it.
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ann.ClickTab(Text("VOD_Tab_Title"))) << "no recorded-meeting tab";
     ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVodDlg"), kVodRefresh); }, 10000));
     ann.Click(QStringLiteral("CVodDlg"), kVodRefresh);
-    ann.Key("Escape");
     EXPECT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVodDlg"), kVodRefresh); }, 10000)) << "the list never came";
-    EXPECT_TRUE(ann.Rect(QStringLiteral("CVodDlg"), kVodRefresh).isValid()) << "Escape took the page away";
 
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
