@@ -53,7 +53,6 @@ public:
 
     bool m_bPlaying = false;
     int m_nDuration = 0;
-    const MediaPanelState& PanelState() const { return m_state; }
 
 protected:
     bool OnInitDialog() override;

@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QResizeEvent>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include <array>
@@ -31,19 +30,6 @@ constexpr std::array kChooserControls = {
 
 const DialogTemplate kChooserTemplate{CD::IDD, 290, 341, "宋体", 9, kChooserControls};
 
-// The row height of the list, as its owner-drawn rows have always been.
-class RowHeightDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QSize size = QStyledItemDelegate::sizeHint(option, index);
-        size.setHeight(CAppshareDlg::kRowHeight);
-        return size;
-    }
-};
-
 } // namespace
 
 CAppshareDlg::CAppshareDlg(CRtmpClient* client, QWidget* parent)
@@ -56,11 +42,6 @@ CAppshareDlg::CAppshareDlg(CRtmpClient* client, QWidget* parent)
 QTreeWidget* CAppshareDlg::List() const
 {
     return GetControl<QTreeWidget>(IDC_CHOOSER_LIST);
-}
-
-int CAppshareDlg::RowCount() const
-{
-    return List() ? List()->topLevelItemCount() : 0;
 }
 
 bool CAppshareDlg::OnInitDialog()
@@ -83,7 +64,6 @@ bool CAppshareDlg::OnInitDialog()
     QTreeWidget* list = List();
     dsSkinWindow(list, SKIN_LISTCTRL, QStringLiteral("downloadlistctrl"));
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setItemDelegate(new RowHeightDelegate(list));
     list->setHeaderLabels({g_ASIS_label_appName});
     list->headerItem()->setTextAlignment(0, Qt::AlignCenter);
     list->setColumnWidth(0, std::max(0, width() - 25));
@@ -122,27 +102,12 @@ void CAppshareDlg::resizeEvent(QResizeEvent* event)
         list->setColumnWidth(0, std::max(0, event->size().width() - 25));
 }
 
-void CAppshareDlg::SelectRow(int row)
-{
-    QTreeWidget* list = List();
-    if (QTreeWidgetItem* item = list ? list->topLevelItem(row) : nullptr)
-        list->setCurrentItem(item);
-}
-
 void CAppshareDlg::ChooseRegion(bool region)
 {
     GetControl<QAbstractButton>(IDC_CHOOSER_PROGRAM)->setChecked(!region);
     GetControl<QAbstractButton>(IDC_CHOOSER_REGION)->setChecked(region);
     GetDlgItem(IDC_CHOOSER_LIST)->setEnabled(!region);
     GetDlgItem(IDC_CHOOSER_QUALITY)->setEnabled(!region);
-}
-
-void CAppshareDlg::ChooseQuality(int kind)
-{
-    auto* quality = GetControl<QComboBox>(IDC_CHOOSER_QUALITY);
-    const int index = quality->findData(kind);
-    if (index >= 0)
-        quality->setCurrentIndex(index);
 }
 
 void CAppshareDlg::OnOK()

@@ -29,7 +29,6 @@ public:
         IDC_CHOOSER_PROGRAM = 1399,
         IDC_CHOOSER_REGION = 1169,
     };
-    static constexpr int kRowHeight = 23;
 
     // `client` lists the shareable windows; null lists only the desktop.
     explicit CAppshareDlg(CRtmpClient* client, QWidget* parent = nullptr);
@@ -43,10 +42,7 @@ public:
     std::function<void(QWidget* owner, const QString& text)> m_showMessage;
 
     QTreeWidget* List() const;
-    int RowCount() const;
-    void SelectRow(int row);
     void ChooseRegion(bool region);
-    void ChooseQuality(int kind);
     void OnOK() override;
 
 protected:

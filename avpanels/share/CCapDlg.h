@@ -29,8 +29,6 @@ public:
 
     explicit CCapDlg(QWidget* parent = nullptr, Variant variant = Variant::Program);
 
-    Variant GetVariant() const { return m_variant; }
-
     // The cursor over the frame; none keeps the default one.
     std::optional<QCursor> m_hCursor;
     // The outline's colour (COLORREF RGB(0, 255, 0) here).

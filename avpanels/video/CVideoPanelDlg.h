@@ -68,10 +68,8 @@ public:
 
     bool IsMainVideoMode() const { return m_vecVideos.IsMainVideoMode(); }
     int MainUserID() const { return m_vecVideos.MainUserID(); }
-    int MainVideoIndex() const { return m_vecVideos.MainVideoIndex(); }
     bool IsFullScreen() const { return m_bFullScreen; }
     int AspectX() const { return m_nAspectX; }
-    int AspectY() const { return m_nAspectY; }
     QMenu* AspectMenu() const { return m_menuAspect; }
     // The rows of the last grid layout (empty in main-video mode).
     const CEva& LayoutTable() const { return m_LayoutTable; }

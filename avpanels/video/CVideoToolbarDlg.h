@@ -39,7 +39,6 @@ public:
     void ApplyLanguage() override;
 
     bool IsMainVideo() const { return m_bMainVideo; }
-    bool IsFullScreen() const { return m_bFullScreen; }
     int LiveState() const { return m_nLiveState; }
     QString UserNameText() const;
 

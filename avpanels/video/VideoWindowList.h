@@ -93,7 +93,6 @@ public:
 
     bool IsMainVideoMode() const { return m_bMainVideo; }
     int MainUserID() const { return m_nMainUserID; }
-    int MainVideoIndex() const { return m_nMainVideoIndex; }
 
 private:
     static bool Matches(Window* window, int userId, int videoIndex)

@@ -483,6 +483,9 @@ void CDataDlg::SetChairman(bool chairman)
         page->SetDeleteRight(chairman);
     if (m_pQADlg)
         m_pQADlg->SetChairmanMode(chairman);
+    // A recording that plays when the chair passes on: its new holder may stop it, the old one no more.
+    if (auto* page = qobject_cast<CVodDlg*>(Page(DataPage::Vod)))
+        page->SetChairman(chairman);
 }
 
 // The shared-files page's forwarders: nothing while the slot holds no page.

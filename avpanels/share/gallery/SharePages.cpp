@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <QImage>
+#include <QTreeWidget>
 
 namespace {
 
@@ -61,7 +62,7 @@ GALLERY_PAGE("dialog-appshare-chooser")
     CAppshareDlg chooser(nullptr);
     chooser.Create(nullptr, false);
     chooser.show();
-    chooser.SelectRow(0);
+    chooser.List()->setCurrentItem(chooser.List()->topLevelItem(0));
     context.Shot(QStringLiteral("program"), chooser);
     chooser.ChooseRegion(true);
     context.Shot(QStringLiteral("region"), chooser);

@@ -228,13 +228,13 @@ protected:
 
 TEST_F(ChooserTest, ListsTheDesktopFirstAndTheLowQualityIsKindOneInAnyOrder)
 {
-    ASSERT_EQ(chooser.RowCount(), 3);
+    ASSERT_EQ(chooser.List()->topLevelItemCount(), 3);
     EXPECT_EQ(chooser.List()->topLevelItem(0)->text(0), g_MRC_APP_desktop);
     EXPECT_EQ(chooser.List()->topLevelItem(2)->text(0), QStringLiteral("终端"));
     auto* quality = chooser.GetControl<QComboBox>(CAppshareDlg::IDC_CHOOSER_QUALITY);
     EXPECT_EQ(quality->itemText(0), g_APP_lable_TypeHigh) << "kept in the order added";
-    chooser.SelectRow(2);
-    chooser.ChooseQuality(kShareProgramLow);
+    chooser.List()->setCurrentItem(chooser.List()->topLevelItem(2));
+    quality->setCurrentIndex(quality->findData(kShareProgramLow));
     chooser.OnOK();
     EXPECT_EQ(chooser.m_nShareKind, kShareProgramLow);
     EXPECT_EQ(chooser.m_hShareWnd, 0x600001u);
@@ -256,7 +256,7 @@ TEST_F(ChooserTest, WithoutASelectionItSaysSoAndStaysOpen)
 
 TEST_F(ChooserTest, ARegionIsKindTwoWhateverIsSelected)
 {
-    chooser.SelectRow(1);
+    chooser.List()->setCurrentItem(chooser.List()->topLevelItem(1));
     chooser.ChooseRegion(true);
     EXPECT_FALSE(chooser.GetDlgItem(CAppshareDlg::IDC_CHOOSER_LIST)->isEnabled());
     chooser.OnOK();

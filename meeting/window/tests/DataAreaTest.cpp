@@ -8,6 +8,7 @@
 #include "CQAWndDlg.h"
 #include "CTabCtrlEx.h"
 #include "CTrafficMgrDlg.h"
+#include "CVodDlg.h"
 #include "IShareIEPage.h"
 #include "IWhiteboardPage.h"
 #include "LanguageTexts.h"
@@ -271,6 +272,25 @@ TEST_F(DataAreaTest, FollowingTheChairmansTabOnlyInChairmanControl)
     P(DataPage::Vote)->hide();
     m_area->ReshowCurrentTab();
     ExpectShown(3);
+}
+
+TEST_F(DataAreaTest, TheChairPassingOnReachesAPlayingRecordingsStopButton)
+{
+    CVodDlg recordings("http://127.0.0.1:8080", "1002");
+    recordings.m_navigate = [](QWidget*, const QString&) {};
+    recordings.Create(nullptr, false);
+    m_area = std::make_unique<CDataDlg>(m_core);
+    m_area->SetPage(DataPage::Vod, &recordings);
+    m_area->Create(nullptr, false);
+    QWidget* stop = recordings.GetDlgItem(CVodDlg::IDC_STOP);
+    // A participant's page follows the chairman's recording without stopping it.
+    recordings.PlayRecord(7);
+    EXPECT_FALSE(stop->isEnabled());
+    m_area->SetChairman(true);
+    EXPECT_TRUE(stop->isEnabled()) << "the new chairman cannot stop the recording";
+    m_area->SetChairman(false);
+    EXPECT_FALSE(stop->isEnabled()) << "the former chairman still may stop it";
+    m_area.reset();
 }
 
 TEST_F(DataAreaTest, QuestionTabFlashesUntilSelectedOrRemoved)
