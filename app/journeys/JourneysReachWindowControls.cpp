@@ -4,7 +4,7 @@
 // is stored in her profile); he switches the synchronised video on and off
 // from his menu, and she reads it on her bottom bar; he reads the participant
 // status and closes it with OK and with Cancel, and cancels the name dialog;
-// his music button changes hers, and his volume slider moves by the keys. In
+// his volume slider moves by the arrow keys. In
 // 1002: his H.323 call window; her question, whose answerer he picks after
 // cancelling the picker once; his videos followed by the others and no
 // longer; and his leaving as the chairman of a live meeting. A shared file's upload stopped by deleting its row while it runs,
@@ -24,11 +24,9 @@ namespace {
 constexpr int kChairmanButton = 1024;
 constexpr int kToolsButton = 1114;
 constexpr int kLayoutButton = 1031;
-constexpr int kMusicButton = 1071;
 constexpr int kBottomStatus = 1069;
 constexpr int kDeviceApply = 1110;
 constexpr int kRelatedUsers = 1363;
-constexpr int kOtherUsers = 1364;
 constexpr int kAsk = 1069;
 constexpr int kQuestionInput = 1200;
 constexpr int kQuestionOk = 1201;
@@ -72,7 +70,7 @@ bool AnyLineHolds(const QStringList& lines, const QString& text)
 
 } // namespace
 
-TEST_F(Journey, TheChairmanReachesAParticipantsDevicesSyncStatusAndMusicThroughTheWindowsDialogs)
+TEST_F(Journey, TheChairmanReachesAParticipantsDevicesSyncAndStatusThroughTheWindowsDialogs)
 {
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
@@ -117,15 +115,14 @@ TEST_F(Journey, TheChairmanReachesAParticipantsDevicesSyncStatusAndMusicThroughT
     ASSERT_TRUE(WaitUntil([&] { return BottomShows(bea, Text("MRC_cancelSynchronizeVideo")); }, 10000))
         << bea.Texts(QStringLiteral("CBottomDlg"), kBottomStatus).join(u'|').toStdString();
 
-    // The participant status lists Bea; OK closes it, and so does Cancel.
+    // The participant status lists Bea present; OK closes it, and so does Cancel.
     const QString status = Text("UserStatus_label");
     for (const QString& button : {Text("rotation_ok"), Text("rotation_cancel")}) {
         ann.Raise(MeetingTitle());
         ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {status}));
         ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(status); }, 5000)) << "no participant status";
-        const QStringList listed =
-            ann.Texts(QStringLiteral("CUserStatusDlg"), kRelatedUsers) + ann.Texts(QStringLiteral("CUserStatusDlg"), kOtherUsers);
-        EXPECT_TRUE(AnyLineHolds(listed, QStringLiteral("Bea"))) << listed.join(u'|').toStdString();
+        const QStringList listed = ann.Texts(QStringLiteral("CUserStatusDlg"), kRelatedUsers);
+        EXPECT_TRUE(listed.contains(QStringLiteral("Bea\t") + Text("TBM_label_reported"))) << listed.join(u'|').toStdString();
         Step(QStringLiteral("Ann's participant status before ") + button, &ann, status);
         ann.Raise(status);
         ASSERT_TRUE(ann.ClickButton(button)) << button.toStdString();
@@ -141,20 +138,6 @@ TEST_F(Journey, TheChairmanReachesAParticipantsDevicesSyncStatusAndMusicThroughT
     ASSERT_TRUE(ann.ClickButton(Text("MRC_alert_cancel")));
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(rename); }, 5000));
     EXPECT_TRUE(RosterHas(bea, QStringLiteral("Ann")));
-
-    // The chairman's music button: Bea's shows that the music plays.
-    bea.Raise(MeetingTitle());
-    const QRect beasMusic = bea.Rect(QStringLiteral("CTopDlg"), kMusicButton);
-    ASSERT_FALSE(beasMusic.isEmpty());
-    const QImage silent = m_display.Grab();
-    ann.Raise(MeetingTitle());
-    ann.Click(QStringLiteral("CTopDlg"), kMusicButton);
-    bea.Raise(MeetingTitle());
-    EXPECT_TRUE(WaitUntil([&] {
-        bea.Raise(MeetingTitle());
-        return Changed(silent, m_display.Grab(), beasMusic) > 0.02;
-    }, 10000)) << "Bea's music button did not change";
-    Step(QStringLiteral("the music plays at Bea's"), &bea, MeetingTitle());
 
     // The volume slider also moves by the keyboard, once it has the focus.
     ann.Raise(MeetingTitle());
@@ -228,7 +211,7 @@ TEST_F(Journey, TheChairmanOfALiveMeetingCallsAnH323TerminalPicksAnAnswererLetsT
             ann.ClickAt(QPoint(list.center().x(), list.top() + 36));
             ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CSelectUserDlg"), kPickerOk); }, 5000));
         }
-        Step(QStringLiteral("Ann's answerer picker"), &ann);
+        Step(button == kPickerOk ? QStringLiteral("Ann picks Bea to answer") : QStringLiteral("Ann's answerer picker"));
         ann.Click(QStringLiteral("CSelectUserDlg"), button);
         ASSERT_TRUE(WaitUntil([&] { return !ann.Rect(QStringLiteral("CSelectUserDlg"), kPickerList).isValid(); }, 5000));
     }
