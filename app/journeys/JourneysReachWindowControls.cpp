@@ -4,7 +4,7 @@
 // is stored in her profile); he switches the synchronised video on and off
 // from his menu, and she reads it on her bottom bar; he reads the participant
 // status and closes it with OK and with Cancel, and cancels the name dialog;
-// his volume slider moves by the arrow keys. In
+// his volume slider moves by the arrow keys and by its knob. In
 // 1002: his H.323 call window; her question, whose answerer he picks after
 // cancelling the picker once; his videos followed by the others and no
 // longer; and his leaving as the chairman of a live meeting. A shared file's upload stopped by deleting its row while it runs,
@@ -141,7 +141,8 @@ TEST_F(Journey, TheChairmanReachesAParticipantsDevicesSyncAndStatusThroughTheWin
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(rename); }, 5000));
     EXPECT_TRUE(RosterHas(bea, QStringLiteral("Ann")));
 
-    // The volume slider also moves by the keyboard, once it has the focus.
+    // The volume slider also moves by the keyboard, once it has the focus,
+    // and by dragging its knob.
     ann.Raise(MeetingTitle());
     const QRect volume = ann.Rect(QStringLiteral("CBottomDlg"), kVolume);
     ASSERT_FALSE(volume.isEmpty());
@@ -159,6 +160,20 @@ TEST_F(Journey, TheChairmanReachesAParticipantsDevicesSyncAndStatusThroughTheWin
     EXPECT_TRUE(WaitUntil([&] { return Changed(before, m_display.Grab(), volume) > 0.01; }, 5000))
         << "the arrow keys did not move the volume";
     Step(QStringLiteral("Ann turns the volume up with the keys"), &ann, MeetingTitle());
+
+    // Home puts the knob at the left end, where a drag takes it along.
+    ann.Key("Home");
+    steady = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const QImage now = m_display.Grab();
+        steady = Changed(before, now, volume) == 0 ? steady + 1 : 0;
+        before = now;
+        return steady >= 3;
+    }, 5000));
+    ann.DragFrom(QPoint(volume.left() + 4, volume.center().y()), volume.center());
+    EXPECT_TRUE(WaitUntil([&] { return Changed(before, m_display.Grab(), volume) > 0.01; }, 5000))
+        << "the knob did not follow the drag";
+    Step(QStringLiteral("Ann drags the volume knob"), &ann, MeetingTitle());
 }
 
 TEST_F(Journey, TheChairmanOfALiveMeetingCallsAnH323TerminalPicksAnAnswererLetsTheOthersFollowHisVideosAndLeaves)
