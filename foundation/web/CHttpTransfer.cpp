@@ -112,7 +112,11 @@ HttpFileTransfer::Progress CHttpTransfer::ProgressFor(int id)
     // Progress is raised when the count moves; libcurl also calls while idle.
     return [this, id, lastUpload = int64_t{-1}, lastDownload = int64_t{-1}](
                int64_t downloadTotal, int64_t downloaded, int64_t uploadTotal, int64_t uploaded) mutable {
-        if (TakeCancel(id))
+        // Once an upload's last byte has left, the server keeps the file
+        // whatever the client does: the upload runs on to its reply, so that
+        // whoever stopped it learns the file and can take it back.
+        const bool bodySent = uploadTotal > 0 && uploaded >= uploadTotal;
+        if (!bodySent && TakeCancel(id))
             return false;
         if (uploadTotal > 0) {
             if (uploaded != lastUpload)
@@ -154,7 +158,10 @@ void CHttpTransfer::DoUpload(int id, const std::wstring& path, const AMFVariant&
             options.cookie = std::string(WebServiceSession::kSessionCookieName) + "=" + m_sessionToken;
     }
     std::string reply;
-    if (HttpFileTransfer::Upload(address, ToUtf8(path), sent, options, watched, reply)) {
+    const bool uploaded = HttpFileTransfer::Upload(address, ToUtf8(path), sent, options, watched, reply);
+    // A stop that came after the last byte is used up here.
+    TakeCancel(id);
+    if (uploaded) {
         m_sigUploadFinished.Emit(id, reply + oldName + "|");
         return;
     }

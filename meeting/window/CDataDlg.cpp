@@ -551,7 +551,6 @@ void CDataDlg::SetVoteRights(bool operate, bool view)
     if (CVoteDlg* page = VotePage())
         page->SetVoteRights(operate ? 1 : 0, view);
     m_bVoteOperate = operate;
-    m_bVoteView = view;
 }
 void CDataDlg::OnVoteDeleted(int voteId)
 {

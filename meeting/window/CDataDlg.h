@@ -113,7 +113,6 @@ public:
     void ShowVote(const AMFVariant& vote);
     void SetVoteRights(bool operate, bool view);
     bool VoteOperateRight() const { return m_bVoteOperate; }
-    bool VoteViewRight() const { return m_bVoteView; }
     void OnVoteDeleted(int voteId);
     void UpdateVoteCountdown(int remaining, int voteId, bool ended);
     // The vote page in its slot, null without one.
@@ -222,7 +221,6 @@ private:
     IWhiteboardPage* m_pWhiteboard = nullptr;
     IShareIEPage* m_pShareIE = nullptr;
     bool m_bVoteOperate = false;
-    bool m_bVoteView = false;
     AMFVariant m_questions = AMFVariant::MakeArray();
     CAnswerQuestDlg* m_pQADlg = nullptr;
     void OnPageAskQuestion(std::string question);

@@ -198,7 +198,6 @@ public:
 
     // The heartbeat timer runs (for tests and diagnostics).
     bool IsHeartbeatRunning() const { return IsTimerRunning(MeetingTimers::TIMER_HEARTBEAT); }
-    int ServerValue() const { return m_Session.m_nServerValue.load(); }
 
     // The child panels, the splitter bars and their layout.
     MeetingPanels m_Panels;

@@ -127,7 +127,6 @@ public:
     bool ToolsEnabled() const { return m_bToolsEnabled; }
     int LiveState() const { return m_nLiveState; }
     int ServerRecordState() const { return m_nServerRecordState; }
-    bool LocalRecording() const { return m_bLocalRecording; }
     int SpeakState() const { return m_nSpeakState; }
     int ControlState() const { return m_nControlState; }
     bool BackgroundMusicPlaying() const { return m_bBkMusicPlaying; }
@@ -145,22 +144,16 @@ public:
     bool WebUserListCheck() const { return m_bShowWebUserList; }
     bool WebPeopleCountCheck() const { return m_bShowWebUserCount; }
     bool TopMost() const { return m_bTopMost; }
-    bool LayoutButtonEnabled() const { return m_bLayoutButton; }
     bool SpeakButtonEnabled() const { return m_bSpeakButton; }
     bool VideoCycleItemEnabled() const { return m_bVideoCycleItem; }
     bool VideoCycleShownRunning() const { return m_bVideoCycleRunning; }
     bool WordCastItemEnabled() const { return m_bWordCastItem; }
-    bool BroadcastItemEnabled() const { return m_bBroadcastItem; }
-    bool PrizeItemEnabled() const { return m_bPrizeItem; }
-    int64_t MediaDuration() const { return m_nMediaDuration; }
-    int64_t MediaPosition() const { return m_nMediaPosition; }
     // The layout text of the last LayoutButtons.
     const std::vector<std::string>& LayoutRows() const { return m_LayoutRows; }
     // The popup of a menu template (162, 229, 230, 32785, 160, 232, 240).
     QMenu* Menu(int templateId) const;
     // The speak button's tip for the current state.
     QString SpeakToolTip() const;
-    CToolTipCtrlEx* ToolTip() const { return m_pToolTip; }
     // The media-share panel: stays null until media sharing exists.
     QWidget* m_pMediaDlg = nullptr;
     bool m_bMediaDlgShown = false;

@@ -62,9 +62,7 @@ public:
     // table is keyed by id, so callers keep ids rather than records).
     uint32_t GetRowParticipant(int row) const;
     void SetPrivateChatAllowed(bool allowed) { m_bPrivateChatAllowed = allowed; }
-    bool PrivateChatAllowed() const { return m_bPrivateChatAllowed; }
     void SetSpeakerCount(int count) { m_nSpeakerCount = count; }
-    int GetSpeakerCount() const { return m_nSpeakerCount; }
     // The feature switches take these context-menu items away.
     void RemoveSpeakItem();
     void RemovePrivateChatItem();

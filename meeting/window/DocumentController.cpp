@@ -199,6 +199,13 @@ void DocumentController::OnSharedFileUploaded(int id, const std::string& reply)
         m_actions.setStatusText(g_PM_label_upload_failed);
         return;
     }
+    // A stop that came after the last byte left finds the file stored: the
+    // sharer deleted it, so nobody is offered it and the server drops it.
+    if (m_actions.uploadStopped && m_actions.uploadStopped(id)) {
+        if (m_actions.withdrawStoppedFile)
+            m_actions.withdrawStoppedFile(file);
+        return;
+    }
     m_actions.fileUploaded(id, file);
     if (transfer->m_bAllUser) {
         m_actions.offerFile(0, file);

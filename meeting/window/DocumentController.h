@@ -37,6 +37,10 @@ public:
         std::function<void(const AMFVariant& document)> sendWhiteboardChange; // "ServerFunc_WBChange"
         std::function<void(const AMFVariant& body)> publishShowPage;          // bus item "ShowPage"
         std::function<void(uint32_t target, const AMFVariant& file)> offerFile; // "ClientFunc_AddNewFile"
+        // Whether the sharer deleted the upload's row while it ran (asked once).
+        std::function<bool(int transferId)> uploadStopped;
+        // Takes a file the server stored although its upload was stopped.
+        std::function<void(const AMFVariant& file)> withdrawStoppedFile;
         std::function<void(const AMFVariant& picture)> showPicture;
         std::function<void(int slide, const std::string& reply)> preloadSlide;
         // The local participant controls the data area.

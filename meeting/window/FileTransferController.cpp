@@ -36,7 +36,8 @@ int ClampToInt(uint64_t value)
     return value > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(value);
 }
 
-FileTransferHooks MeetingHooks(QWidget* page, ServerDoor& door, std::function<void()> beforeDownload)
+FileTransferHooks MeetingHooks(QWidget* page, ServerDoor& door, std::function<void()> beforeDownload,
+                               std::function<void(int)> uploadStopped)
 {
     FileTransferHooks hooks;
     hooks.meetingId = theApp.GetMeetingID();
@@ -82,7 +83,10 @@ FileTransferHooks MeetingHooks(QWidget* page, ServerDoor& door, std::function<vo
         theApp.CallWebServiceBase2(0, "Meeting", "DeleteUploadFile", AMFVariant(static_cast<double>(row.fileId)));
         door.AnnounceFileDeleted(record);
     };
-    hooks.cancel = [](int id) {
+    hooks.cancel = [uploadStopped](int id) {
+        // The worker stops at its next progress report; an upload whose last
+        // byte has left by then still ends, and is withdrawn then.
+        uploadStopped(id);
         if (CHttpTransfer* transfer = CHttpTransfer::GetInstance())
             transfer->Cancel(id);
     };
@@ -124,7 +128,7 @@ FileTransferController::FileTransferController(ServerDoor& door) : m_pPage(std::
         transfer->m_sigDownloadFailed.Connect(this, &FileTransferController::OnDownloadFailed);
         transfer->m_sigDownloadFinished.Connect(this, &FileTransferController::OnDownloadFinished);
         transfer->m_sigDownloadProgress.Connect(this, &FileTransferController::OnDownloadProgress);
-    }));
+    }, [this](int id) { m_stoppedUploads.insert(id); }));
 }
 
 FileTransferController::~FileTransferController()
@@ -174,6 +178,20 @@ void FileTransferController::OnDownloadProgress(int id, int)
                 page->UpdateDownloadProgress(id);
         },
         Qt::QueuedConnection);
+}
+
+bool FileTransferController::TakeStoppedUpload(int transferId)
+{
+    return m_stoppedUploads.erase(transferId) > 0;
+}
+
+void FileTransferController::WithdrawStoppedUpload(const AMFVariant& file)
+{
+    const int64_t id = SharedFileAnnouncers::FileIdOf(file);
+    if (id <= 0)
+        return;
+    qCInfo(lcFileTransfer) << "withdrawing stopped upload" << id;
+    theApp.CallWebServiceBase2(0, "Meeting", "DeleteUploadFile", AMFVariant(static_cast<double>(id)));
 }
 
 void FileTransferController::OnAddNewFile(const AMFVariant& invoke)

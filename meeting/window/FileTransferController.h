@@ -9,6 +9,7 @@
 #include "SharedFileAnnouncers.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 class CFiletransferDlg;
@@ -29,6 +30,13 @@ public:
     // withdraw it (its announcer or the chairman); anyone else is ignored.
     void OnDelNewFile(const AMFVariant& invoke, uint32_t chairman);
 
+    // Whether the sharer deleted this upload's row while it ran; asked once,
+    // when the upload ends.
+    bool TakeStoppedUpload(int transferId);
+    // A stopped upload the server had whole already: deleted there, and
+    // never offered to anybody.
+    void WithdrawStoppedUpload(const AMFVariant& file);
+
 private:
     void OnDownloadFailed(int id);
     void OnDownloadFinished(int id, std::string name);
@@ -37,4 +45,5 @@ private:
     std::unique_ptr<CFiletransferDlg> m_pPage;
     SharedFileAnnouncers m_announcers;
     bool m_bListening = false;
+    std::set<int> m_stoppedUploads;
 };

@@ -14,6 +14,7 @@
 #include "DataAreaController.h"
 #include "CPptConverter.h"
 #include "DocumentController.h"
+#include "FileTransferController.h"
 #include "LanguageTexts.h"
 #include "MeetingMessages.h"
 #include "RtmpCommand.h"
@@ -101,6 +102,11 @@ void CMeetingMainDlg::CreateDocumentController()
         m_Door.ShowUploadedPage(body);
     };
     a.offerFile = [this](uint32_t target, const AMFVariant& file) { m_Door.OfferFile(target, file); };
+    a.uploadStopped = [this](int id) { return m_pFileTransfer && m_pFileTransfer->TakeStoppedUpload(id); };
+    a.withdrawStoppedFile = [this](const AMFVariant& file) {
+        if (m_pFileTransfer)
+            m_pFileTransfer->WithdrawStoppedUpload(file);
+    };
     a.showPicture = [this](const AMFVariant& picture) { ShowPicture(picture); };
     a.preloadSlide = [this](int slide, const std::string& reply) { EnqueuePreloadSlide(slide, std::make_unique<std::string>(reply)); };
     a.controlsDataArea = [this] { return UploadReply::ControlsDataArea(m_Session.m_nControlHolderID, m_Session.LocalUserID(), m_Session.IsLocalChairman()); };

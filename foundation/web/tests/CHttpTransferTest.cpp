@@ -163,6 +163,29 @@ TEST_F(CHttpTransferTest, UploadFinishesWithReplyNameAndBar)
     EXPECT_EQ(recorder.Of(2, Event::UploadFinished)[0].text, "x.doc|");
 }
 
+TEST_F(CHttpTransferTest, AnUploadStoppedAfterItsLastByteStillEndsWithTheServersReply)
+{
+    // The server answers late: the body is all sent while the reply is awaited.
+    HttpReply late = HttpReply::Text("uploads/late.doc|5|");
+    late.delayMs = 3000;
+    server.Route("/upload", late);
+    ASSERT_EQ(transfer.PostUpload(20, Wide(source), fields), S_OK);
+    int steady = 0;
+    int last = -1;
+    for (int i = 0; i < 400 && steady < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto progress = recorder.Of(20, Event::UploadProgress);
+        const int bytes = progress.empty() ? -1 : progress.back().bytes;
+        steady = bytes > 200 * 1024 && bytes == last ? steady + 1 : 0;
+        last = bytes;
+    }
+    ASSERT_GE(steady, 5) << "the body never went out whole";
+    transfer.Cancel(20);
+    ASSERT_TRUE(recorder.WaitFinished(20)) << "the stopped upload never ended";
+    EXPECT_EQ(recorder.Of(20, Event::UploadFinished)[0].text, "uploads/late.doc|5|x.doc|");
+    EXPECT_EQ(transfer.TakeCancel(20), 0) << "the stop is used up";
+}
+
 TEST_F(CHttpTransferTest, DownloadFinishesWithItsName)
 {
     const auto target = dir.File("doc.bin");

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,30 @@ TEST_F(DocumentControllerTest, SharedFilesAreOfferedToTheirReceiversAndPicturesA
     theApp.AddTransfer(picture, "/tmp/x/me.png", 10, 2, true, 0);
     controller.OnUploadFinishedMsg("uploads/1001/cd_me.png|4|me.png|", picture);
     EXPECT_EQ(m_log, (Lines{"picture /uploads/1001/cd_me.png"}));
+}
+
+TEST_F(DocumentControllerTest, AnUploadStoppedAfterItsLastByteIsWithdrawnNotOffered)
+{
+    // The sharer deleted the row while the upload ran; the worker had sent
+    // everything by then, so the server's reply still comes.
+    std::set<int> stopped;
+    DocumentController::Actions actions = Record();
+    actions.uploadStopped = [&stopped](int id) { return stopped.erase(id) > 0; };
+    actions.withdrawStoppedFile = [this](const AMFVariant& f) { Log("withdraw " + Text(f["m_FileID"]) + " " + Text(f["m_FileName"])); };
+    DocumentController controller(std::move(actions));
+    const int id = theApp.NextTransferID();
+    theApp.AddTransfer(id, "/tmp/x/report.bin", 1234, 1, true, 0);
+    stopped.insert(id);
+    controller.OnUploadFinishedMsg("uploads/1001/ab_report.bin|17|report.bin|", id);
+    EXPECT_EQ(m_log, (Lines{"file progress " + std::to_string(id), "withdraw 17 report.bin"}));
+
+    // One that was not stopped is offered as before.
+    m_log.clear();
+    const int kept = theApp.NextTransferID();
+    theApp.AddTransfer(kept, "/tmp/x/report.bin", 1234, 1, true, 0);
+    controller.OnUploadFinishedMsg("uploads/1001/ab_report.bin|18|report.bin|", kept);
+    EXPECT_EQ(m_log, (Lines{"file progress " + std::to_string(kept), "file page " + std::to_string(kept) + " /uploads/1001/ab_report.bin",
+        "AddNewFile 0 report.bin"}));
 }
 
 TEST_F(DocumentControllerTest, ConversionProgressShowsInTheBottomBar)
