@@ -159,10 +159,11 @@ void WebConnectionGuard::Spool(QTcpSocket* socket, Watch& watch, const QByteArra
   watch.phase = Phase::Answering;
   watch.since = Clock::now();
   // The answer may come after the peer has gone (or this listener with it).
+  // The spooled body stays until the answer: the handler reads it later.
   const QPointer<WebConnectionGuard> self(this);
   const QPointer<QTcpSocket> peer(socket);
   const std::shared_ptr<QTemporaryFile> spool = std::move(watch.spool);
-  m_settings.uploadHandler(watch.contentType, spool->fileName(), [self, peer](int status, const QByteArray& reply) {
+  m_settings.uploadHandler(watch.contentType, spool->fileName(), [self, peer, spool](int status, const QByteArray& reply) {
     if (!self || !peer) return;
     auto it = self->m_watches.find(peer.data());
     if (it == self->m_watches.end() || it->phase != Phase::Answering) return;
