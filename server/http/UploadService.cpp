@@ -129,7 +129,7 @@ void UploadService::HandleFile(const QByteArray& contentType, const QString& bod
     Start(
         [contentType, bodyPath, stagingDir, maxBytes] {
             QFile file(bodyPath);
-            if (!file.open(QIODevice::ReadOnly))
+            if (!file.open(QIODevice::ReadWrite))
                 return Refused(500);
             if (file.size() > maxBytes)
                 return Refused(413);
@@ -141,6 +141,9 @@ void UploadService::HandleFile(const QByteArray& contentType, const QString& bod
             StagedUpload staged = Stage(contentType,
                 QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size()), stagingDir, maxBytes);
             file.unmap(mapped);
+            // Freeing a large file's blocks takes a while: here, not when the
+            // event loop lets go of the (then empty) file.
+            file.resize(0);
             return staged;
         },
         std::move(answer));

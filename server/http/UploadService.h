@@ -46,8 +46,8 @@ public:
     // document to convert once its pages exist, or its conversion failed).
     void Handle(const QByteArray& contentType, const QByteArray& body, Answer answer);
     // As Handle, with the body in a file (an upload spooled to disk as it
-    // came): the worker maps the file, not reading it into memory. The file
-    // must stay until the answer.
+    // came): the worker maps the file, not reading it into memory, and
+    // empties it once done. The file must stay until the answer.
     void HandleFile(const QByteArray& contentType, const QString& bodyPath, Answer answer);
 
     // Display names keep letters of any script and blanks; stored names keep
