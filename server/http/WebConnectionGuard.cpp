@@ -57,6 +57,11 @@ WebConnectionGuard::WebConnectionGuard(const Settings& settings, QObject* parent
 }
 
 void WebConnectionGuard::Adopt(QTcpSocket* socket) {
+  // QHttpServer deletes a connection only once its peer hangs up (and the
+  // request it keeps with it): the ones still open when meetingd stops, or
+  // whose deletion was still waiting when the event loop ended, go with
+  // this listener.
+  socket->setParent(this);
   const auto now = Clock::now();
   m_watches.insert(socket, Watch{Phase::Idle, now, now, {}});
   // Connected before QHttpServer takes the socket, so this sees each piece of

@@ -646,4 +646,27 @@ TEST_F(MeetingdFaultTest, SigtermStopsInOrderWithExitCodeZero)
     EXPECT_TRUE(said.contains("meetingd: stopped")) << said.toStdString();
 }
 
+TEST_F(MeetingdFaultTest, SigtermWithWebConnectionsOpenLeavesNothingBehind)
+{
+    // The instrumented build's leak check runs at the exit: every web
+    // connection, and what the web server keeps with it, must be gone by then.
+    ASSERT_TRUE(Start({}));
+    RawConnection keptAlive(m_meetingd.HttpPort());
+    ASSERT_TRUE(keptAlive.Send("GET /iplookup HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    QByteArray answer;
+    for (int i = 0; i < 100 && !answer.contains("remote_ip_info"); ++i)
+        answer += keptAlive.ReadAll(50);
+    ASSERT_TRUE(answer.contains("remote_ip_info"));
+    RawConnection halfSent(m_meetingd.HttpPort());
+    ASSERT_TRUE(halfSent.Send("POST /amfphp/json.php/Config.getversion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 14\r\n\r\n0=2013"));
+    {
+        // Answered, then hung up on: its deletion may still wait when the loop ends.
+        RawConnection hungUp(m_meetingd.HttpPort());
+        ASSERT_TRUE(hungUp.Send("GET /iplookup HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        hungUp.ReadAll(200);
+    }
+    EXPECT_EQ(m_meetingd.Terminate(10000), 0) << m_meetingd.Said().toStdString();
+    EXPECT_FALSE(m_meetingd.Said().contains("LeakSanitizer")) << m_meetingd.Said().toStdString();
+}
+
 } // namespace
