@@ -156,7 +156,10 @@ void UploadService::Start(std::function<StagedUpload()> stage, Answer answer)
     const bool started = m_staging.Start(std::move(stage),
         [this, answer](StagedUpload staged) { File(std::move(staged), answer); });
     if (!started) {
-        qWarning("meetingd: upload: %d uploads are being stored already; this one is refused as busy", m_staging.Capacity());
+        int suppressed = 0;
+        if (m_busyLog.Allow(QStringLiteral("busy"), &suppressed))
+            qWarning("meetingd: upload: %d uploads are being stored already; this one is refused as busy%s", m_staging.Capacity(),
+                suppressed ? qPrintable(QStringLiteral(" (%1 more since the last line)").arg(suppressed)) : "");
         answer(503, kRefused);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddressLogLimiter.h"
 #include "FileStore.h"
 #include "MeetingCatalog.h"
 #include "MultipartForm.h"
@@ -104,6 +105,7 @@ private:
     MeetingCatalog m_meetings;
     FileStore m_files;
     std::unique_ptr<ConversionQueue> m_conversions;
+    AddressLogLimiter m_busyLog;
     // Last: gone first, before what its results would use.
     WorkerPool m_staging{kStagingThreads, kUploadsWaiting};
 };
