@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,13 +24,18 @@
 
 // The whole meetingd (web service and media application in one process):
 // the relay's round trip between two participants while the web service is
-// quiet, and while 16 clients of one address send wrong logins: 25 a second
-// together (the pace such a storm reached when every wrong login cost a key
-// derivation), or as fast as they are answered.
+// quiet, and while it works for others: 16 clients sending wrong logins
+// from one address (25 a second together, the pace such a storm reached when
+// every wrong login cost a key derivation, or as fast as they are answered),
+// the same from many addresses with a new name each (every one a key
+// derivation: no throttle stops them), and 40 MiB uploads one after another.
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRoundTrips = 400;
 constexpr int kStormClients = 16;
+// Loopback addresses the many-address storm sends from (127.0.0.2 on).
+constexpr int kStormAddresses = 250;
+constexpr int kUploadMiB = 40;
 
 QCoreApplication* App() {
   static int argc = 1;
@@ -44,44 +51,131 @@ double Percentile(std::vector<double> samples, double fraction) {
   return samples[std::min(samples.size() - 1, size_t(fraction * double(samples.size())))];
 }
 
-// One wrong login over a fresh connection; the status code, 0 when none came.
-int WrongLogin(uint16_t port, int n) {
+// One request over a fresh connection from `source` (0: any); the answer's
+// status code and what came with it, 0 when none came.
+int Exchange(uint16_t port, in_addr_t source, const std::string& request, std::string* reply = nullptr) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in from{};
+  from.sin_family = AF_INET;
+  from.sin_addr.s_addr = source;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  int status = 0;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-    const std::string body = "0=%22test%22&1=%22guess" + std::to_string(n) + "%22&2=%22www%22";
-    const std::string request = "POST /amfphp/json.php/LoginMeeting.UserLogin HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                                "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\n\r\n" + body;
-    (void)::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
-    std::string reply;
+  std::string answer;
+  if ((source == 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0) &&
+      ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    for (size_t sent = 0; sent < request.size();) {
+      const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += size_t(n);
+    }
     char buffer[4096];
     pollfd ready{fd, POLLIN, 0};
-    while (reply.find("\r\n") == std::string::npos && ::poll(&ready, 1, 10000) > 0) {
+    while (answer.find("\r\n\r\n") == std::string::npos && ::poll(&ready, 1, 30000) > 0) {
       const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
       if (got <= 0) break;
-      reply.append(buffer, size_t(got));
+      answer.append(buffer, size_t(got));
     }
-    if (reply.size() > 12) status = std::atoi(reply.c_str() + 9);
   }
   ::close(fd);
-  return status;
+  if (reply) *reply = answer;
+  return answer.size() > 12 ? std::atoi(answer.c_str() + 9) : 0;
+}
+
+std::string Post(const std::string& path, const std::string& headers, const std::string& body) {
+  return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "Connection: close\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+int WrongLogin(uint16_t port, in_addr_t source, const std::string& user, int n) {
+  return Exchange(port, source,
+                  Post("/amfphp/json.php/LoginMeeting.UserLogin", "Content-Type: application/x-www-form-urlencoded\r\n",
+                       "0=%22" + user + "%22&1=%22guess" + std::to_string(n) + "%22&2=%22www%22"));
 }
 
 struct Figures {
   std::string error;
   double p50 = 0;
   double p99 = 0;
-  double loginsPerSecond = 0;
+  // Requests of the load answered, and of those refused at once (429), per second.
+  double answeredPerSecond = 0;
   double slowedShare = 0;
 };
 
-// `loginsPerSecond`: the storm's pace, all clients together; 0 as fast as answered.
-Figures Measure(bool storm, int loginsPerSecond = 0) {
+struct LoadCounts {
+  std::atomic<int> answered{0};
+  std::atomic<int> slowed{0};
+  void Count(int status) {
+    if (status != 0) ++answered;
+    if (status == 429) ++slowed;
+  }
+};
+
+// What keeps the web service busy while the relay is measured: runs until `running` turns false.
+using Load = std::function<void(MeetingdProcess& meetingd, const QString& dataDir, const std::atomic<bool>& running,
+                                LoadCounts& counts)>;
+
+// 16 clients of wrong logins, `loginsPerSecond` together (0: as fast as answered).
+Load LoginStorm(int loginsPerSecond, bool manyAddresses) {
+  return [=](MeetingdProcess& meetingd, const QString&, const std::atomic<bool>& running, LoadCounts& counts) {
+    std::vector<std::thread> clients;
+    std::atomic<int> next{0};
+    for (int i = 0; i < kStormClients; ++i) {
+      clients.emplace_back([&, i] {
+        const auto period = loginsPerSecond > 0
+                                ? std::chrono::microseconds(1000000LL * kStormClients / loginsPerSecond)
+                                : std::chrono::microseconds(0);
+        Clock::time_point due = Clock::now() + period * i / kStormClients;
+        while (running) {
+          if (period.count() > 0) {
+            std::this_thread::sleep_until(due);
+            due += period;
+          }
+          const int n = next++;
+          if (manyAddresses) {
+            // A new name each, from the next address: nothing to slow.
+            const in_addr_t source = htonl(INADDR_LOOPBACK + 1 + uint32_t(n % kStormAddresses));
+            counts.Count(WrongLogin(meetingd.HttpPort(), source, "nobody" + std::to_string(n), n));
+          } else {
+            counts.Count(WrongLogin(meetingd.HttpPort(), 0, "test", n));
+          }
+        }
+      });
+    }
+    for (auto& client : clients) client.join();
+  };
+}
+
+// One client uploading a 40 MiB shared file after another (each removed once stored).
+Load Uploads() {
+  return [](MeetingdProcess& meetingd, const QString& dataDir, const std::atomic<bool>& running, LoadCounts& counts) {
+    std::string reply;
+    Exchange(meetingd.HttpPort(), 0,
+             Post("/amfphp/json.php/Config.getversion", "Content-Type: application/x-www-form-urlencoded\r\n",
+                  "0=20131204&1=1"),
+             &reply);
+    const size_t start = reply.find("TESSALYSESSION=");
+    const std::string cookie = start == std::string::npos ? "" : reply.substr(start, reply.find(';', start) - start);
+    const std::string body =
+        "--b\r\nContent-Disposition: form-data; name=\"meetingid\"\r\n\r\n1001\r\n"
+        "--b\r\nContent-Disposition: form-data; name=\"conversion\"\r\n\r\n0\r\n"
+        "--b\r\nContent-Disposition: form-data; name=\"fileOldname\"\r\n\r\nbig.bin\r\n"
+        "--b\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"big.bin\"\r\n\r\n" +
+        std::string(size_t(kUploadMiB) << 20, 'z') + "\r\n--b--\r\n";
+    const std::string request =
+        Post("/upload", "Content-Type: multipart/form-data; boundary=b\r\nCookie: " + cookie + "\r\n", body);
+    const QString stored = dataDir + "/uploads/1001";
+    while (running) {
+      counts.Count(Exchange(meetingd.HttpPort(), 0, request));
+      for (const QString& name : QDir(stored).entryList(QDir::Files)) QFile::remove(stored + '/' + name);
+    }
+  };
+}
+
+// The relay's round trips (a relayed call from one participant to another),
+// with `load` running beside them (none: quiet).
+Figures Measure(const Load& load) {
   App();
   Figures figures;
   QTemporaryDir dir;
@@ -96,27 +190,14 @@ Figures Measure(bool storm, int loginsPerSecond = 0) {
     figures.error = "the participants did not join";
     return figures;
   }
-  std::atomic<bool> storming{storm};
-  std::atomic<int> answered{0}, slowed{0};
-  std::vector<std::thread> stormers;
-  const Clock::time_point stormStart = Clock::now();
-  for (int i = 0; storm && i < kStormClients; ++i) {
-    stormers.emplace_back([&, i] {
-      const auto period = loginsPerSecond > 0 ? std::chrono::microseconds(1000000LL * kStormClients / loginsPerSecond)
-                                              : std::chrono::microseconds(0);
-      Clock::time_point next = Clock::now() + period * i / kStormClients;
-      for (int n = 0; storming; ++n) {
-        if (period.count() > 0) {
-          std::this_thread::sleep_until(next);
-          next += period;
-        }
-        const int status = WrongLogin(meetingd.HttpPort(), i * 100000 + n);
-        if (status != 0) ++answered;
-        if (status == 429) ++slowed;
-      }
-    });
+  std::atomic<bool> running{bool(load)};
+  LoadCounts counts;
+  const Clock::time_point loadStart = Clock::now();
+  std::thread loader;
+  if (load) {
+    loader = std::thread([&] { load(meetingd, dir.filePath("meetingd-data"), running, counts); });
+    std::this_thread::sleep_for(std::chrono::seconds(1));
   }
-  if (storm) std::this_thread::sleep_for(std::chrono::seconds(1));
   std::vector<double> samples;
   RtmpCommand feedback;
   for (int i = 0; i < kRoundTrips; ++i) {
@@ -129,36 +210,44 @@ Figures Measure(bool storm, int loginsPerSecond = 0) {
     samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  storming = false;
-  for (auto& thread : stormers) thread.join();
-  const double seconds = std::chrono::duration<double>(Clock::now() - stormStart).count();
+  running = false;
+  if (loader.joinable()) loader.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
   figures.p50 = Percentile(samples, 0.5);
   figures.p99 = Percentile(samples, 0.99);
-  figures.loginsPerSecond = storm ? answered / seconds : 0;
-  figures.slowedShare = answered > 0 ? double(slowed) / answered : 0;
+  figures.answeredPerSecond = load ? counts.answered / seconds : 0;
+  figures.slowedShare = counts.answered > 0 ? double(counts.slowed) / counts.answered : 0;
   meetingd.Stop();
   return figures;
 }
 
-void Run(benchmark::State& state, bool storm) {
+void Run(benchmark::State& state, const Load& load, const char* rateName) {
   Figures figures;
-  for (auto _ : state) figures = Measure(storm, storm ? int(state.range(0)) : 0);
+  for (auto _ : state) figures = Measure(load);
   if (!figures.error.empty()) return state.SkipWithError(figures.error.c_str());
   state.counters["p50_ms"] = figures.p50;
   state.counters["p99_ms"] = figures.p99;
-  if (storm) {
-    state.counters["wrong_logins_per_s"] = figures.loginsPerSecond;
+  if (load) {
+    state.counters[rateName] = figures.answeredPerSecond;
     state.counters["slowed_share"] = figures.slowedShare;
   }
 }
 
-void RelayQuiet(benchmark::State& state) { Run(state, false); }
-void RelayDuringLoginStorm(benchmark::State& state) { Run(state, true); }
+void RelayQuiet(benchmark::State& state) { Run(state, {}, ""); }
+void RelayDuringLoginStorm(benchmark::State& state) {
+  Run(state, LoginStorm(int(state.range(0)), false), "wrong_logins_per_s");
+}
+void RelayDuringLoginStormFromManyAddresses(benchmark::State& state) {
+  Run(state, LoginStorm(int(state.range(0)), true), "wrong_logins_per_s");
+}
+void RelayDuringUploads(benchmark::State& state) { Run(state, Uploads(), "uploads_per_s"); }
 
 }  // namespace
 
 BENCHMARK(RelayQuiet)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RelayDuringLoginStorm)->Arg(25)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RelayDuringLoginStormFromManyAddresses)->Arg(25)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RelayDuringUploads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 TESSALY_BENCH_ROW("Relay p99 during a storm of wrong logins (16 clients of one address, 25/s) beside the quiet relay",
                   "RelayDuringLoginStorm/25/iterations:1/real_time", "RelayQuiet/iterations:1/real_time", "p99_ms",
@@ -168,3 +257,11 @@ TESSALY_BENCH_ROW("Relay p99 during a storm of wrong logins (16 clients of one a
 TESSALY_BENCH_ROW("Relay p99 during wrong logins as fast as answered (16 clients of one address) beside the quiet relay",
                   "RelayDuringLoginStorm/0/iterations:1/real_time", "RelayQuiet/iterations:1/real_time", "p99_ms",
                   "ours/ref", "");
+// Each login a key derivation (a new name from a new address): the work
+// the event loop no longer does.
+TESSALY_BENCH_ROW("Relay p99 during wrong logins from 250 addresses, each a key derivation (25/s) beside the quiet relay",
+                  "RelayDuringLoginStormFromManyAddresses/25/iterations:1/real_time", "RelayQuiet/iterations:1/real_time",
+                  "p99_ms", "ours/ref", "<= 2");
+TESSALY_BENCH_ROW("Relay p99 during 40 MiB uploads (one after another) beside the quiet relay",
+                  "RelayDuringUploads/iterations:1/real_time", "RelayQuiet/iterations:1/real_time", "p99_ms",
+                  "ours/ref", "<= 2");

@@ -7,20 +7,37 @@ LoginThrottle::Clock::duration LoginThrottle::Wait(const QString& key, Clock::ti
     auto it = m_keys.find(key);
     if (it == m_keys.end())
         return Clock::duration::zero();
-    if (now - it->lastFailure > kForget) {
-        m_keys.erase(it);
-        return Clock::duration::zero();
+    if (it->failures > 0 && now - it->lastFailure > kForget) {
+        it->failures = 0;
+        it->nextTry = {};
+        if (it->checking == 0) {
+            m_keys.erase(it);
+            return Clock::duration::zero();
+        }
     }
-    return std::max(Clock::duration::zero(), it->nextTry - now);
+    const Clock::duration wait = std::max(Clock::duration::zero(), it->nextTry - now);
+    if (wait > Clock::duration::zero())
+        return wait;
+    // Each check under way may still fail.
+    const int mayRun = std::max(1, kFreeFailures - it->failures);
+    return it->checking >= mayRun ? Clock::duration(kFirstWait) : Clock::duration::zero();
+}
+
+void LoginThrottle::Began(const QString& key)
+{
+    MakeRoom(key, Clock::now());
+    ++m_keys[key].checking;
 }
 
 void LoginThrottle::Failed(const QString& key, Clock::time_point now)
 {
-    if (!m_keys.contains(key) && m_keys.size() >= kMaxKeys)
-        Prune(now);
+    MakeRoom(key, now);
     Entry& entry = m_keys[key];
-    if (entry.failures > 0 && now - entry.lastFailure > kForget)
-        entry = Entry{};
+    EndCheck(entry);
+    if (entry.failures > 0 && now - entry.lastFailure > kForget) {
+        entry.failures = 0;
+        entry.nextTry = {};
+    }
     ++entry.failures;
     entry.lastFailure = now;
     const int over = entry.failures - kFreeFailures;
@@ -32,19 +49,57 @@ void LoginThrottle::Failed(const QString& key, Clock::time_point now)
     entry.nextTry = now + wait;
 }
 
+void LoginThrottle::Succeeded(const QString& key)
+{
+    auto it = m_keys.find(key);
+    if (it == m_keys.end())
+        return;
+    EndCheck(*it);
+    it->failures = 0;
+    it->nextTry = {};
+    DropIfEmpty(key);
+}
+
+void LoginThrottle::Ended(const QString& key)
+{
+    auto it = m_keys.find(key);
+    if (it == m_keys.end())
+        return;
+    EndCheck(*it);
+    DropIfEmpty(key);
+}
+
+void LoginThrottle::DropIfEmpty(const QString& key)
+{
+    auto it = m_keys.find(key);
+    if (it != m_keys.end() && it->failures == 0 && it->checking == 0)
+        m_keys.erase(it);
+}
+
+void LoginThrottle::MakeRoom(const QString& key, Clock::time_point now)
+{
+    if (!m_keys.contains(key) && m_keys.size() >= kMaxKeys)
+        Prune(now);
+}
+
 void LoginThrottle::Prune(Clock::time_point now)
 {
-    // Forgotten keys first; if none, the one whose last failure is oldest.
-    m_keys.removeIf([&](const QHash<QString, Entry>::iterator& it) { return now - it->lastFailure > kForget; });
+    // Forgotten keys first; if none, the one whose last failure is oldest. A
+    // key with a check under way stays (there are at most as many as the
+    // checks that may run at once).
+    m_keys.removeIf([&](const QHash<QString, Entry>::iterator& it) {
+        return it->checking == 0 && now - it->lastFailure > kForget;
+    });
     if (m_keys.size() < kMaxKeys)
         return;
     QString oldest;
     Clock::time_point oldestFailure = Clock::time_point::max();
     for (auto it = m_keys.cbegin(); it != m_keys.cend(); ++it) {
-        if (it->lastFailure < oldestFailure) {
+        if (it->checking == 0 && it->lastFailure < oldestFailure) {
             oldestFailure = it->lastFailure;
             oldest = it.key();
         }
     }
-    m_keys.remove(oldest);
+    if (!oldest.isNull())
+        m_keys.remove(oldest);
 }

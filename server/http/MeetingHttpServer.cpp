@@ -11,8 +11,11 @@
 #include <QHttpServerResponse>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHttpServerResponder>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 
 namespace {
@@ -58,9 +61,13 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
     , m_invitations(m_meetings)
 {
     m_server.route(QStringLiteral("/amfphp/json.php/<arg>"), QHttpServerRequest::Method::Post,
-        [this](const QString& call, const QHttpServerRequest& request) { return OnWebService(call, request); });
+        [this](const QString& call, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            OnWebService(call, request, LaterReply(std::move(responder)));
+        });
     m_server.route(QLatin1String(kUploadPath), QHttpServerRequest::Method::Post,
-        [this](const QHttpServerRequest& request) { return OnUpload(request); });
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            OnUpload(request, LaterReply(std::move(responder)));
+        });
     m_server.route(QStringLiteral("/uploads/<arg>"), QHttpServerRequest::Method::Get,
         [this](const QUrl& relative) { return OnDownload(relative.path()); });
     m_server.route(QLatin1String(kLocationPath), QHttpServerRequest::Method::Get,
@@ -114,7 +121,20 @@ void MeetingHttpServer::Close()
         listener->close();
 }
 
-QHttpServerResponse MeetingHttpServer::OnWebService(const QString& call, const QHttpServerRequest& request)
+MeetingHttpServer::Reply MeetingHttpServer::LaterReply(QHttpServerResponder&& responder)
+{
+    // QtHttpServer 6.4's responder holds its socket by a bare pointer, and
+    // the socket is deleted once its peer hangs up: the answer goes out only
+    // while the connection is there.
+    const QPointer<QTcpSocket> socket(responder.socket());
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    return [socket, held](const QHttpServerResponse& response) {
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            response.write(std::move(*held));
+    };
+}
+
+void MeetingHttpServer::OnWebService(const QString& call, const QHttpServerRequest& request, Reply reply)
 {
     QByteArray token = SessionTable::TokenFromCookieHeader(request.value("Cookie"));
     // Every web client gets a session at its first call, so that its media
@@ -124,30 +144,34 @@ QHttpServerResponse MeetingHttpServer::OnWebService(const QString& call, const Q
         token = m_sessions.Open(0);
     m_sessions.Touch(token);
     const qint64 account = m_sessions.AccountOf(token);
-    const MethodResult result = m_gateway.Call(call, request.body(), account, token, request.remoteAddress().toString());
-    const QByteArray body = WebServiceGateway::ReplyBody(result);
-    if (result.IsError())
-        return TextResponse(body, result.httpStatus);
-    QHttpServerResponse response("application/json", body);
-    if (result.loginAccount != 0)
-        token = m_sessions.Open(result.loginAccount);
-    if (!token.isEmpty() && (newSession || result.loginAccount != 0))
-        response.addHeader("Set-Cookie", QByteArray(SessionTable::kCookieName) + '=' + token + "; Path=/; HttpOnly; SameSite=Strict");
-    return response;
+    // Answered now, or later from the event loop (a password check): the
+    // session table is asked again then.
+    m_gateway.Call(call, request.body(), account, token, request.remoteAddress().toString(),
+        [this, token, newSession, reply = std::move(reply)](const MethodResult& result) {
+            const QByteArray body = WebServiceGateway::ReplyBody(result);
+            if (result.IsError())
+                return reply(TextResponse(body, result.httpStatus));
+            QHttpServerResponse response("application/json", body);
+            QByteArray cookie = token;
+            if (result.loginAccount != 0)
+                cookie = m_sessions.Open(result.loginAccount);
+            if (!cookie.isEmpty() && (newSession || result.loginAccount != 0))
+                response.addHeader("Set-Cookie",
+                    QByteArray(SessionTable::kCookieName) + '=' + cookie + "; Path=/; HttpOnly; SameSite=Strict");
+            reply(response);
+        });
 }
 
-QHttpServerResponse MeetingHttpServer::OnUpload(const QHttpServerRequest& request)
+void MeetingHttpServer::OnUpload(const QHttpServerRequest& request, Reply reply)
 {
     // The listener takes every upload to its spool and answers it there; a
-    // request that still reaches this route is answered only when that can
-    // be done at once (a document to convert is not waited for here).
+    // request that still reaches this route is answered the same way, from
+    // memory.
     if (!m_sessions.Has(SessionTable::TokenFromCookieHeader(request.value("Cookie"))))
-        return TextResponse(WebConnectionGuard::kNoSessionRefusal, 401);
-    auto answer = std::make_shared<std::pair<int, QByteArray>>(503, "false");
-    m_uploads.Handle(request.value("Content-Type"), request.body(), [answer](int status, const QByteArray& reply) {
-        *answer = {status, reply};
+        return reply(TextResponse(WebConnectionGuard::kNoSessionRefusal, 401));
+    m_uploads.Handle(request.value("Content-Type"), request.body(), [reply = std::move(reply)](int status, const QByteArray& text) {
+        reply(TextResponse(text, status));
     });
-    return TextResponse(answer->second, answer->first);
 }
 
 QHttpServerResponse MeetingHttpServer::OnDownload(const QString& relative)

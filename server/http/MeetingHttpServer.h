@@ -10,9 +10,12 @@
 #include <QHttpServer>
 #include <QString>
 
+#include <functional>
+
 class ServerDatabase;
 class QHttpServerRequest;
 class QHttpServerResponse;
+class QHttpServerResponder;
 
 // meetingd's web side: the JSON web service, uploads and downloads, static
 // web content from the web folder and the IP-location lookup, on one port.
@@ -36,8 +39,11 @@ public:
     void SetSessionInUse(SessionTable::InUse inUse) { m_sessions.SetInUse(std::move(inUse)); }
 
 private:
-    QHttpServerResponse OnWebService(const QString& call, const QHttpServerRequest& request);
-    QHttpServerResponse OnUpload(const QHttpServerRequest& request);
+    // Sends a request's answer, now or later (from the event loop).
+    using Reply = std::function<void(const QHttpServerResponse&)>;
+    static Reply LaterReply(QHttpServerResponder&& responder);
+    void OnWebService(const QString& call, const QHttpServerRequest& request, Reply reply);
+    void OnUpload(const QHttpServerRequest& request, Reply reply);
     QHttpServerResponse OnDownload(const QString& relative);
     QHttpServerResponse OnLocation(const QHttpServerRequest& request);
     QHttpServerResponse OnStatic(const QString& relative);

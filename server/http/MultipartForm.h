@@ -21,6 +21,8 @@ public:
     // Refers into the body given to Parse (no copy of a large file): valid
     // while that body is.
     const QByteArray& FileData() const { return m_fileData; }
+    // Lets go of the file part (before its body goes); its name stays.
+    void ForgetFileData() { m_fileData = QByteArray(); }
 
     static QByteArray BoundaryOf(const QByteArray& contentType);
 

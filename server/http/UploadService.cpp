@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 namespace {
 
@@ -41,14 +43,16 @@ QString RandomPrefix()
     return QString::number(QRandomGenerator::system()->generate64(), 16);
 }
 
-bool WriteFile(const QString& path, const QByteArray& data)
+// Moves a staged file to its place (replacing one of the same name); across
+// file systems it is copied.
+bool MoveInto(const QString& staged, const QString& target)
 {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(data) == data.size() && file.commit();
+    if (::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0)
+        return true;
+    QFile::remove(target);
+    return QFile::copy(staged, target) && QFile::remove(staged);
 }
 
 } // namespace
@@ -113,38 +117,119 @@ QString UploadService::PathOfUrl(const QString& dataDir, const QString& url)
 
 void UploadService::Handle(const QByteArray& contentType, const QByteArray& body, Answer answer)
 {
-    if (body.size() > m_options.maxUploadBytes)
-        return answer(413, kRefused);
-    MultipartForm form;
-    QString error;
-    if (!form.Parse(contentType, body, &error) || !form.HasFile())
-        return answer(400, kRefused);
-    bool ok = false;
-    const qint64 meetingId = form.Field("meetingid").trimmed().toLongLong(&ok);
-    if (!ok || meetingId <= 0 || !m_meetings.Exists(meetingId))
-        return answer(404, kRefused);
-    Store(form, meetingId, answer);
+    const QString stagingDir = StagingDir();
+    const qint64 maxBytes = m_options.maxUploadBytes;
+    Start([contentType, body, stagingDir, maxBytes] { return Stage(contentType, body, stagingDir, maxBytes); }, std::move(answer));
 }
 
 void UploadService::HandleFile(const QByteArray& contentType, const QString& bodyPath, Answer answer)
 {
-    QFile file(bodyPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return answer(500, kRefused);
-    if (file.size() > m_options.maxUploadBytes)
-        return answer(413, kRefused);
-    if (file.size() == 0)
-        return Handle(contentType, QByteArray(), answer);
-    uchar* mapped = file.map(0, file.size());
-    if (!mapped)
-        return answer(500, kRefused);
-    const QByteArray body = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size());
-    Handle(contentType, body, answer);
-    file.unmap(mapped);
+    const QString stagingDir = StagingDir();
+    const qint64 maxBytes = m_options.maxUploadBytes;
+    Start(
+        [contentType, bodyPath, stagingDir, maxBytes] {
+            QFile file(bodyPath);
+            if (!file.open(QIODevice::ReadWrite))
+                return Refused(500);
+            if (file.size() > maxBytes)
+                return Refused(413);
+            if (file.size() == 0)
+                return Stage(contentType, QByteArray(), stagingDir, maxBytes);
+            uchar* mapped = file.map(0, file.size());
+            if (!mapped)
+                return Refused(500);
+            StagedUpload staged = Stage(contentType,
+                QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size()), stagingDir, maxBytes);
+            file.unmap(mapped);
+            // Freeing a large file's blocks takes a while: here, not when the
+            // event loop lets go of the (then empty) file.
+            file.resize(0);
+            return staged;
+        },
+        std::move(answer));
 }
 
-void UploadService::Store(const MultipartForm& form, qint64 meetingId, const Answer& answer)
+void UploadService::Start(std::function<StagedUpload()> stage, Answer answer)
 {
+    // The body is parsed and its file written off the event loop; the
+    // database and the answer come back to it.
+    const bool started = m_staging.Start(std::move(stage),
+        [this, answer](StagedUpload staged) { File(std::move(staged), answer); });
+    if (!started) {
+        int suppressed = 0;
+        if (m_busyLog.Allow(QStringLiteral("busy"), &suppressed))
+            qWarning("meetingd: upload: %d uploads are being stored already; this one is refused as busy%s", m_staging.Capacity(),
+                suppressed ? qPrintable(QStringLiteral(" (%1 more since the last line)").arg(suppressed)) : "");
+        answer(503, kRefused);
+    }
+}
+
+QString UploadService::StagingDir() const
+{
+    return QDir(m_options.dataDir).absoluteFilePath(QStringLiteral("spool"));
+}
+
+UploadService::StagedUpload UploadService::Refused(int status)
+{
+    StagedUpload staged;
+    staged.refusal = status;
+    return staged;
+}
+
+UploadService::StagedUpload UploadService::Stage(const QByteArray& contentType, const QByteArray& body,
+    const QString& stagingDir, qint64 maxBytes)
+{
+    if (body.size() > maxBytes)
+        return Refused(413);
+    StagedUpload staged;
+    QString error;
+    if (!staged.form.Parse(contentType, body, &error) || !staged.form.HasFile())
+        return Refused(400);
+    bool ok = false;
+    staged.meetingId = staged.form.Field("meetingid").trimmed().toLongLong(&ok);
+    if (!ok || staged.meetingId <= 0)
+        return Refused(404);
+    QByteArray data = staged.form.FileData();
+    if (staged.form.Field("isConversionDone") == QLatin1String("1")) {
+        // A slide's page image and picture are filed by slide number; a page
+        // image that is no picture is refused once the meeting is known.
+        const QString convertedName = SafeBaseName(staged.form.Field("convertedName"), NameUse::Stored);
+        const int pageCount = qBound(1, staged.form.Field("pageCount").toInt(), kMaxPageCount);
+        staged.pageName = SafeBaseName(staged.form.FileName(), NameUse::Stored);
+        const ConvertedPage::Filing filing = ConvertedPage::Classify(convertedName, staged.pageName, pageCount);
+        data = ConvertedPage::Stored(filing, data);
+        if (filing.kind != ConvertedPage::Kind::Other) {
+            if (data.isEmpty())
+                staged.pageRefusal = 422;
+            staged.pageName = filing.fileName;
+        }
+    }
+    staged.fileSize = data.size();
+    if (staged.pageRefusal == 0) {
+        QDir().mkpath(stagingDir);
+        QTemporaryFile file(stagingDir + QStringLiteral("/staged-XXXXXX"));
+        file.setAutoRemove(false);
+        if (!file.open())
+            return Refused(500);
+        staged.file = std::make_shared<StagedFile>(file.fileName());
+        if (file.write(data) != data.size() || !file.flush())
+            return Refused(500);
+    }
+    // The file part refers into the body, which its caller is about to let go.
+    staged.form.ForgetFileData();
+    return staged;
+}
+
+void UploadService::File(StagedUpload staged, const Answer& answer)
+{
+    if (staged.refusal != 0)
+        return answer(staged.refusal, kRefused);
+    if (!m_meetings.Exists(staged.meetingId))
+        return answer(404, kRefused);
+    if (staged.pageRefusal != 0)
+        return answer(staged.pageRefusal, kRefused);
+    const MultipartForm& form = staged.form;
+    const qint64 meetingId = staged.meetingId;
     const QString sender = form.Field("sender").left(kMaxSenderChars);
     const QString oldName = SafeBaseName(form.Field("fileOldname").isEmpty() ? form.FileName() : form.Field("fileOldname"), NameUse::Display);
     const QString meetingFolder = QString::number(meetingId);
@@ -158,17 +243,8 @@ void UploadService::Store(const MultipartForm& form, qint64 meetingId, const Ans
         const int pageCount = qBound(1, form.Field("pageCount").toInt(), kMaxPageCount);
         const bool last = form.Field("writeDB") == QLatin1String("1");
         const qint64 documentId = m_files.ConvertedDocument(meetingId, oldName, convertedName, pageCount, sender, last);
-        QString pageName = SafeBaseName(form.FileName(), NameUse::Stored);
-        // A slide's page image and picture are filed by slide number.
-        const ConvertedPage::Filing filing = ConvertedPage::Classify(convertedName, pageName, pageCount);
-        const QByteArray stored = ConvertedPage::Stored(filing, form.FileData());
-        if (filing.kind != ConvertedPage::Kind::Other) {
-            if (stored.isEmpty())
-                return answer(422, kRefused);
-            pageName = filing.fileName;
-        }
         const QString folder = DocumentFolder(meetingId, documentId);
-        if (documentId <= 0 || !WriteFile(root + u'/' + folder.mid(8) + u'/' + pageName, stored))
+        if (documentId <= 0 || !staged.file->MoveTo(root + u'/' + folder.mid(8) + u'/' + staged.pageName))
             return answer(500, kRefused);
         if (last)
             m_files.SetNewFileName(documentId, folder);
@@ -177,11 +253,11 @@ void UploadService::Store(const MultipartForm& form, qint64 meetingId, const Ans
 
     const QString conversion = form.Field("conversion");
     if (conversion == QLatin1String("1") && DocumentConverter::KindOf(oldName) != DocumentConverter::Kind::None)
-        return Convert(form, meetingId, oldName, sender, answer);
+        return Convert(*staged.file, meetingId, oldName, sender, answer);
 
     const QString storedName = RandomPrefix() + u'_' + SafeBaseName(oldName, NameUse::Stored);
     const QString relativeUrl = QStringLiteral("uploads/%1/%2").arg(meetingFolder, storedName);
-    if (!WriteFile(root + u'/' + meetingFolder + u'/' + storedName, form.FileData()))
+    if (!staged.file->MoveTo(root + u'/' + meetingFolder + u'/' + storedName))
         return answer(500, kRefused);
 
     if (conversion == QLatin1String("1")) {
@@ -193,7 +269,7 @@ void UploadService::Store(const MultipartForm& form, qint64 meetingId, const Ans
     }
     const bool sharedFile = conversion == QLatin1String("0");
     const qint64 fileId = m_files.AddFile(meetingId, sharedFile ? FileStore::kKindSharedFile : FileStore::kKindPicture, oldName,
-        u'/' + relativeUrl, form.FileData().size(), sender, !sharedFile || form.Field("alluser") == QLatin1String("1"));
+        u'/' + relativeUrl, staged.fileSize, sender, !sharedFile || form.Field("alluser") == QLatin1String("1"));
     if (fileId <= 0)
         return answer(500, kRefused);
     answer(200, QStringLiteral("%1|%2|").arg(relativeUrl).arg(fileId).toUtf8());
@@ -204,7 +280,21 @@ QString UploadService::DocumentFolder(qint64 meetingId, qint64 documentId)
     return QStringLiteral("uploads/%1/doc%2").arg(meetingId).arg(documentId);
 }
 
-void UploadService::Convert(const MultipartForm& form, qint64 meetingId, const QString& oldName, const QString& sender, Answer answer)
+UploadService::StagedFile::~StagedFile()
+{
+    if (!m_path.isEmpty())
+        QFile::remove(m_path);
+}
+
+bool UploadService::StagedFile::MoveTo(const QString& target)
+{
+    if (!MoveInto(m_path, target))
+        return false;
+    m_path.clear();
+    return true;
+}
+
+void UploadService::Convert(StagedFile& file, qint64 meetingId, const QString& oldName, const QString& sender, Answer answer)
 {
     // The file and its pages wait in a folder of their own outside the
     // download folder, so that nothing of a failed conversion is ever served.
@@ -213,7 +303,7 @@ void UploadService::Convert(const MultipartForm& form, qint64 meetingId, const Q
     auto staging = std::make_shared<QTemporaryDir>(stagingRoot + QStringLiteral("/job-XXXXXX"));
     const QString input = staging->isValid() ? staging->filePath(QStringLiteral("upload")) : QString();
     const QString pages = staging->isValid() ? staging->filePath(QStringLiteral("pages")) : QString();
-    if (input.isEmpty() || !WriteFile(input, form.FileData()) || !QDir().mkpath(pages)) {
+    if (input.isEmpty() || !file.MoveTo(input) || !QDir().mkpath(pages)) {
         qWarning("meetingd: upload: no room to convert \"%s\" in %s", qPrintable(oldName), qPrintable(m_options.dataDir));
         return answer(500, kRefused);
     }

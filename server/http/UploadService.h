@@ -1,8 +1,11 @@
 #pragma once
 
+#include "AddressLogLimiter.h"
 #include "FileStore.h"
 #include "MeetingCatalog.h"
+#include "MultipartForm.h"
 #include "ServerOptions.h"
+#include "WorkerPool.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +15,6 @@
 
 class ConversionQueue;
 
-class MultipartForm;
 class ServerDatabase;
 
 // The upload server: stores the file part of a form under the data folder and
@@ -33,13 +35,20 @@ public:
     UploadService(ServerDatabase& database, const ServerOptions& options);
     ~UploadService();
 
-    // Stores the upload and answers; a document to convert is answered once
-    // its pages exist (or its conversion failed), from the event loop, while
-    // everything else is answered before Handle returns. The body is not used
-    // after Handle returns.
+    // Uploads parsed and written at once (a worker thread each; one, so
+    // that pages are filed in the order they came) and waiting; beyond
+    // these an upload is refused as busy (503).
+    static constexpr int kStagingThreads = 1;
+    static constexpr int kUploadsWaiting = 16;
+
+    // Stores the upload and answers, later, from the event loop: a worker
+    // parses the form and writes its file part aside; the loop then checks
+    // the meeting, keeps the file in its place, lists it and answers (a
+    // document to convert once its pages exist, or its conversion failed).
     void Handle(const QByteArray& contentType, const QByteArray& body, Answer answer);
     // As Handle, with the body in a file (an upload spooled to disk as it
-    // came): the file is mapped, not read into memory.
+    // came): the worker maps the file, not reading it into memory, and
+    // empties it once done. The file must stay until the answer.
     void HandleFile(const QByteArray& contentType, const QString& bodyPath, Answer answer);
 
     // Display names keep letters of any script and blanks; stored names keep
@@ -58,12 +67,45 @@ public:
     static QString DocumentFolder(qint64 meetingId, qint64 documentId);
 
 private:
-    void Store(const MultipartForm& form, qint64 meetingId, const Answer& answer);
+    // A file written aside by a worker, removed unless it was moved to its place.
+    class StagedFile {
+    public:
+        explicit StagedFile(QString path) : m_path(std::move(path)) {}
+        ~StagedFile();
+        StagedFile(const StagedFile&) = delete;
+        StagedFile& operator=(const StagedFile&) = delete;
+        bool MoveTo(const QString& target);
+
+    private:
+        QString m_path;
+    };
+    // What a worker makes of an upload's body, without the database: the
+    // form's fields, and its file part as it is to be stored.
+    struct StagedUpload {
+        int refusal = 0;     // the status of a body refused as it stands
+        int pageRefusal = 0; // a client's page that is no picture (told once the meeting is known)
+        qint64 meetingId = 0;
+        MultipartForm form;  // its file data let go
+        QString pageName;    // where a client's converted page is filed
+        qint64 fileSize = 0;
+        std::shared_ptr<StagedFile> file;
+    };
+
+    void Start(std::function<StagedUpload()> stage, Answer answer);
+    QString StagingDir() const;
+    static StagedUpload Refused(int status);
+    // On a worker: parses and writes aside; the body is not used after it returns.
+    static StagedUpload Stage(const QByteArray& contentType, const QByteArray& body, const QString& stagingDir, qint64 maxBytes);
+    // On the event loop: the meeting, the file's place, its row and the answer.
+    void File(StagedUpload staged, const Answer& answer);
     // Converts a document into pages, lists it and answers; a failure keeps nothing.
-    void Convert(const MultipartForm& form, qint64 meetingId, const QString& oldName, const QString& sender, Answer answer);
+    void Convert(StagedFile& file, qint64 meetingId, const QString& oldName, const QString& sender, Answer answer);
 
     const ServerOptions& m_options;
     MeetingCatalog m_meetings;
     FileStore m_files;
     std::unique_ptr<ConversionQueue> m_conversions;
+    AddressLogLimiter m_busyLog;
+    // Last: gone first, before what its results would use.
+    WorkerPool m_staging{kStagingThreads, kUploadsWaiting};
 };

@@ -57,6 +57,11 @@ WebConnectionGuard::WebConnectionGuard(const Settings& settings, QObject* parent
 }
 
 void WebConnectionGuard::Adopt(QTcpSocket* socket) {
+  // QHttpServer deletes a connection only once its peer hangs up (and the
+  // request it keeps with it): the ones still open when meetingd stops, or
+  // whose deletion was still waiting when the event loop ended, go with
+  // this listener.
+  socket->setParent(this);
   const auto now = Clock::now();
   m_watches.insert(socket, Watch{Phase::Idle, now, now, {}});
   // Connected before QHttpServer takes the socket, so this sees each piece of
@@ -159,10 +164,11 @@ void WebConnectionGuard::Spool(QTcpSocket* socket, Watch& watch, const QByteArra
   watch.phase = Phase::Answering;
   watch.since = Clock::now();
   // The answer may come after the peer has gone (or this listener with it).
+  // The spooled body stays until the answer: the handler reads it later.
   const QPointer<WebConnectionGuard> self(this);
   const QPointer<QTcpSocket> peer(socket);
   const std::shared_ptr<QTemporaryFile> spool = std::move(watch.spool);
-  m_settings.uploadHandler(watch.contentType, spool->fileName(), [self, peer](int status, const QByteArray& reply) {
+  m_settings.uploadHandler(watch.contentType, spool->fileName(), [self, peer, spool](int status, const QByteArray& reply) {
     if (!self || !peer) return;
     auto it = self->m_watches.find(peer.data());
     if (it == self->m_watches.end() || it->phase != Phase::Answering) return;

@@ -75,22 +75,25 @@ WebServiceGateway::WebServiceGateway(ServerDatabase& database, const ServerOptio
 {
 }
 
-MethodResult WebServiceGateway::Call(const QString& call, const QByteArray& body, qint64 sessionAccount,
-    const QByteArray& sessionToken, const QString& peerAddress)
+void WebServiceGateway::Call(const QString& call, const QByteArray& body, qint64 sessionAccount,
+    const QByteArray& sessionToken, const QString& peerAddress, Answer answer)
 {
     const ServiceMethod* method = FindMethod(call);
     if (method == nullptr)
-        return MethodResult::Error(404, QStringLiteral("unknown service or method"));
+        return answer(MethodResult::Error(404, QStringLiteral("unknown service or method")));
     MethodCall methodCall;
     methodCall.sessionAccount = sessionAccount;
     methodCall.sessionToken = sessionToken;
     methodCall.name = call;
     methodCall.permission = method->permission;
     methodCall.peerAddress = peerAddress;
+    methodCall.answer = answer;
     QString error;
     if (!RequestBody::Parse(body, &methodCall.arguments, &error))
-        return MethodResult::Error(400, error);
-    return (m_methods.*method->handler)(methodCall);
+        return answer(MethodResult::Error(400, error));
+    const MethodResult result = (m_methods.*method->handler)(methodCall);
+    if (!result.deferred)
+        answer(result);
 }
 
 QByteArray WebServiceGateway::ReplyBody(const MethodResult& result)

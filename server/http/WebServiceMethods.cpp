@@ -3,6 +3,7 @@
 #include "ChairGrants.h"
 
 #include "JsonField.h"
+#include "PasswordHash.h"
 #include "ServerDatabase.h"
 #include "UploadService.h"
 
@@ -55,6 +56,13 @@ MethodResult MethodResult::Error(int httpStatus, const QString& error)
     MethodResult result;
     result.httpStatus = httpStatus;
     result.error = error;
+    return result;
+}
+
+MethodResult MethodResult::Later()
+{
+    MethodResult result;
+    result.deferred = true;
     return result;
 }
 
@@ -144,11 +152,34 @@ void WebServiceMethods::NoteCheck(const QString& address, const QString& subject
     // A success clears only its account or chair: a guesser's own good login
     // does not wipe its address's failures.
     if (passed) {
+        m_throttle.Ended(address);
         m_throttle.Succeeded(subject);
         return;
     }
     m_throttle.Failed(address);
     m_throttle.Failed(subject);
+}
+
+MethodResult WebServiceMethods::CheckPassword(const MethodCall& call, const QString& address, const QString& subject,
+    const QByteArray& secret, const QString& storedHash, Verdict verdict)
+{
+    const bool started = m_passwordChecks.Start(
+        [secret, storedHash] { return PasswordHash::Verify(secret, storedHash); },
+        [this, address, subject, verdict = std::move(verdict), answer = call.answer](bool matches) {
+            bool passed = false;
+            const MethodResult result = verdict(matches, &passed);
+            NoteCheck(address, subject, passed);
+            answer(result);
+        });
+    if (!started) {
+        if (m_refusalLog.Allow(call.name + QStringLiteral("|busy|") + call.peerAddress))
+            qCDebug(lcWebRefusal).noquote() << "meetingd:" << call.name << "from" << call.peerAddress
+                                            << "refused: too many password checks under way";
+        return MethodResult::Error(503, QStringLiteral("busy: too many password checks under way, try again in a moment"));
+    }
+    m_throttle.Began(address);
+    m_throttle.Began(subject);
+    return MethodResult::Later();
 }
 
 template <typename List>
@@ -190,13 +221,19 @@ MethodResult WebServiceMethods::UserLogin(const MethodCall& call)
     const QString byAccount = QStringLiteral("account:") + userName.toString().toLower();
     if (MethodResult refusal; Throttled(call, {byAddress, byAccount}, &refusal))
         return refusal;
-    const qint64 account = m_accounts.CheckLogin(userName.toString(), password.toString(), companyId.toString());
-    NoteCheck(byAddress, byAccount, account != 0);
-    if (account == 0)
-        return MethodResult::Value(false); // the client reads a boolean as "refused"
-    MethodResult result = MethodResult::Value(m_accounts.LoginUser(account));
-    result.loginAccount = account;
-    return result;
+    const AccountStore::LoginRecord record = m_accounts.FindLogin(userName.toString());
+    // An unknown name costs the same work, so the time does not tell it.
+    const QString storedHash = record.id != 0 ? record.passwordHash : PasswordHash::Decoy();
+    return CheckPassword(call, byAddress, byAccount, password.toString().toUtf8(), storedHash,
+        [this, record, companyId = companyId.toString()](bool matches, bool* passed) {
+            const qint64 account = AccountStore::AcceptedAccount(record, matches, companyId);
+            *passed = account != 0;
+            if (account == 0)
+                return MethodResult::Value(false); // the client reads a boolean as "refused"
+            MethodResult result = MethodResult::Value(m_accounts.LoginUser(account));
+            result.loginAccount = account;
+            return result;
+        });
 }
 
 MethodResult WebServiceMethods::GetVersion(const MethodCall& call)
@@ -272,14 +309,21 @@ MethodResult WebServiceMethods::RequestChairman(const MethodCall& call)
     const QString byChair = QStringLiteral("chair:") + QString::number(meetingId);
     if (MethodResult refusal; Throttled(call, {byAddress, byChair}, &refusal))
         return refusal;
-    const bool granted = m_meetings.CheckChairDigest(meetingId, digest);
-    NoteCheck(byAddress, byChair, granted);
-    if (!granted)
+    const QString storedHash = m_meetings.ChairHash(meetingId);
+    if (storedHash.isEmpty()) {
+        NoteCheck(byAddress, byChair, false);
         return MethodResult::Value(kChairRefused);
-    // The next self-claim of the chair from this session's media connection may take it.
-    if (m_options.chairGrants)
-        m_options.chairGrants->Grant(std::to_string(meetingId), call.sessionToken.toStdString());
-    return MethodResult::Value(kChairGranted);
+    }
+    return CheckPassword(call, byAddress, byChair, MeetingCatalog::ChairSecret(digest), storedHash,
+        [this, meetingId, session = call.sessionToken.toStdString()](bool matches, bool* passed) {
+            *passed = matches;
+            if (!matches)
+                return MethodResult::Value(kChairRefused);
+            // The next self-claim of the chair from this session's media connection may take it.
+            if (m_options.chairGrants)
+                m_options.chairGrants->Grant(std::to_string(meetingId), session);
+            return MethodResult::Value(kChairGranted);
+        });
 }
 
 MethodResult WebServiceMethods::AddTimeDate(const MethodCall& call)

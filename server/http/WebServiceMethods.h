@@ -11,11 +11,16 @@
 #include "LoginThrottle.h"
 #include "MeetingStanding.h"
 
+#include "WorkerPool.h"
+
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
+
 class ServerDatabase;
+struct MethodResult;
 
 // One web-service call as the gateway hands it over: the arguments of the
 // post and the account of the caller's session (0 without one).
@@ -28,6 +33,8 @@ struct MethodCall {
     QString name;
     WebCallPermission permission;
     QString peerAddress;
+    // How a method that answers later (MethodResult::Later) answers: once, on the event loop.
+    std::function<void(const MethodResult&)> answer;
 
     // Argument i; a single argument that is an array is taken as the list.
     QJsonValue Arg(int i) const;
@@ -41,10 +48,13 @@ struct MethodResult {
     QString error;
     // Set by a successful login: the gateway opens a session for it.
     qint64 loginAccount = 0;
+    // The method answers later, through the call's `answer`.
+    bool deferred = false;
 
     bool IsError() const { return httpStatus != 200; }
     static MethodResult Value(const QJsonValue& value);
     static MethodResult Error(int httpStatus, const QString& error);
+    static MethodResult Later();
 };
 
 // The services and methods the client calls, each answering in the shape
@@ -88,6 +98,10 @@ public:
     // who had not committed: the wizards commit what they hold when the end
     // reaches them.
     static constexpr int kBallotGraceSeconds = 10;
+    // Password checks (a key derivation each, about a tenth of a second) run
+    // on threads of their own; beyond these at once, a check answers busy.
+    static constexpr int kPasswordCheckThreads = 2;
+    static constexpr int kPasswordChecksWaiting = 16;
 
 private:
     // Whether the call's rule lets its session act on the meeting; else
@@ -98,6 +112,13 @@ private:
     // of them must still wait: the 429 to answer, logged once per cause and address.
     bool Throttled(const MethodCall& call, std::initializer_list<QString> keys, MethodResult* refusal);
     void NoteCheck(const QString& address, const QString& subject, bool passed);
+    // Checks `secret` against the stored hash off the event loop and answers
+    // later with what `verdict` makes of the outcome (on the loop, where it
+    // may use the database): the answer, and whether the check passed. The
+    // keys count the check as under way meanwhile. A full pool answers 503.
+    using Verdict = std::function<MethodResult(bool matches, bool* passed)>;
+    MethodResult CheckPassword(const MethodCall& call, const QString& address, const QString& subject,
+        const QByteArray& secret, const QString& storedHash, Verdict verdict);
     // The meeting id in `value` when that meeting exists, else 0.
     qint64 KnownMeeting(const QJsonValue& value);
     // The list `list` gives for a known meeting, or the unknown-meeting error.
@@ -113,4 +134,5 @@ private:
     FileStore m_files;
     AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
     LoginThrottle m_throttle;
+    WorkerPool m_passwordChecks{kPasswordCheckThreads, kPasswordChecksWaiting};
 };

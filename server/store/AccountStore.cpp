@@ -3,21 +3,22 @@
 #include "PasswordHash.h"
 #include "ServerDatabase.h"
 
-qint64 AccountStore::CheckLogin(const QString& userName, const QString& password, const QString& companyId)
+AccountStore::LoginRecord AccountStore::FindLogin(const QString& userName)
 {
     QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query, QStringLiteral("SELECT id, password_hash, companyid FROM accounts WHERE username = ?"), {userName}))
+    if (!m_database.Run(query, QStringLiteral("SELECT id, password_hash, companyid FROM accounts WHERE username = ?"), {userName})
+        || !query.next())
+        return {};
+    return {query.value(0).toLongLong(), query.value(1).toString(), query.value(2).toString()};
+}
+
+qint64 AccountStore::AcceptedAccount(const LoginRecord& record, bool passwordMatches, const QString& companyId)
+{
+    if (record.id == 0 || !passwordMatches)
         return 0;
-    if (!query.next()) {
-        // Same work as a real check, so a missing name is not told apart by time.
-        PasswordHash::Verify(password.toUtf8(), PasswordHash::Make(QByteArray("-")));
+    if (companyId != QLatin1String("www") && companyId != record.companyId)
         return 0;
-    }
-    if (!PasswordHash::Verify(password.toUtf8(), query.value(1).toString()))
-        return 0;
-    if (companyId != QLatin1String("www") && companyId != query.value(2).toString())
-        return 0;
-    return query.value(0).toLongLong();
+    return record.id;
 }
 
 QJsonObject AccountStore::LoginUser(qint64 accountId)

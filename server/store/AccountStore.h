@@ -11,9 +11,18 @@ class AccountStore {
 public:
     explicit AccountStore(ServerDatabase& database) : m_database(database) {}
 
-    // Account id for a user name and password, or 0 when refused. A company id
-    // other than "www" must match the account's company.
-    qint64 CheckLogin(const QString& userName, const QString& password, const QString& companyId);
+    // What a login is checked against: the account's id, stored password
+    // hash and company; id 0 and no hash for an unknown name. The password
+    // itself is checked apart (PasswordHash::Verify, off the event loop).
+    struct LoginRecord {
+        qint64 id = 0;
+        QString passwordHash;
+        QString companyId;
+    };
+    LoginRecord FindLogin(const QString& userName);
+    // The account a login opens, or 0 when refused: the password matched and
+    // a company id other than "www" is the account's.
+    static qint64 AcceptedAccount(const LoginRecord& record, bool passwordMatches, const QString& companyId);
     // The login result `LoginUser`; empty for an unknown account.
     QJsonObject LoginUser(qint64 accountId);
     // Messenger contacts of an account: [{nickname, userid}].

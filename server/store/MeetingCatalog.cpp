@@ -133,12 +133,9 @@ QJsonObject MeetingCatalog::MeetingGrid(qint64 accountId, int pageIndex, int pag
     return QJsonObject{{QStringLiteral("rows"), rows}};
 }
 
-bool MeetingCatalog::CheckChairDigest(qint64 meetingId, const QString& md5Hex)
+QString MeetingCatalog::ChairHash(qint64 meetingId)
 {
-    const QString stored = m_database.Scalar(QStringLiteral("SELECT chair_hash FROM meetings WHERE id = ?"), {meetingId}).toString();
-    if (stored.isEmpty())
-        return false;
-    return PasswordHash::Verify(md5Hex.toLower().toUtf8(), stored);
+    return m_database.Scalar(QStringLiteral("SELECT chair_hash FROM meetings WHERE id = ?"), {meetingId}).toString();
 }
 
 bool MeetingCatalog::RelatedUsersBySerial(qint64 serial, QJsonArray* users)

@@ -29,8 +29,11 @@ public:
     int ProductType(qint64 meetingId);
     // The meeting grid of an account: {"rows": {"__index__value__0": {...}, ...}}.
     QJsonObject MeetingGrid(qint64 accountId, int pageIndex, int pageItemCount);
-    // The chairman password as the client sends it: the MD5 hex digest.
-    bool CheckChairDigest(qint64 meetingId, const QString& md5Hex);
+    // The stored hash of the chairman password (PasswordHash's form); empty
+    // for an unknown meeting. The client sends the password as its MD5 hex
+    // digest, and ChairSecret is what the hash is checked against.
+    QString ChairHash(qint64 meetingId);
+    static QByteArray ChairSecret(const QString& md5Hex) { return md5Hex.toLower().toUtf8(); }
     // Invited accounts of the meeting with this serial; false when no meeting has it.
     bool RelatedUsersBySerial(qint64 serial, QJsonArray* users);
     // Invited accounts of a meeting: [{"userid", "nickname"}], by account id.

@@ -60,3 +60,9 @@ bool PasswordHash::Verify(const QByteArray& secret, const QString& stored)
         return false;
     return SameBytes(Derive(secret, salt, iterations), key);
 }
+
+const QString& PasswordHash::Decoy()
+{
+    static const QString decoy = Make(QByteArray("-"));
+    return decoy;
+}

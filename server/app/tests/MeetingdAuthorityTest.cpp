@@ -6,6 +6,7 @@
 // Each refusal is checked by what the database still holds.
 
 #include "MeetingdProcess.h"
+#include "PasswordHash.h"
 #include "TestParticipant.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +49,11 @@ QCoreApplication* App()
     return app;
 }
 
+// Accounts whose stored hash takes long to check (its iteration count is part
+// of the hash): a check is still under way while the test does other things.
+constexpr int kSlowIterations = 3000000;
+constexpr char kSlowPassword[] = "slow-password";
+
 struct WebReply {
     int status = 0;
     QByteArray body;
@@ -52,7 +64,9 @@ class WebCaller {
 public:
     explicit WebCaller(quint16 port) : m_port(port) {}
 
-    WebReply Post(const QString& call, const QJsonArray& arguments)
+    WebReply Post(const QString& call, const QJsonArray& arguments) { return Finish(Send(call, arguments)); }
+    // A call whose answer is waited for later (Finish).
+    QNetworkReply* Send(const QString& call, const QJsonArray& arguments)
     {
         QByteArray body;
         for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -62,10 +76,33 @@ public:
         QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/amfphp/json.php/%2").arg(m_port).arg(call)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QNetworkReply* reply = m_network.post(request, body);
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [reply](qint64 done, qint64 total) {
+            if (total > 0 && done == total)
+                reply->setProperty(kSent, true);
+        });
+        return reply;
+    }
+    // Runs the event loop until the call's request has left for the server.
+    static void WaitSent(QNetworkReply* reply)
+    {
         QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&] {
+            if (reply->property(kSent).toBool())
+                loop.quit();
+        });
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
-        loop.exec();
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!reply->property(kSent).toBool() && !reply->isFinished())
+            loop.exec();
+    }
+    static WebReply Finish(QNetworkReply* reply)
+    {
+        if (!reply->isFinished()) {
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
         WebReply result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
         reply->deleteLater();
         return result;
@@ -88,8 +125,58 @@ public:
     }
 
 private:
+    static constexpr char kSent[] = "sent";
     quint16 m_port;
     QNetworkAccessManager m_network;
+};
+
+// One HTTP request from a loopback address of the test's choice (the
+// server tells callers apart by address), answered whenever it is.
+class RawRequest {
+public:
+    RawRequest(quint16 port, const QString& from, const QByteArray& request)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from.toLatin1().constData(), &source.sin_addr);
+        sockaddr_in server{};
+        server.sin_family = AF_INET;
+        server.sin_port = htons(port);
+        server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0
+            || ::connect(m_fd, reinterpret_cast<sockaddr*>(&server), sizeof server) != 0
+            || ::send(m_fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size()) {
+            if (m_fd >= 0)
+                ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~RawRequest()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawRequest(const RawRequest&) = delete;
+    RawRequest& operator=(const RawRequest&) = delete;
+    bool IsOpen() const { return m_fd >= 0; }
+    // What has come back so far, waiting at most the time for more.
+    QByteArray Read(int timeoutMs)
+    {
+        char buffer[4096];
+        pollfd ready{m_fd, POLLIN, 0};
+        while (!m_answer.contains("\r\n\r\n") && ::poll(&ready, 1, timeoutMs) > 0) {
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            m_answer.append(buffer, got);
+        }
+        return m_answer;
+    }
+
+private:
+    int m_fd = -1;
+    QByteArray m_answer;
 };
 
 AMFVariant BusItem(const std::string& name, uint32_t subject = 0)
@@ -183,6 +270,22 @@ protected:
             }
         }
         return text;
+    }
+
+    static QString SlowHash()
+    {
+        static const QString hash = PasswordHash::Make(kSlowPassword, kSlowIterations);
+        return hash;
+    }
+    // The account's password becomes kSlowPassword, slow to check.
+    void SlowAccount(const QString& userName)
+    {
+        QSqlQuery update(m_db);
+        update.prepare(QStringLiteral("UPDATE accounts SET password_hash = ? WHERE username = ?"));
+        update.addBindValue(SlowHash());
+        update.addBindValue(userName);
+        ASSERT_TRUE(update.exec());
+        ASSERT_EQ(update.numRowsAffected(), 1);
     }
 
     QTemporaryDir m_dir;
@@ -496,6 +599,106 @@ TEST_F(MeetingdAuthorityTest, WrongPasswordsFromOneAddressAreSlowedBeforeAnyKeyD
         chairGuesser->Post(QStringLiteral("Meeting.RequestChairman"), {QJsonObject{{"MeetingID", 1002}, {"pwd", QStringLiteral("%1").arg(i)}}});
     const QString digest = QString::fromLatin1(QCryptographicHash::hash("chair123", QCryptographicHash::Md5).toHex());
     EXPECT_EQ(chairGuesser->Post(QStringLiteral("Meeting.RequestChairman"), {QJsonObject{{"MeetingID", 1002}, {"pwd", digest}}}).status, 429);
+}
+
+TEST_F(MeetingdAuthorityTest, PasswordChecksRunBesideTheRelayAndAnswerWhenTheirKeyIsDerived)
+{
+    SlowAccount(QStringLiteral("bob"));
+    Member ann = Join("1001", "Ann");
+    Member bea = Join("1001", "Bea");
+    std::unique_ptr<WebCaller> right = Web();
+    std::unique_ptr<WebCaller> wrong = Web();
+    std::unique_ptr<WebCaller> chair = Web();
+    QNetworkReply* rightLogin = right->Send(QStringLiteral("LoginMeeting.UserLogin"), {"bob", kSlowPassword, "www"});
+    QNetworkReply* wrongLogin = wrong->Send(QStringLiteral("LoginMeeting.UserLogin"), {"bob", "not-it", "www"});
+    WebCaller::WaitSent(rightLogin);
+    WebCaller::WaitSent(wrongLogin);
+
+    // Both keys are being derived: the event loop answers a cheap call and relays meanwhile.
+    EXPECT_EQ(ann.web->Post(QStringLiteral("Config.getversion"), {20131204, 1}).status, 200);
+    ASSERT_TRUE(ann.media->Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", bea.Id(), "x"})));
+    RtmpCommand feedback;
+    EXPECT_TRUE(bea.media->WaitFor("ClientFunc_FeedBack", feedback));
+    EXPECT_FALSE(rightLogin->isFinished()) << "the cheap call waited for a key derivation";
+    EXPECT_FALSE(wrongLogin->isFinished()) << "the cheap call waited for a key derivation";
+
+    const WebReply accepted = WebCaller::Finish(rightLogin);
+    ASSERT_EQ(accepted.status, 200) << accepted.body.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson("[" + accepted.body + "]").array().at(0).toObject().value("nickname").toString(), "Bob");
+    EXPECT_FALSE(right->Session().empty());
+    EXPECT_EQ(right->Post(QStringLiteral("Meeting.GetMeetingGrid"), {QJsonObject{}, QJsonObject{}}).status, 200)
+        << "the late answer's session is logged in";
+    const WebReply refused = WebCaller::Finish(wrongLogin);
+    EXPECT_EQ(refused.status, 200);
+    EXPECT_EQ(refused.body, "false");
+
+    // The chair password is checked the same way, and still grants its session the chair.
+    Scalar(QStringLiteral("UPDATE meetings SET chair_hash = (SELECT password_hash FROM accounts WHERE username = 'bob') WHERE id = 1002"));
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(kSlowPassword, QCryptographicHash::Md5).toHex());
+    QNetworkReply* chairRequest = chair->Send(QStringLiteral("Meeting.RequestChairman"), {QJsonObject{{"MeetingID", 1002}, {"pwd", digest}}});
+    WebCaller::WaitSent(chairRequest);
+    EXPECT_EQ(ann.web->Post(QStringLiteral("Config.getversion"), {20131204, 1}).status, 200);
+    EXPECT_FALSE(chairRequest->isFinished()) << "the cheap call waited for a key derivation";
+    EXPECT_EQ(WebCaller::Finish(chairRequest).body, "0") << "the chair hash is of the digest, not of the password";
+}
+
+TEST_F(MeetingdAuthorityTest, AParallelBurstOfWrongLoginsGetsNoMoreKeyDerivationsThanTheFreeFailures)
+{
+    SlowAccount(QStringLiteral("bob"));
+    constexpr int kBurst = 10;
+    std::vector<std::unique_ptr<WebCaller>> guessers;
+    std::vector<QNetworkReply*> replies;
+    for (int i = 0; i < kBurst; ++i) {
+        guessers.push_back(Web());
+        replies.push_back(guessers.back()->Send(QStringLiteral("LoginMeeting.UserLogin"), {"bob", QStringLiteral("guess%1").arg(i), "www"}));
+    }
+    int derived = 0;
+    int slowed = 0;
+    for (QNetworkReply* reply : replies) {
+        const WebReply answer = WebCaller::Finish(reply);
+        derived += answer.status == 200 && answer.body == "false";
+        slowed += answer.status == 429;
+    }
+    // Three free failures per address and account, whether the guesses come one after the other or at once.
+    EXPECT_EQ(derived + slowed, kBurst);
+    EXPECT_LE(derived, 3);
+    EXPECT_GE(derived, 1);
+}
+
+TEST_F(MeetingdAuthorityTest, AFullPoolOfPasswordChecksAnswersBusyAndTheLoopAnswersOthers)
+{
+    // Each guess from an address and for an account of its own, so that no
+    // throttle stops it: only the bound of the checks under way does.
+    constexpr int kGuesses = 24;
+    QSqlQuery insert(m_db);
+    for (int i = 0; i < kGuesses; ++i) {
+        insert.prepare(QStringLiteral("INSERT INTO accounts (username, password_hash, nickname, realname, companyid)"
+                                      " VALUES (?, ?, 'Slow', 'Slow', 'www')"));
+        insert.addBindValue(QStringLiteral("slow%1").arg(i));
+        insert.addBindValue(SlowHash());
+        ASSERT_TRUE(insert.exec());
+    }
+    std::vector<std::unique_ptr<RawRequest>> guesses;
+    for (int i = 0; i < kGuesses; ++i) {
+        const QByteArray body = "0=%22slow" + QByteArray::number(i) + "%22&1=%22wrong%22&2=%22www%22";
+        guesses.push_back(std::make_unique<RawRequest>(m_meetingd.HttpPort(), QStringLiteral("127.0.0.%1").arg(10 + i),
+            "POST /amfphp/json.php/LoginMeeting.UserLogin HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+            "Connection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body));
+        ASSERT_TRUE(guesses.back()->IsOpen()) << "127.0.0." << 10 + i;
+    }
+    EXPECT_EQ(Web()->Post(QStringLiteral("Config.getversion"), {20131204, 1}).status, 200) << "the loop answers beside a full pool";
+    // Two threads and sixteen waiting; the rest are told at once (the others
+    // take seconds each, and are not waited for).
+    constexpr int kBusy = kGuesses - 18;
+    int busy = 0;
+    for (int round = 0; round < 100 && busy < kBusy; ++round) {
+        busy = 0;
+        for (const auto& guess : guesses) {
+            const QByteArray answer = guess->Read(10);
+            busy += answer.startsWith("HTTP/1.1 503") && answer.contains("busy");
+        }
+    }
+    EXPECT_EQ(busy, kBusy);
 }
 
 } // namespace

@@ -527,6 +527,73 @@ TEST_F(MeetingdFaultTest, AnAcceptedUploadGoesToDiskAsItComes)
     EXPECT_EQ(size, qint64(kFileMiB) * kMiB);
 }
 
+TEST_F(MeetingdFaultTest, AnUploadIsParsedAndWrittenBesideTheEventLoop)
+{
+    ASSERT_TRUE(Start({}));
+    TestParticipant ann(m_meetingd.RtmpPort(), "1001", "Ann");
+    TestParticipant bea(m_meetingd.RtmpPort(), "1001", "Bea");
+    ASSERT_TRUE(ann.ConnectAndJoin() && bea.ConnectAndJoin());
+    const QByteArray session = GuestSessionCookie(m_meetingd.HttpPort());
+    ASSERT_FALSE(session.isEmpty());
+    const QByteArray head = "--b\r\nContent-Disposition: form-data; name=\"meetingid\"\r\n\r\n1001\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"conversion\"\r\n\r\n0\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"big.bin\"\r\n\r\n";
+    const QByteArray tail = "\r\n--b--\r\n";
+    constexpr qint64 kFile = 40 * 1024 * 1024;
+    const qint64 length = head.size() + kFile + tail.size();
+    RawConnection upload(m_meetingd.HttpPort());
+    ASSERT_TRUE(upload.Send("POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                            "Cookie: " + session + "\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n" + head));
+    const QByteArray chunk(1024 * 1024, 'z');
+    for (qint64 sent = 0; sent < kFile; sent += chunk.size())
+        ASSERT_TRUE(upload.Send(chunk));
+    ASSERT_TRUE(upload.Send(tail));
+
+    // Once the whole body is in the spool, the server goes on to parse and store it.
+    const QDir spool(m_dir.filePath("meetingd-data/spool"));
+    bool whole = false;
+    for (int i = 0; i < 5000 && !whole; ++i) {
+        for (const QFileInfo& file : spool.entryInfoList(QDir::Files))
+            whole = whole || file.size() == length;
+        if (!whole)
+            QThread::usleep(1000);
+    }
+    ASSERT_TRUE(whole) << "the body never lay whole in the spool";
+    // Meanwhile the event loop answers others and relays.
+    RawConnection other(m_meetingd.HttpPort());
+    ASSERT_TRUE(other.Send("GET /iplookup HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    QByteArray location;
+    for (int i = 0; i < 600 && !location.contains("remote_ip_info"); ++i)
+        location += other.ReadAll(50);
+    EXPECT_TRUE(location.contains("remote_ip_info")) << location.toStdString();
+    ASSERT_TRUE(ann.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", bea.Id(), "x"})));
+    RtmpCommand feedback;
+    EXPECT_TRUE(bea.WaitFor("ClientFunc_FeedBack", feedback));
+    QByteArray reply = upload.ReadAll(1);
+    EXPECT_TRUE(reply.isEmpty()) << "the other call waited for the upload to be stored";
+
+    bool closed = false;
+    reply += upload.ReadAll(30000, &closed);
+    EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.toStdString();
+    const qsizetype urlStart = reply.indexOf("uploads/1001/");
+    ASSERT_GE(urlStart, 0) << reply.toStdString();
+    const QString url = QString::fromLatin1(reply.mid(urlStart, reply.indexOf('|', urlStart) - urlStart));
+    EXPECT_EQ(QFileInfo(m_dir.filePath("meetingd-data/" + url)).size(), kFile);
+
+    // A malformed form is still refused, and nothing of either stays aside.
+    RawConnection malformed(m_meetingd.HttpPort());
+    const QByteArray bad = "--b\r\nContent-Disposition: form-data; name=\"meetingid\"\r\n\r\n1001\r\n--c--\r\n";
+    ASSERT_TRUE(malformed.Send("POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                               "Cookie: " + session + "\r\nContent-Length: " + QByteArray::number(bad.size()) + "\r\n\r\n" + bad));
+    const QByteArray refused = malformed.ReadAll(10000);
+    EXPECT_TRUE(refused.startsWith("HTTP/1.1 400")) << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith("false")) << refused.toStdString();
+    // (The spooled body goes right after the answer.)
+    for (int i = 0; i < 500 && !spool.entryList(QDir::Files).isEmpty(); ++i)
+        QThread::msleep(10);
+    EXPECT_TRUE(spool.entryList(QDir::Files).isEmpty()) << spool.entryList(QDir::Files).join(' ').toStdString();
+}
+
 TEST_F(MeetingdFaultTest, AnUploadWithoutASessionIsRefusedBeforeItsBodyIsRead)
 {
     ASSERT_TRUE(Start({}));
@@ -577,6 +644,29 @@ TEST_F(MeetingdFaultTest, SigtermStopsInOrderWithExitCodeZero)
     const QString said = m_meetingd.Said();
     EXPECT_TRUE(said.contains("stopping on SIGTERM")) << said.toStdString();
     EXPECT_TRUE(said.contains("meetingd: stopped")) << said.toStdString();
+}
+
+TEST_F(MeetingdFaultTest, SigtermWithWebConnectionsOpenLeavesNothingBehind)
+{
+    // The instrumented build's leak check runs at the exit: every web
+    // connection, and what the web server keeps with it, must be gone by then.
+    ASSERT_TRUE(Start({}));
+    RawConnection keptAlive(m_meetingd.HttpPort());
+    ASSERT_TRUE(keptAlive.Send("GET /iplookup HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    QByteArray answer;
+    for (int i = 0; i < 100 && !answer.contains("remote_ip_info"); ++i)
+        answer += keptAlive.ReadAll(50);
+    ASSERT_TRUE(answer.contains("remote_ip_info"));
+    RawConnection halfSent(m_meetingd.HttpPort());
+    ASSERT_TRUE(halfSent.Send("POST /amfphp/json.php/Config.getversion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 14\r\n\r\n0=2013"));
+    {
+        // Answered, then hung up on: its deletion may still wait when the loop ends.
+        RawConnection hungUp(m_meetingd.HttpPort());
+        ASSERT_TRUE(hungUp.Send("GET /iplookup HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        hungUp.ReadAll(200);
+    }
+    EXPECT_EQ(m_meetingd.Terminate(10000), 0) << m_meetingd.Said().toStdString();
+    EXPECT_FALSE(m_meetingd.Said().contains("LeakSanitizer")) << m_meetingd.Said().toStdString();
 }
 
 } // namespace

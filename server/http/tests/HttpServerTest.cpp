@@ -25,6 +25,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
@@ -1069,6 +1070,43 @@ TEST_F(HttpServerTest, LocationLookupIsAnsweredLocallyInsideAScriptStatement)
     const QJsonObject location = QJsonDocument::fromJson(reply.body.mid(open, close - open + 1)).object();
     EXPECT_TRUE(location.value("city").isString());
     EXPECT_TRUE(location.value("isp").isString());
+}
+
+// ---- stopping -----------------------------------------------------------------------------------
+
+TEST_F(HttpServerTest, AServerThatGoesEndsTheConnectionsStillOpen)
+{
+    // A kept-alive connection and one whose request is half sent: when the
+    // server goes (meetingd stopping), nothing of them stays behind.
+    QTcpSocket keptAlive;
+    keptAlive.connectToHost(QHostAddress::LocalHost, m_port);
+    ASSERT_TRUE(keptAlive.waitForConnected(5000));
+    keptAlive.write("GET /iplookup HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    for (int i = 0; i < 200 && !answer.contains("remote_ip_info"); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+        answer += keptAlive.readAll();
+    }
+    ASSERT_TRUE(answer.contains("remote_ip_info"));
+    QTcpSocket halfSent;
+    halfSent.connectToHost(QHostAddress::LocalHost, m_port);
+    ASSERT_TRUE(halfSent.waitForConnected(5000));
+    halfSent.write("POST /amfphp/json.php/Config.getversion HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 14\r\n\r\n0=20");
+    halfSent.flush();
+    for (int i = 0; i < 20; ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+    m_server.reset();
+    for (QTcpSocket* socket : {&keptAlive, &halfSent}) {
+        for (int i = 0; i < 300 && socket->state() == QAbstractSocket::ConnectedState; ++i)
+            socket->waitForDisconnected(10);
+        EXPECT_EQ(socket->state(), QAbstractSocket::UnconnectedState) << "the server's end of the connection was left open";
+    }
 }
 
 } // namespace

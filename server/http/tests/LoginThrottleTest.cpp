@@ -41,6 +41,44 @@ TEST(LoginThrottleTest, ASuccessOrAQuietSpellForgetsTheFailures)
     EXPECT_EQ(throttle.Size(), 0);
 }
 
+TEST(LoginThrottleTest, ChecksUnderWayCountAsFailuresUntilTheyEnd)
+{
+    LoginThrottle throttle;
+    const Clock::time_point t = Clock::now();
+    const QString key = QStringLiteral("address:10.0.0.1");
+    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i) {
+        EXPECT_EQ(throttle.Wait(key, t), Clock::duration::zero()) << i;
+        throttle.Began(key);
+    }
+    EXPECT_GT(throttle.Wait(key, t), Clock::duration::zero()) << "a parallel burst gets no more checks than the free failures";
+    throttle.Ended(key);
+    EXPECT_EQ(throttle.Wait(key, t), Clock::duration::zero()) << "a check that passed frees its place";
+    throttle.Failed(key, t);
+    throttle.Failed(key, t);
+    throttle.Began(key);
+    EXPECT_GT(throttle.Wait(key, t), Clock::duration::zero()) << "two failed and one under way: the free ones are used up";
+    throttle.Failed(key, t);
+    EXPECT_EQ(throttle.Wait(key, t), Clock::duration::zero()) << "past the free failures, one check at a time";
+    throttle.Began(key);
+    EXPECT_GT(throttle.Wait(key, t), Clock::duration::zero());
+    throttle.Succeeded(key);
+    EXPECT_EQ(throttle.Wait(key, t), Clock::duration::zero());
+    EXPECT_EQ(throttle.Size(), 0) << "nothing is kept of a key with no failure and no check";
+}
+
+TEST(LoginThrottleTest, AKeyWithChecksUnderWayIsNeitherForgottenNorPushedOut)
+{
+    LoginThrottle throttle;
+    const Clock::time_point t = Clock::now();
+    const QString key = QStringLiteral("account:ann");
+    for (int i = 0; i < LoginThrottle::kFreeFailures; ++i)
+        throttle.Began(key);
+    for (int i = 0; i < 2 * LoginThrottle::kMaxKeys; ++i)
+        throttle.Failed(QStringLiteral("address:%1").arg(i), t + std::chrono::milliseconds(i));
+    EXPECT_GT(throttle.Wait(key, t + LoginThrottle::kForget + 1s), Clock::duration::zero());
+    EXPECT_LE(throttle.Size(), LoginThrottle::kMaxKeys + 1);
+}
+
 TEST(LoginThrottleTest, TheTableIsBounded)
 {
     LoginThrottle throttle;

@@ -75,10 +75,17 @@ TEST_F(SeededStoreTest, ReopenedDatabaseKeepsItsDataAndIsNotNew)
 TEST_F(SeededStoreTest, DemoLoginWorksAndWrongPasswordsDoNot)
 {
     AccountStore accounts(m_database);
-    EXPECT_GT(accounts.CheckLogin(m_login.userName, m_login.password, QStringLiteral("www")), 0);
-    EXPECT_EQ(accounts.CheckLogin(m_login.userName, QStringLiteral("wrong"), QStringLiteral("www")), 0);
-    EXPECT_EQ(accounts.CheckLogin(QStringLiteral("nobody"), m_login.password, QStringLiteral("www")), 0);
-    EXPECT_EQ(accounts.CheckLogin(m_login.userName, m_login.password, QStringLiteral("othercompany")), 0);
+    // The web service's order: the record on the loop, the key off it, the verdict on the loop.
+    const auto login = [&](const QString& name, const QString& password, const QString& company) {
+        const AccountStore::LoginRecord record = accounts.FindLogin(name);
+        const bool matches = PasswordHash::Verify(password.toUtf8(), record.id != 0 ? record.passwordHash : PasswordHash::Decoy());
+        return AccountStore::AcceptedAccount(record, matches, company);
+    };
+    EXPECT_GT(login(m_login.userName, m_login.password, QStringLiteral("www")), 0);
+    EXPECT_EQ(login(m_login.userName, QStringLiteral("wrong"), QStringLiteral("www")), 0);
+    EXPECT_EQ(login(QStringLiteral("nobody"), m_login.password, QStringLiteral("www")), 0);
+    EXPECT_EQ(login(m_login.userName, m_login.password, QStringLiteral("othercompany")), 0);
+    EXPECT_EQ(accounts.FindLogin(QStringLiteral("nobody")).passwordHash, QString());
     const QString stored = m_database.Scalar(QStringLiteral("SELECT password_hash FROM accounts WHERE username = ?"), {m_login.userName}).toString();
     EXPECT_FALSE(stored.contains(m_login.password));
 }
@@ -87,9 +94,11 @@ TEST_F(SeededStoreTest, ChairPasswordIsCheckedByItsDigestWithoutKeepingIt)
 {
     MeetingCatalog meetings(m_database);
     const QString digest = QString::fromStdString(MD5HexDigest(m_login.chairPassword.toStdString()));
-    EXPECT_TRUE(meetings.CheckChairDigest(m_login.meetingId, digest));
-    EXPECT_FALSE(meetings.CheckChairDigest(m_login.meetingId, m_login.chairPassword));
-    EXPECT_FALSE(meetings.CheckChairDigest(999999, digest));
+    const QString hash = meetings.ChairHash(m_login.meetingId);
+    EXPECT_TRUE(PasswordHash::Verify(MeetingCatalog::ChairSecret(digest), hash));
+    EXPECT_TRUE(PasswordHash::Verify(MeetingCatalog::ChairSecret(digest.toUpper()), hash)) << "hex digits either case";
+    EXPECT_FALSE(PasswordHash::Verify(MeetingCatalog::ChairSecret(m_login.chairPassword), hash));
+    EXPECT_TRUE(meetings.ChairHash(999999).isEmpty());
     const QString stored = m_database.Scalar(QStringLiteral("SELECT chair_hash FROM meetings WHERE id = ?"), {m_login.meetingId}).toString();
     EXPECT_FALSE(stored.contains(digest));
 }
