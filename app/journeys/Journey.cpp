@@ -155,6 +155,11 @@ JourneyParticipant& Journey::JoinWith(const QString& name, const QString& addres
     return participant;
 }
 
+JourneyParticipant& Journey::JoinLive(const QString& name, int account)
+{
+    return JoinWith(name, QStringLiteral("ivra://127.0.0.1:%1/1002/%2/0/0/%3/1/52014/").arg(HttpPort()).arg(name).arg(account));
+}
+
 qint64 Journey::MeetingdPid() const
 {
     return m_meetingd ? m_meetingd->Pid() : 0;
@@ -358,6 +363,19 @@ double Journey::Changed(const QImage& before, const QImage& after, const QRect& 
         for (int x = inside.left(); x <= inside.right(); ++x)
             changed += before.pixel(x, y) != after.pixel(x, y);
     return static_cast<double>(changed) / (static_cast<double>(inside.width()) * inside.height());
+}
+
+::testing::AssertionResult Journey::TakeChairSeenBy(JourneyParticipant& chairman, JourneyParticipant& other)
+{
+    if (!WaitUntil([&] { return RosterHas(chairman, other.Name()); }, 15000))
+        return ::testing::AssertionFailure() << other.Name().toStdString() << " never reached "
+                                             << chairman.Name().toStdString() << "'s list";
+    if (::testing::AssertionResult taken = TakeChair(chairman); !taken)
+        return taken;
+    if (!WaitUntil([&] { return RosterRow(other, chairman.Name())[QStringLiteral("chairman")].toBool(); }, 10000))
+        return ::testing::AssertionFailure() << other.Name().toStdString() << " never saw "
+                                             << chairman.Name().toStdString() << " as chairman";
+    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult Journey::TakeChair(JourneyParticipant& participant)

@@ -49,6 +49,9 @@ public:
     // Applies for the chair through the top bar and gives the password; the
     // chair comes when the server takes it.
     static ::testing::AssertionResult TakeChair(JourneyParticipant& participant, const QString& password);
+    // The chairman-to-be waits for the other in his list, takes the chair,
+    // and the other's list shows him as chairman.
+    static ::testing::AssertionResult TakeChairSeenBy(JourneyParticipant& chairman, JourneyParticipant& other);
 
 protected:
     Journey();
@@ -63,6 +66,8 @@ protected:
     JourneyParticipant& JoinByAddress(const QString& name, int account, const QString& meeting = QStringLiteral("1001"),
                                       const QString& locale = QString());
     JourneyParticipant& JoinWith(const QString& name, const QString& address, const QString& locale = QString());
+    // The live demo meeting 1002, whose address carries its own serial.
+    JourneyParticipant& JoinLive(const QString& name, int account);
     // "ivra://127.0.0.1:<port>/<meeting>/<name>/0/0/<account>/1/52013/".
     QString Address(const QString& meeting, const QString& name, int account) const;
     // The second participant's address as the README writes it, with the

@@ -72,9 +72,7 @@ TEST_F(Journey, LiveMeetingRecordingFollowingAndLanguage)
 {
     JourneyParticipant& test = JoinByAddress(QStringLiteral("Test"), 1, QStringLiteral("1002"));
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2, QStringLiteral("1002"));
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(test, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(test));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Test"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(test, bea));
 
     // Live: started, paused, resumed; Bea's bottom bar follows.
     const auto beaLive = [&] { return FirstText(bea, "CBottomDlg", kLiveStatus); };
@@ -169,9 +167,7 @@ TEST_F(Journey, ChairmansLayoutReachesTheOthersUnderChairmanControl)
 {
     JourneyParticipant& test = JoinByAddress(QStringLiteral("Test"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(test, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(test));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Test"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(test, bea));
     ASSERT_TRUE(ChooseFromMenu(test, QStringLiteral("CTopDlg"), kChairmanButton,
                                {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
     ASSERT_TRUE(WaitUntil([&] { return !bea.Enabled(QStringLiteral("CTopDlg"), kLayoutButton); }, 10000))

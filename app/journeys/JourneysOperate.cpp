@@ -4,6 +4,7 @@
 // Bea's pen comes on and her stroke reaches Ann's board.
 
 #include "Journey.h"
+#include "JourneyWhiteboard.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -11,38 +12,16 @@
 
 namespace {
 
+using JourneyWhiteboard::RedOnBoard;
+
 constexpr int kChairmanButton = 1024;
-// The movie's toolbar row at the whiteboard's top.
-constexpr int kToolbarHeight = 60;
 // A stroke: enough red that a few stray pixels do not count.
 constexpr int kStroke = 40;
-
-int RedOnBoard(JourneyParticipant& participant, const JourneyDisplay& display)
-{
-    participant.Raise(Journey::MeetingTitle());
-    const QRect board = participant.Rect(QStringLiteral("CWBDialog"));
-    if (!board.isValid() || board.height() <= kToolbarHeight)
-        return -1;
-    const QImage screen = display.Grab();
-    const QRect area = board.adjusted(0, kToolbarHeight, 0, 0).intersected(screen.rect());
-    int red = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = screen.pixel(x, y);
-            if (qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90)
-                ++red;
-        }
-    return red;
-}
 
 // A button of the movie's toolbar: where it is, and whether it takes clicks.
 QRect MovieButton(JourneyParticipant& participant, const QString& id, bool* enabled = nullptr)
 {
-    const QJsonObject answer = participant.Ask(QStringLiteral("dom CWBDialog #") + id);
-    const QJsonArray box = answer[QStringLiteral("rects")].toArray().at(0).toArray();
-    if (enabled)
-        *enabled = answer[QStringLiteral("enabled")].toArray().at(0).toBool();
-    return box.size() == 4 ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()) : QRect();
+    return JourneyWhiteboard::Element(participant, QStringLiteral("#") + id, enabled);
 }
 
 int Operate(JourneyParticipant& seenBy, const QString& name)
@@ -56,9 +35,7 @@ TEST_F(Journey, AParticipantAsksToOperateTheWhiteboardAndTheChairmanGrantsIt)
 {
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     // Under chairman control a request waits for the chairman.
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
                                {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));

@@ -331,9 +331,7 @@ TEST_F(Journey, TheChairmanSynchronisesCamerasAndTheMainVideoFromTheTiles)
 {
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
                                {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
@@ -459,9 +457,7 @@ TEST_F(Journey, TheSharingPagesRegionDesktopAndFullScreenAndARecordingOpened)
     ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(MeetingTitle()) && RosterHas(ann, QStringLiteral("Ann")); }, 30000))
         << ann.Output().toStdString();
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
 
     const QString sharingTab = Text("MRC_APP_sharedApp");
     ann.Raise(MeetingTitle());
@@ -716,12 +712,9 @@ TEST_F(Journey, AMediaFileIsSoughtWhileItPlaysAndItsPanelClosed)
 
 TEST_F(Journey, ACameraMadeLiveFromItsTileFollowsTheLiveMeetingAndTheLanguage)
 {
-    const QString address = QStringLiteral("ivra://127.0.0.1:%1/1002/%2/0/0/%3/1/52014/");
-    JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"), address.arg(HttpPort()).arg(QStringLiteral("Ann")).arg(1));
-    JourneyParticipant& bea = JoinWith(QStringLiteral("Bea"), address.arg(HttpPort()).arg(QStringLiteral("Bea")).arg(2));
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    JourneyParticipant& ann = JoinLive(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinLive(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
 
     // The recorded meetings' Refresh asks for the list again and comes back with it.
     ann.Raise(MeetingTitle());

@@ -8,6 +8,7 @@
 // new window, which opens in the panel for both.
 
 #include "Journey.h"
+#include "JourneyWhiteboard.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -17,8 +18,9 @@
 
 namespace {
 
+using JourneyWhiteboard::RedOnBoard;
+
 constexpr int kChairmanButton = 1024;
-constexpr int kToolbarHeight = 60;
 constexpr int kAddressEdit = 1286;
 
 QRect RectOf(const QJsonValue& value)
@@ -27,46 +29,15 @@ QRect RectOf(const QJsonValue& value)
     return box.size() == 4 ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()) : QRect();
 }
 
-QRect FirstRect(const QJsonObject& answer)
-{
-    return RectOf(answer[QStringLiteral("rects")].toArray().at(0));
-}
-
-QRect MovieElement(JourneyParticipant& participant, const QString& selector, bool* enabled = nullptr)
-{
-    const QJsonObject answer = participant.Ask(QStringLiteral("dom CWBDialog ") + selector);
-    if (enabled)
-        *enabled = answer[QStringLiteral("enabled")].toArray().at(0).toBool();
-    return FirstRect(answer);
-}
-
 bool ClickMovieButton(JourneyParticipant& participant, const QString& id)
 {
     bool enabled = false;
-    const QRect button = MovieElement(participant, QStringLiteral("#") + id, &enabled);
+    const QRect button = JourneyWhiteboard::Element(participant, QStringLiteral("#") + id, &enabled);
     if (!button.isValid() || !enabled)
         return false;
     participant.Raise(Journey::MeetingTitle());
     participant.ClickAt(button.center());
     return true;
-}
-
-int RedOnBoard(JourneyParticipant& participant, const JourneyDisplay& display)
-{
-    participant.Raise(Journey::MeetingTitle());
-    const QRect board = participant.Rect(QStringLiteral("CWBDialog"));
-    if (!board.isValid() || board.height() <= kToolbarHeight)
-        return -1;
-    const QImage screen = display.Grab();
-    const QRect area = board.adjusted(0, kToolbarHeight, 0, 0).intersected(screen.rect());
-    int red = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = screen.pixel(x, y);
-            if (qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90)
-                ++red;
-        }
-    return red;
 }
 
 // The documents a participant's list holds, by name.
@@ -107,9 +78,7 @@ TEST_F(Journey, TheChairmansZoomPointerAndScreenshotBoxOnTheWhiteboard)
 {
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     // Under chairman control the others follow the chairman's zoom.
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
                                {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
@@ -118,27 +87,27 @@ TEST_F(Journey, TheChairmansZoomPointerAndScreenshotBoxOnTheWhiteboard)
         participant->ClickTab(Text("MRC_WhiteBoard"));
     }
     bool open = false;
-    ASSERT_TRUE(WaitUntil([&] { return MovieElement(ann, QStringLiteral("#open"), &open).isValid() && open; }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return JourneyWhiteboard::Element(ann, QStringLiteral("#open"), &open).isValid() && open; }, 30000))
         << "the chairman never got the data control";
-    ASSERT_TRUE(WaitUntil([&] { return MovieElement(bea, QStringLiteral("#board")).isValid(); }, 30000))
+    ASSERT_TRUE(WaitUntil([&] { return JourneyWhiteboard::Element(bea, QStringLiteral("#board")).isValid(); }, 30000))
         << "Bea's whiteboard never showed";
 
     // Ann's zoom reaches Bea's board.
-    const int before = MovieElement(bea, QStringLiteral("#board")).width();
+    const int before = JourneyWhiteboard::Element(bea, QStringLiteral("#board")).width();
     ASSERT_TRUE(ClickMovieButton(ann, QStringLiteral("zoom")));
-    EXPECT_TRUE(WaitUntil([&] { return MovieElement(bea, QStringLiteral("#board")).width() > before * 5 / 4; }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return JourneyWhiteboard::Element(bea, QStringLiteral("#board")).width() > before * 5 / 4; }, 10000))
         << "Bea's board stayed " << before << " wide";
-    const int zoomed = MovieElement(bea, QStringLiteral("#board")).width();
+    const int zoomed = JourneyWhiteboard::Element(bea, QStringLiteral("#board")).width();
     bea.Raise(MeetingTitle());
     Step(QStringLiteral("Bea's board follows Ann's zoom"), &bea);
     // Twice more brings both back to the page's own size, Bea's with Ann's.
     ASSERT_TRUE(ClickMovieButton(ann, QStringLiteral("zoom")));
     ASSERT_TRUE(ClickMovieButton(ann, QStringLiteral("zoom")));
     EXPECT_TRUE(WaitUntil([&] {
-        const int width = MovieElement(bea, QStringLiteral("#board")).width();
-        return width == MovieElement(ann, QStringLiteral("#board")).width() && width < zoomed;
-    }, 10000)) << "Bea's board is " << MovieElement(bea, QStringLiteral("#board")).width() << " wide, Ann's "
-               << MovieElement(ann, QStringLiteral("#board")).width();
+        const int width = JourneyWhiteboard::Element(bea, QStringLiteral("#board")).width();
+        return width == JourneyWhiteboard::Element(ann, QStringLiteral("#board")).width() && width < zoomed;
+    }, 10000)) << "Bea's board is " << JourneyWhiteboard::Element(bea, QStringLiteral("#board")).width() << " wide, Ann's "
+               << JourneyWhiteboard::Element(ann, QStringLiteral("#board")).width();
 
     // Ann's laser pointer shows on Bea's empty board.
     ASSERT_TRUE(WaitUntil([&] { return RedOnBoard(bea, m_display) == 0; }, 10000)) << "Bea's board is not empty";

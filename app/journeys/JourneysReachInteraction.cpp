@@ -13,13 +13,9 @@
 
 #include "Journey.h"
 #include "JourneyFileDialog.h"
-#include "XTestInput.h"
 
 #include <QFile>
 #include <QJsonArray>
-
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
 
 namespace {
 
@@ -119,37 +115,12 @@ bool ShowsUnderFilter(JourneyParticipant& participant, int filter, const QString
     return ::testing::AssertionSuccess();
 }
 
-// A key with Control held, on the display of that name: the fixture's keys
-// are single ones.
-void PressWithControl(const QString& displayName, unsigned long keysym)
-{
-    Display* display = XOpenDisplay(displayName.toLatin1().constData());
-    if (!display)
-        return;
-    {
-        XTestInput input;
-        int level = 0;
-        const unsigned key = input.Init(display) ? input.KeycodeForKeysym(keysym, level) : 0;
-        const unsigned control = XKeysymToKeycode(display, XK_Control_L);
-        if (key != 0 && control != 0) {
-            input.Key(control, true);
-            input.Key(key, true);
-            input.Key(key, false);
-            input.Key(control, false);
-            input.Flush();
-        }
-    }
-    XSync(display, False);
-    XCloseDisplay(display);
-}
-
 } // namespace
 
 TEST_F(Journey, ReachPrizeNamesH323CallAndQuestionFilters)
 {
-    const QString address = QStringLiteral("ivra://127.0.0.1:%1/1002/%2/0/0/%3/1/52014/");
-    JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"), address.arg(HttpPort()).arg(QStringLiteral("Ann")).arg(1));
-    JourneyParticipant& bea = JoinWith(QStringLiteral("Bea"), address.arg(HttpPort()).arg(QStringLiteral("Bea")).arg(2));
+    JourneyParticipant& ann = JoinLive(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinLive(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
     ASSERT_TRUE(TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
@@ -357,9 +328,7 @@ TEST_F(Journey, ReachRollCallCancelInvitationCopyAndMessengerChoice)
     const QString fromMessenger = QStringLiteral("ivra://127.0.0.1:%1/1001/Ann/0/1/1/1/52013/").arg(HttpPort());
     JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"), fromMessenger);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
 
     // A roll call's set-up cancelled starts nothing at Bea's.
     const QString rollCall = Text("CM_label_named");
@@ -453,7 +422,7 @@ TEST_F(Journey, ReachRollCallCancelInvitationCopyAndMessengerChoice)
     ASSERT_TRUE(WaitUntil([&] { return !bea.HasWindow(invite); }, 5000));
     bea.Raise(MeetingTitle());
     bea.Click(QStringLiteral("CExchangeAreaDlg"), kChatInput);
-    PressWithControl(m_display.Name(), XK_v);
+    m_display.Chord({"Control_L", "v"});
     const auto pasted = [&] { return First(bea, QStringLiteral("CExchangeAreaDlg"), kChatInput).contains(link); };
     EXPECT_TRUE(WaitUntil(pasted, 5000))
         << First(bea, QStringLiteral("CExchangeAreaDlg"), kChatInput).toStdString() << " lacks " << link.toStdString();

@@ -104,9 +104,7 @@ TEST_F(Journey, TheChairmanTakesBackWhatHeGaveAndSynchronisesEverybodysVideo)
 {
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
                                {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
@@ -239,12 +237,9 @@ TEST_F(Journey, TheChairmanTakesBackWhatHeGaveAndSynchronisesEverybodysVideo)
 
 TEST_F(Journey, TheLiveChairmanHasEverybodyFollowHisVideoAndPicksTheLiveCamera)
 {
-    const QString address = QStringLiteral("ivra://127.0.0.1:%1/1002/%2/0/0/%3/1/52014/");
-    JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"), address.arg(HttpPort()).arg(QStringLiteral("Ann")).arg(1));
-    JourneyParticipant& bea = JoinWith(QStringLiteral("Bea"), address.arg(HttpPort()).arg(QStringLiteral("Bea")).arg(2));
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    JourneyParticipant& ann = JoinLive(QStringLiteral("Ann"), 1);
+    JourneyParticipant& bea = JoinLive(QStringLiteral("Bea"), 2);
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     const int beaId = RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("user")].toInt();
     ASSERT_NE(beaId, 0);
     auto beaLive = [&] { return bea.Texts(QStringLiteral("CBottomDlg"), kLiveStatus).value(0); };

@@ -4,6 +4,7 @@
 // on the board and then deletes from her document list leaves Bea's list.
 
 #include "Journey.h"
+#include "JourneyWhiteboard.h"
 #include "JourneyFileDialog.h"
 
 #include "SampleDocuments.h"
@@ -17,37 +18,9 @@
 
 namespace {
 
+using JourneyWhiteboard::RedOnBoard;
+
 constexpr int kChairmanButton = 1024;
-// The movie's toolbar row at the whiteboard's top.
-constexpr int kToolbarHeight = 60;
-
-QRect DomBox(JourneyParticipant& participant, const QString& selector, bool* enabled = nullptr)
-{
-    const QJsonObject answer = participant.Ask(QStringLiteral("dom CWBDialog ") + selector);
-    const QJsonArray box = answer[QStringLiteral("rects")].toArray().at(0).toArray();
-    if (enabled)
-        *enabled = answer[QStringLiteral("enabled")].toArray().at(0).toBool();
-    return box.size() == 4 ? QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt()) : QRect();
-}
-
-// Red pixels on the board below the toolbar (the pointer's dot is red).
-int RedOnBoard(JourneyParticipant& participant, const JourneyDisplay& display)
-{
-    participant.Raise(Journey::MeetingTitle());
-    const QRect board = participant.Rect(QStringLiteral("CWBDialog"));
-    if (!board.isValid() || board.height() <= kToolbarHeight)
-        return -1;
-    const QImage screen = display.Grab();
-    const QRect area = board.adjusted(0, kToolbarHeight, 0, 0).intersected(screen.rect());
-    int red = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QRgb pixel = screen.pixel(x, y);
-            if (qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90)
-                ++red;
-        }
-    return red;
-}
 
 bool ListsDocument(JourneyParticipant& participant, const QString& name)
 {
@@ -74,9 +47,7 @@ TEST_F(Journey, TheChairmansWhiteboardZoomPointerAndDeletedDocumentReachTheOther
 {
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     // The zoom is followed under chairman control.
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
                                {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
@@ -89,14 +60,14 @@ TEST_F(Journey, TheChairmansWhiteboardZoomPointerAndDeletedDocumentReachTheOther
 
     // Ann's zoom button: Bea's board grows as Ann's does.
     QRect beasBoard;
-    ASSERT_TRUE(WaitUntil([&] { return (beasBoard = DomBox(bea, QStringLiteral("#board"))).isValid(); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return (beasBoard = JourneyWhiteboard::Element(bea, QStringLiteral("#board"))).isValid(); }, 10000));
     bool zoomLive = false;
     QRect zoom;
-    ASSERT_TRUE(WaitUntil([&] { return (zoom = DomBox(ann, QStringLiteral("#zoom"), &zoomLive)).isValid() && zoomLive; }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return (zoom = JourneyWhiteboard::Element(ann, QStringLiteral("#zoom"), &zoomLive)).isValid() && zoomLive; }, 10000))
         << "Ann's zoom button is grey";
     ann.Raise(MeetingTitle());
     ann.ClickAt(zoom.center());
-    EXPECT_TRUE(WaitUntil([&] { return DomBox(bea, QStringLiteral("#board")).width() > beasBoard.width(); }, 10000))
+    EXPECT_TRUE(WaitUntil([&] { return JourneyWhiteboard::Element(bea, QStringLiteral("#board")).width() > beasBoard.width(); }, 10000))
         << "Bea's board kept its size " << beasBoard.width();
     Step(QStringLiteral("Bea's board follows Ann's zoom"), &bea);
     ann.Raise(MeetingTitle());
@@ -107,7 +78,7 @@ TEST_F(Journey, TheChairmansWhiteboardZoomPointerAndDeletedDocumentReachTheOther
     // Ann's pointer over her board: its red dot shows on Bea's.
     bool laserLive = false;
     QRect laser;
-    ASSERT_TRUE(WaitUntil([&] { return (laser = DomBox(ann, QStringLiteral("#laser"), &laserLive)).isValid() && laserLive; }, 10000))
+    ASSERT_TRUE(WaitUntil([&] { return (laser = JourneyWhiteboard::Element(ann, QStringLiteral("#laser"), &laserLive)).isValid() && laserLive; }, 10000))
         << "Ann's pointer button is grey";
     ann.Raise(MeetingTitle());
     ann.ClickAt(laser.center());
@@ -132,7 +103,7 @@ TEST_F(Journey, TheChairmansWhiteboardZoomPointerAndDeletedDocumentReachTheOther
     }
     bool openLive = false;
     QRect open;
-    ASSERT_TRUE(WaitUntil([&] { return (open = DomBox(ann, QStringLiteral("#open"), &openLive)).isValid() && openLive; }, 20000))
+    ASSERT_TRUE(WaitUntil([&] { return (open = JourneyWhiteboard::Element(ann, QStringLiteral("#open"), &openLive)).isValid() && openLive; }, 20000))
         << "Ann's Open button is grey";
     ann.Raise(MeetingTitle());
     ann.ClickAt(open.center());

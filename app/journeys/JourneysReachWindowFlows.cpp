@@ -89,9 +89,7 @@ TEST_F(Journey, TheChairmanSynchronisesVideoFreesTheMeetingAndLocksTheRoom)
 {
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     const int annId = RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("user")].toInt();
     const int beaId = RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("user")].toInt();
     ASSERT_NE(annId, 0);
@@ -289,9 +287,7 @@ TEST_F(Journey, TheLiveMeetingsChairmanShowsViewersTheListKeepsTheChairAndEndsTh
     const QString address = QStringLiteral("ivra://127.0.0.1:%1/1002/%2/%3/0/%4/1/52014/");
     JourneyParticipant& ann = JoinWith(QStringLiteral("Ann"), address.arg(HttpPort()).arg(QStringLiteral("Ann")).arg(0).arg(1));
     JourneyParticipant& bea = JoinWith(QStringLiteral("Bea"), address.arg(HttpPort()).arg(QStringLiteral("Bea")).arg(0).arg(2));
-    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-    ASSERT_TRUE(TakeChair(ann));
-    ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+    ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kLiveButton, {Text("ULM_menu_StartLive")}));
 

@@ -77,9 +77,7 @@ protected:
         m_bea = &JoinWith(QStringLiteral("Bea"), address(QStringLiteral("Bea"), 2));
         JourneyParticipant& ann = *m_ann;
         JourneyParticipant& bea = *m_bea;
-        ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Bea")); }, 15000));
-        ASSERT_TRUE(TakeChair(ann));
-        ASSERT_TRUE(WaitUntil([&] { return RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));
+        ASSERT_TRUE(TakeChairSeenBy(ann, bea));
         bea.Raise(MeetingTitle());
         ASSERT_TRUE(ChooseFromMenu(bea, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_synthetic")}));
         ASSERT_TRUE(WaitUntil([&] { return bea.Rect(QStringLiteral("CVideoPanelDlg")).isValid(); }, 5000))

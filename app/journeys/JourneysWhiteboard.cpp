@@ -8,6 +8,7 @@
 // follows it read-only.
 
 #include "Journey.h"
+#include "JourneyWhiteboard.h"
 #include "JourneyFileDialog.h"
 #include "SampleDocuments.h"
 
@@ -22,33 +23,8 @@
 namespace {
 
 constexpr int kControlButton = 1073;
-// The movie's toolbar row at the whiteboard's top (its colour swatch is red).
-constexpr int kToolbarHeight = 60;
-
-// Strongly red pixels of the whiteboard's drawing area on the screen.
-int RedPixels(const QImage& screen, const QRect& board)
-{
-    const QRect area = board.adjusted(0, kToolbarHeight, 0, 0).intersected(screen.rect());
-    int red = 0;
-    for (int y = area.top(); y <= area.bottom(); y += 1)
-        for (int x = area.left(); x <= area.right(); x += 1) {
-            const QRgb pixel = screen.pixel(x, y);
-            if (qRed(pixel) > 180 && qGreen(pixel) < 90 && qBlue(pixel) < 90)
-                ++red;
-        }
-    return red;
-}
-
-// What a participant's whiteboard shows now: the red pixels of its drawing
-// area, -1 while the page is not on the screen.
-int RedOnBoard(JourneyParticipant& participant, const JourneyDisplay& display)
-{
-    participant.Raise(Journey::MeetingTitle());
-    const QRect board = participant.Rect(QStringLiteral("CWBDialog"));
-    if (!board.isValid() || board.height() <= kToolbarHeight)
-        return -1;
-    return RedPixels(display.Grab(), board);
-}
+using JourneyWhiteboard::kToolbarHeight;
+using JourneyWhiteboard::RedOnBoard;
 
 // A stroke is on the board: enough red that a few stray pixels do not count.
 constexpr int kStroke = 40;
