@@ -5,7 +5,7 @@
 // holder of the data control opens the second page of an uploaded PDF from
 // his document list; the other's list marks the document and her board shows
 // that page. The holder of the data control shares a web page; the other
-// follows it read-only.
+// follows it read-only, until the holder gives the control back.
 
 #include "Journey.h"
 #include "JourneyWhiteboard.h"
@@ -283,4 +283,11 @@ TEST_F(Journey, TheControlHolderSharesAWebPageThatTheOtherFollowsReadOnly)
         return SharedPageTitle(bea) == QLatin1String("Shared page two");
     }, 15000)) << "Bea does not follow the driver's next page";
     Step(QStringLiteral("Bea follows to the second page"), &bea);
+
+    // Ann gives the data control back: her page is withdrawn, and Bea's tab goes with it.
+    ann.Raise(MeetingTitle());
+    ann.Click(QStringLiteral("CTopDlg"), kControlButton);
+    EXPECT_TRUE(WaitUntil([&] { return !ann.HasTab(webTab); }, 15000)) << "the page stayed with Ann";
+    EXPECT_TRUE(WaitUntil([&] { return !bea.HasTab(webTab); }, 15000)) << "Bea still follows a withdrawn page";
+    Step(QStringLiteral("the page withdrawn with the control"), &bea);
 }

@@ -1,11 +1,14 @@
-// The traffic manager: the web service names programs that slow a meeting
-// down; while one of them runs, the data area gains the traffic manager's
-// tab with the program listed, and "End Program" ends it. The journey names a
-// program of its own (a copy of sleep under a name no other process on the
-// machine has) in its own meetingd's list, so journeys running beside it
-// see nothing.
+// Journeys that change their own meetingd's database before the program
+// joins. The traffic manager: the web service names programs that slow a
+// meeting down; while one of them runs, the data area gains the traffic
+// manager's tab with the program listed, and "End Program" ends it. The
+// journey names a program of its own (a copy of sleep under a name no other
+// process on the machine has), so journeys running beside it see nothing.
+// An ended meeting: its address gets the ended meeting's message and the
+// program ends.
 
 #include "Journey.h"
+#include "TestTimeScale.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +18,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QVariantList>
 
 #include <unistd.h>
 
@@ -22,16 +26,17 @@ namespace {
 
 constexpr int kEndProgram = 1069;
 
-class TrafficJourney : public Journey
+class OwnRowsJourney : public Journey
 {
 protected:
     // The kernel keeps 15 characters of a program's name; the process id
     // keeps the name apart from other journeys'.
     static QString WatchedName() { return QStringLiteral("watched%1").arg(::getpid() % 100000000); }
 
-    ::testing::AssertionResult NameInMeetingd(const QString& name)
+    // One statement on meetingd's database, its values bound in order.
+    ::testing::AssertionResult ChangeMeetingd(const QString& sql, const QVariantList& values)
     {
-        const QString connection = QStringLiteral("traffic-journey");
+        const QString connection = QStringLiteral("own-rows-journey");
         ::testing::AssertionResult result = ::testing::AssertionSuccess();
         {
             QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -40,8 +45,9 @@ protected:
                 result = ::testing::AssertionFailure() << database.lastError().text().toStdString();
             } else {
                 QSqlQuery query(database);
-                query.prepare(QStringLiteral("INSERT INTO apps (appname) VALUES (?)"));
-                query.addBindValue(name);
+                query.prepare(sql);
+                for (const QVariant& value : values)
+                    query.addBindValue(value);
                 if (!query.exec())
                     result = ::testing::AssertionFailure() << query.lastError().text().toStdString();
             }
@@ -77,11 +83,11 @@ protected:
 
 } // namespace
 
-TEST_F(TrafficJourney, AWatchedProgramIsListedAndEndedFromTheTrafficManager)
+TEST_F(OwnRowsJourney, AWatchedProgramIsListedAndEndedFromTheTrafficManager)
 {
     ASSERT_TRUE(m_programs.isValid());
     const QString name = WatchedName();
-    ASSERT_TRUE(NameInMeetingd(name));
+    ASSERT_TRUE(ChangeMeetingd(QStringLiteral("INSERT INTO apps (appname) VALUES (?)"), {name}));
     ASSERT_TRUE(StartWatchedProgram(name));
 
     // The list of watched programs comes with the join.
@@ -99,4 +105,19 @@ TEST_F(TrafficJourney, AWatchedProgramIsListedAndEndedFromTheTrafficManager)
     // The next scan finds nothing and takes the tab away.
     EXPECT_TRUE(WaitUntil([&] { return !ann.HasTab(tab); }, 20000)) << "the tab stayed after the program ended";
     Step(QStringLiteral("the program ended, the tab gone"), &ann);
+}
+
+TEST_F(OwnRowsJourney, AnEndedMeetingsAddressSaysSoAndTheProgramEnds)
+{
+    // Status 2 in the catalog: the meeting is over.
+    ASSERT_TRUE(ChangeMeetingd(QStringLiteral("UPDATE meetings SET status = 2 WHERE id = ?"), {1003}));
+    JourneyParticipant& cid = Participant(QStringLiteral("Cid"));
+    ASSERT_TRUE(cid.Start({Address(QStringLiteral("1003"), QStringLiteral("Cid"), 3)}));
+    const QString ended = Text("MRC_S2C_meetingIsEnd");
+    ASSERT_TRUE(WaitUntil([&] { return cid.Texts(QStringLiteral("QMessageBox")).contains(ended); }, 30000))
+        << cid.WindowTitles().join(u',').toStdString() << "\n" << cid.Output().toStdString();
+    Step(QStringLiteral("Cid is told the meeting has ended"));
+    ASSERT_TRUE(cid.ClickButton(Text("MRC_alert_ok")));
+    int code = -1;
+    EXPECT_TRUE(cid.WaitForExit(TestTimeScale::Ms(20000), &code)) << "the program went on without a meeting";
 }
