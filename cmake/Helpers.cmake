@@ -100,8 +100,11 @@ endif()
 # <build>/uninstrumented-tests.txt, so CI knows whether it needs that build.
 # ASAN_OPTIONS: more AddressSanitizer options for this program in the ASan
 # build, only to quiet a check whose reports come from inside a system library.
+# SHARDS: where a program is one test (TESSALY_TEST_WHOLE_PROGRAMS), split it
+# into that many tests by GoogleTest's sharding, so that a long program (the
+# journeys) runs beside itself instead of holding up the whole suite.
 function(tessaly_test name)
-  cmake_parse_arguments(ARG "UNINSTRUMENTED" "ASAN_OPTIONS" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "UNINSTRUMENTED" "ASAN_OPTIONS;SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
   if(ARG_UNINSTRUMENTED)
     set_property(GLOBAL APPEND PROPERTY TESSALY_UNINSTRUMENTED_TESTS ${name})
   endif()
@@ -127,9 +130,19 @@ function(tessaly_test name)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   if(TESSALY_TEST_WHOLE_PROGRAMS)
     # A case that fails is named in the program's output (GoogleTest's summary).
-    add_test(NAME ${name} COMMAND ${name} --gtest_also_run_disabled_tests)
     math(EXPR program_timeout "${TESSALY_TEST_TIMEOUT} * 3")
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${program_timeout} LABELS ${label})
+    if(NOT ARG_SHARDS)
+      add_test(NAME ${name} COMMAND ${name} --gtest_also_run_disabled_tests)
+      set_tests_properties(${name} PROPERTIES TIMEOUT ${program_timeout} LABELS ${label})
+      return()
+    endif()
+    math(EXPR last_shard "${ARG_SHARDS} - 1")
+    # A high cost starts the shards first, since they are the longest tests.
+    foreach(shard RANGE ${last_shard})
+      add_test(NAME ${name}/${shard} COMMAND ${name} --gtest_also_run_disabled_tests)
+      set_tests_properties(${name}/${shard} PROPERTIES TIMEOUT ${program_timeout} LABELS ${label}
+        ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}" COST 1000)
+    endforeach()
     return()
   endif()
   gtest_discover_tests(${name}
