@@ -55,8 +55,8 @@ constexpr MovieAddress kMovieAddresses[] = {
 
 MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptions& options)
     : m_options(options)
-    , m_gateway(database, options)
-    , m_uploads(database, options)
+    , m_gateway(database, options, &m_uploaders)
+    , m_uploads(database, options, &m_uploaders)
     , m_meetings(database)
     , m_invitations(m_meetings)
 {
@@ -101,8 +101,9 @@ quint16 MeetingHttpServer::Listen()
     guard.uploadSession = [this](const QByteArray& cookieHeader) {
         return m_sessions.Has(SessionTable::TokenFromCookieHeader(cookieHeader));
     };
-    guard.uploadHandler = [this](const QByteArray& contentType, const QString& bodyPath, WebConnectionGuard::Settings::UploadAnswer answer) {
-        m_uploads.HandleFile(contentType, bodyPath, std::move(answer));
+    guard.uploadHandler = [this](const QByteArray& contentType, const QString& bodyPath, const QByteArray& cookieHeader,
+                              WebConnectionGuard::Settings::UploadAnswer answer) {
+        m_uploads.HandleFile(contentType, bodyPath, SessionTable::TokenFromCookieHeader(cookieHeader), std::move(answer));
     };
     // Owned by the web server, which takes its connections.
     auto* listener = new WebConnectionGuard(guard, &m_server);
@@ -167,9 +168,10 @@ void MeetingHttpServer::OnUpload(const QHttpServerRequest& request, Reply reply)
     // The listener takes every upload to its spool and answers it there; a
     // request that still reaches this route is answered the same way, from
     // memory.
-    if (!m_sessions.Has(SessionTable::TokenFromCookieHeader(request.value("Cookie"))))
+    const QByteArray session = SessionTable::TokenFromCookieHeader(request.value("Cookie"));
+    if (!m_sessions.Has(session))
         return reply(TextResponse(WebConnectionGuard::kNoSessionRefusal, 401));
-    m_uploads.Handle(request.value("Content-Type"), request.body(), [reply = std::move(reply)](int status, const QByteArray& text) {
+    m_uploads.Handle(request.value("Content-Type"), request.body(), session, [reply = std::move(reply)](int status, const QByteArray& text) {
         reply(TextResponse(text, status));
     });
 }

@@ -5,6 +5,7 @@
 #include "ServerOptions.h"
 #include "SessionTable.h"
 #include "UploadService.h"
+#include "UploaderLedger.h"
 #include "WebServiceGateway.h"
 
 #include <QHttpServer>
@@ -50,6 +51,8 @@ private:
     static QHttpServerResponse FileResponse(const QString& path);
 
     const ServerOptions& m_options;
+    // Before the gateway and the uploads, which both use it.
+    UploaderLedger m_uploaders;
     WebServiceGateway m_gateway;
     UploadService m_uploads;
     SessionTable m_sessions;

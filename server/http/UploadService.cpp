@@ -4,6 +4,7 @@
 #include "ConvertedPage.h"
 #include "MultipartForm.h"
 #include "ServerDatabase.h"
+#include "UploaderLedger.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,8 +58,9 @@ bool MoveInto(const QString& staged, const QString& target)
 
 } // namespace
 
-UploadService::UploadService(ServerDatabase& database, const ServerOptions& options)
+UploadService::UploadService(ServerDatabase& database, const ServerOptions& options, UploaderLedger* uploaders)
     : m_options(options)
+    , m_uploaders(uploaders)
     , m_meetings(database)
     , m_files(database)
 {
@@ -115,14 +117,15 @@ QString UploadService::PathOfUrl(const QString& dataDir, const QString& url)
     return path.startsWith(root + u'/') ? path : QString();
 }
 
-void UploadService::Handle(const QByteArray& contentType, const QByteArray& body, Answer answer)
+void UploadService::Handle(const QByteArray& contentType, const QByteArray& body, const QByteArray& session, Answer answer)
 {
     const QString stagingDir = StagingDir();
     const qint64 maxBytes = m_options.maxUploadBytes;
-    Start([contentType, body, stagingDir, maxBytes] { return Stage(contentType, body, stagingDir, maxBytes); }, std::move(answer));
+    Start([contentType, body, stagingDir, maxBytes] { return Stage(contentType, body, stagingDir, maxBytes); }, session,
+        std::move(answer));
 }
 
-void UploadService::HandleFile(const QByteArray& contentType, const QString& bodyPath, Answer answer)
+void UploadService::HandleFile(const QByteArray& contentType, const QString& bodyPath, const QByteArray& session, Answer answer)
 {
     const QString stagingDir = StagingDir();
     const qint64 maxBytes = m_options.maxUploadBytes;
@@ -146,15 +149,18 @@ void UploadService::HandleFile(const QByteArray& contentType, const QString& bod
             file.resize(0);
             return staged;
         },
-        std::move(answer));
+        session, std::move(answer));
 }
 
-void UploadService::Start(std::function<StagedUpload()> stage, Answer answer)
+void UploadService::Start(std::function<StagedUpload()> stage, const QByteArray& session, Answer answer)
 {
     // The body is parsed and its file written off the event loop; the
     // database and the answer come back to it.
     const bool started = m_staging.Start(std::move(stage),
-        [this, answer](StagedUpload staged) { File(std::move(staged), answer); });
+        [this, session, answer](StagedUpload staged) {
+            staged.session = session;
+            File(std::move(staged), answer);
+        });
     if (!started) {
         int suppressed = 0;
         if (m_busyLog.Allow(QStringLiteral("busy"), &suppressed))
@@ -272,6 +278,8 @@ void UploadService::File(StagedUpload staged, const Answer& answer)
         u'/' + relativeUrl, staged.fileSize, sender, !sharedFile || form.Field("alluser") == QLatin1String("1"));
     if (fileId <= 0)
         return answer(500, kRefused);
+    if (sharedFile && m_uploaders)
+        m_uploaders->Remember(fileId, staged.session);
     answer(200, QStringLiteral("%1|%2|").arg(relativeUrl).arg(fileId).toUtf8());
 }
 

@@ -14,8 +14,8 @@
 #include <memory>
 
 class ConversionQueue;
-
 class ServerDatabase;
+class UploaderLedger;
 
 // The upload server: stores the file part of a form under the data folder and
 // answers with the "|"-separated text the client cuts into pieces:
@@ -32,7 +32,8 @@ public:
     // The HTTP status and the reply text of an upload.
     using Answer = std::function<void(int httpStatus, const QByteArray& reply)>;
 
-    UploadService(ServerDatabase& database, const ServerOptions& options);
+    // `uploaders` (may be null) learns which session stored each shared file.
+    UploadService(ServerDatabase& database, const ServerOptions& options, UploaderLedger* uploaders = nullptr);
     ~UploadService();
 
     // Uploads parsed and written at once (a worker thread each; one, so
@@ -45,11 +46,11 @@ public:
     // parses the form and writes its file part aside; the loop then checks
     // the meeting, keeps the file in its place, lists it and answers (a
     // document to convert once its pages exist, or its conversion failed).
-    void Handle(const QByteArray& contentType, const QByteArray& body, Answer answer);
+    void Handle(const QByteArray& contentType, const QByteArray& body, const QByteArray& session, Answer answer);
     // As Handle, with the body in a file (an upload spooled to disk as it
     // came): the worker maps the file, not reading it into memory, and
     // empties it once done. The file must stay until the answer.
-    void HandleFile(const QByteArray& contentType, const QString& bodyPath, Answer answer);
+    void HandleFile(const QByteArray& contentType, const QString& bodyPath, const QByteArray& session, Answer answer);
 
     // Display names keep letters of any script and blanks; stored names keep
     // only what a download address carries unescaped.
@@ -89,9 +90,10 @@ private:
         QString pageName;    // where a client's converted page is filed
         qint64 fileSize = 0;
         std::shared_ptr<StagedFile> file;
+        QByteArray session;  // the uploader's web session
     };
 
-    void Start(std::function<StagedUpload()> stage, Answer answer);
+    void Start(std::function<StagedUpload()> stage, const QByteArray& session, Answer answer);
     QString StagingDir() const;
     static StagedUpload Refused(int status);
     // On a worker: parses and writes aside; the body is not used after it returns.
@@ -102,6 +104,7 @@ private:
     void Convert(StagedFile& file, qint64 meetingId, const QString& oldName, const QString& sender, Answer answer);
 
     const ServerOptions& m_options;
+    UploaderLedger* m_uploaders;
     MeetingCatalog m_meetings;
     FileStore m_files;
     std::unique_ptr<ConversionQueue> m_conversions;

@@ -136,6 +136,7 @@ void WebConnectionGuard::TakeUpload(QTcpSocket* socket, Watch& watch, const QByt
   watch.phase = Phase::Upload;
   watch.since = Clock::now();
   watch.contentType = FieldOf(lines, "content-type");
+  watch.cookie = FieldOf(lines, "cookie");
   watch.expected = FieldOf(lines, "content-length").toLongLong();
   watch.received = 0;
   watch.header.clear();
@@ -168,7 +169,7 @@ void WebConnectionGuard::Spool(QTcpSocket* socket, Watch& watch, const QByteArra
   const QPointer<WebConnectionGuard> self(this);
   const QPointer<QTcpSocket> peer(socket);
   const std::shared_ptr<QTemporaryFile> spool = std::move(watch.spool);
-  m_settings.uploadHandler(watch.contentType, spool->fileName(), [self, peer, spool](int status, const QByteArray& reply) {
+  m_settings.uploadHandler(watch.contentType, spool->fileName(), watch.cookie, [self, peer, spool](int status, const QByteArray& reply) {
     if (!self || !peer) return;
     auto it = self->m_watches.find(peer.data());
     if (it == self->m_watches.end() || it->phase != Phase::Answering) return;

@@ -43,7 +43,8 @@ class WebConnectionGuard : public GuardedTcpServer {
     // answered once it is converted); the connection waits meanwhile.
     QString spoolDir;
     using UploadAnswer = std::function<void(int status, const QByteArray& reply)>;
-    std::function<void(const QByteArray& contentType, const QString& bodyPath, UploadAnswer answer)> uploadHandler;
+    std::function<void(const QByteArray& contentType, const QString& bodyPath, const QByteArray& cookieHeader, UploadAnswer answer)>
+        uploadHandler;
     // Whether the Cookie header of an upload names an open web session; an
     // upload without one is refused from its header (401), before its body is
     // read. Unset: uploads need no session.
@@ -69,6 +70,7 @@ class WebConnectionGuard : public GuardedTcpServer {
     // An upload being spooled.
     std::shared_ptr<QTemporaryFile> spool;
     QByteArray contentType;
+    QByteArray cookie;
     qint64 expected = 0;
     qint64 received = 0;
   };

@@ -70,8 +70,8 @@ const ServiceMethod* FindMethod(const QString& call)
 
 } // namespace
 
-WebServiceGateway::WebServiceGateway(ServerDatabase& database, const ServerOptions& options)
-    : m_methods(database, options)
+WebServiceGateway::WebServiceGateway(ServerDatabase& database, const ServerOptions& options, const UploaderLedger* uploaders)
+    : m_methods(database, options, uploaders)
 {
 }
 

@@ -12,7 +12,8 @@
 // client calls exist; anything else is an unknown method.
 class WebServiceGateway {
 public:
-    WebServiceGateway(ServerDatabase& database, const ServerOptions& options);
+    // `uploaders` (may be null): which session stored each shared file.
+    WebServiceGateway(ServerDatabase& database, const ServerOptions& options, const UploaderLedger* uploaders = nullptr);
 
     using Answer = std::function<void(const MethodResult&)>;
 

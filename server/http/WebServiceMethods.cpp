@@ -6,6 +6,7 @@
 #include "PasswordHash.h"
 #include "ServerDatabase.h"
 #include "UploadService.h"
+#include "UploaderLedger.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -66,7 +67,7 @@ MethodResult MethodResult::Later()
     return result;
 }
 
-WebServiceMethods::WebServiceMethods(ServerDatabase& database, const ServerOptions& options)
+WebServiceMethods::WebServiceMethods(ServerDatabase& database, const ServerOptions& options, const UploaderLedger* uploaders)
     : m_database(database)
     , m_options(options)
     , m_accounts(database)
@@ -74,6 +75,7 @@ WebServiceMethods::WebServiceMethods(ServerDatabase& database, const ServerOptio
     , m_questions(database)
     , m_votes(database)
     , m_files(database)
+    , m_uploaders(uploaders)
 {
 }
 
@@ -112,7 +114,10 @@ bool WebServiceMethods::Permitted(const MethodCall& call, qint64 meetingId, Meth
         why = QStringLiteral("neither the meeting's chairman nor holding %1").arg(QLatin1String(permission.right));
         break;
     case WebCallRule::ChairmanOrAnnouncer:
-        allowed = caller.chairman || caller.announcedFile;
+        // An upload stopped before it was announced has no announcer: its
+        // uploader's session may still withdraw it.
+        allowed = caller.chairman || caller.announcedFile
+            || (caller.InMeeting() && m_uploaders && m_uploaders->StoredBy(fileId, call.sessionToken));
         why = QStringLiteral("neither the meeting's chairman nor who shared the file");
         break;
     }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QEventLoop>
+#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -106,6 +107,27 @@ public:
         WebReply result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
         reply->deleteLater();
         return result;
+    }
+    // A shared file stored with this client's session, as the files page
+    // sends it (announced to nobody yet).
+    WebReply UploadSharedFile(int meetingId, const QString& name, const QByteArray& data)
+    {
+        auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"Filedata\"; filename=\"%1\"").arg(name));
+        file.setBody(data);
+        multipart->append(file);
+        const QList<QPair<QString, QByteArray>> fields = {{"meetingid", QByteArray::number(meetingId)}, {"sender", "Bea"},
+            {"conversion", "0"}, {"fileOldname", name.toUtf8()}, {"alluser", "1"}};
+        for (const auto& [field, value] : fields) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(field));
+            part.setBody(value);
+            multipart->append(part);
+        }
+        QNetworkReply* reply = m_network.post(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/upload").arg(m_port))), multipart);
+        multipart->setParent(reply);
+        return Finish(reply);
     }
     // The session cookie meetingd gave this client (after its first call).
     std::string Session()
@@ -423,6 +445,29 @@ TEST_F(MeetingdAuthorityTest, EveryWebMethodAnswersOnlyTheCallersItsRuleAllows)
         }
     }
     EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM time_dates")).toInt(), 1) << "only the chairman's extension";
+}
+
+// A participant who stops an upload before announcing it withdraws the file
+// he stored; nobody else's session may.
+TEST_F(MeetingdAuthorityTest, AnUnannouncedSharedFileIsWithdrawnByItsUploaderOnly)
+{
+    Member bea = Join("1001", "Bea");
+    Member cid = Join("1001", "Cid");
+    const WebReply stored = bea.web->UploadSharedFile(1001, QStringLiteral("notes.txt"), "stopped upload");
+    ASSERT_EQ(stored.status, 200) << stored.body.constData();
+    const QList<QByteArray> pieces = stored.body.split('|');
+    ASSERT_GE(pieces.size(), 2) << stored.body.constData();
+    const qint64 fileId = pieces[1].toLongLong();
+    ASSERT_GT(fileId, 0);
+
+    const WebReply other = cid.web->Post(QStringLiteral("Meeting.DeleteUploadFile"), {fileId});
+    EXPECT_EQ(other.status, 403) << other.body.constData();
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM files WHERE id = ?"), {fileId}).toInt(), 1);
+
+    const WebReply own = bea.web->Post(QStringLiteral("Meeting.DeleteUploadFile"), {fileId});
+    EXPECT_EQ(own.status, 200) << own.body.constData();
+    EXPECT_EQ(own.body, "true");
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM files WHERE id = ?"), {fileId}).toInt(), 0);
 }
 
 TEST_F(MeetingdAuthorityTest, ARightTheChairmanGivesOpensItsMethodsToItsHolders)
