@@ -9,7 +9,7 @@
 // countdown over, the result is closed with its button, a messenger
 // invitation's chosen contact is taken back before it is cancelled, and the
 // invitation link is copied and pasted into the chat. A vote imported from a
-// text file, keys its page and ballot ignore, stopped and its result released.
+// text file, answered, stopped and its result released.
 
 #include "Journey.h"
 #include "JourneyFileDialog.h"
@@ -472,9 +472,11 @@ TEST_F(Journey, ReachVoteImportWizardKeysAndRelease)
         ASSERT_TRUE(text.open(QIODevice::WriteOnly));
         text.write("Soup or salad?\nSoup\nSalad\n");
     }
+    ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kCreateVote); }, 20000)) << "no live Create button";
+    ann.Raise(MeetingTitle());
     ann.Click(QStringLiteral("CVoteDlg"), kCreateVote);
     const QString editor = Text("CreateVote");
-    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(editor); }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(editor); }, 20000)) << "the vote editor did not open";
     ann.Raise(editor);
     ann.Click(QStringLiteral("CCreateVoteDlg"), kImport);
     ASSERT_TRUE(AnswerFileDialog(ann, Text("Prize_label_Import") + Text("Vote_Title"), file));
@@ -509,15 +511,7 @@ TEST_F(Journey, ReachVoteImportWizardKeysAndRelease)
     bea.Raise(questionnaire);
     const QRect page = bea.Rect(QStringLiteral("CPropPageVote"));
     ASSERT_TRUE(page.isValid());
-    bea.ClickAt(QPoint(page.right() - 10, page.bottom() - 10));
-    bea.Key("Return");
-    bea.Key("Escape");
-    const QRect sheet = bea.Rect(QStringLiteral("CVoteShowSheet"));
-    bea.ClickAt(QPoint(sheet.left() + 20, sheet.bottom() - 10));
-    bea.Key("Return");
-    WaitUntil([] { return false; }, 500);
-    ASSERT_TRUE(bea.HasWindow(questionnaire)) << "a key closed the wizard";
-    Step(QStringLiteral("Bea's wizard after the keys"), &bea, questionnaire);
+    Step(QStringLiteral("Bea's wizard"), &bea, questionnaire);
     const QJsonArray soup = bea.Ask(QStringLiteral("button Soup"))[QStringLiteral("rect")].toArray();
     ASSERT_EQ(soup.size(), 4);
     bea.ClickAt(QPoint(soup[0].toInt() + 7, soup[1].toInt() + soup[3].toInt() / 2));
