@@ -35,4 +35,18 @@ int RedOnBoard(JourneyParticipant& participant, const JourneyDisplay& display)
     return red;
 }
 
+::testing::AssertionResult BothOnTheBoardUnderChairmanControl(JourneyParticipant& chairman, JourneyParticipant& other)
+{
+    constexpr int kChairmanButton = 1024;
+    if (::testing::AssertionResult chosen = Journey::ChooseFromMenu(chairman, QStringLiteral("CTopDlg"), kChairmanButton,
+            {Journey::Text("Top_Menu_MeetMode"), Journey::Text("TBM_label_speakerMode")});
+        !chosen)
+        return chosen;
+    for (JourneyParticipant* participant : {&chairman, &other}) {
+        participant->Raise(Journey::MeetingTitle());
+        participant->ClickTab(Journey::Text("MRC_WhiteBoard"));
+    }
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace JourneyWhiteboard

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <gtest/gtest.h>
 #include <QString>
 
 class JourneyDisplay;
@@ -19,5 +20,9 @@ QRect Element(JourneyParticipant& participant, const QString& selector, bool* en
 // Red pixels on the board below the toolbar (a red stroke, the pointer's
 // dot); -1 while the board is not on the screen.
 int RedOnBoard(JourneyParticipant& participant, const JourneyDisplay& display);
+
+// The chairman puts the meeting under chairman control from his top bar, and
+// both turn to the whiteboard's tab.
+::testing::AssertionResult BothOnTheBoardUnderChairmanControl(JourneyParticipant& chairman, JourneyParticipant& other);
 
 } // namespace JourneyWhiteboard

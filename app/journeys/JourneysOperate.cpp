@@ -14,7 +14,6 @@ namespace {
 
 using JourneyWhiteboard::RedOnBoard;
 
-constexpr int kChairmanButton = 1024;
 // A stroke: enough red that a few stray pixels do not count.
 constexpr int kStroke = 40;
 
@@ -37,13 +36,7 @@ TEST_F(Journey, AParticipantAsksToOperateTheWhiteboardAndTheChairmanGrantsIt)
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     // Under chairman control a request waits for the chairman.
-    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
-                               {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
-    const QString whiteboard = Text("MRC_WhiteBoard");
-    for (JourneyParticipant* participant : {&ann, &bea}) {
-        participant->Raise(MeetingTitle());
-        participant->ClickTab(whiteboard);
-    }
+    ASSERT_TRUE(JourneyWhiteboard::BothOnTheBoardUnderChairmanControl(ann, bea));
     ASSERT_TRUE(WaitUntil([&] { return RedOnBoard(bea, m_display) == 0; }, 20000)) << "Bea's whiteboard is not on the screen";
 
     // Bea may not draw; she asks from the movie's operate button.

@@ -20,7 +20,6 @@ namespace {
 
 using JourneyWhiteboard::RedOnBoard;
 
-constexpr int kChairmanButton = 1024;
 constexpr int kAddressEdit = 1286;
 
 QRect RectOf(const QJsonValue& value)
@@ -80,12 +79,7 @@ TEST_F(Journey, TheChairmansZoomPointerAndScreenshotBoxOnTheWhiteboard)
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     // Under chairman control the others follow the chairman's zoom.
-    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
-                               {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
-    for (JourneyParticipant* participant : {&ann, &bea}) {
-        participant->Raise(MeetingTitle());
-        participant->ClickTab(Text("MRC_WhiteBoard"));
-    }
+    ASSERT_TRUE(JourneyWhiteboard::BothOnTheBoardUnderChairmanControl(ann, bea));
     bool open = false;
     ASSERT_TRUE(WaitUntil([&] { return JourneyWhiteboard::Element(ann, QStringLiteral("#open"), &open).isValid() && open; }, 30000))
         << "the chairman never got the data control";

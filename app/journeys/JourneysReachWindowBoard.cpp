@@ -20,7 +20,6 @@ namespace {
 
 using JourneyWhiteboard::RedOnBoard;
 
-constexpr int kChairmanButton = 1024;
 
 bool ListsDocument(JourneyParticipant& participant, const QString& name)
 {
@@ -49,13 +48,7 @@ TEST_F(Journey, TheChairmansWhiteboardZoomPointerAndDeletedDocumentReachTheOther
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);
     ASSERT_TRUE(TakeChairSeenBy(ann, bea));
     // The zoom is followed under chairman control.
-    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
-                               {Text("Top_Menu_MeetMode"), Text("TBM_label_speakerMode")}));
-    const QString whiteboard = Text("MRC_WhiteBoard");
-    for (JourneyParticipant* participant : {&ann, &bea}) {
-        participant->Raise(MeetingTitle());
-        participant->ClickTab(whiteboard);
-    }
+    ASSERT_TRUE(JourneyWhiteboard::BothOnTheBoardUnderChairmanControl(ann, bea));
     ASSERT_TRUE(WaitUntil([&] { return RedOnBoard(bea, m_display) == 0; }, 20000)) << "Bea's whiteboard is not on the screen";
 
     // Ann's zoom button: Bea's board grows as Ann's does.
