@@ -125,8 +125,9 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     const QCommandLineOption idleTimeout(QStringLiteral("http-idle-timeout"), QStringLiteral("Seconds a web connection may sit idle before it is closed (default 30)."), QStringLiteral("SECONDS"), QStringLiteral("30"));
     const QCommandLineOption maxConnections(QStringLiteral("max-connections"), QStringLiteral("Connections each port holds at once (default: from the descriptor limit, at most 4000)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption maxPerAddress(QStringLiteral("max-connections-per-address"), QStringLiteral("Connections each port holds from one address (default: half the above)."), QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption overloadLag(QStringLiteral("overload-lag"), QStringLiteral("Milliseconds the event loop may run late within a second before joins are refused as \"the meeting is full\" (default 250, 0 never)."), QStringLiteral("MS"), QStringLiteral("250"));
-    parser.addOptions({listen, rtmpPort, sharePort, httpPort, db, data, web, openMedia, silence, headerTimeout, idleTimeout, maxConnections, maxPerAddress, overloadLag});
+    const QCommandLineOption overloadLag(QStringLiteral("overload-lag"), QStringLiteral("Milliseconds the event loop may run late within a second before joins are refused as busy (default 250, 0 never)."), QStringLiteral("MS"), QStringLiteral("250"));
+    const QCommandLineOption presence(QStringLiteral("presence-timeout"), QStringLiteral("Seconds a media connection may take from its connect to its presence request before it is closed (default 30)."), QStringLiteral("SECONDS"), QStringLiteral("30"));
+    parser.addOptions({listen, rtmpPort, sharePort, httpPort, db, data, web, openMedia, silence, headerTimeout, idleTimeout, maxConnections, maxPerAddress, overloadLag, presence});
     parser.process(app); // --help prints and exits; unknown options print and exit nonzero
 
     if (!options->listenAddress.setAddress(parser.value(listen))) {
@@ -156,6 +157,10 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     }
     if (!ParseCount(parser.value(overloadLag), 0, 600000, &options->overloadLagMs)) {
         *error = QStringLiteral("the overload lag is a number of milliseconds from 0 to 600000");
+        return false;
+    }
+    if (!ParseCount(parser.value(presence), 1, 3600, &options->presenceSeconds)) {
+        *error = QStringLiteral("the presence time-out is a number of seconds from 1 to 3600");
         return false;
     }
     options->databasePath = parser.isSet(db)
@@ -254,7 +259,8 @@ int main(int argc, char* argv[])
     };
     rtmpSettings.maxConnections = size_t(options.maxConnections);
     rtmpSettings.overloadLag = std::chrono::milliseconds(options.overloadLagMs);
-    rtmpSettings.maxJoining = size_t(options.maxJoining);
+    rtmpSettings.presenceTimeout = std::chrono::seconds(options.presenceSeconds);
+    rtmpSettings.maxJoiningPerAddress = size_t(options.maxJoiningPerAddress);
     rtmpSettings.maxConnectionsPerAddress = size_t(options.maxConnectionsPerAddress);
     rtmpSettings.extraCommand = [&shareRelay](const MediaRelay::Caller& caller, const RtmpCommand& command) {
         return shareRelay.HandleCommand({caller.connection, caller.meetingId, caller.userId, caller.admitted}, command);

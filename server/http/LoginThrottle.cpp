@@ -103,3 +103,39 @@ void LoginThrottle::Prune(Clock::time_point now)
     if (!oldest.isNull())
         m_keys.remove(oldest);
 }
+
+bool LoginThrottle::IsFailing(const QString& key, Clock::time_point now) const
+{
+    auto it = m_keys.constFind(key);
+    if (it == m_keys.cend())
+        return false;
+    return it->checking > 0 || (it->failures > 0 && now - it->lastFailure <= kForget);
+}
+
+LoginThrottle::Clock::duration LoginThrottle::Wait(const Guess& guess, Clock::time_point now)
+{
+    Clock::duration wait = std::max(Wait(guess.address, now), Wait(guess.subjectAtAddress, now));
+    if (IsFailing(guess.address, now) || IsFailing(guess.subjectAtAddress, now))
+        wait = std::max(wait, Wait(guess.subject, now));
+    return wait;
+}
+
+void LoginThrottle::Began(const Guess& guess)
+{
+    Began(guess.address);
+    Began(guess.subjectAtAddress);
+    Began(guess.subject);
+}
+
+void LoginThrottle::Ended(const Guess& guess, bool passed, Clock::time_point now)
+{
+    if (passed) {
+        Ended(guess.address);
+        Succeeded(guess.subjectAtAddress);
+        Succeeded(guess.subject);
+        return;
+    }
+    Failed(guess.address, now);
+    Failed(guess.subjectAtAddress, now);
+    Failed(guess.subject, now);
+}

@@ -19,9 +19,27 @@
 // as many checks under way as it has free failures left (at least one), and
 // a burst of parallel guesses gets no more derivations than the same guesses
 // one after the other.
+//
+// A password guess counts against three keys (OWASP's authentication
+// guidance): its address, its subject (an account name, a meeting's chair)
+// with its address, and its subject from anywhere. The first two hold back
+// every guess of theirs; the subject's own wait holds back only an address
+// that has been failing (or has a check under way), so guessers elsewhere
+// slow the account down without locking its owner out: the right password
+// from an address that has not been failing is still checked, and such an
+// address gets one check before its own failure makes it wait too.
 class LoginThrottle {
 public:
     using Clock = std::chrono::steady_clock;
+    struct Guess {
+        QString address;
+        QString subject;
+        QString subjectAtAddress;
+        static Guess Of(const QString& peerAddress, const QString& subject)
+        {
+            return {QStringLiteral("address:") + peerAddress, subject, subject + QStringLiteral("|") + peerAddress};
+        }
+    };
     static constexpr int kFreeFailures = 3;
     static constexpr std::chrono::milliseconds kFirstWait{500};
     static constexpr std::chrono::seconds kMaxWait{30};
@@ -39,6 +57,13 @@ public:
     void Ended(const QString& key);
     int Size() const { return int(m_keys.size()); }
 
+    // The same for a guess's three keys (see above).
+    Clock::duration Wait(const Guess& guess, Clock::time_point now = Clock::now());
+    void Began(const Guess& guess);
+    // A check ended: a failure counts against all three keys; a success
+    // clears its subject's counts, not its address's.
+    void Ended(const Guess& guess, bool passed, Clock::time_point now = Clock::now());
+
 private:
     struct Entry {
         int failures = 0;
@@ -48,6 +73,8 @@ private:
     };
     void EndCheck(Entry& entry) { entry.checking = std::max(0, entry.checking - 1); }
     void DropIfEmpty(const QString& key);
+    // Whether the key has failures it still remembers or a check under way.
+    bool IsFailing(const QString& key, Clock::time_point now) const;
     void MakeRoom(const QString& key, Clock::time_point now);
     void Prune(Clock::time_point now);
 

@@ -36,10 +36,13 @@ struct ServerOptions {
     // (0: meetingd picks them from its descriptor limit).
     int maxConnections = 0;
     int maxConnectionsPerAddress = 0;
-    // Joins are refused as "the meeting is full" while the event loop runs
-    // this many milliseconds late (0: never), or while this many are under way.
+    // Joins are refused as busy while the event loop runs this many
+    // milliseconds late (0: never). A join under way (connected, presence not
+    // asked for) is closed after presenceSeconds; one address has at most
+    // maxJoiningPerAddress of them.
     int overloadLagMs = 250;
-    int maxJoining = 64;
+    int presenceSeconds = 30;
+    int maxJoiningPerAddress = 32;
     // Chair password grants, shared with the media application; null grants nothing.
     ChairGrants* chairGrants = nullptr;
     // Who a web session is in a meeting, answered by the media application;

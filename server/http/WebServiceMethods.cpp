@@ -137,11 +137,9 @@ bool WebServiceMethods::Permitted(const MethodCall& call, qint64 meetingId, Meth
     return false;
 }
 
-bool WebServiceMethods::Throttled(const MethodCall& call, std::initializer_list<QString> keys, MethodResult* refusal)
+bool WebServiceMethods::Throttled(const MethodCall& call, const LoginThrottle::Guess& guess, MethodResult* refusal)
 {
-    LoginThrottle::Clock::duration wait{};
-    for (const QString& key : keys)
-        wait = std::max(wait, m_throttle.Wait(key));
+    const LoginThrottle::Clock::duration wait = m_throttle.Wait(guess);
     if (wait == LoginThrottle::Clock::duration::zero())
         return false;
     const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait).count();
@@ -152,28 +150,16 @@ bool WebServiceMethods::Throttled(const MethodCall& call, std::initializer_list<
     return true;
 }
 
-void WebServiceMethods::NoteCheck(const QString& address, const QString& subject, bool passed)
-{
-    // A success clears only its account or chair: a guesser's own good login
-    // does not wipe its address's failures.
-    if (passed) {
-        m_throttle.Ended(address);
-        m_throttle.Succeeded(subject);
-        return;
-    }
-    m_throttle.Failed(address);
-    m_throttle.Failed(subject);
-}
-
-MethodResult WebServiceMethods::CheckPassword(const MethodCall& call, const QString& address, const QString& subject,
-    const QByteArray& secret, const QString& storedHash, Verdict verdict)
+MethodResult WebServiceMethods::CheckPassword(const MethodCall& call, const LoginThrottle::Guess& guess, const QByteArray& secret, const QString& storedHash, Verdict verdict)
 {
     const bool started = m_passwordChecks.Start(
         [secret, storedHash] { return PasswordHash::Verify(secret, storedHash); },
-        [this, address, subject, verdict = std::move(verdict), answer = call.answer](bool matches) {
+        [this, guess, verdict = std::move(verdict), answer = call.answer](bool matches) {
             bool passed = false;
             const MethodResult result = verdict(matches, &passed);
-            NoteCheck(address, subject, passed);
+            // A success clears only its account or chair: a guesser's own
+            // good login does not wipe its address's failures.
+            m_throttle.Ended(guess, passed);
             answer(result);
         });
     if (!started) {
@@ -182,8 +168,7 @@ MethodResult WebServiceMethods::CheckPassword(const MethodCall& call, const QStr
                                             << "refused: too many password checks under way";
         return MethodResult::Error(503, QStringLiteral("busy: too many password checks under way, try again in a moment"));
     }
-    m_throttle.Began(address);
-    m_throttle.Began(subject);
+    m_throttle.Began(guess);
     return MethodResult::Later();
 }
 
@@ -222,14 +207,14 @@ MethodResult WebServiceMethods::UserLogin(const MethodCall& call)
         return BadArguments();
     // Guessing is slowed per address and per account name; a waiting key
     // costs no key derivation.
-    const QString byAddress = QStringLiteral("address:") + call.peerAddress;
-    const QString byAccount = QStringLiteral("account:") + userName.toString().toLower();
-    if (MethodResult refusal; Throttled(call, {byAddress, byAccount}, &refusal))
+    const LoginThrottle::Guess guess =
+        LoginThrottle::Guess::Of(call.peerAddress, QStringLiteral("account:") + userName.toString().toLower());
+    if (MethodResult refusal; Throttled(call, guess, &refusal))
         return refusal;
     const AccountStore::LoginRecord record = m_accounts.FindLogin(userName.toString());
     // An unknown name costs the same work, so the time does not tell it.
     const QString storedHash = record.id != 0 ? record.passwordHash : PasswordHash::Decoy();
-    return CheckPassword(call, byAddress, byAccount, password.toString().toUtf8(), storedHash,
+    return CheckPassword(call, guess, password.toString().toUtf8(), storedHash,
         [this, record, companyId = companyId.toString()](bool matches, bool* passed) {
             const qint64 account = AccountStore::AcceptedAccount(record, matches, companyId);
             *passed = account != 0;
@@ -310,16 +295,15 @@ MethodResult WebServiceMethods::RequestChairman(const MethodCall& call)
     const QString digest = request.value(QStringLiteral("pwd")).toString();
     if (meetingId == 0 || digest.isEmpty())
         return BadArguments();
-    const QString byAddress = QStringLiteral("address:") + call.peerAddress;
-    const QString byChair = QStringLiteral("chair:") + QString::number(meetingId);
-    if (MethodResult refusal; Throttled(call, {byAddress, byChair}, &refusal))
+    const LoginThrottle::Guess guess = LoginThrottle::Guess::Of(call.peerAddress, QStringLiteral("chair:") + QString::number(meetingId));
+    if (MethodResult refusal; Throttled(call, guess, &refusal))
         return refusal;
     const QString storedHash = m_meetings.ChairHash(meetingId);
     if (storedHash.isEmpty()) {
-        NoteCheck(byAddress, byChair, false);
+        m_throttle.Ended(guess, false);
         return MethodResult::Value(kChairRefused);
     }
-    return CheckPassword(call, byAddress, byChair, MeetingCatalog::ChairSecret(digest), storedHash,
+    return CheckPassword(call, guess, MeetingCatalog::ChairSecret(digest), storedHash,
         [this, meetingId, session = call.sessionToken.toStdString()](bool matches, bool* passed) {
             *passed = matches;
             if (!matches)

@@ -112,17 +112,15 @@ private:
     // `*refusal` is the 403 and the refusal is logged (once per cause and address).
     bool Permitted(const MethodCall& call, qint64 meetingId, MethodResult* refusal,
         MeetingStanding* standing = nullptr, qint64 fileId = 0);
-    // A password check of these keys (address, account or chair) while one
-    // of them must still wait: the 429 to answer, logged once per cause and address.
-    bool Throttled(const MethodCall& call, std::initializer_list<QString> keys, MethodResult* refusal);
-    void NoteCheck(const QString& address, const QString& subject, bool passed);
+    // A password guess (its address, account or chair) that must still
+    // wait: the 429 to answer, logged once per cause and address.
+    bool Throttled(const MethodCall& call, const LoginThrottle::Guess& guess, MethodResult* refusal);
     // Checks `secret` against the stored hash off the event loop and answers
     // later with what `verdict` makes of the outcome (on the loop, where it
     // may use the database): the answer, and whether the check passed. The
     // keys count the check as under way meanwhile. A full pool answers 503.
     using Verdict = std::function<MethodResult(bool matches, bool* passed)>;
-    MethodResult CheckPassword(const MethodCall& call, const QString& address, const QString& subject,
-        const QByteArray& secret, const QString& storedHash, Verdict verdict);
+    MethodResult CheckPassword(const MethodCall& call, const LoginThrottle::Guess& guess, const QByteArray& secret, const QString& storedHash, Verdict verdict);
     // The meeting id in `value` when that meeting exists, else 0.
     qint64 KnownMeeting(const QJsonValue& value);
     // The list `list` gives for a known meeting, or the unknown-meeting error.

@@ -149,6 +149,18 @@ void MeetingRtmpServer::DropOldestUnadmitted() {
   if (oldest && unadmitted >= m_settings.maxUnadmitted) oldest->Drop("too many connections waiting to join");
 }
 
+void MeetingRtmpServer::DropOldestJoinOf(const QString& address) {
+  if (m_settings.maxJoiningPerAddress == 0) return;
+  size_t joining = 0;
+  RtmpServerConnection* oldest = nullptr;
+  for (auto& [id, peer] : m_connections) {
+    if (!peer.room || peer.room->IsAdmitted(peer.userId) || peer.connection->PeerAddress() != address) continue;
+    if (!oldest || id < oldest->Id()) oldest = peer.connection.get();
+    ++joining;
+  }
+  if (oldest && joining >= m_settings.maxJoiningPerAddress) oldest->Drop("too many joins under way from its address");
+}
+
 bool MeetingRtmpServer::TakeToken(Peer& peer) {
   const auto now = Clock::now();
   const double seconds = std::chrono::duration<double>(now - peer.tokensAt).count();
@@ -213,8 +225,10 @@ void MeetingRtmpServer::OnConnect(Peer& peer, const RtmpCommand& command) {
     refuse(code, code == 10 ? "the meeting room is locked" : "the meeting is full");
     return;
   }
+  DropOldestJoinOf(connection.PeerAddress());
   peer.room = &room;
   peer.userId = m_nextUserId++;
+  peer.connected = Clock::now();
   connection.SetLimits(m_settings.connection.rtmp);
   const AMFVariant& connectInfo = command.arguments.empty() ? AMFVariant::Null() : command.arguments[0];
   // The web session the client's web-service calls run in links this
@@ -306,13 +320,20 @@ void MeetingRtmpServer::CheckSilence() {
     for (auto& [id, peer] : m_connections) {
       peer.lastSeen += away;
       peer.opened += away;
+      peer.connected += away;
     }
   }
   std::vector<RtmpServerConnection*> silent;
   std::vector<RtmpServerConnection*> late;
+  std::vector<RtmpServerConnection*> halfway;
   for (auto& [id, peer] : m_connections) {
     if (!peer.room && now - peer.opened > m_settings.admissionTimeout) {
       late.push_back(peer.connection.get());
+      continue;
+    }
+    // Heartbeats and whiteboard requests do not keep a half-way join.
+    if (peer.room && now - peer.connected > m_settings.presenceTimeout && !peer.room->IsAdmitted(peer.userId)) {
+      halfway.push_back(peer.connection.get());
       continue;
     }
     const auto quiet = now - peer.lastSeen;
@@ -323,6 +344,7 @@ void MeetingRtmpServer::CheckSilence() {
     silent.push_back(peer.connection.get());
   }
   for (auto* connection : late) connection->Drop("no connect in time");
+  for (auto* connection : halfway) connection->Drop("no presence request in time");
   for (auto* connection : silent) connection->Drop("heartbeat stopped");
   for (auto& [id, room] : m_rooms) room->ExpireBusItems();
   FreeEmptyRooms();
@@ -350,12 +372,7 @@ void MeetingRtmpServer::ProbeLoad() {
 bool MeetingRtmpServer::Overloaded() const {
   // One slow second (a long write, a busy neighbour) is not an overload; a
   // loop that stays behind is.
-  if (m_lateSince && Clock::now() - *m_lateSince >= m_settings.overloadSustain) return true;
-  if (m_settings.maxJoining == 0) return false;
-  size_t joining = 0;
-  for (const auto& [id, peer] : m_connections)
-    if (peer.room && !peer.room->IsAdmitted(peer.userId)) ++joining;
-  return joining >= m_settings.maxJoining;
+  return m_lateSince && Clock::now() - *m_lateSince >= m_settings.overloadSustain;
 }
 
 void MeetingRtmpServer::FreeEmptyRooms() {

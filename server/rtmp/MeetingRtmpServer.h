@@ -41,13 +41,18 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     // so their input together stays within this many times the bound above.
     size_t maxUnadmitted = 512;
     // Admission of joins: while the event loop ran late for this long within
-    // the last second (summed over the probes), or while this
-    // many joins are under way (connected, presence not yet enabled), a
-    // connect is refused as "the meeting is full" (application 3), so that an
-    // overload slows the joins and not the relay for those already in.
-    // Zero turns either off.
+    // the last second (summed over the probes), a connect is refused as busy
+    // (application 50), so that an overload slows the joins and not the relay
+    // for those already in. Zero turns it off.
     std::chrono::milliseconds overloadLag{0};
-    size_t maxJoining = 0;
+    // Joins under way (connected, presence not yet asked for) from one
+    // address; a connect past it closes that address's oldest. What a
+    // stranger holds is his own address's share, never the busy refusal.
+    size_t maxJoiningPerAddress = 32;
+    // A connect must be followed by the presence request within this long,
+    // whatever else the connection sends (a real client asks within
+    // milliseconds of its document list).
+    std::chrono::milliseconds presenceTimeout{30000};
     MeetingRoom::Settings room;
     MediaRelay::Settings media;
     // Three missed heartbeats of 15 s.
@@ -104,6 +109,8 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
     uint32_t userId = 0;
     std::chrono::steady_clock::time_point lastSeen;
     std::chrono::steady_clock::time_point opened;
+    // When its connect was accepted.
+    std::chrono::steady_clock::time_point connected;
     double tokens = 0;
     std::chrono::steady_clock::time_point tokensAt;
     // Stream ids in use; deleteStream gives one back, so a long session of
@@ -121,6 +128,7 @@ class MeetingRtmpServer : public QObject, public IRtmpServerConnectionHandler {
   void OnStreamCommand(Peer& peer, const RtmpCommand& command);
   bool TakeToken(Peer& peer);
   void DropOldestUnadmitted();
+  void DropOldestJoinOf(const QString& address);
   void CheckSilence();
   void FreeEmptyRooms();
   void ProbeLoad();

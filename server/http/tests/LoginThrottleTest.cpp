@@ -89,3 +89,29 @@ TEST(LoginThrottleTest, TheTableIsBounded)
 }
 
 } // namespace
+
+TEST(LoginThrottleTest, AnAccountsWaitHoldsBackOnlyAddressesThatHaveBeenFailing)
+{
+    LoginThrottle throttle;
+    const Clock::time_point now = Clock::now();
+    const auto guesser = LoginThrottle::Guess::Of(QStringLiteral("127.0.0.2"), QStringLiteral("account:alice"));
+    for (int i = 0; i < LoginThrottle::kFreeFailures + 3; ++i)
+        throttle.Ended(guesser, false, now);
+    EXPECT_GT(throttle.Wait(guesser, now), Clock::duration::zero()) << "the guesser is slowed";
+
+    // Another guesser's own address is fresh: it gets one check, then the account's wait holds it too.
+    const auto second = LoginThrottle::Guess::Of(QStringLiteral("127.0.0.3"), QStringLiteral("account:alice"));
+    EXPECT_EQ(throttle.Wait(second, now), Clock::duration::zero());
+    throttle.Began(second);
+    EXPECT_GT(throttle.Wait(second, now), Clock::duration::zero()) << "a second check while the first runs";
+    throttle.Ended(second, false, now);
+    EXPECT_GT(throttle.Wait(second, now), Clock::duration::zero()) << "after its first failure";
+
+    // The owner's address has not been failing: the right password is still checked.
+    const auto owner = LoginThrottle::Guess::Of(QStringLiteral("127.0.0.1"), QStringLiteral("account:alice"));
+    EXPECT_EQ(throttle.Wait(owner, now), Clock::duration::zero());
+    throttle.Began(owner);
+    throttle.Ended(owner, true, now);
+    // Its success clears the account, not the guesser's address.
+    EXPECT_GT(throttle.Wait(guesser, now), Clock::duration::zero());
+}

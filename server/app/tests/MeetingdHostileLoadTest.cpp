@@ -1,0 +1,187 @@
+// meetingd under hostile load, as the built program runs: what one client
+// (or one address) may hold of the server is a bounded share that ends, and
+// everybody else is served meanwhile. Callers of other addresses come from
+// 127.0.0.x; all traffic stays on loopback and every wait is bounded.
+
+#include "LoopbackSource.h"
+#include "MeetingdProcess.h"
+#include "TestParticipant.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QCryptographicHash>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QCoreApplication* App()
+{
+    static int argc = 1;
+    static char name[] = "meetingd_hostile_load_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = new QCoreApplication(argc, argv);
+    return app;
+}
+
+class MeetingdHostileLoadTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { App(); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    void TearDown() override { m_meetingd.Stop(); }
+
+    bool Start(const QStringList& arguments)
+    {
+        m_meetingd.SetArguments(arguments);
+        QString output;
+        const bool started = m_meetingd.Start(&output);
+        if (!started)
+            ADD_FAILURE() << output.toStdString();
+        return started;
+    }
+
+    // A participant whose connection comes from 127.0.0.n; connected, not joined.
+    std::unique_ptr<TestParticipant> ConnectedFrom(int n, const std::string& meeting, const std::string& name, bool* accepted)
+    {
+        auto participant = std::make_unique<TestParticipant>(m_meetingd.RtmpPort(), meeting, name);
+        const int fd = ConnectFrom(LoopbackAddress(n), m_meetingd.RtmpPort());
+        *accepted = fd >= 0 && participant->Connection().Attach(fd, 5000) && participant->Connect();
+        return participant;
+    }
+
+    QTemporaryDir m_dir;
+    MeetingdProcess m_meetingd{m_dir.filePath("meetingd.db")};
+};
+
+// ---- half-way joins ------------------------------------------------------------------------
+
+// A stranger connects 64 times from one address and never asks for presence, but beats.
+TEST_F(MeetingdHostileLoadTest, HalfWayJoinsOfOneAddressHoldNobodyElseOff)
+{
+    ASSERT_TRUE(Start({}));
+    std::vector<std::unique_ptr<TestParticipant>> halfway;
+    for (int i = 0; i < 64; ++i) {
+        bool accepted = false;
+        halfway.push_back(ConnectedFrom(2, "1001", "Halfway", &accepted));
+        EXPECT_TRUE(accepted) << "connect " << i;
+        halfway.back()->Call("ServerFunc_Heart", CallParameters({}));
+    }
+    // Others join at once, to this meeting and to another.
+    TestParticipant ann(m_meetingd.RtmpPort(), "1001", "Ann");
+    RtmpCommand refusal;
+    EXPECT_TRUE(ann.Connect(&refusal) && ann.Join())
+        << "refused with " << (refusal.arguments.empty() ? -1 : refusal.arguments[0]["application"].AsInt());
+    TestParticipant bob(m_meetingd.RtmpPort(), "1002", "Bob");
+    EXPECT_TRUE(bob.ConnectAndJoin());
+    // The stranger's address holds a bounded share of joins under way.
+    int held = 0;
+    for (auto& participant : halfway)
+        held += participant->IsDropped(10) ? 0 : 1;
+    EXPECT_LE(held, 32) << "half-way joins held from one address";
+}
+
+TEST_F(MeetingdHostileLoadTest, AJoinThatNeverAsksForPresenceIsClosedWhateverItSends)
+{
+    ASSERT_TRUE(Start({"--presence-timeout", "2"}));
+    TestParticipant ann(m_meetingd.RtmpPort(), "1001", "Ann");
+    ASSERT_TRUE(ann.ConnectAndJoin());
+    std::vector<std::unique_ptr<TestParticipant>> halfway;
+    for (int i = 0; i < 4; ++i) {
+        bool accepted = false;
+        halfway.push_back(ConnectedFrom(2, "1001", "Halfway", &accepted));
+        ASSERT_TRUE(accepted);
+    }
+    // Heartbeats and whiteboard requests do not keep it.
+    const auto end = Clock::now() + std::chrono::milliseconds(3500);
+    while (Clock::now() < end) {
+        for (auto& participant : halfway) {
+            participant->Call("ServerFunc_Heart", CallParameters({}));
+            participant->Call("ServerFunc_WBRequestDocs", CallParameters({0}));
+        }
+        ann.Call("ServerFunc_Heart", CallParameters({}));
+        QThread::msleep(250);
+    }
+    int open = 0;
+    for (auto& participant : halfway)
+        open += participant->IsDropped(1000) ? 0 : 1;
+    EXPECT_EQ(open, 0) << "half-way joins left open past the presence time-out";
+    EXPECT_FALSE(ann.IsDropped(100)) << "an admitted participant is never taken for a half-way join";
+}
+
+// ---- password guessers ----------------------------------------------------------------------
+
+QByteArray WebCall(const QByteArray& method, const QByteArray& body)
+{
+    return "POST /amfphp/json.php/" + method + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+QByteArray ChairRequest(const QByteArray& digest)
+{
+    return WebCall("Meeting.RequestChairman", "0=" + QUrl::toPercentEncoding("{\"MeetingID\":1002,\"pwd\":\"" + digest + "\"}"));
+}
+
+QByteArray Login(const QByteArray& user, const QByteArray& password)
+{
+    return WebCall("LoginMeeting.UserLogin", "0=%22" + user + "%22&1=%22" + password + "%22&2=%22www%22");
+}
+
+TEST_F(MeetingdHostileLoadTest, GuessersElsewhereDoNotLockTheOwnerOut)
+{
+    ASSERT_TRUE(Start({}));
+    const QByteArray chairDigest = QCryptographicHash::hash("chair123", QCryptographicHash::Md5).toHex();
+    struct Case {
+        const char* what;
+        std::function<QByteArray(int)> guess;
+        QByteArray right;
+        QByteArray granted;  // in the right answer's body
+    };
+    const Case cases[] = {
+        {"the chair of 1002", [](int n) { return ChairRequest(QByteArray::number(n)); }, ChairRequest(chairDigest), "\r\n\r\n1"},
+        {"alice's account", [](int n) { return Login("alice", "guess" + QByteArray::number(n)); }, Login("alice", "alice123"),
+            "\"nickname\""},
+    };
+    for (const Case& c : cases) {
+        // Two guessers of other addresses, as fast as they are answered.
+        std::atomic<bool> guessing = true;
+        std::atomic<int> slowed = 0;
+        std::atomic<int> answered = 0;
+        std::vector<std::thread> guessers;
+        for (int address : {2, 3}) {
+            guessers.emplace_back([&, address] {
+                for (int n = 0; guessing; ++n) {
+                    const int status = StatusOf(Exchange(m_meetingd.HttpPort(), LoopbackAddress(address), c.guess(n)));
+                    ++answered;
+                    slowed += status == 429 ? 1 : 0;
+                }
+            });
+        }
+        QThread::msleep(2500);
+        // The owner, from an address that has not been failing, with the right password.
+        const QByteArray answer = Exchange(m_meetingd.HttpPort(), LoopbackAddress(1), c.right);
+        QThread::msleep(500);
+        guessing = false;
+        for (auto& guesser : guessers)
+            guesser.join();
+        EXPECT_EQ(StatusOf(answer), 200) << c.what << ": " << answer.toStdString();
+        EXPECT_TRUE(answer.contains(c.granted)) << c.what << ": " << answer.toStdString();
+        // The guessers are as slow as ever: past their free failures they are told to wait.
+        EXPECT_GT(slowed.load(), answered.load() / 2) << c.what << ": " << slowed << " of " << answered << " slowed";
+    }
+}
+
+} // namespace
