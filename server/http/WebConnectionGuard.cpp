@@ -25,6 +25,17 @@ QByteArray FieldOf(const QList<QByteArray>& lines, const QByteArray& name) {
   return {};
 }
 
+// How many fields of that name the header holds.
+int CountOf(const QList<QByteArray>& lines, const QByteArray& name) {
+  int count = 0;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray& line = lines[i];
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0 && line.left(colon).trimmed().toLower() == name) ++count;
+  }
+  return count;
+}
+
 // Status lines of the upload replies.
 struct StatusText {
   int code;
@@ -85,44 +96,66 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
     Spool(socket, watch, socket->readAll());
     return;
   }
-  if (watch.phase == Phase::Idle) {
-    watch.phase = Phase::Header;
-    watch.since = now;
-    watch.header.clear();
-  }
-  if (watch.phase != Phase::Header) return;
   // QHttpServer reads all that is waiting in its own handler, after this
-  // one: what is waiting now is what came since the last call.
+  // one: what is waiting now is what came since the last call. Every request
+  // in it is judged from its header before QHttpServer reads its body,
+  // requests sent one behind another included: the bodies of the ones let
+  // through are counted past, up to the next header.
   const QByteArray fresh = socket->peek(socket->bytesAvailable());
-  watch.header += fresh;
-  const qsizetype end = watch.header.indexOf("\r\n\r\n");
-  if (end < 0) {
-    if (watch.header.size() > m_settings.maxHeaderBytes)
-      AnswerAndClose(socket, watch, "431 Request Header Fields Too Large");
-    return;
-  }
-  const QByteArray refusal = Judge(socket, watch.header.left(end));
-  if (!refusal.isEmpty()) {
-    const QByteArray path = watch.header.left(watch.header.indexOf('\n')).split(' ').value(1);
-    AnswerAndClose(socket, watch, refusal, path == m_settings.uploadPath ? m_settings.uploadRefusal : QByteArray());
-    return;
-  }
-  const QList<QByteArray> request = watch.header.left(watch.header.indexOf('\n')).trimmed().split(' ');
-  QByteArray path = request.value(1);
-  if (const qsizetype query = path.indexOf('?'); query >= 0) path.truncate(query);
-  if (m_settings.uploadHandler && request.value(0) == "POST" && path == m_settings.uploadPath) {
-    if (m_settings.uploadSession && !m_settings.uploadSession(FieldOf(watch.header.left(end).split('\n'), "cookie"))) {
-      AnswerAndClose(socket, watch, StatusLine(401), kNoSessionRefusal);
+  qsizetype pos = 0;
+  while (pos < fresh.size()) {
+    if (watch.bodyLeft > 0) {
+      const qsizetype take = qsizetype(std::min<qint64>(watch.bodyLeft, fresh.size() - pos));
+      watch.bodyLeft -= take;
+      pos += take;
+      continue;
+    }
+    if (watch.phase != Phase::Header) {
+      watch.phase = Phase::Header;
+      watch.since = now;
+      watch.header.clear();
+    }
+    const qsizetype before = watch.header.size();
+    watch.header += fresh.mid(pos);
+    // Blank lines ahead of a request line are no part of it.
+    qsizetype start = 0;
+    while (start < watch.header.size() && (watch.header[start] == '\r' || watch.header[start] == '\n')) ++start;
+    const qsizetype end = start < watch.header.size() ? watch.header.indexOf("\r\n\r\n", start) : -1;
+    if (end < 0) {
+      if (watch.header.size() > m_settings.maxHeaderBytes)
+        AnswerAndClose(socket, watch, "431 Request Header Fields Too Large");
       return;
     }
-    // Where the body starts in what is waiting now.
-    const qsizetype bodyStart = end + 4 - (watch.header.size() - fresh.size());
-    TakeUpload(socket, watch, watch.header.left(end), fresh.mid(bodyStart));
-    return;
+    const QByteArray header = watch.header.mid(start, end - start);
+    const qsizetype headerEnd = pos + end + 4 - before;
+    const QList<QByteArray> request = header.left(header.indexOf('\n')).trimmed().split(' ');
+    QByteArray path = request.value(1);
+    if (const qsizetype query = path.indexOf('?'); query >= 0) path.truncate(query);
+    const QByteArray refusal = Judge(socket, header);
+    if (!refusal.isEmpty()) {
+      AnswerAndClose(socket, watch, refusal, path == m_settings.uploadPath ? m_settings.uploadRefusal : QByteArray());
+      return;
+    }
+    if (m_settings.uploadHandler && request.value(0) == "POST" && path == m_settings.uploadPath) {
+      if (m_settings.uploadSession && !m_settings.uploadSession(FieldOf(header.split('\n'), "cookie"))) {
+        AnswerAndClose(socket, watch, StatusLine(401), kNoSessionRefusal);
+        return;
+      }
+      // The upload is read here from its header on; a request ahead of it
+      // in the same read would be lost to QHttpServer.
+      if (before == 0 && pos > 0) {
+        AnswerAndClose(socket, watch, StatusLine(400), m_settings.uploadRefusal);
+        return;
+      }
+      TakeUpload(socket, watch, header, fresh.mid(headerEnd));
+      return;
+    }
+    watch.bodyLeft = FieldOf(header.split('\n'), "content-length").toLongLong();
+    watch.phase = Phase::Body;
+    watch.since = now;
+    watch.header.clear();
+    pos = headerEnd;
   }
-  watch.phase = Phase::Body;
-  watch.since = now;
-  watch.header.clear();
 }
 
 void WebConnectionGuard::TakeUpload(QTcpSocket* socket, Watch& watch, const QByteArray& header, const QByteArray& rest) {
@@ -191,6 +224,9 @@ QByteArray WebConnectionGuard::Judge(QTcpSocket* socket, const QByteArray& heade
     return "400 Bad Request";
   }
   if (!FieldOf(lines, "transfer-encoding").isNull()) return "411 Length Required";
+  // Two lengths are two readings of where the body ends (RFC 9112 6.3): a
+  // request that gives more than one is refused, whatever they say.
+  if (CountOf(lines, "content-length") > 1) return "400 Bad Request";
   const QByteArray lengthText = FieldOf(lines, "content-length");
   if (lengthText.isNull()) return {};
   bool ok = false;

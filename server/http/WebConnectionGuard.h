@@ -67,6 +67,8 @@ class WebConnectionGuard : public GuardedTcpServer {
     Clock::time_point since;         // start of the phase
     Clock::time_point lastActivity;  // bytes either way
     QByteArray header;
+    // What is left of the body of the request last judged.
+    qint64 bodyLeft = 0;
     // An upload being spooled.
     std::shared_ptr<QTemporaryFile> spool;
     QByteArray contentType;

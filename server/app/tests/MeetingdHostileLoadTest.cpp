@@ -37,6 +37,26 @@ QCoreApplication* App()
     return app;
 }
 
+// A line of /proc/<pid>/status in KiB ("VmHWM:" peak resident, "VmRSS:" resident now).
+qint64 StatusKiB(qint64 pid, const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// A sanitizer's server keeps freed memory in quarantine: its resident size
+// says nothing about the server's own bounds.
+bool Instrumented()
+{
+    return qEnvironmentVariableIsSet("ASAN_OPTIONS") || qEnvironmentVariableIsSet("TSAN_OPTIONS");
+}
+
 class MeetingdHostileLoadTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { App(); }
@@ -119,6 +139,53 @@ TEST_F(MeetingdHostileLoadTest, AJoinThatNeverAsksForPresenceIsClosedWhateverItS
         open += participant->IsDropped(1000) ? 0 : 1;
     EXPECT_EQ(open, 0) << "half-way joins left open past the presence time-out";
     EXPECT_FALSE(ann.IsDropped(100)) << "an admitted participant is never taken for a half-way join";
+}
+
+// ---- request bodies ------------------------------------------------------------------------
+
+TEST_F(MeetingdHostileLoadTest, EveryRequestIsJudgedBeforeItsBodyIsRead)
+{
+    ASSERT_TRUE(Start({}));
+    struct Case {
+        const char* what;
+        QByteArray head;
+        int status;
+    };
+    constexpr qint64 kBody = 300LL * 1024 * 1024;
+    const QByteArray call = "POST /amfphp/json.php/Config.getversion HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: application/x-www-form-urlencoded\r\n";
+    const Case cases[] = {
+        {"a request behind another in one write",
+            "GET /iplookup HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n" + call + "Content-Length: " + QByteArray::number(kBody) + "\r\n\r\n", 413},
+        {"a request behind another with a body",
+            call + "Content-Length: 14\r\n\r\n0=20131204&1=1" + call + "Content-Length: " + QByteArray::number(kBody) + "\r\n\r\n", 413},
+        {"two lengths", call + "Content-Length: 5\r\nContent-Length: " + QByteArray::number(kBody) + "\r\n\r\n", 400},
+        {"the same length twice", call + "Content-Length: 14\r\ncontent-length: 14\r\n\r\n", 400},
+    };
+    for (const Case& c : cases) {
+        const qint64 peakBefore = StatusKiB(m_meetingd.Pid(), "VmHWM:");
+        SourcedConnection connection(m_meetingd.HttpPort());
+        ASSERT_TRUE(connection.Send(c.head)) << c.what;
+        const QByteArray chunk(1024 * 1024, 'x');
+        for (int i = 0; i < 120; ++i) {
+            if (!connection.Send(chunk, 200))
+                break;
+        }
+        bool closed = false;
+        const QByteArray reply = connection.Read(3000, &closed);
+        EXPECT_TRUE(reply.contains("HTTP/1.1 " + QByteArray::number(c.status))) << c.what << ": " << reply.left(300).toStdString();
+        EXPECT_TRUE(closed) << c.what;
+        if (!Instrumented())
+            EXPECT_LT(StatusKiB(m_meetingd.Pid(), "VmHWM:") - peakBefore, 16 * 1024) << c.what << ": KiB of peak memory";
+    }
+    // Requests one behind another that are all right are all answered.
+    SourcedConnection pipelined(m_meetingd.HttpPort());
+    ASSERT_TRUE(pipelined.Send(call + "Content-Length: 14\r\n\r\n0=20131204&1=1GET /iplookup HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    QByteArray both;
+    for (int i = 0; i < 100 && !both.contains("remote_ip_info"); ++i)
+        both += pipelined.Read(50);
+    EXPECT_TRUE(both.startsWith("HTTP/1.1 200")) << both.toStdString();
+    EXPECT_TRUE(both.contains("remote_ip_info")) << both.toStdString();
 }
 
 // ---- password guessers ----------------------------------------------------------------------
