@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QHttpServerResponder>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,11 +22,6 @@ namespace {
 QHttpServerResponse TextResponse(const QByteArray& body, int status)
 {
     return QHttpServerResponse("text/plain; charset=utf-8", body, static_cast<QHttpServerResponse::StatusCode>(status));
-}
-
-QHttpServerResponse NotFound()
-{
-    return TextResponse("not found", 404);
 }
 
 // The path below a prefix, decoded; empty when it leaves its folder.
@@ -69,17 +63,19 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
             OnUpload(request, LaterReply(std::move(responder)));
         });
     m_server.route(QStringLiteral("/uploads/<arg>"), QHttpServerRequest::Method::Get,
-        [this](const QUrl& relative) { return OnDownload(relative.path()); });
+        [this](const QUrl& relative, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            OnDownload(relative.path(), request, std::move(responder));
+        });
     m_server.route(QLatin1String(kLocationPath), QHttpServerRequest::Method::Get,
         [this](const QHttpServerRequest& request) { return OnLocation(request); });
     VoteResultPage::Route(m_server, database);
     VodPlayerPage::Route(m_server, database);
     // "/<serial>": an invitation link's page; any other path is static content.
     m_server.route(QStringLiteral("/<arg>"), QHttpServerRequest::Method::Get,
-        [this](const QUrl& relative, const QHttpServerRequest& request) {
+        [this](const QUrl& relative, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
             if (InvitationPage::IsSerialPath(relative.path()))
-                return m_invitations.Respond(relative.path(), request);
-            return OnStatic(relative.path());
+                return m_invitations.Respond(relative.path(), request).write(std::move(responder));
+            m_downloads.Respond(StaticPath(relative.path()), request, std::move(responder));
         });
 }
 
@@ -176,12 +172,10 @@ void MeetingHttpServer::OnUpload(const QHttpServerRequest& request, Reply reply)
     });
 }
 
-QHttpServerResponse MeetingHttpServer::OnDownload(const QString& relative)
+void MeetingHttpServer::OnDownload(const QString& relative, const QHttpServerRequest& request, QHttpServerResponder&& responder)
 {
-    const QString path = UploadService::PathOfUrl(m_options.dataDir, QStringLiteral("/uploads/") + relative);
-    if (path.isEmpty())
-        return NotFound();
-    return FileResponse(path);
+    m_downloads.Respond(UploadService::PathOfUrl(m_options.dataDir, QStringLiteral("/uploads/") + relative), request,
+        std::move(responder));
 }
 
 QHttpServerResponse MeetingHttpServer::OnLocation(const QHttpServerRequest& request)
@@ -201,39 +195,22 @@ QHttpServerResponse MeetingHttpServer::OnLocation(const QHttpServerRequest& requ
         "var remote_ip_info = " + QJsonDocument(location).toJson(QJsonDocument::Compact) + ";");
 }
 
-QHttpServerResponse MeetingHttpServer::OnStatic(const QString& relative)
+QString MeetingHttpServer::StaticPath(const QString& relative) const
 {
     if (m_options.webDir.isEmpty())
-        return NotFound();
+        return {};
     QString safe = SafeRelativePath(relative);
     if (safe.isEmpty() && !relative.isEmpty() && relative != QLatin1String("/"))
-        return NotFound();
+        return {};
     const QString root = QDir::cleanPath(QDir(m_options.webDir).absolutePath());
     for (const MovieAddress& movie : kMovieAddresses) {
-        if (safe != movie.path)
-            continue;
-        QFile page(root + u'/' + movie.page);
-        if (!page.open(QIODevice::ReadOnly))
-            return NotFound();
-        return QHttpServerResponse("text/html; charset=utf-8", page.readAll());
+        if (safe == movie.path)
+            return root + u'/' + movie.page;
     }
     QString path = QDir::cleanPath(root + u'/' + safe);
     if (QFileInfo(path).isDir())
         path += QStringLiteral("/index.html");
     if (path != root && !path.startsWith(root + u'/'))
-        return NotFound();
-    return FileResponse(path);
-}
-
-QHttpServerResponse MeetingHttpServer::FileResponse(const QString& path)
-{
-    const QFileInfo info(path);
-    // A link could lead out of the served folder.
-    if (!info.isFile() || info.isSymLink())
-        return NotFound();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return NotFound();
-    const QByteArray mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension).name().toLatin1();
-    return QHttpServerResponse(mime, file.readAll());
+        return {};
+    return path;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DownloadResponder.h"
 #include "InvitationPage.h"
 #include "MeetingCatalog.h"
 #include "ServerOptions.h"
@@ -45,10 +46,10 @@ private:
     static Reply LaterReply(QHttpServerResponder&& responder);
     void OnWebService(const QString& call, const QHttpServerRequest& request, Reply reply);
     void OnUpload(const QHttpServerRequest& request, Reply reply);
-    QHttpServerResponse OnDownload(const QString& relative);
+    void OnDownload(const QString& relative, const QHttpServerRequest& request, QHttpServerResponder&& responder);
     QHttpServerResponse OnLocation(const QHttpServerRequest& request);
-    QHttpServerResponse OnStatic(const QString& relative);
-    static QHttpServerResponse FileResponse(const QString& path);
+    // The file of the web folder a path names; empty for none.
+    QString StaticPath(const QString& relative) const;
 
     const ServerOptions& m_options;
     // Before the gateway and the uploads, which both use it.
@@ -58,5 +59,7 @@ private:
     SessionTable m_sessions;
     MeetingCatalog m_meetings;
     InvitationPage m_invitations;
+    // Before the server: its connections' downloads end with them.
+    DownloadResponder m_downloads;
     QHttpServer m_server;
 };

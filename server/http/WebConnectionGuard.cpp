@@ -255,6 +255,8 @@ void WebConnectionGuard::OnWritten(QTcpSocket* socket) {
   auto it = m_watches.find(socket);
   if (it == m_watches.end()) return;
   it->lastActivity = Clock::now();
+  // An answer going out (a long download) is not idleness.
+  if (it->phase == Phase::Idle) it->since = it->lastActivity;
   if (socket->bytesToWrite() > 0) return;
   if (it->phase == Phase::Refused) {
     // The refusal is out: no more to say, and what the peer still sends is

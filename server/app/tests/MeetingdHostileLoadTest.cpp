@@ -57,6 +57,9 @@ bool Instrumented()
     return qEnvironmentVariableIsSet("ASAN_OPTIONS") || qEnvironmentVariableIsSet("TSAN_OPTIONS");
 }
 
+// Downloads one address may have under way at once.
+constexpr int DownloadsPerAddress = 8;
+
 class MeetingdHostileLoadTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { App(); }
@@ -139,6 +142,88 @@ TEST_F(MeetingdHostileLoadTest, AJoinThatNeverAsksForPresenceIsClosedWhateverItS
         open += participant->IsDropped(1000) ? 0 : 1;
     EXPECT_EQ(open, 0) << "half-way joins left open past the presence time-out";
     EXPECT_FALSE(ann.IsDropped(100)) << "an admitted participant is never taken for a half-way join";
+}
+
+// ---- downloads ---------------------------------------------------------------------------
+
+QByteArray Get(const QByteArray& path, const QByteArray& extra = {})
+{
+    return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + extra + "\r\n";
+}
+
+TEST_F(MeetingdHostileLoadTest, DownloadsAreStreamedBoundedPerAddressAndAnswerRanges)
+{
+    ASSERT_TRUE(Start({}));
+    // A large shared file, as an upload leaves it.
+    constexpr qint64 kSize = 48LL * 1024 * 1024;
+    const QString folder = m_dir.filePath("meetingd-data/uploads/1001");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QByteArray pattern(1024 * 1024, '\0');
+    for (qsizetype i = 0; i < pattern.size(); ++i)
+        pattern[i] = char(i % 251);
+    {
+        QFile file(folder + "/big.bin");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (qint64 written = 0; written < kSize; written += pattern.size())
+            ASSERT_EQ(file.write(pattern), pattern.size());
+    }
+    const QByteArray url = "/uploads/1001/big.bin";
+
+    // Readers that take the header and then stall: the server holds a bounded piece of each.
+    const qint64 peakBefore = StatusKiB(m_meetingd.Pid(), "VmHWM:");
+    std::vector<std::unique_ptr<SourcedConnection>> readers;
+    int served = 0;
+    int refused = 0;
+    for (int i = 0; i < DownloadsPerAddress + 4; ++i) {
+        readers.push_back(std::make_unique<SourcedConnection>(m_meetingd.HttpPort(), LoopbackAddress(2)));
+        readers.back()->SetReceiveBuffer(4096);
+        ASSERT_TRUE(readers.back()->Send(Get(url)));
+        const int status = StatusOf(readers.back()->ReadHeader(5000));
+        served += status == 200 ? 1 : 0;
+        refused += status == 503 ? 1 : 0;
+    }
+    EXPECT_EQ(served, DownloadsPerAddress);
+    EXPECT_EQ(refused, 4) << "downloads past the bound of one address are refused at once";
+    QThread::msleep(500);
+    if (!Instrumented())
+        EXPECT_LT(StatusKiB(m_meetingd.Pid(), "VmHWM:") - peakBefore, 24 * 1024) << "KiB of peak memory the stalled downloads cost";
+
+    // Another address is served meanwhile, a whole file and its ranges.
+    struct Case {
+        const char* range;
+        int status;
+        qint64 start;
+        qint64 length;
+        const char* contentRange;
+    };
+    const Case cases[] = {
+        {"bytes=1000-1999", 206, 1000, 1000, "bytes 1000-1999/50331648"},
+        {"bytes=-10", 206, kSize - 10, 10, "bytes 50331638-50331647/50331648"},
+        {"bytes=50331640-", 206, kSize - 8, 8, "bytes 50331640-50331647/50331648"},
+        {"bytes=60000000-", 416, 0, 0, "bytes */50331648"},
+        {"bytes=0-1,5-6", 200, 0, kSize, nullptr},
+    };
+    for (const Case& c : cases) {
+        const QByteArray answer = Exchange(m_meetingd.HttpPort(), LoopbackAddress(3), Get(url, "Range: " + QByteArray(c.range) + "\r\n"), 20000);
+        EXPECT_EQ(StatusOf(answer), c.status) << c.range << ": " << answer.left(300).toStdString();
+        if (c.contentRange)
+            EXPECT_TRUE(answer.contains("Content-Range: " + QByteArray(c.contentRange))) << c.range << ": " << answer.left(300).toStdString();
+        if (c.status == 416)
+            continue;
+        const QByteArray body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
+        ASSERT_EQ(body.size(), c.length) << c.range;
+        bool same = true;
+        for (qint64 i = 0; i < c.length && same; i += 997)
+            same = body[i] == char((c.start + i) % (1024 * 1024) % 251);
+        EXPECT_TRUE(same) << c.range << ": the bytes of the file";
+    }
+
+    // A reader that goes frees its place.
+    readers.front().reset();
+    QThread::msleep(300);
+    SourcedConnection next(m_meetingd.HttpPort(), LoopbackAddress(2));
+    ASSERT_TRUE(next.Send(Get(url, "Range: bytes=0-0\r\n")));
+    EXPECT_EQ(StatusOf(next.ReadHeader(5000)), 206);
 }
 
 // ---- request bodies ------------------------------------------------------------------------
