@@ -47,7 +47,7 @@ constexpr CommandRow kCommands[] = {
     {"ServerFunc_WBRequestDocs", &MeetingRoom::OnWBRequestDocs, true},
     {"ServerFunc_WBAddDoc", &MeetingRoom::OnWBAddDoc, false},
     {"ServerFunc_WBChange", &MeetingRoom::OnWBChange, false},
-    {"ServerFunc_WBRequestSharps", &MeetingRoom::OnWBRequestSharps, true},
+    {"ServerFunc_WBRequestSharps", &MeetingRoom::OnWBRequestSharps, false},
     {"ServerFunc_MakeCall", &MeetingRoom::OnMakeCall, false},
     {"ServerFunc_HangUp", &MeetingRoom::OnHangUp, false},
     {"ServerFunc_MakeCallH323", &MeetingRoom::OnMakeCall, false},
@@ -87,6 +87,8 @@ constexpr CallKind kCallKinds[] = {
 // A relay target the server resolves: every participant, the sender included.
 constexpr uint32_t kTargetEverybodyWithSender = 0xFFFFFFFD;
 constexpr size_t kMaxFunctionName = 128;
+// The drawings a joiner is sent go in pieces of about this many bytes.
+constexpr size_t kDrawingPiece = 256 * 1024;
 constexpr size_t kMaxCallAddress = 256;
 // Shared files whose announcer a meeting remembers.
 constexpr size_t kMaxAnnouncedFiles = 10000;
@@ -164,6 +166,8 @@ MeetingRoom::MeetingRoom(std::string meetingId, const Settings& settings, Meetin
       m_bus(settings.bus),
       m_authority(m_meetingId, settings.chairGrants) {
   m_store.LoadBus(m_meetingId, m_bus);
+  m_drawingPump.setInterval(5);
+  connect(&m_drawingPump, &QTimer::timeout, this, &MeetingRoom::PumpDrawings);
   // A kept chair names a participant of an earlier run, whose id may come back to somebody else.
   DropChairQuietly();
   // So is a live broadcast: its chairman's leave would have ended it, and
@@ -669,23 +673,59 @@ void MeetingRoom::OnWBChange(MeetingParticipant& sender, const RtmpCommand& comm
   } else if (type == "docRemove") {
     m_store.DeleteDocument(m_meetingId, change["m_FileID"].AsInt64());
   } else if (type == "shapeDel") {
-    m_shapeChanges -= std::min(m_shapeChanges, size_t(m_store.DeleteShape(m_meetingId, fileId, page, change["shapeID"].AsString())));
+    m_store.DeleteShape(m_meetingId, fileId, page, change["shapeID"].AsString());
   } else if (type == "pageClear") {
     m_store.ClearPage(m_meetingId, fileId, page);
-  } else if (m_shapeChanges < m_settings.maxShapeChanges) {
-    m_store.AddShapeChange(m_meetingId, fileId, page, change);
-    ++m_shapeChanges;
+  } else if (!m_store.AddShapeChange(m_meetingId, fileId, page, change)) {
+    // The meeting keeps no more drawings; the others still see this one live.
+    LogRefusal(sender, "drawings", "the meeting's drawings are at their bound; not kept");
   }
   const AMFVariant parameters = MakeCallParameters({change});
   Broadcast(Invoke("ClientFunc_SharpsChange", parameters), sender.id);
 }
 
 void MeetingRoom::OnWBRequestSharps(MeetingParticipant& sender, const RtmpCommand&) {
-  // Every page's drawings, so a late joiner has them whichever page it opens.
+  // Every page's drawings as they stand now, so a late joiner has them
+  // whichever page it opens; the ones made from here on reach it live. One
+  // request at a time: its pieces are still on their way.
+  if (m_drawingsToSend.count(sender.id) != 0) return;
+  DrawingsToSend sending{0, m_store.LastShapeChangeId(m_meetingId)};
+  if (SendDrawingPiece(sender, sending)) return;
+  m_drawingsToSend[sender.id] = sending;
+  if (!m_drawingPump.isActive()) m_drawingPump.start();
+}
+
+bool MeetingRoom::SendDrawingPiece(MeetingParticipant& participant, DrawingsToSend& sending) {
+  const bool first = sending.sentUpTo == 0;
   AMFVariant changes = AMFVariant::MakeArray();
-  for (auto& change : m_store.LoadAllShapeChanges(m_meetingId)) changes.PushToArray(std::move(change));
-  const AMFVariant parameters = MakeCallParameters({changes});
-  SendTo(sender, Invoke("ClientFunc_SharpsChangeAll", parameters));
+  if (sending.upTo > sending.sentUpTo) {
+    for (auto& change : m_store.LoadShapeChangesAfter(m_meetingId, sending.sentUpTo, sending.upTo, kDrawingPiece,
+                                                      &sending.sentUpTo))
+      changes.PushToArray(std::move(change));
+  }
+  // Each piece is a whole "ClientFunc_SharpsChangeAll": the client draws
+  // every record it holds in order, so several pieces draw what one would.
+  // A meeting without drawings still answers once.
+  if (changes.MapSize() > 0 || first) SendTo(participant, Invoke("ClientFunc_SharpsChangeAll", MakeCallParameters({changes})));
+  return sending.sentUpTo >= sending.upTo;
+}
+
+void MeetingRoom::PumpDrawings() {
+  for (auto it = m_drawingsToSend.begin(); it != m_drawingsToSend.end();) {
+    MeetingParticipant* participant = Find(it->first);
+    if (!participant || !participant->connection) {
+      it = m_drawingsToSend.erase(it);
+      continue;
+    }
+    // The next piece once the last has (nearly) gone out: a joiner that
+    // does not read holds one piece, and the loop's turn costs one piece.
+    if (participant->connection->PendingOutput() > qint64(kDrawingPiece)) {
+      ++it;
+      continue;
+    }
+    it = SendDrawingPiece(*participant, it->second) ? m_drawingsToSend.erase(it) : std::next(it);
+  }
+  if (m_drawingsToSend.empty()) m_drawingPump.stop();
 }
 
 void MeetingRoom::OnMakeCall(MeetingParticipant& sender, const RtmpCommand& command) {

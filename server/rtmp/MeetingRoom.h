@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,6 @@ class MeetingRoom : public QObject {
     size_t maxParticipants = 1000;
     size_t maxParamBytes = 8 * 1024;
     size_t maxRelayBytes = 256 * 1024;
-    size_t maxShapeChanges = 20000;
     int callAnswerDelayMs = 1000;
     // Chair password grants from the web service; null: meetings without chair password.
     ChairGrants* chairGrants = nullptr;
@@ -115,6 +115,10 @@ class MeetingRoom : public QObject {
   void OnSetH323Video(MeetingParticipant& sender, const RtmpCommand& command);
 
  private:
+  struct DrawingsToSend {
+    int64_t sentUpTo = 0;
+    int64_t upTo = 0;
+  };
   void Relay(MeetingParticipant& sender, const RtmpCommand& command, size_t payloadFrom);
   // `recipient`: the one participant the call goes to, if it names one who is here.
   bool MayRelay(const MeetingParticipant& sender, const std::string& name, const MeetingParticipant* recipient,
@@ -148,6 +152,9 @@ class MeetingRoom : public QObject {
   bool MayRecord(const MeetingParticipant& sender) const;
   // Ends the running recording, if any, and lists it among the meeting's records.
   void EndRecording();
+  // The next piece of the drawings the participant asked for; true when they are all out.
+  bool SendDrawingPiece(MeetingParticipant& participant, DrawingsToSend& sending);
+  void PumpDrawings();
 
   std::string m_meetingId;
   Settings m_settings;
@@ -158,7 +165,10 @@ class MeetingRoom : public QObject {
   // Shared file id -> the participant who first announced it, who may withdraw it.
   std::map<int64_t, uint32_t> m_fileAnnouncers;
   uint32_t m_whiteboardPages = 1;
-  size_t m_shapeChanges = 0;
+  // Drawings on their way to participants who asked for them, a piece at a
+  // time as each one's connection drains: where each one stands.
+  std::map<uint32_t, DrawingsToSend> m_drawingsToSend;
+  QTimer m_drawingPump;
   std::function<uint32_t()> m_allocateId;
   // Runs while this room records; the listed length is measured with it.
   QElapsedTimer m_recordingClock;

@@ -127,13 +127,65 @@ void MeetingStore::SaveDocument(const std::string& meetingId, int64_t fileId, co
 }
 
 void MeetingStore::DeleteDocument(const std::string& meetingId, int64_t fileId) {
+  m_drawingTotals.erase(meetingId);
   Exec("DELETE FROM rtmp_documents WHERE meeting_id = ? AND file_id = ?", {Text(meetingId), qlonglong(fileId)});
   Exec("DELETE FROM rtmp_shape_changes WHERE meeting_id = ? AND file_id = ?", {Text(meetingId), qlonglong(fileId)});
 }
 
-void MeetingStore::AddShapeChange(const std::string& meetingId, int64_t fileId, int64_t page, const AMFVariant& change) {
-  Exec("INSERT INTO rtmp_shape_changes (meeting_id, file_id, page, change) VALUES (?, ?, ?, ?)",
-       {Text(meetingId), qlonglong(fileId), qlonglong(page), Bytes(change)});
+MeetingStore::DrawingTotals& MeetingStore::TotalsOf(const std::string& meetingId) {
+  auto it = m_drawingTotals.find(meetingId);
+  if (it != m_drawingTotals.end()) return it->second;
+  DrawingTotals totals;
+  if (m_open) {
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral(
+        "SELECT COUNT(*), COALESCE(SUM(LENGTH(change)), 0) FROM rtmp_shape_changes WHERE meeting_id = ?"));
+    query.addBindValue(Text(meetingId));
+    if (query.exec() && query.next()) totals = {query.value(0).toLongLong(), query.value(1).toLongLong()};
+  }
+  return m_drawingTotals[meetingId] = totals;
+}
+
+bool MeetingStore::AddShapeChange(const std::string& meetingId, int64_t fileId, int64_t page, const AMFVariant& change) {
+  const QByteArray bytes = Bytes(change);
+  DrawingTotals& totals = TotalsOf(meetingId);
+  if (totals.count >= kMaxDrawings || totals.bytes + bytes.size() > kMaxDrawingBytes) return false;
+  if (!Exec("INSERT INTO rtmp_shape_changes (meeting_id, file_id, page, change) VALUES (?, ?, ?, ?)",
+            {Text(meetingId), qlonglong(fileId), qlonglong(page), bytes}))
+    return false;
+  ++totals.count;
+  totals.bytes += bytes.size();
+  return true;
+}
+
+int64_t MeetingStore::LastShapeChangeId(const std::string& meetingId) {
+  if (!m_open) return 0;
+  QSqlQuery query(QSqlDatabase::database(m_connection, false));
+  query.prepare(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM rtmp_shape_changes WHERE meeting_id = ?"));
+  query.addBindValue(Text(meetingId));
+  return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
+}
+
+std::vector<AMFVariant> MeetingStore::LoadShapeChangesAfter(const std::string& meetingId, int64_t afterId,
+                                                            int64_t upToId, size_t maxBytes, int64_t* lastId) {
+  std::vector<AMFVariant> changes;
+  if (!m_open) return changes;
+  QSqlQuery query(QSqlDatabase::database(m_connection, false));
+  query.setForwardOnly(true);
+  query.prepare(QStringLiteral(
+      "SELECT id, change FROM rtmp_shape_changes WHERE meeting_id = ? AND id > ? AND id <= ? ORDER BY id LIMIT 256"));
+  query.addBindValue(Text(meetingId));
+  query.addBindValue(qlonglong(afterId));
+  query.addBindValue(qlonglong(upToId));
+  if (!query.exec()) return changes;
+  size_t bytes = 0;
+  while (bytes < maxBytes && query.next()) {
+    const QByteArray stored = query.value(1).toByteArray();
+    bytes += size_t(stored.size());
+    *lastId = query.value(0).toLongLong();
+    changes.push_back(Value(stored));
+  }
+  return changes;
 }
 
 std::vector<AMFVariant> MeetingStore::LoadShapeChanges(const std::string& meetingId, int64_t fileId, int64_t page) {
@@ -150,19 +202,9 @@ std::vector<AMFVariant> MeetingStore::LoadShapeChanges(const std::string& meetin
   return changes;
 }
 
-std::vector<AMFVariant> MeetingStore::LoadAllShapeChanges(const std::string& meetingId) {
-  std::vector<AMFVariant> changes;
-  if (!m_open) return changes;
-  QSqlQuery query(QSqlDatabase::database(m_connection, false));
-  query.prepare(QStringLiteral("SELECT change FROM rtmp_shape_changes WHERE meeting_id = ? ORDER BY id"));
-  query.addBindValue(Text(meetingId));
-  if (!query.exec()) return changes;
-  while (query.next()) changes.push_back(Value(query.value(0)));
-  return changes;
-}
-
 int MeetingStore::DeleteShape(const std::string& meetingId, int64_t fileId, int64_t page, const std::string& shapeId) {
   if (!m_open) return 0;
+  m_drawingTotals.erase(meetingId);
   // The shape id lives inside the stored record: the page's rows are few, so
   // they are read and matched here rather than given a column of their own.
   std::vector<qlonglong> ids;
@@ -183,6 +225,7 @@ int MeetingStore::DeleteShape(const std::string& meetingId, int64_t fileId, int6
 }
 
 void MeetingStore::ClearPage(const std::string& meetingId, int64_t fileId, int64_t page) {
+  m_drawingTotals.erase(meetingId);
   Exec("DELETE FROM rtmp_shape_changes WHERE meeting_id = ? AND file_id = ? AND page = ?",
        {Text(meetingId), qlonglong(fileId), qlonglong(page)});
 }

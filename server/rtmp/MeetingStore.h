@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "AMFVariant.h"
@@ -30,10 +31,20 @@ class MeetingStore {
   void SaveWhiteboardPages(const std::string& meetingId, uint32_t pages);
   void SaveDocument(const std::string& meetingId, int64_t fileId, const AMFVariant& record);
   void DeleteDocument(const std::string& meetingId, int64_t fileId);
-  void AddShapeChange(const std::string& meetingId, int64_t fileId, int64_t page, const AMFVariant& change);
+  // The drawings one meeting keeps, at most: so many, and so many bytes in
+  // all, whatever the meeting's participants send.
+  static constexpr int64_t kMaxDrawings = 20000;
+  static constexpr int64_t kMaxDrawingBytes = 16 << 20;
+  // False (nothing kept) when the drawing would take the meeting past its bounds.
+  bool AddShapeChange(const std::string& meetingId, int64_t fileId, int64_t page, const AMFVariant& change);
+  // The drawings made after the one of id `afterId` (0: from the first) up
+  // to the one of id `upToId`, in the order they were made, about `maxBytes`
+  // of them (at least one); the last one's id in *lastId. Empty when none is left.
+  std::vector<AMFVariant> LoadShapeChangesAfter(const std::string& meetingId, int64_t afterId, int64_t upToId,
+                                                size_t maxBytes, int64_t* lastId);
+  // The id of the meeting's latest drawing, 0 for none.
+  int64_t LastShapeChangeId(const std::string& meetingId);
   std::vector<AMFVariant> LoadShapeChanges(const std::string& meetingId, int64_t fileId, int64_t page);
-  // Every page's drawings, in the order they were made.
-  std::vector<AMFVariant> LoadAllShapeChanges(const std::string& meetingId);
   // Drops the drawing with that shape id from its page; returns how many went.
   int DeleteShape(const std::string& meetingId, int64_t fileId, int64_t page, const std::string& shapeId);
   void ClearPage(const std::string& meetingId, int64_t fileId, int64_t page);
@@ -53,6 +64,14 @@ class MeetingStore {
 
  private:
   bool Exec(const char* sql, const std::vector<QVariant>& values);
+  struct DrawingTotals {
+    int64_t count = 0;
+    int64_t bytes = 0;
+  };
+  // A meeting's drawings as the database holds them, counted once and kept
+  // up to date by additions; a removal forgets them until they are asked again.
+  DrawingTotals& TotalsOf(const std::string& meetingId);
+  std::unordered_map<std::string, DrawingTotals> m_drawingTotals;
   QString m_connection;
   bool m_open = false;
 };

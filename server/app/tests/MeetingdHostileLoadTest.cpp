@@ -144,6 +144,68 @@ TEST_F(MeetingdHostileLoadTest, AJoinThatNeverAsksForPresenceIsClosedWhateverItS
     EXPECT_FALSE(ann.IsDropped(100)) << "an admitted participant is never taken for a half-way join";
 }
 
+// ---- drawings ----------------------------------------------------------------------------
+
+TEST_F(MeetingdHostileLoadTest, DrawingsGoOnlyToParticipantsInBoundedPieces)
+{
+    ASSERT_TRUE(Start({}));
+    TestParticipant ann(m_meetingd.RtmpPort(), "1001", "Ann");
+    TestParticipant bea(m_meetingd.RtmpPort(), "1001", "Bea");
+    ASSERT_TRUE(ann.ConnectAndJoin() && bea.ConnectAndJoin());
+    // More drawings of 200 KiB than a meeting keeps.
+    const std::string ink(200 * 1024, 'i');
+    constexpr int kDrawn = 120;
+    for (int n = 0; n < kDrawn; ++n) {
+        AMFVariant change = AMFVariant::MakeObject();
+        change["eventType"] = "shapeAdd";
+        change["m_FileID"] = 0;
+        change["m_curPageNum"] = 1;
+        change["shapeID"] = "s" + std::to_string(n);
+        change["n"] = n;
+        change["ink"] = ink;
+        ASSERT_TRUE(ann.Call("ServerFunc_WBChange", CallParameters({change})));
+        RtmpCommand drawn;
+        ASSERT_TRUE(bea.WaitFor("ClientFunc_SharpsChange", drawn)) << n;
+    }
+
+    // Connections that only connect ask for the drawings again and again: they get none.
+    std::vector<std::unique_ptr<TestParticipant>> strangers;
+    for (int i = 0; i < 6; ++i) {
+        bool accepted = false;
+        strangers.push_back(ConnectedFrom(2, "1001", "Stranger", &accepted));
+        EXPECT_TRUE(accepted);
+        for (int k = 0; k < 5; ++k)
+            strangers.back()->Call("ServerFunc_WBRequestSharps", CallParameters({0}));
+    }
+    ASSERT_TRUE(ann.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", bea.Id(), "x"})));
+    RtmpCommand feedback;
+    EXPECT_TRUE(bea.WaitFor("ClientFunc_FeedBack", feedback, 2000));
+    for (auto& stranger : strangers)
+        EXPECT_FALSE(stranger->Receives("ClientFunc_SharpsChangeAll", 200)) << "drawings sent to a connection not admitted";
+
+    // A participant gets the kept drawings in order, in pieces far below a message's bound, while the relay goes on.
+    TestParticipant cy(m_meetingd.RtmpPort(), "1001", "Cy");
+    ASSERT_TRUE(cy.ConnectAndJoin());
+    ASSERT_TRUE(cy.Call("ServerFunc_WBRequestSharps", CallParameters({cy.Id()})));
+    ASSERT_TRUE(ann.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", bea.Id(), "y"})));
+    EXPECT_TRUE(bea.WaitFor("ClientFunc_FeedBack", feedback, 2000));
+    int received = 0;
+    int pieces = 0;
+    bool inOrder = true;
+    RtmpCommand piece;
+    while (cy.WaitFor("ClientFunc_SharpsChangeAll", piece, 2000)) {
+        ++pieces;
+        const AMFVariant& changes = piece.arguments.empty() ? AMFVariant::Null() : piece.arguments[0];
+        for (unsigned i = 0; i < changes.MapSize(); ++i)
+            inOrder = inOrder && changes[i]["n"].AsInt() == received++;
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_GT(pieces, 1);
+    EXPECT_GT(received, 40) << "drawings kept";
+    EXPECT_LE(received * 200 * 1024, 16 * 1024 * 1024) << "the meeting's drawings are bounded in all";
+    EXPECT_LT(received, kDrawn);
+}
+
 // ---- downloads ---------------------------------------------------------------------------
 
 QByteArray Get(const QByteArray& path, const QByteArray& extra = {})
