@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -28,7 +29,10 @@
 // from one address (25 a second together, the pace such a storm reached when
 // every wrong login cost a key derivation, or as fast as they are answered),
 // the same from many addresses with a new name each (every one a key
-// derivation: no throttle stops them), and 40 MiB uploads one after another.
+// derivation: no throttle stops them), 40 MiB uploads one after another,
+// 24 clients uploading 40 MiB each at once (again and again), and 24 slow
+// readers downloading a 48 MiB shared file at once (again and again); beside
+// the relay's figures the server's peak memory.
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int kRoundTrips = 400;
@@ -36,6 +40,8 @@ constexpr int kStormClients = 16;
 // Loopback addresses the many-address storm sends from (127.0.0.2 on).
 constexpr int kStormAddresses = 250;
 constexpr int kUploadMiB = 40;
+constexpr int kParallelClients = 24;
+constexpr int kDownloadMiB = 48;
 
 QCoreApplication* App() {
   static int argc = 1;
@@ -98,6 +104,8 @@ struct Figures {
   std::string error;
   double p50 = 0;
   double p99 = 0;
+  // The server's peak resident memory, MiB.
+  double peakRssMiB = 0;
   // Requests of the load answered, and of those refused at once (429), per second.
   double answeredPerSecond = 0;
   double slowedShare = 0;
@@ -108,9 +116,39 @@ struct LoadCounts {
   std::atomic<int> slowed{0};
   void Count(int status) {
     if (status != 0) ++answered;
-    if (status == 429) ++slowed;
+    if (status == 429 || status == 503) ++slowed;
   }
 };
+
+// The session cookie a first web-service call opens ("TESSALYSESSION=...").
+std::string SessionCookie(uint16_t port) {
+  std::string reply;
+  Exchange(port, 0,
+           Post("/amfphp/json.php/Config.getversion", "Content-Type: application/x-www-form-urlencoded\r\n",
+                "0=20131204&1=1"),
+           &reply);
+  const size_t start = reply.find("TESSALYSESSION=");
+  return start == std::string::npos ? "" : reply.substr(start, reply.find(';', start) - start);
+}
+
+// A 40 MiB shared file's upload request.
+std::string UploadRequest(const std::string& cookie) {
+  const std::string body =
+      "--b\r\nContent-Disposition: form-data; name=\"meetingid\"\r\n\r\n1001\r\n"
+      "--b\r\nContent-Disposition: form-data; name=\"conversion\"\r\n\r\n0\r\n"
+      "--b\r\nContent-Disposition: form-data; name=\"fileOldname\"\r\n\r\nbig.bin\r\n"
+      "--b\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"big.bin\"\r\n\r\n" +
+      std::string(size_t(kUploadMiB) << 20, 'z') + "\r\n--b--\r\n";
+  return Post("/upload", "Content-Type: multipart/form-data; boundary=b\r\nCookie: " + cookie + "\r\n", body);
+}
+
+qint64 PeakRssKiB(qint64 pid) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
 
 // What keeps the web service busy while the relay is measured: runs until `running` turns false.
 using Load = std::function<void(MeetingdProcess& meetingd, const QString& dataDir, const std::atomic<bool>& running,
@@ -150,26 +188,84 @@ Load LoginStorm(int loginsPerSecond, bool manyAddresses) {
 // One client uploading a 40 MiB shared file after another (each removed once stored).
 Load Uploads() {
   return [](MeetingdProcess& meetingd, const QString& dataDir, const std::atomic<bool>& running, LoadCounts& counts) {
-    std::string reply;
-    Exchange(meetingd.HttpPort(), 0,
-             Post("/amfphp/json.php/Config.getversion", "Content-Type: application/x-www-form-urlencoded\r\n",
-                  "0=20131204&1=1"),
-             &reply);
-    const size_t start = reply.find("TESSALYSESSION=");
-    const std::string cookie = start == std::string::npos ? "" : reply.substr(start, reply.find(';', start) - start);
-    const std::string body =
-        "--b\r\nContent-Disposition: form-data; name=\"meetingid\"\r\n\r\n1001\r\n"
-        "--b\r\nContent-Disposition: form-data; name=\"conversion\"\r\n\r\n0\r\n"
-        "--b\r\nContent-Disposition: form-data; name=\"fileOldname\"\r\n\r\nbig.bin\r\n"
-        "--b\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"big.bin\"\r\n\r\n" +
-        std::string(size_t(kUploadMiB) << 20, 'z') + "\r\n--b--\r\n";
-    const std::string request =
-        Post("/upload", "Content-Type: multipart/form-data; boundary=b\r\nCookie: " + cookie + "\r\n", body);
+    const std::string request = UploadRequest(SessionCookie(meetingd.HttpPort()));
     const QString stored = dataDir + "/uploads/1001";
     while (running) {
       counts.Count(Exchange(meetingd.HttpPort(), 0, request));
       for (const QString& name : QDir(stored).entryList(QDir::Files)) QFile::remove(stored + '/' + name);
     }
+  };
+}
+
+// 24 clients of one address, each uploading a 40 MiB shared file after another.
+Load ParallelUploads() {
+  return [](MeetingdProcess& meetingd, const QString& dataDir, const std::atomic<bool>& running, LoadCounts& counts) {
+    const std::string request = UploadRequest(SessionCookie(meetingd.HttpPort()));
+    const QString stored = dataDir + "/uploads/1001";
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kParallelClients; ++i) {
+      clients.emplace_back([&] {
+        while (running) {
+          const int status = Exchange(meetingd.HttpPort(), 0, request);
+          counts.Count(status);
+          // A refused upload tries again a moment later, as a client would.
+          if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      });
+    }
+    while (running) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+      for (const QString& name : QDir(stored).entryList(QDir::Files)) QFile::remove(stored + '/' + name);
+    }
+    for (auto& client : clients) client.join();
+  };
+}
+
+// 24 slow readers of one address downloading a 48 MiB shared file, again and again.
+Load SlowDownloads() {
+  return [](MeetingdProcess& meetingd, const QString& dataDir, const std::atomic<bool>& running, LoadCounts& counts) {
+    const QString folder = dataDir + "/uploads/1001";
+    QDir().mkpath(folder);
+    {
+      QFile file(folder + "/big.bin");
+      if (!file.open(QIODevice::WriteOnly)) return;
+      const QByteArray mib(1 << 20, 'd');
+      for (int i = 0; i < kDownloadMiB; ++i) file.write(mib);
+    }
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kParallelClients; ++i) {
+      readers.emplace_back([&] {
+        while (running) {
+          const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+          const int small = 16 * 1024;
+          ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+          sockaddr_in address{};
+          address.sin_family = AF_INET;
+          address.sin_port = htons(meetingd.HttpPort());
+          address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+          int status = 0;
+          if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            const std::string request = "GET /uploads/1001/big.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+            // About 1 MiB a second: 16 KiB every 16 ms.
+            char buffer[16 * 1024];
+            std::string head;
+            pollfd ready{fd, POLLIN, 0};
+            while (running && ::poll(&ready, 1, 1000) > 0) {
+              const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+              if (got <= 0) break;
+              if (head.size() < 12) head.append(buffer, size_t(std::min<ssize_t>(got, 12)));
+              std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            }
+            status = head.size() >= 12 ? std::atoi(head.c_str() + 9) : 0;
+          }
+          ::close(fd);
+          counts.Count(status);
+          if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+      });
+    }
+    for (auto& reader : readers) reader.join();
   };
 }
 
@@ -213,6 +309,7 @@ Figures Measure(const Load& load) {
   running = false;
   if (loader.joinable()) loader.join();
   const double seconds = std::chrono::duration<double>(Clock::now() - loadStart).count();
+  figures.peakRssMiB = double(PeakRssKiB(meetingd.Pid())) / 1024;
   figures.p50 = Percentile(samples, 0.5);
   figures.p99 = Percentile(samples, 0.99);
   figures.answeredPerSecond = load ? counts.answered / seconds : 0;
@@ -227,6 +324,7 @@ void Run(benchmark::State& state, const Load& load, const char* rateName) {
   if (!figures.error.empty()) return state.SkipWithError(figures.error.c_str());
   state.counters["p50_ms"] = figures.p50;
   state.counters["p99_ms"] = figures.p99;
+  state.counters["peak_rss_mib"] = figures.peakRssMiB;
   if (load) {
     state.counters[rateName] = figures.answeredPerSecond;
     state.counters["slowed_share"] = figures.slowedShare;
@@ -241,6 +339,8 @@ void RelayDuringLoginStormFromManyAddresses(benchmark::State& state) {
   Run(state, LoginStorm(int(state.range(0)), true), "wrong_logins_per_s");
 }
 void RelayDuringUploads(benchmark::State& state) { Run(state, Uploads(), "uploads_per_s"); }
+void RelayDuringParallelUploads(benchmark::State& state) { Run(state, ParallelUploads(), "uploads_per_s"); }
+void RelayDuringSlowDownloads(benchmark::State& state) { Run(state, SlowDownloads(), "downloads_per_s"); }
 
 }  // namespace
 
@@ -248,6 +348,8 @@ BENCHMARK(RelayQuiet)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime
 BENCHMARK(RelayDuringLoginStorm)->Arg(25)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RelayDuringLoginStormFromManyAddresses)->Arg(25)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(RelayDuringUploads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RelayDuringParallelUploads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RelayDuringSlowDownloads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 TESSALY_BENCH_ROW("Relay p99 during a storm of wrong logins (16 clients of one address, 25/s) beside the quiet relay",
                   "RelayDuringLoginStorm/25/iterations:1/real_time", "RelayQuiet/iterations:1/real_time", "p99_ms",
@@ -265,3 +367,20 @@ TESSALY_BENCH_ROW("Relay p99 during wrong logins from 250 addresses, each a key 
 TESSALY_BENCH_ROW("Relay p99 during 40 MiB uploads (one after another) beside the quiet relay",
                   "RelayDuringUploads/iterations:1/real_time", "RelayQuiet/iterations:1/real_time", "p99_ms",
                   "ours/ref", "<= 2");
+// 24 uploads of 40 MiB at once from one address (those past the server's
+// bounds are told 503 and try again): receiving and spooling bodies costs the
+// loop a bounded slice.
+TESSALY_BENCH_ROW("Relay p99 during 24 parallel 40 MiB uploads (one address, again and again) beside the quiet relay",
+                  "RelayDuringParallelUploads/iterations:1/real_time", "RelayQuiet/iterations:1/real_time", "p99_ms",
+                  "ours/ref", "<= 3");
+TESSALY_BENCH_ROW("Peak RSS (MiB) during 24 parallel 40 MiB uploads beside the quiet server",
+                  "RelayDuringParallelUploads/iterations:1/real_time", "RelayQuiet/iterations:1/real_time",
+                  "peak_rss_mib", "ours/ref", "<= 2");
+// 24 readers of about 1 MiB/s each downloading a 48 MiB file at once: files
+// are streamed as the readers drain them, never read whole.
+TESSALY_BENCH_ROW("Relay p99 during 24 slow downloads of a 48 MiB file beside the quiet relay",
+                  "RelayDuringSlowDownloads/iterations:1/real_time", "RelayQuiet/iterations:1/real_time", "p99_ms",
+                  "ours/ref", "<= 3");
+TESSALY_BENCH_ROW("Peak RSS (MiB) during 24 slow downloads of a 48 MiB file beside the quiet server",
+                  "RelayDuringSlowDownloads/iterations:1/real_time", "RelayQuiet/iterations:1/real_time",
+                  "peak_rss_mib", "ours/ref", "<= 2");

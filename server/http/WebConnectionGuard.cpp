@@ -13,7 +13,11 @@ namespace {
 // closing at once with its body unread would reset the connection and could
 // take the refusal with it.
 constexpr std::chrono::milliseconds kRefusalLinger{2000};
-constexpr qint64 kUploadReadBuffer = 1024 * 1024;
+// What is read and dropped of a refused request before the rest is left unread.
+constexpr qint64 kRefusalDrain = 1024 * 1024;
+// What an upload's connection reads in one turn of the event loop: the
+// loop's slice for a body, whatever the number of uploads or their pace.
+constexpr qint64 kUploadReadBuffer = 64 * 1024;
 
 // The value of a header field (case-insensitive name), trimmed; null when absent.
 QByteArray FieldOf(const QList<QByteArray>& lines, const QByteArray& name) {
@@ -79,7 +83,13 @@ void WebConnectionGuard::Adopt(QTcpSocket* socket) {
   // input before the server reads (and keeps) it.
   connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
   connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { OnWritten(socket); });
-  connect(socket, &QObject::destroyed, this, [this, socket] { m_watches.remove(socket); });
+  connect(socket, &QObject::destroyed, this, [this, socket] {
+    m_waitingUploads.removeAll(socket);
+    auto it = m_watches.find(socket);
+    if (it == m_watches.end()) return;
+    ReleaseUploadPlace(*it);
+    m_watches.erase(it);
+  });
 }
 
 void WebConnectionGuard::OnData(QTcpSocket* socket) {
@@ -89,13 +99,17 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
   const auto now = Clock::now();
   watch.lastActivity = now;
   if (watch.phase == Phase::Refused || watch.phase == Phase::Answering) {
-    socket->readAll();
+    // Up to a bound, then left in the connection: a refused sender's body
+    // does not cost the loop more than that.
+    if (watch.dropped < kRefusalDrain) watch.dropped += socket->readAll().size();
     return;
   }
   if (watch.phase == Phase::Upload) {
     Spool(socket, watch, socket->readAll());
     return;
   }
+  // Left in the connection: once it holds a little, the sender waits.
+  if (watch.phase == Phase::UploadWaiting) return;
   // QHttpServer reads all that is waiting in its own handler, after this
   // one: what is waiting now is what came since the last call. Every request
   // in it is judged from its header before QHttpServer reads its body,
@@ -166,13 +180,39 @@ void WebConnectionGuard::TakeUpload(QTcpSocket* socket, Watch& watch, const QByt
   // The kernel holds what the spool has not taken yet: the sender waits.
   socket->setReadBufferSize(kUploadReadBuffer);
   const QList<QByteArray> lines = header.split('\n');
-  watch.phase = Phase::Upload;
   watch.since = Clock::now();
   watch.contentType = FieldOf(lines, "content-type");
   watch.cookie = FieldOf(lines, "cookie");
   watch.expected = FieldOf(lines, "content-length").toLongLong();
   watch.received = 0;
   watch.header.clear();
+  watch.address = socket->peerAddress().toString();
+  watch.pending = rest;
+  watch.wantsContinue = FieldOf(lines, "expect").toLower() == "100-continue";
+  if (HasUploadPlace(watch.address)) return BeginUpload(socket, watch);
+  int waitingFromAddress = 0;
+  for (QTcpSocket* waiting : std::as_const(m_waitingUploads))
+    if (m_watches.value(waiting).address == watch.address) ++waitingFromAddress;
+  if (m_waitingUploads.size() >= m_settings.maxWaitingUploads ||
+      waitingFromAddress >= m_settings.maxWaitingUploadsPerAddress) {
+    watch.pending.clear();
+    AnswerAndClose(socket, watch, StatusLine(503), m_settings.uploadRefusal);
+    return;
+  }
+  watch.phase = Phase::UploadWaiting;
+  m_waitingUploads.append(socket);
+}
+
+bool WebConnectionGuard::HasUploadPlace(const QString& address) const {
+  return m_uploads < m_settings.maxUploads && m_uploadsByAddress.value(address) < m_settings.maxUploadsPerAddress;
+}
+
+void WebConnectionGuard::BeginUpload(QTcpSocket* socket, Watch& watch) {
+  watch.phase = Phase::Upload;
+  watch.since = watch.lastActivity = Clock::now();
+  watch.holdsUploadPlace = true;
+  ++m_uploads;
+  ++m_uploadsByAddress[watch.address];
   QDir().mkpath(m_settings.spoolDir);
   watch.spool = std::make_shared<QTemporaryFile>(m_settings.spoolDir + QStringLiteral("/upload-XXXXXX"));
   if (!watch.spool->open()) {
@@ -180,8 +220,37 @@ void WebConnectionGuard::TakeUpload(QTcpSocket* socket, Watch& watch, const QByt
     AnswerAndClose(socket, watch, StatusLine(500), m_settings.uploadRefusal);
     return;
   }
-  if (FieldOf(lines, "expect").toLower() == "100-continue") socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-  Spool(socket, watch, rest);
+  // A client that asked whether to send its body is told to now.
+  if (watch.wantsContinue) socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+  const QByteArray pending = std::exchange(watch.pending, {});
+  Spool(socket, watch, pending);
+  if (watch.phase == Phase::Upload && socket->bytesAvailable() > 0) Spool(socket, watch, socket->readAll());
+}
+
+void WebConnectionGuard::ReleaseUploadPlace(Watch& watch) {
+  if (!watch.holdsUploadPlace) return;
+  watch.holdsUploadPlace = false;
+  --m_uploads;
+  if (--m_uploadsByAddress[watch.address] <= 0) m_uploadsByAddress.remove(watch.address);
+  // On a later turn: this may run inside an answer or a socket's deletion.
+  if (!m_waitingUploads.isEmpty()) QMetaObject::invokeMethod(this, &WebConnectionGuard::StartWaitingUploads, Qt::QueuedConnection);
+}
+
+void WebConnectionGuard::StartWaitingUploads() {
+  for (qsizetype i = 0; i < m_waitingUploads.size();) {
+    QTcpSocket* socket = m_waitingUploads[i];
+    auto it = m_watches.find(socket);
+    if (it == m_watches.end() || it->phase != Phase::UploadWaiting) {
+      m_waitingUploads.removeAt(i);
+      continue;
+    }
+    if (!HasUploadPlace(it->address)) {
+      ++i;
+      continue;
+    }
+    m_waitingUploads.removeAt(i);
+    BeginUpload(socket, *it);
+  }
 }
 
 void WebConnectionGuard::Spool(QTcpSocket* socket, Watch& watch, const QByteArray& data) {
@@ -241,10 +310,13 @@ void WebConnectionGuard::AnswerAndClose(QTcpSocket* socket, Watch& watch, const 
   // Nobody else reads this request: QHttpServer's handler comes after this one.
   QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
   connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
+  ReleaseUploadPlace(watch);
+  watch.spool.reset();
   watch.phase = Phase::Refused;
   watch.since = Clock::now();
   watch.header.clear();
-  socket->readAll();
+  watch.dropped = socket->readAll().size();
+  socket->setReadBufferSize(kUploadReadBuffer);
   const QByteArray body = text.isEmpty() ? status + '\n' : text;
   socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
@@ -284,11 +356,14 @@ void WebConnectionGuard::Sweep() {
       case Phase::Refused: over = now - watch.since > kRefusalLinger; break;
       // Bounded by the handler: a conversion ends or times out on its own.
       case Phase::Answering: break;
+      // Held back by the server, which bounds how many wait.
+      case Phase::UploadWaiting: break;
     }
     if (over) expired.append(it.key());
   }
   // Aborting ends the connection; QHttpServer deletes the socket on a later turn.
   for (QTcpSocket* socket : expired) {
+    ReleaseUploadPlace(m_watches[socket]);
     m_watches.remove(socket);
     socket->abort();
   }

@@ -49,6 +49,14 @@ class WebConnectionGuard : public GuardedTcpServer {
     // upload without one is refused from its header (401), before its body is
     // read. Unset: uploads need no session.
     std::function<bool(const QByteArray& cookieHeader)> uploadSession;
+    // Uploads whose body is being received or stored at once, in all and from
+    // one address; the next ones wait (their body unread, the sender held
+    // back by the connection) up to the waiting bounds, past which they are
+    // refused (503) from their header.
+    int maxUploads = 8;
+    int maxUploadsPerAddress = 4;
+    int maxWaitingUploads = 64;
+    int maxWaitingUploadsPerAddress = 32;
   };
 
   // The body of an upload refused for want of a session.
@@ -61,7 +69,7 @@ class WebConnectionGuard : public GuardedTcpServer {
 
  private:
   using Clock = std::chrono::steady_clock;
-  enum class Phase { Idle, Header, Body, Upload, Answering, Refused };
+  enum class Phase { Idle, Header, Body, UploadWaiting, Upload, Answering, Refused };
   struct Watch {
     Phase phase = Phase::Idle;
     Clock::time_point since;         // start of the phase
@@ -75,6 +83,14 @@ class WebConnectionGuard : public GuardedTcpServer {
     QByteArray cookie;
     qint64 expected = 0;
     qint64 received = 0;
+    // The peer's address, and whether this upload holds one of the places.
+    QString address;
+    bool holdsUploadPlace = false;
+    bool wantsContinue = false;
+    // What was read and dropped since a refusal.
+    qint64 dropped = 0;
+    // What came with an upload's header while it waits for a place.
+    QByteArray pending;
   };
 
   void OnData(QTcpSocket* socket);
@@ -85,11 +101,22 @@ class WebConnectionGuard : public GuardedTcpServer {
   // closes; what the peer still sends meanwhile is read and dropped.
   void AnswerAndClose(QTcpSocket* socket, Watch& watch, const QByteArray& status, const QByteArray& body = {});
   void TakeUpload(QTcpSocket* socket, Watch& watch, const QByteArray& header, const QByteArray& rest);
+  // Starts receiving an upload's body into the spool (it holds a place now).
+  void BeginUpload(QTcpSocket* socket, Watch& watch);
+  bool HasUploadPlace(const QString& address) const;
+  void ReleaseUploadPlace(Watch& watch);
+  // Starts the uploads waiting for a place, oldest first, while places are free.
+  void StartWaitingUploads();
   void Spool(QTcpSocket* socket, Watch& watch, const QByteArray& data);
   void Sweep();
 
   Settings m_settings;
   QHash<QTcpSocket*, Watch> m_watches;
+  // Uploads receiving their body or waiting for their answer, in all and by
+  // address; and the ones waiting for a place, oldest first.
+  int m_uploads = 0;
+  QHash<QString, int> m_uploadsByAddress;
+  QList<QTcpSocket*> m_waitingUploads;
   QTimer m_sweep;
   AddressLogLimiter m_upgradeLog;
 };

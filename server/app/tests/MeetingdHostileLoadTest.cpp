@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QCryptographicHash>
@@ -335,7 +336,7 @@ TEST_F(MeetingdHostileLoadTest, EveryRequestIsJudgedBeforeItsBodyIsRead)
     EXPECT_TRUE(both.contains("remote_ip_info")) << both.toStdString();
 }
 
-// ---- password guessers ----------------------------------------------------------------------
+// ---- parallel uploads ----------------------------------------------------------------------
 
 QByteArray WebCall(const QByteArray& method, const QByteArray& body)
 {
@@ -343,6 +344,65 @@ QByteArray WebCall(const QByteArray& method, const QByteArray& body)
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: "
         + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
+
+
+TEST_F(MeetingdHostileLoadTest, UploadsPastTheBoundOfAnAddressWaitUnreadOrAreRefused)
+{
+    ASSERT_TRUE(Start({}));
+    const QByteArray answer = Exchange(m_meetingd.HttpPort(), 0, WebCall("Config.getversion", "0=20131204&1=1"));
+    const qsizetype start = answer.indexOf("TESSALYSESSION=");
+    ASSERT_GE(start, 0) << answer.toStdString();
+    const QByteArray cookie = answer.mid(start, answer.indexOf(';', start) - start);
+    const QByteArray head = "--b\r\nContent-Disposition: form-data; name=\"meetingid\"\r\n\r\n1001\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"conversion\"\r\n\r\n0\r\n"
+                            "--b\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"f.bin\"\r\n\r\n";
+    const QByteArray tail = "\r\n--b--\r\n";
+    constexpr qint64 kFile = 2 * 1024 * 1024;
+    const QByteArray header = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\nCookie: "
+        + cookie + "\r\nContent-Length: " + QByteArray::number(head.size() + kFile + tail.size()) + "\r\n\r\n" + head;
+    const QByteArray half(kFile / 2, 'u');
+    // Bodies being received: the server's open files in its spool (unnamed until whole).
+    auto spooling = [&] {
+        QThread::msleep(300);
+        int open = 0;
+        const QDir descriptors(QStringLiteral("/proc/%1/fd").arg(m_meetingd.Pid()));
+        for (const QFileInfo& descriptor : descriptors.entryInfoList(QDir::System | QDir::Files))
+            open += descriptor.symLinkTarget().contains("/meetingd-data/spool/") ? 1 : 0;
+        return open;
+    };
+    // Four uploads of one address receive their bodies; a fifth waits with its body unread.
+    std::vector<std::unique_ptr<SourcedConnection>> uploads;
+    for (int i = 0; i < 5; ++i) {
+        uploads.push_back(std::make_unique<SourcedConnection>(m_meetingd.HttpPort(), LoopbackAddress(2)));
+        ASSERT_TRUE(uploads.back()->Send(header + half));
+    }
+    EXPECT_EQ(spooling(), 4) << "uploads of one address receiving their bodies";
+    // Another address is not held back by it.
+    SourcedConnection other(m_meetingd.HttpPort(), LoopbackAddress(3));
+    ASSERT_TRUE(other.Send(header + half + half + tail));
+    EXPECT_EQ(StatusOf(other.ReadAnswer(10000)), 200);
+    // Past the waiting bound of an address, an upload is refused from its header.
+    std::vector<std::unique_ptr<SourcedConnection>> waiting;
+    for (int i = 0; i < 31; ++i) {
+        waiting.push_back(std::make_unique<SourcedConnection>(m_meetingd.HttpPort(), LoopbackAddress(2)));
+        ASSERT_TRUE(waiting.back()->Send(header));
+    }
+    SourcedConnection over(m_meetingd.HttpPort(), LoopbackAddress(2));
+    ASSERT_TRUE(over.Send(header));
+    EXPECT_EQ(StatusOf(over.ReadAnswer(3000)), 503);
+    waiting.clear();
+    // Once one is stored the waiting one starts; every upload let in is stored whole.
+    for (auto& upload : uploads)
+        ASSERT_TRUE(upload->Send(half + tail, 10000));
+    for (auto& upload : uploads)
+        EXPECT_EQ(StatusOf(upload->ReadAnswer(15000)), 200);
+    int stored = 0;
+    for (const QFileInfo& file : QDir(m_dir.filePath("meetingd-data/uploads/1001")).entryInfoList(QDir::Files))
+        stored += file.size() == kFile ? 1 : 0;
+    EXPECT_EQ(stored, 6);
+}
+
+// ---- password guessers ----------------------------------------------------------------------
 
 QByteArray ChairRequest(const QByteArray& digest)
 {
