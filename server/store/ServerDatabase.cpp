@@ -108,6 +108,12 @@ bool ServerDatabase::Open(const QString& path, QString* error)
     // The media application opens the same file from its own connection.
     Exec(QStringLiteral("PRAGMA busy_timeout = 5000"), {});
     Exec(QStringLiteral("PRAGMA foreign_keys = ON"), {});
+    // As the media application's connection: in the write-ahead log a commit
+    // is not waited for on disk (the log is synced at its checkpoints), so a
+    // stored upload or a login does not stop the event loop for a disk
+    // flush; a crash of the machine may lose the last commits, never the file.
+    Exec(QStringLiteral("PRAGMA journal_mode = WAL"), {});
+    Exec(QStringLiteral("PRAGMA synchronous = NORMAL"), {});
     return Migrate(error);
 }
 
