@@ -22,6 +22,14 @@ QString g_strVodTab;
 QString g_strOthersFollowYourVideo;
 QString g_strOthersStopFollowingYourVideo;
 QString g_strPrizeDrawing;
+QString g_strFileTooLarge;
+QString g_strTooManyAttempts;
+QString g_strTooManyAttemptsLater;
+QString g_strServerBusyTryAgain;
+QString g_strMediaCannotPlay;
+QString g_strNoProgramOpensRecording;
+QString g_strUploadFailedNamed;
+QString g_strUploadRefusedAsDamaged;
 
 namespace {
 

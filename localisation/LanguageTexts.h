@@ -37,6 +37,21 @@ extern QString g_strOthersFollowYourVideo;
 extern QString g_strOthersStopFollowingYourVideo;
 // An attendee's prize-draw window while the host's draw runs.
 extern QString g_strPrizeDrawing;
+// A file larger than 50 MB: said apart from an empty one.
+extern QString g_strFileTooLarge;
+// A password check the server refused before checking it: too many failed ones
+// (%1 the seconds it names), or too many under way at once.
+extern QString g_strTooManyAttempts;
+extern QString g_strTooManyAttemptsLater;
+extern QString g_strServerBusyTryAgain;
+// A media file the panel could not open (%1 its name).
+extern QString g_strMediaCannotPlay;
+// A finished local recording no program of the desktop opens (%1 where it is).
+extern QString g_strNoProgramOpensRecording;
+// A document upload that failed (%1 the file's name), and one the server
+// refused as damaged or not of its type.
+extern QString g_strUploadFailedNamed;
+extern QString g_strUploadRefusedAsDamaged;
 
 struct LanguageKey {
     const char* key;  // as passed to the lookup, trailing blanks included
@@ -80,6 +95,14 @@ inline constexpr auto kOwnLanguageKeys = std::to_array<LanguageKey>({
     LanguageKey{"BOTTOMDLG_static_OthersFollowYourVideo", &g_strOthersFollowYourVideo, 3},
     LanguageKey{"BOTTOMDLG_static_OthersStopFollowingYourVideo", &g_strOthersStopFollowingYourVideo, 3},
     LanguageKey{"Prize_label_Drawing", &g_strPrizeDrawing, 3},
+    LanguageKey{"fileTransfer_file_tooLarge", &g_strFileTooLarge, 3},
+    LanguageKey{"Refusal_tooManyAttempts", &g_strTooManyAttempts, 3},
+    LanguageKey{"Refusal_tooManyAttemptsLater", &g_strTooManyAttemptsLater, 3},
+    LanguageKey{"Refusal_serverBusy", &g_strServerBusyTryAgain, 3},
+    LanguageKey{"Media_alert_cannotPlay", &g_strMediaCannotPlay, 3},
+    LanguageKey{"RS_label_noOpener", &g_strNoProgramOpensRecording, 3},
+    LanguageKey{"PM_label_upload_failedNamed", &g_strUploadFailedNamed, 3},
+    LanguageKey{"PM_label_upload_refusedDamaged", &g_strUploadRefusedAsDamaged, 3},
 });
 
 // A copy of an entry, taken under the table's lock: for readers off the UI thread.

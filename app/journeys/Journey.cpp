@@ -85,6 +85,7 @@ void Journey::SetUp()
     ASSERT_TRUE(m_server->isValid());
     m_meetingd = std::make_unique<MeetingdProcess>(m_server->filePath(QStringLiteral("meeting.db")));
     m_meetingd->SetArguments(MeetingdArguments());
+    m_meetingd->SetHttpPort(MeetingdHttpPort());
     QString output;
     ASSERT_TRUE(m_meetingd->Start(&output)) << output.toStdString();
 }

@@ -83,6 +83,8 @@ protected:
     qint64 MeetingdPid() const;
     // Options meetingd starts with beside its ports and database.
     virtual QStringList MeetingdArguments() const { return {}; }
+    // The port meetingd's web service listens on; 0: a free one.
+    virtual quint16 MeetingdHttpPort() const { return 0; }
 
     // Saves the screen for this step; `shown`'s window of that title comes to the top first.
     void Step(const QString& name, const JourneyParticipant* shown = nullptr, const QString& title = QString());

@@ -168,7 +168,12 @@ TEST_F(UploadJourney, DocumentsUploadedFromTheWhiteboardReachTheOthers)
     // A damaged PDF fails where Test looks, and nobody lists it.
     const QString failed = Text("PM_label_upload_failed");
     ASSERT_TRUE(Upload(test, damaged, [&] { return StatusText(test) == failed; }));
+    // meetingd refused it as damaged, and Test is told so.
+    const QString refused = Text("PM_label_upload_refusedDamaged").arg(QStringLiteral("Damaged.pdf"));
+    ASSERT_TRUE(WaitUntil([&] { return test.Texts(QStringLiteral("QMessageBox")).contains(refused); }, 10000))
+        << "nothing said: " << test.Texts(QStringLiteral("QMessageBox")).join(u'|').toStdString();
     Step(QStringLiteral("the damaged file failed"), &test);
+    ASSERT_TRUE(test.ClickButton(QStringLiteral("OK")));
     EXPECT_FALSE(ListsDocument(test, QStringLiteral("Damaged.pdf")));
     EXPECT_FALSE(ListsDocument(bea, QStringLiteral("Damaged.pdf")));
     // The button is live again after the failure.

@@ -11,6 +11,7 @@
 #include <QAbstractSlider>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 
 #include <array>
@@ -133,9 +134,19 @@ void CMediaDlg::OnOpen()
         MessageBox(this, g_MRC_Media_alert, g_Caption_MeetingDlg_Prompt);
         return;
     }
-    m_sigStartShare.Emit(path);
     SetTimer(kPollTimer, 1000);
     ShowState();
+    // Last: the owner may answer with ShareRefused at once.
+    m_sigStartShare.Emit(path);
+}
+
+void CMediaDlg::ShareRefused(const QString& path)
+{
+    m_state.Refused();
+    KillTimer(kPollTimer);
+    SetDuration(0);
+    ShowState();
+    MessageBox(this, g_strMediaCannotPlay.arg(QFileInfo(path).fileName()), g_Caption_MeetingDlg_Prompt);
 }
 
 void CMediaDlg::OnPlay()

@@ -34,6 +34,9 @@ public:
 
     explicit CMediaDlg(QWidget* parent = nullptr);
 
+    // The owner could not start the file of m_sigStartShare (empty, damaged,
+    // no media in it): the user is told, and the panel is idle again.
+    void ShareRefused(const QString& path);
     void SetDuration(int seconds);
     void SetPosition(int seconds);
     void ApplyLanguage() override;

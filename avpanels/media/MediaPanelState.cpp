@@ -43,6 +43,12 @@ Call MediaPanelState::Stop()
     return Call::Stop;
 }
 
+void MediaPanelState::Refused()
+{
+    m_state = State::Idle;
+    m_playImage = kPauseImage;
+}
+
 Call MediaPanelState::SliderMoved(int position, int* sliderAfter) const
 {
     const bool seek = m_state == State::Playing;

@@ -25,6 +25,8 @@ public:
     MediaPanel::Call Open(bool accepted);
     MediaPanel::Call TogglePlay();
     MediaPanel::Call Stop();
+    // The media client could not open the started file: back to idle, nothing to stop.
+    void Refused();
     // The slider moved to `position`: Seek while playing; otherwise the
     // slider goes back to 0 (`*sliderAfter`) and nothing is sought.
     MediaPanel::Call SliderMoved(int position, int* sliderAfter) const;

@@ -2,11 +2,13 @@
 
 #include "ExternalUrl.h"
 #include "LanguageTexts.h"
+#include "MessageBox.h"
 #include "RecordAddrRules.h"
 #include "SkinKit.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -90,8 +92,12 @@ void CRecordAddrDlg::OnOK()
     m_strText = GetControl<QLineEdit>(IDC_TEXT)->text();
     switch (RecordAddr::ForOk(m_nMode)) {
     case RecordAddr::OkAction::OpenRecording:
-        if (RecordAddr::MayOpenRecording(m_strText) && m_openFile)
-            m_openFile(QUrl::fromLocalFile(m_strText));
+        if (RecordAddr::MayOpenRecording(m_strText) && m_openFile && !m_openFile(QUrl::fromLocalFile(m_strText))) {
+            // The desktop has no program for the file: the user learns where it is, and the
+            // dialog stays, its path there to copy.
+            MessageBox(this, g_strNoProgramOpensRecording.arg(QDir::toNativeSeparators(m_strText)), windowTitle(), MB_OK);
+            return;
+        }
         break;
     case RecordAddr::OkAction::SendOtherVote:
         if (m_onOtherVote)

@@ -323,8 +323,14 @@ void CFiletransferDlg::Upload()
     uint64_t size = 0;
     if (!m_hooks.measure || !m_hooks.measure(path, size))
         return;
-    if (!FileTransferRules::IsUploadableSize(size)) {
+    switch (FileTransferRules::CheckUploadSize(size)) {
+    case FileTransferRules::UploadSize::Fits:
+        break;
+    case FileTransferRules::UploadSize::Empty:
         MessageBox(this, g_fileTransfer_file_unFit, QString(), MB_OK);
+        return;
+    case FileTransferRules::UploadSize::TooLarge:
+        MessageBox(this, g_strFileTooLarge, QString(), MB_OK);
         return;
     }
     const int id = m_hooks.upload(path, size, allUsers, receivers);

@@ -20,7 +20,15 @@ public:
     static QString SizeText(uint64_t bytes);
     // The whole percent of done in total, at most 100; 0 for an empty total.
     static int Percent(uint64_t done, uint64_t total);
-    static bool IsUploadableSize(uint64_t bytes) { return bytes > 0 && bytes <= kMaxUploadBytes; }
+    // Why a file may not go up, each said in its own words: nothing in it, or over the limit.
+    enum class UploadSize { Fits, Empty, TooLarge };
+    static UploadSize CheckUploadSize(uint64_t bytes)
+    {
+        if (bytes == 0)
+            return UploadSize::Empty;
+        return bytes <= kMaxUploadBytes ? UploadSize::Fits : UploadSize::TooLarge;
+    }
+    static bool IsUploadableSize(uint64_t bytes) { return CheckUploadSize(bytes) == UploadSize::Fits; }
     // A peer's "m_FileUrl" is fetched only when it is "/uploads/<meeting>/"
     // and one plain name (letters, digits, ".", "-", "_", never ".."): any
     // other path could reach another meeting's files or the server's pages.

@@ -158,7 +158,8 @@ void CHttpTransfer::DoUpload(int id, const std::wstring& path, const AMFVariant&
             options.cookie = std::string(WebServiceSession::kSessionCookieName) + "=" + m_sessionToken;
     }
     std::string reply;
-    const bool uploaded = HttpFileTransfer::Upload(address, ToUtf8(path), sent, options, watched, reply);
+    long status = 0;
+    const bool uploaded = HttpFileTransfer::Upload(address, ToUtf8(path), sent, options, watched, reply, &status);
     // A stop that came after the last byte is used up here.
     TakeCancel(id);
     if (uploaded) {
@@ -167,8 +168,9 @@ void CHttpTransfer::DoUpload(int id, const std::wstring& path, const AMFVariant&
     }
     // A failure (no connection, an error status, a stall) still ends the
     // upload for whoever waits on it; a cancel was asked for and ends silently.
+    // The server's status follows when one answered: its refusal is said as what it was.
     if (!cancelled)
-        m_sigUploadFinished.Emit(id, "false|" + oldName + "|");
+        m_sigUploadFinished.Emit(id, "false|" + oldName + "|" + (status != 0 ? std::to_string(status) + "|" : std::string()));
 }
 
 void CHttpTransfer::DoDownload(int id, const std::string& suffix, const std::wstring& path, const std::string& name)

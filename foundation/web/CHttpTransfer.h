@@ -6,7 +6,8 @@
 // a slot that touches windows posts a message to them instead, and a receiver
 // disconnects from these signals first thing in its destructor. A cancelled
 // transfer and a failed download raise no finish signal; a failed upload
-// finishes with "false|" + fileOldname + "|".
+// finishes with "false|" + fileOldname + "|", then the HTTP status and "|"
+// when a server answered it.
 //
 // Uploads post a multipart form (see HttpFileTransfer) to the upload address;
 // the finish text is the server's reply, the "fileOldname" field and "|" ("|"

@@ -62,8 +62,10 @@ bool AddTextPart(curl_mime* mime, const char* name, const AMFVariant& fields)
 } // namespace
 
 bool HttpFileTransfer::Upload(const std::string& address, const std::string& path, const AMFVariant& fields,
-                              const Options& options, const Progress& progress, std::string& reply)
+                              const Options& options, const Progress& progress, std::string& reply, long* status)
 {
+    if (status)
+        *status = 0;
     CurlHandle handle = NewCurlHandle();
     if (!handle)
         return false;
@@ -88,7 +90,10 @@ bool HttpFileTransfer::Upload(const std::string& address, const std::string& pat
         curl_easy_setopt(handle.get(), CURLOPT_COOKIE, options.cookie.c_str());
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, &received);
-    if (curl_easy_perform(handle.get()) != CURLE_OK || !HasSuccessStatus(handle.get()))
+    const bool performed = curl_easy_perform(handle.get()) == CURLE_OK;
+    if (status)
+        curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, status);
+    if (!performed || !HasSuccessStatus(handle.get()))
         return false;
     reply = received.substr(0, received.find('\0'));
     return true;

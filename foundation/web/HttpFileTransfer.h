@@ -32,9 +32,10 @@ public:
     // "meetingid", "sender", "conversion", "fileOldname", "alluser", and, when
     // fields has "isConversionDone", that and "convertedName", "pageCount",
     // "writeDB". On a 2xx reply, true with the reply text (up to its first zero
-    // byte, any length).
+    // byte, any length). *status, when given, gets the reply's HTTP status (0
+    // when no server answered), so a refusal can be told from a broken line.
     static bool Upload(const std::string& address, const std::string& path, const AMFVariant& fields,
-                       const Options& options, const Progress& progress, std::string& reply);
+                       const Options& options, const Progress& progress, std::string& reply, long* status = nullptr);
 
     // Fetches address (http/https redirects followed) into path. The data go
     // to a temporary file beside it, renamed over path only when the whole

@@ -6,6 +6,9 @@
 
 namespace {
 
+// A refusal's text is a line; a longer body is some page, not a reason.
+constexpr size_t kRefusalTextBytes = 200;
+
 void SetSuccess(AMFVariant& result, AMFVariant&& converted)
 {
     result["success"] = true;
@@ -120,6 +123,11 @@ std::unique_ptr<AMFVariant> WebServiceSession::Call(const std::string& baseAddre
         long status = 0;
         curl_easy_getinfo(m_handle.get(), CURLINFO_RESPONSE_CODE, &status);
         (*result)["answered"] = status != 0;
+        // What the refusal was, for a caller that says it: its status and the
+        // start of the server's text.
+        (*result)["status"] = static_cast<int>(status);
+        if (status != 0)
+            (*result)["refusal"] = reply.substr(0, kRefusalTextBytes);
     }
     return result;
 }

@@ -32,7 +32,8 @@ public:
     // baseAddress + "/" + serviceName + "." + methodName. The array form sends
     // each element of param as its own field. Returns the result record:
     // `success` true only for a 2xx reply whose text is JSON, then `result`
-    // holds it converted.
+    // holds it converted; otherwise `answered` (the server was reached),
+    // `status` (its HTTP status, 0 when none) and `refusal` (the start of its text).
     std::unique_ptr<AMFVariant> Call(const std::string& baseAddress, const AMFVariant& request,
                                      bool arrayForm, const Options& options);
 

@@ -75,9 +75,12 @@ void DocumentController::UploadDocumentFile(const QString& path)
 
 void DocumentController::PostDocumentUpload(int id, const QString& path, const AMFVariant& fields)
 {
-    if (UploadReply::CheckDocumentSize(CMeetingApp::GetFileSize64(path)) != UploadReply::SizeCheck::Fits) {
-        m_actions.messageBox(g_fileTransfer_file_unFit, QString());
-        OnDocumentUploaded(id, "false", false);
+    const UploadReply::SizeCheck size = UploadReply::CheckDocumentSize(CMeetingApp::GetFileSize64(path));
+    if (size != UploadReply::SizeCheck::Fits) {
+        m_actions.messageBox(size == UploadReply::SizeCheck::Empty ? g_fileTransfer_file_unFit : g_strFileTooLarge, QString());
+        // Said already: the upload only ends.
+        m_actions.setUploadingDoc(false);
+        m_actions.setStatusText(g_PM_label_upload_failed);
         theApp.RemoveTransfer(id);
         return;
     }
@@ -160,9 +163,18 @@ void DocumentController::OnDocumentUploaded(int, const std::string& reply, bool 
     const bool controls = m_actions.controlsDataArea();
     AMFVariant document;
     switch (UploadReply::Document(reply, controls, animated, &document)) {
-    case UploadReply::Outcome::Failed:
+    case UploadReply::Outcome::Failed: {
+        // Said, not only shown for a while in the bottom bar: the user learns
+        // which file did not go up and, when the server refused it, why.
         m_actions.setStatusText(g_PM_label_upload_failed);
+        const UploadReply::Failure failure = UploadReply::FailureOf(reply);
+        const QString name = QString::fromStdString(failure.name);
+        QString said = g_PM_label_upload_failed;
+        if (!name.isEmpty())
+            said = (failure.status == UploadReply::kUnprocessableFile ? g_strUploadRefusedAsDamaged : g_strUploadFailedNamed).arg(name);
+        m_actions.messageBox(said, g_PM_label_upload_failed);
         return;
+    }
     case UploadReply::Outcome::Malformed:
         m_actions.messageBox(QString::fromStdString(reply), g_PM_label_upload_failed);
         m_actions.setStatusText(g_PM_label_upload_failed);

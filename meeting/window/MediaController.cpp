@@ -63,8 +63,10 @@ CVodDlg* MediaController::VodPage(QWidget* area)
 
 void MediaController::OnStartShare(QString path)
 {
-    if (CRtmpClient* client = m_window.mediaClient ? m_window.mediaClient() : nullptr)
-        client->StartMediaShare(path.toStdString());
+    CRtmpClient* client = m_window.mediaClient ? m_window.mediaClient() : nullptr;
+    // A file the client cannot open shares nothing: the panel says so and stays idle.
+    if (!client || !client->StartMediaShare(path.toStdString()))
+        m_pMediaDlg->ShareRefused(path);
 }
 
 void MediaController::OnPauseShare()

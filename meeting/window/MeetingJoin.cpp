@@ -56,6 +56,7 @@ int MeetingNumber(const std::string& meetingId)
 #include "MeetingJoin.h"
 #include "CParticipantManager.h"
 #include "LanguageTexts.h"
+#include "PasswordRefusal.h"
 #include "ReplyTable.h"
 
 #include <QLoggingCategory>
@@ -344,6 +345,7 @@ void MeetingJoin::OnWebServiceReply(const AMFVariant& request, const AMFVariant&
 {
     const std::string method = request["methodName"].AsString();
     m_bReplyAnswered = reply["answered"].AsBool();
+    m_replyRefusal = PasswordRefusal::Read(reply);
     DispatchReply<D>(*this, kReplies, method, reply["success"].AsBool(), reply["result"]);
     if (method == "GetMeetingDocList") {
         // The whiteboard's documents come from the media server, also when
@@ -530,6 +532,12 @@ void MeetingJoin::OnRequestChairmanReply(const AMFVariant& result)
 
 void MeetingJoin::OnRequestChairmanFailed()
 {
+    // A password the server did not check (too many tries, a busy server) is not called wrong.
+    const QString refused = m_replyRefusal.Text();
+    if (!refused.isEmpty()) {
+        MessageBox(&m_dlg, refused, QString(), MB_OK);
+        return;
+    }
     OnRequestChairmanReply(AMFVariant(0));
 }
 

@@ -5,6 +5,7 @@
 // this object works on them through the window.
 
 #include "AMFVariant.h"
+#include "PasswordRefusal.h"
 
 #include <QString>
 
@@ -74,4 +75,6 @@ private:
     AMFVariant m_lastServerList;
     // The web server answered the reply being handled (false: it was not reached).
     bool m_bReplyAnswered = false;
+    // Why the server turned away the reply being handled, when it said.
+    PasswordRefusal m_replyRefusal;
 };

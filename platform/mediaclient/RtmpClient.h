@@ -258,7 +258,9 @@ public:
     // the camera on "liveV<own id>-0" and its sound joins "liveA<own id>".
     // The length (OnMediaDuration) after a start that could open the file, the
     // position (OnMediaPosition, seconds) on every poll; unreadable: length 0.
-    virtual void StartMediaShare(const std::string& /*path*/) {}
+    // True when the file opened with pictures or sound to share; false leaves
+    // the camera and the sound as they were.
+    virtual bool StartMediaShare(const std::string& /*path*/) { return false; }
     virtual void PauseMediaShare() {}
     virtual void ResumeMediaShare() {}
     virtual void StopMediaShare() {}

@@ -544,7 +544,7 @@ void RtmpMediaClient::StartScreenCapture(int, uint32_t window, int) {
 
 void RtmpMediaClient::StopScreenCapture() { m_streams->StopScreenCapture(); }
 
-void RtmpMediaClient::StartMediaShare(const std::string& path) {
+bool RtmpMediaClient::StartMediaShare(const std::string& path) {
     StopMediaShare();
     auto file = std::make_shared<MediaFileSource>();
     const bool opened = file->Open(path);
@@ -563,6 +563,7 @@ void RtmpMediaClient::StartMediaShare(const std::string& path) {
         if (file->HasSound()) m_streams->SetMediaSound([file](int16_t* frame) { return file->ReadSound(frame); });
     }
     m_events.Post([this, length] { Deliver([length](IRtmpClientSink& sink) { sink.OnMediaDuration(length); }); });
+    return opened;
 }
 
 void RtmpMediaClient::PauseMediaShare() {

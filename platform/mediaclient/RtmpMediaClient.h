@@ -99,7 +99,7 @@ public:
     void SendAppShareKey(uint32_t keysym, bool down) override;
     void StartScreenCapture(int mode, uint32_t window, int reserved) override;
     void StopScreenCapture() override;
-    void StartMediaShare(const std::string& path) override;
+    bool StartMediaShare(const std::string& path) override;
     void PauseMediaShare() override;
     void ResumeMediaShare() override;
     void StopMediaShare() override;

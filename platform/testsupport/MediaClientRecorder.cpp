@@ -405,9 +405,10 @@ void MediaClientRecorder::StopScreenCapture()
     Record("StopScreenCapture", {});
 }
 
-void MediaClientRecorder::StartMediaShare(const std::string& path)
+bool MediaClientRecorder::StartMediaShare(const std::string& path)
 {
     Record("StartMediaShare", {path});
+    return m_bMediaShareOpens;
 }
 
 void MediaClientRecorder::PauseMediaShare()

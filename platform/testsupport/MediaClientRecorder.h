@@ -124,7 +124,8 @@ public:
     void FitAppShareView(IMediaWindow* window) override;
     void StartScreenCapture(int mode, uint32_t window, int reserved) override;
     void StopScreenCapture() override;
-    void StartMediaShare(const std::string& path) override;
+    // Recorded; answers m_bMediaShareOpens.
+    bool StartMediaShare(const std::string& path) override;
     void PauseMediaShare() override;
     void ResumeMediaShare() override;
     void StopMediaShare() override;
@@ -134,6 +135,7 @@ public:
     bool StartLocalRecording(int fluency, int clarity, const std::string& folder, const std::string& name) override;
     void StopLocalRecording() override;
     bool m_bLocalRecordingStarts = true;
+    bool m_bMediaShareOpens = true;
 
 private:
     void Record(std::string operation, std::initializer_list<AMFVariant> arguments);

@@ -55,7 +55,7 @@ bool MeetingdProcess::Start(QString* output)
 
 bool MeetingdProcess::StartOnFreePorts(QString* output)
 {
-    m_httpPort = FreePort();
+    m_httpPort = m_fixedHttpPort != 0 ? m_fixedHttpPort : FreePort();
     // Two probes in a row can be given the same port.
     do
         m_rtmpPort = FreePort();

@@ -23,6 +23,8 @@ public:
     // descriptor limit (soft and hard) to start the server under.
     void SetArguments(QStringList arguments) { m_arguments = std::move(arguments); }
     void SetDescriptorLimit(int limit) { m_descriptorLimit = limit; }
+    // Before Start: the web service on this port instead of a free one (0: a free one).
+    void SetHttpPort(quint16 port) { m_fixedHttpPort = port; }
     // What the server printed so far (read now), from its start on.
     QString Said();
     qint64 Pid() const { return m_process.processId(); }
@@ -46,6 +48,7 @@ private:
     quint16 m_rtmpPort = 0;
     QStringList m_arguments;
     int m_descriptorLimit = 0;
+    quint16 m_fixedHttpPort = 0;
     QByteArray m_said;
     bool m_running = false; // started, and not stopped by Stop() yet
 };

@@ -52,6 +52,19 @@ bool UploadReply::IsFailure(const std::string& reply)
     return pieces.empty() || pieces.front() == kFailed;
 }
 
+UploadReply::Failure UploadReply::FailureOf(const std::string& reply)
+{
+    Failure failure;
+    const std::vector<std::string> pieces = Pieces(reply);
+    if (pieces.size() >= 2)
+        failure.name = pieces[1];
+    if (pieces.size() >= 3) {
+        const int status = std::atoi(pieces[2].c_str());
+        failure.status = status >= 100 && status <= 599 ? status : 0;
+    }
+    return failure;
+}
+
 UploadReply::Outcome UploadReply::Document(const std::string& reply, bool controls, bool animated, AMFVariant* record)
 {
     if (IsFailure(reply))
@@ -125,7 +138,9 @@ bool UploadReply::IsPowerPointFile(const QString& path)
 
 UploadReply::SizeCheck UploadReply::CheckDocumentSize(int64_t size)
 {
-    return size > 0 && size <= kMaxDocumentBytes ? SizeCheck::Fits : SizeCheck::Refused;
+    if (size <= 0)
+        return SizeCheck::Empty;
+    return size <= kMaxDocumentBytes ? SizeCheck::Fits : SizeCheck::TooLarge;
 }
 
 std::string UploadReply::OldNameField(const std::string& fileNameUtf8)

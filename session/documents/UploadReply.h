@@ -18,12 +18,21 @@ public:
     static constexpr int64_t kMaxDocumentBytes = 52428800;
 
     enum class Outcome { Failed, Malformed, Built };
-    enum class SizeCheck { Fits, Refused };
+    enum class SizeCheck { Fits, Empty, TooLarge };
 
     // An upload failed when its status piece (piece 0) is "false" or nothing
     // came back; "false" elsewhere (a file named "falsework.docx") is a name.
     static bool IsFailure(const std::string& reply);
     static std::vector<std::string> Pieces(const std::string& reply);
+    // A failed upload's finish text, "false|<name>|<HTTP status>|": the name
+    // (empty when none came) and the status (0 when no server answered).
+    struct Failure {
+        std::string name;
+        int status = 0;
+    };
+    static Failure FailureOf(const std::string& reply);
+    // The server refused the file itself (damaged, or not of its type).
+    static constexpr int kUnprocessableFile = 422;
 
     // A document upload's reply: exactly five pieces (converted name, page
     // count, document id, unused, the file's own name). `controls`: the local

@@ -8,6 +8,7 @@
 #include "LoginInfo.h"
 #include "MeetingAddress.h"
 #include "MeetingConstants.h"
+#include "PasswordRefusal.h"
 #include "ProxySetting.h"
 #include "RtmpClient.h"
 #include "UpdaterAddress.h"
@@ -370,10 +371,13 @@ bool CLoginMeetingDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRE
     const bool success = (*reply.result)["success"].AsBool();
     const AMFVariant& value = (*reply.result)["result"];
     if (method == "UserLogin") {
-        if (success)
+        if (success) {
             OnUserLoginReply(value);
-        else
-            MessageBox(this, g_LoginDlg_ipalert, QString(), MB_OK);
+        } else {
+            // A check the server did not make is said as what it was, not as a wrong password.
+            const QString refused = PasswordRefusal::Read(*reply.result).Text();
+            MessageBox(this, refused.isEmpty() ? g_LoginDlg_ipalert : refused, QString(), MB_OK);
+        }
         GetDlgItem(IDOK)->setEnabled(true);
     } else if (method == "getversion") {
         if (success)

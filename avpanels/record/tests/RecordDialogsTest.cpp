@@ -167,6 +167,34 @@ TEST_F(RecordDialogsTest, AddressModeShowsThePathReadOnlyAndOpensOnlyAnExistingF
     }
 }
 
+// A desktop with no program for the recording: Open says so and where the
+// file is, and the dialog stays with the path to copy.
+TEST_F(RecordDialogsTest, AddressModeSaysWhereTheRecordingIsWhenNoProgramOpensIt)
+{
+    QTemporaryDir dir;
+    const QString recording = dir.filePath(QStringLiteral("meeting.asf"));
+    QFile file(recording);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    MessageBoxCapture boxes;
+    CRecordAddrDlg dialog;
+    int tries = 0;
+    dialog.m_openFile = [&](const QUrl&) {
+        ++tries;
+        return false;
+    };
+    dialog.SetContent(0, recording);
+    dialog.Create(nullptr, false);
+    dialog.show();
+    Click(dialog, CRecordAddrDlg::IDC_ADDR_OK);
+    EXPECT_EQ(tries, 1);
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_EQ(boxes.Texts()[0], g_strNoProgramOpensRecording.arg(recording));
+    EXPECT_TRUE(boxes.Texts()[0].contains(recording));
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog closed and the path with it";
+    EXPECT_EQ(dialog.result(), 0);
+}
+
 TEST_F(RecordDialogsTest, OtherVoteModeHandsOnTheTextAndOpensWebAddressesAndLocalDocuments)
 {
     QTemporaryDir dir;

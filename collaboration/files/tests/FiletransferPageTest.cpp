@@ -5,6 +5,7 @@
 #include "CFiletransferDlg.h"
 #include "CListCtrlEx.h"
 #include "CToUserDlg.h"
+#include "LanguageLoader.h"
 #include "LanguageTexts.h"
 #include "MessageBox.h"
 
@@ -44,12 +45,15 @@ protected:
             static char* argv[] = {name, nullptr};
             new QApplication(argc, argv);
         }
+        // The refusals are told apart by their texts.
+        LoadLanguage(QStringLiteral("en_US"), qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/data"));
     }
 
     void SetUp() override
     {
-        SetMessageBoxHandler([this](QWidget*, const QString&, const QString&, unsigned) {
+        SetMessageBoxHandler([this](QWidget*, const QString& text, const QString&, unsigned) {
             ++m_boxes;
+            m_texts.push_back(text);
             return IDOK;
         });
         FileTransferHooks hooks;
@@ -95,6 +99,7 @@ protected:
 
     CFiletransferDlg m_page;
     int m_boxes = 0;
+    std::vector<QString> m_texts;
     int m_nextId = 100;
     QString m_uploadPath = QStringLiteral("/home/bea/plan.pdf");
     uint64_t m_uploadSize = 2048;
@@ -159,11 +164,24 @@ TEST_F(FiletransferPageTest, HostileAddressesAreRefusedWithAMessage)
 
 TEST_F(FiletransferPageTest, UploadsWithinTheLimitRunToTheServersFile)
 {
-    for (uint64_t size : {uint64_t{0}, uint64_t{52428801}, uint64_t{1} << 33}) {
-        m_uploadSize = size;
+    // Each refusal says its own reason: an empty file, or one over the 50 MB limit.
+    const struct {
+        uint64_t size;
+        const QString* said;
+    } refused[] = {
+        {0, &g_fileTransfer_file_unFit},
+        {52428801, &g_strFileTooLarge},
+        {uint64_t{2} << 30, &g_strFileTooLarge},
+        {uint64_t{1} << 33, &g_strFileTooLarge},
+    };
+    for (const auto& c : refused) {
+        m_texts.clear();
+        m_uploadSize = c.size;
         m_page.Upload();
+        ASSERT_EQ(m_texts.size(), 1u) << c.size;
+        EXPECT_EQ(m_texts[0], *c.said) << c.size;
     }
-    EXPECT_EQ(m_boxes, 3);
+    EXPECT_NE(g_strFileTooLarge, g_fileTransfer_file_unFit);
     EXPECT_TRUE(m_uploaded.empty());
     m_uploadSize = 52428800;
     m_page.Upload();

@@ -231,14 +231,16 @@ TEST_F(CHttpTransferTest, FailedUploadsFinishAsFalseWhileCancelsAndFailedDownloa
     ASSERT_EQ(recorder.Of(12, Event::UploadFinished).size(), 1u);
     EXPECT_EQ(recorder.Of(12, Event::UploadFinished)[0].text, "false|x.doc|");
 
+    // A server's refusal carries its status; no answer carries none.
     struct Case {
         int id;
         std::string url;
+        std::string finish;
     };
     const Case failures[] = {
-        {14, server.Url("/upload-error")},                 // 5xx
-        {15, server.Url("/missing")},                      // 4xx
-        {16, "http://127.0.0.1:1/upload"},                 // nothing listens
+        {14, server.Url("/upload-error"), "false|x.doc|500|"},  // 5xx
+        {15, server.Url("/missing"), "false|x.doc|404|"},       // 4xx
+        {16, "http://127.0.0.1:1/upload", "false|x.doc|"},      // nothing listens
     };
     for (const Case& c : failures) {
         transfer.SetUploadUrl(c.url);
@@ -246,7 +248,7 @@ TEST_F(CHttpTransferTest, FailedUploadsFinishAsFalseWhileCancelsAndFailedDownloa
         ASSERT_TRUE(recorder.WaitFinished(c.id)) << c.id;
         const auto finished = recorder.Of(c.id, Event::UploadFinished);
         ASSERT_EQ(finished.size(), 1u) << c.id;
-        EXPECT_EQ(finished[0].text, "false|x.doc|") << c.id;
+        EXPECT_EQ(finished[0].text, c.finish) << c.id;
     }
 }
 

@@ -26,6 +26,9 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         g_fileTransfer_file_unFit = "unfit";
+        g_strFileTooLarge = "too large";
+        g_strUploadFailedNamed = "\"%1\" could not be uploaded.";
+        g_strUploadRefusedAsDamaged = "\"%1\" was not uploaded: the server found the file damaged, or not of the kind its name says.";
         g_PM_label_upload_failed = "upload failed";
         g_PM_label_convert_complete = "converted";
         g_PM_label_convert_act = "converting";
@@ -111,7 +114,7 @@ TEST_F(DocumentControllerTest, SizesDecideBeforeAnythingGoesUp)
         EXPECT_EQ(posted, c.posted) << c.name;
         EXPECT_EQ(m_uploading, c.posted) << c.name << ": a refused upload leaves the upload right as it was";
     }
-    EXPECT_EQ(m_log, (Lines{"message unfit / ", "status upload failed"})) << "over the limit: refused, then the failure";
+    EXPECT_EQ(m_log, (Lines{"message too large / ", "status upload failed"})) << "over the limit: refused, then the failure";
 }
 
 TEST_F(DocumentControllerTest, PresentationsGoToTheQueueWhichHandsThemBackWhole)
@@ -166,7 +169,10 @@ TEST_F(DocumentControllerTest, FailedAndMalformedRepliesBuildNothingAndFreeTheUp
         Lines log;
     };
     const Case cases[] = {
-        {"false|paper.pdf|", {"status upload failed"}},
+        {"false|paper.pdf|", {"status upload failed", "message \"paper.pdf\" could not be uploaded. / upload failed"}},
+        {"false|paper.pdf|503|", {"status upload failed", "message \"paper.pdf\" could not be uploaded. / upload failed"}},
+        {"false|paper.pdf|422|", {"status upload failed",
+            "message \"paper.pdf\" was not uploaded: the server found the file damaged, or not of the kind its name says. / upload failed"}},
         {"a|1|2|paper.pdf|", {"message a|1|2|paper.pdf| / upload failed", "status upload failed"}},
         {"falsework.docx|1|9|0|falsework.docx|", {"status converted", "list falsework.docx", "WBChange docAdd falsework.docx",
             "whiteboard ShowPage falsework.docx", "tab falsework.docx", "ShowPage 9 1"}},

@@ -9,7 +9,9 @@
 #include "CRecordDlg.h"
 #include "CVodDlg.h"
 #include "MediaClientRecorder.h"
+#include "LanguageTexts.h"
 #include "MediaController.h"
+#include "MessageBoxCapture.h"
 #include "ServerDoor.h"
 #include "WidgetTestApplication.h"
 
@@ -92,6 +94,38 @@ TEST_F(MediaControllerTest, ThePanelsButtonsDriveTheMediaClientAndClosingOnlyHid
                                                "SeekMediaShare", "StopMediaShare"};
     EXPECT_EQ(Operations(), expected);
     EXPECT_EQ(client.Calls().front().arguments[0u].AsString(), "/home/ann/clip.MP4");
+}
+
+// A file the media client cannot open: the panel says it cannot be played
+// and stays idle, with nothing to pause or stop and nothing polled.
+TEST_F(MediaControllerTest, AFileTheMediaClientCannotOpenLeavesThePanelIdleAndSaysSo)
+{
+    CMediaDlg* panel = controller.MediaPanel();
+    panel->m_chooseFile = [](QWidget*) { return QStringLiteral("/home/ann/no moov.mp4"); };
+    panel->show();
+    client.m_bMediaShareOpens = false;
+    MessageBoxCapture boxes;
+    panel->GetControl<QAbstractButton>(CMediaDlg::IDC_OPEN)->click();
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_EQ(boxes.Texts()[0], g_strMediaCannotPlay.arg(QStringLiteral("no moov.mp4")));
+    EXPECT_FALSE(panel->m_bPlaying);
+    EXPECT_FALSE(panel->GetDlgItem(CMediaDlg::IDC_PLAY)->isEnabled());
+    EXPECT_FALSE(panel->GetDlgItem(CMediaDlg::IDC_STOP)->isEnabled());
+    EXPECT_EQ(panel->GetControl<QLabel>(CMediaDlg::IDC_END_TIME)->text(), QStringLiteral("00:00:00"));
+    // No poll follows a refused start.
+    QTimer wait;
+    wait.setSingleShot(true);
+    wait.start(1300);
+    while (wait.isActive())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(Operations(), std::vector<std::string>{"StartMediaShare"});
+
+    // A playable file after it starts as before.
+    client.m_bMediaShareOpens = true;
+    panel->GetControl<QAbstractButton>(CMediaDlg::IDC_OPEN)->click();
+    EXPECT_TRUE(panel->m_bPlaying);
+    EXPECT_TRUE(panel->GetDlgItem(CMediaDlg::IDC_STOP)->isEnabled());
+    EXPECT_EQ(boxes.Texts().size(), 1);
 }
 
 TEST_F(MediaControllerTest, ReportedLengthsAndPositionsShowClampedInThePanel)

@@ -14,6 +14,8 @@
 #include "WindowTestSupport.h"
 
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,6 +58,48 @@ protected:
 
     uint16_t m_port = 0;
 };
+
+// Wrong chair passwords in a row: once meetingd throttles the tries, even
+// the right password is turned away unchecked, and the window says how long
+// to wait instead of calling it wrong; after the wait it takes the chair.
+TEST_F(MeetingRightsEndToEndTest, AThrottledChairRequestSaysHowLongToWaitNotThatThePasswordIsWrong)
+{
+    m_dialog = ShowMeetingWindow();
+    ASSERT_TRUE(WaitForJoin(*m_dialog));
+    const uint32_t ann = theApp.GetLocalUserID();
+    MessageBoxRecorder boxes;
+    QString refusal;
+    for (int attempt = 0; attempt < 12 && refusal.isEmpty(); ++attempt) {
+        const qsizetype before = boxes.Texts().size();
+        QString wrong = QStringLiteral("chair124");
+        m_dialog->RequestChairman(wrong);
+        ASSERT_TRUE(WaitUntil([&] { return boxes.Texts().size() > before; }));
+        if (boxes.Texts().back() != g_CF_applyChairmanFailed_PwdWrong)
+            refusal = boxes.Texts().back();
+    }
+    ASSERT_FALSE(refusal.isEmpty()) << "meetingd never throttled the tries";
+    // The right password now: turned away unchecked, and said so.
+    const qsizetype before = boxes.Texts().size();
+    QString right = QStringLiteral("chair123");
+    m_dialog->RequestChairman(right);
+    ASSERT_TRUE(WaitUntil([&] { return boxes.Texts().size() > before; }));
+    const QString said = boxes.Texts().back();
+    EXPECT_NE(said, g_CF_applyChairmanFailed_PwdWrong) << "the right password was called wrong";
+    int seconds = 0;
+    for (int wait = 1; wait <= 60 && seconds == 0; ++wait)
+        if (said == g_strTooManyAttempts.arg(wait))
+            seconds = wait;
+    ASSERT_GT(seconds, 0) << "not the throttle's wait: " << said.toStdString();
+    EXPECT_EQ(m_dialog->m_Session.m_nChairmanID, 0u);
+
+    // After the wait the right password takes the chair.
+    QElapsedTimer waited;
+    waited.start();
+    WaitUntil([&] { return waited.elapsed() > seconds * 1000 + 200; }, seconds * 1000 + 2000);
+    right = QStringLiteral("chair123");
+    m_dialog->RequestChairman(right);
+    EXPECT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == ann; })) << boxes.Texts().join(u'|').toStdString();
+}
 
 TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairmanLeaving)
 {

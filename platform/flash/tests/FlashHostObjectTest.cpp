@@ -51,6 +51,13 @@ constexpr OriginCase kOrigins[] = {
     {"http://meeting.example/a.html", "http://evil.example/a.html", false},
     {"file:///tmp/movie.html", "file:///home/movie2.html", true},
     {"file:///tmp/movie.html", "http://127.0.0.1/movie.html", false},
+    // A scheme's default port named or left out is the same origin.
+    {"http://127.0.0.1:80/static/flex/wb/Brisela.swf", "http://127.0.0.1/static/flex/wb/index.html", true},
+    {"http://127.0.0.1/a.html", "http://127.0.0.1:80/b.html", true},
+    {"https://meeting.example:443/a.html", "https://meeting.example/b.html", true},
+    {"https://meeting.example/a.html", "https://meeting.example:80/a.html", false},
+    {"http://127.0.0.1/a.html", "http://127.0.0.1:443/a.html", false},
+    {"http://127.0.0.1:80/a.html", "https://127.0.0.1:80/a.html", false},
 };
 
 TEST(FlashMoviePageTest, NavigationStaysWithinTheMovieOrigin) {

@@ -14,6 +14,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 // A media file shared from one client reaches another as the sharer's camera
 // stream, in the file's colours, with its length and position reported.
@@ -174,4 +177,62 @@ TEST_F(MediaClientMediaShareTest, AFilePlayedToItsEndGivesTheStreamBackToTheCame
     sharer.client.PollMediaShare();
     sharer.client.SeekMediaShare(0);
     EXPECT_EQ(sharer.sink.Count(Kind::Other, "OnMediaPosition"), polls);
+}
+
+// Files that cannot be played: nothing is shared, the start says so, and the
+// viewer goes on seeing the camera.
+TEST_F(MediaClientMediaShareTest, AFileThatCannotBePlayedIsRefusedAndTheCameraStays) {
+    const std::string whole = m_dir.File("whole.mp4").string();
+    ASSERT_TRUE(MakeFile(whole, "0xC02060", 2));
+    std::vector<std::string> files;
+    {
+        // Empty.
+        files.push_back(m_dir.File("empty.mp4").string());
+        FILE* empty = std::fopen(files.back().c_str(), "w");
+        ASSERT_NE(empty, nullptr);
+        std::fclose(empty);
+        // 2 GB of nothing, as a sparse file.
+        files.push_back(m_dir.File("sparse.mp4").string());
+        FILE* sparse = std::fopen(files.back().c_str(), "w");
+        ASSERT_NE(sparse, nullptr);
+        std::fclose(sparse);
+        ASSERT_EQ(::truncate(files.back().c_str(), off_t(2) << 30), 0);
+        // An mp4 cut before its index ("moov atom not found").
+        files.push_back(m_dir.File("cut.mp4").string());
+        FILE* in = std::fopen(whole.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        std::string bytes(1 << 20, '\0');
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in) / 2);
+        std::fclose(in);
+        // ffmpeg writes the index after the pictures: the first half has none.
+        ASSERT_EQ(bytes.find("moov"), std::string::npos) << "the index comes first";
+        FILE* cut = std::fopen(files.back().c_str(), "wb");
+        ASSERT_NE(cut, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), cut);
+        std::fclose(cut);
+    }
+
+    CentreWindow video;
+    Member sharer(m_server->Port());
+    Member viewer(m_server->Port());
+    ASSERT_TRUE(sharer.Join());
+    ASSERT_TRUE(viewer.Join());
+    viewer.client.InitMedia(false, true, true, true, nullptr, 0, 1);
+    sharer.Publish(0);
+    ASSERT_TRUE(sharer.sink.WaitFor(Kind::StreamStatus, "NetConnection.PublishVideo.Success"));
+    viewer.client.PlayVideo(int(sharer.id), sharer.Camera(), &video, 0, 0, false);
+    ASSERT_TRUE(viewer.sink.WaitFor(Kind::StreamStatus, "NetConnection.PlayVideo.Success"));
+    ASSERT_TRUE(video.WaitForColour(0xC02060, false)) << "no camera picture";
+
+    size_t reports = 0;
+    for (const std::string& file : files) {
+        EXPECT_FALSE(sharer.client.StartMediaShare(file)) << file;
+        ASSERT_TRUE(sharer.sink.WaitForCount(++reports, Kind::Other, "OnMediaDuration")) << file;
+        EXPECT_EQ(Last(sharer.sink, "OnMediaDuration"), 0) << file;
+        sharer.client.PollMediaShare();
+    }
+    EXPECT_EQ(sharer.sink.Count(Kind::Other, "OnMediaPosition"), 0u) << "nothing is shared";
+    // The whole file still plays, and replaces the camera.
+    EXPECT_TRUE(sharer.client.StartMediaShare(whole));
+    EXPECT_TRUE(video.WaitForColour(0xC02060)) << "the viewer never saw the playable file";
 }

@@ -121,12 +121,12 @@ TEST(UploadReplyRules, SizesPresentationsControlAndProgress)
         UploadReply::SizeCheck check;
     };
     static constexpr Size kSizes[] = {
-        {-1, UploadReply::SizeCheck::Refused},                 // unreadable
-        {0, UploadReply::SizeCheck::Refused},
+        {-1, UploadReply::SizeCheck::Empty},                   // unreadable
+        {0, UploadReply::SizeCheck::Empty},
         {1, UploadReply::SizeCheck::Fits},
         {52428800, UploadReply::SizeCheck::Fits},
-        {52428801, UploadReply::SizeCheck::Refused},
-        {(int64_t(1) << 32) + 100, UploadReply::SizeCheck::Refused}, // small as 32 bits
+        {52428801, UploadReply::SizeCheck::TooLarge},
+        {(int64_t(1) << 32) + 100, UploadReply::SizeCheck::TooLarge}, // small as 32 bits
     };
     for (const Size& s : kSizes)
         EXPECT_EQ(UploadReply::CheckDocumentSize(s.bytes), s.check) << s.bytes;

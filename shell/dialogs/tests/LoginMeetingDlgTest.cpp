@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -186,6 +187,46 @@ TEST_F(LoginAgainstMeetingdTest, WrongPasswordKeepsTheFormWithItsMessage)
     EXPECT_EQ(m_result, 0);
 }
 
+// Wrong passwords as fast as the form allows: once meetingd throttles the
+// tries, the user reads how long to wait, never that the address or the
+// password is wrong; after the wait the right password signs in.
+TEST_F(LoginAgainstMeetingdTest, ThrottledTriesSayHowLongToWaitAndTheRightPasswordWorksAfter)
+{
+    MessageRecorder messages;
+    CLoginMeetingDlg dialog(nullptr, &m_keeper);
+    Open(dialog);
+    Fill(dialog, m_meetingd.HttpPort(), QStringLiteral("test"), QStringLiteral("wrong"));
+    QString refusal;
+    for (int attempt = 0; attempt < 12 && refusal.isEmpty(); ++attempt) {
+        ASSERT_TRUE(WaitUntil([&] { return dialog.GetDlgItem(IDOK)->isEnabled(); }));
+        const qsizetype before = messages.texts.size();
+        PressOk(dialog);
+        ASSERT_TRUE(WaitUntil([&] { return messages.texts.size() > before; }));
+        const QString said = messages.texts.back();
+        ASSERT_NE(said, g_LoginDlg_ipalert) << "try " << attempt + 1 << " blamed the address";
+        if (said != g_LoginDlg_pwdalert)
+            refusal = said;
+    }
+    ASSERT_FALSE(refusal.isEmpty()) << "meetingd never throttled the tries";
+    int seconds = 0;
+    for (int wait = 1; wait <= 60 && seconds == 0; ++wait)
+        if (refusal == g_strTooManyAttempts.arg(wait))
+            seconds = wait;
+    ASSERT_GT(seconds, 0) << "not the throttle's wait: " << refusal.toStdString();
+
+    // The wait over, the right password.
+    QElapsedTimer waited;
+    waited.start();
+    WaitUntil([&] { return waited.elapsed() > seconds * 1000 + 200; }, seconds * 1000 + 2000);
+    ASSERT_TRUE(WaitUntil([&] { return dialog.GetDlgItem(IDOK)->isEnabled(); }));
+    dialog.GetControl<QLineEdit>(CLoginMeetingDlg::IDC_PASSWORD)->setText(QStringLiteral("test123"));
+    MeetingPicker picker(0);
+    const qsizetype before = messages.texts.size();
+    PressOk(dialog);
+    ASSERT_TRUE(WaitForResult()) << messages.texts.mid(before).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(m_result, IDOK);
+}
+
 TEST_F(LoginAgainstMeetingdTest, LoginListsTheDemoMeetingAndBuildsItsAddress)
 {
     MessageRecorder messages;
@@ -264,6 +305,37 @@ TEST_F(VersionCheckTest, UserWhoIsNoPlatformUserSendsTheCompanyIdWww)
     ASSERT_TRUE(login);
     EXPECT_NE(login->body.find("www"), std::string::npos) << login->body;
     EXPECT_EQ(login->body.find("acme"), std::string::npos) << login->body;
+}
+
+// meetingd's refusals of a check it did not make, as it words them: each is
+// said as what it is; any other failure keeps the form's own message.
+TEST_F(LoginMeetingDlgTest, RefusedChecksAreSaidAsWhatTheyAre)
+{
+    const struct {
+        HttpReply reply;
+        QString said;
+    } cases[] = {
+        {HttpReply::Text("too many failed password checks: try again in 3 s", 429), g_strTooManyAttempts.arg(3)},
+        {HttpReply::Text("too many failed password checks", 429), g_strTooManyAttemptsLater},
+        {HttpReply::Text("busy: too many password checks under way, try again in a moment", 503), g_strServerBusyTryAgain},
+        {HttpReply::Text("not found", 404), g_LoginDlg_ipalert},
+        {HttpReply::Text("oops", 500), g_LoginDlg_ipalert},
+    };
+    for (const auto& c : cases) {
+        TestHttpServer server;
+        server.Route("/amfphp/json.php/System.GetSlaveInfo", HttpReply::Json("[]"));
+        server.Route("/amfphp/json.php/LoginMeeting.UserLogin", c.reply);
+        ASSERT_TRUE(server.Start());
+        MessageRecorder messages;
+        CLoginMeetingDlg dialog(nullptr, &m_keeper);
+        Open(dialog);
+        Fill(dialog, server.Port(), QStringLiteral("test"), QStringLiteral("test123"));
+        PressOk(dialog);
+        ASSERT_TRUE(WaitUntil([&] { return !messages.texts.isEmpty(); })) << c.reply.body;
+        EXPECT_EQ(messages.texts.front(), c.said) << c.reply.body;
+        EXPECT_TRUE(WaitUntil([&] { return dialog.GetDlgItem(IDOK)->isEnabled(); }));
+        dialog.close();
+    }
 }
 
 TEST_F(VersionCheckTest, NewerVersionHandsTheUpdaterOneEscapedAddress)
