@@ -1,5 +1,6 @@
 // Paths a user walks that each reach a piece of the program: a meeting whose
-// features take the data tools away shows none of their tabs; the chairman
+// features take the data tools away shows none of their tabs, nor the
+// whiteboard in its document list; the chairman
 // starts the video rotation from the tools menu, the menu then offers to stop
 // it, and stopping turns it back; a participant's own picture takes the
 // place of his own camera in his tile; a shared file's upload shows its
@@ -28,6 +29,7 @@ constexpr int kBrowse = 1062;
 constexpr int kApply = 1110;
 constexpr int kUploadButton = 1167;
 constexpr int kUploadList = 1165;
+constexpr int kDocumentList = 1018;
 
 bool MenuItemShown(JourneyParticipant& user, const QString& text)
 {
@@ -57,6 +59,11 @@ TEST_F(Journey, AMeetingWithoutDataToolsShowsNoneOfTheirTabs)
     ASSERT_TRUE(WaitUntil([&] { return ann.HasTab(Text("CM_label_meetinginfo")); }, 10000)) << "no meeting information tab";
     for (const char* tab : {"MRC_WhiteBoard", "MRC_APP_sharedApp", "fileTransfer_tab_label", "Vote_Title", "CM_Tab_askAndAnswer"})
         EXPECT_FALSE(ann.HasTab(Text(tab))) << tab << " is still there";
+    // Her presence comes after the whiteboard's documents, which come after
+    // the document list: by then the list is what she will see.
+    ASSERT_TRUE(WaitUntil([&] { return RosterHas(ann, QStringLiteral("Ann")); }, 15000));
+    EXPECT_FALSE(ann.Texts(QStringLiteral("CDocListDlg"), kDocumentList).contains(Text("MRC_WhiteBoard")))
+        << "a whiteboard document that opens nothing: " << ann.Texts(QStringLiteral("CDocListDlg"), kDocumentList).join(u',').toStdString();
     Step(QStringLiteral("only the meeting information is left"), &ann);
 }
 
