@@ -150,7 +150,8 @@ void CBottomDlg::RecalcLayout()
     // A field with nothing to say takes no room and shows no empty box: the
     // clock before its first tick, the remaining time of a meeting whose end
     // is far off, the live state (and the name's column it spans) outside a
-    // live meeting.
+    // live meeting; the status line keeps its room but shows no box without
+    // a notice.
     const bool startShown = !m_strClockFirst.isEmpty();
     const bool endShown = !m_strClockSecond.isEmpty();
     const bool liveShown = m_nLiveState >= 0;
@@ -173,6 +174,7 @@ void CBottomDlg::RecalcLayout()
     GetDlgItem(IDC_START_TIME)->setVisible(startShown);
     GetDlgItem(IDC_END_TIME)->setVisible(endShown);
     GetDlgItem(IDC_LIVE_STATUS)->setVisible(liveShown);
+    GetDlgItem(IDC_ROOM_INFO)->setVisible(!ItemText(IDC_ROOM_INFO).isEmpty());
     for (int id : {IDC_MIC, IDC_SPEAKER, IDC_VOLUME, IDC_MIC_LEVEL})
         GetDlgItem(id)->setVisible(features.audio);
 }
@@ -201,6 +203,8 @@ void CBottomDlg::ShowStatus()
 {
     const QString text = m_statusText ? m_statusText() : QString();
     SetItemText(IDC_ROOM_INFO, text);
+    // Its box goes with its notice, as the other empty fields'.
+    GetDlgItem(IDC_ROOM_INFO)->setVisible(!text.isEmpty());
     if (text.isEmpty())
         KillTimer(ID_STATUS_TIMER);
     else

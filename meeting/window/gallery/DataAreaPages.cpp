@@ -74,7 +74,11 @@ GALLERY_PAGE("data-area-tabs")
     area.SetWhiteboardTabTitle(context.Text(QStringLiteral("Quarterly report of the regional sales offices, final draft.pdf"),
                                             QStringLiteral("各地区销售办事处季度报告最终稿第三版修订.pdf")));
     context.Shot(QStringLiteral("long-document-name"), area);
-    // The Data and Video layout leaves 646 pixels of a 1200-pixel window.
+    // The Data and Video layout leaves 646 pixels of a 1200-pixel window, for
+    // the six tabs, the recordings' and the control holder's web page. (The
+    // traffic manager's, there only while a listed program runs, would leave
+    // too little room for every caption whole in English: the strip scrolls.)
+    area.HideTrafficTab();
     area.resize(646, 300);
     area.SetWhiteboardTabTitle(g_MRC_WhiteBoard);
     context.Shot(QStringLiteral("data-and-video"), area);

@@ -205,7 +205,7 @@ TEST_F(BottomBarWindowTest, AnEmptyFieldShowsNoBoxFromTheFirstLook)
             && field->width() >= field->fontMetrics().horizontalAdvance(field->text());
     };
     const auto roomInfoLeft = [&] { return bar->GetDlgItem(CBottomDlg::IDC_ROOM_INFO)->geometry().left(); };
-    for (int id : {CBottomDlg::IDC_START_TIME, CBottomDlg::IDC_END_TIME, CBottomDlg::IDC_LIVE_STATUS})
+    for (int id : {CBottomDlg::IDC_START_TIME, CBottomDlg::IDC_END_TIME, CBottomDlg::IDC_LIVE_STATUS, CBottomDlg::IDC_ROOM_INFO})
         EXPECT_FALSE(Shown(*bar, id)) << "an empty box before anything is known: control " << id;
 
     bar->SetClockText(5, BottomBarText::kFarOffEnd + 1);
@@ -219,6 +219,10 @@ TEST_F(BottomBarWindowTest, AnEmptyFieldShowsNoBoxFromTheFirstLook)
     EXPECT_TRUE(shownWhole(CBottomDlg::IDC_END_TIME)) << "a near end shows the remaining time";
     bar->SetLiveState(0);
     EXPECT_TRUE(shownWhole(CBottomDlg::IDC_LIVE_STATUS)) << "a live meeting shows its state";
+    bar->SetStatusText(QStringLiteral("Connecting"));
+    EXPECT_TRUE(shownWhole(CBottomDlg::IDC_ROOM_INFO));
+    bar->SetStatusText(QString());
+    EXPECT_FALSE(Shown(*bar, CBottomDlg::IDC_ROOM_INFO)) << "the status line's empty box after its notice";
 }
 
 } // namespace
