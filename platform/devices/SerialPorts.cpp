@@ -45,7 +45,8 @@ std::vector<std::string> SerialPorts::List(const std::string& ttyClass)
     std::error_code error;
     for (fs::directory_iterator it(ttyClass, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.rfind("tty", 0) != 0 || !fs::exists(it->path() / "device", error))
+        std::error_code unreadable; // one entry that cannot be read ends nothing
+        if (name.rfind("tty", 0) != 0 || !fs::exists(it->path() / "device", unreadable))
             continue;
         if (SplitName(name).first == "ttyS" && !HasUart(it->path()))
             continue;
