@@ -164,6 +164,14 @@ void CDocListDlg::SetWhiteboardPageCount(int count)
         Repaint();
 }
 
+void CDocListDlg::DropWhiteboard()
+{
+    const int rows = m_rows.Count();
+    m_rows.DropWhiteboard();
+    if (m_rows.Count() != rows)
+        Refill();
+}
+
 void CDocListDlg::ShowPage(int fileId, int page, bool silent)
 {
     const int row = m_rows.Find(fileId);

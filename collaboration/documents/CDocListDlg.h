@@ -40,6 +40,8 @@ public:
     // Makes the whiteboard document when the list is empty, then adds
     // whiteboard pages until it has `count`.
     void SetWhiteboardPageCount(int count);
+    // The meeting has no whiteboard: no row for it, now or later.
+    void DropWhiteboard();
     // Marks that document and page current; unless silent raises the
     // page-selected signal (record, false). Nothing for an unknown id.
     void ShowPage(int fileId, int page, bool silent);

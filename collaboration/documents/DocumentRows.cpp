@@ -70,6 +70,8 @@ bool DocumentRows::Add(AMFVariant& document, int controlStatus)
     int fileId = 0;
     if (document.Type() != VT_Object || document.IsArray() || !ReadFileId(document["m_FileID"], fileId))
         return false;
+    if (fileId == kWhiteboardFileID && !m_bWhiteboard)
+        return false;
     document["m_curPageNum"] = 1;
     const std::string fileType = document["m_FileType"].AsString();
     if (fileType == "mp4" || fileType == "flv")
@@ -95,6 +97,8 @@ bool DocumentRows::Add(AMFVariant& document, int controlStatus)
 
 AMFVariant DocumentRows::NewWhiteboardPage(const QString& whiteboardName, int controlStatus)
 {
+    if (!m_bWhiteboard)
+        return AMFVariant();
     const int index = Find(kWhiteboardFileID);
     if (index < 0) {
         AMFVariant document = WhiteboardDocument(whiteboardName);
@@ -110,6 +114,8 @@ AMFVariant DocumentRows::NewWhiteboardPage(const QString& whiteboardName, int co
 
 void DocumentRows::SetWhiteboardPageCount(int count, const QString& whiteboardName, int controlStatus)
 {
+    if (!m_bWhiteboard)
+        return;
     if (m_rows.empty())
         NewWhiteboardPage(whiteboardName, controlStatus);
     const int index = Find(kWhiteboardFileID);
@@ -118,6 +124,14 @@ void DocumentRows::SetWhiteboardPageCount(int count, const QString& whiteboardNa
     const int target = std::min(count, kMaxWhiteboardPages);
     while (m_rows[static_cast<size_t>(index)]->pageCount < target)
         NewWhiteboardPage(whiteboardName, controlStatus);
+}
+
+void DocumentRows::DropWhiteboard()
+{
+    m_bWhiteboard = false;
+    const int index = Find(kWhiteboardFileID);
+    if (index >= 0)
+        m_rows.erase(m_rows.begin() + index);
 }
 
 int DocumentRows::Find(int fileId) const

@@ -30,10 +30,15 @@ public:
     // it would pass for the whiteboard.
     bool Add(AMFVariant& document, int controlStatus);
     // One more whiteboard page, current; the whiteboard made when missing.
+    // Without a whiteboard (DropWhiteboard) nothing: a null record.
     AMFVariant NewWhiteboardPage(const QString& whiteboardName, int controlStatus);
     // Whiteboard pages up to count (bounded), the whiteboard made first when
     // the list is empty; a list without a whiteboard row is left alone.
     void SetWhiteboardPageCount(int count, const QString& whiteboardName, int controlStatus);
+    // The meeting has no whiteboard: its row goes, and no later page makes it
+    // again (a row that opens nothing).
+    void DropWhiteboard();
+    bool HasWhiteboard() const { return m_bWhiteboard; }
 
     // The first row with that id; -1 when none.
     int Find(int fileId) const;
@@ -52,4 +57,5 @@ public:
 
 private:
     std::vector<std::unique_ptr<CListItemData>> m_rows;
+    bool m_bWhiteboard = true;
 };

@@ -34,6 +34,10 @@ BallotInfo BallotInfo::Read(const AMFVariant& info)
         return read;
     for (size_t index = 0; index < list.MapSize() && read.themes.size() < kMaxThemes; ++index) {
         const AMFVariant& entry = list[index];
+        // A null entry (an empty line the editor stored as a question) is no
+        // question: it would make a page without a text or an option.
+        if (entry.Type() != VT_Object || entry.IsArray())
+            continue;
         BallotTheme theme;
         theme.name = entry["m_ThemeName"].AsString();
         theme.id = VoteNumber::Of(entry["m_ThemeID"]);

@@ -17,7 +17,8 @@ struct BallotTheme {
 
 // The "GetInfoByVoteIDObj" result, read once at the edge. Every number is read
 // through its text form (a number and a numeric text read alike); anything
-// that is not a map reads as a vote without questions.
+// that is not a map reads as a vote without questions, and an entry of the
+// question list that is not a map (a null the stored layout allows) is skipped.
 struct BallotInfo {
     std::vector<BallotTheme> themes;
     std::string name;

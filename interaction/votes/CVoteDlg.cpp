@@ -11,6 +11,7 @@
 #include "VoteTime.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -177,6 +178,7 @@ bool CVoteDlg::OnInitDialog()
     list->setWordWrap(false);
     list->verticalHeader()->hide();
     list->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    list->viewport()->installEventFilter(this);
     list->setColumnWidth(0, 250);
     for (int column = 1; column < kColumnCount; ++column)
         list->setColumnWidth(column, 180);
@@ -323,11 +325,27 @@ void CVoteDlg::RecalcLayout()
         m_Eva.AddRow(row);
     m_Layout.SetLayout(m_Eva);
     m_Layout.DoLayout(width(), height());
+    FitColumns();
+    update();
+}
+
+void CVoteDlg::FitColumns()
+{
     CListCtrlEx* list = List();
     const int columnWidth = list->viewport()->width() / kColumnCount;
     for (int column = 0; column < kColumnCount; ++column)
         list->setColumnWidth(column, columnWidth);
-    update();
+}
+
+bool CVoteDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // A page laid out while hidden (the data area's pages until their tab is
+    // first chosen) gives its list a size the list's client area takes only
+    // when shown; a scroll bar coming or going changes it too.
+    CListCtrlEx* list = List();
+    if (event->type() == QEvent::Resize && list && watched == list->viewport())
+        FitColumns();
+    return CDialogBase::eventFilter(watched, event);
 }
 
 void CVoteDlg::OnSize(int type, int cx, int cy)

@@ -100,6 +100,8 @@ protected:
     bool OnInitDialog() override;
     void OnSize(int type, int cx, int cy) override;
     void OnTimer(int id) override;
+    // The list's client area took its size: the columns follow it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Enter and Escape never close the page.
     void OnOK() override {}
     void OnCancel() override {}
@@ -107,6 +109,8 @@ protected:
 private:
     void ApplyButtons(const VoteButtons& buttons);
     void RecalcLayout();
+    // Each of the six columns one sixth of the list's client width.
+    void FitColumns();
     void SetRowStatus(int index, int status);
     // Cells 2-5 of a row in the current language.
     void WriteWordedCells(int index);

@@ -17,7 +17,7 @@ std::vector<std::string> BottomBarText::LayoutRows(bool useAudio, bool showTextC
         second += ",+,ProVolume,+,+";
         third += ",+,,+,+";
     }
-    columns += CMeetingApp::FormatString(",%d,%d,%d,%d,X", widths.start, widths.end, 100,
+    columns += CMeetingApp::FormatString(",%d,%d,%d,%d,X", widths.start, widths.end, widths.live,
                                          std::min(widths.name, kMaxNameWidth));
     first += ",StartTime,EndTime,LiveStatus,-,RoomInfoText";
     second += ",+,+,+,+,+";

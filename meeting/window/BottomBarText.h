@@ -14,6 +14,7 @@ struct BottomBarWidths
     int start = 0; // first clock text
     int end = 0;   // second clock text
     int name = 0;  // meeting name, at most kMaxNameWidth
+    int live = 100; // live state; the name's column joins it
 };
 
 struct BottomClockTexts

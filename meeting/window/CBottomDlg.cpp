@@ -147,11 +147,20 @@ void CBottomDlg::RecalcLayout()
         return;
     SetLayoutControls(m_Layout, *this, kLayoutNames);
 
+    // A field with nothing to say takes no room and shows no empty box: the
+    // clock before its first tick, the remaining time of a meeting whose end
+    // is far off, the live state (and the name's column it spans) outside a
+    // live meeting; the status line keeps its room but shows no box without
+    // a notice.
+    const bool startShown = !m_strClockFirst.isEmpty();
+    const bool endShown = !m_strClockSecond.isEmpty();
+    const bool liveShown = m_nLiveState >= 0;
     BottomBarWidths widths;
     widths.chat = TextWidth(IDC_TEXT_CHAT, g_CM_label_textChat) + 17;
-    widths.start = TextWidth(IDC_START_TIME, m_strClockFirst);
-    widths.end = TextWidth(IDC_END_TIME, m_strClockSecond);
-    widths.name = TextWidth(IDC_MEETING_NAME, m_strMeetingName);
+    widths.start = startShown ? TextWidth(IDC_START_TIME, m_strClockFirst) : 0;
+    widths.end = endShown ? TextWidth(IDC_END_TIME, m_strClockSecond) : 0;
+    widths.name = liveShown ? TextWidth(IDC_MEETING_NAME, m_strMeetingName) : 0;
+    widths.live = liveShown ? widths.live : 0;
     const MeetingFeatures features = m_core.Features();
     const bool chatShown = features.textChat && !m_bLocalUserAudit;
     const std::vector<std::string> rows = BottomBarText::LayoutRows(features.audio, chatShown, widths);
@@ -162,6 +171,10 @@ void CBottomDlg::RecalcLayout()
     m_Layout.DoLayout(width(), height());
     // Controls the text leaves out are not placed: keep them out of sight.
     GetDlgItem(IDC_TEXT_CHAT)->setVisible(chatShown);
+    GetDlgItem(IDC_START_TIME)->setVisible(startShown);
+    GetDlgItem(IDC_END_TIME)->setVisible(endShown);
+    GetDlgItem(IDC_LIVE_STATUS)->setVisible(liveShown);
+    GetDlgItem(IDC_ROOM_INFO)->setVisible(!ItemText(IDC_ROOM_INFO).isEmpty());
     for (int id : {IDC_MIC, IDC_SPEAKER, IDC_VOLUME, IDC_MIC_LEVEL})
         GetDlgItem(id)->setVisible(features.audio);
 }
@@ -190,6 +203,8 @@ void CBottomDlg::ShowStatus()
 {
     const QString text = m_statusText ? m_statusText() : QString();
     SetItemText(IDC_ROOM_INFO, text);
+    // Its box goes with its notice, as the other empty fields'.
+    GetDlgItem(IDC_ROOM_INFO)->setVisible(!text.isEmpty());
     if (text.isEmpty())
         KillTimer(ID_STATUS_TIMER);
     else
@@ -279,6 +294,8 @@ void CBottomDlg::SetClockText(int first, int second)
     m_nClockSecond = second;
     m_bClockShown = true;
     const BottomClockTexts texts = BottomBarText::ClockTexts(first, second);
+    // A field that comes or goes changes the bar's columns.
+    const bool fieldsChanged = m_strClockFirst.isEmpty() || (texts.showSecond && m_strClockSecond.isEmpty());
     m_strClockFirst = texts.first;
     SetItemText(IDC_START_TIME, texts.first);
     GetDlgItem(IDC_START_TIME)->setVisible(true);
@@ -293,7 +310,7 @@ void CBottomDlg::SetClockText(int first, int second)
         RecalcLayout();
     }
     bool& laidOut = texts.showSecond ? g_bClockLaidOut : g_bStartLaidOut;
-    if (!laidOut) {
+    if (!laidOut || fieldsChanged) {
         laidOut = true;
         RecalcLayout();
     }
@@ -301,8 +318,11 @@ void CBottomDlg::SetClockText(int first, int second)
 
 void CBottomDlg::SetLiveState(int state)
 {
+    const bool appears = m_nLiveState < 0;
     m_nLiveState = state;
     SetItemText(IDC_LIVE_STATUS, BottomBarText::LiveStateText(state));
+    if (appears)
+        RecalcLayout();
 }
 
 void CBottomDlg::SetMeetingName(const QString& name)

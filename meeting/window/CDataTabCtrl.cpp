@@ -21,15 +21,27 @@ QSize CDataTabCtrl::WholeCaptionSize(int index) const
     return QSize(std::max({bitmaps.width(), caption.width(), kMinTabWidth}), std::max(bitmaps.height(), kTabHeight));
 }
 
+int CDataTabCtrl::LeastWidth(int index) const
+{
+    // The caption's room is the tab less 3 pixels each side; a few more keep
+    // it off the tab's edges.
+    constexpr int kCaptionMargin = 16;
+    return fontMetrics().horizontalAdvance(tabText(index)) + kCaptionMargin;
+}
+
 QSize CDataTabCtrl::tabSizeHint(int index) const
 {
-    QSize size = WholeCaptionSize(index);
-    if (!HoldsDocumentName(index))
+    std::vector<DataTabWish> wishes;
+    size_t asked = 0;
+    for (int tab = 0; tab < count(); ++tab) {
+        if (!isTabVisible(tab))
+            continue;
+        if (tab == index)
+            asked = wishes.size();
+        wishes.push_back({WholeCaptionSize(tab).width(), LeastWidth(tab), HoldsDocumentName(tab)});
+    }
+    const QSize size = WholeCaptionSize(index);
+    if (!isTabVisible(index))
         return size;
-    int others = 0;
-    for (int tab = 0; tab < count(); ++tab)
-        if (tab != index && isTabVisible(tab))
-            others += WholeCaptionSize(tab).width();
-    size.setWidth(std::max(kMinTabWidth, std::min(size.width(), width() - others)));
-    return size;
+    return QSize(DataTabWidths::Fit(wishes, width())[asked], size.height());
 }

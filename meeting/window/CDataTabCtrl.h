@@ -1,17 +1,20 @@
 #pragma once
 // The data area's tab strip: CTabCtrlEx with tabs at least 100 x 25 pixels
-// and as wide as their caption in the skin's font. A tab whose tool tip holds
-// its whole caption shows a document's name: it takes only the room the other
-// tabs leave in the strip (never under 100 pixels) and shortens the name
-// when it cannot fit, its full name in the tool tip.
+// and as wide as their caption in the skin's font while the strip has room
+// (DataTabWidths: in a shorter strip they narrow, their captions whole, so
+// that none hides behind the scroll arrows). A tab whose tool tip holds its
+// whole caption shows a document's name: it takes only the room the other
+// tabs leave and shortens the name when it cannot fit, its full name in the
+// tool tip.
 
 #include "CTabCtrlEx.h"
+#include "DataTabWidths.h"
 
 class CDataTabCtrl : public CTabCtrlEx
 {
     Q_OBJECT
 public:
-    static constexpr int kMinTabWidth = 100;
+    static constexpr int kMinTabWidth = DataTabWidths::kMinTabWidth;
     static constexpr int kTabHeight = 25;
 
     using CTabCtrlEx::CTabCtrlEx;
@@ -27,4 +30,6 @@ protected:
 private:
     // The size the tab's bitmaps and whole caption ask for.
     QSize WholeCaptionSize(int index) const;
+    // The least width that shows the caption whole.
+    int LeastWidth(int index) const;
 };

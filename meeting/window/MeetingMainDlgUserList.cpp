@@ -5,6 +5,7 @@
 #include "CEditNameDlg.h"
 #include "CMeetingApp.h"
 #include "CDataDlg.h"
+#include "CDocListDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CMeetingMainDlg.h"
@@ -51,6 +52,9 @@ void CMeetingMainDlg::ApplyDataAreaFeatures()
             if (row.target == removal.target)
                 (m_Panels.m_pDataDlg.get()->*row.apply)();
         }
+        // Without the whiteboard its document row would open nothing.
+        if (removal.target == Target::WhiteboardTab && !theApp.m_bUseWhiteboard && m_Panels.m_pDocListDlg)
+            m_Panels.m_pDocListDlg->DropWhiteboard();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "CameraControl.h"
 
-#include <cstdlib>
+#include "SerialPorts.h"
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,9 +46,7 @@ CameraControl::~CameraControl() { Close(); }
 
 std::string CameraControl::PortPath(int portNumber)
 {
-    const std::string variable = "TESSALY_CAMERA_PORT_" + std::to_string(portNumber);
-    if (const char* named = std::getenv(variable.c_str()); named != nullptr && named[0] != '\0') return named;
-    return "/dev/ttyS" + std::to_string(portNumber - 1);
+    return SerialPorts::PathOf(portNumber, SerialPorts::List());
 }
 
 bool CameraControl::Open(int protocol, int portNumber)

@@ -2,8 +2,9 @@
 // Steering a camera over a serial port with the open protocols: Pelco-D,
 // Pelco-P (address 1, speed 0x20 on the moving axis) and Sony VISCA. Canon
 // and ELMO cameras are opened and kept but get no bytes: their command sets
-// are not public. Serial port N is /dev/ttyS(N-1) unless the environment
-// names another in TESSALY_CAMERA_PORT_<N>. Any thread may call.
+// are not public. Serial port N is the Nth port the machine has
+// (SerialPorts), unless the environment names another in
+// TESSALY_CAMERA_PORT_<N>. Any thread may call.
 
 #include <cstdint>
 #include <mutex>

@@ -1,5 +1,6 @@
 #include "AVDeviceLists.h"
 
+#include "SerialPorts.h"
 #include "VideoSizeTable.h"
 
 QStringList AVDeviceLists::VideoSizeLabels(bool hdVideo)
@@ -13,10 +14,7 @@ QStringList AVDeviceLists::VideoSizeLabels(bool hdVideo)
 
 QStringList AVDeviceLists::SerialPortLabels()
 {
-    QStringList labels;
-    for (int i = 1; i <= kSerialPortCount; ++i)
-        labels << QStringLiteral("COM%1").arg(i);
-    return labels;
+    return FromUtf8(SerialPorts::Offered(SerialPorts::List()));
 }
 
 int AVDeviceLists::BitrateToBandwidthIndex(int kbps)

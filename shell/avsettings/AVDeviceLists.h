@@ -20,10 +20,11 @@ public:
     // Entries 1-7 of the camera-control list (entry 0, "none", is a UI text).
     static constexpr std::array<const char*, 7> kCameraProtocols = {
         "Pelco-D", "Pelco-P", "Sony D31", "Sony D70", "Sony D100", "Canon VC-C50i", "ELMO"};
-    static constexpr int kSerialPortCount = 8; // "COM1" ... "COM8"
 
     // "160*120" ...; five entries, ten with HD video.
     static QStringList VideoSizeLabels(bool hdVideo);
+    // The machine's serial ports by their device paths (/dev/ttyS0 ...);
+    // entry N-1 is the port a stored port index N-1 opens.
     static QStringList SerialPortLabels();
     // Entries 1-10 of the bandwidth list and 1-7 of the camera-control list.
     static QStringList BandwidthLabels();

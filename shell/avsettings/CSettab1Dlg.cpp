@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -261,8 +262,10 @@ void CSettab1Dlg::SetConfig(const AMFVariant& record)
         m_nDeviceType = Selection(Combo(IDC_CAMPROTOCOL));
     }
     if (config.HasKey("m_nPort")) {
+        // A port the machine does not show now (an adapter unplugged) stays
+        // the choice: the list selects none, and a save keeps it.
         SelectIndex(IDC_CAMPORT, index("m_nPort"));
-        m_nPort = Selection(Combo(IDC_CAMPORT));
+        m_nPort = Selection(Combo(IDC_CAMPORT)) >= 0 ? Selection(Combo(IDC_CAMPORT)) : std::max(index("m_nPort"), 0);
     }
     // Sizes stored for other cameras are kept, so a save does not drop them.
     for (const auto& [key, value] : config["VideoSizeValue"]) {
@@ -342,7 +345,8 @@ void CSettab1Dlg::OnApply()
     m_bCheckAgc = GetControl<QCheckBox>(IDC_AGC)->isChecked();
     m_nBandwidth = Selection(Combo(IDC_BANDWIDTH));
     m_nDeviceType = Selection(Combo(IDC_CAMPROTOCOL));
-    m_nPort = Selection(Combo(IDC_CAMPORT));
+    if (Selection(Combo(IDC_CAMPORT)) >= 0)
+        m_nPort = Selection(Combo(IDC_CAMPORT));
 
     if (!m_bLocal) {
         const AVPropRequest request = RemoteDeviceView::MakeRequest(

@@ -118,6 +118,36 @@ TEST(DocumentRowsTest, WhiteboardPages)
     }
 }
 
+TEST(DocumentRowsTest, AMeetingWithoutAWhiteboardListsNoWhiteboardRow)
+{
+    // Each way the list makes the whiteboard's row, after the meeting's
+    // features took the whiteboard away: its row would open nothing.
+    const struct {
+        const char* name;
+        void (*make)(DocumentRows&);
+    } ways[] = {
+        {"a new page", [](DocumentRows& rows) { EXPECT_EQ(rows.NewWhiteboardPage(QStringLiteral("Whiteboard"), 1).Type(), VT_Null); }},
+        {"the server's page count", [](DocumentRows& rows) { rows.SetWhiteboardPageCount(3, QStringLiteral("Whiteboard"), 1); }},
+        {"a record with its id", [](DocumentRows& rows) {
+             AMFVariant board = DocumentRows::WhiteboardDocument(QStringLiteral("Whiteboard"));
+             EXPECT_FALSE(rows.Add(board, 1));
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        DocumentRows rows;
+        rows.NewWhiteboardPage(QStringLiteral("Whiteboard"), 1);
+        AMFVariant pdf = Document(9, "pdf", 2);
+        ASSERT_TRUE(rows.Add(pdf, 1));
+        rows.DropWhiteboard();
+        EXPECT_EQ(rows.Find(DocumentRows::kWhiteboardFileID), -1) << "the row made before stays";
+        way.make(rows);
+        EXPECT_EQ(rows.Find(DocumentRows::kWhiteboardFileID), -1);
+        ASSERT_EQ(rows.Count(), 1) << "the documents stay";
+        EXPECT_EQ(rows.Row(0)->fileId, 9);
+    }
+}
+
 TEST(DocumentRowsTest, TheWhiteboardDocumentAndANewPageRecord)
 {
     DocumentRows rows;

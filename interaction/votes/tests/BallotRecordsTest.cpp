@@ -51,6 +51,26 @@ TEST(BallotInfo, ReadsThemesInOrderWithTheVotesTypeCopiedIn)
     }
 }
 
+TEST(BallotInfo, NullEntriesOfTheQuestionListAreNoQuestions)
+{
+    // The stored layout lets an empty line of the editor be a null entry
+    // between questions; a page for it would have no text and no option.
+    AMFVariant reply = AMFVariant::MakeObject();
+    AMFVariant themes = AMFVariant::MakeArray();
+    themes.PushToArray(AMFVariant());
+    themes.PushToArray(Theme(4, "Where?", "Pizza|~~|Noodles", 0));
+    themes.PushToArray(AMFVariant());
+    themes.PushToArray(AMFVariant(3));
+    themes.PushToArray(Theme(5, "Anything else?", "", 2));
+    themes.PushToArray(AMFVariant());
+    reply["m_BallotThemeList"] = themes;
+
+    const BallotInfo info = BallotInfo::Read(reply);
+    ASSERT_EQ(info.themes.size(), 2u);
+    EXPECT_EQ(info.themes[0].name, "Where?");
+    EXPECT_EQ(info.themes[1].name, "Anything else?");
+}
+
 TEST(BallotInfo, HostileRepliesReadAsFewOrNoQuestions)
 {
     const struct {

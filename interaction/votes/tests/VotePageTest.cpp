@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -425,6 +426,36 @@ TEST_F(VotePageTest, ASelectedVoteEndingOnAnotherClientOffersAnEndedVotesButtons
     EXPECT_EQ(m_page.EnabledButtons(), (VoteButtons{true, true, true, false, false, false, true, true}))
         << "delete, view and release; no start or change of an ended vote";
     EXPECT_EQ(m_page.LayoutRows()[2], "25,VoteBtn,OtherVoteBtn,DelVote,ViewVote,ReleaseResBtn,,VoteTime");
+}
+
+TEST_F(VotePageTest, TheColumnsFitTheListTheFirstTimeThePageIsShown)
+{
+    // As in the data area: the page is a hidden child, laid out and filled
+    // before its tab is first chosen.
+    RecordingHost host;
+    QWidget area;
+    area.resize(700, 500);
+    area.show();
+    CVoteDlg page(host);
+    page.Create(&area, true);
+    page.hide();
+    page.setGeometry(0, 0, 640, 420);
+    AMFVariant rows = AMFVariant::MakeArray();
+    rows.PushToArray(GridRow("11", "Lunch", 1, 2));
+    rows.PushToArray(GridRow("12", "Unlimited", 1, 0));
+    page.FillVoteList(rows);
+    page.show();
+    QApplication::processEvents();
+
+    CListCtrlEx* list = page.List();
+    const int client = list->viewport()->width();
+    int columns = 0;
+    for (int column = 0; column < CVoteDlg::kColumnCount; ++column) {
+        EXPECT_EQ(list->columnWidth(column), client / CVoteDlg::kColumnCount) << "column " << column;
+        columns += list->columnWidth(column);
+    }
+    EXPECT_LE(columns, client) << "the columns overflow the list";
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << "a horizontal scroll bar at the first look";
 }
 
 } // namespace

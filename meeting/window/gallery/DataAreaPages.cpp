@@ -44,23 +44,27 @@ GALLERY_PAGE("data-area")
     context.Shot(QStringLiteral("traffic-tab"), area);
 }
 
-// Every tab the data area can show, at its width in the meeting window's
-// smallest size: each caption whole, and the whiteboard's tab naming a
-// document, whose long name alone is shortened (its whole name the tab's tool
-// tip). The pages behind the tabs are empty stand-ins.
+// Every tab the data area can show, at its widths in the meeting window's
+// smallest size (the Data layout's, then the Data and Video layout's): each
+// caption whole, and the whiteboard's tab naming a document, whose long name
+// alone is shortened (its whole name the tab's tool tip). The pages behind
+// the tabs are empty stand-ins.
 GALLERY_PAGE("data-area-tabs")
 {
     TestMeetingCore core;
+    core.m_nProductType = 1;
     // The area only borrows its pages: they must outlive it.
-    QWidget whiteboard, appShare, files, votes, questions, web;
+    QWidget whiteboard, appShare, files, votes, questions, web, recordings;
     CDataDlg area(core);
     area.SetPage(DataPage::Whiteboard, &whiteboard);
     area.SetPage(DataPage::AppShare, &appShare);
     area.SetPage(DataPage::FileTransfer, &files);
     area.SetPage(DataPage::Vote, &votes);
     area.SetPage(DataPage::QA, &questions);
+    area.SetPage(DataPage::Vod, &recordings);
     area.Create(nullptr, false);
     area.resize(920, 300);
+    area.AddVodTab();
     area.ShowTrafficTab();
     area.AddTab(&web, g_MRC_Tab_web);
     area.TabControl()->setCurrentIndex(0);
@@ -70,6 +74,17 @@ GALLERY_PAGE("data-area-tabs")
     area.SetWhiteboardTabTitle(context.Text(QStringLiteral("Quarterly report of the regional sales offices, final draft.pdf"),
                                             QStringLiteral("各地区销售办事处季度报告最终稿第三版修订.pdf")));
     context.Shot(QStringLiteral("long-document-name"), area);
+    // The Data and Video layout leaves 646 pixels of a 1200-pixel window, for
+    // the six tabs, the recordings' and the control holder's web page. (The
+    // traffic manager's, there only while a listed program runs, would leave
+    // too little room for every caption whole in English: the strip scrolls.)
+    area.HideTrafficTab();
+    area.resize(646, 300);
+    area.SetWhiteboardTabTitle(g_MRC_WhiteBoard);
+    context.Shot(QStringLiteral("data-and-video"), area);
+    area.SetWhiteboardTabTitle(context.Text(QStringLiteral("Quarterly report of the regional sales offices, final draft.pdf"),
+                                            QStringLiteral("各地区销售办事处季度报告最终稿第三版修订.pdf")));
+    context.Shot(QStringLiteral("data-and-video-long-document-name"), area);
 }
 
 GALLERY_PAGE("traffic-manager")

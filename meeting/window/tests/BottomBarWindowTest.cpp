@@ -1,5 +1,6 @@
 // The bottom bar as a panel: it reads the meeting's feature switches and an
 // upload's progress from the core it was given, never from the program.
+#include "BottomBarText.h"
 #include "CBottomDlg.h"
 #include "LanguageTexts.h"
 #include "TestMeetingCore.h"
@@ -187,6 +188,41 @@ TEST_F(BottomBarWindowTest, StateTextsFollowALanguageSwitch)
         bar->ApplyLanguage();
         EXPECT_EQ(Text(*bar, c.control), c.expected()) << c.what << " (was " << before.toStdString() << ")";
     }
+}
+
+// Fields with nothing to say show no empty box and take no room, from the
+// bar's first look on: the clock before its first tick, the remaining time
+// of a meeting whose end is far off (the demo rooms), the live state outside
+// a live meeting. Each shows, its text whole, once it has something.
+TEST_F(BottomBarWindowTest, AnEmptyFieldShowsNoBoxFromTheFirstLook)
+{
+    std::unique_ptr<CBottomDlg> bar = Bar(false);
+    bar->show();
+    bar->SetMeetingName(QStringLiteral("Demo meeting"));
+    const auto shownWhole = [&](int id) {
+        QAbstractButton* field = bar->GetControl<QAbstractButton>(id);
+        return field->isVisibleTo(bar.get()) && !field->text().isEmpty()
+            && field->width() >= field->fontMetrics().horizontalAdvance(field->text());
+    };
+    const auto roomInfoLeft = [&] { return bar->GetDlgItem(CBottomDlg::IDC_ROOM_INFO)->geometry().left(); };
+    for (int id : {CBottomDlg::IDC_START_TIME, CBottomDlg::IDC_END_TIME, CBottomDlg::IDC_LIVE_STATUS, CBottomDlg::IDC_ROOM_INFO})
+        EXPECT_FALSE(Shown(*bar, id)) << "an empty box before anything is known: control " << id;
+
+    bar->SetClockText(5, BottomBarText::kFarOffEnd + 1);
+    EXPECT_TRUE(shownWhole(CBottomDlg::IDC_START_TIME));
+    EXPECT_FALSE(Shown(*bar, CBottomDlg::IDC_END_TIME)) << "no remaining time: an empty box after the elapsed time";
+    EXPECT_FALSE(Shown(*bar, CBottomDlg::IDC_LIVE_STATUS)) << "no live meeting: an empty field after the elapsed time";
+    EXPECT_LE(roomInfoLeft(), bar->GetDlgItem(CBottomDlg::IDC_START_TIME)->geometry().right() + 40)
+        << "room kept for the empty fields";
+
+    bar->SetClockText(6, 3600);
+    EXPECT_TRUE(shownWhole(CBottomDlg::IDC_END_TIME)) << "a near end shows the remaining time";
+    bar->SetLiveState(0);
+    EXPECT_TRUE(shownWhole(CBottomDlg::IDC_LIVE_STATUS)) << "a live meeting shows its state";
+    bar->SetStatusText(QStringLiteral("Connecting"));
+    EXPECT_TRUE(shownWhole(CBottomDlg::IDC_ROOM_INFO));
+    bar->SetStatusText(QString());
+    EXPECT_FALSE(Shown(*bar, CBottomDlg::IDC_ROOM_INFO)) << "the status line's empty box after its notice";
 }
 
 } // namespace

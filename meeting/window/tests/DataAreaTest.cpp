@@ -9,11 +9,14 @@
 #include "CTabCtrlEx.h"
 #include "CTrafficMgrDlg.h"
 #include "CVodDlg.h"
+#include "DataTabWidths.h"
 #include "IShareIEPage.h"
 #include "IWhiteboardPage.h"
+#include "LanguageLoader.h"
 #include "LanguageTexts.h"
 #include "WhiteboardPageReply.h"
 #include "TestMeetingCore.h"
+#include "WidgetTestApplication.h"
 #include "WindowTestSupport.h"
 
 #include <QApplication>
@@ -183,7 +186,7 @@ TEST_F(DataAreaTest, TabsFitTheirCaptionsAndOnlyALongDocumentNameIsShortened)
     const Case cases[] = {
         {"a short name fits whole", 920, QStringLiteral("Plan.pdf"), true},
         {"a long name takes the room left", 920, longName, false},
-        {"no room left: the least width", 500, longName, false},
+        {"no room left: the name's least width, the other tabs narrower", 500, longName, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,10 +208,48 @@ TEST_F(DataAreaTest, TabsFitTheirCaptionsAndOnlyALongDocumentNameIsShortened)
         }
         const int needed = tabs->fontMetrics().horizontalAdvance(c.name);
         EXPECT_EQ(tabs->CaptionRect(index).width() >= needed, c.whole);
-        EXPECT_GE(tabs->tabRect(index).width(), 100);
-        if (!c.whole && c.areaWidth == 920)
-            EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width()) << "the last tab is cut off";
+        EXPECT_GE(tabs->tabRect(index).width(), c.areaWidth == 920 ? 100 : DataTabWidths::kLeastDocumentWidth);
+        EXPECT_LE(tabs->tabRect(tabs->count() - 1).right(), tabs->width()) << "the last tab is cut off";
     }
+}
+
+// The Data and Video layout leaves the data area 646 pixels of a window at
+// its least width (1200), 726 at 1280. Every tab the area holds then (the
+// recordings' tab of 1002 and the shared web page's tab of the control
+// holder beside the six) shows in the strip, its caption whole, in every
+// language: none behind the scroll arrows. (A ninth, the traffic manager's,
+// which comes only while a listed program runs, leaves too little room for
+// every caption whole in English at 646 pixels: the strip scrolls then.)
+TEST_F(DataAreaTest, EveryTabShowsInTheDataAndVideoLayoutInEveryLanguage)
+{
+    Open();
+    m_core.m_nProductType = 1;
+    CTabCtrlEx* tabs = m_area->TabControl();
+    ASSERT_NE(tabs, nullptr);
+    const QString data = qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/data");
+    for (const char* locale : {"en_US", "zh_CN", "zh_TW", "ja_JP"}) {
+        ASSERT_EQ(LoadLanguage(QString::fromLatin1(locale), data), 1) << locale;
+        m_area->ApplyLanguage();
+        m_area->AddVodTab();
+        m_area->OfferWebPageToDriver(true);
+        m_area->SetTabTitle(P(DataPage::ShareIE), g_MRC_Tab_web);
+        m_area->SetWhiteboardTabTitle(g_MRC_WhiteBoard);
+        ASSERT_EQ(m_area->TabCount(), 8) << locale;
+        for (int width : {646, 726}) {
+            SCOPED_TRACE(std::string(locale) + " at " + std::to_string(width));
+            m_area->resize(width, 400);
+            QApplication::processEvents();
+            for (int tab = 0; tab < tabs->count(); ++tab) {
+                const QString caption = tabs->tabText(tab);
+                EXPECT_GE(tabs->tabRect(tab).left(), 0) << caption.toStdString();
+                EXPECT_LE(tabs->tabRect(tab).right(), tabs->width() - 1) << caption.toStdString() << " lies past the strip";
+                EXPECT_GE(tabs->CaptionRect(tab).width(), tabs->fontMetrics().horizontalAdvance(caption))
+                    << caption.toStdString() << " is cut";
+            }
+        }
+    }
+    WidgetTestApplication::LoadLanguage("en_US");
+    m_area->ApplyLanguage();
 }
 
 TEST_F(DataAreaTest, FeaturesOffRemoveTabsAndSharingSelectsItsOwnTab)

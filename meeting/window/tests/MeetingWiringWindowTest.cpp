@@ -8,6 +8,7 @@
 #include "CAnswerQuestDlg.h"
 #include "CDataDlg.h"
 #include "CDialogBase.h"
+#include "CDocListDlg.h"
 #include "CFiletransferDlg.h"
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
@@ -146,7 +147,7 @@ TEST_F(MeetingWiringWindowTest, TheWhiteboardsOperateRequestIsPublishedWithdrawn
 }
 
 // A meeting whose features take the data tools away shows none of their
-// tabs; the demo meeting keeps them.
+// tabs, nor the whiteboard's document row; the demo meeting keeps them.
 TEST_F(MeetingWiringWindowTest, TheFeatureStringTakesTheDataToolsTabsAway)
 {
     struct Case {
@@ -174,6 +175,12 @@ TEST_F(MeetingWiringWindowTest, TheFeatureStringTakesTheDataToolsTabsAway)
         }
         EXPECT_GE(pages, 3) << "the window's tests make the files, vote and questions pages";
         EXPECT_GE(Data().TabCount(), 1) << "the meeting information stays";
+        // Connected, the window asks meetingd for the document list; its reply
+        // is in once the whiteboard's documents are asked for.
+        TestMediaClient().PostConnectStatus("NetConnection.Connect.Success");
+        ASSERT_TRUE(WaitUntil([] { return !TestMediaClient().ServerCalls("ServerFunc_WBRequestDocs").empty(); }));
+        EXPECT_EQ(m_dialog->m_Panels.m_pDocListDlg->DocumentNames().contains(g_MRC_WhiteBoard), c.tabs)
+            << "the whiteboard's document row";
         m_dialog.reset();
         WaitUntilClientDelivered();
         ResetTestMediaClient();

@@ -1,14 +1,18 @@
 #include "CMediaDevices.h"
 #include "CameraControl.h"
+#include "SerialPorts.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -81,11 +85,50 @@ TEST(CameraControlBytes, OpenProtocolsSendTheirCommands) {
     unsetenv("TESSALY_CAMERA_PORT_3");
 }
 
-TEST(CameraControlBytes, PortNumbersNameSerialDevices) {
+// A sysfs tty class as a machine shows it: its built-in UART, an absent
+// port the 8250 driver registers anyway, USB and modem adapters, and ttys
+// with no device behind them.
+TEST(SerialPortNames, PortsAreTheMachinesOwnAsLinuxNamesThem) {
+    char pattern[] = "/tmp/ttyclassXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    const struct {
+        const char* name;
+        bool device;
+        const char* type; // nullptr: no type file
+    } entries[] = {
+        {"tty1", false, nullptr},  {"console", false, nullptr}, {"ttyS0", true, "4"},  {"ttyS1", true, "0"},
+        {"ttyS10", true, "4"},     {"ttyUSB1", true, nullptr},  {"ttyUSB0", true, nullptr}, {"ttyACM0", true, nullptr},
+        {"ttyS2", true, "4"},      {"ptmx", false, nullptr},
+    };
+    for (const auto& entry : entries) {
+        const std::string dir = root + "/" + entry.name;
+        ASSERT_EQ(mkdir(dir.c_str(), 0755), 0);
+        if (entry.device) ASSERT_EQ(mkdir((dir + "/device").c_str(), 0755), 0);
+        if (entry.type) {
+            FILE* type = fopen((dir + "/type").c_str(), "w");
+            ASSERT_NE(type, nullptr);
+            fputs(entry.type, type);
+            fclose(type);
+        }
+    }
+    const std::vector<std::string> listed = SerialPorts::List(root);
+    EXPECT_EQ(listed, (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS2", "/dev/ttyS10", "/dev/ttyACM0", "/dev/ttyUSB0",
+                                                "/dev/ttyUSB1"}));
+    EXPECT_TRUE(SerialPorts::List(root + "/nothing").empty()) << "no sysfs: no ports, no failure";
+    std::filesystem::remove_all(root);
+
+    // Port N is the Nth port: a stored "COM1" opens the machine's first.
+    for (int port = 1; port <= 6; ++port)
+        EXPECT_EQ(SerialPorts::PathOf(port, listed), listed[static_cast<size_t>(port - 1)]) << port;
+    EXPECT_EQ(SerialPorts::PathOf(8, listed), "/dev/ttyS7") << "past the ports the machine has: the conventional name";
+    EXPECT_EQ(SerialPorts::Offered(listed), listed);
+    EXPECT_TRUE(SerialPorts::Offered({}).empty());
+
+    // The environment names a port for tests: it is offered and opened.
+    setenv("TESSALY_CAMERA_PORT_2", "/dev/pts/7", 1);
+    EXPECT_EQ(SerialPorts::PathOf(2, listed), "/dev/pts/7");
+    EXPECT_EQ(SerialPorts::Offered({}), (std::vector<std::string>{"/dev/ttyS0", "/dev/pts/7"}));
     unsetenv("TESSALY_CAMERA_PORT_2");
-    EXPECT_EQ(CameraControl::PortPath(1), "/dev/ttyS0");
-    EXPECT_EQ(CameraControl::PortPath(8), "/dev/ttyS7");
-    setenv("TESSALY_CAMERA_PORT_2", "/dev/ttyUSB0", 1);
-    EXPECT_EQ(CameraControl::PortPath(2), "/dev/ttyUSB0");
-    unsetenv("TESSALY_CAMERA_PORT_2");
+    EXPECT_EQ(CameraControl::PortPath(1), SerialPorts::PathOf(1, SerialPorts::List())) << "camera control opens what is offered";
 }

@@ -1,4 +1,5 @@
 #include "AVDeviceLists.h"
+#include "SerialPorts.h"
 #include "RemoteDeviceView.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,9 @@ TEST(FixedLists, SizesDependOnHdVideoAndPortsAreCom1ToCom8)
     const QStringList hd = AVDeviceLists::VideoSizeLabels(true);
     ASSERT_EQ(hd.size(), 10);
     EXPECT_EQ(hd[9], "1920*1080");
+    // The machine's own ports, by the names Linux gives them.
     const QStringList ports = AVDeviceLists::SerialPortLabels();
-    ASSERT_EQ(ports.size(), 8);
-    EXPECT_EQ(ports.front(), "COM1");
-    EXPECT_EQ(ports.back(), "COM8");
+    EXPECT_EQ(ports, AVDeviceLists::FromUtf8(SerialPorts::Offered(SerialPorts::List())));
+    for (const QString& port : ports)
+        EXPECT_TRUE(port.startsWith(QStringLiteral("/dev/"))) << port.toStdString();
 }

@@ -1,3 +1,4 @@
+#include "AVDeviceLists.h"
 #include "AVPropReport.h"
 #include "AVSetting.h"
 #include "AvSettingsTestSupport.h"
@@ -20,6 +21,7 @@
 #include <QTabBar>
 
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -94,7 +96,8 @@ TEST_F(SettingsDialogTest, FirstOpeningShowsTheDefaultsAndApplySavesEveryKey)
     EXPECT_EQ(Combo(CSettab1Dlg::IDC_AUDIOIN)->currentIndex(), 0);
     EXPECT_EQ(Combo(CSettab1Dlg::IDC_AUDIOOUT)->currentIndex(), 0);
     EXPECT_EQ(Combo(CSettab1Dlg::IDC_CAMPROTOCOL)->currentIndex(), 0);
-    EXPECT_EQ(Combo(CSettab1Dlg::IDC_CAMPORT)->currentText(), "COM1");
+    EXPECT_EQ(Combo(CSettab1Dlg::IDC_CAMPORT)->currentText(), AVDeviceLists::SerialPortLabels().value(0))
+        << "the machine's first serial port";
     EXPECT_TRUE(Page().GetControl<QCheckBox>(CSettab1Dlg::IDC_AEC)->isChecked());
     EXPECT_TRUE(Page().GetControl<QRadioButton>(CSettab1Dlg::IDC_CAMERA_RADIO)->isChecked());
 
@@ -204,9 +207,14 @@ TEST_F(SettingsDialogTest, SeveralCameraModeRecordsTheCameraSizeWithoutBitrate)
 
 TEST_F(SettingsDialogTest, CameraControlFollowsTheProtocolAndPort)
 {
+    // A third serial port, named as Linux names a USB adapter.
+    setenv("TESSALY_CAMERA_PORT_3", "/dev/ttyUSB0", 1);
     Open();
+    unsetenv("TESSALY_CAMERA_PORT_3");
+    for (const QString& port : AVDeviceLists::SerialPortLabels())
+        EXPECT_FALSE(port.startsWith(QStringLiteral("COM"))) << "a Windows name on Linux";
     Select(CSettab1Dlg::IDC_CAMPROTOCOL, "Pelco-D");
-    Select(CSettab1Dlg::IDC_CAMPORT, "COM3");
+    Select(CSettab1Dlg::IDC_CAMPORT, "/dev/ttyUSB0");
     Apply();
     unsigned protocol = 0, port = 0;
     devices.GetCameraControl(&protocol, &port);
@@ -219,6 +227,30 @@ TEST_F(SettingsDialogTest, CameraControlFollowsTheProtocolAndPort)
     devices.GetCameraControl(&protocol, &port);
     EXPECT_EQ(protocol, 0u);
     EXPECT_FALSE(cameraControlFlag);
+}
+
+// A stored port is a port number: "COM1" (0) is the machine's first serial
+// port; one past the ports the machine shows now is kept, not lost to a save.
+TEST_F(SettingsDialogTest, AStoredPortKeepsItsNumber)
+{
+    AMFVariant record;
+    record["Config1"]["m_nDeviceType"] = 1;
+    record["Config1"]["m_nPort"] = 0;
+    Store(record);
+    Open();
+    EXPECT_EQ(Combo(CSettab1Dlg::IDC_CAMPORT)->currentIndex(), AVDeviceLists::SerialPortLabels().isEmpty() ? -1 : 0);
+    dialog.hide();
+
+    record["Config1"]["m_nPort"] = 7;
+    Store(record);
+    Open();
+    if (AVDeviceLists::SerialPortLabels().size() < 8)
+        EXPECT_EQ(Combo(CSettab1Dlg::IDC_CAMPORT)->currentIndex(), -1) << "the machine has no eighth port";
+    Apply();
+    EXPECT_EQ(StoredAvSetting()["Config1"]["m_nPort"].AsInt(), 7);
+    unsigned protocol = 0, port = 0;
+    devices.GetCameraControl(&protocol, &port);
+    EXPECT_EQ(port, 7u);
 }
 
 TEST_F(SettingsDialogTest, PictureInsteadOfVideo)
