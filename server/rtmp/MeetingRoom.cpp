@@ -229,6 +229,7 @@ void MeetingRoom::Leave(MeetingParticipant& participant) {
   const uint32_t id = participant.id;
   const bool admitted = participant.admitted;
   m_participants.erase(id);
+  m_recordingWatch.Forget(id);
   for (const auto& itemId : m_bus.DropAbout(id, kLeaverItems)) m_store.DeleteBusItem(m_meetingId, itemId);
   if (id == m_authority.ChairmanId()) DropChairQuietly();
   if (m_settings.participantLeft) m_settings.participantLeft(m_meetingId, id);
@@ -583,6 +584,19 @@ void MeetingRoom::OnStartRecord(MeetingParticipant& sender, const RtmpCommand& c
   m_recordingClock.start();
   if (m_settings.recordingStarted) m_settings.recordingStarted(m_meetingId);
   m_store.AddRecordingSnapshot(m_meetingId, m_bus.Snapshot());
+  // A camera nobody watches is not published: the recording watches them all.
+  m_recordingWatch.Start();
+  std::vector<uint32_t> present;
+  for (const auto& [id, p] : m_participants)
+    if (p.admitted && p.connection) present.push_back(id);
+  for (uint32_t id : present)
+    if (MeetingParticipant* p = Find(id)) WatchForRecording(*p);
+}
+
+void MeetingRoom::WatchForRecording(MeetingParticipant& participant) {
+  const auto [first, end] = m_recordingWatch.Update(participant.id, RecordingWatch::CamerasOf(participant.meetingParam));
+  for (int camera = first; camera < end; ++camera)
+    SendTo(participant, Invoke("ClientFunc_WatchBuddyVideo", MakeCallParameters({RecordingWatch::kWatcherId, camera})));
 }
 
 void MeetingRoom::OnStopRecord(MeetingParticipant& sender, const RtmpCommand&) {
@@ -603,6 +617,12 @@ void MeetingRoom::EndRecording() {
   int64_t recordId = 0;
   m_store.StopRecording(m_meetingId, durationMs, &recordId);
   if (m_settings.recordingEnded) m_settings.recordingEnded(m_meetingId, recordId);
+  // The cameras go back to being published only for those who watch them.
+  for (const auto& [id, cameras] : m_recordingWatch.Stop()) {
+    MeetingParticipant* p = Find(id);
+    for (int camera = 0; p && camera < cameras; ++camera)
+      SendTo(*p, Invoke("ClientFunc_UnWatchBuddyVideo", MakeCallParameters({RecordingWatch::kWatcherId, camera})));
+  }
 }
 
 void MeetingRoom::OnSetClientProperty(MeetingParticipant& sender, const RtmpCommand& command) {
@@ -629,6 +649,8 @@ void MeetingRoom::OnSetClientPropertyMulti(MeetingParticipant& sender, const Rtm
   }
   if (announced.MapSize() == 0) return;
   sender.listEntry.clear();
+  if (m_recordingWatch.Running() && (announced.HasKey("m_VideoStatus") || announced.HasKey("m_CamList")))
+    WatchForRecording(sender);
   announced["id"] = sender.id;
   const AMFVariant parameters = MakeCallParameters({announced});
   Broadcast(Invoke("ClientFunc_ClientProperty", parameters), sender.id);

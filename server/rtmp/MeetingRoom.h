@@ -17,6 +17,7 @@
 #include "MeetingParticipant.h"
 #include "MeetingStanding.h"
 #include "ParticipantTable.h"
+#include "RecordingWatch.h"
 #include "RtmpCommand.h"
 
 class ChairGrants;
@@ -148,6 +149,9 @@ class MeetingRoom : public QObject {
   bool MayRecord(const MeetingParticipant& sender) const;
   // Ends the running recording, if any, and lists it among the meeting's records.
   void EndRecording();
+  // While the meeting records: asks the participant to publish the cameras
+  // it announced and the recording has not asked for yet.
+  void WatchForRecording(MeetingParticipant& participant);
 
   std::string m_meetingId;
   Settings m_settings;
@@ -162,5 +166,7 @@ class MeetingRoom : public QObject {
   std::function<uint32_t()> m_allocateId;
   // Runs while this room records; the listed length is measured with it.
   QElapsedTimer m_recordingClock;
+  // The cameras the running recording asked to be published.
+  RecordingWatch m_recordingWatch;
   AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
 };
