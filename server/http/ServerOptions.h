@@ -36,7 +36,7 @@ struct ServerOptions {
     // (0: meetingd picks them from its descriptor limit).
     int maxConnections = 0;
     int maxConnectionsPerAddress = 0;
-    // Joins are refused as "the meeting is full" while the event loop runs
+    // Joins are refused as busy (connect refusal 50) while the event loop runs
     // this many milliseconds late (0: never), or while this many are under way.
     int overloadLagMs = 250;
     int maxJoining = 64;
