@@ -121,9 +121,16 @@ protected:
             << "the page lists " << RecordRows(ann) << " recordings, " << before << " before";
         Step(QStringLiteral("the new recording is listed"), &ann);
 
-        // Ann plays it; the player shows the test pattern, moving.
+        ASSERT_NO_FATAL_FAILURE(PlayAndSeeTheTestPattern(before));
+    }
+
+    // Ann plays row `row` of her recorded-meeting page; the player shows the
+    // test pattern, moving.
+    void PlayAndSeeTheTestPattern(int row)
+    {
+        JourneyParticipant& ann = *m_ann;
         ann.Raise(MeetingTitle());
-        const QRect start = RectOf(ann.Ask(QStringLiteral("cell CVodDlg %1 %2 2").arg(kVodList).arg(before)));
+        const QRect start = RectOf(ann.Ask(QStringLiteral("cell CVodDlg %1 %2 2").arg(kVodList).arg(row)));
         ASSERT_TRUE(start.isValid()) << "no start link";
         ann.ClickAt(start.center());
         QRect player;
@@ -173,6 +180,19 @@ TEST_F(RecordingJourney, ACameraNobodyWatchesIsRecordedToo)
         << "Ann shows no camera";
     Step(QStringLiteral("Ann alone, her camera on"), &ann);
     ASSERT_NO_FATAL_FAILURE(RecordAndPlayBack());
+}
+
+TEST_F(RecordingJourney, TheDemoRecordingPlays)
+{
+    // 1002's seeded "Product demo": meetingd made its media at its start.
+    m_ann = &JoinWith(QStringLiteral("Ann"), QStringLiteral("ivra://127.0.0.1:%1/1002/Ann/0/0/1/1/52014/").arg(HttpPort()));
+    JourneyParticipant& ann = *m_ann;
+    ASSERT_TRUE(TakeChair(ann));
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(WaitUntil([&] { return ann.ClickTab(Text("VOD_Tab_Title")); }, 10000)) << "Ann has no recordings tab";
+    ASSERT_TRUE(WaitUntil([&] { return RecordRows(ann) == 1; }, 10000)) << RecordRows(ann) << " recordings listed";
+    Step(QStringLiteral("the demo recording is listed"), &ann);
+    ASSERT_NO_FATAL_FAILURE(PlayAndSeeTheTestPattern(0));
 }
 
 TEST_F(RecordingJourney, ASharedFileThatEndsGivesEverybodyTheCameraBack)

@@ -41,13 +41,14 @@ std::string AvError(int code) {
   return text;
 }
 
-// The eight bars of a test card in Y'CbCr (BT.601, studio range): white,
-// yellow, cyan, green, magenta, red, blue, black.
+// The eight bars of a test card at 75 % in Y'CbCr (BT.601, studio range),
+// as the test camera shows them: white, yellow, cyan, green, magenta, red,
+// blue, black.
 struct Yuv {
   uint8_t y, u, v;
 };
-constexpr Yuv kBars[] = {{235, 128, 128}, {210, 16, 146}, {170, 166, 16}, {145, 54, 34},
-                         {106, 202, 222}, {81, 90, 240},  {41, 240, 110}, {16, 128, 128}};
+constexpr Yuv kBars[] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58},
+                         {84, 184, 198},  {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
 
 // Frame `index`: the bars, and below them a white block that crosses the
 // picture once a second, so a player that plays shows motion.
