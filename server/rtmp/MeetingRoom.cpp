@@ -589,14 +589,17 @@ void MeetingRoom::OnStartRecord(MeetingParticipant& sender, const RtmpCommand& c
   std::vector<uint32_t> present;
   for (const auto& [id, p] : m_participants)
     if (p.admitted && p.connection) present.push_back(id);
-  for (uint32_t id : present)
-    if (MeetingParticipant* p = Find(id)) WatchForRecording(*p);
+  for (uint32_t id : present) WatchForRecording(id);
 }
 
-void MeetingRoom::WatchForRecording(MeetingParticipant& participant) {
-  const auto [first, end] = m_recordingWatch.Update(participant.id, RecordingWatch::CamerasOf(participant.meetingParam));
+void MeetingRoom::WatchForRecording(uint32_t participantId) {
+  const MeetingParticipant* participant = Find(participantId);
+  if (!participant) return;
+  const auto [first, end] = m_recordingWatch.Update(participantId, RecordingWatch::CamerasOf(participant->meetingParam));
+  // Found again for each send: a send past the output bound can drop the connection.
   for (int camera = first; camera < end; ++camera)
-    SendTo(participant, Invoke("ClientFunc_WatchBuddyVideo", MakeCallParameters({RecordingWatch::kWatcherId, camera})));
+    if (MeetingParticipant* p = Find(participantId))
+      SendTo(*p, Invoke("ClientFunc_WatchBuddyVideo", MakeCallParameters({RecordingWatch::kWatcherId, camera})));
 }
 
 void MeetingRoom::OnStopRecord(MeetingParticipant& sender, const RtmpCommand&) {
@@ -618,11 +621,10 @@ void MeetingRoom::EndRecording() {
   m_store.StopRecording(m_meetingId, durationMs, &recordId);
   if (m_settings.recordingEnded) m_settings.recordingEnded(m_meetingId, recordId);
   // The cameras go back to being published only for those who watch them.
-  for (const auto& [id, cameras] : m_recordingWatch.Stop()) {
-    MeetingParticipant* p = Find(id);
-    for (int camera = 0; p && camera < cameras; ++camera)
-      SendTo(*p, Invoke("ClientFunc_UnWatchBuddyVideo", MakeCallParameters({RecordingWatch::kWatcherId, camera})));
-  }
+  for (const auto& [id, cameras] : m_recordingWatch.Stop())
+    for (int camera = 0; camera < cameras; ++camera)
+      if (MeetingParticipant* p = Find(id))
+        SendTo(*p, Invoke("ClientFunc_UnWatchBuddyVideo", MakeCallParameters({RecordingWatch::kWatcherId, camera})));
 }
 
 void MeetingRoom::OnSetClientProperty(MeetingParticipant& sender, const RtmpCommand& command) {
@@ -649,11 +651,13 @@ void MeetingRoom::OnSetClientPropertyMulti(MeetingParticipant& sender, const Rtm
   }
   if (announced.MapSize() == 0) return;
   sender.listEntry.clear();
-  if (m_recordingWatch.Running() && (announced.HasKey("m_VideoStatus") || announced.HasKey("m_CamList")))
-    WatchForRecording(sender);
-  announced["id"] = sender.id;
+  const uint32_t senderId = sender.id;
+  announced["id"] = senderId;
   const AMFVariant parameters = MakeCallParameters({announced});
-  Broadcast(Invoke("ClientFunc_ClientProperty", parameters), sender.id);
+  Broadcast(Invoke("ClientFunc_ClientProperty", parameters), senderId);
+  // A camera announced while the meeting records is watched by the recording too.
+  if (m_recordingWatch.Running() && (announced.HasKey("m_VideoStatus") || announced.HasKey("m_CamList")))
+    WatchForRecording(senderId);
 }
 
 void MeetingRoom::OnWBRequestDocs(MeetingParticipant& sender, const RtmpCommand&) {

@@ -151,7 +151,7 @@ class MeetingRoom : public QObject {
   void EndRecording();
   // While the meeting records: asks the participant to publish the cameras
   // it announced and the recording has not asked for yet.
-  void WatchForRecording(MeetingParticipant& participant);
+  void WatchForRecording(uint32_t participantId);
 
   std::string m_meetingId;
   Settings m_settings;
