@@ -4,6 +4,7 @@
 #   /usr/share/tessaly       MeetingSkin.db, MeetingLanguage/, web/
 #   /usr/share/applications  tessaly.desktop (also the handler of "ivra://" links)
 #   /usr/share/icons         the program's icon
+#   /usr/share/man/man1      tessaly.1, meetingd.1
 #   /lib/systemd/system      meetingd.service (the server as a system service)
 #   /etc/default/meetingd    the service's addresses, ports and database
 # cmake/debian/ holds the service's files and the maintainer scripts.
@@ -54,8 +55,20 @@ if(NOT TESSALY_FUZZ)
     COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/package-files/changelog
     DEPENDS ${CMAKE_SOURCE_DIR}/app/changelog
     VERBATIM)
-  add_custom_target(tessaly_changelog ALL DEPENDS ${TESSALY_CHANGELOG_GZ})
+  # The manual pages of both programs, compressed the same way.
+  set(TESSALY_MAN_PAGES "")
+  foreach(page IN ITEMS tessaly.1 meetingd.1)
+    set(compressed ${CMAKE_BINARY_DIR}/package-files/${page}.gz)
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/cmake/debian/${page} ${CMAKE_BINARY_DIR}/package-files/${page}
+      COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/package-files/${page}
+      DEPENDS ${CMAKE_SOURCE_DIR}/cmake/debian/${page}
+      VERBATIM)
+    list(APPEND TESSALY_MAN_PAGES ${compressed})
+  endforeach()
+  add_custom_target(tessaly_changelog ALL DEPENDS ${TESSALY_CHANGELOG_GZ} ${TESSALY_MAN_PAGES})
   install(FILES ${TESSALY_CHANGELOG_GZ} DESTINATION share/doc/tessaly)
+  install(FILES ${TESSALY_MAN_PAGES} DESTINATION share/man/man1)
   install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/README.Debian DESTINATION share/doc/tessaly)
   # Absolute: a system service lives where systemd and dpkg look for it,
   # whatever the prefix. /lib rather than /usr/lib: Debian 12's dpkg does not
@@ -84,7 +97,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Tessaly")
 set(CPACK_PACKAGE_CONTACT "Tessaly developers <tessaly-devel@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Online meeting client with a local meeting server")
-set(CPACK_PACKAGE_DESCRIPTION "Tessaly joins online meetings: video, audio, screen sharing,\n documents and chat. The package holds the client, its libraries, the local\n meeting server meetingd and the language files.")
+# Lines without a leading blank: CPack indents each line of the long
+# description itself, and a second blank would make a verbatim block.
+set(CPACK_PACKAGE_DESCRIPTION "Tessaly joins online meetings: video, audio, screen sharing,\ndocuments and chat. The package holds the client, its libraries, the local\nmeeting server meetingd and the language files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

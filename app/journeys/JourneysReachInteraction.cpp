@@ -187,9 +187,10 @@ TEST_F(Journey, ReachPrizeNamesH323CallAndQuestionFilters)
     // --- an H.323 terminal called and hung up from its window ---
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {Text("H323_Menu_Title")}));
-    // The window keeps its template's caption.
-    const QString h323 = QStringLiteral("Dialog");
+    // The window is captioned as the command that opened it.
+    const QString h323 = Text("H323_Menu_Title");
     ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CH323Dlg"), kH323Address).isValid(); }, 5000));
+    EXPECT_TRUE(ann.HasWindow(h323)) << "no window captioned " << h323.toStdString();
     ann.Raise(h323);
     ann.Click(QStringLiteral("CH323Dlg"), kH323Address);
     ann.Type(QStringLiteral("h323:room"));
@@ -199,16 +200,17 @@ TEST_F(Journey, ReachPrizeNamesH323CallAndQuestionFilters)
         << First(ann, QStringLiteral("CH323Dlg"), kH323State).toStdString();
     ASSERT_TRUE(WaitUntil([&] { return RosterHas(bea, QStringLiteral("h323:room")); }, 10000));
     Step(QStringLiteral("the terminal is in Bea's list"), &bea, MeetingTitle());
-    Step(QStringLiteral("Ann's H.323 window connected"), &ann, h323);
-    // Connected, the window offers to call again; the terminal leaves from the list's hang-up.
-    EXPECT_TRUE(ann.Texts(QStringLiteral("CH323Dlg"), kH323Button).contains(Text("H323_Dlg_Call")))
+    // Connected, the window's button hangs up: no second call to the terminal.
+    ASSERT_TRUE(WaitUntil([&] { return First(ann, QStringLiteral("CH323Dlg"), kH323Button) == Text("H323_Dlg_Hangup"); }, 5000))
         << ann.Texts(QStringLiteral("CH323Dlg"), kH323Button).join(u'|').toStdString();
-    ann.Raise(MeetingTitle());
-    ASSERT_TRUE(ChooseForParticipant(ann, QStringLiteral("h323:room"), Text("MakeCallDlg_BtnHangup")));
+    Step(QStringLiteral("Ann's H.323 window connected"), &ann, h323);
+    ann.Raise(h323);
+    ann.Click(QStringLiteral("CH323Dlg"), kH323Button);
     ASSERT_TRUE(WaitUntil([&] { return !RosterHas(bea, QStringLiteral("h323:room")); }, 15000));
     ASSERT_TRUE(WaitUntil([&] { return First(ann, QStringLiteral("CH323Dlg"), kH323State) == Text("H323_Dlg_Conn_Status_Hangup"); },
                           10000))
         << First(ann, QStringLiteral("CH323Dlg"), kH323State).toStdString();
+    EXPECT_EQ(First(ann, QStringLiteral("CH323Dlg"), kH323Button), Text("H323_Dlg_Call"));
     Step(QStringLiteral("Ann's H.323 call ended"), &ann, h323);
     ann.Close(h323);
 

@@ -291,7 +291,7 @@ TEST_F(Journey, TheLiveChairmanHasEverybodyFollowHisVideoAndPicksTheLiveCamera)
     // An H.323 terminal called from the chairman's menu joins the list; he
     // sends it his video from its row and hangs up there.
     const QString terminal = QStringLiteral("10.0.0.7");
-    const QString h323 = QStringLiteral("Dialog"); // the dialog keeps its template's caption
+    const QString h323 = Text("H323_Menu_Title"); // captioned as the command that opens it
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {Text("H323_Menu_Title")}));
     ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(h323); }, 5000)) << ann.WindowTitles().join(u',').toStdString();

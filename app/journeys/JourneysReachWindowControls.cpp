@@ -183,7 +183,7 @@ TEST_F(Journey, TheChairmanOfALiveMeetingCallsAnH323TerminalPicksAnAnswererLetsT
     // The H.323 call window, with its call button, from the chairman's menu.
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton, {Text("H323_Menu_Title")}));
-    const QString h323 = QStringLiteral("Dialog");
+    const QString h323 = Text("H323_Menu_Title");
     ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(h323); }, 5000)) << "no H.323 call window";
     ann.Raise(h323);
     EXPECT_TRUE(ann.Ask(QStringLiteral("button ") + Text("H323_Dlg_Call"))[QStringLiteral("ok")].toBool());

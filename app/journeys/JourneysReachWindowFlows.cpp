@@ -377,8 +377,8 @@ TEST_F(Journey, TheLiveMeetingsChairmanShowsViewersTheListKeepsTheChairAndEndsTh
     EXPECT_TRUE(WaitUntil([&] {
         return ann.Texts(QStringLiteral("CH323Dlg"), kH323State).join(QString()) == Text("H323_Dlg_Conn_Status_Connected");
     }, 5000)) << ann.Texts(QStringLiteral("CH323Dlg"), kH323State).join(u'|').toStdString();
-    Step(QStringLiteral("the H.323 terminal connected"), &ann, QStringLiteral("Dialog"));
-    ASSERT_TRUE(ann.Close(QStringLiteral("Dialog")));
+    Step(QStringLiteral("the H.323 terminal connected"), &ann, Text("H323_Menu_Title"));
+    ASSERT_TRUE(ann.Close(Text("H323_Menu_Title")));
 
     // Cay comes to take the chair too: the meeting has its chairman, so he is
     // told and his program ends.

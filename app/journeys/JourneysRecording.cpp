@@ -1,8 +1,10 @@
 // Recording on the server and a shared file's end, in meeting 1002: Ann
 // (the chairman) records five seconds of her test camera on the server; the
 // recorded-meeting page lists the recording without Refresh, and its player
-// plays the test pattern, moving. Then a short file she shares plays to its
-// end: everybody gets her camera back and her panel stops by itself.
+// plays the test pattern, moving; the same when she is alone and nobody
+// watches her camera (the recording itself asks for it). Then a short file
+// she shares plays to its end: everybody gets her camera back and her panel
+// stops by itself.
 
 #include "Journey.h"
 
@@ -94,6 +96,59 @@ protected:
             << "Bea's tile of Ann shows no test pattern";
     }
 
+    // Ann records five seconds on the server from her recorded-meeting page,
+    // which lists the recording without Refresh; she plays it, and the
+    // player shows her camera's test pattern, moving.
+    void RecordAndPlayBack()
+    {
+        JourneyParticipant& ann = *m_ann;
+        // Ann's recorded-meeting page, open before she records.
+        ann.Raise(MeetingTitle());
+        ASSERT_TRUE(WaitUntil([&] { return ann.ClickTab(Text("VOD_Tab_Title")); }, 10000)) << "Ann has no recordings tab";
+        ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVodDlg"), kVodRefresh); }, 10000));
+        const int before = RecordRows(ann);
+
+        // Five seconds of the camera, recorded on the server.
+        ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kRecordButton, {Text("ULM_menu_recordserver_start")}));
+        ASSERT_TRUE(WaitUntil([&] { return ann.Texts(QStringLiteral("CTopDlg"), kRecordButton).contains(Text("TBM_label_Recording")); }, 10000));
+        WaitUntil([] { return false; }, 5000);
+        ann.Raise(MeetingTitle());
+        ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kRecordButton, {Text("ULM_menu_recordserver_stop")}));
+        ASSERT_TRUE(WaitUntil([&] { return ann.ClickButton(QStringLiteral("Yes")); }, 10000)) << "no question to stop";
+
+        // Listed without Refresh.
+        ASSERT_TRUE(WaitUntil([&] { return RecordRows(ann) == before + 1; }, 15000))
+            << "the page lists " << RecordRows(ann) << " recordings, " << before << " before";
+        Step(QStringLiteral("the new recording is listed"), &ann);
+
+        ASSERT_NO_FATAL_FAILURE(PlayAndSeeTheTestPattern(before));
+    }
+
+    // Ann plays row `row` of her recorded-meeting page; the player shows the
+    // test pattern, moving.
+    void PlayAndSeeTheTestPattern(int row)
+    {
+        JourneyParticipant& ann = *m_ann;
+        ann.Raise(MeetingTitle());
+        const QRect start = RectOf(ann.Ask(QStringLiteral("cell CVodDlg %1 %2 2").arg(kVodList).arg(row)));
+        ASSERT_TRUE(start.isValid()) << "no start link";
+        ann.ClickAt(start.center());
+        QRect player;
+        ASSERT_TRUE(WaitUntil([&] { return (player = PlayerBox(ann)).isValid(); }, 15000)) << "no player on Ann's page";
+        ASSERT_TRUE(WaitUntil([&] { return CameraBarsIn(ann, player); }, 20000))
+            << "the player shows no picture of the camera";
+        Step(QStringLiteral("the recording plays"), &ann);
+        ann.Raise(MeetingTitle());
+        const QImage first = m_display.Grab();
+        QImage later;
+        EXPECT_TRUE(WaitUntil([&] {
+            ann.Raise(MeetingTitle());
+            later = m_display.Grab();
+            return Changed(first, later, player) > 0.002;
+        }, 4000)) << "the player's picture stands still";
+        Step(QStringLiteral("and moves"), &ann);
+    }
+
     // The test camera's colour bars show there.
     bool CameraBarsIn(JourneyParticipant& participant, const QRect& area)
     {
@@ -110,47 +165,34 @@ protected:
 TEST_F(RecordingJourney, AServerRecordingOfTheCameraPlaysBack)
 {
     ASSERT_NO_FATAL_FAILURE(MeetAnnAndBea());
-    JourneyParticipant& ann = *m_ann;
     Step(QStringLiteral("Bea watches Ann's camera"), m_bea);
+    ASSERT_NO_FATAL_FAILURE(RecordAndPlayBack());
+}
 
-    // Ann's recorded-meeting page, open before she records.
+TEST_F(RecordingJourney, ACameraNobodyWatchesIsRecordedToo)
+{
+    // Ann alone in 1002 with her camera on: nobody watches it, so her program
+    // publishes it only because the recording asks for it.
+    m_ann = &JoinWith(QStringLiteral("Ann"), QStringLiteral("ivra://127.0.0.1:%1/1002/Ann/0/0/1/1/52014/").arg(HttpPort()));
+    JourneyParticipant& ann = *m_ann;
+    ASSERT_TRUE(TakeChair(ann));
+    ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("video")].toInt() != 0; }, 10000))
+        << "Ann shows no camera";
+    Step(QStringLiteral("Ann alone, her camera on"), &ann);
+    ASSERT_NO_FATAL_FAILURE(RecordAndPlayBack());
+}
+
+TEST_F(RecordingJourney, TheDemoRecordingPlays)
+{
+    // 1002's seeded "Product demo": meetingd made its media at its start.
+    m_ann = &JoinWith(QStringLiteral("Ann"), QStringLiteral("ivra://127.0.0.1:%1/1002/Ann/0/0/1/1/52014/").arg(HttpPort()));
+    JourneyParticipant& ann = *m_ann;
+    ASSERT_TRUE(TakeChair(ann));
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(WaitUntil([&] { return ann.ClickTab(Text("VOD_Tab_Title")); }, 10000)) << "Ann has no recordings tab";
-    ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVodDlg"), kVodRefresh); }, 10000));
-    const int before = RecordRows(ann);
-
-    // Five seconds of the camera, recorded on the server.
-    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kRecordButton, {Text("ULM_menu_recordserver_start")}));
-    ASSERT_TRUE(WaitUntil([&] { return ann.Texts(QStringLiteral("CTopDlg"), kRecordButton).contains(Text("TBM_label_Recording")); }, 10000));
-    WaitUntil([] { return false; }, 5000);
-    ann.Raise(MeetingTitle());
-    ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kRecordButton, {Text("ULM_menu_recordserver_stop")}));
-    ASSERT_TRUE(WaitUntil([&] { return ann.ClickButton(QStringLiteral("Yes")); }, 10000)) << "no question to stop";
-
-    // Listed without Refresh.
-    ASSERT_TRUE(WaitUntil([&] { return RecordRows(ann) == before + 1; }, 15000))
-        << "the page lists " << RecordRows(ann) << " recordings, " << before << " before";
-    Step(QStringLiteral("the new recording is listed"), &ann);
-
-    // Ann plays it; the player shows the test pattern, moving.
-    ann.Raise(MeetingTitle());
-    const QRect start = RectOf(ann.Ask(QStringLiteral("cell CVodDlg %1 %2 2").arg(kVodList).arg(before)));
-    ASSERT_TRUE(start.isValid()) << "no start link";
-    ann.ClickAt(start.center());
-    QRect player;
-    ASSERT_TRUE(WaitUntil([&] { return (player = PlayerBox(ann)).isValid(); }, 15000)) << "no player on Ann's page";
-    ASSERT_TRUE(WaitUntil([&] { return CameraBarsIn(ann, player); }, 20000))
-        << "the player shows no picture of the camera";
-    Step(QStringLiteral("the recording plays"), &ann);
-    ann.Raise(MeetingTitle());
-    const QImage first = m_display.Grab();
-    QImage later;
-    EXPECT_TRUE(WaitUntil([&] {
-        ann.Raise(MeetingTitle());
-        later = m_display.Grab();
-        return Changed(first, later, player) > 0.002;
-    }, 4000)) << "the player's picture stands still";
-    Step(QStringLiteral("and moves"), &ann);
+    ASSERT_TRUE(WaitUntil([&] { return RecordRows(ann) == 1; }, 10000)) << RecordRows(ann) << " recordings listed";
+    Step(QStringLiteral("the demo recording is listed"), &ann);
+    ASSERT_NO_FATAL_FAILURE(PlayAndSeeTheTestPattern(0));
 }
 
 TEST_F(RecordingJourney, ASharedFileThatEndsGivesEverybodyTheCameraBack)

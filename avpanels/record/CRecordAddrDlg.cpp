@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 
 #include <array>
 
@@ -22,6 +23,7 @@ using AD = CRecordAddrDlg;
 constexpr std::array kAddrControls = {
     DialogControl{AD::IDC_PROMPT, K::Static, 15, 15, 241, 22},
     DialogControl{AD::IDC_TEXT, K::Edit, 35, 44, 199, 58},
+    DialogControl{AD::IDC_PATH_BOX, K::Edit, 35, 44, 199, 58, "", DCS_MULTILINE | DCS_READONLY | DCS_HIDDEN},
     // Wider than the classic 50 units, so "Save and View" fits whole.
     DialogControl{AD::IDC_SAVE_VIEW, K::PushButton, 73, 116, 62, 14},
     DialogControl{AD::IDC_ADDR_OK, K::PushButton, 140, 116, 50, 14, "", DCS_DEFAULT},
@@ -67,6 +69,13 @@ bool CRecordAddrDlg::OnInitDialog()
     auto* edit = GetControl<QLineEdit>(IDC_TEXT);
     edit->setText(m_strText);
     edit->setReadOnly(m_nMode != 1);
+    if (m_nMode != 1) {
+        auto* path = GetControl<QTextEdit>(IDC_PATH_BOX);
+        path->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        path->setPlainText(m_strText);
+        path->setVisible(true);
+        edit->setVisible(false);
+    }
     GetDlgItem(IDC_SAVE_VIEW)->setVisible(m_nMode == 1);
     ApplyLanguage();
     connect(GetControl<QAbstractButton>(IDC_ADDR_OK), &QAbstractButton::clicked, this, [this] { OnOK(); });

@@ -24,6 +24,9 @@ public:
         IDC_ADDR_CANCEL = 1061,
         IDC_PROMPT = 1125,
         IDC_TEXT = 1285,
+        // Mode 0's path, wrapped whole over the text's place (the one-line
+        // edit would show only the end of a long path); IDC_TEXT holds it too.
+        IDC_PATH_BOX = 1286,
     };
 
     explicit CRecordAddrDlg(QWidget* parent = nullptr);

@@ -23,10 +23,11 @@ using RD = CRecordDlg;
 constexpr std::array kRecordControls = {
     DialogControl{RD::IDC_GROUP, K::GroupBox, 16, 9, 281, 194},
     DialogControl{RD::IDC_MAKE_SURE, K::Static, 47, 34, 82, 10},
-    DialogControl{RD::IDC_FLUENCY_LABEL, K::Static, 23, 57, 50, 10},
-    DialogControl{RD::IDC_FLUENCY, K::Slider, 78, 54, 205, 8},
-    DialogControl{RD::IDC_CLARITY_LABEL, K::Static, 27, 89, 46, 10},
-    DialogControl{RD::IDC_CLARITY, K::Slider, 78, 87, 205, 8},
+    // Each label on its slider's line, its text against the slider.
+    DialogControl{RD::IDC_FLUENCY_LABEL, K::Static, 23, 53, 51, 12},
+    DialogControl{RD::IDC_FLUENCY, K::Slider, 78, 53, 205, 12},
+    DialogControl{RD::IDC_CLARITY_LABEL, K::Static, 23, 86, 51, 12},
+    DialogControl{RD::IDC_CLARITY, K::Slider, 78, 86, 205, 12},
     DialogControl{RD::IDC_STORAGE_LABEL, K::Static, 45, 117, 200, 10},
     DialogControl{RD::IDC_PATH, K::Edit, 44, 137, 196, 14},
     // Wider than the classic 36 units, so "浏览……" fits whole.
@@ -74,7 +75,12 @@ bool CRecordDlg::OnInitDialog()
     ApplyLanguage();
     GetControl<QGroupBox>(IDC_GROUP)->setTitle(QString());
     const QString folder = RecordPath::DefaultFolder(UserDataFolder());
-    GetControl<QLineEdit>(IDC_PATH)->setText(folder + QLatin1Char('/') + RecordPath::DefaultName(m_now));
+    auto* path = GetControl<QLineEdit>(IDC_PATH);
+    path->setText(folder + QLatin1Char('/') + RecordPath::DefaultName(m_now));
+    // From its start: the folder is what the user checks.
+    path->setCursorPosition(0);
+    for (int id : {IDC_FLUENCY_LABEL, IDC_CLARITY_LABEL})
+        GetControl<QLabel>(id)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     for (const SliderSetting& setting : kSliders) {
         QWidget* slider = GetDlgItem(setting.id);
         dsSkinWindow(slider, SKIN_SLIDER, QStringLiteral("sliderVolume"), 1);

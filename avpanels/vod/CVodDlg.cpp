@@ -15,6 +15,9 @@
 #endif
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -148,11 +151,22 @@ void CVodDlg::ApplyLanguage()
 void CVodDlg::SetColumnWidths()
 {
     CListCtrlEx* list = RecordList();
-    // The client width follows a resize at once; the viewport only once laid out.
-    const int share = qMax(0, (list->contentsRect().width() - 100) / 2);
-    list->setColumnWidth(0, share);
-    list->setColumnWidth(1, share);
-    list->setColumnWidth(kOperateColumn, kOperateWidth);
+    // What the length and the start link show, with a cell's margins; the
+    // longest length is "hh:mm:ss".
+    const QFontMetrics cells = list->fontMetrics();
+    const QFontMetrics headers = list->horizontalHeader()->fontMetrics();
+    constexpr int kMargins = 16;
+    const int lengthNeeds = qMax(headers.horizontalAdvance(g_VOD_List_Length),
+                                 cells.horizontalAdvance(QStringLiteral("00:00:00"))) + kMargins;
+    const int operateNeeds = qMax(kOperateWidth, qMax(headers.horizontalAdvance(g_VOD_List_Operate),
+                                                      cells.horizontalAdvance(g_VOD_List_Start)) + kMargins);
+    // The client width follows a resize at once; the viewport only once
+    // laid out. Room is left for a scroll bar, so the row never scrolls sideways.
+    const int width = list->contentsRect().width() - list->verticalScrollBar()->sizeHint().width();
+    const VodRecordList::ColumnWidths widths = VodRecordList::SplitColumns(width, lengthNeeds, operateNeeds);
+    list->setColumnWidth(0, widths.name);
+    list->setColumnWidth(1, widths.length);
+    list->setColumnWidth(kOperateColumn, widths.operate);
 }
 
 void CVodDlg::OnSize(int type, int cx, int cy)

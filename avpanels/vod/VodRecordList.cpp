@@ -59,3 +59,12 @@ QString VodRecordList::LengthText(int seconds)
         return QString::asprintf("%02d:%02d", m, s);
     return QString::asprintf("%02d:%02d:%02d", h, m, s);
 }
+
+VodRecordList::ColumnWidths VodRecordList::SplitColumns(int listWidth, int lengthNeeds, int operateNeeds)
+{
+    ColumnWidths widths;
+    widths.length = qMax(0, lengthNeeds);
+    widths.operate = qMax(0, operateNeeds);
+    widths.name = qMax(0, listWidth - widths.length - widths.operate);
+    return widths;
+}

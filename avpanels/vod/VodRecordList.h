@@ -20,4 +20,15 @@ std::vector<VodRecordRow> FromReply(const AMFVariant& rows);
 // "mm:ss" below an hour, else "hh:mm:ss" with hours modulo 24.
 QString LengthText(int seconds);
 
+// The list's column widths: the length and the start link as wide as what
+// they show needs, the name everything else (it is what differs between
+// rows, and what a narrow column cuts).
+struct ColumnWidths
+{
+    int name = 0;
+    int length = 0;
+    int operate = 0;
+};
+ColumnWidths SplitColumns(int listWidth, int lengthNeeds, int operateNeeds);
+
 } // namespace VodRecordList

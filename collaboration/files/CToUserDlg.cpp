@@ -36,7 +36,10 @@ CListCtrlEx* MakeList(const DialogControl&, QWidget* owner)
     list->setShowGrid(true);
     list->setWordWrap(false);
     list->verticalHeader()->hide();
-    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The check boxes' column as narrow as its boxes, the names' the rest.
+    list->horizontalHeader()->setMinimumSectionSize(1);
+    list->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     return list;
 }
 
@@ -104,7 +107,8 @@ void CToUserDlg::ApplyLanguage()
         }
     }
     if (auto* list = GetControl<CListCtrlEx>(IDC_USERS))
-        list->setHorizontalHeaderLabels({g_ASIS_label_UserName.trimmed(), g_ASIS_label_UserName.trimmed()});
+        // One heading over the names: the check boxes' column holds no name.
+        list->setHorizontalHeaderLabels({QString(), g_ASIS_label_UserName.trimmed()});
 }
 
 void CToUserDlg::ShowChoice()

@@ -85,8 +85,9 @@ void CH323Dlg::ApplyLanguage()
 {
     if (!GetDlgItem(IDC_STATE))
         return;
-    // The window keeps its template's caption.
-    setWindowTitle(QStringLiteral("Dialog"));
+    // The caption says what the window is: the command that opens it (the
+    // template's "Dialog" is no caption).
+    setWindowTitle(g_H323_Menu_Title);
     GetControl<QLabel>(IDC_STATE_TITLE)->setText(g_H323_Dlg_Conn_Status_Title);
     GetControl<QLabel>(IDC_ADDRESS_LABEL)->setText(g_H323_Dlg_Addr);
     GetControl<QLabel>(IDC_STATE)->setText(StateText());
@@ -95,11 +96,12 @@ void CH323Dlg::ApplyLanguage()
 
 void CH323Dlg::OnOK()
 {
-    const QString address = GetControl<QLineEdit>(IDC_ADDRESS)->text();
-    if (m_Call.OnButton()) {
-        m_core.HangUpH323Call(address.toStdString());
+    const H323Call::Press press = m_Call.OnButton(GetControl<QLineEdit>(IDC_ADDRESS)->text().toStdString());
+    if (press.hangUp) {
+        m_core.HangUpH323Call(press.address);
         GetControl<QLabel>(IDC_STATE)->setText(QString());
     } else {
-        m_core.MakeH323Call(address.toStdString());
+        m_core.MakeH323Call(press.address);
     }
+    ShowButton();
 }

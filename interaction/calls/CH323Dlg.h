@@ -1,8 +1,9 @@
 #pragma once
 // The H.323 call window (template 256): modeless, created by the meeting
-// window on the first H.323 command and kept. Its button calls the address
-// through the meeting server's H.323 gateway or hangs up; the gateway's
-// states reach it through SetCallState.
+// window on the first H.323 command and kept, captioned as that command.
+// Its button calls the address through the meeting server's H.323 gateway,
+// and hangs up while the call rings or is connected; the gateway's states
+// reach it through SetCallState.
 
 #include "CDialogBase.h"
 #include "H323Call.h"
@@ -39,7 +40,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    // Button 1 calls or hangs up; the window stays open.
+    // Button 1 calls or hangs up (and says which it does next); the window stays open.
     void OnOK() override;
 
 private:

@@ -1,16 +1,27 @@
 #include "H323Call.h"
 
-bool H323Call::OnButton()
+H323Call::Press H323Call::OnButton(const std::string& address)
 {
-    const bool hangUp = m_nInCall != 0;
-    m_nInCall = hangUp ? 0 : 1;
-    return hangUp;
+    Press press;
+    press.hangUp = m_bInCall;
+    if (press.hangUp) {
+        press.address = m_strCalled;
+        m_bPlaced = false;
+    } else {
+        m_strCalled = address;
+        press.address = address;
+        m_bPlaced = true;
+    }
+    m_bInCall = !m_bInCall;
+    return press;
 }
 
 void H323Call::SetCallState(int state)
 {
-    if (state == kRinging)
-        m_nInCall = 1;
-    else if (state == kConnected || state == kHungUp)
-        m_nInCall = 0;
+    if (state == kHungUp) {
+        m_bInCall = false;
+        m_bPlaced = false;
+    } else if ((state == kRinging || state == kConnected) && m_bPlaced) {
+        m_bInCall = true;
+    }
 }

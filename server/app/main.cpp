@@ -3,6 +3,7 @@
 // RTMP, from one SQLite database.
 
 #include "ChairGrants.h"
+#include "DemoRecordingClip.h"
 #include "DemoSeed.h"
 #include "EpollEventDispatcher.h"
 #include "MeetingCatalog.h"
@@ -18,6 +19,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -125,7 +127,7 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
     const QCommandLineOption idleTimeout(QStringLiteral("http-idle-timeout"), QStringLiteral("Seconds a web connection may sit idle before it is closed (default 30)."), QStringLiteral("SECONDS"), QStringLiteral("30"));
     const QCommandLineOption maxConnections(QStringLiteral("max-connections"), QStringLiteral("Connections each port holds at once (default: from the descriptor limit, at most 4000)."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption maxPerAddress(QStringLiteral("max-connections-per-address"), QStringLiteral("Connections each port holds from one address (default: half the above)."), QStringLiteral("N"), QStringLiteral("0"));
-    const QCommandLineOption overloadLag(QStringLiteral("overload-lag"), QStringLiteral("Milliseconds the event loop may run late within a second before joins are refused as busy (default 250, 0 never)."), QStringLiteral("MS"), QStringLiteral("250"));
+    const QCommandLineOption overloadLag(QStringLiteral("overload-lag"), QStringLiteral("Milliseconds the event loop may run late within every second, for 2 s on end, before joins are refused as busy (connect refusal 50, not the full meeting's 3; default 250, 0 never)."), QStringLiteral("MS"), QStringLiteral("250"));
     const QCommandLineOption presence(QStringLiteral("presence-timeout"), QStringLiteral("Seconds a media connection may take from its connect to its presence request before it is closed (default 30)."), QStringLiteral("SECONDS"), QStringLiteral("30"));
     parser.addOptions({listen, rtmpPort, sharePort, httpPort, db, data, web, openMedia, silence, headerTimeout, idleTimeout, maxConnections, maxPerAddress, overloadLag, presence});
     parser.process(app); // --help prints and exits; unknown options print and exit nonzero
@@ -221,6 +223,20 @@ int main(int argc, char* argv[])
         err << "meetingd: new database " << options.databasePath << " with demo data" << Qt::endl
             << "  log in as \"" << demo.userName << "\" with password \"" << demo.password << "\"" << Qt::endl
             << "  meeting " << demo.meetingId << ", chairman password \"" << demo.chairPassword << "\"" << Qt::endl;
+    }
+
+    // The demo's recording plays wherever this meetingd runs (the package,
+    // a start by hand): its media file is made here when it is missing.
+    for (const DemoSeed::Recording& recording : DemoSeed::RecordingsWithMedia(database)) {
+        const QString file =
+            QDir(UploadService::UploadsRoot(options.dataDir)).absoluteFilePath(MeetingRecorder::FileName(recording.id));
+        if (QFileInfo::exists(file))
+            continue;
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        std::string why;
+        if (!DemoRecordingClip::Write(QFile::encodeName(file).toStdString(), recording.seconds, &why))
+            err << "meetingd: cannot make the demo recording's media " << file << ": " << QString::fromStdString(why)
+                << Qt::endl;
     }
 
     ShareRelay shareRelay;

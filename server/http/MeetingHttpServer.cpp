@@ -69,7 +69,7 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
     m_server.route(QLatin1String(kLocationPath), QHttpServerRequest::Method::Get,
         [this](const QHttpServerRequest& request) { return OnLocation(request); });
     VoteResultPage::Route(m_server, database);
-    VodPlayerPage::Route(m_server, database);
+    VodPlayerPage::Route(m_server, database, UploadService::UploadsRoot(options.dataDir));
     // "/<serial>": an invitation link's page; any other path is static content.
     m_server.route(QStringLiteral("/<arg>"), QHttpServerRequest::Method::Get,
         [this](const QUrl& relative, const QHttpServerRequest& request, QHttpServerResponder&& responder) {

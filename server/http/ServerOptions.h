@@ -36,7 +36,7 @@ struct ServerOptions {
     // (0: meetingd picks them from its descriptor limit).
     int maxConnections = 0;
     int maxConnectionsPerAddress = 0;
-    // Joins are refused as busy while the event loop runs this many
+    // Joins are refused as busy (connect refusal 50) while the event loop runs this many
     // milliseconds late (0: never). A join under way (connected, presence not
     // asked for) is closed after presenceSeconds; one address has at most
     // maxJoiningPerAddress of them.

@@ -2,6 +2,8 @@
 
 #include "ServerDatabase.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -27,12 +29,12 @@ QByteArray NotFound()
 
 } // namespace
 
-void VodPlayerPage::Route(QHttpServer& server, ServerDatabase& database)
+void VodPlayerPage::Route(QHttpServer& server, ServerDatabase& database, const QString& uploadsDir)
 {
-    server.route(QLatin1String(kPath), QHttpServerRequest::Method::Get, [&database](const QHttpServerRequest& request) {
+    server.route(QLatin1String(kPath), QHttpServerRequest::Method::Get, [&database, uploadsDir](const QHttpServerRequest& request) {
         const QUrlQuery query = request.query();
         const Page page = Render(database, query.queryItemValue(QStringLiteral("recordid")),
-                                 query.queryItemValue(QStringLiteral("meetingid")));
+                                 query.queryItemValue(QStringLiteral("meetingid")), uploadsDir);
         QHttpServerResponse response("text/html; charset=utf-8", page.html,
                                      static_cast<QHttpServerResponse::StatusCode>(page.status));
         response.addHeader("Content-Security-Policy", "default-src 'none'; media-src 'self'; style-src 'unsafe-inline'");
@@ -50,7 +52,7 @@ QString VodPlayerPage::LengthText(qint64 milliseconds)
 }
 
 VodPlayerPage::Page VodPlayerPage::Render(ServerDatabase& database, const QString& recordIdText,
-                                          const QString& meetingIdText)
+                                          const QString& meetingIdText, const QString& uploadsDir)
 {
     const qint64 recordId = IdOf(recordIdText);
     const qint64 meetingId = IdOf(meetingIdText);
@@ -67,7 +69,14 @@ VodPlayerPage::Page VodPlayerPage::Render(ServerDatabase& database, const QStrin
             "video{width:100%;max-height:90vh}p{margin:4px 8px}</style></head><body>";
     html += "<p><span id=\"name\">" + title.toUtf8() + "</span> <span id=\"length\">" + LengthText(length).toUtf8() +
             "</span></p>";
-    html += "<video id=\"player\" controls autoplay src=\"/uploads/record-" + QByteArray::number(recordId) +
-            ".mp4\"></video></body></html>";
+    const QByteArray file = "record-" + QByteArray::number(recordId) + ".mp4";
+    if (QFileInfo(QDir(uploadsDir).filePath(QString::fromLatin1(file))).isFile()) {
+        html += "<video id=\"player\" controls autoplay src=\"/uploads/" + file + "\"></video></body></html>";
+    } else {
+        // Nothing was published while it ran (or it began before a restart):
+        // a player would only stand at 0:00.
+        html += "<p id=\"empty\">This recording holds no picture or sound: nothing was recorded while it ran.</p>"
+                "</body></html>";
+    }
     return {200, html};
 }

@@ -10,9 +10,12 @@ class ServerDatabase;
 // "/static/flex/VODPlayer.swf?recordid=<id>&meetingid=<id>" answered as an
 // HTML5 page (a route of its own, before the static route that would hand a
 // ".swf" name out as a download). It shows the recording's name and length
-// and plays its stored media file, "/uploads/record-<id>.mp4". A recording
-// that is not that meeting's is not found, so one meeting's page cannot open
-// another's recordings. The stored name is escaped; the page runs no script.
+// and plays its stored media file, "/uploads/record-<id>.mp4"; a recording
+// without that file (it kept no media, or it started before meetingd last
+// restarted) says so in place of a player that would stand at 0:00. A
+// recording that is not that meeting's is not found, so one meeting's page
+// cannot open another's recordings. The stored name is escaped; the page
+// runs no script.
 class VodPlayerPage {
 public:
     static constexpr char kPath[] = "/static/flex/VODPlayer.swf";
@@ -22,9 +25,11 @@ public:
         QByteArray html;
     };
 
-    static void Route(QHttpServer& server, ServerDatabase& database);
+    // `uploadsDir`: where the recordings' media files are.
+    static void Route(QHttpServer& server, ServerDatabase& database, const QString& uploadsDir);
     // 404 for a malformed id, an unknown recording or another meeting's.
-    static Page Render(ServerDatabase& database, const QString& recordIdText, const QString& meetingIdText);
+    static Page Render(ServerDatabase& database, const QString& recordIdText, const QString& meetingIdText,
+                       const QString& uploadsDir);
     // "mm:ss" below an hour, else "hh:mm:ss".
     static QString LengthText(qint64 milliseconds);
 };

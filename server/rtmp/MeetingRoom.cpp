@@ -233,6 +233,7 @@ void MeetingRoom::Leave(MeetingParticipant& participant) {
   const uint32_t id = participant.id;
   const bool admitted = participant.admitted;
   m_participants.erase(id);
+  m_recordingWatch.Forget(id);
   for (const auto& itemId : m_bus.DropAbout(id, kLeaverItems)) m_store.DeleteBusItem(m_meetingId, itemId);
   if (id == m_authority.ChairmanId()) DropChairQuietly();
   if (m_settings.participantLeft) m_settings.participantLeft(m_meetingId, id);
@@ -587,6 +588,22 @@ void MeetingRoom::OnStartRecord(MeetingParticipant& sender, const RtmpCommand& c
   m_recordingClock.start();
   if (m_settings.recordingStarted) m_settings.recordingStarted(m_meetingId);
   m_store.AddRecordingSnapshot(m_meetingId, m_bus.Snapshot());
+  // A camera nobody watches is not published: the recording watches them all.
+  m_recordingWatch.Start();
+  std::vector<uint32_t> present;
+  for (const auto& [id, p] : m_participants)
+    if (p.admitted && p.connection) present.push_back(id);
+  for (uint32_t id : present) WatchForRecording(id);
+}
+
+void MeetingRoom::WatchForRecording(uint32_t participantId) {
+  const MeetingParticipant* participant = Find(participantId);
+  if (!participant) return;
+  const auto [first, end] = m_recordingWatch.Update(participantId, RecordingWatch::CamerasOf(participant->meetingParam));
+  // Found again for each send: a send past the output bound can drop the connection.
+  for (int camera = first; camera < end; ++camera)
+    if (MeetingParticipant* p = Find(participantId))
+      SendTo(*p, Invoke("ClientFunc_WatchBuddyVideo", MakeCallParameters({RecordingWatch::kWatcherId, camera})));
 }
 
 void MeetingRoom::OnStopRecord(MeetingParticipant& sender, const RtmpCommand&) {
@@ -607,6 +624,11 @@ void MeetingRoom::EndRecording() {
   int64_t recordId = 0;
   m_store.StopRecording(m_meetingId, durationMs, &recordId);
   if (m_settings.recordingEnded) m_settings.recordingEnded(m_meetingId, recordId);
+  // The cameras go back to being published only for those who watch them.
+  for (const auto& [id, cameras] : m_recordingWatch.Stop())
+    for (int camera = 0; camera < cameras; ++camera)
+      if (MeetingParticipant* p = Find(id))
+        SendTo(*p, Invoke("ClientFunc_UnWatchBuddyVideo", MakeCallParameters({RecordingWatch::kWatcherId, camera})));
 }
 
 void MeetingRoom::OnSetClientProperty(MeetingParticipant& sender, const RtmpCommand& command) {
@@ -633,9 +655,13 @@ void MeetingRoom::OnSetClientPropertyMulti(MeetingParticipant& sender, const Rtm
   }
   if (announced.MapSize() == 0) return;
   sender.listEntry.clear();
-  announced["id"] = sender.id;
+  const uint32_t senderId = sender.id;
+  announced["id"] = senderId;
   const AMFVariant parameters = MakeCallParameters({announced});
-  Broadcast(Invoke("ClientFunc_ClientProperty", parameters), sender.id);
+  Broadcast(Invoke("ClientFunc_ClientProperty", parameters), senderId);
+  // A camera announced while the meeting records is watched by the recording too.
+  if (m_recordingWatch.Running() && (announced.HasKey("m_VideoStatus") || announced.HasKey("m_CamList")))
+    WatchForRecording(senderId);
 }
 
 void MeetingRoom::OnWBRequestDocs(MeetingParticipant& sender, const RtmpCommand&) {

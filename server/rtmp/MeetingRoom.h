@@ -18,6 +18,7 @@
 #include "MeetingParticipant.h"
 #include "MeetingStanding.h"
 #include "ParticipantTable.h"
+#include "RecordingWatch.h"
 #include "RtmpCommand.h"
 
 class ChairGrants;
@@ -155,6 +156,9 @@ class MeetingRoom : public QObject {
   // The next piece of the drawings the participant asked for; true when they are all out.
   bool SendDrawingPiece(MeetingParticipant& participant, DrawingsToSend& sending);
   void PumpDrawings();
+  // While the meeting records: asks the participant to publish the cameras
+  // it announced and the recording has not asked for yet.
+  void WatchForRecording(uint32_t participantId);
 
   std::string m_meetingId;
   Settings m_settings;
@@ -172,5 +176,7 @@ class MeetingRoom : public QObject {
   std::function<uint32_t()> m_allocateId;
   // Runs while this room records; the listed length is measured with it.
   QElapsedTimer m_recordingClock;
+  // The cameras the running recording asked to be published.
+  RecordingWatch m_recordingWatch;
   AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
 };

@@ -32,6 +32,8 @@ constexpr const char* kDemoChairPassword = "chair123";
 constexpr qint64 kLiveMeetingId = 1002;
 constexpr qint64 kLiveMeetingNumber = 801002;
 constexpr qint64 kLiveRecordId = 2;
+constexpr qint64 kLiveRecordMs = 5000;
+constexpr const char* kLiveRecordName = "Product demo";
 constexpr qint64 kLiveSerial = 52014;
 // Every tool on but auto-chair, telephone, H.323 and background music.
 constexpr const char* kDemoFeatures = "1111111111110011110100";
@@ -92,10 +94,11 @@ bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmp
     ok = ok && DemoVote::Seed(database, kDemoMeetingId) > 0;
     ok = ok && database.Exec(QStringLiteral("INSERT INTO records (meeting_id, name, duration_ms) VALUES (?, ?, ?)"),
                   {kDemoMeetingId, QStringLiteral("Kick-off"), 3723000});
-    // The live meeting's recorded tab plays this one; scripts/run puts its
-    // media file at uploads/record-<id>.mp4 of the data folder.
+    // The live meeting's recorded tab plays this one; meetingd makes its
+    // media file, uploads/record-<id>.mp4 of the data folder, at its start
+    // (RecordingsWithMedia).
     ok = ok && database.Exec(QStringLiteral("INSERT INTO records (id, meeting_id, name, duration_ms) VALUES (?, ?, ?, ?)"),
-                  {kLiveRecordId, kLiveMeetingId, QStringLiteral("Product demo"), 5000});
+                  {kLiveRecordId, kLiveMeetingId, QLatin1String(kLiveRecordName), kLiveRecordMs});
     ok = ok && meetings.SetSetting(QStringLiteral("client_version"), QStringLiteral("20131204"))
         && meetings.SetSetting(QStringLiteral("client_download"), QString());
     if (!ok) {
@@ -109,4 +112,16 @@ bool DemoSeed::Seed(ServerDatabase& database, const QString& mediaHost, int rtmp
     login->meetingId = kDemoMeetingId;
     login->chairPassword = QLatin1String(kDemoChairPassword);
     return true;
+}
+
+std::vector<DemoSeed::Recording> DemoSeed::RecordingsWithMedia(ServerDatabase& database)
+{
+    // Only while the row is the seeded one: a database that reused the id
+    // for a recording of its own keeps that recording's media.
+    const QVariant found = database.Scalar(
+        QStringLiteral("SELECT COUNT(*) FROM records WHERE id = ? AND meeting_id = ? AND name = ? AND duration_ms = ?"),
+        {kLiveRecordId, kLiveMeetingId, QLatin1String(kLiveRecordName), kLiveRecordMs}, 0);
+    if (found.toInt() != 1)
+        return {};
+    return {Recording{kLiveRecordId, int(kLiveRecordMs / 1000)}};
 }

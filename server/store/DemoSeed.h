@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class ServerDatabase;
 
 // What the demo data offers, printed when a new database is seeded.
@@ -17,4 +19,13 @@ struct DemoLogin {
 class DemoSeed {
 public:
     static bool Seed(ServerDatabase& database, const QString& mediaHost, int rtmpPort, DemoLogin* login);
+
+    // A recording the demo lists whose media meetingd makes itself (the
+    // database holds only its name and length).
+    struct Recording {
+        qint64 id = 0;
+        int seconds = 0;
+    };
+    // Those of the database's demo recordings that are still there as seeded.
+    static std::vector<Recording> RecordingsWithMedia(ServerDatabase& database);
 };

@@ -3,6 +3,7 @@
 #include "CMeetListDlg.h"
 #include "CMeetingApp.h"
 #include "CWebServiceClient.h"
+#include "GrownDialogFrame.h"
 #include "LanguageTexts.h"
 #include "KeyringNotice.h"
 #include "LoginInfo.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include <array>
 #include <utility>
@@ -119,7 +121,7 @@ constexpr std::array kClickHandlers = {
 };
 
 // The first view shows only the upper part of the form; the network button
-// grows or shrinks it by this much at each edge.
+// grows or shrinks it by twice this much (the template's two edges' worth).
 constexpr int kFirstWidth = 355;
 constexpr int kFirstHeight = 240;
 constexpr int kGrowPerEdge = 128;
@@ -261,12 +263,15 @@ void CLoginMeetingDlg::LoadProxyInfo()
 
 void CLoginMeetingDlg::OnBnClickedNetworkSetting()
 {
-    QRect frame = geometry();
-    const int step = g_bGrowNext ? kGrowPerEdge : -kGrowPerEdge;
-    frame.setTop(frame.top() - step);
-    frame.setBottom(frame.bottom() + step);
+    // The form grows by both edges' worth, at the bottom: grown at the top,
+    // the user name and password would leave a dialog near the screen's top.
+    const int change = (g_bGrowNext ? 2 : -2) * kGrowPerEdge;
     g_bGrowNext = !g_bGrowNext;
-    setGeometry(frame);
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const QRect available = screen() ? screen()->availableGeometry() : QRect();
+    const QRect placed = GrownDialogFrame::Resize(outer, change, available);
+    setGeometry(inner.translated(placed.topLeft() - outer.topLeft()).adjusted(0, 0, 0, change));
 }
 
 void CLoginMeetingDlg::OnBnClickedWebServer()

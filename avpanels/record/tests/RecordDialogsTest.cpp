@@ -10,6 +10,10 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -18,6 +22,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -46,6 +53,28 @@ TEST_F(RecordDialogsTest, RecordDialogOffersTheMinutesFileInThePerUserFolder)
     EXPECT_TRUE(QFileInfo(dialog.m_strFolder).isDir()) << "the folder is made";
     EXPECT_EQ(dialog.m_nFluency, 10);
     EXPECT_EQ(dialog.m_nClarity, 6);
+}
+
+TEST_F(RecordDialogsTest, EachSliderLabelSitsOnItsSlidersLineAgainstIt)
+{
+    CRecordDlg dialog;
+    dialog.Create(nullptr, false);
+    dialog.show();
+    QApplication::processEvents();
+    for (const auto& [labelId, sliderId] : {std::pair{int(CRecordDlg::IDC_FLUENCY_LABEL), int(CRecordDlg::IDC_FLUENCY)},
+                                            std::pair{int(CRecordDlg::IDC_CLARITY_LABEL), int(CRecordDlg::IDC_CLARITY)}}) {
+        auto* label = dialog.GetControl<QLabel>(labelId);
+        const QRect slider = dialog.GetDlgItem(sliderId)->geometry();
+        EXPECT_LE(std::abs(label->geometry().center().y() - slider.center().y()), 1)
+            << label->text().toStdString() << ": not on its slider's line";
+        // The text's right end, where the label draws it, next to the slider.
+        const int textWidth = label->fontMetrics().horizontalAdvance(label->text());
+        const int textRight = (label->alignment() & Qt::AlignRight) ? label->geometry().right()
+                                                                     : label->geometry().left() + textWidth;
+        EXPECT_GE(textRight, slider.left() - 12) << label->text().toStdString() << ": far left of its slider";
+        EXPECT_LT(textRight, slider.left()) << label->text().toStdString() << ": over its slider";
+    }
+    EXPECT_EQ(Edit(dialog, CRecordDlg::IDC_PATH)->cursorPosition(), 0) << "the path shows from its folder";
 }
 
 TEST_F(RecordDialogsTest, RecordDialogPassesTheSlidersAndPutsABareNameInTheDefaultFolder)
@@ -193,6 +222,38 @@ TEST_F(RecordDialogsTest, AddressModeSaysWhereTheRecordingIsWhenNoProgramOpensIt
     EXPECT_TRUE(boxes.Texts()[0].contains(recording));
     EXPECT_TRUE(dialog.isVisible()) << "the dialog closed and the path with it";
     EXPECT_EQ(dialog.result(), 0);
+}
+
+TEST_F(RecordDialogsTest, ThePathModeShowsALongPathWhole)
+{
+    // A recording under a deep home folder: longer than the box is wide.
+    const QString path = QStringLiteral("/home/a-user-with-a-long-name/.config/tessaly/Record/2024/February/"
+                                        "the-quarterly-review-of-the-product-team/202402030905.asf");
+    CRecordAddrDlg dialog;
+    dialog.SetContent(0, path);
+    dialog.Create(nullptr, false);
+    dialog.show();
+    QApplication::processEvents();
+    // Whatever box shows it: the whole path, every character in view.
+    QWidget* shown = nullptr;
+    for (int id : {int(CRecordAddrDlg::IDC_TEXT), int(CRecordAddrDlg::IDC_PATH_BOX)}) {
+        QWidget* box = dialog.GetDlgItem(id);
+        if (box && box->isVisible())
+            shown = box;
+    }
+    ASSERT_NE(shown, nullptr);
+    if (auto* line = qobject_cast<QLineEdit*>(shown)) {
+        EXPECT_LE(line->fontMetrics().horizontalAdvance(path), line->contentsRect().width())
+            << "a one-line box shows only a part of the path";
+    } else {
+        auto* box = qobject_cast<QTextEdit*>(shown);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->toPlainText(), path);
+        EXPECT_TRUE(box->isReadOnly());
+        EXPECT_LE(box->document()->size().height(), box->viewport()->height()) << "the wrapped path fits its box";
+        EXPECT_EQ(box->verticalScrollBar()->value(), 0);
+    }
+    EXPECT_EQ(Edit(dialog, CRecordAddrDlg::IDC_TEXT)->text(), path) << "OK still opens the path";
 }
 
 TEST_F(RecordDialogsTest, OtherVoteModeHandsOnTheTextAndOpensWebAddressesAndLocalDocuments)

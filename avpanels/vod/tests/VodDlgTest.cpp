@@ -9,6 +9,8 @@
 #include "WidgetTestApplication.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -94,6 +96,33 @@ TEST_F(VodDlgTest, ListsTheRecordingsThatAreRealRowsWithTheirLengths)
     EXPECT_EQ(Cell(0, 1), QStringLiteral("00:59"));
     EXPECT_EQ(Cell(1, 0), QStringLiteral("Review"));
     EXPECT_EQ(Cell(1, 1), QStringLiteral("01:02:05"));
+}
+
+TEST_F(VodDlgTest, TheNameColumnTakesWhatTheLengthAndStartDoNotNeed)
+{
+    // The data area's width in a meeting window of 1280 pixels with the chat beside it.
+    page.resize(600, 540);
+    QCoreApplication::processEvents();
+    AMFVariant rows = AMFVariant::MakeArray();
+    AMFVariant row = AMFVariant::MakeObject();
+    const QString name = QStringLiteral("Demo meeting of product type 1 2026-12-16 21:04");
+    row["name"] = name.toStdString();
+    row["id"] = std::string("5");
+    row["duration"] = std::string("31000");
+    rows.PushToArray(row);
+    page.SetRecordList(rows);
+    QCoreApplication::processEvents();
+    CListCtrlEx* list = page.RecordList();
+    const QFontMetrics metrics = list->fontMetrics();
+    // The length column as wide as "hh:mm:ss" needs, not as wide as the name's.
+    EXPECT_LT(list->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("00:00:00")) * 2);
+    EXPECT_GE(list->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("00:00:00")));
+    EXPECT_GE(list->columnWidth(1), list->horizontalHeader()->fontMetrics().horizontalAdvance(g_VOD_List_Length));
+    EXPECT_GE(list->columnWidth(2), metrics.horizontalAdvance(g_VOD_List_Start));
+    // The name whole at the page's usual width.
+    EXPECT_GE(list->columnWidth(0), metrics.horizontalAdvance(name) + 8) << "the name is cut";
+    EXPECT_LE(list->columnWidth(0) + list->columnWidth(1) + list->columnWidth(2), list->contentsRect().width())
+        << "the row scrolls sideways";
 }
 
 TEST_F(VodDlgTest, EachStateShowsOnlyItsOwnControls)

@@ -286,8 +286,11 @@ TEST_F(FiletransferPageTest, TheReceiversDialogOpensWithEverybodyAndFollowsItsTi
     EXPECT_EQ(ok->text(), QStringLiteral("OK"));
     EXPECT_EQ(dialog.GetControl<QAbstractButton>(CToUserDlg::IDC_CANCEL)->text(), QStringLiteral("Cancel"));
     ASSERT_EQ(list->columnCount(), 2);
-    EXPECT_EQ(list->horizontalHeaderItem(0)->text(), QStringLiteral("Name"));
-    EXPECT_EQ(list->horizontalHeaderItem(1)->text(), QStringLiteral("Name"));
+    // One "Name" heading, over the names; the check boxes' column is narrow and unheaded.
+    const QTableWidgetItem* checkHeader = list->horizontalHeaderItem(CToUserDlg::CheckColumn);
+    EXPECT_TRUE(!checkHeader || checkHeader->text().isEmpty());
+    EXPECT_EQ(list->horizontalHeaderItem(CToUserDlg::NameColumn)->text(), QStringLiteral("Name"));
+    EXPECT_LT(list->columnWidth(CToUserDlg::CheckColumn), list->columnWidth(CToUserDlg::NameColumn) / 3);
     EXPECT_EQ(list->item(1, CToUserDlg::NameColumn)->text(), QStringLiteral("Dora"));
     EXPECT_TRUE(list->item(1, CToUserDlg::CheckColumn)->text().isEmpty());
 

@@ -40,6 +40,9 @@ protected:
         g_H323_Dlg_Call = QStringLiteral("Call");
         g_H323_Dlg_Hangup = QStringLiteral("Hang up");
         g_H323_Dlg_Conn_Status_Ringing = QStringLiteral("Ringing");
+        g_H323_Dlg_Conn_Status_Connected = QStringLiteral("Connected");
+        g_H323_Dlg_Conn_Status_Hangup = QStringLiteral("Disconnected");
+        g_H323_Menu_Title = QStringLiteral("Call H.323 Terminal");
     }
 
     // What the windows asked of the meeting, in order.
@@ -111,16 +114,39 @@ TEST_F(PhoneCallTest, InCallFlagFollowsPressesAndGatewayStates)
 
 TEST_F(PhoneCallTest, H323FlagFollowsItsButtonAndStates)
 {
+    struct Step
+    {
+        const char* what;
+        int state;            // -1: the button with `address`
+        const char* address;
+        bool hangUp;          // the press's kind
+        const char* sent;     // the press's address
+        bool inCall;          // afterwards
+    };
+    const Step steps[] = {
+        {"a ring before any call is not ours", H323Call::kRinging, "", false, "", false},
+        {"a connect before any call neither", H323Call::kConnected, "", false, "", false},
+        {"not in call: the button calls the edit's address", -1, "h323:a", false, "h323:a", true},
+        {"ringing stays in call", H323Call::kRinging, "", false, "", true},
+        {"connected stays in call", H323Call::kConnected, "", false, "", true},
+        {"connected: the button hangs up the address called", -1, "h323:edited", true, "h323:a", false},
+        {"the gateway's hang-up follows", H323Call::kHungUp, "", false, "", false},
+        {"a late connect after the hang-up is not ours", H323Call::kConnected, "", false, "", false},
+        {"calls again", -1, "h323:b", false, "h323:b", true},
+        {"the terminal hangs up", H323Call::kHungUp, "", false, "", false},
+        {"unknown states change nothing", 9, "", false, "", false},
+    };
     H323Call call;
-    EXPECT_FALSE(call.OnButton()) << "not in call: the button calls";
-    EXPECT_TRUE(call.InCall());
-    call.SetCallState(H323Call::kConnected);
-    EXPECT_FALSE(call.InCall());
-    call.SetCallState(H323Call::kRinging);
-    EXPECT_TRUE(call.OnButton()) << "ringing: the button hangs up";
-    EXPECT_FALSE(call.InCall());
-    call.SetCallState(9);
-    EXPECT_FALSE(call.InCall());
+    for (const Step& step : steps) {
+        if (step.state < 0) {
+            const H323Call::Press press = call.OnButton(step.address);
+            EXPECT_EQ(press.hangUp, step.hangUp) << step.what;
+            EXPECT_EQ(press.address, step.sent) << step.what;
+        } else {
+            call.SetCallState(step.state);
+        }
+        EXPECT_EQ(call.InCall(), step.inCall) << step.what;
+    }
 }
 
 TEST_F(PhoneCallTest, KeypadTypesTheNumberAndTheCallButtonDialsAndHangsUp)
@@ -211,7 +237,8 @@ TEST_F(PhoneCallTest, H323WindowStartsEmptyCallsAndHangsUpWithoutClosing)
     CH323Dlg window(m_core);
     window.Create(nullptr, false);
     window.show();
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Dialog")) << "the template's caption";
+    EXPECT_EQ(window.windowTitle(), g_H323_Menu_Title) << "captioned as the command that opens it";
+    EXPECT_NE(window.windowTitle(), QStringLiteral("Dialog")) << "the template's default is no caption";
     auto* address = window.GetControl<QLineEdit>(CH323Dlg::IDC_ADDRESS);
     EXPECT_TRUE(address->text().isEmpty()) << "no made-up default address";
     address->setText(QStringLiteral("h323:room@10.0.0.5"));
@@ -224,6 +251,25 @@ TEST_F(PhoneCallTest, H323WindowStartsEmptyCallsAndHangsUpWithoutClosing)
     const std::vector<std::string> expected = {"MakeH323Call h323:room@10.0.0.5", "HangUpH323Call h323:room@10.0.0.5"};
     EXPECT_EQ(m_sent, expected);
     EXPECT_TRUE(window.isVisible());
+}
+
+TEST_F(PhoneCallTest, AConnectedH323TerminalIsHungUpNotCalledASecondTime)
+{
+    CH323Dlg window(m_core);
+    window.Create(nullptr, false);
+    window.GetControl<QLineEdit>(CH323Dlg::IDC_ADDRESS)->setText(QStringLiteral("h323:room"));
+    auto* button = window.GetControl<QPushButton>(IDOK);
+    button->click();
+    window.SetCallState(CH323Dlg::kRinging);
+    window.SetCallState(CH323Dlg::kConnected);
+    EXPECT_TRUE(window.InCall());
+    EXPECT_EQ(button->text(), QStringLiteral("Hang up")) << "the connected call can be ended";
+    button->click();
+    const std::vector<std::string> expected = {"MakeH323Call h323:room", "HangUpH323Call h323:room"};
+    EXPECT_EQ(m_sent, expected) << "no second call to the connected terminal";
+    EXPECT_EQ(button->text(), QStringLiteral("Call"));
+    window.SetCallState(CH323Dlg::kHungUp);
+    EXPECT_EQ(button->text(), QStringLiteral("Call"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 // "page <address> <title>" of the page the window shows.
 //
 //   calvex_test_messenger --rtmp-port P --meeting 1001 --nickname Mia --url U [--param X]
+//   calvex_test_messenger --help   (needs no display)
 
 #include "CalvexLoader.h"
 #include "InviteLineListener.h"
@@ -42,22 +43,62 @@ QByteArray PageOf(const QWidget* window)
     return "none";
 }
 
+// The options, described once for the help and the run.
+struct MessengerOptions
+{
+    const QCommandLineOption port{"rtmp-port", "meetingd's media port", "port", "0"};
+    const QCommandLineOption meeting{"meeting", "the meeting to join", "id", "1001"};
+    // Not "--name": on X11, Qt takes "-name" and "--name" as the program's
+    // window-class name and removes them before the parser sees them.
+    const QCommandLineOption name{"nickname", "the messenger's participant", "name", "Messenger"};
+    const QCommandLineOption url{"url", "the page to open", "address"};
+    const QCommandLineOption param{"param", "handed to CreateMeeting", "text"};
+
+    void AddTo(QCommandLineParser& parser) const
+    {
+        parser.setApplicationDescription(QStringLiteral(
+            "A stand-in messenger: loads libCalvex.so from the build's library folder, opens its\n"
+            "meeting window on the page given, joins the meeting through a media client of its\n"
+            "own and prints what happens, one line each, on standard output."));
+        parser.addHelpOption();
+        parser.addOptions({port, meeting, name, url, param});
+    }
+};
+
+// The window system is needed only to run: the help must print without a display.
+bool AsksForHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "--help-all")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (AsksForHelp(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        QCommandLineParser parser;
+        const MessengerOptions options;
+        options.AddTo(parser);
+        parser.process(app); // prints the help and exits 0
+        return 0;
+    }
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption port("rtmp-port", "meetingd's media port", "port", "0");
-    const QCommandLineOption meeting("meeting", "the meeting to join", "id", "1001");
-    // Not "--name": on X11, Qt takes "-name" and "--name" as the program's
-    // window-class name and removes them before the parser sees them.
-    const QCommandLineOption name("nickname", "the messenger's participant", "name", "Messenger");
-    const QCommandLineOption url("url", "the page to open", "address");
-    const QCommandLineOption param("param", "handed to CreateMeeting", "text");
-    parser.addOptions({port, meeting, name, url, param});
+    const MessengerOptions options;
+    options.AddTo(parser);
+    const QCommandLineOption& port = options.port;
+    const QCommandLineOption& meeting = options.meeting;
+    const QCommandLineOption& name = options.name;
+    const QCommandLineOption& url = options.url;
+    const QCommandLineOption& param = options.param;
     parser.process(app);
 
     CalvexLoader loader;

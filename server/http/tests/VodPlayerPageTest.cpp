@@ -2,7 +2,12 @@
 // recording plays, another meeting's or a malformed id is not found, and a
 // hostile stored name stays text.
 #include "SeededHttpServerFixture.h"
+#include "DemoSeed.h"
+#include "UploadService.h"
 #include "VodPlayerPage.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -14,6 +19,16 @@ protected:
         ASSERT_TRUE(m_database.Exec(
             QStringLiteral("INSERT INTO records (id, meeting_id, name, duration_ms) VALUES (?, ?, ?, ?)"),
             {77, 1002, QStringLiteral("<script>alert(1)</script>&Review"), 5000}));
+        ASSERT_TRUE(PutMedia(77));
+    }
+
+    // A media file for the recording, where meetingd's recorder puts it.
+    bool PutMedia(qint64 recordId)
+    {
+        const QString uploads = UploadService::UploadsRoot(m_options.dataDir);
+        QDir().mkpath(uploads);
+        QFile file(QDir(uploads).filePath(QStringLiteral("record-%1.mp4").arg(recordId)));
+        return file.open(QIODevice::WriteOnly) && file.write("....ftypisom") > 0;
     }
 
     HttpReply Player(const QString& query)
@@ -35,12 +50,31 @@ TEST_F(VodPlayerPageTest, TheMeetingsOwnRecordingPlaysWithItsNameAndLengthAsText
     EXPECT_TRUE(reply.body.contains("src=\"/uploads/record-77.mp4\""));
 }
 
-TEST_F(VodPlayerPageTest, TheLiveMeetingsSeededRecordingPlays)
+TEST_F(VodPlayerPageTest, ARecordingWithoutItsMediaSaysSoInsteadOfADeadPlayer)
 {
-    const HttpReply reply = Player(QStringLiteral("recordid=2&meetingid=1002"));
+    // The seeded "Product demo" before meetingd made its file: listed, but
+    // a player would stand at 0:00.
+    HttpReply reply = Player(QStringLiteral("recordid=2&meetingid=1002"));
     EXPECT_EQ(reply.status, 200);
     EXPECT_TRUE(reply.body.contains("Product demo"));
+    EXPECT_FALSE(reply.body.contains("<video")) << reply.body.constData();
+    EXPECT_TRUE(reply.body.contains("holds no picture or sound")) << reply.body.constData();
+
+    ASSERT_TRUE(PutMedia(2));
+    reply = Player(QStringLiteral("recordid=2&meetingid=1002"));
     EXPECT_TRUE(reply.body.contains("src=\"/uploads/record-2.mp4\""));
+    EXPECT_FALSE(reply.body.contains("holds no picture or sound"));
+}
+
+TEST_F(VodPlayerPageTest, TheSeededDemoRecordingIsOneWhoseMediaMeetingdMakes)
+{
+    const std::vector<DemoSeed::Recording> demo = DemoSeed::RecordingsWithMedia(m_database);
+    ASSERT_EQ(demo.size(), 1u);
+    EXPECT_EQ(demo[0].id, 2);
+    EXPECT_EQ(demo[0].seconds, 5) << "as long as the list says";
+    // A database whose recording 2 is no longer the seeded one keeps its own.
+    ASSERT_TRUE(m_database.Exec(QStringLiteral("UPDATE records SET name = ? WHERE id = 2"), {QStringLiteral("Board")}));
+    EXPECT_TRUE(DemoSeed::RecordingsWithMedia(m_database).empty());
 }
 
 TEST_F(VodPlayerPageTest, AnotherMeetingsRecordingAndMalformedIdsAreNotFound)

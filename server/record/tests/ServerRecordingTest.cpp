@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -175,6 +177,101 @@ TEST_F(ServerRecordingTest, RecordingStartedMidStreamBeginsWithAWholePicture) {
   const auto [pictures, complaints] = DecodePictures(file);
   EXPECT_GE(pictures, 15) << complaints;
   EXPECT_TRUE(complaints.empty()) << complaints;
+}
+
+TEST_F(ServerRecordingTest, ACameraNobodyWatchesIsAskedForWhileTheMeetingRecords) {
+  // Ann alone, with a camera: nobody watches it, so her client does not
+  // publish it. The recording asks for it, as a watcher of its own, and lets
+  // it go at its end; a camera turned on during the recording is asked for too.
+  ASSERT_TRUE(m_ann->Call("ServerFunc_SetClientProperty", CallParameters({std::string("m_VideoStatus"), 1})));
+  ASSERT_TRUE(m_ann->Call("Remote_StartRecord", CallParameters({1})));
+  RtmpCommand watch;
+  ASSERT_TRUE(m_ann->WaitFor("ClientFunc_WatchBuddyVideo", watch, 10000)) << "the recording did not ask for the camera";
+  ASSERT_EQ(watch.arguments.size(), 2u);
+  const uint32_t recorder = watch.arguments[0].AsUInt();
+  EXPECT_NE(recorder, 0u);
+  EXPECT_NE(recorder, m_ann->Id()) << "the recording watches under an id of its own";
+  EXPECT_EQ(watch.arguments[1].AsInt(), 0);
+
+  TestParticipant bob(m_meetingd.RtmpPort(), "1001", "Bob");
+  ASSERT_TRUE(bob.ConnectAndJoin()) << bob.Connection().Error();
+  AMFVariant cameras = AMFVariant::MakeArray();
+  for (const char* name : {"front", "side"}) {
+    AMFVariant camera = AMFVariant::MakeObject();
+    camera["DeviceName"] = std::string(name);
+    cameras.PushToArray(camera);
+  }
+  AMFVariant properties = AMFVariant::MakeObject();
+  properties["m_VideoStatus"] = 1;
+  properties["m_CamList"] = cameras;
+  ASSERT_TRUE(bob.Call("ServerFunc_SetClientPropertyMulti", CallParameters({properties})));
+  std::vector<int> asked;
+  for (int i = 0; i < 2; ++i) {
+    RtmpCommand bobWatch;
+    ASSERT_TRUE(bob.WaitFor("ClientFunc_WatchBuddyVideo", bobWatch, 10000)) << "camera " << i << " of Bob";
+    EXPECT_EQ(bobWatch.arguments[0].AsUInt(), recorder);
+    asked.push_back(bobWatch.arguments[1].AsInt());
+  }
+  EXPECT_EQ(asked, (std::vector<int>{0, 1}));
+
+  ASSERT_TRUE(m_ann->Call("Remote_StopRecord", CallParameters({0})));
+  RtmpCommand unwatch;
+  ASSERT_TRUE(m_ann->WaitFor("ClientFunc_UnWatchBuddyVideo", unwatch, 10000)) << "the camera was not let go";
+  EXPECT_EQ(unwatch.arguments[0].AsUInt(), recorder);
+  EXPECT_EQ(unwatch.arguments[1].AsInt(), 0);
+  for (int i = 0; i < 2; ++i) {
+    RtmpCommand bobUnwatch;
+    ASSERT_TRUE(bob.WaitFor("ClientFunc_UnWatchBuddyVideo", bobUnwatch, 10000)) << "camera " << i << " of Bob";
+  }
+  // Without a recording, a camera announced is nobody's business.
+  ASSERT_TRUE(m_ann->Call("ServerFunc_SetClientProperty", CallParameters({std::string("m_VideoStatus"), 1})));
+  RoundTrip();
+  EXPECT_FALSE(m_ann->Receives("ClientFunc_WatchBuddyVideo", 500));
+}
+
+TEST_F(ServerRecordingTest, TheDemoRecordingPlaysFromAMeetingdStartedByHand) {
+  // The seeded "Product demo" of 1002: meetingd made its file at its start.
+  const QString file = DataDir() + QStringLiteral("/uploads/record-2.mp4");
+  ASSERT_TRUE(QFile::exists(file)) << m_meetingd.Said().toStdString();
+  const QJsonObject probe = Probe(file);
+  QStringList codecs;
+  for (const auto& stream : probe[QStringLiteral("streams")].toArray())
+    codecs << stream[QStringLiteral("codec_type")].toString() + QLatin1Char(':') +
+                  stream[QStringLiteral("codec_name")].toString();
+  EXPECT_EQ(codecs, (QStringList{QStringLiteral("video:h264"), QStringLiteral("audio:aac")}))
+      << codecs.join(QLatin1Char(' ')).toStdString();
+  const double duration = probe[QStringLiteral("format")][QStringLiteral("duration")].toString().toDouble();
+  EXPECT_NEAR(duration, 5.0, 0.5) << "as long as the list says";
+  const auto [pictures, complaints] = DecodePictures(file);
+  EXPECT_GE(pictures, 70) << complaints;
+  EXPECT_TRUE(complaints.empty()) << complaints;
+
+  const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_meetingd.HttpPort());
+  EXPECT_EQ(HttpGetBody(base + QStringLiteral("/uploads/record-2.mp4")).size(), QFile(file).size());
+  const QByteArray page = HttpGetBody(base + QStringLiteral("/static/flex/VODPlayer.swf?recordid=2&meetingid=1002"));
+  EXPECT_TRUE(page.contains("<video")) << page.toStdString();
+
+  // A second start finds the file and keeps it.
+  const QDateTime made = QFileInfo(file).lastModified();
+  m_ann.reset();
+  m_meetingd.Stop();
+  QString said;
+  ASSERT_TRUE(m_meetingd.Start(&said)) << said.toStdString();
+  EXPECT_EQ(QFileInfo(file).lastModified(), made);
+}
+
+TEST_F(ServerRecordingTest, ARecordingWithoutMediaSaysSoInItsPlayer) {
+  ASSERT_TRUE(m_ann->Call("Remote_StartRecord", CallParameters({1})));
+  RoundTrip();
+  ASSERT_TRUE(m_ann->Call("Remote_StopRecord", CallParameters({0})));
+  RoundTrip();
+  const qint64 id = LastRecordId();
+  ASSERT_GT(id, 0);
+  const QByteArray page = HttpGetBody(QStringLiteral("http://127.0.0.1:%1/static/flex/VODPlayer.swf?recordid=%2&meetingid=1001")
+                                          .arg(m_meetingd.HttpPort())
+                                          .arg(id));
+  EXPECT_FALSE(page.contains("<video")) << "a player with nothing to play stands at 0:00";
+  EXPECT_TRUE(page.contains("holds no picture or sound")) << page.toStdString();
 }
 
 }  // namespace
