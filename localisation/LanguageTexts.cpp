@@ -22,6 +22,8 @@ QString g_strVodTab;
 QString g_strOthersFollowYourVideo;
 QString g_strOthersStopFollowingYourVideo;
 QString g_strPrizeDrawing;
+QString g_strAboutBox;
+QString g_strDocNeedsControl;
 
 namespace {
 

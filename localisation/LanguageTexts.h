@@ -37,6 +37,10 @@ extern QString g_strOthersFollowYourVideo;
 extern QString g_strOthersStopFollowingYourVideo;
 // An attendee's prize-draw window while the host's draw runs.
 extern QString g_strPrizeDrawing;
+// The meeting window's own item of its window menu.
+extern QString g_strAboutBox;
+// A document opened from the list needs the control right the user lacks.
+extern QString g_strDocNeedsControl;
 
 struct LanguageKey {
     const char* key;  // as passed to the lookup, trailing blanks included
@@ -80,6 +84,8 @@ inline constexpr auto kOwnLanguageKeys = std::to_array<LanguageKey>({
     LanguageKey{"BOTTOMDLG_static_OthersFollowYourVideo", &g_strOthersFollowYourVideo, 3},
     LanguageKey{"BOTTOMDLG_static_OthersStopFollowingYourVideo", &g_strOthersStopFollowingYourVideo, 3},
     LanguageKey{"Prize_label_Drawing", &g_strPrizeDrawing, 3},
+    LanguageKey{"MRC_menu_About", &g_strAboutBox, 3},
+    LanguageKey{"DOC_label_NeedControl", &g_strDocNeedsControl, 3},
 });
 
 // A copy of an entry, taken under the table's lock: for readers off the UI thread.
