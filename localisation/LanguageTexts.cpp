@@ -30,6 +30,8 @@ QString g_strMediaCannotPlay;
 QString g_strNoProgramOpensRecording;
 QString g_strUploadFailedNamed;
 QString g_strUploadRefusedAsDamaged;
+QString g_strAboutBox;
+QString g_strDocNeedsControl;
 
 namespace {
 

@@ -52,6 +52,10 @@ extern QString g_strNoProgramOpensRecording;
 // refused as damaged or not of its type.
 extern QString g_strUploadFailedNamed;
 extern QString g_strUploadRefusedAsDamaged;
+// The meeting window's own item of its window menu.
+extern QString g_strAboutBox;
+// A document opened from the list needs the control right the user lacks.
+extern QString g_strDocNeedsControl;
 
 struct LanguageKey {
     const char* key;  // as passed to the lookup, trailing blanks included
@@ -103,6 +107,8 @@ inline constexpr auto kOwnLanguageKeys = std::to_array<LanguageKey>({
     LanguageKey{"RS_label_noOpener", &g_strNoProgramOpensRecording, 3},
     LanguageKey{"PM_label_upload_failedNamed", &g_strUploadFailedNamed, 3},
     LanguageKey{"PM_label_upload_refusedDamaged", &g_strUploadRefusedAsDamaged, 3},
+    LanguageKey{"MRC_menu_About", &g_strAboutBox, 3},
+    LanguageKey{"DOC_label_NeedControl", &g_strDocNeedsControl, 3},
 });
 
 // A copy of an entry, taken under the table's lock: for readers off the UI thread.

@@ -1,8 +1,9 @@
 // Sharing as two users do it: Ann, the chairman, shares a window of flat
 // colours through the sharing page and the chooser; Bea's sharing page shows
 // the window alone at its own size, not Ann's screen around it; Ann gives Bea
-// control and Bea's click in her viewer presses the window's button; Ann
-// stops and both pages are idle.
+// control and Bea's click in her viewer presses the window's button, and her
+// Return, keypad Enter and Escape reach the window; Ann stops and both pages
+// are idle.
 
 #include "Journey.h"
 
@@ -11,12 +12,15 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <unistd.h>
 
 // Xlib last: its macros (None, Bool, Status) would rename what others declare.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -51,7 +55,7 @@ public:
         XSetWindowAttributes attributes{};
         attributes.override_redirect = True;
         attributes.background_pixel = kBlue;
-        attributes.event_mask = ButtonPressMask | ExposureMask;
+        attributes.event_mask = ButtonPressMask | KeyPressMask | ExposureMask;
         m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), kLeft, kTop, kWidth, kHeight, 0, CopyFromParent,
                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
         const long pid = getpid();
@@ -76,6 +80,46 @@ public:
     }
     int ButtonPresses()
     {
+        Drain();
+        return m_presses;
+    }
+    // Whether a key of that keysym reached the window.
+    bool KeyReached(KeySym keysym)
+    {
+        Drain();
+        return std::find(m_keys.begin(), m_keys.end(), keysym) != m_keys.end();
+    }
+    // The keyboard's focus, as a program of the sharer's that is typed into.
+    void TakeFocus()
+    {
+        XSetInputFocus(m_display, m_window, RevertToPointerRoot, CurrentTime);
+        XSync(m_display, False);
+    }
+    // A key pressed and let go where the keyboard's focus is now, and the
+    // focus taken at once after it (the display handles the three in order):
+    // the sharer's side plays a viewer's key only while the focus is on the
+    // shared window, and the viewer's program gets its key before.
+    void PressElsewhereThenTakeFocus(KeySym keysym)
+    {
+        const KeyCode key = XKeysymToKeycode(m_display, keysym);
+        XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+        XSetInputFocus(m_display, m_window, RevertToPointerRoot, CurrentTime);
+        XSync(m_display, False);
+    }
+    // Whether the keyboard's focus is on a window other than this one (the
+    // viewer's program took it).
+    bool FocusElsewhere()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus != m_window && focus != PointerRoot && focus != 0;
+    }
+
+private:
+    void Drain()
+    {
         while (XPending(m_display) > 0) {
             XEvent event;
             XNextEvent(m_display, &event);
@@ -83,11 +127,10 @@ public:
                 Paint();
             if (event.type == ButtonPress && event.xbutton.x < kButtonSize && event.xbutton.y < kButtonSize)
                 ++m_presses;
+            if (event.type == KeyPress)
+                m_keys.push_back(XLookupKeysym(&event.xkey, 0));
         }
-        return m_presses;
     }
-
-private:
     void Paint()
     {
         GC gc = XCreateGC(m_display, m_window, 0, nullptr);
@@ -104,6 +147,7 @@ private:
     Display* m_display = nullptr;
     Window m_window = 0;
     int m_presses = 0;
+    std::vector<KeySym> m_keys;
 };
 
 // Where a point of the shared window shows in a viewer frame: the picture is
@@ -209,6 +253,33 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
         return WaitUntil([&] { return window.ButtonPresses() > 0; }, 500);
     }, 10000)) << "Bea's click never reached the window";
     Step(QStringLiteral("Bea pressed the button"), &bea);
+
+    // Bea's keys in her viewer reach the window: a letter, Return and the
+    // keypad's Enter (a shell's line ends with them) and Escape. All programs
+    // share one display, so the window takes the keyboard's focus once Bea's
+    // key has gone to her program: the key the sharer's side plays then
+    // reaches the window, and never Bea's own program again.
+    const auto beaTakesTheKeyboard = [&] {
+        // She clicks the window's blue side in her viewer until her program
+        // has the keyboard (Qt takes a click as activating a window only a
+        // moment after it lost the focus).
+        return WaitUntil([&] {
+            if (window.FocusElsewhere())
+                return true;
+            bea.Raise(MeetingTitle());
+            window.Raise();
+            bea.ClickAt(InView(bea.Rect(QStringLiteral("CViewDlg")), {kWidth * 3 / 4, kHeight / 2}));
+            return WaitUntil([&] { return window.FocusElsewhere(); }, 300);
+        }, 10000);
+    };
+    for (const char* key : {"a", "Return", "KP_Enter", "Escape"}) {
+        const KeySym keysym = XStringToKeysym(key);
+        window.TakeFocus();
+        ASSERT_TRUE(beaTakesTheKeyboard()) << "Bea's program never took the keyboard";
+        window.PressElsewhereThenTakeFocus(keysym);
+        EXPECT_TRUE(WaitUntil([&] { return window.KeyReached(keysym); }, 5000)) << "Bea's " << key << " never reached the window";
+    }
+    Step(QStringLiteral("Bea pressed Return, Enter and Escape"), &bea);
 
     // Ann stops: Bea's viewer leaves the share, Ann's page is idle again.
     ann.Raise(MeetingTitle());

@@ -1,5 +1,6 @@
 #include "CViewDlg.h"
 
+#include "DialogCode.h"
 #include "MediaWindowBridge.h"
 #include "RtmpClient.h"
 #include "ShareViewInput.h"
@@ -138,10 +139,32 @@ void CViewDlg::mouseMoveEvent(QMouseEvent* event)
     SendPointer(event);
 }
 
+bool CViewDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    if (message == WM_GETDLGCODE) {
+        result = SendsInput() ? DLGC_WANTALLKEYS : 0;
+        return true;
+    }
+    return CDialogBase::OnMessage(message, wParam, lParam, result);
+}
+
+bool CViewDlg::focusNextPrevChild(bool next)
+{
+    // Tab is the sharer's key (a shell completes with it) while input goes there.
+    if (SendsInput())
+        return false;
+    return CDialogBase::focusNextPrevChild(next);
+}
+
 void CViewDlg::keyPressEvent(QKeyEvent* event)
 {
     if (SendsInput()) {
         SendKey(event, true);
+        // Escape also leaves the page's full screen: it goes on to the page,
+        // whose Cancel does only that (inside the meeting window nothing
+        // past the frame sees it).
+        if (event->key() == Qt::Key_Escape)
+            event->ignore();
         return;
     }
     CDialogBase::keyPressEvent(event);

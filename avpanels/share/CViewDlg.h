@@ -49,6 +49,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // While it sends input the frame asks for every key (WM_GETDLGCODE), so
+    // Enter, Escape and Tab reach the sharer instead of a dialog manager.
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    bool focusNextPrevChild(bool next) override;
     // A frame inside the page: Enter and Escape end nothing.
     void OnOK() override {}
     void OnCancel() override {}

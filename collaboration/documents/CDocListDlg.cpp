@@ -251,8 +251,15 @@ void CDocListDlg::ClickRow(int row, const QPoint& point)
 
 void CDocListDlg::DoubleClickRow(int row)
 {
-    if (m_nControlStatus == kHoldsControl && m_rows.Row(row))
+    if (!m_rows.Row(row))
+        return;
+    if (m_nControlStatus == kHoldsControl) {
         OpenRow(row);
+        return;
+    }
+    // Without the control right the double click would do nothing at all:
+    // say what it needs.
+    MessageBox(this, g_strDocNeedsControl, QString(), MB_OK);
 }
 
 void CDocListDlg::OpenRow(int row)

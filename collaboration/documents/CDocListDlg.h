@@ -63,7 +63,8 @@ public:
     static AMFVariant DocumentToAmf(const CListItemData& row) { return DocumentRows::DocumentToAmf(row); }
 
     // What a click at `point` (list viewport coordinates) does; the double
-    // click opens. Both act only while the control status is 1.
+    // click opens. Both act only while the control status is 1; without it
+    // the double click on a row says that the control right is needed.
     void ClickRow(int row, const QPoint& point);
     void DoubleClickRow(int row);
 

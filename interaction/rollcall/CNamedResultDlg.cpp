@@ -78,6 +78,14 @@ void CNamedResultDlg::AddRow(const QString& name, bool reported, bool invited)
         dsSetDrawItemValueEx(list, row, column, kDrawnText, cells[column], 0);
 }
 
+void CNamedResultDlg::ClearRows()
+{
+    m_nRow = 1;
+    m_Tally = RollCallTally();
+    if (QTreeWidget* list = ResultList())
+        list->clear();
+}
+
 void CNamedResultDlg::UpdateSummary()
 {
     if (auto* summary = GetControl<QLabel>(IDC_SUMMARY))

@@ -28,6 +28,9 @@ public:
     // The meeting's invited accounts (the related-user count), before UpdateSummary.
     void SetInvitedUserCount(int count) { m_nInvitedUsers = count; }
     void AddRow(const QString& name, bool reported, bool invited);
+    // Empties the list and its counts, for the rows to be added again (an
+    // answer came after the result showed).
+    void ClearRows();
     void UpdateSummary();
 
     QTreeWidget* ResultList() const;

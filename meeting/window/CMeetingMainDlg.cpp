@@ -108,9 +108,12 @@ CMeetingMainDlg::~CMeetingMainDlg()
 bool CMeetingMainDlg::OnInitDialog()
 {
     // 1. The window menu's about item.
-    if (QMenu* menu = GetSystemMenu(this)) {
+    // Once: the menu outlives a modal run's controls.
+    QMenu* menu = GetSystemMenu(this);
+    if (menu && !menu->findChild<QAction*>(QStringLiteral("aboutItem"))) {
         menu->addSeparator();
-        QAction* about = menu->addAction(QString::fromUtf8("关于 Tessaly(&A)..."));
+        QAction* about = menu->addAction(g_strAboutBox);
+        about->setObjectName(QStringLiteral("aboutItem"));
         about->setData(IDM_ABOUTBOX);
     }
     // 2. Web replies come here from now on.
@@ -390,6 +393,35 @@ void CMeetingMainDlg::OnSysCommand(WPARAM command)
         break;
     case SC_RESTORE:
         showNormal();
+        break;
+    default:
+        DefaultSysCommand(command & 0xFFF0);
+        break;
+    }
+}
+
+void CMeetingMainDlg::ApplyWindowMenuLanguage()
+{
+    if (QMenu* menu = GetSystemMenu(this)) {
+        if (auto* about = menu->findChild<QAction*>(QStringLiteral("aboutItem")))
+            about->setText(g_strAboutBox);
+    }
+}
+
+void CMeetingMainDlg::DefaultSysCommand(WPARAM command)
+{
+    switch (command) {
+    case kSysCommandClose:
+        // As the close box: the window asks before it leaves the meeting.
+        close();
+        break;
+    case SC_MOVE:
+        if (QWindow* window = windowHandle())
+            window->startSystemMove();
+        break;
+    case SC_SIZE:
+        if (QWindow* window = windowHandle())
+            window->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
         break;
     default:
         break;

@@ -67,6 +67,8 @@ public:
     static constexpr int IDD = 102;
     // The about item of the window menu.
     static constexpr int IDM_ABOUTBOX = 16;
+    // The window menu's Close (SC_CLOSE).
+    static constexpr WPARAM kSysCommandClose = 0xF060;
     static constexpr int kMinTrackWidth = 1200;
     static constexpr int kMinTrackHeight = 600;
     // Largest number of monitors kept.
@@ -132,6 +134,8 @@ public:
 
     // --- the top bar's chairman commands; the bars' feature appliers ---
     void StartRollCall(int seconds);
+    // The window menu's own item reads the language's text.
+    void ApplyWindowMenuLanguage();
     void ApplyTopBarFeatures();
     void ApplyUserListFeatures();
     void ApplyDataAreaFeatures();
@@ -185,6 +189,8 @@ public:
     bool OnMeetingClockTick();
     void OnVoteCountdownTick();
     void OnRollCallTick();
+    // An answer came after the result showed: the result on show takes it in.
+    void RefreshRollCallResult();
     std::vector<RollCallRow> CollectRollCallRows() const;
     void OnProcessScanTick();
     void OnPageQueueTick();
@@ -285,6 +291,9 @@ private:
     // The smallest size the window can take: 1200 x 600, or the screen without a caption.
     QSize MinimumTrackSize() const;
     void OnSysCommand(WPARAM command);
+    // What the window system does with a command the window leaves to it
+    // (Close asks as the close box does; Move and Size start a drag).
+    void DefaultSysCommand(WPARAM command);
 
     MeetingEnd m_End = MeetingEnd::Left;
     // The connection status, the invokes and the closed session, in order.

@@ -14,10 +14,13 @@
 #include "MessengerLineSender.h"
 #include "ServerDoor.h"
 
+#include <QLoggingCategory>
 #include <QWidget>
 
 #include <algorithm>
 #include <limits>
+
+Q_LOGGING_CATEGORY(lcRollCall, "tessaly.meeting.rollcall")
 
 namespace {
 
@@ -84,6 +87,12 @@ void CallsController::OnRollCallItem(const AMFVariant& item)
         return;
     const uint32_t body = item["body"].AsUInt();
     const int seconds = static_cast<int>(std::min<uint32_t>(body, std::numeric_limits<int>::max()));
+    // The answer goes to whoever called this roll call (the server names the
+    // sender, and only the chairman may publish the call): his timer waits for
+    // it, even when the chair has moved on meanwhile.
+    m_nRollCallCaller = item["senderID"].AsUInt();
+    if (m_nRollCallCaller == 0)
+        m_nRollCallCaller = item["associatedUserID"].AsUInt();
     // A window still open takes the new call: the attendee's answer, not yet
     // given, then goes to the roll call that runs now.
     if (CNamedDlg* open = Countdown()) {
@@ -94,10 +103,15 @@ void CallsController::OnRollCallItem(const AMFVariant& item)
     auto countdown = std::make_unique<CNamedDlg>();
     countdown->SetMode(CNamedDlg::kCountdown, seconds);
     countdown->SetAnswerSender([this] {
-        // The chairman as this window knows him when OK is pressed.
-        const uint32_t chairman = m_window.chairmanId ? m_window.chairmanId() : 0;
-        if (chairman != 0)
-            m_door.AnswerRollCall(chairman);
+        // The caller of the roll call that runs when OK is pressed, else the
+        // chairman as this window knows him.
+        const uint32_t caller = m_nRollCallCaller != 0 ? m_nRollCallCaller
+                                                       : (m_window.chairmanId ? m_window.chairmanId() : 0);
+        if (caller == 0) {
+            qCWarning(lcRollCall, "roll-call answer dropped: nobody to answer (no caller, no chairman)");
+            return;
+        }
+        m_door.AnswerRollCall(caller);
     });
     // A window of its own owned by the meeting window: the meeting window runs
     // application-modal, and a window outside it takes no input. Without an
@@ -122,6 +136,19 @@ void CallsController::ShowRollCallResult(const std::vector<RollCallRow>& rows, i
     CentreOn(*result, m_window.owner);
     result->show();
     m_pResult = result;
+}
+
+void CallsController::RefreshRollCallResult(const std::vector<RollCallRow>& rows, int invitedUsers)
+{
+    // A result the chairman closed stays closed; the answer is recorded.
+    CNamedResultDlg* result = Result();
+    if (!result || !result->isVisible())
+        return;
+    result->ClearRows();
+    result->SetInvitedUserCount(invitedUsers);
+    for (const RollCallRow& row : rows)
+        result->AddRow(row.nickname, row.answered, row.related);
+    result->UpdateSummary();
 }
 
 // --- invitations ---

@@ -63,6 +63,8 @@ public:
     void OnRollCallItem(const AMFVariant& item);
     // Timer 5 on the chairman's side: the result list, modeless, centred.
     void ShowRollCallResult(const std::vector<RollCallRow>& rows, int invitedUsers);
+    // The result on show, if any, with the rows as they are now.
+    void RefreshRollCallResult(const std::vector<RollCallRow>& rows, int invitedUsers);
     // Wiring row 1.
     void Invite();
     // Wiring rows 24 and 25: the call window, made on first use (modeless,
@@ -91,6 +93,8 @@ private:
     Window m_window;
     DialogRunner m_runDialog;
     std::unique_ptr<CNamedDlg> m_pCountdown;
+    // Who called the roll call the countdown runs for (its answer's addressee).
+    uint32_t m_nRollCallCaller = 0;
     // The newest result: each one stays until its Close frees it, or goes
     // with the window that owns it.
     QPointer<CNamedResultDlg> m_pResult;

@@ -101,4 +101,5 @@ void DisplayController::ChangeLanguage(const QString& locale)
     }
     if (m_window.m_Panels.m_pTopDlg)
         m_window.m_Panels.m_pTopDlg->SetLocale(locale);
+    m_window.ApplyWindowMenuLanguage();
 }

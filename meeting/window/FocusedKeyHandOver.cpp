@@ -1,5 +1,7 @@
 #include "FocusedKeyHandOver.h"
 
+#include "DialogCode.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
@@ -10,11 +12,21 @@ bool FocusedKeyHandOver::IsDialogManagerKey(int key)
     return key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
+bool FocusedKeyHandOver::TakesDialogManagerKeys(QWidget& control)
+{
+    if (!qobject_cast<QDialog*>(&control))
+        return true;
+    return (SendMessage(&control, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS) != 0;
+}
+
 void FocusedKeyHandOver::Give(const QKeyEvent& key, QWidget* control, QWidget& window)
 {
-    if (!control || control == &window || qobject_cast<QDialog*>(control) || m_pKey)
+    if (!control || control == &window || m_pKey || !TakesDialogManagerKeys(*control))
         return;
-    QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.text(), key.isAutoRepeat(), key.count());
+    // The native codes go along: a control that passes keys on (the sharing
+    // viewer) names them by the window system's keysym.
+    QKeyEvent copy(key.type(), key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                   key.nativeModifiers(), key.text(), key.isAutoRepeat(), key.count());
     QWidget* parent = control->parentWidget();
     m_pKey = &copy;
     m_pControl = control;

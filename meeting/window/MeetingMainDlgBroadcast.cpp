@@ -165,11 +165,27 @@ void InvokeEffects::OnFlashFilePlayStateItem(D& window, AMFVariant& item)
                                                                                body["pos"], body["justUserIn"]));
 }
 
-void InvokeEffects::OnNamedMeetingUserACK(D&, AMFVariant& invoke)
+void InvokeEffects::OnNamedMeetingUserACK(D& window, AMFVariant& invoke)
 {
-    // Only recorded: the roll call's result is built when it ends.
-    if (CParticipant* participant = CParticipantManager::GetInstance()->FindUser(InvokeParameter(invoke, 1).AsUInt()))
-        participant->SetRollCallAnswered(true);
+    const uint32_t sender = InvokeParameter(invoke, 1).AsUInt();
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(sender);
+    if (!participant) {
+        qCInfo(lcMeetingRelayed, "roll-call answer from %u dropped: no such participant", sender);
+        return;
+    }
+    participant->SetRollCallAnswered(true);
+    switch (window.m_Session.m_RollCallAnswers.Take()) {
+    case RollCallAnswers::Fate::Counted:
+        // Recorded: the result is built when the roll call ends.
+        break;
+    case RollCallAnswers::Fate::UpdatesResult:
+        qCInfo(lcMeetingRelayed, "roll-call answer from %u came after the result: the result takes it in", sender);
+        window.RefreshRollCallResult();
+        break;
+    case RollCallAnswers::Fate::NoRollCall:
+        qCInfo(lcMeetingRelayed, "roll-call answer from %u dropped: no roll call was called", sender);
+        break;
+    }
 }
 
 void InvokeEffects::OnOtherVote(D&, AMFVariant& invoke)

@@ -120,8 +120,16 @@ void CMeetingMainDlg::OnRollCallTick()
     m_Session.m_RollCallRows = CollectRollCallRows();
     if (m_pCalls)
         m_pCalls->ShowRollCallResult(m_Session.m_RollCallRows, CParticipantManager::GetInstance()->GetRelatedUserCount());
+    m_Session.m_RollCallAnswers.ResultShown();
     KillTimer(MeetingTimers::TIMER_ROLL_CALL);
     m_Door.EndRollCall(theApp.GetLocalUserID());
+}
+
+void CMeetingMainDlg::RefreshRollCallResult()
+{
+    m_Session.m_RollCallRows = CollectRollCallRows();
+    if (m_pCalls)
+        m_pCalls->RefreshRollCallResult(m_Session.m_RollCallRows, CParticipantManager::GetInstance()->GetRelatedUserCount());
 }
 
 void CMeetingMainDlg::OnProcessScanTick()

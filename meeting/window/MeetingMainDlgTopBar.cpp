@@ -7,17 +7,20 @@
 #include "CParticipantManager.h"
 #include "CTopDlg.h"
 
-#include <limits>
 
 void CMeetingMainDlg::StartRollCall(int seconds)
 {
     // A reply time the timer cannot run (none, or beyond what its period holds) starts nothing.
-    if (seconds <= 0 || seconds > std::numeric_limits<int>::max() / 1000)
+    const int resultDelay = RollCallAnswers::ResultDelayMs(seconds);
+    if (resultDelay == 0)
         return;
     for (CParticipant* participant : CParticipantManager::GetInstance()->GetUsers())
         participant->SetRollCallAnswered(false);
+    m_Session.m_RollCallAnswers.Start();
     m_Door.StartRollCall(m_Session.LocalUserID(), seconds);
-    SetTimer(MeetingTimers::TIMER_ROLL_CALL, seconds * 1000);
+    // The attendees' countdowns open later than this and close a tick after
+    // the time: the result waits for their last answers to come back.
+    SetTimer(MeetingTimers::TIMER_ROLL_CALL, resultDelay);
 }
 
 void CMeetingMainDlg::ApplyTopBarFeatures()

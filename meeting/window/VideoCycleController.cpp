@@ -87,10 +87,17 @@ void VideoCycleController::VideoCycleStep()
         }
         rows.push_back(row);
     }
-    m_watching.StopAllVideos(true);
+    const CycleStep step = VideoCycleWalk::Step(rows, g_nVideoCyclePos, session.m_nCycleCount, session.m_bCycleIncludeSelf);
+    // A camera this step shows again stays open: closed and opened at once,
+    // its owner would be told to stop and to start sending, stop publishing
+    // meanwhile, and the end of his stream would take the new tile away while
+    // the camera still counted as watched (the next click on it then closed it).
+    VideoWatching::VideoPairs keep;
+    for (const CycleStep::Pair& pair : step.open)
+        keep.emplace_back(pair.userId, pair.camera);
+    m_watching.StopAllVideos(true, keep);
     if (session.m_bSyncVideoMode)
         m_window.m_Door.RelaySyncCycle();
-    const CycleStep step = VideoCycleWalk::Step(rows, g_nVideoCyclePos, session.m_nCycleCount, session.m_bCycleIncludeSelf);
     g_nVideoCyclePos = step.nextPos;
     for (const CycleStep::Pair& pair : step.open) {
         if (!session.m_bVideoCycle)

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcMeetingVideo, "tessaly.meeting.video")
@@ -91,8 +92,9 @@ void VideoWatching::OnVideoWndRefresh(unsigned userId, int camera)
 {
     if (!m_window.m_Panels.m_pVideoPanelDlg)
         return;
-    const CParticipant* participant = FindUser(userId);
-    CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(userId), camera);
+    CParticipant* participant = FindUser(userId);
+    const int id = static_cast<int>(userId);
+    CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(id, camera);
     if (participant && participant->GetVideoStatus(camera) == 2) {
         const QString picture = participant->GetPictureName();
         if (window && !picture.isEmpty()) {
@@ -101,7 +103,19 @@ void VideoWatching::OnVideoWndRefresh(unsigned userId, int camera)
         }
     }
     if (window)
-        m_window.m_Panels.m_pVideoPanelDlg->RemoveVideo(static_cast<int>(userId), camera);
+        m_window.m_Panels.m_pVideoPanelDlg->RemoveVideo(id, camera);
+    // A camera still counted as watched whose last tile went (its owner
+    // stopped sending) is not on show any more: it counts as closed, so that
+    // the next click on it opens it instead of closing what nobody sees.
+    if (!participant || participant->GetVideoStatus(camera) != 2 || m_window.m_Panels.m_pVideoPanelDlg->FindVideo(id, camera)
+        || userId == m_window.m_Session.LocalUserID())
+        return;
+    participant->SetVideoStatus(1, camera);
+    if (m_window.m_Panels.m_pUserListDlg)
+        m_window.m_Panels.m_pUserListDlg->UpdateUser(userId, camera);
+    if (CRtmpClient* client = theApp.GetRtmpClient())
+        client->StopVideo(id, CMeetingMainDlg::GetVideoStreamName(id, camera), camera);
+    m_window.m_Door.TellOwnerUnwatched(userId, static_cast<uint32_t>(camera));
 }
 
 void VideoWatching::OnUserListWatchRequest(uint32_t userId, uint32_t camera, uint32_t action)
@@ -305,7 +319,7 @@ void VideoWatching::ClearSyncWatchMarks()
     }
 }
 
-void VideoWatching::StopWatchingAll()
+void VideoWatching::StopWatchingAll(const VideoPairs& keep)
 {
     if (!m_window.m_Panels.m_pVideoPanelDlg)
         return;
@@ -316,7 +330,10 @@ void VideoWatching::StopWatchingAll()
             int userId = 0;
             int camera = 0;
             window->GetVideo(&userId, &camera);
-            pairs.emplace_back(userId, camera);
+            const bool kept = std::find(keep.begin(), keep.end(), std::make_pair(static_cast<unsigned>(userId), camera))
+                              != keep.end();
+            if (!kept)
+                pairs.emplace_back(userId, camera);
         }
     }
     CRtmpClient* client = theApp.GetRtmpClient();
@@ -344,9 +361,9 @@ void VideoWatching::StopWatchingAll()
     }
 }
 
-void VideoWatching::StopAllVideos(bool unpublishOwn)
+void VideoWatching::StopAllVideos(bool unpublishOwn, const VideoPairs& keep)
 {
-    StopWatchingAll();
+    StopWatchingAll(keep);
     if (!unpublishOwn)
         return;
     for (int camera : OwnCameras())

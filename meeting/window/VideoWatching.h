@@ -21,6 +21,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CMeetingMainDlg;
@@ -68,10 +69,11 @@ public:
     // It ends: the synchronised-watch marks go, the entries stay.
     void ClearSyncWatchMarks();
 
-    // Every open video window closes; with unpublishOwn the own cameras stop
-    // being sent as well.
-    void StopWatchingAll();
-    void StopAllVideos(bool unpublishOwn);
+    // Every open video window closes, but the pairs in `keep`; with
+    // unpublishOwn the own cameras stop being sent as well.
+    using VideoPairs = std::vector<std::pair<unsigned, int>>;
+    void StopWatchingAll(const VideoPairs& keep = {});
+    void StopAllVideos(bool unpublishOwn, const VideoPairs& keep = {});
 
     // --- the still picture ---
     // Bus item "ShowPicture", published and deleted: only the owner's counts.

@@ -32,3 +32,9 @@ bool TimerHost::IsTimerRunning(int id) const
     auto found = m_timers.find(id);
     return found != m_timers.end() && found->second->isActive();
 }
+
+int TimerHost::TimerPeriod(int id) const
+{
+    auto found = m_timers.find(id);
+    return found != m_timers.end() && found->second->isActive() ? found->second->interval() : -1;
+}

@@ -22,6 +22,8 @@ public:
     // False when no timer with that id runs.
     bool KillTimer(int id);
     bool IsTimerRunning(int id) const;
+    // The running timer's period; -1 when no timer with that id runs.
+    int TimerPeriod(int id) const;
 
 protected:
     virtual void OnTimer(int id) = 0;

@@ -356,6 +356,9 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
     Broadcast(message, 0);
   } else if (recipient && recipient->admitted) {
     SendTo(*recipient, message);
+  } else {
+    // The addressee left (or never came): say so, a lost answer is otherwise silent.
+    LogRefusal(sender, name + "/absent", "relayed call to " + std::to_string(target) + " dropped: not in the meeting");
   }
   if (name == "ClientFunc_AddNewFile" && m_fileAnnouncers.size() < kMaxAnnouncedFiles) {
     // The uploader announces its file as soon as the upload is answered; the

@@ -18,6 +18,7 @@
 #include "IMeetingView.h"
 #include "JoinProperties.h"
 #include "MeetingConfig.h"
+#include "RollCallAnswers.h"
 #include "RollCallResult.h"
 #include "SlidePreloadQueue.h"
 
@@ -166,6 +167,7 @@ public:
     int64_t m_nMeetingClock = 0;
     int m_nVoteRemaining = 0;
     std::vector<RollCallRow> m_RollCallRows;
+    RollCallAnswers m_RollCallAnswers;
     SlidePreloadQueue m_PreloadQueue;
     std::vector<QString> m_vecAppNames;
 

@@ -59,8 +59,9 @@ protected:
     void SetUp() override
     {
         g_MRC_WhiteBoard = QStringLiteral("Whiteboard");
-        m_previous = SetMessageBoxHandler([this](QWidget*, const QString&, const QString&, unsigned) {
+        m_previous = SetMessageBoxHandler([this](QWidget*, const QString& text, const QString&, unsigned) {
             ++m_questions;
+            m_texts.push_back(text);
             return m_answer;
         });
         m_dialog.Create(nullptr, false);
@@ -101,6 +102,7 @@ protected:
     MessageBoxHandler m_previous;
     int m_answer = IDYES;
     int m_questions = 0;
+    std::vector<QString> m_texts;
     CDocListDlg m_dialog;
     Recorder m_recorder;
     std::vector<Selected>& m_selected = m_recorder.selected;
@@ -171,14 +173,19 @@ TEST_F(CDocListDlgTest, DeleteNeedsYesAndNeverTakesRowZero)
     }
 }
 
-TEST_F(CDocListDlgTest, WithoutTheControlClicksDoNothingUntilItComes)
+TEST_F(CDocListDlgTest, WithoutTheControlClicksDoNothingAndADoubleClickSaysWhatItNeeds)
 {
+    g_strDocNeedsControl = QStringLiteral("Opening a document needs the control right.");
     ThreeRows(2);
     Click(1, true);
-    m_dialog.DoubleClickRow(1);
     Click(2, false);
     EXPECT_TRUE(m_selected.empty());
     EXPECT_EQ(m_questions, 0);
+    m_dialog.DoubleClickRow(1);
+    EXPECT_TRUE(m_selected.empty());
+    EXPECT_EQ(m_texts, std::vector<QString>{g_strDocNeedsControl}) << "the double click said nothing";
+    m_dialog.DoubleClickRow(7);
+    EXPECT_EQ(m_texts.size(), 1u) << "a double click beside the rows says nothing";
 
     m_dialog.SetControlStatus(1);
     for (int row = 0; row < 3; ++row)

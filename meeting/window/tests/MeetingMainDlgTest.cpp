@@ -15,6 +15,9 @@
 #include "CParticipant.h"
 #include "CParticipantManager.h"
 #include "CUserListDlg.h"
+#include "DialogCode.h"
+#include "DisplayController.h"
+#include "SystemMenu.h"
 #include "TestParticipant.h"
 #include "CTopDlg.h"
 #include "LanguageTexts.h"
@@ -25,6 +28,7 @@
 #include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -65,6 +69,39 @@ protected:
     {
         keys.push_back(event->key());
         QLineEdit::keyPressEvent(event);
+    }
+};
+
+// A page inside a panel (a dialog of its own) that notes every key it is
+// given; it asks for every key while `wantsAllKeys` holds, as the sharing
+// viewer does while it holds remote control, and lets Escape go on.
+class KeyNotingPage : public CDialogBase
+{
+public:
+    explicit KeyNotingPage(QWidget* parent) : CDialogBase(Template(), parent) {}
+    bool wantsAllKeys = false;
+    std::vector<int> keys;
+
+protected:
+    bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
+    {
+        if (message != WM_GETDLGCODE)
+            return CDialogBase::OnMessage(message, wParam, lParam, result);
+        result = wantsAllKeys ? DLGC_WANTALLKEYS : 0;
+        return true;
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        keys.push_back(event->key());
+        if (event->key() == Qt::Key_Escape)
+            event->ignore();
+    }
+
+private:
+    static const DialogTemplate& Template()
+    {
+        static const DialogTemplate page{9001, 100, 60, "MS Shell Dlg", 8, {}};
+        return page;
     }
 };
 
@@ -216,6 +253,65 @@ TEST_F(MeetingMainDlgTest, ExitAsksAndTheWindowEndsOnlyWithTheClosedSession)
     EXPECT_EQ(m_dialog->End(), MeetingEnd::Left);
 }
 
+TEST_F(MeetingMainDlgTest, TheWindowMenusCloseAsksAsTheCloseBoxAndItsAboutItemSpeaksTheLanguage)
+{
+    OpenAndJoin();
+    {
+        MessageBoxRecorder no(IDNO);
+        SendMessage(m_dialog.get(), WM_SYSCOMMAND, CMeetingMainDlg::kSysCommandClose, 0);
+        ASSERT_EQ(no.Boxes().size(), 1) << "the window menu's Close asked nothing";
+        EXPECT_EQ(no.Boxes().front(), g_MRC_alert_title + QLatin1Char('|') + g_MRC_alert_message);
+    }
+    EXPECT_FALSE(HasOperation("Close"));
+    EXPECT_TRUE(m_dialog->isVisible());
+
+    // The about item, in each language the window is switched to.
+    QMenu* menu = GetSystemMenu(m_dialog.get());
+    ASSERT_NE(menu, nullptr);
+    const QAction* about = nullptr;
+    for (const QAction* action : menu->actions()) {
+        if (action->data().toInt() == CMeetingMainDlg::IDM_ABOUTBOX)
+            about = action;
+    }
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->text(), QStringLiteral("About Tessaly(&A)...")) << "the window opened in an English session";
+    const struct
+    {
+        const char* locale;
+        const char* text;
+    } languages[] = {
+        {"en_US", "About Tessaly(&A)..."},
+        {"zh_CN", "关于 Tessaly(&A)..."},
+        {"zh_TW", "關於 Tessaly(&A)..."},
+        {"ja_JP", "Tessaly について(&A)..."},
+        {"en_US", "About Tessaly(&A)..."},
+    };
+    // The suite's other tests read the texts this one finds: they come back.
+    std::vector<QString> texts;
+    for (const LanguageKey& key : kLanguageKeys)
+        texts.push_back(*key.entry);
+    for (const LanguageKey& key : kOwnLanguageKeys)
+        texts.push_back(*key.entry);
+    // The program reads the language files from its data folder.
+    qputenv("TESSALY_DATA_DIR", qgetenv("TESSALY_SOURCE_DIR") + "/data");
+    for (const auto& language : languages) {
+        m_dialog->m_pDisplay->ChangeLanguage(QString::fromLatin1(language.locale));
+        EXPECT_EQ(about->text(), QString::fromUtf8(language.text)) << language.locale;
+    }
+    qunsetenv("TESSALY_DATA_DIR");
+    size_t text = 0;
+    for (const LanguageKey& key : kLanguageKeys)
+        *key.entry = texts[text++];
+    for (const LanguageKey& key : kOwnLanguageKeys)
+        *key.entry = texts[text++];
+
+    {
+        MessageBoxRecorder yes(IDYES);
+        SendMessage(m_dialog.get(), WM_SYSCOMMAND, CMeetingMainDlg::kSysCommandClose, 0);
+    }
+    EXPECT_TRUE(HasOperation("Close")) << "the window menu's Close left nothing";
+}
+
 TEST_F(MeetingMainDlgTest, ChairmanOfALiveMeetingEndsRecordingAndLiveBeforeClosing)
 {
     OpenAndJoin();
@@ -297,6 +393,47 @@ TEST_F(MeetingMainDlgTest, EnterAndEscapeReachTheFocusedControlAndCloseNothing)
     EXPECT_EQ(edit->keys, std::vector<int>(std::begin(keys), std::end(keys)));
     EXPECT_TRUE(panel->isVisible()) << "a panel's dialog manager saw Escape";
     EXPECT_EQ(pressed, 0) << "a panel's dialog manager saw Enter";
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_TRUE(boxes.Boxes().isEmpty()) << "Escape reached the leave confirmation";
+    EXPECT_FALSE(HasOperation("Close"));
+}
+
+TEST_F(MeetingMainDlgTest, APageAskingForEveryKeyGetsEnterAndEscapeAndNothingPastItDoes)
+{
+    OpenAndJoin();
+    MessageBoxRecorder boxes(IDYES);
+    QWindow* window = m_dialog->windowHandle();
+    ASSERT_NE(window, nullptr);
+    CDataDlg* panel = m_dialog->m_Panels.m_pDataDlg.get();
+    ASSERT_NE(panel, nullptr);
+    auto* page = new KeyNotingPage(panel);
+    page->Create(panel);
+    page->setFocusPolicy(Qt::ClickFocus);
+    page->show();
+    page->setFocus();
+    ASSERT_EQ(m_dialog->focusWidget(), page);
+    const int keys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape};
+    struct Case
+    {
+        const char* what;
+        bool wantsAllKeys;
+        std::vector<int> given;
+    };
+    const Case cases[] = {
+        {"a page keeping the dialog manager's rules gets none", false, {}},
+        {"a page asking for every key gets them all", true, {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}},
+    };
+    for (const Case& c : cases) {
+        page->wantsAllKeys = c.wantsAllKeys;
+        page->keys.clear();
+        for (int key : keys) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &press);
+        }
+        EXPECT_EQ(page->keys, c.given) << c.what;
+        EXPECT_TRUE(panel->isVisible()) << c.what << ": the panel's dialog manager saw the Escape the page let go";
+        EXPECT_TRUE(page->isVisible()) << c.what;
+    }
     EXPECT_TRUE(m_dialog->isVisible());
     EXPECT_TRUE(boxes.Boxes().isEmpty()) << "Escape reached the leave confirmation";
     EXPECT_FALSE(HasOperation("Close"));

@@ -211,6 +211,70 @@ TEST_F(MeetingRollCallInviteWindowTest, ChairmansReplyTimeShowsTheResultAndEndsT
     EXPECT_TRUE(WaitUntil([&] { return Calls().Result() == nullptr; }, 5000));
 }
 
+TEST_F(MeetingRollCallInviteWindowTest, EveryAnswerGivenInTimeCountsAtTheEdgesOfTheTime)
+{
+    // The attendee's side: her countdown of 2 s takes an answer until its
+    // tick after the count shows 0, a second after the time.
+    SendRollCall(kBob, 2);
+    CNamedDlg* countdown = Calls().Countdown();
+    ASSERT_NE(countdown, nullptr);
+    countdown->Tick();
+    countdown->Tick();
+    ASSERT_NE(Calls().Countdown(), nullptr) << "the count shows 0 and the window still takes the answer";
+    countdown->GetControl<QPushButton>(IDOK)->click();
+    ASSERT_EQ(Answers().size(), 1u);
+    EXPECT_EQ(Answers().front().Parameters()[2u].AsUInt(), kBob) << "to the caller";
+
+    // The chairman's side: Ann calls the roll of Ann, Bob and Carl.
+    User(kAnn)->SetUserType(1);
+    m_dialog->m_Session.m_nChairmanID = kAnn;
+    const struct
+    {
+        uint32_t id;
+        const char* name;
+    } seats[] = {{kAnn, "Ann"}, {kBob, "Bob"}, {kCarl, "Carl"}};
+    for (const auto& seat : seats) {
+        User(seat.id)->SetNickName(QString::fromUtf8(seat.name));
+        m_dialog->m_Panels.m_pUserListDlg->AddUserRow(User(seat.id), true);
+    }
+    const auto shown = [&] {
+        QStringList rows;
+        if (CNamedResultDlg* result = Calls().Result()) {
+            QTreeWidget* list = result->ResultList();
+            for (int row = 0; row < list->topLevelItemCount(); ++row) {
+                if (list->topLevelItem(row)->text(2) == g_TBM_label_reported)
+                    rows << list->topLevelItem(row)->text(1);
+            }
+        }
+        rows.sort();
+        return rows;
+    };
+    const int seconds = 10;
+    m_dialog->StartRollCall(seconds);
+    // Her countdown opens once the call reached her and takes answers until a
+    // tick after the time; the answer still has to come back.
+    EXPECT_GT(m_dialog->TimerPeriod(MeetingTimers::TIMER_ROLL_CALL), (seconds + 1) * 1000)
+        << "the result comes before an attendee's last answer can";
+
+    // Carl answers at the last moment before the result, Bob just after it.
+    Send("ClientFunc_NamedMeetingUserACK", {kCarl});
+    m_dialog->OnRollCallTick();
+    ASSERT_NE(Calls().Result(), nullptr);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ann"), QStringLiteral("Carl")}));
+    Send("ClientFunc_NamedMeetingUserACK", {kBob});
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Carl")}))
+        << "an answer given in time and arriving after the result is lost";
+    EXPECT_EQ(Calls().Result()->Tally().ReportedInvited() + Calls().Result()->Tally().ReportedNotInvited(), 3);
+    EXPECT_EQ(Calls().Result()->ResultList()->topLevelItemCount(), 3) << "each participant once";
+
+    // A new roll call starts over: the last one's answers count no more, and
+    // an answer now counts for it.
+    m_dialog->StartRollCall(seconds);
+    Send("ClientFunc_NamedMeetingUserACK", {kBob});
+    m_dialog->OnRollCallTick();
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("Ann"), QStringLiteral("Bob")}));
+}
+
 TEST_F(MeetingRollCallInviteWindowTest, InviteShowsTheLinkWithThePortOrSendsTheChosenContacts)
 {
     std::vector<QString> links;

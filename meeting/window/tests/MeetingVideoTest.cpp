@@ -517,11 +517,13 @@ TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
         const char* name;
         bool includeSelf;
         bool onlyOwnRow;
-        std::vector<std::vector<int>> steps; // users played per step
+        std::vector<std::vector<int>> steps; // users played anew per step
     };
     const Case cases[] = {
         // Rows: own (no camera here), 12, 13 audit, 14 without camera, 15, 16.
-        {"count 2 over five rows", false, false, {{12, 15}, {16, 12}, {15, 16}}},
+        // A camera a step shows again stays open: 12 in the second step, 16
+        // in the third are not played again.
+        {"count 2 over five rows", false, false, {{12, 15}, {16}, {15}}},
         {"only the own row, excluded", false, true, {{}, {}}},
     };
     for (const Case& c : cases) {
@@ -553,6 +555,53 @@ TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
         WaitUntilClientDelivered();
         ResetTestMediaClient();
     }
+}
+
+TEST_F(MeetingVideoTest, TheRotationKeepsACameraItShowsAgainAndAClickAfterItOpensTheCamera)
+{
+    OpenAdmitted({Peer(12, "Bob")});
+    CParticipantManager::GetInstance()->GetLocalUser()->SetVideoStatus(1, 0);
+    m_dialog->m_Video.m_Cycle.m_chooseVideoCycle = [](int& count, int& interval, bool& includeSelf) {
+        count = 1;
+        interval = 3600; // the test steps by hand
+        includeSelf = false;
+        return true;
+    };
+    CParticipant* bob = CParticipantManager::GetInstance()->FindUser(12);
+    m_dialog->m_Panels.m_pTopDlg->m_sigVideoCycle.Emit(false);
+    ASSERT_EQ(Tiles(), 1);
+    ASSERT_EQ(bob->GetVideoStatus(0), 2);
+
+    // The next step shows Bob again: his camera stays open. Closed and
+    // opened at once, he was told to stop sending and to start again, and
+    // the end of his stream took the new tile away.
+    TestMediaClient().ClearCalls();
+    m_dialog->m_Video.m_Cycle.VideoCycleStep();
+    EXPECT_TRUE(Relayed("ClientFunc_UnWatchBuddyVideo").empty()) << "Bob was told to stop sending";
+    EXPECT_EQ(CountOperation("StopVideo"), 0u);
+    EXPECT_EQ(Tiles(), 1);
+    EXPECT_EQ(bob->GetVideoStatus(0), 2);
+    m_dialog->m_Panels.m_pTopDlg->m_sigVideoCycle.Emit(true);
+
+    // His stream ends while he is watched (as the media client posts it): the
+    // tile goes, and the camera no longer counts as watched.
+    m_dialog->m_Video.MediaWindow()->PostWindowMessage(WM_VIDEO_WND_REFRESH, 12, 0);
+    ASSERT_TRUE(WaitUntil([&] { return Tiles() == 0; }));
+    EXPECT_EQ(bob->GetVideoStatus(0), 1);
+
+    // The first click on his row opens his camera.
+    CUserListDlg& list = *m_dialog->m_Panels.m_pUserListDlg;
+    int row = -1;
+    for (int i = 0; i < list.GetRowCount(); ++i) {
+        if (list.GetRowParticipant(i) == 12)
+            row = i;
+    }
+    ASSERT_GE(row, 0);
+    TestMediaClient().ClearCalls();
+    list.OnRowClicked(row);
+    EXPECT_EQ(Tiles(), 1) << "the first click opened nothing";
+    EXPECT_EQ(PlayedUsers(), std::vector<int>{12});
+    EXPECT_EQ(bob->GetVideoStatus(0), 2);
 }
 
 TEST_F(MeetingVideoTest, StillPictureStopsTheStreamAndItsDeletionRestartsIt)

@@ -1,6 +1,7 @@
 // The rules of the window's timers 4-7 as tables, with the tick count given.
 
 #include "ProcessScan.h"
+#include "RollCallAnswers.h"
 #include "RollCallResult.h"
 #include "SlidePreloadQueue.h"
 #include "VoteCountdown.h"
@@ -30,6 +31,29 @@ TEST(VoteCountdownTest, CountsDownThenEndsOrStopsWhenTheVoteIsOver)
     EXPECT_TRUE(over.stop);
     EXPECT_FALSE(over.show) << "no ended state when the vote is no longer active";
     EXPECT_EQ(left, 5);
+}
+
+TEST(RollCallAnswersTest, AnAnswerCountsUntilTheNextCallAndTheResultWaitsForTheLastOnes)
+{
+    RollCallAnswers answers;
+    EXPECT_EQ(answers.Take(), RollCallAnswers::Fate::NoRollCall);
+    answers.ResultShown();
+    EXPECT_EQ(answers.Take(), RollCallAnswers::Fate::NoRollCall) << "no result without a call";
+    answers.Start();
+    EXPECT_EQ(answers.Take(), RollCallAnswers::Fate::Counted);
+    answers.ResultShown();
+    EXPECT_EQ(answers.Take(), RollCallAnswers::Fate::UpdatesResult);
+    answers.Start();
+    EXPECT_EQ(answers.Take(), RollCallAnswers::Fate::Counted) << "a new call waits for its own result";
+
+    const struct
+    {
+        int seconds;
+        int delayMs;
+    } delays[] = {{0, 0}, {-5, 0}, {10, 13000}, {RollCallAnswers::kMaxSeconds, RollCallAnswers::kMaxSeconds * 1000 + 3000},
+                  {RollCallAnswers::kMaxSeconds + 1, 0}};
+    for (const auto& d : delays)
+        EXPECT_EQ(RollCallAnswers::ResultDelayMs(d.seconds), d.delayMs) << d.seconds;
 }
 
 TEST(RollCallResultTest, RowsSkipCamerasAndFollowTheProductType)
