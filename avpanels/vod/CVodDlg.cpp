@@ -11,6 +11,10 @@
 #include "CExplorer_voteresult.h"
 #include "ExplorerPage.h"
 
+#include <QNetworkCookie>
+#include <QUrl>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #endif
 
@@ -65,7 +69,7 @@ void SetButtonText(QWidget* button, const QString& text)
 
 // The browser control fills the player area; made at the first address so a
 // page that never plays starts no browser engine.
-void NavigateInArea(QWidget* area, const QString& url)
+void NavigateInArea(QWidget* area, const QString& url, const QByteArray& cookieName, const QByteArray& cookieValue)
 {
 #ifdef TESSALY_VOD_BROWSER
     auto* browser = area->findChild<CExplorer_voteresult*>();
@@ -79,17 +83,28 @@ void NavigateInArea(QWidget* area, const QString& url)
         layout->addWidget(browser);
         browser->show();
     }
+    // The session goes with the page and its video, as with the program's own calls.
+    const QUrl address(url);
+    if (!cookieName.isEmpty() && !cookieValue.isEmpty() && address.isValid() && !address.host().isEmpty()) {
+        QNetworkCookie cookie(cookieName, cookieValue);
+        cookie.setHttpOnly(true);
+        cookie.setPath(QStringLiteral("/"));
+        browser->GetProfile()->cookieStore()->setCookie(cookie, address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery));
+    }
     browser->Navigate(url);
 #else
     (void)area;
     (void)url;
+    (void)cookieName;
+    (void)cookieValue;
 #endif
 }
 
 } // namespace
 
 CVodDlg::CVodDlg(std::string webBaseUrl, std::string meetingId, QWidget* parent)
-    : CDialogBase(kVodTemplate, parent), m_navigate(&NavigateInArea),
+    : CDialogBase(kVodTemplate, parent),
+      m_navigate([this](QWidget* area, const QString& url) { NavigateInArea(area, url, m_cookieName, m_cookieValue); }),
       m_rules(*this, std::move(webBaseUrl), std::move(meetingId))
 {
     SetControlFactory(IDC_RECORDS, [](const DialogControl&, QWidget* owner) -> QWidget* {
@@ -227,6 +242,12 @@ void CVodDlg::RequestRecordList()
 void CVodDlg::PublishPlayerItem(int recordId)
 {
     m_sigPublishPlayer.Emit(recordId);
+}
+
+void CVodDlg::SetSessionCookie(const QByteArray& name, const QByteArray& value)
+{
+    m_cookieName = name;
+    m_cookieValue = value;
 }
 
 void CVodDlg::DeletePlayerItem()

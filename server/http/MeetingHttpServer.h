@@ -1,11 +1,11 @@
 #pragma once
 
+#include "DownloadAccess.h"
 #include "InvitationPage.h"
 #include "MeetingCatalog.h"
 #include "ServerOptions.h"
 #include "SessionTable.h"
 #include "UploadService.h"
-#include "UploaderLedger.h"
 #include "WebServiceGateway.h"
 
 #include <QHttpServer>
@@ -51,12 +51,11 @@ private:
     static QHttpServerResponse FileResponse(const QString& path);
 
     const ServerOptions& m_options;
-    // Before the gateway and the uploads, which both use it.
-    UploaderLedger m_uploaders;
     WebServiceGateway m_gateway;
     UploadService m_uploads;
     SessionTable m_sessions;
     MeetingCatalog m_meetings;
     InvitationPage m_invitations;
+    DownloadAccess m_access;
     QHttpServer m_server;
 };

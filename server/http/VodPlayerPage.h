@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+class DownloadAccess;
 class QHttpServer;
 class ServerDatabase;
 
@@ -12,7 +13,11 @@ class ServerDatabase;
 // ".swf" name out as a download). It shows the recording's name and length
 // and plays its stored media file, "/uploads/record-<id>.mp4". A recording
 // that is not that meeting's is not found, so one meeting's page cannot open
-// another's recordings. The stored name is escaped; the page runs no script.
+// another's recordings. Only those who may see the meeting's recordings
+// (DownloadAccess: a participant of the meeting, or a session logged in to
+// one of its accounts) get the page, 403 anybody else; its video's address
+// is signed for a while, so the browser engine's media requests need no
+// session of their own. The stored name is escaped; the page runs no script.
 class VodPlayerPage {
 public:
     static constexpr char kPath[] = "/static/flex/VODPlayer.swf";
@@ -22,9 +27,11 @@ public:
         QByteArray html;
     };
 
-    static void Route(QHttpServer& server, ServerDatabase& database);
-    // 404 for a malformed id, an unknown recording or another meeting's.
-    static Page Render(ServerDatabase& database, const QString& recordIdText, const QString& meetingIdText);
+    static void Route(QHttpServer& server, ServerDatabase& database, DownloadAccess& access);
+    // 404 for a malformed id, an unknown recording or another meeting's; 403
+    // when the session of the request may not see the meeting's recordings.
+    static Page Render(ServerDatabase& database, DownloadAccess& access, const QString& recordIdText,
+        const QString& meetingIdText, const QByteArray& session);
     // "mm:ss" below an hour, else "hh:mm:ss".
     static QString LengthText(qint64 milliseconds);
 };
