@@ -157,6 +157,10 @@ Load Uploads() {
              &reply);
     const size_t start = reply.find("TESSALYSESSION=");
     const std::string cookie = start == std::string::npos ? "" : reply.substr(start, reply.find(';', start) - start);
+    // Files are stored only for a participant of their meeting.
+    TestParticipant uploader(meetingd.RtmpPort(), "1001", "Uploader");
+    uploader.SetWebSession(cookie.substr(cookie.find('=') + 1));
+    uploader.ConnectAndJoin();
     const std::string body =
         "--b\r\nContent-Disposition: form-data; name=\"meetingid\"\r\n\r\n1001\r\n"
         "--b\r\nContent-Disposition: form-data; name=\"conversion\"\r\n\r\n0\r\n"

@@ -111,8 +111,7 @@ bool WebServiceMethods::Permitted(const MethodCall& call, qint64 meetingId, Meth
         why = QStringLiteral("neither the meeting's chairman nor holding %1").arg(QLatin1String(permission.right));
         break;
     case WebCallRule::ChairmanOrOwner:
-        // Whoever stored the file, as its row says: announced or not, and
-        // whatever the room remembers.
+        // Whoever stored the file, as its row says, whether or not he announced it.
         allowed = caller.chairman
             || (caller.InMeeting() && m_files.OwnedBy(meetingId, fileId, call.sessionToken, call.sessionAccount));
         why = QStringLiteral("neither the meeting's chairman nor who shared the file");
