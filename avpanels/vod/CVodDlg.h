@@ -64,10 +64,11 @@ public:
     CSignal1<int> m_sigPublishPlayer;
     CSignal0 m_sigDeletePlayer;
 
-    // The web session's cookie, which the browser control's own cookie store
-    // is given before it loads the player: the server shows a meeting's
+    // The web session's cookie (its value read at each play: the session
+    // opens with the join), which the browser control's own cookie store is
+    // given before it loads the player: the server shows a meeting's
     // recordings only to its participants.
-    void SetSessionCookie(const QByteArray& name, const QByteArray& value);
+    void SetSessionCookie(const QByteArray& name, std::function<QByteArray()> value);
 
     // Shows an address in the player area. By default a browser control made
     // inside the area at the first call, with the session cookie; tests and
@@ -100,5 +101,5 @@ private:
     bool m_bPlaying = false;
     QString m_strPlayerUrl;
     QByteArray m_cookieName;
-    QByteArray m_cookieValue;
+    std::function<QByteArray()> m_cookieValue;
 };

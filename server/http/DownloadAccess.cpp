@@ -5,9 +5,12 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <array>
+
 namespace {
 
-constexpr int kKeyBytes = 32;
+// 256 bits, the digest's own size.
+constexpr size_t kKeyWords = 8;
 
 } // namespace
 
@@ -17,9 +20,9 @@ DownloadAccess::DownloadAccess(ServerDatabase& database, const ServerOptions& op
     , m_meetings(database)
     , m_files(database)
 {
-    m_key.resize(kKeyBytes);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(m_key.data()),
-        reinterpret_cast<quint32*>(m_key.data() + m_key.size()));
+    std::array<quint32, kKeyWords> words{};
+    QRandomGenerator::system()->generate(words.begin(), words.end());
+    m_key = QByteArray(reinterpret_cast<const char*>(words.data()), qsizetype(sizeof words));
 }
 
 qint64 DownloadAccess::MeetingOfRecording(const QString& fileName)
