@@ -77,6 +77,14 @@ bool PlayerShown(JourneyParticipant& participant)
     return texts.contains(Journey::Text("VOD_StopShare")) && !texts.contains(Journey::Text("VOD_RefreshList"));
 }
 
+// The player page itself came, with the recording's name: the server shows it
+// only to the meeting's participants, whose session the page's browser holds.
+bool PlayerPageNames(JourneyParticipant& participant, const QString& name)
+{
+    const QJsonArray texts = participant.Ask(QStringLiteral("dom CVodDlg #name"))[QStringLiteral("texts")].toArray();
+    return !texts.isEmpty() && texts[0].toString() == name;
+}
+
 } // namespace
 
 TEST_F(Journey, AFileIsSharedAndARecordingPlaysForEverybody)
@@ -157,6 +165,8 @@ TEST_F(Journey, AFileIsSharedAndARecordingPlaysForEverybody)
     EXPECT_TRUE(ann.Enabled(QStringLiteral("CVodDlg"), kVodStop));
     ASSERT_TRUE(WaitUntil([&] { return PlayerShown(bea); }, 10000)) << "Bea's page does not play";
     EXPECT_FALSE(bea.Enabled(QStringLiteral("CVodDlg"), kVodStop)) << "Bea may stop the chairman's recording";
+    EXPECT_TRUE(WaitUntil([&] { return PlayerPageNames(bea, QStringLiteral("Product demo")); }, 15000))
+        << "Bea's player page is not the recording's";
     Step(QStringLiteral("Bea's page plays the recording"), &bea);
 
     // Cid joins later: the bus replay starts his page too.
@@ -164,6 +174,8 @@ TEST_F(Journey, AFileIsSharedAndARecordingPlaysForEverybody)
     cid.Raise(MeetingTitle());
     ASSERT_TRUE(WaitUntil([&] { return cid.ClickTab(VodTab()); }, 10000)) << "Cid has no recorded-meeting tab";
     ASSERT_TRUE(WaitUntil([&] { return PlayerShown(cid); }, 10000)) << "Cid's page does not play";
+    EXPECT_TRUE(WaitUntil([&] { return PlayerPageNames(cid, QStringLiteral("Product demo")); }, 15000))
+        << "Cid's player page is not the recording's";
     Step(QStringLiteral("Cid's page plays it too"), &cid);
 
     // Ann stops it: every page returns to the list.

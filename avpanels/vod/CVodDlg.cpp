@@ -11,6 +11,12 @@
 #include "CExplorer_voteresult.h"
 #include "ExplorerPage.h"
 
+#include <QNetworkCookie>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QWebEngineCookieStore>
+#include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #endif
 
@@ -22,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <memory>
 
 namespace {
 
@@ -68,9 +75,11 @@ void SetButtonText(QWidget* button, const QString& text)
 
 // The browser control fills the player area; made at the first address so a
 // page that never plays starts no browser engine.
-void NavigateInArea(QWidget* area, const QString& url)
+void NavigateInArea(QWidget* area, const QString& url, const QByteArray& cookieName, const QByteArray& cookieValue)
 {
 #ifdef TESSALY_VOD_BROWSER
+    // How long the player waits for the browser's cookie store to take the session.
+    constexpr int kCookieWaitMs = 2000;
     auto* browser = area->findChild<CExplorer_voteresult*>();
     if (!browser) {
         browser = new CExplorer_voteresult(area);
@@ -82,17 +91,56 @@ void NavigateInArea(QWidget* area, const QString& url)
         layout->addWidget(browser);
         browser->show();
     }
-    browser->Navigate(url);
+    // The session goes with the page and its video, as with the program's own
+    // calls. The cookie store takes a cookie on another thread: the page is
+    // asked for once the store has it (or after a bounded wait), never before,
+    // and only if no later address took its place meanwhile.
+    static constexpr char kWanted[] = "tessalyWantedUrl";
+    static constexpr char kCookieFor[] = "tessalySessionCookie";
+    browser->setProperty(kWanted, url);
+    const QUrl address(url);
+    const QUrl origin = address.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    const QByteArray stored = origin.toEncoded() + ' ' + cookieValue;
+    if (cookieName.isEmpty() || cookieValue.isEmpty() || address.host().isEmpty()
+        || browser->property(kCookieFor).toByteArray() == stored) {
+        browser->Navigate(url);
+        return;
+    }
+    browser->setProperty(kCookieFor, stored);
+    const QPointer<CExplorer_voteresult> target(browser);
+    const auto done = std::make_shared<bool>(false);
+    const auto go = [target, url, done] {
+        if (*done || !target || target->property(kWanted).toString() != url)
+            return;
+        *done = true;
+        target->Navigate(url);
+    };
+    QWebEngineCookieStore* store = browser->GetProfile()->cookieStore();
+    QObject::connect(store, &QWebEngineCookieStore::cookieAdded, browser,
+                     [go, cookieName](const QNetworkCookie& added) {
+                         if (added.name() == cookieName)
+                             go();
+                     });
+    QTimer::singleShot(kCookieWaitMs, browser, go);
+    QNetworkCookie cookie(cookieName, cookieValue);
+    cookie.setHttpOnly(true);
+    cookie.setPath(QStringLiteral("/"));
+    store->setCookie(cookie, origin);
 #else
     (void)area;
     (void)url;
+    (void)cookieName;
+    (void)cookieValue;
 #endif
 }
 
 } // namespace
 
 CVodDlg::CVodDlg(std::string webBaseUrl, std::string meetingId, QWidget* parent)
-    : CDialogBase(kVodTemplate, parent), m_navigate(&NavigateInArea),
+    : CDialogBase(kVodTemplate, parent),
+      m_navigate([this](QWidget* area, const QString& url) {
+          NavigateInArea(area, url, m_cookieName, m_cookieValue ? m_cookieValue() : QByteArray());
+      }),
       m_rules(*this, std::move(webBaseUrl), std::move(meetingId))
 {
     SetControlFactory(IDC_RECORDS, [](const DialogControl&, QWidget* owner) -> QWidget* {
@@ -241,6 +289,12 @@ void CVodDlg::RequestRecordList()
 void CVodDlg::PublishPlayerItem(int recordId)
 {
     m_sigPublishPlayer.Emit(recordId);
+}
+
+void CVodDlg::SetSessionCookie(const QByteArray& name, std::function<QByteArray()> value)
+{
+    m_cookieName = name;
+    m_cookieValue = std::move(value);
 }
 
 void CVodDlg::DeletePlayerItem()

@@ -12,6 +12,7 @@
 #include "CSignalReceiver.h"
 #include "VodPlayerRules.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -63,9 +64,15 @@ public:
     CSignal1<int> m_sigPublishPlayer;
     CSignal0 m_sigDeletePlayer;
 
+    // The web session's cookie (its value read at each play: the session
+    // opens with the join), which the browser control's own cookie store is
+    // given before it loads the player: the server shows a meeting's
+    // recordings only to its participants.
+    void SetSessionCookie(const QByteArray& name, std::function<QByteArray()> value);
+
     // Shows an address in the player area. By default a browser control made
-    // inside the area at the first call; tests and builds without a browser
-    // engine replace it.
+    // inside the area at the first call, with the session cookie; tests and
+    // builds without a browser engine replace it.
     std::function<void(QWidget* area, const QString& url)> m_navigate;
 
 protected:
@@ -93,4 +100,6 @@ private:
     CEva m_LayoutTable;
     bool m_bPlaying = false;
     QString m_strPlayerUrl;
+    QByteArray m_cookieName;
+    std::function<QByteArray()> m_cookieValue;
 };

@@ -72,6 +72,13 @@ void MeetingdUploadToReply(benchmark::State& state)
     ServerOptions options;
     options.httpPort = 0;
     options.dataDir = dir.filePath("data");
+    // The web service alone: every session stands as a participant of the meeting its upload names.
+    options.standing = [](const StandingQuestion& question) {
+        MeetingStanding standing;
+        standing.participantId = 7;
+        standing.meetingId = question.meetingId;
+        return standing;
+    };
     auto server = std::make_unique<MeetingHttpServer>(database, options);
     const quint16 port = server->Listen();
     QNetworkAccessManager network;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,6 +132,15 @@ std::string SessionCookie(uint16_t port) {
   return start == std::string::npos ? "" : reply.substr(start, reply.find(';', start) - start);
 }
 
+// Files are stored only for a participant of their meeting: the session's
+// uploader joins 1001 and stays while the load runs.
+std::unique_ptr<TestParticipant> JoinedUploader(MeetingdProcess& meetingd, const std::string& cookie) {
+  auto uploader = std::make_unique<TestParticipant>(meetingd.RtmpPort(), "1001", "Uploader");
+  uploader->SetWebSession(cookie.substr(cookie.find('=') + 1));
+  uploader->ConnectAndJoin();
+  return uploader;
+}
+
 // A 40 MiB shared file's upload request.
 std::string UploadRequest(const std::string& cookie) {
   const std::string body =
@@ -188,7 +198,9 @@ Load LoginStorm(int loginsPerSecond, bool manyAddresses) {
 // One client uploading a 40 MiB shared file after another (each removed once stored).
 Load Uploads() {
   return [](MeetingdProcess& meetingd, const QString& dataDir, const std::atomic<bool>& running, LoadCounts& counts) {
-    const std::string request = UploadRequest(SessionCookie(meetingd.HttpPort()));
+    const std::string cookie = SessionCookie(meetingd.HttpPort());
+    const auto uploader = JoinedUploader(meetingd, cookie);
+    const std::string request = UploadRequest(cookie);
     const QString stored = dataDir + "/uploads/1001";
     while (running) {
       counts.Count(Exchange(meetingd.HttpPort(), 0, request));
@@ -200,7 +212,9 @@ Load Uploads() {
 // 24 clients of one address, each uploading a 40 MiB shared file after another.
 Load ParallelUploads() {
   return [](MeetingdProcess& meetingd, const QString& dataDir, const std::atomic<bool>& running, LoadCounts& counts) {
-    const std::string request = UploadRequest(SessionCookie(meetingd.HttpPort()));
+    const std::string cookie = SessionCookie(meetingd.HttpPort());
+    const auto uploader = JoinedUploader(meetingd, cookie);
+    const std::string request = UploadRequest(cookie);
     const QString stored = dataDir + "/uploads/1001";
     std::vector<std::thread> clients;
     for (int i = 0; i < kParallelClients; ++i) {

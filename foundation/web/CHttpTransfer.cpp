@@ -104,6 +104,10 @@ HttpFileTransfer::Options CHttpTransfer::CurrentOptions()
     HttpFileTransfer::Options options;
     options.proxy = m_proxy;
     options.stallSeconds = m_stallSeconds;
+    // Uploads and downloads go with the web session. A token is the server's
+    // random text; one that could end the header field or add a cookie is not sent.
+    if (!m_sessionToken.empty() && m_sessionToken.find_first_of(";,\r\n \t") == std::string::npos)
+        options.cookie = std::string(WebServiceSession::kSessionCookieName) + "=" + m_sessionToken;
     return options;
 }
 
@@ -149,14 +153,7 @@ void CHttpTransfer::DoUpload(int id, const std::wstring& path, const AMFVariant&
         cancelled = !progress(downloadTotal, downloaded, uploadTotal, uploaded);
         return !cancelled;
     };
-    HttpFileTransfer::Options options = CurrentOptions();
-    {
-        std::lock_guard lock(m_mutex);
-        // A token is the server's random text; one that could end the header
-        // field or add a cookie is not sent.
-        if (!m_sessionToken.empty() && m_sessionToken.find_first_of(";,\r\n \t") == std::string::npos)
-            options.cookie = std::string(WebServiceSession::kSessionCookieName) + "=" + m_sessionToken;
-    }
+    const HttpFileTransfer::Options options = CurrentOptions();
     std::string reply;
     long status = 0;
     const bool uploaded = HttpFileTransfer::Upload(address, ToUtf8(path), sent, options, watched, reply, &status);
@@ -180,6 +177,8 @@ void CHttpTransfer::DoDownload(int id, const std::string& suffix, const std::wst
         std::lock_guard lock(m_mutex);
         address = m_downloadBaseUrl + suffix;
     }
+    // The session goes with downloads too: a meeting's shared files and
+    // pictures are served only to its participants.
     if (HttpFileTransfer::Download(address, ToUtf8(path), CurrentOptions(), ProgressFor(id)))
         m_sigDownloadFinished.Emit(id, name);
     else

@@ -44,8 +44,10 @@ public:
                   const std::string& password);
     // A transfer that stalls (under a byte a second) this long fails; 30 s by default.
     void SetStallSeconds(long seconds);
-    // The web session (the token of its cookie) that uploads go with: the
-    // upload server stores files only for a client with a session. Empty: none.
+    // The web session (the token of its cookie) that uploads and downloads go
+    // with: the server stores files only for a participant of their meeting,
+    // and serves a meeting's shared files and pictures only to its
+    // participants. Empty: none.
     void SetSessionToken(std::string token);
 
     // The transfer id is the caller's; it comes back in every signal.

@@ -122,8 +122,14 @@ bool HttpFileTransfer::Download(const std::string& address, const std::string& p
     }
 
     ApplyCommon(handle.get(), address, options, progress);
-    curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, 10L);
+    // The session's cookie is for the server that gave it: a download that
+    // carries it follows no redirect, which could lead it to another host.
+    if (!options.cookie.empty()) {
+        curl_easy_setopt(handle.get(), CURLOPT_COOKIE, options.cookie.c_str());
+    } else {
+        curl_easy_setopt(handle.get(), CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(handle.get(), CURLOPT_MAXREDIRS, 10L);
+    }
     curl_easy_setopt(handle.get(), CURLOPT_WRITEFUNCTION, WriteToFile);
     curl_easy_setopt(handle.get(), CURLOPT_WRITEDATA, file.get());
     bool complete = curl_easy_perform(handle.get()) == CURLE_OK && HasSuccessStatus(handle.get());

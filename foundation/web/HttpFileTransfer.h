@@ -19,7 +19,7 @@ public:
     {
         WebProxySettings proxy;
         long stallSeconds = kDefaultStallSeconds;
-        // A Cookie header's value sent with an upload ("name=value"); none when empty.
+        // A Cookie header's value sent with the transfer ("name=value"); none when empty.
         std::string cookie;
     };
 

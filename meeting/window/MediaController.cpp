@@ -5,8 +5,10 @@
 #include "CRecordAddrDlg.h"
 #include "CRecordDlg.h"
 #include "CVodDlg.h"
+#include "CWebServiceClient.h"
 #include "RtmpClient.h"
 #include "ServerDoor.h"
+#include "WebServiceSession.h"
 
 #include <QLoggingCategory>
 
@@ -51,6 +53,9 @@ CVodDlg* MediaController::VodPage(QWidget* area)
         m_pVodDlg = std::make_unique<CVodDlg>(m_window.webBaseUrl ? m_window.webBaseUrl() : std::string(),
                                               m_window.meetingId ? m_window.meetingId() : std::string());
         m_pVodDlg->m_isChairman = m_window.isChairman;
+        m_pVodDlg->SetSessionCookie(WebServiceSession::kSessionCookieName, [] {
+            return QByteArray::fromStdString(CWebServiceClient::GetInstance()->SessionToken());
+        });
         m_pVodDlg->Create(area, true);
         m_pVodDlg->m_sigRequestList.Connect(this, &MediaController::OnRequestList);
         m_pVodDlg->m_sigPublishPlayer.Connect(this, &MediaController::OnPublishPlayer);

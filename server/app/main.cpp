@@ -5,6 +5,7 @@
 #include "ChairGrants.h"
 #include "DemoRecordingClip.h"
 #include "DemoSeed.h"
+#include "FileStore.h"
 #include "EpollEventDispatcher.h"
 #include "MeetingCatalog.h"
 #include "MeetingHttpServer.h"
@@ -260,6 +261,12 @@ int main(int argc, char* argv[])
     // An account id a connection names counts only when its web session logged in to it.
     rtmpSettings.room.sessionAccount = [&http](const std::string& session) {
         return int64_t(http.SessionAccount(QByteArray::fromStdString(session)));
+    };
+    // A shared file is announced and withdrawn by whoever stored it, as its row says.
+    FileStore files(database);
+    rtmpSettings.room.ownsFile = [&files, &http](const std::string& meetingId, int64_t fileId, const std::string& session) {
+        const QByteArray token = QByteArray::fromStdString(session);
+        return files.OwnedBy(QString::fromStdString(meetingId).toLongLong(), fileId, token, http.SessionAccount(token));
     };
     // Rooms only for meetings of the catalog: a connect cannot make the
     // server keep state for any id it names.

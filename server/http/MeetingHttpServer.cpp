@@ -49,10 +49,11 @@ constexpr MovieAddress kMovieAddresses[] = {
 
 MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptions& options)
     : m_options(options)
-    , m_gateway(database, options, &m_uploaders)
-    , m_uploads(database, options, &m_uploaders)
+    , m_gateway(database, options)
+    , m_uploads(database, options, [this](const QByteArray& session) { return m_sessions.AccountOf(session); })
     , m_meetings(database)
     , m_invitations(m_meetings)
+    , m_access(database, options, [this](const QByteArray& session) { return m_sessions.AccountOf(session); })
 {
     m_server.route(QStringLiteral("/amfphp/json.php/<arg>"), QHttpServerRequest::Method::Post,
         [this](const QString& call, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
@@ -64,12 +65,15 @@ MeetingHttpServer::MeetingHttpServer(ServerDatabase& database, const ServerOptio
         });
     m_server.route(QStringLiteral("/uploads/<arg>"), QHttpServerRequest::Method::Get,
         [this](const QUrl& relative, const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            // A meeting's own files only to its people, decided before the file is looked at.
+            if (!m_access.Allows(relative.path(), request.query(), SessionTable::TokenFromCookieHeader(request.value("Cookie"))))
+                return TextResponse("not yours: join its meeting or sign in to one of its accounts", 403).write(std::move(responder));
             OnDownload(relative.path(), request, std::move(responder));
         });
     m_server.route(QLatin1String(kLocationPath), QHttpServerRequest::Method::Get,
         [this](const QHttpServerRequest& request) { return OnLocation(request); });
     VoteResultPage::Route(m_server, database);
-    VodPlayerPage::Route(m_server, database, UploadService::UploadsRoot(options.dataDir));
+    VodPlayerPage::Route(m_server, database, m_access, UploadService::UploadsRoot(options.dataDir));
     // "/<serial>": an invitation link's page; any other path is static content.
     m_server.route(QStringLiteral("/<arg>"), QHttpServerRequest::Method::Get,
         [this](const QUrl& relative, const QHttpServerRequest& request, QHttpServerResponder&& responder) {

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "DownloadResponder.h"
+#include "DownloadAccess.h"
 #include "InvitationPage.h"
 #include "MeetingCatalog.h"
 #include "ServerOptions.h"
 #include "SessionTable.h"
 #include "UploadService.h"
-#include "UploaderLedger.h"
 #include "WebServiceGateway.h"
 
 #include <QHttpServer>
@@ -52,13 +52,12 @@ private:
     QString StaticPath(const QString& relative) const;
 
     const ServerOptions& m_options;
-    // Before the gateway and the uploads, which both use it.
-    UploaderLedger m_uploaders;
     WebServiceGateway m_gateway;
     UploadService m_uploads;
     SessionTable m_sessions;
     MeetingCatalog m_meetings;
     InvitationPage m_invitations;
+    DownloadAccess m_access;
     // Before the server: its connections' downloads end with them.
     DownloadResponder m_downloads;
     QHttpServer m_server;

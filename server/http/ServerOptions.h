@@ -21,6 +21,9 @@ struct ServerOptions {
     QString webDir;
     // The client refuses documents over 50 MiB; the form around them adds a little.
     qint64 maxUploadBytes = 52428800 + 1024 * 1024;
+    // What one meeting's uploads (shared files, documents and their pages,
+    // pictures) may hold on disk together.
+    qint64 maxMeetingUploadBytes = qint64(1) << 30;
     // Standard RTMP tools (ffmpeg, ffplay) may publish and play in any meeting.
     bool openMedia = false;
     // Seconds without a word from a media connection before it is dropped:

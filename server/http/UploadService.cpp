@@ -4,7 +4,6 @@
 #include "ConvertedPage.h"
 #include "MultipartForm.h"
 #include "ServerDatabase.h"
-#include "UploaderLedger.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,9 +57,10 @@ bool MoveInto(const QString& staged, const QString& target)
 
 } // namespace
 
-UploadService::UploadService(ServerDatabase& database, const ServerOptions& options, UploaderLedger* uploaders)
+UploadService::UploadService(ServerDatabase& database, const ServerOptions& options, SessionAccount sessionAccount)
     : m_options(options)
-    , m_uploaders(uploaders)
+    , m_sessionAccount(std::move(sessionAccount))
+    , m_permission(database, options)
     , m_meetings(database)
     , m_files(database)
 {
@@ -235,6 +235,12 @@ void UploadService::File(StagedUpload staged, const Answer& answer)
     if (staged.pageRefusal != 0)
         return answer(staged.pageRefusal, kRefused);
     const MultipartForm& form = staged.form;
+    const UploadPermission::Kind kind = UploadPermission::KindOf(form.Field("conversion"), form.Field("isConversionDone"));
+    if (const QString why = m_permission.Refusal(staged.meetingId, kind, staged.session, staged.fileSize); !why.isEmpty()) {
+        if (m_refusalLog.Allow(why))
+            qWarning("meetingd: upload into meeting %lld refused: %s", staged.meetingId, qPrintable(why));
+        return answer(403, why.toUtf8());
+    }
     const qint64 meetingId = staged.meetingId;
     const QString sender = form.Field("sender").left(kMaxSenderChars);
     const QString oldName = SafeBaseName(form.Field("fileOldname").isEmpty() ? form.FileName() : form.Field("fileOldname"), NameUse::Display);
@@ -274,12 +280,12 @@ void UploadService::File(StagedUpload staged, const Answer& answer)
         return answer(200, QStringLiteral("%1|1|%2|0|").arg(storedName).arg(documentId).toUtf8());
     }
     const bool sharedFile = conversion == QLatin1String("0");
+    // The file's owner, as its row keeps it: who may announce and withdraw it.
+    const FileStore::Owner owner{staged.session, m_sessionAccount ? m_sessionAccount(staged.session) : 0};
     const qint64 fileId = m_files.AddFile(meetingId, sharedFile ? FileStore::kKindSharedFile : FileStore::kKindPicture, oldName,
-        u'/' + relativeUrl, staged.fileSize, sender, !sharedFile || form.Field("alluser") == QLatin1String("1"));
+        u'/' + relativeUrl, staged.fileSize, sender, !sharedFile || form.Field("alluser") == QLatin1String("1"), owner);
     if (fileId <= 0)
         return answer(500, kRefused);
-    if (sharedFile && m_uploaders)
-        m_uploaders->Remember(fileId, staged.session);
     answer(200, QStringLiteral("%1|%2|").arg(relativeUrl).arg(fileId).toUtf8());
 }
 

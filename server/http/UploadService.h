@@ -5,6 +5,7 @@
 #include "MeetingCatalog.h"
 #include "MultipartForm.h"
 #include "ServerOptions.h"
+#include "UploadPermission.h"
 #include "WorkerPool.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 
 class ConversionQueue;
 class ServerDatabase;
-class UploaderLedger;
 
 // The upload server: stores the file part of a form under the data folder and
 // answers with the "|"-separated text the client cuts into pieces:
@@ -24,7 +24,9 @@ class UploaderLedger;
 //                   "<stored name>|1|<document id>|0|"
 //   shared file:    "uploads/<meeting>/<stored name>|<file id>|"
 //   picture:        "uploads/<meeting>/<stored name>|<picture id>|"
-// A refused upload answers "false", which the client reads as a failure.
+// A refused upload answers "false", which the client reads as a failure;
+// one from a session that is no participant of the meeting, or of a kind the
+// meeting's features turn off, or past the meeting's bound, 403 (UploadPermission).
 class UploadService {
 public:
     static constexpr int kMaxNameChars = 120;
@@ -32,8 +34,11 @@ public:
     // The HTTP status and the reply text of an upload.
     using Answer = std::function<void(int httpStatus, const QByteArray& reply)>;
 
-    // `uploaders` (may be null) learns which session stored each shared file.
-    UploadService(ServerDatabase& database, const ServerOptions& options, UploaderLedger* uploaders = nullptr);
+    // The account a web session logged in to (0 for a guest's); a shared
+    // file's row keeps it with the session as the file's owner.
+    using SessionAccount = std::function<qint64(const QByteArray& session)>;
+
+    UploadService(ServerDatabase& database, const ServerOptions& options, SessionAccount sessionAccount = {});
     ~UploadService();
 
     // Uploads parsed and written at once (a worker thread each; one, so
@@ -104,7 +109,9 @@ private:
     void Convert(StagedFile& file, qint64 meetingId, const QString& oldName, const QString& sender, Answer answer);
 
     const ServerOptions& m_options;
-    UploaderLedger* m_uploaders;
+    SessionAccount m_sessionAccount;
+    UploadPermission m_permission;
+    AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
     MeetingCatalog m_meetings;
     FileStore m_files;
     std::unique_ptr<ConversionQueue> m_conversions;

@@ -1,6 +1,8 @@
 #include "VodPlayerPage.h"
 
+#include "DownloadAccess.h"
 #include "ServerDatabase.h"
+#include "SessionTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,14 +29,21 @@ QByteArray NotFound()
                              "<body><p>This recording is not available.</p></body></html>");
 }
 
+QByteArray Refused()
+{
+    return QByteArrayLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Not allowed</title></head>"
+                             "<body><p>Only the meeting's participants see its recordings.</p></body></html>");
+}
+
 } // namespace
 
-void VodPlayerPage::Route(QHttpServer& server, ServerDatabase& database, const QString& uploadsDir)
+void VodPlayerPage::Route(QHttpServer& server, ServerDatabase& database, DownloadAccess& access, const QString& uploadsDir)
 {
-    server.route(QLatin1String(kPath), QHttpServerRequest::Method::Get, [&database, uploadsDir](const QHttpServerRequest& request) {
+    server.route(QLatin1String(kPath), QHttpServerRequest::Method::Get, [&database, &access, uploadsDir](const QHttpServerRequest& request) {
         const QUrlQuery query = request.query();
-        const Page page = Render(database, query.queryItemValue(QStringLiteral("recordid")),
-                                 query.queryItemValue(QStringLiteral("meetingid")), uploadsDir);
+        const Page page = Render(database, access, query.queryItemValue(QStringLiteral("recordid")),
+            query.queryItemValue(QStringLiteral("meetingid")), SessionTable::TokenFromCookieHeader(request.value("Cookie")),
+            uploadsDir);
         QHttpServerResponse response("text/html; charset=utf-8", page.html,
                                      static_cast<QHttpServerResponse::StatusCode>(page.status));
         response.addHeader("Content-Security-Policy", "default-src 'none'; media-src 'self'; style-src 'unsafe-inline'");
@@ -51,8 +60,8 @@ QString VodPlayerPage::LengthText(qint64 milliseconds)
     return two(seconds / 3600) + QLatin1Char(':') + two(seconds / 60 % 60) + QLatin1Char(':') + two(seconds % 60);
 }
 
-VodPlayerPage::Page VodPlayerPage::Render(ServerDatabase& database, const QString& recordIdText,
-                                          const QString& meetingIdText, const QString& uploadsDir)
+VodPlayerPage::Page VodPlayerPage::Render(ServerDatabase& database, DownloadAccess& access, const QString& recordIdText,
+                                          const QString& meetingIdText, const QByteArray& session, const QString& uploadsDir)
 {
     const qint64 recordId = IdOf(recordIdText);
     const qint64 meetingId = IdOf(meetingIdText);
@@ -60,6 +69,7 @@ VodPlayerPage::Page VodPlayerPage::Render(ServerDatabase& database, const QStrin
     const QVariant name = database.Scalar(
         QStringLiteral("SELECT name FROM records WHERE id = ? AND meeting_id = ?"), {recordId, meetingId});
     if (!name.isValid() || name.isNull()) return {404, NotFound()};
+    if (!access.MaySeeMeeting(meetingId, session)) return {403, Refused()};
     const qint64 length = database.Scalar(QStringLiteral("SELECT duration_ms FROM records WHERE id = ?"), {recordId}, 0)
                               .toLongLong();
     const QString title = name.toString().toHtmlEscaped();
@@ -69,9 +79,10 @@ VodPlayerPage::Page VodPlayerPage::Render(ServerDatabase& database, const QStrin
             "video{width:100%;max-height:90vh}p{margin:4px 8px}</style></head><body>";
     html += "<p><span id=\"name\">" + title.toUtf8() + "</span> <span id=\"length\">" + LengthText(length).toUtf8() +
             "</span></p>";
-    const QByteArray file = "record-" + QByteArray::number(recordId) + ".mp4";
-    if (QFileInfo(QDir(uploadsDir).filePath(QString::fromLatin1(file))).isFile()) {
-        html += "<video id=\"player\" controls autoplay src=\"/uploads/" + file + "\"></video></body></html>";
+    const QString media = QStringLiteral("record-%1.mp4").arg(recordId);
+    if (QFileInfo(QDir(uploadsDir).filePath(media)).isFile()) {
+        html += "<video id=\"player\" controls autoplay src=\"/uploads/" + media.toUtf8() + '?' +
+                access.SignedQuery(media).toHtmlEscaped().toUtf8() + "\"></video></body></html>";
     } else {
         // Nothing was published while it ran (or it began before a restart):
         // a player would only stand at 0:00.

@@ -14,8 +14,9 @@ enum class WebCallRule {
     Chairman,
     // The chairman, or a participant the right names (as the chairman set it).
     ChairmanOrRight,
-    // The chairman, or the participant who announced the shared file.
-    ChairmanOrAnnouncer,
+    // The chairman, or a participant whose session (or logged-in account)
+    // stored the shared file.
+    ChairmanOrOwner,
 };
 
 struct WebCallPermission {

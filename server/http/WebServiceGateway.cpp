@@ -35,7 +35,7 @@ constexpr ServiceMethod kMethods[] = {
     {"Meeting", "GetUserRelatedInfo", &WebServiceMethods::GetUserRelatedInfo},
     {"Meeting", "GetMeetingDocList", &WebServiceMethods::GetMeetingDocList},
     {"Meeting", "GetFileList", &WebServiceMethods::GetFileList},
-    {"Meeting", "DeleteUploadFile", &WebServiceMethods::DeleteUploadFile, {ChairmanOrAnnouncer}},
+    {"Meeting", "DeleteUploadFile", &WebServiceMethods::DeleteUploadFile, {ChairmanOrOwner}},
     {"Meeting", "SaveQ", &WebServiceMethods::SaveQ, {Participant}},
     {"Meeting", "SaveA", &WebServiceMethods::SaveA, {ChairmanOrRight, "AllowAnswer"}},
     {"Meeting", "GetMeetingQANew", &WebServiceMethods::GetMeetingQANew},
@@ -70,8 +70,8 @@ const ServiceMethod* FindMethod(const QString& call)
 
 } // namespace
 
-WebServiceGateway::WebServiceGateway(ServerDatabase& database, const ServerOptions& options, const UploaderLedger* uploaders)
-    : m_methods(database, options, uploaders)
+WebServiceGateway::WebServiceGateway(ServerDatabase& database, const ServerOptions& options)
+    : m_methods(database, options)
 {
 }
 

@@ -12,8 +12,7 @@
 // client calls exist; anything else is an unknown method.
 class WebServiceGateway {
 public:
-    // `uploaders` (may be null): which session stored each shared file.
-    WebServiceGateway(ServerDatabase& database, const ServerOptions& options, const UploaderLedger* uploaders = nullptr);
+    WebServiceGateway(ServerDatabase& database, const ServerOptions& options);
 
     using Answer = std::function<void(const MethodResult&)>;
 

@@ -6,7 +6,6 @@
 #include "PasswordHash.h"
 #include "ServerDatabase.h"
 #include "UploadService.h"
-#include "UploaderLedger.h"
 
 #include <QFile>
 #include <QJsonObject>
@@ -67,7 +66,7 @@ MethodResult MethodResult::Later()
     return result;
 }
 
-WebServiceMethods::WebServiceMethods(ServerDatabase& database, const ServerOptions& options, const UploaderLedger* uploaders)
+WebServiceMethods::WebServiceMethods(ServerDatabase& database, const ServerOptions& options)
     : m_database(database)
     , m_options(options)
     , m_accounts(database)
@@ -75,7 +74,6 @@ WebServiceMethods::WebServiceMethods(ServerDatabase& database, const ServerOptio
     , m_questions(database)
     , m_votes(database)
     , m_files(database)
-    , m_uploaders(uploaders)
 {
 }
 
@@ -91,7 +89,6 @@ bool WebServiceMethods::Permitted(const MethodCall& call, qint64 meetingId, Meth
         question.meetingId = meetingId;
         question.session = call.sessionToken.toStdString();
         question.right = permission.right;
-        question.fileId = fileId;
         question.participantId = standing ? standing->participantId : 0;
         caller = m_options.standing(question);
     }
@@ -113,11 +110,10 @@ bool WebServiceMethods::Permitted(const MethodCall& call, qint64 meetingId, Meth
         allowed = caller.chairman || (caller.InMeeting() && caller.holdsRight);
         why = QStringLiteral("neither the meeting's chairman nor holding %1").arg(QLatin1String(permission.right));
         break;
-    case WebCallRule::ChairmanOrAnnouncer:
-        // An upload stopped before it was announced has no announcer: its
-        // uploader's session may still withdraw it.
-        allowed = caller.chairman || caller.announcedFile
-            || (caller.InMeeting() && m_uploaders && m_uploaders->StoredBy(fileId, call.sessionToken));
+    case WebCallRule::ChairmanOrOwner:
+        // Whoever stored the file, as its row says, whether or not he announced it.
+        allowed = caller.chairman
+            || (caller.InMeeting() && m_files.OwnedBy(meetingId, fileId, call.sessionToken, call.sessionAccount));
         why = QStringLiteral("neither the meeting's chairman nor who shared the file");
         break;
     }
@@ -564,10 +560,21 @@ MethodResult WebServiceMethods::CommitVote(const MethodCall& call)
     MeetingStanding voter;
     if (MethodResult refusal; !Permitted(call, meetingId, &refusal, &voter))
         return refusal;
-    if (!m_votes.Commit(voteId, voter.participantId, QString::fromStdString(voter.nickname),
-            result.value(QStringLiteral("m_NewResult")).toArray(), kBallotGraceSeconds))
+    const QJsonValue answers = result.value(QStringLiteral("m_NewResult"));
+    if (!answers.isArray() && !answers.isUndefined())
+        return BadArguments();
+    switch (m_votes.Commit(voteId, voter.participantId, QString::fromStdString(voter.nickname), answers.toArray(),
+        kBallotGraceSeconds)) {
+    case VoteStore::CommitResult::Stored:
+        return MethodResult::Value(true);
+    case VoteStore::CommitResult::NotRunning:
         return MethodResult::Error(409, QStringLiteral("vote not running"));
-    return MethodResult::Value(true);
+    case VoteStore::CommitResult::Malformed:
+        return MethodResult::Error(400, QStringLiteral("not one answer per question within its options"));
+    case VoteStore::CommitResult::Failed:
+        break;
+    }
+    return MethodResult::Error(500, QStringLiteral("the ballot was not stored"));
 }
 
 MethodResult WebServiceMethods::GetIMUserList(const MethodCall& call)

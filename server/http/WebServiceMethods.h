@@ -57,15 +57,11 @@ struct MethodResult {
     static MethodResult Later();
 };
 
-class UploaderLedger;
-
 // The services and methods the client calls, each answering in the shape
 // the calling feature reads.
 class WebServiceMethods {
 public:
-    // `uploaders` (may be null) lets a shared file's uploader withdraw it
-    // before he announced it to the meeting.
-    WebServiceMethods(ServerDatabase& database, const ServerOptions& options, const UploaderLedger* uploaders = nullptr);
+    WebServiceMethods(ServerDatabase& database, const ServerOptions& options);
 
     MethodResult GetSlaveInfo(const MethodCall& call);
     MethodResult GetAppInfo(const MethodCall& call);
@@ -134,7 +130,6 @@ private:
     QuestionStore m_questions;
     VoteStore m_votes;
     FileStore m_files;
-    const UploaderLedger* m_uploaders;
     AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
     LoginThrottle m_throttle;
     WorkerPool m_passwordChecks{kPasswordCheckThreads, kPasswordChecksWaiting};

@@ -90,8 +90,6 @@ constexpr size_t kMaxFunctionName = 128;
 // The drawings a joiner is sent go in pieces of about this many bytes.
 constexpr size_t kDrawingPiece = 256 * 1024;
 constexpr size_t kMaxCallAddress = 256;
-// Shared files whose announcer a meeting remembers.
-constexpr size_t kMaxAnnouncedFiles = 10000;
 
 // The "m_FileID" of a shared file's record, a number or its decimal text; 0 when neither.
 int64_t SharedFileId(const AMFVariant& record) {
@@ -360,12 +358,6 @@ void MeetingRoom::Relay(MeetingParticipant& sender, const RtmpCommand& command, 
     // The addressee left (or never came): say so, a lost answer is otherwise silent.
     LogRefusal(sender, name + "/absent", "relayed call to " + std::to_string(target) + " dropped: not in the meeting");
   }
-  if (name == "ClientFunc_AddNewFile" && m_fileAnnouncers.size() < kMaxAnnouncedFiles) {
-    // The uploader announces its file as soon as the upload is answered; the
-    // first announcement stands, so a later one cannot take the file over.
-    const int64_t fileId = SharedFileId(Argument(command, payloadFrom));
-    if (fileId > 0) m_fileAnnouncers.emplace(fileId, sender.id);
-  }
   if (m_settings.callRelayed) m_settings.callRelayed(m_meetingId, sender.id, name, target, Argument(command, payloadFrom));
 }
 
@@ -377,10 +369,10 @@ bool MeetingRoom::MayRelay(const MeetingParticipant& sender, const std::string& 
   context.payload = payload.IsNumber() ? payload.AsInt() : 0;
   context.sameVerifiedAccount = recipient && recipient->admitted && SameVerifiedAccount(sender, *recipient);
   context.senderHoldsRight = HoldsRight(sender, CallRightOf(name));
-  if (CallRuleOf(name) == CallRule::AnnouncerOrChairman) {
-    auto announcer = m_fileAnnouncers.find(SharedFileId(payload));
-    context.announcerID = announcer == m_fileAnnouncers.end() ? 0 : announcer->second;
-  }
+  // A shared file is announced only by whoever stored it, and withdrawn from
+  // the lists by him or the chairman: its row names its owner.
+  if (name == "ClientFunc_AddNewFile" && !OwnsFile(sender, payload)) return false;
+  if (CallRuleOf(name) == CallRule::AnnouncerOrChairman) context.announcerID = OwnsFile(sender, payload) ? sender.id : 0;
   return MaySendCall(name, context);
 }
 
@@ -415,11 +407,15 @@ MeetingStanding MeetingRoom::StandingOf(const StandingQuestion& question) const 
     standing.meetingId = std::atoll(m_meetingId.c_str());
     standing.chairman = id == m_authority.ChairmanId();
     standing.holdsRight = HoldsRight(p, question.right);
-    auto announcer = m_fileAnnouncers.find(question.fileId);
-    standing.announcedFile = announcer != m_fileAnnouncers.end() && announcer->second == id;
     standing.nickname = p.meetingParam["m_NickName"].AsString();
   }
   return standing;
+}
+
+bool MeetingRoom::OwnsFile(const MeetingParticipant& participant, const AMFVariant& record) const {
+  const int64_t fileId = SharedFileId(record);
+  return fileId > 0 && !participant.webSession.empty() && m_settings.ownsFile &&
+         m_settings.ownsFile(m_meetingId, fileId, participant.webSession);
 }
 
 // Two connections of one account: both name the same account and, where the

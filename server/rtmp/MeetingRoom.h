@@ -44,6 +44,10 @@ class MeetingRoom : public QObject {
     // The account a web session logged in to (0 for a guest or an unknown
     // session); null: the account ids the connections name are taken as they are.
     std::function<int64_t(const std::string& session)> sessionAccount;
+    // Whether the web session stored the shared file of the meeting (or a
+    // session of its logged-in account did), as the file's row says; null:
+    // nobody owns any file, so only the chairman withdraws one.
+    std::function<bool(const std::string& meetingId, int64_t fileId, const std::string& session)> ownsFile;
     // Told of every client call the room relayed (the sharing relay follows
     // remote control by it) and of every participant that left.
     std::function<void(const std::string& meetingId, uint32_t sender, const std::string& name, uint32_t target,
@@ -73,7 +77,7 @@ class MeetingRoom : public QObject {
 
   size_t ConnectionCount() const;
   // Who the web session is in this meeting: its admitted connection, whether
-  // the roster holds it as chairman, the right and the shared file asked about.
+  // the roster holds it as chairman, and the right asked about.
   MeetingStanding StandingOf(const StandingQuestion& question) const;
   // The role the server gives a participant: 1 the roster's chairman, 2 an
   // audit (listen-only) participant as its meeting address asked, else 0.
@@ -125,6 +129,8 @@ class MeetingRoom : public QObject {
   bool MayRelay(const MeetingParticipant& sender, const std::string& name, const MeetingParticipant* recipient,
                 const AMFVariant& payload) const;
   bool SameVerifiedAccount(const MeetingParticipant& a, const MeetingParticipant& b) const;
+  // The participant's web session stored the shared file the record names.
+  bool OwnsFile(const MeetingParticipant& participant, const AMFVariant& record) const;
   // The participant holds that right by the kept right item, its user type
   // and whether it holds the control right, as the clients' rights table reads them.
   bool HoldsRight(const MeetingParticipant& participant, std::string_view right) const;
@@ -166,8 +172,6 @@ class MeetingRoom : public QObject {
   MeetingBus m_bus;
   BusAuthority m_authority;
   ParticipantTable m_participants;
-  // Shared file id -> the participant who first announced it, who may withdraw it.
-  std::map<int64_t, uint32_t> m_fileAnnouncers;
   uint32_t m_whiteboardPages = 1;
   // Drawings on their way to participants who asked for them, a piece at a
   // time as each one's connection drains: where each one stands.

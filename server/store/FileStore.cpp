@@ -2,6 +2,9 @@
 
 #include "ServerDatabase.h"
 
+#include <QCryptographicHash>
+#include <QSqlQuery>
+
 namespace {
 
 // Document type by extension: 4 plays as media, anything else shows pages.
@@ -83,13 +86,26 @@ QJsonArray FileStore::DocumentList(qint64 meetingId)
         {meetingId}, kColumns);
 }
 
+namespace {
+
+// A session token is a secret the database need not keep: its digest tells it again.
+QString OwnerDigest(const QByteArray& session)
+{
+    if (session.isEmpty())
+        return QString();
+    return QString::fromLatin1(QCryptographicHash::hash(session, QCryptographicHash::Sha256).toHex());
+}
+
+} // namespace
+
 qint64 FileStore::AddFile(qint64 meetingId, int kind, const QString& fileName, const QString& url, qint64 size,
-    const QString& sender, bool allUsers)
+    const QString& sender, bool allUsers, const Owner& owner)
 {
     return m_database.Insert(
-        QStringLiteral("INSERT INTO files (meeting_id, kind, file_name, url, file_size, file_type, sender, all_users)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-        {meetingId, kind, fileName, url, size, Extension(fileName), sender, allUsers ? 1 : 0});
+        QStringLiteral("INSERT INTO files (meeting_id, kind, file_name, url, file_size, file_type, sender, all_users, owner_session,"
+                       " owner_account) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {meetingId, kind, fileName, url, size, Extension(fileName), sender, allUsers ? 1 : 0, OwnerDigest(owner.session),
+            owner.account});
 }
 
 QJsonArray FileStore::FileList(qint64 meetingId)
@@ -100,22 +116,41 @@ QJsonArray FileStore::FileList(qint64 meetingId)
         {"m_FileType", JsonColumn::Text}, {"m_FileUrl", JsonColumn::Text}, {"m_Sender", JsonColumn::Text}};
     return m_database.JsonRows(
         QStringLiteral("SELECT id, file_name, file_size, file_type, url, sender FROM files"
-                       " WHERE meeting_id = ? AND kind = ? AND all_users = 1 ORDER BY id"),
+                       " WHERE meeting_id = ? AND kind = ? AND all_users = 1 AND withdrawn = 0 ORDER BY id"),
         {meetingId, kKindSharedFile}, kColumns);
 }
 
 bool FileStore::DeleteFile(qint64 fileId, QString* url)
 {
     QSqlQuery query(m_database.Db());
-    if (!m_database.Run(query, QStringLiteral("SELECT url FROM files WHERE id = ? AND kind = ?"), {fileId, kKindSharedFile})
+    if (!m_database.Run(query, QStringLiteral("SELECT url FROM files WHERE id = ? AND kind = ? AND withdrawn = 0"),
+            {fileId, kKindSharedFile})
         || !query.next())
         return false;
     *url = query.value(0).toString();
-    return m_database.Exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {fileId});
+    return m_database.Exec(QStringLiteral("UPDATE files SET withdrawn = 1, file_size = 0 WHERE id = ?"), {fileId});
 }
 
 qint64 FileStore::MeetingOfSharedFile(qint64 fileId)
 {
-    return m_database.Scalar(QStringLiteral("SELECT meeting_id FROM files WHERE id = ? AND kind = ?"), {fileId, kKindSharedFile}, 0)
+    return m_database.Scalar(QStringLiteral("SELECT meeting_id FROM files WHERE id = ? AND kind = ? AND withdrawn = 0"),
+        {fileId, kKindSharedFile}, 0).toLongLong();
+}
+
+bool FileStore::OwnedBy(qint64 meetingId, qint64 fileId, const QByteArray& session, qint64 account)
+{
+    const QString digest = OwnerDigest(session);
+    if (fileId <= 0 || (digest.isEmpty() && account <= 0))
+        return false;
+    return m_database.Scalar(QStringLiteral("SELECT COUNT(*) FROM files WHERE id = ? AND meeting_id = ? AND kind = ?"
+                                            " AND ((owner_session <> '' AND owner_session = ?) OR (owner_account > 0 AND owner_account = ?))"),
+               {fileId, meetingId, kKindSharedFile, digest, account > 0 ? account : -1}, 0)
+               .toInt()
+        > 0;
+}
+
+qint64 FileStore::MeetingOfFileUrl(const QString& url)
+{
+    return m_database.Scalar(QStringLiteral("SELECT meeting_id FROM files WHERE url = ? AND withdrawn = 0 LIMIT 1"), {url}, 0)
         .toLongLong();
 }

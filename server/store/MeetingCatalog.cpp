@@ -177,6 +177,29 @@ QJsonArray MeetingCatalog::AppNames()
     return m_database.JsonRows(QStringLiteral("SELECT appname FROM apps ORDER BY id"), {}, kColumns);
 }
 
+qint64 MeetingCatalog::MeetingOfRecord(qint64 recordId)
+{
+    return m_database.Scalar(QStringLiteral("SELECT meeting_id FROM records WHERE id = ?"), {recordId}, 0).toLongLong();
+}
+
+bool MeetingCatalog::IsInvited(qint64 meetingId, qint64 accountId)
+{
+    return accountId > 0
+        && m_database.Scalar(QStringLiteral("SELECT COUNT(*) FROM meeting_accounts WHERE meeting_id = ? AND account_id = ?"),
+               {meetingId, accountId}, 0).toInt() > 0;
+}
+
+bool MeetingCatalog::FeatureOn(qint64 meetingId, int position)
+{
+    // The client's own default and the length below which it takes it.
+    static constexpr char kDefaultFeatures[] = "1111111111110011110000";
+    static constexpr int kFullLength = 22;
+    QString features = m_database.Scalar(QStringLiteral("SELECT useage FROM meetings WHERE id = ?"), {meetingId}).toString();
+    if (features.size() < kFullLength)
+        features = QLatin1String(kDefaultFeatures);
+    return position >= 0 && position < features.size() && features.at(position) == u'1';
+}
+
 QJsonArray MeetingCatalog::Records(qint64 meetingId)
 {
     // The recorded-meeting page reads the id and the length in milliseconds as text.

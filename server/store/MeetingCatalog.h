@@ -43,6 +43,14 @@ public:
     QJsonArray SlaveServers();
     QJsonArray AppNames();
     QJsonArray Records(qint64 meetingId);
+    // The meeting a recording belongs to; 0 for an unknown recording.
+    qint64 MeetingOfRecord(qint64 recordId);
+    // Whether the account is one of the meeting's invited accounts.
+    bool IsInvited(qint64 meetingId, qint64 accountId);
+    // Whether the meeting's feature string turns the tool at `position` on
+    // (2 whiteboard, 9 shared files, ...), read as the client reads it: a
+    // string shorter than the full set stands for the default one.
+    bool FeatureOn(qint64 meetingId, int position);
     bool AddTimeDate(qint64 meetingId, int timeType);
     bool AddLoginInfo(qint64 meetingId, qint64 meetUserId, const QString& location);
     QString Setting(const QString& key, const QString& fallback = {});

@@ -8,13 +8,12 @@
 // Who one web session is in one meeting, as the meeting's roster holds it:
 // the participant its media connection is (admitted, still connected),
 // whether the roster holds that participant as chairman, whether it holds the
-// right asked about, and whether it first announced the shared file asked about.
+// right asked about.
 struct MeetingStanding {
     uint32_t participantId = 0; // 0: no connection of the session is in the meeting
     int64_t meetingId = 0;
     bool chairman = false;
     bool holdsRight = false;
-    bool announcedFile = false;
     std::string nickname;
 
     bool InMeeting() const { return participantId != 0; }
@@ -25,7 +24,6 @@ struct StandingQuestion {
     int64_t meetingId = 0;
     std::string session;
     std::string_view right;
-    int64_t fileId = 0;
     // With meetingId 0: the meeting this participant is in.
     uint32_t participantId = 0;
 };

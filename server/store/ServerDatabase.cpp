@@ -69,6 +69,22 @@ constexpr const char* kSchemaV2[] = {
     "ALTER TABLE votes ADD COLUMN ended_at INTEGER NOT NULL DEFAULT 0",
 };
 
+// Shared files know who stored them (a digest of the uploading web session,
+// and its account), stay as withdrawn rows so that their owner can still
+// take them off everybody's list, and their ids are never given out again.
+// The table is made anew for AUTOINCREMENT; sqlite_sequence starts at the
+// highest id kept.
+constexpr const char* kSchemaV3[] = {
+    "CREATE TABLE files_owned (id INTEGER PRIMARY KEY AUTOINCREMENT, meeting_id INTEGER NOT NULL, kind INTEGER NOT NULL,"
+    " file_name TEXT NOT NULL, url TEXT NOT NULL, file_size INTEGER NOT NULL, file_type TEXT NOT NULL,"
+    " sender TEXT NOT NULL, all_users INTEGER NOT NULL, owner_session TEXT NOT NULL DEFAULT '',"
+    " owner_account INTEGER NOT NULL DEFAULT 0, withdrawn INTEGER NOT NULL DEFAULT 0)",
+    "INSERT INTO files_owned (id, meeting_id, kind, file_name, url, file_size, file_type, sender, all_users)"
+    " SELECT id, meeting_id, kind, file_name, url, file_size, file_type, sender, all_users FROM files",
+    "DROP TABLE files",
+    "ALTER TABLE files_owned RENAME TO files",
+};
+
 struct SchemaStep {
     const char* const* statements;
     size_t count;
@@ -76,6 +92,7 @@ struct SchemaStep {
 constexpr SchemaStep kSchemaSteps[] = {
     {kSchemaV1, std::size(kSchemaV1)},
     {kSchemaV2, std::size(kSchemaV2)},
+    {kSchemaV3, std::size(kSchemaV3)},
 };
 static_assert(std::size(kSchemaSteps) == ServerDatabase::kSchemaVersion);
 

@@ -20,7 +20,7 @@ struct JsonColumn {
 // schema on start, shared by the web service and the media application.
 class ServerDatabase {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     ServerDatabase();
     ~ServerDatabase();

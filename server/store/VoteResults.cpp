@@ -1,6 +1,7 @@
 #include "VoteResults.h"
 
 #include "ServerDatabase.h"
+#include "VoteLetters.h"
 
 #include <QHash>
 #include <QSet>
@@ -8,6 +9,7 @@
 
 namespace {
 
+constexpr int kThemeSingleChoice = 0;
 constexpr int kThemeOpenAnswer = 2;
 constexpr int kSignedVote = 1;
 
@@ -44,8 +46,11 @@ bool VoteResults::Read(ServerDatabase& database, qint64 voteId, VoteResults& res
 
     QSet<qint64> voters;
     QSqlQuery answers(database.Db());
+    // One answer per participant and question, his last: a ballot stored
+    // before each question took one answer counts no more than once.
     if (database.Run(answers, QStringLiteral("SELECT theme_id, meet_buddy_id, nickname, select_answer, open_answer FROM vote_answers"
-                                             " WHERE vote_id = ? ORDER BY id"), {voteId})) {
+                                             " WHERE vote_id = ? AND id IN (SELECT MAX(id) FROM vote_answers WHERE vote_id = ?"
+                                             " GROUP BY meet_buddy_id, theme_id) ORDER BY id"), {voteId, voteId})) {
         while (answers.next()) {
             voters.insert(answers.value(1).toLongLong());
             const auto at = indexOfQuestion.constFind(answers.value(0).toLongLong());
@@ -59,11 +64,11 @@ bool VoteResults::Read(ServerDatabase& database, qint64 voteId, VoteResults& res
                     question.openAnswers.append(OpenAnswer{named ? nickname : QString(), text});
                 continue;
             }
-            // Letters run from "A" over the options; a repeated letter counts once.
+            // A repeated letter counts once; a single-choice answer only by its first letter.
             QSet<qsizetype> counted;
             for (const QChar letter : answers.value(3).toString()) {
-                const qsizetype index = letter.unicode() - u'A';
-                if (index < 0 || index >= question.options.size() || counted.contains(index))
+                const qsizetype index = VoteLetters::IndexOf(letter, question.options.size());
+                if (index < 0 || counted.contains(index) || (question.themeType == kThemeSingleChoice && !counted.isEmpty()))
                     continue;
                 counted.insert(index);
                 Option& option = question.options[index];

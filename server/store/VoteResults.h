@@ -33,7 +33,10 @@ public:
     int ballots = 0; // participants who committed answers
     QList<Question> questions;
 
-    // False for an unknown vote. Answers are read with one query; an answer
-    // letter counts once per ballot, and letters naming no option are ignored.
+    // False for an unknown vote. Answers are read with one query: a
+    // participant's last answer to each question; an answer letter counts
+    // once per ballot (a single-choice answer its first letter only), and
+    // letters naming no option are ignored. No option counts more ballots
+    // than there are.
     static bool Read(ServerDatabase& database, qint64 voteId, VoteResults& results);
 };

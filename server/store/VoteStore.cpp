@@ -1,14 +1,17 @@
 #include "VoteStore.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
 
 #include "JsonField.h"
+#include "VoteLetters.h"
 #include "ServerDatabase.h"
 
 namespace {
 
 constexpr int kThemeSingleChoice = 0;
+constexpr int kThemeMultipleChoice = 1;
 constexpr int kThemeOpenAnswer = 2;
 // Longest time limit the editor offers, in minutes.
 constexpr int kMaxExpireMinutes = 60;
@@ -201,11 +204,51 @@ QJsonObject VoteStore::BallotInfo(qint64 voteId, const QString& beginVoteTime)
     };
 }
 
-bool VoteStore::Commit(qint64 voteId, qint64 meetUserId, const QString& nickname, const QJsonArray& answers, int graceSeconds)
+bool VoteStore::ReadBallot(qint64 voteId, const QJsonArray& answers, QList<StoredAnswer>* ballot)
+{
+    // The vote's questions with their kind and number of options.
+    struct Theme {
+        int type = 0;
+        qsizetype options = 0;
+        bool answered = false;
+    };
+    QHash<qint64, Theme> themes;
+    QSqlQuery query(m_database.Db());
+    if (!m_database.Run(query, QStringLiteral("SELECT q.id, q.theme_type, (SELECT COUNT(*) FROM vote_options o WHERE o.question_id = q.id)"
+                                              " FROM vote_questions q WHERE q.vote_id = ?"), {voteId}))
+        return false;
+    while (query.next())
+        themes.insert(query.value(0).toLongLong(), Theme{query.value(1).toInt(), query.value(2).toLongLong(), false});
+
+    for (const QJsonValue& entry : answers) {
+        if (!entry.isObject())
+            return false;
+        const QJsonObject answer = entry.toObject();
+        const qint64 themeId = JsonField::Id(answer.value(QStringLiteral("m_ThemeID")));
+        const auto theme = themes.find(themeId);
+        if (theme == themes.end() || theme->answered)
+            return false;
+        theme->answered = true;
+        StoredAnswer stored;
+        stored.themeId = themeId;
+        if (theme->type == kThemeOpenAnswer) {
+            stored.openAnswer = answer.value(QStringLiteral("m_OpenAnswer")).toString().left(kMaxOpenAnswerChars);
+        } else {
+            stored.selectAnswer = answer.value(QStringLiteral("m_SelectAnswer")).toString();
+            if (!VoteLetters::Valid(stored.selectAnswer, theme->options, theme->type == kThemeMultipleChoice))
+                return false;
+        }
+        ballot->append(stored);
+    }
+    return true;
+}
+
+VoteStore::CommitResult VoteStore::Commit(qint64 voteId, qint64 meetUserId, const QString& nickname, const QJsonArray& answers,
+    int graceSeconds)
 {
     QSqlQuery query(m_database.Db());
     if (!m_database.Run(query, QStringLiteral("SELECT status, ended_at FROM votes WHERE id = ?"), {voteId}) || !query.next())
-        return false;
+        return CommitResult::NotRunning;
     const int status = query.value(0).toInt();
     const qint64 endedAt = query.value(1).toLongLong();
     const bool hasBallot = m_database.Scalar(QStringLiteral("SELECT COUNT(*) FROM vote_answers WHERE vote_id = ? AND meet_buddy_id = ?"),
@@ -215,20 +258,24 @@ bool VoteStore::Commit(qint64 voteId, qint64 meetUserId, const QString& nickname
     const bool lateFirst = status == kStatusEnded && !hasBallot && endedAt > 0
         && QDateTime::currentSecsSinceEpoch() - endedAt <= graceSeconds;
     if (status != kStatusRunning && !lateFirst)
-        return false;
+        return CommitResult::NotRunning;
+    QList<StoredAnswer> ballot;
+    if (!ReadBallot(voteId, answers, &ballot))
+        return CommitResult::Malformed;
     // One set of answers per participant: a later commit replaces the earlier one.
-    m_database.Exec(QStringLiteral("DELETE FROM vote_answers WHERE vote_id = ? AND meet_buddy_id = ?"), {voteId, meetUserId});
-    for (const QJsonValue& entry : answers) {
-        const QJsonObject answer = entry.toObject();
-        const qint64 themeId = JsonField::Number(answer.value(QStringLiteral("m_ThemeID")));
-        const bool ownTheme = m_database.Scalar(QStringLiteral("SELECT COUNT(*) FROM vote_questions WHERE id = ? AND vote_id = ?"),
-                                  {themeId, voteId}, 0).toInt() > 0;
-        if (!ownTheme)
-            continue;
-        m_database.Insert(QStringLiteral("INSERT INTO vote_answers (vote_id, meet_buddy_id, nickname, theme_id, select_answer, open_answer)"
-                                         " VALUES (?, ?, ?, ?, ?, ?)"),
-            {voteId, meetUserId, nickname, themeId, answer.value(QStringLiteral("m_SelectAnswer")).toString(),
-                answer.value(QStringLiteral("m_OpenAnswer")).toString()});
+    QSqlDatabase& db = m_database.Db();
+    db.transaction();
+    bool ok = m_database.Exec(QStringLiteral("DELETE FROM vote_answers WHERE vote_id = ? AND meet_buddy_id = ?"), {voteId, meetUserId});
+    for (const StoredAnswer& answer : ballot) {
+        ok = ok
+            && m_database.Insert(QStringLiteral("INSERT INTO vote_answers (vote_id, meet_buddy_id, nickname, theme_id, select_answer, open_answer)"
+                                                " VALUES (?, ?, ?, ?, ?, ?)"),
+                   {voteId, meetUserId, nickname, answer.themeId, answer.selectAnswer, answer.openAnswer})
+                > 0;
     }
-    return true;
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return CommitResult::Failed;
+    }
+    return CommitResult::Stored;
 }

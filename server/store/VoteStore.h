@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -30,12 +31,35 @@ public:
     bool ChangeStatus(qint64 voteId, int status);
     // `BallotInfo` of a vote, with the start time echoed back.
     QJsonObject BallotInfo(qint64 voteId, const QString& beginVoteTime);
-    // Stores the answers of one participant; false when the vote is not running.
-    // The participant's ballot while the vote runs (a second replaces the
-    // first); after its end only a first ballot within `graceSeconds`. False when refused.
-    bool Commit(qint64 voteId, qint64 meetUserId, const QString& nickname, const QJsonArray& answers, int graceSeconds = 0);
+    // Longest open answer kept, as for a question of the questions page.
+    static constexpr int kMaxOpenAnswerChars = 4000;
+
+    enum class CommitResult {
+        Stored,
+        // The vote does not run (and the grace after its end does not apply).
+        NotRunning,
+        // Not one answer per question of the vote within its options: nothing stored.
+        Malformed,
+        // The database did not take it: nothing stored.
+        Failed,
+    };
+    // Stores the ballot of one participant: at most one answer per question
+    // of the vote; a single-choice answer is one option letter (or none), a
+    // multiple-choice one option letters without repeats, an open answer is
+    // cut at kMaxOpenAnswerChars. The participant's ballot while the vote runs
+    // (a second replaces the first); after its end only a first ballot within
+    // `graceSeconds`.
+    CommitResult Commit(qint64 voteId, qint64 meetUserId, const QString& nickname, const QJsonArray& answers, int graceSeconds = 0);
 
 private:
+    struct StoredAnswer {
+        qint64 themeId = 0;
+        QString selectAnswer;
+        QString openAnswer;
+    };
+    // The answers as they are to be stored; false when one is not an answer
+    // to a question of the vote, repeats a question or names no option of it.
+    bool ReadBallot(qint64 voteId, const QJsonArray& answers, QList<StoredAnswer>* ballot);
     bool StoreQuestions(qint64 voteId, const QJsonValue& voteArray);
     // Answer options of a question in their order.
     QStringList OptionsOf(qint64 questionId);

@@ -6,6 +6,7 @@
 #include "CPptConverter.h"
 #include "HttpGetBody.h"
 #include "MeetingdProcess.h"
+#include "TestParticipant.h"
 #include "SampleDocuments.h"
 #include "WebServiceSession.h"
 
@@ -56,6 +57,10 @@ TEST(PresentationUpload, SlidesConvertedHereAreServedAsTheDocumentsPages)
     request["param"] = version;
     ASSERT_TRUE(session.Call(base.toStdString() + "/amfphp/json.php", request, true, WebServiceSession::Options()));
     CHttpTransfer::GetInstance()->SetSessionToken(session.SessionToken());
+    // ... and only for a participant of the meeting: that session's media connection joins it.
+    TestParticipant presenter(meetingd.RtmpPort(), "1001", "Presenter");
+    presenter.SetWebSession(session.SessionToken());
+    ASSERT_TRUE(presenter.ConnectAndJoin());
 
     const QString flat = folder.filePath(QStringLiteral("ThreeSlides.fodp"));
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/platform/convert/tests/ThreeSlides.fodp"), flat));

@@ -120,9 +120,11 @@ protected:
     AMFVariant fields;
 };
 
-// The upload server stores files only for a web session: uploads carry its
-// cookie, and only a token that cannot end the header field or add a cookie.
-TEST_F(CHttpTransferTest, UploadsGoWithTheWebSession)
+// The server stores files only for a web session's participant and serves a
+// meeting's shared files only to its participants: uploads and downloads carry
+// the session's cookie, and only a token that cannot end the header field or
+// add a cookie.
+TEST_F(CHttpTransferTest, UploadsAndDownloadsGoWithTheWebSession)
 {
     const struct {
         const char* token;
@@ -142,6 +144,13 @@ TEST_F(CHttpTransferTest, UploadsGoWithTheWebSession)
         ASSERT_TRUE(request) << c.token;
         EXPECT_EQ(request->Header("Cookie"), c.cookie) << c.token;
         EXPECT_TRUE(request->Header("X-Evil").empty());
+
+        ASSERT_EQ(transfer.PostDownload(++id, "/files/doc.bin", Wide(dir.File("doc" + std::to_string(id) + ".bin")), "doc"), S_OK);
+        ASSERT_TRUE(recorder.WaitFinished(id));
+        const auto download = server.LastRequest("/files/doc.bin");
+        ASSERT_TRUE(download) << c.token;
+        EXPECT_EQ(download->Header("Cookie"), c.cookie) << c.token;
+        EXPECT_TRUE(download->Header("X-Evil").empty());
     }
 }
 

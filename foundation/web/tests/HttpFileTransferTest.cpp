@@ -168,6 +168,13 @@ TEST_F(HttpFileTransferTest, DownloadFollowsHttpRedirects)
     const std::string path = dir.File("r.txt").string();
     ASSERT_TRUE(HttpFileTransfer::Download(server.Url("/old"), path, options, {}));
     EXPECT_EQ(ReadFile(path), "final body");
+
+    // With the session's cookie it follows none: a redirect could take the cookie to another host.
+    options.cookie = "TESSALYSESSION=abc";
+    const std::string withSession = dir.File("s.txt").string();
+    EXPECT_FALSE(HttpFileTransfer::Download(server.Url("/old"), withSession, options, {}));
+    EXPECT_FALSE(std::filesystem::exists(withSession));
+    EXPECT_TRUE(server.LastRequest("/final") && server.LastRequest("/final")->Header("Cookie").empty());
 }
 
 TEST_F(HttpFileTransferTest, FailedDownloadLeavesNoFileAndKeepsAnOldOne)

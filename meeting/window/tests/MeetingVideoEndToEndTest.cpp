@@ -387,7 +387,10 @@ TEST_F(MeetingVideoEndToEndTest, LiveUserTheSameAgainChangesNothingAndItsDeletio
 TEST_F(MeetingVideoEndToEndTest, UploadedPictureReplacesTheStreamAndItsDeletionBringsTheStreamBack)
 {
     OpenWindow();
-    MediaPeer& bob = AddPeer("Bob");
+    // Bob's client: a web session from its calls, which its media connection names.
+    WebServiceSession web;
+    ASSERT_TRUE(web.Call(WebBase(), *MakeWebServiceRequest(0, "Config", "GetConfig", AMFVariant("1001")), false, {}));
+    MediaPeer& bob = AddPeer("Bob", web.SessionToken());
     m_dialog->m_Panels.m_pUserListDlg->m_sigWatchRequest.Emit(bob.id, 0u, 1u);
     ASSERT_TRUE(WaitUntil([&] { return bob.Count("ClientFunc_WatchBuddyVideo") == 1; }));
     bob.client.PublishVideo(bob.Camera(), 0, 0);
@@ -404,8 +407,6 @@ TEST_F(MeetingVideoEndToEndTest, UploadedPictureReplacesTheStreamAndItsDeletionB
     AMFVariant fields = AMFVariant::MakeObject();
     fields["meetingid"] = "1001";
     // With the web session Bob's client holds from its calls.
-    WebServiceSession web;
-    ASSERT_TRUE(web.Call(WebBase(), *MakeWebServiceRequest(0, "Config", "GetConfig", AMFVariant("1001")), false, {}));
     HttpFileTransfer::Options withSession;
     withSession.cookie = std::string(WebServiceSession::kSessionCookieName) + "=" + web.SessionToken();
     std::string reply;

@@ -11,6 +11,8 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -20,6 +22,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -109,8 +112,9 @@ public:
         return result;
     }
     // A shared file stored with this client's session, as the files page
-    // sends it (announced to nobody yet).
-    WebReply UploadSharedFile(int meetingId, const QString& name, const QByteArray& data)
+    // sends it (announced to nobody yet); with `conversion` "1" a document
+    // as the upload dialog sends it.
+    WebReply UploadSharedFile(int meetingId, const QString& name, const QByteArray& data, const QByteArray& conversion = "0")
     {
         auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
         QHttpPart file;
@@ -118,7 +122,7 @@ public:
         file.setBody(data);
         multipart->append(file);
         const QList<QPair<QString, QByteArray>> fields = {{"meetingid", QByteArray::number(meetingId)}, {"sender", "Bea"},
-            {"conversion", "0"}, {"fileOldname", name.toUtf8()}, {"alluser", "1"}};
+            {"conversion", conversion}, {"fileOldname", name.toUtf8()}, {"alluser", "1"}};
         for (const auto& [field, value] : fields) {
             QHttpPart part;
             part.setHeader(QNetworkRequest::ContentDispositionHeader, QStringLiteral("form-data; name=\"%1\"").arg(field));
@@ -128,6 +132,11 @@ public:
         QNetworkReply* reply = m_network.post(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/upload").arg(m_port))), multipart);
         multipart->setParent(reply);
         return Finish(reply);
+    }
+    // A GET with this client's cookies.
+    WebReply Get(const QString& pathAndQuery)
+    {
+        return Finish(m_network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(pathAndQuery)))));
     }
     // The session cookie meetingd gave this client (after its first call).
     std::string Session()
@@ -467,7 +476,70 @@ TEST_F(MeetingdAuthorityTest, AnUnannouncedSharedFileIsWithdrawnByItsUploaderOnl
     const WebReply own = bea.web->Post(QStringLiteral("Meeting.DeleteUploadFile"), {fileId});
     EXPECT_EQ(own.status, 200) << own.body.constData();
     EXPECT_EQ(own.body, "true");
-    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM files WHERE id = ?"), {fileId}).toInt(), 0);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT withdrawn FROM files WHERE id = ?"), {fileId}).toInt(), 1);
+}
+
+// A shared file's owner is the session that stored it, kept with its row:
+// announcing another's file (before it exists, or after its id was seen)
+// takes nothing over, an id is never given out twice, and the owner stays
+// the owner when the room empties and fills again.
+TEST_F(MeetingdAuthorityTest, ASharedFileBelongsToTheSessionThatStoredIt)
+{
+    Member ann = Join("1001", "Ann");
+    Member bea = Join("1001", "Bea");
+    const auto upload = [](Member& member, const QString& name) {
+        const WebReply stored = member.web->UploadSharedFile(1001, name, "contents of " + name.toUtf8());
+        EXPECT_EQ(stored.status, 200) << stored.body.constData();
+        return stored.body.split('|').value(1).toLongLong();
+    };
+    const auto record = [](qint64 id) {
+        AMFVariant file = AMFVariant::MakeObject();
+        file["m_FileID"] = std::to_string(id);
+        file["m_FileName"] = "plan.txt";
+        return file;
+    };
+    // Whether `to` hears `function` of that file from `from`.
+    const auto heard = [&](Member& from, Member& to, const char* function, qint64 id, bool expected) {
+        EXPECT_TRUE(from.media->Call("ServerFunc_CallClientFunc", CallParameters({function, 0u, record(id)})));
+        RtmpCommand got;
+        return to.media->WaitFor(function, got, expected ? 5000 : 500);
+    };
+    const auto remove = [](Member& member, qint64 id) {
+        return member.web->Post(QStringLiteral("Meeting.DeleteUploadFile"), {id}).status;
+    };
+    const auto kept = [&](qint64 id) {
+        return Scalar(QStringLiteral("SELECT COUNT(*) FROM files WHERE id = ? AND withdrawn = 0"), {id}).toInt() == 1;
+    };
+
+    // Bea names the id Ann's upload is about to get, before it exists.
+    const qint64 beas = upload(bea, QStringLiteral("mine.txt"));
+    ASSERT_GT(beas, 0);
+    EXPECT_FALSE(heard(bea, ann, "ClientFunc_AddNewFile", beas + 1, false)) << "an announcement of a file nobody stored";
+    const qint64 anns = upload(ann, QStringLiteral("plan.txt"));
+    ASSERT_EQ(anns, beas + 1);
+    EXPECT_TRUE(heard(ann, bea, "ClientFunc_AddNewFile", anns, true)) << "the owner's own announcement";
+    EXPECT_FALSE(heard(bea, ann, "ClientFunc_AddNewFile", anns, false)) << "Bea announced Ann's file";
+    EXPECT_EQ(remove(bea, anns), 403);
+    EXPECT_FALSE(heard(bea, ann, "ClientFunc_DelNewFile", anns, false)) << "Bea took Ann's file off the lists";
+    EXPECT_TRUE(kept(anns));
+
+    // The highest file withdrawn: the next upload gets a new id, still Ann's alone.
+    EXPECT_EQ(remove(ann, anns), 200);
+    EXPECT_TRUE(heard(ann, bea, "ClientFunc_DelNewFile", anns, true)) << "the owner withdraws his file from the lists after deleting it";
+    const qint64 next = upload(ann, QStringLiteral("plan2.txt"));
+    EXPECT_GT(next, anns) << "a withdrawn file's id came back";
+    EXPECT_EQ(remove(bea, next), 403);
+    EXPECT_TRUE(kept(next));
+
+    // The room empties and fills again: Bea, back first, is still not the owner.
+    ann.media.reset();
+    bea.media.reset();
+    Member beaAgain = Join("1001", "Bea", 0, 0, std::move(bea.web));
+    Member annAgain = Join("1001", "Ann", 0, 0, std::move(ann.web));
+    EXPECT_FALSE(heard(beaAgain, annAgain, "ClientFunc_AddNewFile", next, false));
+    EXPECT_EQ(remove(beaAgain, next), 403);
+    EXPECT_TRUE(kept(next));
+    EXPECT_EQ(remove(annAgain, next), 200);
 }
 
 TEST_F(MeetingdAuthorityTest, ARightTheChairmanGivesOpensItsMethodsToItsHolders)
@@ -536,6 +608,195 @@ TEST_F(MeetingdAuthorityTest, ABallotIsTheCallersOwnOnceAndOnlyWhileItsVoteRuns)
     Member late = Join("1001", "Late");
     EXPECT_EQ(commit(late, late.Id(), "A"), 409);
     EXPECT_EQ(ballots(QString()), 2);
+}
+
+// A ballot holds one answer per question of its vote, each within the
+// question's options; anything else is refused whole, and the results page
+// counts ballots, never rows.
+TEST_F(MeetingdAuthorityTest, ABallotHoldsOneAnswerPerQuestionWithinItsOptions)
+{
+    Member chairman = Join("1001", "Chair");
+    TakeChair(chairman, 1001);
+    Member ann = Join("1001", "Ann");
+    // The demo vote: single choice (3 options), multiple choice (4), open answer.
+    const qint64 vote = Scalar(QStringLiteral("SELECT id FROM votes WHERE meeting_id = 1001 AND title = 'Demo vote'")).toLongLong();
+    ASSERT_GT(vote, 0);
+    QList<qint64> themes;
+    QSqlQuery query(m_db);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT id FROM vote_questions WHERE vote_id = %1 ORDER BY position").arg(vote)));
+    while (query.next())
+        themes.append(query.value(0).toLongLong());
+    ASSERT_EQ(themes.size(), 3);
+    const qint64 otherVote = chairman.web->Post(QStringLiteral("Vote.AddVote"), {VoteInfo("Other")}).body.toLongLong();
+    const qint64 otherTheme = Scalar(QStringLiteral("SELECT id FROM vote_questions WHERE vote_id = ?"), {otherVote}).toLongLong();
+    ASSERT_GT(otherTheme, 0);
+    ASSERT_EQ(chairman.web->Post(QStringLiteral("Meeting.ChangeVoteStatusObj"), {QJsonObject{{"mid", 1001}, {"voteid", vote}, {"status", 2}}}).status, 200);
+
+    const auto choice = [](qint64 theme, const QString& letters) {
+        return QJsonObject{{"m_ThemeID", theme}, {"m_SelectAnswer", letters}, {"m_OpenAnswer", ""}, {"m_ThemeType ", 0}};
+    };
+    const auto open = [](qint64 theme, const QString& text) {
+        return QJsonObject{{"m_ThemeID", theme}, {"m_SelectAnswer", ""}, {"m_OpenAnswer", text}, {"m_ThemeType ", 2}};
+    };
+    const auto commit = [&](Member& voter, const QJsonArray& answers) {
+        return voter.web->Post(QStringLiteral("Meeting.CommitVote"),
+            {QJsonObject{{"m_MeetingID", 1001}, {"m_VoteID", vote}, {"m_MeetBuddyID", qint64(voter.Id())}, {"m_NickName", "x"},
+                {"m_NewResult", answers}}});
+    };
+    QJsonArray stuffed;
+    for (int i = 0; i < 50; ++i)
+        stuffed.append(choice(themes[0], "A"));
+    const struct {
+        const char* what;
+        QJsonArray answers;
+    } refused[] = {
+        {"fifty answers to one question", stuffed},
+        {"one question answered twice", {choice(themes[0], "A"), choice(themes[0], "B")}},
+        {"several letters to a single choice", {choice(themes[0], "ABC")}},
+        {"a letter past the options", {choice(themes[0], "D")}},
+        {"a repeated letter of a multiple choice", {choice(themes[1], "AA")}},
+        {"a multiple choice past its options", {choice(themes[1], "AE")}},
+        {"a lower-case letter", {choice(themes[1], "a")}},
+        {"another vote's question", {choice(otherTheme, "A")}},
+        {"no question", {choice(0, "A")}},
+        {"an answer that is no record", {QJsonValue("A")}},
+    };
+    for (const auto& c : refused) {
+        const QString before = Snapshot();
+        const WebReply reply = commit(ann, c.answers);
+        EXPECT_EQ(reply.status, 400) << c.what << ": " << reply.body.constData();
+        EXPECT_EQ(Snapshot(), before) << c.what << " changed the database";
+    }
+
+    // What the answering wizard sends: every question once, letters of its options.
+    const QString essay(300000, u'x');
+    EXPECT_EQ(commit(ann, {choice(themes[0], "B"), choice(themes[1], "DA"), open(themes[2], essay)}).status, 200);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT COUNT(*) FROM vote_answers WHERE vote_id = ?"), {vote}).toInt(), 3);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT LENGTH(open_answer) FROM vote_answers WHERE theme_id = ?"), {themes[2]}).toInt(), 4000)
+        << "an open answer is cut as a question is";
+    // A question left without a letter, and one left out (the end reached the wizard first).
+    EXPECT_EQ(commit(chairman, {choice(themes[0], "")}).status, 200);
+    // A refused ballot keeps the earlier one.
+    EXPECT_EQ(commit(ann, {choice(themes[0], "AB")}).status, 400);
+    EXPECT_EQ(Scalar(QStringLiteral("SELECT select_answer FROM vote_answers WHERE theme_id = ? AND nickname = 'Ann'"), {themes[1]}).toString(), "DA");
+
+    ASSERT_EQ(chairman.web->Post(QStringLiteral("Meeting.ChangeVoteStatusObj"), {QJsonObject{{"mid", 1001}, {"voteid", vote}, {"status", 3}}}).status, 200);
+    QNetworkAccessManager network;
+    QNetworkReply* page = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/QPX/VoteResult.swf?VoteID=%2").arg(m_meetingd.HttpPort()).arg(vote))));
+    const WebReply results = WebCaller::Finish(page);
+    ASSERT_EQ(results.status, 200);
+    EXPECT_TRUE(results.body.contains("Ballots: 2")) << results.body.constData();
+    const QRegularExpression share(QStringLiteral("width:(\\d+)%"));
+    for (auto match = share.globalMatch(QString::fromUtf8(results.body)); match.hasNext();)
+        EXPECT_LE(match.next().captured(1).toInt(), 100) << results.body.constData();
+}
+
+// ---- uploads ------------------------------------------------------------------------------
+
+// Files are stored only for a participant of the meeting the upload names,
+// and only of a kind its features turn on; a refusal stores nothing.
+TEST_F(MeetingdAuthorityTest, UploadsComeOnlyFromParticipantsOfTheMeetingTheyName)
+{
+    std::unique_ptr<WebCaller> stranger = Web();
+    ASSERT_EQ(stranger->Post(QStringLiteral("Config.GetConfig"), {"1001"}).status, 200);
+    Member other = Join("1002", "Other");
+    Member plain = Join("1003", "Plain");
+    Member ann = Join("1001", "Ann");
+    const QString uploads = m_dir.filePath(QStringLiteral("meetingd-data/uploads"));
+    const auto filesIn = [&](int meetingId) {
+        return QDir(uploads + QStringLiteral("/%1").arg(meetingId)).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).size();
+    };
+    const struct {
+        const char* what;
+        WebCaller* caller;
+        int meetingId;
+        QByteArray conversion;
+    } refused[] = {
+        {"a session that never joined", stranger.get(), 1001, "0"},
+        {"a session that never joined, into a meeting without shared files", stranger.get(), 1003, "0"},
+        {"another meeting's participant", other.web.get(), 1001, "0"},
+        {"another meeting's participant, a document", other.web.get(), 1001, "1"},
+        {"a participant, into his meeting without shared files", plain.web.get(), 1003, "0"},
+        {"a participant, a document into his meeting without a whiteboard", plain.web.get(), 1003, "1"},
+    };
+    for (const auto& c : refused) {
+        const QString before = Snapshot();
+        const WebReply reply = c.caller->UploadSharedFile(c.meetingId, QStringLiteral("flood.txt"), QByteArray(4096, 'x'), c.conversion);
+        EXPECT_EQ(reply.status, 403) << c.what << ": " << reply.body.constData();
+        EXPECT_EQ(Snapshot(), before) << c.what;
+        EXPECT_EQ(filesIn(c.meetingId), 0) << c.what << ": a file was kept";
+    }
+    const WebReply own = ann.web->UploadSharedFile(1001, QStringLiteral("plan.txt"), "plan");
+    EXPECT_EQ(own.status, 200) << own.body.constData();
+    EXPECT_EQ(filesIn(1001), 1);
+}
+
+// ---- downloads ----------------------------------------------------------------------------
+
+// A meeting's recordings and shared files go to its participants and its
+// accounts' sessions only; the player page gives its video a signed address;
+// documents' pages stay public, as the whiteboard's browser engine fetches
+// them without a session.
+TEST_F(MeetingdAuthorityTest, ARecordingOrSharedFileGoesOnlyToItsMeeting)
+{
+    const QString uploads = m_dir.filePath(QStringLiteral("meetingd-data/uploads"));
+    ASSERT_TRUE(QDir().mkpath(uploads + QStringLiteral("/1001/doc9")));
+    const auto write = [&](const QString& relative, const QByteArray& data) {
+        QFile file(uploads + u'/' + relative);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(data);
+    };
+    // Record 2 is meeting 1002's "Product demo".
+    write(QStringLiteral("record-2.mp4"), "movie of 1002");
+    write(QStringLiteral("1001/doc9/1.png"), "page one");
+
+    std::unique_ptr<WebCaller> stranger = Web();
+    stranger->OpenSession();
+    Member attendee = Join("1001", "Attendee");
+    Member live = Join("1002", "Live");
+    std::unique_ptr<WebCaller> account = Web();
+    ASSERT_EQ(account->Post(QStringLiteral("LoginMeeting.UserLogin"), {"test", "test123", "www"}).status, 200);
+
+    const QString recording = QStringLiteral("/uploads/record-2.mp4");
+    EXPECT_EQ(Web()->Get(recording).status, 403) << "no cookie";
+    EXPECT_EQ(stranger->Get(recording).status, 403) << "a session that never joined";
+    EXPECT_EQ(attendee.web->Get(recording).status, 403) << "another meeting's participant";
+    const WebReply own = live.web->Get(recording);
+    EXPECT_EQ(own.status, 200);
+    EXPECT_EQ(own.body, "movie of 1002");
+    EXPECT_EQ(account->Get(recording).status, 200) << "a session logged in to one of the meeting's accounts";
+
+    // The player page: for the meeting's own, with its video's address signed.
+    const QString player = QStringLiteral("/static/flex/VODPlayer.swf?recordid=2&meetingid=1002");
+    EXPECT_EQ(attendee.web->Get(player).status, 403);
+    EXPECT_EQ(Web()->Get(player).status, 403);
+    const WebReply page = live.web->Get(player);
+    ASSERT_EQ(page.status, 200);
+    const QRegularExpression source(QStringLiteral("src=\"(/uploads/record-2\\.mp4\\?[^\"]+)\""));
+    const QRegularExpressionMatch found = source.match(QString::fromUtf8(page.body));
+    ASSERT_TRUE(found.hasMatch()) << page.body.constData();
+    const QString signedAddress = found.captured(1).replace(QLatin1String("&amp;"), QLatin1String("&"));
+    EXPECT_EQ(Web()->Get(signedAddress).body, "movie of 1002") << "the player's video needs no session";
+    EXPECT_EQ(Web()->Get(QString(signedAddress).replace(QLatin1String("record-2"), QLatin1String("record-1"))).status, 403)
+        << "a signature for one recording opens another";
+    QString tampered = signedAddress;
+    tampered[tampered.size() - 1] = tampered.endsWith(u'0') ? u'1' : u'0';
+    EXPECT_EQ(Web()->Get(tampered).status, 403);
+    const QRegularExpression expires(QStringLiteral("expires=(\\d+)"));
+    const qint64 until = expires.match(signedAddress).captured(1).toLongLong();
+    EXPECT_EQ(Web()->Get(QString(signedAddress).replace(QString::number(until), QString::number(until + 3600))).status, 403)
+        << "a signature lengthened";
+
+    // A shared file of 1001: its participants only. A document's page: anybody.
+    const WebReply stored = attendee.web->UploadSharedFile(1001, QStringLiteral("minutes.txt"), "the minutes");
+    ASSERT_EQ(stored.status, 200) << stored.body.constData();
+    const QString shared = u'/' + QString::fromUtf8(stored.body.split('|').value(0));
+    EXPECT_EQ(stranger->Get(shared).status, 403);
+    EXPECT_EQ(live.web->Get(shared).status, 403);
+    EXPECT_EQ(Web()->Get(shared).status, 403);
+    EXPECT_EQ(attendee.web->Get(shared).body, "the minutes");
+    EXPECT_EQ(account->Get(shared).status, 200);
+    EXPECT_EQ(Web()->Get(QStringLiteral("/uploads/1001/doc9/1.png")).body, "page one");
 }
 
 // ---- roles, accounts, admission ---------------------------------------------------------

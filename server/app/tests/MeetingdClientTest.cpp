@@ -4,6 +4,7 @@
 
 #include "HttpFileTransfer.h"
 #include "MeetingdProcess.h"
+#include "TestParticipant.h"
 #include "WebServiceSession.h"
 
 #include <QCoreApplication>
@@ -129,17 +130,26 @@ TEST_F(MeetingdClientTest, SharedFileThroughTheClientsTransferCode)
     fields["fileOldname"] = "source file.bin";
     fields["alluser"] = "1";
     std::string reply;
-    // Files are stored only for a client with a web session, which its first call opens.
+    // Files are stored only for a client with a web session, which its first call opens...
     EXPECT_FALSE(HttpFileTransfer::Upload(m_base + "/upload", source.toStdString(), fields, {}, {}, reply));
     ASSERT_TRUE(Call("Config", "getversion", List({20131204, 1}), true));
     HttpFileTransfer::Options withSession;
     withSession.cookie = std::string(WebServiceSession::kSessionCookieName) + "=" + m_session.SessionToken();
+    // ... whose media connection is in the meeting.
+    EXPECT_FALSE(HttpFileTransfer::Upload(m_base + "/upload", source.toStdString(), fields, withSession, {}, reply));
+    TestParticipant media(m_meetingd.RtmpPort(), "1001", "Test User");
+    media.SetWebSession(m_session.SessionToken());
+    ASSERT_TRUE(media.ConnectAndJoin());
     ASSERT_TRUE(HttpFileTransfer::Upload(m_base + "/upload", source.toStdString(), fields, withSession, {}, reply));
     const std::string path = reply.substr(0, reply.find('|'));
     ASSERT_EQ(path.rfind("uploads/1001/", 0), 0u) << reply;
 
+    // The transfer worker sends the session with downloads as with uploads:
+    // a meeting's shared file goes to its participants only.
     const QString target = m_dir.filePath("downloaded.bin");
-    ASSERT_TRUE(HttpFileTransfer::Download(m_base + "/" + path, target.toStdString(), {}, {}));
+    EXPECT_FALSE(HttpFileTransfer::Download(m_base + "/" + path, target.toStdString(), {}, {}));
+    EXPECT_FALSE(QFile::exists(target));
+    ASSERT_TRUE(HttpFileTransfer::Download(m_base + "/" + path, target.toStdString(), withSession, {}));
     QFile downloaded(target);
     ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
     EXPECT_EQ(downloaded.readAll(), data);

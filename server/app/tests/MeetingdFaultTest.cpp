@@ -499,6 +499,10 @@ TEST_F(MeetingdFaultTest, AnAcceptedUploadGoesToDiskAsItComes)
     constexpr int kFileMiB = 40;
     const QByteArray session = GuestSessionCookie(m_meetingd.HttpPort());
     ASSERT_FALSE(session.isEmpty());
+    // Files are stored only for a participant of their meeting.
+    TestParticipant uploader(m_meetingd.RtmpPort(), "1001", "Uploader");
+    uploader.SetWebSession(session.mid(session.indexOf('=') + 1).toStdString());
+    ASSERT_TRUE(uploader.ConnectAndJoin());
     RawConnection upload(m_meetingd.HttpPort());
     ASSERT_TRUE(upload.Send("POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
                             "Cookie: " + session + "\r\nContent-Length: "
@@ -535,6 +539,10 @@ TEST_F(MeetingdFaultTest, AnUploadIsParsedAndWrittenBesideTheEventLoop)
     ASSERT_TRUE(ann.ConnectAndJoin() && bea.ConnectAndJoin());
     const QByteArray session = GuestSessionCookie(m_meetingd.HttpPort());
     ASSERT_FALSE(session.isEmpty());
+    // Files are stored only for a participant of their meeting.
+    TestParticipant uploader(m_meetingd.RtmpPort(), "1001", "Uploader");
+    uploader.SetWebSession(session.mid(session.indexOf('=') + 1).toStdString());
+    ASSERT_TRUE(uploader.ConnectAndJoin());
     const QByteArray head = "--b\r\nContent-Disposition: form-data; name=\"meetingid\"\r\n\r\n1001\r\n"
                             "--b\r\nContent-Disposition: form-data; name=\"conversion\"\r\n\r\n0\r\n"
                             "--b\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"big.bin\"\r\n\r\n";

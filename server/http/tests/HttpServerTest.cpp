@@ -169,9 +169,13 @@ protected:
         return Post(QStringLiteral("/amfphp/json.php/") + call, body, cookie);
     }
 
+    // With the session, whose caller stands in every meeting: a meeting's
+    // shared files go only to its participants.
     Reply Get(const QString& path)
     {
-        return Finish(m_network.get(QNetworkRequest(Url(path))));
+        QNetworkRequest request(Url(path));
+        request.setRawHeader("Cookie", SessionCookie());
+        return Finish(m_network.get(request));
     }
 
     Reply Upload(const QList<QPair<QByteArray, QByteArray>>& fields, const QString& fileName, const QByteArray& data, int waitMs = 20000)
@@ -836,6 +840,27 @@ TEST_F(HttpServerTest, UploadsNeedAWebSession)
     }
     EXPECT_EQ(QDir(UploadsRoot() + QStringLiteral("/1001")).entryList(QDir::Files).size(), stored) << "a refused upload keeps nothing";
     m_uploadCookie.reset();
+}
+
+// What one meeting keeps of its uploads together stays within a bound; a
+// refusal keeps nothing, and a withdrawn file makes room again.
+TEST_F(HttpServerTest, AMeetingsUploadsStayWithinTheirBound)
+{
+    m_options.maxMeetingUploadBytes = 100 * 1024;
+    const QByteArray part(60 * 1024, 'x');
+    const auto upload = [&](const QByteArray& meeting, const QByteArray& name) {
+        return Upload({{"meetingid", meeting}, {"conversion", "0"}, {"fileOldname", name}, {"alluser", "1"}}, QString::fromLatin1(name), part);
+    };
+    const Reply first = upload("1001", "a.bin");
+    ASSERT_EQ(first.status, 200) << first.body.constData();
+    const Reply over = upload("1001", "b.bin");
+    EXPECT_EQ(over.status, 403) << over.body.constData();
+    EXPECT_EQ(QDir(UploadsRoot() + QStringLiteral("/1001")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(Json(Call("Meeting.GetFileList", SingleBody(kMeeting))).toArray().size(), 1);
+    EXPECT_EQ(upload("1002", "c.bin").status, 200) << "another meeting has a bound of its own";
+    const qint64 firstId = first.body.split('|').value(1).toLongLong();
+    ASSERT_EQ(Call("Meeting.DeleteUploadFile", SingleBody(firstId)).status, 200);
+    EXPECT_EQ(upload("1001", "b.bin").status, 200);
 }
 
 TEST_F(HttpServerTest, RefusedUploadsAnswerFalse)

@@ -31,11 +31,13 @@ void SeededHttpServerFixture::SetUp()
     ASSERT_NE(m_port, 0);
 }
 
-HttpReply SeededHttpServerFixture::Get(const QString& pathAndQuery, const QByteArray& language)
+HttpReply SeededHttpServerFixture::Get(const QString& pathAndQuery, const QByteArray& language, const QByteArray& cookie)
 {
     QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(pathAndQuery)));
     if (!language.isEmpty())
         request.setRawHeader("Accept-Language", language);
+    if (!cookie.isEmpty())
+        request.setRawHeader("Cookie", cookie);
     QNetworkReply* reply = m_network.get(request);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

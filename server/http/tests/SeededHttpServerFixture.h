@@ -27,8 +27,8 @@ protected:
     static void SetUpTestSuite();
     void SetUp() override;
 
-    // `pathAndQuery` of the server, with an Accept-Language when given.
-    HttpReply Get(const QString& pathAndQuery, const QByteArray& language = {});
+    // `pathAndQuery` of the server, with an Accept-Language and a Cookie header when given.
+    HttpReply Get(const QString& pathAndQuery, const QByteArray& language = {}, const QByteArray& cookie = {});
 
     QTemporaryDir m_dir;
     ServerDatabase m_database;

@@ -1,6 +1,7 @@
 // meetingd's recorded-meeting player page over HTTP: a meeting's own
-// recording plays, another meeting's or a malformed id is not found, and a
-// hostile stored name stays text.
+// recording plays for its participants, with a signed address for its video;
+// another meeting's or a malformed id is not found, anybody else is refused,
+// and a hostile stored name stays text.
 #include "SeededHttpServerFixture.h"
 #include "DemoSeed.h"
 #include "UploadService.h"
@@ -19,6 +20,15 @@ protected:
         ASSERT_TRUE(m_database.Exec(
             QStringLiteral("INSERT INTO records (id, meeting_id, name, duration_ms) VALUES (?, ?, ?, ?)"),
             {77, 1002, QStringLiteral("<script>alert(1)</script>&Review"), 5000}));
+        // The session "live" is a participant of meeting 1002; no other is anywhere.
+        m_options.standing = [](const StandingQuestion& question) {
+            MeetingStanding standing;
+            if (question.session == "live" && question.meetingId == 1002) {
+                standing.participantId = 5;
+                standing.meetingId = 1002;
+            }
+            return standing;
+        };
         ASSERT_TRUE(PutMedia(77));
     }
 
@@ -31,9 +41,10 @@ protected:
         return file.open(QIODevice::WriteOnly) && file.write("....ftypisom") > 0;
     }
 
-    HttpReply Player(const QString& query)
+    HttpReply Player(const QString& query, const QByteArray& session = "live")
     {
-        return Get(QStringLiteral("/static/flex/VODPlayer.swf?%1").arg(query));
+        return Get(QStringLiteral("/static/flex/VODPlayer.swf?%1").arg(query), {},
+            session.isEmpty() ? QByteArray() : "TESSALYSESSION=" + session);
     }
 };
 
@@ -47,7 +58,17 @@ TEST_F(VodPlayerPageTest, TheMeetingsOwnRecordingPlaysWithItsNameAndLengthAsText
     EXPECT_TRUE(reply.body.contains("&lt;script&gt;alert(1)&lt;/script&gt;&amp;Review"));
     EXPECT_FALSE(reply.body.contains("<script>"));
     EXPECT_TRUE(reply.body.contains(">00:05<"));
-    EXPECT_TRUE(reply.body.contains("src=\"/uploads/record-77.mp4\""));
+    EXPECT_TRUE(reply.body.contains("src=\"/uploads/record-77.mp4?expires=")) << reply.body.constData();
+    EXPECT_TRUE(reply.body.contains("&amp;signature="));
+}
+
+TEST_F(VodPlayerPageTest, OnlyTheMeetingsParticipantsGetThePlayer)
+{
+    for (const QByteArray session : {QByteArray(), QByteArray("stranger")}) {
+        const HttpReply reply = Player(QStringLiteral("recordid=77&meetingid=1002"), session);
+        EXPECT_EQ(reply.status, 403) << session.constData();
+        EXPECT_FALSE(reply.body.contains("record-")) << session.constData();
+    }
 }
 
 TEST_F(VodPlayerPageTest, ARecordingWithoutItsMediaSaysSoInsteadOfADeadPlayer)
@@ -62,7 +83,7 @@ TEST_F(VodPlayerPageTest, ARecordingWithoutItsMediaSaysSoInsteadOfADeadPlayer)
 
     ASSERT_TRUE(PutMedia(2));
     reply = Player(QStringLiteral("recordid=2&meetingid=1002"));
-    EXPECT_TRUE(reply.body.contains("src=\"/uploads/record-2.mp4\""));
+    EXPECT_TRUE(reply.body.contains("src=\"/uploads/record-2.mp4?"));
     EXPECT_FALSE(reply.body.contains("holds no picture or sound"));
 }
 

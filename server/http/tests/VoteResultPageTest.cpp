@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 namespace {
 
@@ -35,9 +36,18 @@ protected:
     {
         const QList<qint64> themes = ThemeIds(voteId);
         ASSERT_EQ(themes.size(), 2);
-        ASSERT_TRUE(m_votes.Commit(voteId, buddy, nickname,
-            QJsonArray{QJsonObject{{"m_ThemeID", themes[0]}, {"m_SelectAnswer", letters}, {"m_OpenAnswer", ""}},
-                QJsonObject{{"m_ThemeID", themes[1]}, {"m_SelectAnswer", ""}, {"m_OpenAnswer", open}}}));
+        ASSERT_EQ(m_votes.Commit(voteId, buddy, nickname,
+                      QJsonArray{QJsonObject{{"m_ThemeID", themes[0]}, {"m_SelectAnswer", letters}, {"m_OpenAnswer", ""}},
+                          QJsonObject{{"m_ThemeID", themes[1]}, {"m_SelectAnswer", ""}, {"m_OpenAnswer", open}}}),
+            VoteStore::CommitResult::Stored);
+    }
+    // A row as a database written before ballots were checked may hold it.
+    void StoredRow(qint64 voteId, int question, qint64 buddy, const QString& nickname, const QString& letters, const QString& open)
+    {
+        ASSERT_GT(m_database.Insert(QStringLiteral("INSERT INTO vote_answers (vote_id, meet_buddy_id, nickname, theme_id, select_answer,"
+                                                   " open_answer) VALUES (?, ?, ?, ?, ?, ?)"),
+                      {voteId, buddy, nickname, ThemeIds(voteId).value(question), letters, open}),
+            0);
     }
 
     HttpReply Page(qint64 voteId, const QByteArray& language = {})
@@ -55,8 +65,11 @@ TEST_F(VoteResultPageTest, EndedSignedVoteShowsCountsSharesVotersAndOpenAnswers)
     ASSERT_TRUE(m_votes.ChangeStatus(voteId, VoteStore::kStatusRunning));
     Answer(voteId, 11, "Alice", "A", "Early please");
     Answer(voteId, 12, "Bob", "B", "");
-    Answer(voteId, 13, "Cleo", "AA", "Late");   // a repeated letter counts once
-    Answer(voteId, 14, "Dan", "Z", "");         // a letter naming no option counts nothing
+    // Rows of an older database: a repeated letter counts once, a letter
+    // naming no option nothing, a single choice of several letters its first.
+    StoredRow(voteId, 0, 13, "Cleo", "AA", "");
+    StoredRow(voteId, 1, 13, "Cleo", "", "Late");
+    StoredRow(voteId, 0, 14, "Dan", "Z", "");
     ASSERT_TRUE(m_votes.ChangeStatus(voteId, VoteStore::kStatusEnded));
 
     const HttpReply reply = Page(voteId);
@@ -74,6 +87,27 @@ TEST_F(VoteResultPageTest, EndedSignedVoteShowsCountsSharesVotersAndOpenAnswers)
     EXPECT_TRUE(html.contains("<b>Alice</b>: Early please"));
     EXPECT_TRUE(html.contains("<b>Cleo</b>: Late"));
     EXPECT_FALSE(html.contains("<script"));
+}
+
+// A participant's answers to one question, stored many times over by a
+// database from before ballots were checked, count as one ballot: his last.
+TEST_F(VoteResultPageTest, StuffedRowsCountOnceAndNoShareExceedsAHundred)
+{
+    const qint64 voteId = AddVote(1, "Stuffed", "Which?", "Other");
+    ASSERT_TRUE(m_votes.ChangeStatus(voteId, VoteStore::kStatusRunning));
+    Answer(voteId, 11, "Alice", "B", "");
+    for (int i = 0; i < 50; ++i)
+        StoredRow(voteId, 0, 12, "Bob", "A", "");
+    StoredRow(voteId, 0, 12, "Bob", "BA", "");
+    ASSERT_TRUE(m_votes.ChangeStatus(voteId, VoteStore::kStatusEnded));
+    const QString html = QString::fromUtf8(Page(voteId).body);
+    EXPECT_TRUE(html.contains("Ballots: 2"));
+    EXPECT_TRUE(html.contains("<th>A</th><td>Other</td><td class=\"count\">0</td>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("<th>B</th><td>Second</td><td class=\"count\">2</td>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("width:100%"));
+    const QRegularExpression share(QStringLiteral("width:(\\d+)%"));
+    for (auto match = share.globalMatch(html); match.hasNext();)
+        EXPECT_LE(match.next().captured(1).toInt(), 100);
 }
 
 TEST_F(VoteResultPageTest, AnonymousVoteNamesNobody)

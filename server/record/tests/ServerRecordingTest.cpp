@@ -11,8 +11,14 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QEventLoop>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
+#include <QTimer>
+#include <QUrl>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -153,10 +159,26 @@ TEST_F(ServerRecordingTest, PublishedCameraAndSoundBecomeThePlayersMp4) {
   EXPECT_GE(pictures, 30) << complaints;
   EXPECT_TRUE(complaints.empty()) << complaints;
 
-  // The recorded-meeting page's video address serves it.
-  const QByteArray served = HttpGetBody(QStringLiteral("http://127.0.0.1:%1/uploads/record-%2.mp4")
-                                            .arg(m_meetingd.HttpPort())
-                                            .arg(id));
+  // The recorded-meeting page's video address serves it, to the meeting's
+  // accounts (and participants) only.
+  const QString address =
+      QStringLiteral("http://127.0.0.1:%1/uploads/record-%2.mp4").arg(m_meetingd.HttpPort()).arg(id);
+  EXPECT_TRUE(HttpGetBody(address).isEmpty()) << "served to a caller without a session";
+  QNetworkAccessManager account;  // keeps the login's session cookie
+  const auto finish = [](QNetworkReply* reply) {
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+  };
+  QNetworkRequest login(
+      QUrl(QStringLiteral("http://127.0.0.1:%1/amfphp/json.php/LoginMeeting.UserLogin").arg(m_meetingd.HttpPort())));
+  login.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(finish(account.post(login, QByteArray("0=%22test%22&1=%22test123%22&2=%22www%22"))).contains("userid"));
+  const QByteArray served = finish(account.get(QNetworkRequest(QUrl(address))));
   EXPECT_EQ(served.size(), QFile(file).size());
   // Nothing of the recording's work stays behind.
   EXPECT_TRUE(QDir(DataDir() + QStringLiteral("/recording")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));

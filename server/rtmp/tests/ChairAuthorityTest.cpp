@@ -32,6 +32,10 @@ class ChairAuthorityTest : public ::testing::Test {
     m_settings.room.sessionAccount = [](const std::string& session) -> int64_t {
       return session.starts_with("account77-") ? 77 : 0;
     };
+    // File 12 of meeting 42 was stored by Bob's session; the rows say nothing of any other.
+    m_settings.room.ownsFile = [](const std::string& meetingId, int64_t fileId, const std::string& session) {
+      return meetingId == "42" && fileId == 12 && session == "bob-session";
+    };
     m_server = std::make_unique<MeetingServerThread>(m_settings, path);
     ASSERT_TRUE(m_server->Start());
   }
@@ -326,9 +330,10 @@ TEST_F(ChairAuthorityTest, ASharedWebPageCountsOnlyFromTheChairmanOrTheControlHo
   EXPECT_FALSE(Publish(*bob, Item("ShareIE"), 300)) << "the second request shared a page";
 }
 
-// A shared file leaves everybody's list only at the word of whoever first
-// announced it or of the chairman; a later announcement takes nothing over.
-TEST_F(ChairAuthorityTest, ASharedFileIsWithdrawnOnlyByItsAnnouncerOrTheChairman) {
+// A shared file is announced only by whoever stored it, and leaves
+// everybody's list only at his word or the chairman's; announcing another's
+// file first takes nothing over.
+TEST_F(ChairAuthorityTest, ASharedFileIsAnnouncedAndWithdrawnOnlyByItsOwnerOrTheChairman) {
   m_grants.Grant("42", "ann-session");
   auto ann = Joined("Ann", "ann-session");
   auto bob = Joined("Bob", "bob-session");
@@ -348,8 +353,9 @@ TEST_F(ChairAuthorityTest, ASharedFileIsWithdrawnOnlyByItsAnnouncerOrTheChairman
     RtmpCommand got;
     return carl->WaitFor(function, got, expected ? 5000 : 500);
   };
+  EXPECT_FALSE(relayed(*dave, "ClientFunc_AddNewFile", file(AMFVariant(12)), false)) << "Dave announced Bob's file";
+  EXPECT_FALSE(relayed(*dave, "ClientFunc_AddNewFile", file("13"), false)) << "Dave announced a file nobody stored";
   ASSERT_TRUE(relayed(*bob, "ClientFunc_AddNewFile", file("12"), true));
-  ASSERT_TRUE(relayed(*dave, "ClientFunc_AddNewFile", file(AMFVariant(12)), true));
 
   struct Case {
     const char* what;
@@ -362,7 +368,8 @@ TEST_F(ChairAuthorityTest, ASharedFileIsWithdrawnOnlyByItsAnnouncerOrTheChairman
       {"a third party naming the id as a number", dave.get(), AMFVariant(12), false},
       {"an attendee, of a file nobody announced", dave.get(), AMFVariant("99"), false},
       {"the chairman, of a file nobody announced", ann.get(), AMFVariant("99"), true},
-      {"the announcer", bob.get(), AMFVariant(12), true},
+      {"the owner", bob.get(), AMFVariant(12), true},
+      {"the chairman, of another's file", ann.get(), AMFVariant(12), true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(relayed(*c.sender, "ClientFunc_DelNewFile", file(c.id), c.relayed), c.relayed) << c.what;

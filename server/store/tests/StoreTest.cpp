@@ -1,5 +1,6 @@
 #include "AccountStore.h"
 #include "DemoSeed.h"
+#include "FileStore.h"
 #include "MD5.h"
 #include "MeetingCatalog.h"
 #include "PasswordHash.h"
@@ -111,6 +112,67 @@ TEST_F(SeededStoreTest, DemoMeetingBeginsWhenSeeded)
     const qint64 begin = properties.value(QStringLiteral("m_TimeBegin")).toVariant().toLongLong();
     EXPECT_LE(begin, now);
     EXPECT_GT(begin, now - 60) << "elapsed time would read in decades";
+}
+
+// A database of the schema before files knew their owner: its files keep
+// their ids and rows but belong to nobody, and no id is given out twice,
+// not even the highest one an older server deleted outright.
+TEST_F(SeededStoreTest, FilesOfAnOlderDatabaseKeepTheirIdsAndNoIdComesBack)
+{
+    ASSERT_TRUE(m_database.Exec(QStringLiteral("DROP TABLE files"), {}));
+    ASSERT_TRUE(m_database.Exec(QStringLiteral("CREATE TABLE files (id INTEGER PRIMARY KEY, meeting_id INTEGER NOT NULL,"
+                                               " kind INTEGER NOT NULL, file_name TEXT NOT NULL, url TEXT NOT NULL,"
+                                               " file_size INTEGER NOT NULL, file_type TEXT NOT NULL, sender TEXT NOT NULL,"
+                                               " all_users INTEGER NOT NULL)"), {}));
+    for (const int id : {5, 9})
+        ASSERT_TRUE(m_database.Exec(QStringLiteral("INSERT INTO files VALUES (?, 1001, 1, 'old.txt', ?, 3, 'txt', 'Ann', 1)"),
+            {id, QStringLiteral("/uploads/1001/x%1_old.txt").arg(id)}));
+    ASSERT_TRUE(m_database.Exec(QStringLiteral("PRAGMA user_version = 2"), {}));
+    m_database.Close();
+
+    ServerDatabase migrated;
+    QString error;
+    ASSERT_TRUE(migrated.Open(m_dir.filePath("meetingd.db"), &error)) << error.toStdString();
+    FileStore files(migrated);
+    ASSERT_EQ(files.FileList(1001).size(), 2);
+    EXPECT_EQ(files.FileList(1001)[1].toObject().value("m_FileID").toString(), "9");
+    EXPECT_FALSE(files.OwnedBy(1001, 5, "any-session", 0)) << "a file of an older database belongs to nobody";
+    EXPECT_FALSE(files.OwnedBy(1001, 5, QByteArray(), 0));
+
+    // An older server deleted its highest file outright; its id does not come back.
+    ASSERT_TRUE(migrated.Exec(QStringLiteral("DELETE FROM files WHERE id = 9"), {}));
+    const qint64 anns = files.AddFile(1001, FileStore::kKindSharedFile, "plan.txt", "/uploads/1001/a_plan.txt", 4, "Ann", true,
+        {"ann-session", 0});
+    EXPECT_GT(anns, 9);
+    const qint64 bobs = files.AddFile(1001, FileStore::kKindSharedFile, "list.txt", "/uploads/1001/b_list.txt", 4, "Bob", true,
+        {"bob-session", 77});
+
+    const struct {
+        const char* what;
+        qint64 meeting;
+        qint64 file;
+        QByteArray session;
+        qint64 account;
+        bool owns;
+    } cases[] = {
+        {"the session that stored it", 1001, anns, "ann-session", 0, true},
+        {"another guest's session", 1001, anns, "bob-session", 0, false},
+        {"another session of the account that stored it", 1001, bobs, "bob-laptop", 77, true},
+        {"the session, naming another meeting", 1002, anns, "ann-session", 0, false},
+        {"no session, another account", 1001, bobs, QByteArray(), 78, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(files.OwnedBy(c.meeting, c.file, c.session, c.account), c.owns) << c.what;
+    EXPECT_FALSE(migrated.Scalar(QStringLiteral("SELECT owner_session FROM files WHERE id = ?"), {anns}).toString().contains("ann-session"))
+        << "the session token itself is kept";
+
+    // Withdrawn: off the list, the row and its owner stay, the id stays used.
+    QString url;
+    ASSERT_TRUE(files.DeleteFile(bobs, &url));
+    EXPECT_FALSE(files.DeleteFile(bobs, &url));
+    EXPECT_EQ(files.FileList(1001).size(), 2);
+    EXPECT_TRUE(files.OwnedBy(1001, bobs, "bob-session", 0));
+    EXPECT_GT(files.AddFile(1001, FileStore::kKindSharedFile, "n.txt", "/uploads/1001/c_n.txt", 1, "Ann", true), bobs);
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "MeetingCatalog.h"
+#include "ServerOptions.h"
+
+#include <QByteArray>
+#include <QString>
+
+class ServerDatabase;
+
+// Who may store a file in a meeting: a participant of that meeting (his web
+// session's media connection is in it), for a kind of file the meeting's
+// features turn on, while the meeting's files stay within their bound.
+// Asked once the upload's form names its meeting, before anything is kept.
+class UploadPermission {
+public:
+    enum class Kind {
+        SharedFile, // "conversion" "0": the shared-files page
+        Document,   // "conversion" "1" or a converted page: the whiteboard's documents
+        Picture,    // no "conversion": a participant's still picture
+    };
+
+    UploadPermission(ServerDatabase& database, const ServerOptions& options);
+
+    // The kind of upload a form's fields make.
+    static Kind KindOf(const QString& conversion, const QString& conversionDone);
+    // Empty when `session` may store `bytes` more of this kind in the
+    // meeting; else why not (the upload is refused with 403).
+    QString Refusal(qint64 meetingId, Kind kind, const QByteArray& session, qint64 bytes);
+    // What the meeting keeps in its upload folder, documents' pages included.
+    qint64 StoredBytes(qint64 meetingId) const;
+
+private:
+    const ServerOptions& m_options;
+    MeetingCatalog m_meetings;
+};
