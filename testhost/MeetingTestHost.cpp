@@ -37,6 +37,7 @@
 #include "CMediaDlg.h"
 #include "CVodDlg.h"
 #include "MediaController.h"
+#include "MediaWindowBridge.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -257,6 +258,31 @@ void MeetingTestHost::AddShareState(QJsonObject& state) const
     state[QStringLiteral("sharePicture")] = picture.isNull() || !page->m_bShareActive
                                                 ? QString()
                                                 : QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height());
+    state[QStringLiteral("sharePictures")] = m_sharePictures;
+}
+
+void MeetingTestHost::FollowSharePictures()
+{
+    // Each picture as the viewer shows it: a poll would miss one that showed
+    // only for a moment.
+    ShareController* controller = m_window.m_pShareController.get();
+    CAppShareAreaDlg* page = controller ? controller->Page() : nullptr;
+    if (!page)
+        return;
+    if (!page->m_bShareActive)
+        m_sharePictures = QJsonArray();
+    auto* viewer = dynamic_cast<MediaWindowBridge*>(page->m_ViewDlg.MediaWindow());
+    if (!viewer || viewer == m_followedViewer)
+        return;
+    m_followedViewer = viewer;
+    connect(viewer, &MediaWindowBridge::FrameChanged, this, [this, viewer] {
+        const QImage picture = viewer->CurrentFrame();
+        if (picture.isNull())
+            return;
+        const QString size = QStringLiteral("%1x%2").arg(picture.width()).arg(picture.height());
+        if (m_sharePictures.isEmpty() || m_sharePictures.last().toString() != size)
+            m_sharePictures.append(size);
+    });
 }
 
 void MeetingTestHost::AddCallsState(QJsonObject& state) const
@@ -406,6 +432,7 @@ void MeetingTestHost::Poll()
             Emit({{QStringLiteral("event"), QStringLiteral("player")}, {QStringLiteral("url"), url}});
         };
     }
+    FollowSharePictures();
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != m_lastModal && modal != &m_window) {
         const auto* dialog = qobject_cast<CDialogBase*>(modal);

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <deque>
@@ -23,6 +24,7 @@
 
 class CAnswerQuestDlg;
 class CMeetingMainDlg;
+class MediaWindowBridge;
 class QSocketNotifier;
 
 class MeetingTestHost : public QObject
@@ -48,6 +50,8 @@ private:
     void OnInput();
     void Poll();
     void RunSteps();
+    // Records the size of every picture the sharing page's viewer shows.
+    void FollowSharePictures();
     // False while the step waits.
     bool RunStep(const HostStep& step);
     QWidget* Panel(const QString& name) const;
@@ -67,6 +71,10 @@ private:
     std::optional<QDeadlineTimer> m_waitDeadline;
     QTimer m_poll;
     bool m_bVodPlayerReported = false;
+    // The viewer followed, and the sizes of the pictures it showed, each
+    // change in order, since the page was last idle.
+    QPointer<MediaWindowBridge> m_followedViewer;
+    QJsonArray m_sharePictures;
     QJsonObject m_lastState;
     QJsonArray m_lastRoster;
     QWidget* m_lastModal = nullptr;

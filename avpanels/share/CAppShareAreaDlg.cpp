@@ -321,7 +321,9 @@ void CAppShareAreaDlg::ToggleFullScreen()
     if (!m_bFullScreen) {
         m_hOldParent = parentWidget();
         m_bFullScreen = true;
-        setParent(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        // Still a window of the meeting window's: it runs modal, and a window
+        // that is not its own is blocked by it (never active, no Escape).
+        setParent(m_hOldParent, Qt::Window | Qt::FramelessWindowHint);
         showFullScreen();
         return;
     }

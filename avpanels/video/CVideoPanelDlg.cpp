@@ -186,7 +186,9 @@ void CVideoPanelDlg::SetVideoFullScreen(int userId, int videoIndex, bool on)
     if (!window)
         return;
     if (on) {
-        window->setParent(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // A window of the panel's: the meeting window runs modal, and a window
+        // that is not its own is blocked by it (never active, no keys).
+        window->setParent(this, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         window->setGeometry(DesktopRect());
         window->show();
         window->activateWindow();
@@ -335,7 +337,10 @@ void CVideoPanelDlg::OnMaximizeButton()
         m_bFullScreen = true;
         m_bActiveDetached = false;
         m_rcDocked = geometry();
-        setParent(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        // Still a window of the meeting window's: it runs modal, and a window
+        // that is not its own is blocked by it (never active, so neither
+        // Escape nor the return on losing activation could reach the panel).
+        setParent(m_hOldParent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         setGeometry(DesktopRect());
         show();
         activateWindow();

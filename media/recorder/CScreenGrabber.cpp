@@ -51,18 +51,25 @@ int CScreenGrabber::Open(int left, int top, int right, int bottom, int display)
     m_nBottom = bottom;
     m_nAskedDisplay = display;
     m_x = std::make_unique<X11Source>();
-    if (!m_x->connection.Open())
+    if (!m_x->connection.Open()) {
+        qCDebug(lcRecorder, "the X display cannot be opened");
         return -1;
+    }
 
     const std::vector<MonitorInfo> monitors = MonitorList::Read(m_x->connection.Dpy());
     m_nMonitors = static_cast<int>(monitors.size());
     m_Primary = MonitorList::Primary(monitors);
     m_Secondary = {};
-    MonitorList::Secondary(monitors, m_Secondary);
+    // Only a monitor with a size is a second one to record.
+    const bool secondary = MonitorList::Secondary(monitors, m_Secondary) && m_Secondary.width > 0
+                           && m_Secondary.height > 0;
+    if (!secondary)
+        m_Secondary = {};
     m_format = ReadScreenPixelFormat(m_x->connection);
     LogMonitor(m_Primary, m_format.bitsPerPixel);
-    LogMonitor(m_Secondary, m_format.bitsPerPixel);
-    m_nCurMonitor = display == 1 && m_nMonitors > 1 ? 2 : 1;
+    if (secondary)
+        LogMonitor(m_Secondary, m_format.bitsPerPixel);
+    m_nCurMonitor = display == 1 && secondary ? 2 : 1;
     qCDebug(lcRecorder, "AskedDisplay = %d, CurMonitor = %d, Monitors = %d", m_nAskedDisplay, m_nCurMonitor,
             m_nMonitors);
 
@@ -82,8 +89,10 @@ int CScreenGrabber::Open(int left, int top, int right, int bottom, int display)
         qCDebug(lcRecorder, "screen pixel format not recordable: %d bits per pixel", m_format.bitsPerPixel);
         return -1;
     }
-    if (!m_x->grabber.Init(m_x->connection))
+    if (!m_x->grabber.Init(m_x->connection)) {
+        qCDebug(lcRecorder, "the screen cannot be grabbed");
         return -1;
+    }
     m_bCursor = m_x->cursor.Init(m_x->connection.Dpy());
     m_pBits.assign(static_cast<size_t>(m_nWidth) * m_nHeight * m_format.bitsPerPixel / 8, 0);
     return 0;

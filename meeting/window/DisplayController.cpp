@@ -60,7 +60,9 @@ void DisplayController::ToggleFullScreen(bool full)
     m_rcPanelInWindow = panel->geometry();
     theApp.m_bFullScreen = true;
     m_window.Layout();
-    panel->setParent(nullptr, kDetachedFlags);
+    // Still a window of the meeting window's: it runs modal, and a window
+    // that is not its own is blocked by it (no clicks, no keys, never active).
+    panel->setParent(&m_window, kDetachedFlags);
     panel->show();
     panel->setGeometry(target);
     panel->SetFullScreenMode(true);

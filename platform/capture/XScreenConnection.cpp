@@ -3,7 +3,10 @@
 #include "MonitorList.h"
 
 #include <X11/Xutil.h>
+#include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -32,7 +35,18 @@ bool XScreenConnection::Open(const char* name)
 {
     Close();
     InstallErrorHandler();
-    m_pDisplay = XOpenDisplay(name);
+    if (!name && !std::getenv("DISPLAY"))
+        return false;
+    // A server busy with many clients connecting at once refuses some of them
+    // (its queue of waiting connections is full, or it resets one): a few
+    // tries with a growing pause, under a second in all, before the display
+    // counts as absent.
+    constexpr int kTries = 5;
+    for (int attempt = 0; attempt < kTries && !m_pDisplay; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(25 << attempt));
+        m_pDisplay = XOpenDisplay(name);
+    }
     if (!m_pDisplay)
         return false;
     m_nScreen = DefaultScreen(m_pDisplay);

@@ -16,7 +16,8 @@ public:
     XScreenConnection(const XScreenConnection&) = delete;
     XScreenConnection& operator=(const XScreenConnection&) = delete;
 
-    // name null: $DISPLAY. False when the display cannot be opened.
+    // name null: $DISPLAY. False when the display cannot be opened; a refusal
+    // by a busy server is tried again a few times first.
     bool Open(const char* name = nullptr);
     void Close();
 

@@ -6,6 +6,7 @@
 #include "AudioFormat.h"
 
 // Before the X headers, whose macros Qt's names would meet.
+#include <QLoggingCategory>
 #include <QString>
 
 #include "MonitorList.h"
@@ -14,9 +15,12 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <filesystem>
 #include <vector>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcLocalRecording, "tessaly.localrecording")
 
 // libWistan.so beside this library, beside the program's bin, or by the
 // loader's search; as libMorrel.so is found.
@@ -51,29 +55,48 @@ bool LocalRecorder::Start(int fluency, int clarity, const std::string& folder, c
                           std::shared_ptr<RecordingSound> sound)
 {
     std::lock_guard lock(m_mutex);
-    if (m_recording) return false;
-    if (fluency < 1 || fluency > 100 || clarity < 1 || clarity > 12 || folder.empty() || name.empty() ||
-        name.find('/') != std::string::npos)
-        return false;
+    if (m_recording) return Refuse("a recording runs already");
+    if (fluency < 1 || fluency > 100) return Refuse("frame rate " + std::to_string(fluency) + " outside 1..100");
+    if (clarity < 1 || clarity > 12) return Refuse("quality " + std::to_string(clarity) + " outside 1..12");
+    if (name.empty() || name.find('/') != std::string::npos) return Refuse("not a file name: \"" + name + "\"");
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error)) return Refuse("no folder \"" + folder + "\"");
     if (m_device == nullptr) m_device = OpenWistan();
-    if (m_device == nullptr) return false;
+    if (m_device == nullptr) return Refuse("the recorder library libWistan.so cannot be loaded");
     MonitorInfo primary;
     {
         XScreenConnection screen;
-        if (!screen.Open()) return false;
+        if (!screen.Open()) return Refuse("the X display cannot be opened");
         primary = MonitorList::Primary(MonitorList::Read(screen.Dpy()));
     }
-    if (primary.width <= 0 || primary.height <= 0) return false;
+    if (primary.width <= 0 || primary.height <= 0) return Refuse("the display has no monitor of any size");
     // The recorder's rectangle is the monitor's own, from its origin.
-    m_recording = m_device->StartScreenRecord(0, 0, primary.width, primary.height, fluency, clarity, 0, Wide(folder),
-                                              Wide(name), nullptr, sound != nullptr) == 0;
-    if (m_recording && sound) {
+    if (m_device->StartScreenRecord(0, 0, primary.width, primary.height, fluency, clarity, 0, Wide(folder), Wide(name),
+                                    nullptr, sound != nullptr) != 0)
+        return Refuse("the recorder cannot record the screen into \"" + folder + "/" + name
+                      + "\" (its reason: category tessaly.recorder)");
+    m_recording = true;
+    m_refusal.clear();
+    if (sound) {
         m_sound = std::move(sound);
         m_sound->Start();
         m_soundStopping = false;
         m_soundThread = std::thread([this] { PushSound(); });
     }
-    return m_recording;
+    return true;
+}
+
+bool LocalRecorder::Refuse(std::string reason)
+{
+    qCWarning(lcLocalRecording, "local recording refused: %s", reason.c_str());
+    m_refusal = std::move(reason);
+    return false;
+}
+
+std::string LocalRecorder::Refusal()
+{
+    std::lock_guard lock(m_mutex);
+    return m_refusal;
 }
 
 void LocalRecorder::Stop()

@@ -389,7 +389,10 @@ void MediaShares::ViewerThread(std::shared_ptr<Viewing> viewing, uint32_t hostId
             core.SendFullScreenRequest();
             asked = true;
         }
-        if (core.UpdatesCompleted() != shown && core.Width() > 0 && core.Height() > 0) {
+        // Shown after whole updates only, and not before every pixel of the
+        // host's screen has come: until then the picture is partly black, which
+        // the crop would take for the fill around the window.
+        if (core.UpdatesCompleted() != shown && core.PictureComplete()) {
             shown = core.UpdatesCompleted();
             // The screen around a shared window comes as fill: only the window is shown.
             std::vector<uint32_t> screen = core.Picture();

@@ -107,6 +107,8 @@ public:
     void PollMediaShare() override;
     bool StartLocalRecording(int fluency, int clarity, const std::string& folder, const std::string& name) override;
     void StopLocalRecording() override;
+    // Why the last local recording did not start ("" once one did).
+    std::string LocalRecordingRefusal() { return m_localRecorder.Refusal(); }
     // The watched share's picture size (0 while nothing is shown), for tests.
     int AppShareViewWidth() const;
 

@@ -8,6 +8,9 @@ namespace {
 
 constexpr char kVersion[] = "RFB 005.005\n";
 constexpr std::size_t kVersionLength = 12;
+constexpr std::int32_t kRawEncoding = 0;
+constexpr std::int32_t kCopyRectEncoding = 1;
+constexpr std::int32_t kTightEncoding = 7;
 constexpr std::int32_t kLastRectEncoding = -224;
 
 using WireBytes::Read16;
@@ -85,6 +88,9 @@ int CShareViewerCore::ApplyFormat(const PixelFormat& format, int width, int heig
     m_nHeight = height;
     const bool hadPicture = m_bFormatSet;
     m_bFormatSet = true;
+    // A new screen size is a new screen: the kept picture is not the host's.
+    if (!hadPicture || width != oldWidth || height != oldHeight)
+        m_coverage.Reset(width, height);
     if (!hadPicture || picture.empty())
         return 0;
     const int bytesPerPixel = format.bitsPerPixel / 8;
@@ -209,6 +215,7 @@ int CShareViewerCore::ParseOne(const unsigned char* p, std::size_t held, std::si
             return Fail("rectangle without encoding");
         if (m_decoder.Decode(rect, payload, payloadLength) != 0)
             return Fail("rectangle does not decode");
+        NoteArrived(rect, payload, payloadLength);
         const bool last = std::int32_t(Read32(payload)) == kLastRectEncoding;
         if ((m_bOpenCount && last) || (!m_bOpenCount && --m_nRectsLeft == 0)) {
             m_bInUpdate = false;
@@ -244,6 +251,18 @@ int CShareViewerCore::ParseOne(const unsigned char* p, std::size_t held, std::si
     }
     m_types.push_back(type);
     return 0;
+}
+
+void CShareViewerCore::NoteArrived(const CodecRect& rect, const unsigned char* payload, std::size_t length)
+{
+    const std::int32_t encoding = std::int32_t(Read32(payload));
+    if (encoding == kRawEncoding || encoding == kTightEncoding) {
+        m_coverage.Add(rect.x, rect.y, rect.width, rect.height);
+    } else if (encoding == kCopyRectEncoding && length >= 8) {
+        // A copy brings the host's pixels only where its source had them.
+        if (m_coverage.Covers(Read16(payload + 4), Read16(payload + 6), rect.width, rect.height))
+            m_coverage.Add(rect.x, rect.y, rect.width, rect.height);
+    }
 }
 
 void CShareViewerCore::SendFullScreenRequest()

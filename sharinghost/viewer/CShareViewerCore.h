@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CTightDecoder.h"
+#include "PictureCoverage.h"
 #include "PixelFormat.h"
 
 #include <cstddef>
@@ -46,6 +47,10 @@ public:
     bool CursorPicture(std::vector<std::uint32_t>* pixels, std::vector<std::uint8_t>* mask, int* width, int* height,
                        int* hotX, int* hotY) const;
 
+    // Every pixel of the screen has come from the host since the screen got
+    // its size: only then is the picture the host's screen and fit to show.
+    bool PictureComplete() const { return m_nWidth > 0 && m_nHeight > 0 && m_coverage.Complete(); }
+
     int FullScreenFlags() const { return m_nFullScreenFlags; }
     int UpdatesCompleted() const { return m_nUpdatesCompleted; }
     int PixelFormatsSeen() const { return m_nPixelFormats; }
@@ -66,6 +71,8 @@ private:
     int ParseOne(const unsigned char* p, std::size_t held, std::size_t* used);
     int Fail(const char* why);
     int ApplyFormat(const PixelFormat& format, int width, int height);
+    // Marks what a decoded rectangle brought (pictures and copies of arrived pixels, not cursors).
+    void NoteArrived(const CodecRect& rect, const unsigned char* payload, std::size_t length);
     void Send(const unsigned char* bytes, std::size_t length) const;
 
     SendFunction m_send;
@@ -73,6 +80,7 @@ private:
     std::string m_error;
     std::vector<unsigned char> m_buffer;
     CTightDecoder m_decoder;
+    PictureCoverage m_coverage;
     PixelFormat m_format {};
     bool m_bFormatSet = false;
     int m_nWidth = 0;

@@ -10,6 +10,8 @@
 
 #include <QColor>
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -162,6 +164,19 @@ protected:
         return Near(Look(host, kWidth / 4, kHeight * 3 / 4), kRed) && Near(Look(host, kWidth * 3 / 4, kHeight * 3 / 4), kBlue)
                && Near(Look(host, 10, 10), kGreen);
     }
+    // The viewer shows the shared window alone, and never showed anything
+    // else before it: no picture cut while the host's fill had not yet
+    // covered the screen around the window.
+    static void ExpectOnlyTheWindowShown(TestHostProcess& host)
+    {
+        const QString window = QStringLiteral("%1x%2").arg(kWidth).arg(kHeight);
+        // The state report follows the picture at the host's next poll.
+        EXPECT_TRUE(TestHostWaitUntil([&] { return Key(host, "sharePicture") == window; }))
+            << "the shared window alone: " << Key(host, "sharePicture").toStdString();
+        const QJsonArray shown = State(host).value(QStringLiteral("sharePictures")).toArray();
+        EXPECT_EQ(shown, QJsonArray {window}) << "the pictures shown: "
+                                              << QJsonDocument(shown).toJson(QJsonDocument::Compact).toStdString();
+    }
     static bool Send(TestHostProcess& host, const QString& step)
     {
         const size_t done = host.Count(QStringLiteral("done"));
@@ -217,7 +232,7 @@ TEST_F(ShareEndToEndTest, AWindowSharedThroughThePageIsSeenAndControlledByTheVie
     ASSERT_TRUE(TestHostWaitUntil([&] {
         return Key(*bea, "shareState") == QLatin1String("watching") && ShowsTheWindow(*bea);
     })) << bea->Transcript().toStdString();
-    EXPECT_EQ(Key(*bea, "sharePicture"), QStringLiteral("%1x%2").arg(kWidth).arg(kHeight)) << "the shared window alone";
+    ExpectOnlyTheWindowShown(*bea);
     // Bea's page as she sees it, kept beside the journeys' pictures.
     const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/../journeys/share");
     QDir().mkpath(pictures);
@@ -234,6 +249,7 @@ TEST_F(ShareEndToEndTest, AWindowSharedThroughThePageIsSeenAndControlledByTheVie
     ASSERT_TRUE(TestHostWaitUntil([&] {
         return Key(*cy, "shareState") == QLatin1String("watching") && ShowsTheWindow(*cy);
     })) << cy->Transcript().toStdString();
+    ExpectOnlyTheWindowShown(*cy);
 
     // Ann gives Bea control: Bea's click presses the window's button.
     ASSERT_TRUE(Send(*ann, QStringLiteral(R"({"step": "give-control", "id": %1})").arg(beaId)))

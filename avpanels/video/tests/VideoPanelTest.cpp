@@ -411,6 +411,39 @@ TEST_F(VideoPanelTest, DetachedPanelReturnsOnEscape)
     EXPECT_EQ(m_listener->restored, 1);
 }
 
+// The meeting window runs modal: a panel or tile taken out of it must stay a
+// window of its own, or the modality blocks it (no clicks, no keys, never
+// active), and neither its button nor Escape brings it back.
+TEST_F(VideoPanelTest, APanelOrTileOutOfTheModalMeetingWindowIsNotBlocked)
+{
+    struct BlockedCount : QObject {
+        int blocked = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            blocked += event->type() == QEvent::WindowBlocked;
+            return false;
+        }
+    };
+    m_host->hide();
+    m_host->setWindowModality(Qt::ApplicationModal);
+    m_host->show();
+    m_panel->AddVideo(20, 0);
+    BlockedCount panel, tile;
+    m_panel->installEventFilter(&panel);
+    Window(20)->installEventFilter(&tile);
+    m_panel->OnMaximizeButton();
+    ASSERT_TRUE(m_panel->isWindow());
+    ToolbarButton(Window(20), CVideoToolbarDlg::IDC_FULL_SCREEN)->click();
+    ASSERT_TRUE(Window(20)->isWindow());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel.blocked, 0) << "the panel out of the window";
+    EXPECT_EQ(tile.blocked, 0) << "the tile out of the panel";
+    ToolbarButton(Window(20), CVideoToolbarDlg::IDC_FULL_SCREEN)->click();
+    m_panel->OnMaximizeButton();
+    EXPECT_FALSE(m_panel->isWindow());
+    EXPECT_EQ(m_panel->parentWidget(), m_host.get());
+}
+
 TEST_F(VideoPanelTest, MaximisedInsideTheFullScreenMainWindow)
 {
     m_core.m_bFullScreen = true;

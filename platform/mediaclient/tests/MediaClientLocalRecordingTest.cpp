@@ -54,26 +54,35 @@ TEST(MediaClientLocalRecording, RefusesBadArgumentsThenRecordsTheScreenIntoThePi
     const std::string folder = dir.File("").string();
     RtmpMediaClient client;
 
+    // Each refusal says why, before anything is loaded or opened.
     struct Case {
         const char* what;
         int fluency;
         int clarity;
         std::string folder;
         std::string name;
+        const char* reason;
     };
     const Case refused[] = {
-        {"no frames", 0, 6, folder, "a.asf"},
-        {"too many frames", 101, 6, folder, "a.asf"},
-        {"quality out of range", 10, 13, folder, "a.asf"},
-        {"no name", 10, 6, folder, ""},
-        {"a name that leaves the folder", 10, 6, folder, "../a.asf"},
-        {"a missing folder", 10, 6, folder + "/missing", "a.asf"},
+        {"no frames", 0, 6, folder, "a.asf", "frame rate 0 outside 1..100"},
+        {"too many frames", 101, 6, folder, "a.asf", "frame rate 101 outside 1..100"},
+        {"quality out of range", 10, 13, folder, "a.asf", "quality 13 outside 1..12"},
+        {"no name", 10, 6, folder, "", "not a file name"},
+        {"a name that leaves the folder", 10, 6, folder, "../a.asf", "not a file name"},
+        {"a missing folder", 10, 6, folder + "/missing", "a.asf", "no folder"},
+        {"no folder", 10, 6, "", "a.asf", "no folder"},
     };
-    for (const Case& c : refused) EXPECT_FALSE(client.StartLocalRecording(c.fluency, c.clarity, c.folder, c.name)) << c.what;
+    for (const Case& c : refused) {
+        EXPECT_FALSE(client.StartLocalRecording(c.fluency, c.clarity, c.folder, c.name)) << c.what;
+        EXPECT_NE(client.LocalRecordingRefusal().find(c.reason), std::string::npos)
+            << c.what << ": " << client.LocalRecordingRefusal();
+    }
     client.StopLocalRecording(); // nothing runs: no effect
 
-    ASSERT_TRUE(client.StartLocalRecording(10, 6, folder, "meeting.asf"));
+    ASSERT_TRUE(client.StartLocalRecording(10, 6, folder, "meeting.asf")) << client.LocalRecordingRefusal();
+    EXPECT_EQ(client.LocalRecordingRefusal(), "");
     EXPECT_FALSE(client.StartLocalRecording(10, 6, folder, "second.asf")) << "one recording at a time";
+    EXPECT_EQ(client.LocalRecordingRefusal(), "a recording runs already");
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     client.StopLocalRecording();
     const std::string file = (std::filesystem::path(folder) / "meeting.asf").string();

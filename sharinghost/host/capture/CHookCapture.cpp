@@ -150,6 +150,11 @@ void CHookCapture::OnFullRefresh()
     } else {
         m_bFullRefreshPending = true;
     }
+    // Every full refresh sends the whole screen. The viewers' pictures and the
+    // first send buffer both start black, so comparing alone would leave out
+    // whatever is black on the screen; for a window share that is the fill
+    // outside the window, and a viewer would crop a half-filled picture.
+    m_bWholeScreenDue = true;
     m_candidates = CRegion(m_buffers.Screen());
 }
 
@@ -320,7 +325,7 @@ void CHookCapture::OnUpdate()
     const CRegion updateCandidates = m_candidates;
     m_bStill = updateCandidates.IsEmpty() && !m_bFullRefreshPending;
     if (!updateCandidates.IsEmpty()) {
-        if (m_bFullRefreshPending) {
+        if (m_bWholeScreenDue) {
             // Resent whole; the send buffer takes the fresh pixels first, so what
             // changed in this cycle is not lost.
             CRegion ignored;
@@ -347,4 +352,5 @@ void CHookCapture::OnUpdate()
     m_accumulatorB.Clear();
     m_candidates.Clear();
     m_bFullRefreshPending = false;
+    m_bWholeScreenDue = false;
 }

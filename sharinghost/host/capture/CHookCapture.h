@@ -73,4 +73,6 @@ private:
     CRegion m_candidates;
     bool m_bFullRefreshPending = false;
     bool m_bFirstFullRefresh = false;
+    // The next cycle sends the whole screen, whatever compares equal (set by a full refresh).
+    bool m_bWholeScreenDue = false;
 };

@@ -144,11 +144,12 @@ LRESULT CHookDirverCapture::HandleMessage(UINT message, WPARAM wParam, LPARAM)
         FinishCycle();
         m_bStill = m_bStill && !m_bUpdateSent;
     } else if (message == WM_CAPTURE_FULL_REFRESH) {
-        if (const std::uint32_t counter = m_reader.Counter()) {
-            // Pending records are skipped: the whole screen goes anyway.
-            m_tracker.AddChanged(CRegion(m_screen));
+        // The whole screen goes, whatever compares equal: the viewers' pictures
+        // start black, and for a window share the fill outside the window must
+        // reach them too. Pending records are skipped.
+        m_tracker.AddChanged(CRegion(m_screen));
+        if (const std::uint32_t counter = m_reader.Counter())
             m_reader.SetLastRead(counter);
-        }
         CompareCandidates();
         m_buffers.CopyAllToSend();
         if (m_params.fullRefresh)

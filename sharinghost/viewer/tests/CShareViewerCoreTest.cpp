@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -94,4 +95,85 @@ TEST(ShareViewerCore, BadHostBytesAreErrors)
         EXPECT_EQ(v.core.GetState(), CShareViewerCore::kError) << c.name;
         EXPECT_EQ(v.Feed(Bytes {0xE0}), -1) << c.name;
     }
+}
+
+namespace {
+
+Bytes Update(int rectangles)
+{
+    return {0, 0, 0, std::uint8_t(rectangles)};
+}
+
+Bytes Rect(int x, int y, int width, int height, std::int32_t encoding, const Bytes& data)
+{
+    const std::size_t length = 8 + 4 + data.size();
+    Bytes b = {30, 0, std::uint8_t(length >> 8), std::uint8_t(length), 0, std::uint8_t(x), 0, std::uint8_t(y), 0,
+               std::uint8_t(width), 0, std::uint8_t(height), std::uint8_t(std::uint32_t(encoding) >> 24),
+               std::uint8_t(std::uint32_t(encoding) >> 16), std::uint8_t(std::uint32_t(encoding) >> 8),
+               std::uint8_t(encoding)};
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
+// Raw 8-bit pixels (the handshake's format), all one colour.
+Bytes Raw(int x, int y, int width, int height)
+{
+    return Rect(x, y, width, height, 0, Bytes(std::size_t(width) * height, 0x07));
+}
+
+Bytes Copy(int x, int y, int width, int height, int fromX, int fromY)
+{
+    return Rect(x, y, width, height, 1, Bytes {0, std::uint8_t(fromX), 0, std::uint8_t(fromY)});
+}
+
+Bytes PointerAt(int x, int y, int width, int height)
+{
+    return Rect(x, y, width, height, -232, Bytes {});
+}
+
+} // namespace
+
+// The picture is fit to show only once every pixel of the host's screen (4x2)
+// has come, whatever the order and the size of the updates: before, part of
+// it is the viewer's own black, which a crop would take for the fill around a
+// shared window.
+TEST(ShareViewerCore, ThePictureIsCompleteOnlyOnceEveryPixelHasCome)
+{
+    const struct {
+        const char* what;
+        Bytes updates;
+        bool complete;
+    } cases[] = {
+        {"nothing yet", {}, false},
+        {"the whole screen in one rectangle", Join({Update(1), Raw(0, 0, 4, 2)}), true},
+        {"the right half only", Join({Update(1), Raw(2, 0, 2, 2)}), false},
+        {"the right half, then the left", Join({Update(1), Raw(2, 0, 2, 2), Update(1), Raw(0, 0, 2, 2)}), true},
+        {"the screen in two rows", Join({Update(2), Raw(0, 0, 4, 1), Raw(0, 1, 4, 1)}), true},
+        {"a pointer over the whole screen", Join({Update(2), Raw(0, 0, 4, 1), PointerAt(0, 0, 4, 2)}), false},
+        {"a copy of pixels that never came", Join({Update(2), Raw(0, 0, 2, 2), Copy(2, 0, 2, 2, 2, 0)}), false},
+        {"a copy of pixels that came", Join({Update(2), Raw(0, 0, 2, 2), Copy(2, 0, 2, 2, 0, 0)}), true},
+    };
+    for (const auto& c : cases) {
+        Viewer v;
+        ASSERT_EQ(v.Feed(Join({kHello, kInit, kInfo})), 0) << c.what;
+        EXPECT_FALSE(v.core.PictureComplete()) << c.what;
+        ASSERT_EQ(v.Feed(c.updates), 0) << c.what << ": " << v.core.Error();
+        EXPECT_EQ(v.core.PictureComplete(), c.complete) << c.what;
+    }
+}
+
+TEST(ShareViewerCore, ANewScreenSizeWaitsForTheWholeScreenAgain)
+{
+    Viewer v;
+    ASSERT_EQ(v.Feed(Join({kHello, kInit, kInfo, Update(1), Raw(0, 0, 4, 2)})), 0) << v.core.Error();
+    ASSERT_TRUE(v.core.PictureComplete());
+    // Another pixel format for the same screen keeps the picture.
+    const Bytes format = {33, 0, 0, 0, 16, 16, 0, 1, 0, 31, 0, 63, 0, 31, 0, 5, 11, 0, 0, 0};
+    ASSERT_EQ(v.Feed(format), 0) << v.core.Error();
+    EXPECT_TRUE(v.core.PictureComplete());
+    // A screen of another size is another screen.
+    ASSERT_EQ(v.Feed(Bytes {4, 0, 0, 6, 0, 2}), 0) << v.core.Error();
+    EXPECT_FALSE(v.core.PictureComplete());
+    ASSERT_EQ(v.Feed(Join({Update(1), Rect(0, 0, 6, 2, 0, Bytes(6 * 2 * 2, 0))})), 0) << v.core.Error();
+    EXPECT_TRUE(v.core.PictureComplete());
 }

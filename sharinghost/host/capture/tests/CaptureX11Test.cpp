@@ -236,22 +236,44 @@ TEST_F(CaptureOnX, AWindowShareMasksOtherProcessesWindows)
     TestWindow shared, other, nameless;
     ASSERT_TRUE(shared.Create(m_server.Name(), 0, 0, 300, 300, 5001, "shared", 0x0000FF));
     ASSERT_TRUE(other.Create(m_server.Name(), 200, 200, 200, 200, 5002, "other", 0x00FF00));
-    // A root that is not black, so its tiles differ from the zeroed first send buffer.
-    XSetWindowBackground(m_display, DefaultRootWindow(m_display), 0x808080);
-    XClearWindow(m_display, DefaultRootWindow(m_display));
-    XSync(m_display, False);
-    auto capture = CHookCapture::GetInstance(Params(static_cast<WindowHandle>(shared.Id())), m_server.Name());
-    ASSERT_NE(capture, nullptr);
-    FirstFullUpdate(*capture);
-    const auto pixel = [&](int x, int y) {
-        std::uint32_t v;
-        std::memcpy(&v, m_viewer.fb.data() + (y * m_width + x) * 4, 4);
-        return v & 0xFFFFFF;
+    // The first update alone fills everything outside the share, whatever the
+    // root shows: a black root compares equal to the zeroed first send buffer,
+    // and a viewer that crops at the fill would cut a half-filled picture.
+    const struct {
+        const char* what;
+        bool ring;
+        unsigned long root;
+    } cases[] = {
+        {"damage back-end, black root", false, 0x000000},
+        {"damage back-end, grey root", false, 0x808080},
+        {"ring back-end, black root", true, 0x000000},
+        {"ring back-end, grey root", true, 0x808080},
     };
-    EXPECT_EQ(pixel(10, 10), 0x0000FFu);   // the shared window itself
-    EXPECT_EQ(pixel(250, 250), 0xB4B4B4u); // covered by the other process's window
-    EXPECT_EQ(pixel(350, 350), 0xC0C0C0u); // the other window outside the share
-    EXPECT_EQ(pixel(600, 20), 0xC0C0C0u);  // the root
+    for (const auto& c : cases) {
+        m_viewer = Viewer {};
+        XSetWindowBackground(m_display, DefaultRootWindow(m_display), c.root);
+        XClearWindow(m_display, DefaultRootWindow(m_display));
+        XSync(m_display, False);
+        const CaptureParams params = Params(static_cast<WindowHandle>(shared.Id()));
+        std::unique_ptr<ICaptureObject> capture;
+        if (c.ring)
+            capture = CHookDirverCapture::GetInstance(params, m_server.Name());
+        else
+            capture = CHookCapture::GetInstance(params, m_server.Name());
+        ASSERT_NE(capture, nullptr) << c.what;
+        FirstFullUpdate(*capture);
+        ASSERT_EQ(m_viewer.fb.size(), std::size_t(m_width) * m_height * 4) << c.what;
+        const auto pixel = [&](int x, int y) {
+            std::uint32_t v;
+            std::memcpy(&v, m_viewer.fb.data() + (y * m_width + x) * 4, 4);
+            return v & 0xFFFFFF;
+        };
+        EXPECT_EQ(pixel(10, 10), 0x0000FFu) << c.what;   // the shared window itself
+        EXPECT_EQ(pixel(250, 250), 0xB4B4B4u) << c.what; // covered by the other process's window
+        EXPECT_EQ(pixel(350, 350), 0xC0C0C0u) << c.what; // the other window outside the share
+        EXPECT_EQ(pixel(600, 20), 0xC0C0C0u) << c.what;  // the root
+        EXPECT_EQ(pixel(639, 479), 0xC0C0C0u) << c.what; // the root's far corner
+    }
 }
 
 TEST_F(CaptureOnX, MovingTheFocusWindowGivesOneCopy)
