@@ -353,6 +353,10 @@ TEST_F(MeetingdHostileLoadTest, UploadsPastTheBoundOfAnAddressWaitUnreadOrAreRef
     const qsizetype start = answer.indexOf("TESSALYSESSION=");
     ASSERT_GE(start, 0) << answer.toStdString();
     const QByteArray cookie = answer.mid(start, answer.indexOf(';', start) - start);
+    // Files are stored only for a participant of their meeting.
+    TestParticipant uploader(m_meetingd.RtmpPort(), "1001", "Uploader");
+    uploader.SetWebSession(cookie.mid(cookie.indexOf('=') + 1).toStdString());
+    ASSERT_TRUE(uploader.ConnectAndJoin());
     const QByteArray head = "--b\r\nContent-Disposition: form-data; name=\"meetingid\"\r\n\r\n1001\r\n"
                             "--b\r\nContent-Disposition: form-data; name=\"conversion\"\r\n\r\n0\r\n"
                             "--b\r\nContent-Disposition: form-data; name=\"Filedata\"; filename=\"f.bin\"\r\n\r\n";
