@@ -5,6 +5,7 @@
 #include "CMeetingMainDlg.h"
 #include "CMeetingApp.h"
 #include "CNetworkSettingDlg.h"
+#include "ExitWatchdog.h"
 #include "LanguageLoader.h"
 #include "LanguageTexts.h"
 #include "MeetingAddress.h"
@@ -128,6 +129,10 @@ int MeetingStartup::InitInstance(const QStringList& arguments)
         meeting.DoModal();
         signalExit.SetHandler({});
         code = ExitCodeOf(meeting.End());
+        // The window has closed: the user has left, and whatever still runs
+        // (the media client's threads, the browser engine, a web request)
+        // gets a few seconds to end before the process ends without it.
+        ExitWatchdog::Arm(code);
     }
     return code;
 }

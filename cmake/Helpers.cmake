@@ -166,14 +166,20 @@ function(tessaly_fuzzer name)
   set(TESSALY_FUZZERS ${TESSALY_FUZZERS} ${name} CACHE INTERNAL "libFuzzer targets")
 endfunction()
 
-# tessaly_benchmark(<name> SOURCES <files...> LIBS <targets...>)
+# tessaly_benchmark(<name> [APPLICATION] SOURCES <files...> LIBS <targets...>)
+# APPLICATION: main() makes the program's QApplication and ends it, after what
+# the benchmarks kept, before main returns (bench/table/BenchApplication.h).
 function(tessaly_benchmark name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "APPLICATION" "" "SOURCES;LIBS" ${ARGN})
   if(NOT TESSALY_BENCH OR TESSALY_FUZZ)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  if(ARG_APPLICATION)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} bench_application benchmark::benchmark)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

@@ -236,9 +236,16 @@ QString Journey::Text(const char* key, const QString& locale)
     // The question has Qt's own Yes and No.
     if (!WaitUntil([&] { return participant.ClickButton(QStringLiteral("Yes")) || !participant.Running(); }, 10000))
         return ::testing::AssertionFailure() << "no confirmation to leave came";
+    // A user who has left has no program left running: it ends within a few
+    // seconds of its window closing, whatever was still going on in it.
+    if (!WaitUntil([&] { return !participant.Running() || !participant.HasWindow(title); }, 20000))
+        return ::testing::AssertionFailure() << participant.Name().toStdString() << "'s meeting window stayed after leaving";
+    QElapsedTimer sinceClosed;
+    sinceClosed.start();
     int code = -1;
-    if (!participant.WaitForExit(TestTimeScale::Ms(20000), &code))
-        return ::testing::AssertionFailure() << participant.Name().toStdString() << " did not end after leaving";
+    if (!participant.WaitForExit(TestTimeScale::Ms(kEndAfterWindowMs), &code))
+        return ::testing::AssertionFailure() << participant.Name().toStdString() << " still ran "
+                                             << sinceClosed.elapsed() << " ms after its window closed";
     if (code != 0)
         return ::testing::AssertionFailure() << participant.Name().toStdString() << " ended with code " << code;
     return ::testing::AssertionSuccess();

@@ -23,6 +23,9 @@ class QTemporaryDir;
 class Journey : public ::testing::Test
 {
 public:
+    // How long a program may take to end once its meeting window has closed
+    // (scaled by TESSALY_TEST_TIME_SCALE).
+    static constexpr int kEndAfterWindowMs = 8000;
     // The share of an area of the screen within a few steps of a colour.
     static double ShareOfColour(const QImage& screen, const QRect& area, QRgb colour);
     // A 320x240 picture of one colour saved as "me.bmp" in folder (a participant's
@@ -89,7 +92,8 @@ protected:
     // Saves the screen for this step; `shown`'s window of that title comes to the top first.
     void Step(const QString& name, const JourneyParticipant* shown = nullptr, const QString& title = QString());
 
-    // Leaves through the close box and confirms; true when it ended with code 0.
+    // Leaves through the close box and confirms; true when the program ended
+    // with code 0 within kEndAfterWindowMs of its meeting window closing.
     ::testing::AssertionResult Leave(JourneyParticipant& participant, const QString& locale = QStringLiteral("en_US"));
 
     // What a rectangle of the screen shows: the share of dark pixels, the

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <signal.h>
 
@@ -250,11 +251,28 @@ void JourneyParticipant::Key(const char* name) const
     m_display.Key(name);
 }
 
+QString JourneyParticipant::Threads() const
+{
+    if (!Running() || QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
+        return QString();
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(Pid()), QStringLiteral("-batch"),
+                                      QStringLiteral("-ex"), QStringLiteral("bt"), QStringLiteral("-ex"),
+                                      QStringLiteral("thread apply all bt")});
+    // The main thread first: a big program's every thread may take gdb long.
+    if (!gdb.waitForFinished(TestTimeScale::Ms(60000)))
+        gdb.kill();
+    return QString::fromUtf8(gdb.readAll());
+}
+
 bool JourneyParticipant::WaitForExit(int limitMs, int* code)
 {
     const bool ended = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(limitMs);
     Output();
     if (!ended) {
+        // What kept it alive goes with the program's output.
+        m_output += QStringLiteral("\n--- the threads of the program that did not end ---\n") + Threads();
         m_process.kill();
         m_process.waitForFinished(5000);
     }

@@ -72,7 +72,10 @@ public:
     void Type(const QString& text) const;
     void Key(const char* name) const;
 
-    // Ends with SIGKILL after the limit; the exit code, or -1 when it did not end normally.
+    // The backtraces of every thread of the running program (gdb), empty without gdb.
+    QString Threads() const;
+    // Ends with SIGKILL after the limit, its threads' backtraces added to the
+    // output first; the exit code, or -1 when it did not end normally.
     bool WaitForExit(int limitMs, int* code);
 
 private:

@@ -393,12 +393,9 @@ TEST_F(Journey, TheLiveMeetingsChairmanShowsViewersTheListKeepsTheChairAndEndsTh
     ASSERT_TRUE(cay.WaitForExit(TestTimeScale::Ms(20000), &code));
     EXPECT_TRUE(RosterRow(bea, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool());
 
-    // The chairman leaves: the broadcast ends with him, and Bea is told.
-    // Only what Bea sees is checked: with many programs on the machine, his
-    // program has been seen to stay on after its window closed.
-    ASSERT_TRUE(ann.Close(MeetingTitle()));
-    ASSERT_TRUE(WaitUntil([&] { return ann.ClickButton(QStringLiteral("Yes")) || !ann.Running(); }, 10000))
-        << "no confirmation to leave came";
+    // The chairman leaves, and his program ends: the broadcast ends with him,
+    // and Bea is told.
+    ASSERT_TRUE(Leave(ann));
     const QString ended = Text("Allert_MeetingEnd");
     ASSERT_TRUE(WaitUntil([&] { return bea.Texts(QStringLiteral("QMessageBox")).contains(ended); }, 15000))
         << bea.WindowTitles().join(u',').toStdString();

@@ -1,6 +1,7 @@
 // The language switch while a meeting of 200 runs (every open window reads
 // its texts again, the rights are relabelled) beside loading the language
 // file alone (goal: under 5x).
+#include "BenchApplication.h"
 #include "BenchRow.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipantManager.h"
@@ -17,8 +18,7 @@ namespace {
 // A meeting window without a server, with 200 participants in its list.
 CMeetingMainDlg& Window()
 {
-    static std::unique_ptr<CMeetingMainDlg> dialog = [] {
-        OffscreenBenchApplication("meeting_language_bench");
+    static CMeetingMainDlg& dialog = []() -> CMeetingMainDlg& {
         LoadLanguage(QStringLiteral("en_US"));
         auto window = ServerlessMeetingWindow(QSize(1600, 1000));
         CParticipantManager::GetInstance()->SetLocalUserID(1);
@@ -29,9 +29,9 @@ CMeetingMainDlg& Window()
             entry["m_EnablePresence"] = true;
             window->m_Session.AddParticipant(entry);
         }
-        return window;
+        return BenchApplication::Keep(std::move(window));
     }();
-    return *dialog;
+    return dialog;
 }
 
 void BM_ChangeLanguage(benchmark::State& state)

@@ -2,6 +2,7 @@
 // placing the same windows from a ready table (goal: under 2x), and the
 // process scan with 1,000 extra processes beside a bare readdir of /proc
 // (goal: under 10 ms, since it runs on the UI thread every 5 s).
+#include "BenchApplication.h"
 #include "BenchRow.h"
 #include "CMeetingMainDlg.h"
 #include "MainWindowLayout.h"
@@ -26,14 +27,13 @@ namespace {
 // A meeting window without a server, laid out with the data-and-video text.
 CMeetingMainDlg& Window()
 {
-    static std::unique_ptr<CMeetingMainDlg> dialog = [] {
-        OffscreenBenchApplication("meeting_layout_bench");
+    static CMeetingMainDlg& dialog = []() -> CMeetingMainDlg& {
         auto window = ServerlessMeetingWindow(QSize(1920, 1080));
         window->m_Session.m_nLayoutMode = 1;
         window->Layout();
-        return window;
+        return BenchApplication::Keep(std::move(window));
     }();
-    return *dialog;
+    return dialog;
 }
 
 void BM_MainWindowLayout(benchmark::State& state)

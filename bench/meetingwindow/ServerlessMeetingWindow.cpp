@@ -4,20 +4,6 @@
 #include "CMeetingMainDlg.h"
 #include "MessageBox.h"
 
-#include <QApplication>
-
-#include <string>
-
-QApplication& OffscreenBenchApplication(const char* program)
-{
-    static int argc = 1;
-    static std::string name = program;
-    static char* argv[] = {name.data(), nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
-
 std::unique_ptr<CMeetingMainDlg> ServerlessMeetingWindow(QSize size)
 {
     SetMessageBoxHandler([](QWidget*, const QString&, const QString&, unsigned) { return IDOK; });

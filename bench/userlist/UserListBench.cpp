@@ -3,6 +3,7 @@
 // keystroke (rebuilding the rows of every match), each beside
 // std::stable_sort of 1,000 row records by the same order in the same run.
 // Goal: under 2x.
+#include "BenchApplication.h"
 #include "BenchRow.h"
 #include "CListItemData.h"
 #include "CMeetingApp.h"
@@ -11,8 +12,6 @@
 #include "CUserListDlg.h"
 #include "TestMeetingCore.h"
 #include "UserRowOrder.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -25,16 +24,6 @@
 namespace {
 
 constexpr uint32_t kParticipants = 1000;
-
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "user_list_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication application(argc, argv);
-    return application;
-}
 
 // Names in no particular order, some of them holding rights.
 std::string NameOf(uint32_t id)
@@ -58,16 +47,16 @@ void FillTable()
     }
 }
 
-// The meeting's default switches: video on, one camera each.
+// The meeting's default switches: video on, one camera each. The lists hold
+// it, so it stays until they are gone.
 TestMeetingCore& Core()
 {
-    static TestMeetingCore core;
+    static TestMeetingCore& core = BenchApplication::Keep(std::make_unique<TestMeetingCore>());
     return core;
 }
 
 std::unique_ptr<CUserListDlg> ListOf(uint32_t rows)
 {
-    Application();
     auto list = std::make_unique<CUserListDlg>(Core(), Core().Door());
     list->Create(nullptr, false);
     list->resize(240, 600);

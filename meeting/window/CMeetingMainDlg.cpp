@@ -41,6 +41,7 @@
 #include "SystemMenu.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <cstdlib>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -278,6 +279,14 @@ void CMeetingMainDlg::Defer(std::function<void()> work)
 void CMeetingMainDlg::EndMeeting(MeetingEnd end)
 {
     m_End = end;
+    // A box or dialog still open over the window (a deferred message, say)
+    // runs a loop of its own inside the window's run. It goes with the
+    // window: hidden with it, nobody could answer it, and the window's run,
+    // and with it the program, would never end.
+    for (QDialog* open : findChildren<QDialog*>()) {
+        if (open->isWindow() && open->isVisible() && open->isModal())
+            open->reject();
+    }
     EndDialog(IDCANCEL);
 }
 

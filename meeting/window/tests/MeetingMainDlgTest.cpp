@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -868,6 +869,39 @@ TEST_F(MeetingMainDlgTest, BusItemsShowTheirStateInTheBars)
     // The end of the live broadcast is told after the hand-over returned.
     ASSERT_TRUE(WaitUntil([&] { return !boxes.Boxes().isEmpty(); }));
     EXPECT_TRUE(boxes.Boxes().front().endsWith(QLatin1Char('|') + g_Allert_MeetingEnd)) << boxes.Boxes().front().toStdString();
+}
+
+TEST_F(MeetingMainDlgTest, TheClosedSessionEndsTheWindowWithTheBoxStillOpenOverIt)
+{
+    // The live chairman who has just left is told the broadcast ended: his box
+    // is open, waiting for OK, when the closed session ends the window. Hidden
+    // with the window, nobody could answer it, and its loop inside the
+    // window's run would keep the program from ever ending.
+    OpenAndJoin();
+    FireStatus("NetConnection.Connect.Success");
+    QTimer close;
+    close.setSingleShot(true);
+    QObject::connect(&close, &QTimer::timeout, [] {
+        TestMediaClient().PostEvent([](IRtmpClientSink& sink) { sink.OnSessionClosed(); });
+    });
+    close.start(0);
+    // Should the box outlive the meeting, the test answers it rather than wait forever.
+    bool answeredByTheTest = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&answeredByTheTest] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) {
+                answeredByTheTest = true;
+                box->reject();
+            }
+        }
+    });
+    rescue.start(15000);
+    MessageBox(m_dialog.get(), g_Allert_MeetingEnd, QString(), MB_OK); // a real box: nobody answers it here
+    EXPECT_FALSE(answeredByTheTest) << "the box stayed open after the meeting window ended";
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->End(), MeetingEnd::Left);
 }
 
 TEST_F(MeetingMainDlgTest, TheRecordingPlayerFollowsTheChairmansBusItemAndTheToolsHaveTheMediaPanel)
