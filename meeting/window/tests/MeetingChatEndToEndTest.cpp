@@ -14,10 +14,13 @@
 #include "CFiletransferDlg.h"
 #include "CHttpTransfer.h"
 #include "CTextAreaDlg.h"
+#include "HttpFileTransfer.h"
 #include "ChatMessageWalker.h"
 #include "LanguageTexts.h"
 #include "TestHostProcess.h"
 #include "TestParticipant.h"
+#include "WebServiceCalls.h"
+#include "WebServiceSession.h"
 #include "WindowTestSupport.h"
 
 #include <QDir>
@@ -26,6 +29,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QTcpServer>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -47,7 +51,12 @@ protected:
         ASSERT_TRUE(WaitForJoin(*m_dialog));
         m_ann = theApp.GetLocalUserID();
         const auto port = static_cast<uint16_t>(std::stoi(m_dialog->m_Session.m_Config.m_strMediaServerPort));
+        // Bob's client: a web session from its calls, which its media
+        // connection names, so that the files he stores are his to announce.
+        const std::string web = "http://127.0.0.1:" + std::to_string(m_meetingd.HttpPort()) + "/amfphp/json.php";
+        ASSERT_TRUE(m_bobWeb.Call(web, *MakeWebServiceRequest(0, "Config", "GetConfig", AMFVariant(meeting)), false, {}));
         m_bob = std::make_unique<TestParticipant>(port, meeting, "Bob", 0);
+        m_bob->SetWebSession(m_bobWeb.SessionToken());
         ASSERT_TRUE(m_bob->ConnectAndJoin());
         ASSERT_TRUE(WaitUntil([&] { return CParticipantManager::GetInstance()->FindUser(m_bob->Id()) != nullptr; }));
     }
@@ -82,6 +91,32 @@ protected:
 
     QStringList Lines(uint32_t pane) const { return m_dialog->m_Panels.m_pExchangeAreaDlg->Lines(pane); }
 
+    // Bob stores a shared file in 1001 as his client's upload does; its id
+    // and address, or empty ones when meetingd refused it.
+    std::pair<std::string, std::string> BobStores(const QString& name, const QByteArray& bytes)
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return {};
+        file.close();
+        AMFVariant fields = AMFVariant::MakeObject();
+        fields["meetingid"] = "1001";
+        fields["conversion"] = "0";
+        fields["fileOldname"] = name.toStdString();
+        HttpFileTransfer::Options withSession;
+        withSession.cookie = std::string(WebServiceSession::kSessionCookieName) + "=" + m_bobWeb.SessionToken();
+        std::string reply;
+        if (!HttpFileTransfer::Upload("http://127.0.0.1:" + std::to_string(m_meetingd.HttpPort()) + "/upload",
+                                      file.fileName().toStdString(), fields, withSession, {}, reply))
+            return {};
+        // "<address>|<id>|...", the address without its leading slash.
+        const size_t end = reply.find('|');
+        if (end == std::string::npos)
+            return {};
+        return {reply.substr(end + 1, reply.find('|', end + 1) - end - 1), "/" + reply.substr(0, end)};
+    }
+
     // Bob announces a shared file to everybody; the row it makes on Ann's page.
     int BobShares(const char* id, const char* name, const char* size, const std::string& url)
     {
@@ -105,6 +140,7 @@ protected:
         return row;
     }
 
+    WebServiceSession m_bobWeb;
     std::unique_ptr<TestParticipant> m_bob;
     uint32_t m_ann = 0;
 };
@@ -210,18 +246,21 @@ TEST_F(MeetingChatEndToEndTest, ASharedFileGoesOnlyAtItsAnnouncersWord)
     TestParticipant carl(port, "1001", "Carl", 0);
     ASSERT_TRUE(carl.ConnectAndJoin());
     ASSERT_TRUE(WaitUntil([&] { return CParticipantManager::GetInstance()->FindUser(carl.Id()) != nullptr; }));
+    const auto [storedId, storedUrl] = BobStores(QStringLiteral("plan.pdf"), QByteArray(12 * 1024, 'p'));
+    ASSERT_FALSE(storedId.empty()) << "meetingd did not store Bob's file";
+    const uint32_t fileId = static_cast<uint32_t>(std::stoul(storedId));
     AMFVariant file = AMFVariant::MakeObject();
-    file["m_FileID"] = "12";
+    file["m_FileID"] = storedId;
     file["m_FileName"] = "plan.pdf";
     file["m_FileSize"] = "12K";
     file["m_Sender"] = "Bob";
-    file["m_FileUrl"] = "/uploads/1001/ab_plan.pdf";
+    file["m_FileUrl"] = storedUrl;
     file["m_FileType"] = "pdf";
     const CFiletransferDlg* page = m_dialog->m_Panels.m_pDataDlg->FilePage();
     ASSERT_NE(page, nullptr);
     auto listed = [&] {
         for (const SharedFileRow& row : page->Downloads())
-            if (row.fileId == 12)
+            if (row.fileId == fileId)
                 return true;
         return false;
     };
@@ -305,12 +344,9 @@ TEST_F(MeetingChatEndToEndTest, ADownloadFromAStoppedServerFailsOnItsRowAndCanBe
     QByteArray bytes;
     for (int i = 0; i < 30000; ++i)
         bytes.append(static_cast<char>((i * 7) & 0xFF));
-    ASSERT_TRUE(QDir().mkpath(m_meetingd.FilePath(QStringLiteral("meetingd-data/uploads/1001"))));
-    QFile stored(m_meetingd.FilePath(QStringLiteral("meetingd-data/uploads/1001/plan.bin")));
-    ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
-    ASSERT_EQ(stored.write(bytes), bytes.size());
-    stored.close();
-    const int row = BobShares("21", "plan.bin", "30000", "/uploads/1001/plan.bin");
+    const auto [id, url] = BobStores(QStringLiteral("plan.bin"), bytes);
+    ASSERT_FALSE(id.empty()) << "meetingd did not store Bob's file";
+    const int row = BobShares(id.c_str(), "plan.bin", "30000", url);
     ASSERT_GE(row, 0);
     CFiletransferDlg* page = m_dialog->m_Panels.m_pDataDlg->FilePage();
     const QString saved = m_meetingd.FilePath(QStringLiteral("saved.bin"));
@@ -364,9 +400,11 @@ TEST_F(MeetingChatEndToEndTest, AHostileFileAddressIsRefused)
         "/uploads/1001/a.bin?x=1",
         "/uploads/1001/",
     };
-    int id = 30;
     for (const std::string& address : addresses) {
-        const int row = BobShares(std::to_string(++id).c_str(), "a.bin", "1K", address);
+        // A file Bob stored, announced with an address of his making.
+        const std::string id = BobStores(QStringLiteral("a.bin"), "a").first;
+        ASSERT_FALSE(id.empty()) << "meetingd did not store Bob's file";
+        const int row = BobShares(id.c_str(), "a.bin", "1K", address);
         ASSERT_GE(row, 0) << address;
         MessageBoxRecorder boxes(IDOK);
         page->Download(row);
