@@ -41,6 +41,25 @@ void EnsureApplication() {
   new QCoreApplication(argc, argv);
 }
 
+// A body fetched as the demo account "test", signed in first: a meeting's
+// recordings and their player go only to its accounts and participants.
+QByteArray GetAsTheDemoAccount(uint16_t port, const QString& address) {
+  QNetworkAccessManager account;  // keeps the login's session cookie
+  const auto finish = [](QNetworkReply* reply) {
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) loop.exec();
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+  };
+  QNetworkRequest login(QUrl(QStringLiteral("http://127.0.0.1:%1/amfphp/json.php/LoginMeeting.UserLogin").arg(port)));
+  login.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+  if (!finish(account.post(login, QByteArray("0=%22test%22&1=%22test123%22&2=%22www%22"))).contains("userid")) return {};
+  return finish(account.get(QNetworkRequest(QUrl(address))));
+}
+
 class ServerRecordingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -164,21 +183,7 @@ TEST_F(ServerRecordingTest, PublishedCameraAndSoundBecomeThePlayersMp4) {
   const QString address =
       QStringLiteral("http://127.0.0.1:%1/uploads/record-%2.mp4").arg(m_meetingd.HttpPort()).arg(id);
   EXPECT_TRUE(HttpGetBody(address).isEmpty()) << "served to a caller without a session";
-  QNetworkAccessManager account;  // keeps the login's session cookie
-  const auto finish = [](QNetworkReply* reply) {
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    const QByteArray body = reply->readAll();
-    reply->deleteLater();
-    return body;
-  };
-  QNetworkRequest login(
-      QUrl(QStringLiteral("http://127.0.0.1:%1/amfphp/json.php/LoginMeeting.UserLogin").arg(m_meetingd.HttpPort())));
-  login.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
-  ASSERT_TRUE(finish(account.post(login, QByteArray("0=%22test%22&1=%22test123%22&2=%22www%22"))).contains("userid"));
-  const QByteArray served = finish(account.get(QNetworkRequest(QUrl(address))));
+  const QByteArray served = GetAsTheDemoAccount(m_meetingd.HttpPort(), address);
   EXPECT_EQ(served.size(), QFile(file).size());
   // Nothing of the recording's work stays behind.
   EXPECT_TRUE(QDir(DataDir() + QStringLiteral("/recording")).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
@@ -269,8 +274,10 @@ TEST_F(ServerRecordingTest, TheDemoRecordingPlaysFromAMeetingdStartedByHand) {
   EXPECT_TRUE(complaints.empty()) << complaints;
 
   const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_meetingd.HttpPort());
-  EXPECT_EQ(HttpGetBody(base + QStringLiteral("/uploads/record-2.mp4")).size(), QFile(file).size());
-  const QByteArray page = HttpGetBody(base + QStringLiteral("/static/flex/VODPlayer.swf?recordid=2&meetingid=1002"));
+  EXPECT_EQ(GetAsTheDemoAccount(m_meetingd.HttpPort(), base + QStringLiteral("/uploads/record-2.mp4")).size(),
+            QFile(file).size());
+  const QByteArray page =
+      GetAsTheDemoAccount(m_meetingd.HttpPort(), base + QStringLiteral("/static/flex/VODPlayer.swf?recordid=2&meetingid=1002"));
   EXPECT_TRUE(page.contains("<video")) << page.toStdString();
 
   // A second start finds the file and keeps it.
@@ -289,9 +296,9 @@ TEST_F(ServerRecordingTest, ARecordingWithoutMediaSaysSoInItsPlayer) {
   RoundTrip();
   const qint64 id = LastRecordId();
   ASSERT_GT(id, 0);
-  const QByteArray page = HttpGetBody(QStringLiteral("http://127.0.0.1:%1/static/flex/VODPlayer.swf?recordid=%2&meetingid=1001")
-                                          .arg(m_meetingd.HttpPort())
-                                          .arg(id));
+  const QByteArray page = GetAsTheDemoAccount(
+      m_meetingd.HttpPort(),
+      QStringLiteral("http://127.0.0.1:%1/static/flex/VODPlayer.swf?recordid=%2&meetingid=1001").arg(m_meetingd.HttpPort()).arg(id));
   EXPECT_FALSE(page.contains("<video")) << "a player with nothing to play stands at 0:00";
   EXPECT_TRUE(page.contains("holds no picture or sound")) << page.toStdString();
 }
