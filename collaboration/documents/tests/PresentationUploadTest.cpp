@@ -57,15 +57,17 @@ TEST(PresentationUpload, SlidesConvertedHereAreServedAsTheDocumentsPages)
     request["param"] = version;
     ASSERT_TRUE(session.Call(base.toStdString() + "/amfphp/json.php", request, true, WebServiceSession::Options()));
     CHttpTransfer::GetInstance()->SetSessionToken(session.SessionToken());
-    // ... and only for a participant of the meeting: that session's media connection joins it.
-    TestParticipant presenter(meetingd.RtmpPort(), "1001", "Presenter");
-    presenter.SetWebSession(session.SessionToken());
-    ASSERT_TRUE(presenter.ConnectAndJoin());
 
     const QString flat = folder.filePath(QStringLiteral("ThreeSlides.fodp"));
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/platform/convert/tests/ThreeSlides.fodp"), flat));
     const QString pptx = SampleDocuments::ConvertWithOffice(flat, QStringLiteral("pptx"));
     ASSERT_FALSE(pptx.isEmpty());
+
+    // Uploads are taken only from a participant of the meeting: that
+    // session's media connection joins it.
+    TestParticipant presenter(meetingd.RtmpPort(), "1001", "Presenter");
+    presenter.SetWebSession(session.SessionToken());
+    ASSERT_TRUE(presenter.ConnectAndJoin());
 
     std::string completed;
     bool failed = false;
@@ -94,9 +96,17 @@ TEST(PresentationUpload, SlidesConvertedHereAreServedAsTheDocumentsPages)
     ASSERT_TRUE(converter.AddJob(1, pptx, fields));
     QElapsedTimer timer;
     timer.start();
+    QElapsedTimer sinceHeartbeat;
+    sinceHeartbeat.start();
     while (completed.empty() && !failed && timer.elapsed() < 240000) {
         QCoreApplication::processEvents();
         QThread::msleep(20);
+        // The presenter's client beats as a real one does while the slides
+        // convert, which can take longer than meetingd waits for a silent one.
+        if (sinceHeartbeat.elapsed() > 10000) {
+            presenter.Call("ServerFunc_Heart", CallParameters({}));
+            sinceHeartbeat.restart();
+        }
     }
     ASSERT_FALSE(failed) << meetingd.Said().toStdString();
     ASSERT_FALSE(completed.empty()) << "no completion";
