@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QRegularExpression>
@@ -257,6 +259,16 @@ QJsonObject Journey::RosterRow(JourneyParticipant& participant, const QString& n
         if (row.toObject()[QStringLiteral("name")].toString() == name)
             return row.toObject();
     return QJsonObject();
+}
+
+bool Journey::MakeTestVideo(const QString& path, int seconds)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("testsrc=s=320x240:r=15:d=%1").arg(seconds),
+                                            QStringLiteral("-c:v"), QStringLiteral("mpeg4"), path});
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 
 bool Journey::RosterHas(JourneyParticipant& participant, const QString& name)

@@ -40,6 +40,8 @@ public:
     // The participant list holds a row of that name; the row (name, user,
     // chairman, audio, video, operate, rect), empty when none.
     static bool RosterHas(JourneyParticipant& participant, const QString& name);
+    // A test-pattern video of that many seconds (MPEG-4, 320x240) made by ffmpeg at `path`.
+    static bool MakeTestVideo(const QString& path, int seconds);
     static QJsonObject RosterRow(JourneyParticipant& participant, const QString& name);
     // Clicks a bar's button, then the items of the menus it opens, in order.
     static ::testing::AssertionResult ChooseFromMenu(JourneyParticipant& participant, const QString& panel, int button,

@@ -31,7 +31,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -663,15 +662,7 @@ TEST_F(Journey, AMediaFileIsSoughtWhileItPlaysAndItsPanelClosed)
     QTemporaryDir files;
     ASSERT_TRUE(files.isValid());
     const QString video = files.filePath(QStringLiteral("long.mp4"));
-    {
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                                QStringLiteral("testsrc=s=320x240:r=15:d=30"), QStringLiteral("-c:v"),
-                                                QStringLiteral("mpeg4"), video});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0 && QFileInfo(video).size() > 0)
-            << "ffmpeg made no video";
-    }
+    ASSERT_TRUE(MakeTestVideo(video, 30)) << "ffmpeg made no video";
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     ASSERT_TRUE(TakeChair(ann));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Ann"))[QStringLiteral("chairman")].toBool(); }, 10000));

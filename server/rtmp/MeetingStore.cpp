@@ -188,20 +188,6 @@ std::vector<AMFVariant> MeetingStore::LoadShapeChangesAfter(const std::string& m
   return changes;
 }
 
-std::vector<AMFVariant> MeetingStore::LoadShapeChanges(const std::string& meetingId, int64_t fileId, int64_t page) {
-  std::vector<AMFVariant> changes;
-  if (!m_open) return changes;
-  QSqlQuery query(QSqlDatabase::database(m_connection, false));
-  query.prepare(QStringLiteral(
-      "SELECT change FROM rtmp_shape_changes WHERE meeting_id = ? AND file_id = ? AND page = ? ORDER BY id"));
-  query.addBindValue(Text(meetingId));
-  query.addBindValue(qlonglong(fileId));
-  query.addBindValue(qlonglong(page));
-  if (!query.exec()) return changes;
-  while (query.next()) changes.push_back(Value(query.value(0)));
-  return changes;
-}
-
 int MeetingStore::DeleteShape(const std::string& meetingId, int64_t fileId, int64_t page, const std::string& shapeId) {
   if (!m_open) return 0;
   m_drawingTotals.erase(meetingId);

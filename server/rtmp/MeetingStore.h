@@ -44,7 +44,6 @@ class MeetingStore {
                                                 size_t maxBytes, int64_t* lastId);
   // The id of the meeting's latest drawing, 0 for none.
   int64_t LastShapeChangeId(const std::string& meetingId);
-  std::vector<AMFVariant> LoadShapeChanges(const std::string& meetingId, int64_t fileId, int64_t page);
   // Drops the drawing with that shape id from its page; returns how many went.
   int DeleteShape(const std::string& meetingId, int64_t fileId, int64_t page, const std::string& shapeId);
   void ClearPage(const std::string& meetingId, int64_t fileId, int64_t page);
