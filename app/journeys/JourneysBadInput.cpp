@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -42,14 +41,7 @@ TEST_F(Journey, AMediaFileThatCannotBePlayedIsSaidAndThePanelStaysIdle)
     QTemporaryDir files;
     ASSERT_TRUE(files.isValid());
     const QString whole = files.filePath(QStringLiteral("whole.mp4"));
-    {
-        QProcess ffmpeg;
-        ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                                QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                                QStringLiteral("testsrc=s=320x240:r=15:d=5"), QStringLiteral("-c:v"),
-                                                QStringLiteral("mpeg4"), whole});
-        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << "ffmpeg made no video";
-    }
+    ASSERT_TRUE(MakeTestVideo(whole, 5)) << "ffmpeg made no video";
     const QString empty = files.filePath(QStringLiteral("empty.mp4"));
     const QString sparse = files.filePath(QStringLiteral("two gigabytes.mp4"));
     const QString cut = files.filePath(QStringLiteral("no index.mp4"));
@@ -97,9 +89,7 @@ TEST_F(Journey, AMediaFileThatCannotBePlayedIsSaidAndThePanelStaysIdle)
         const QString name = QFileInfo(file).fileName();
         ann.Raise(panel);
         ann.Click(QStringLiteral("CMediaDlg"), kMediaOpen);
-        ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("QFileDialog")).isValid(); }, 5000)) << "no file chooser";
-        ann.Type(file);
-        ann.Key("Return");
+        ASSERT_TRUE(AnswerFileDialog(ann, QStringLiteral("Open"), file));
         const QString said = Text("Media_alert_cannotPlay").arg(name);
         ASSERT_TRUE(WaitUntil([&] { return MessageShown(ann, said); }, 10000))
             << name.toStdString() << ": nothing said; the panel's Stop is live: " << ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop);
@@ -116,9 +106,7 @@ TEST_F(Journey, AMediaFileThatCannotBePlayedIsSaidAndThePanelStaysIdle)
     // A playable file still plays.
     ann.Raise(panel);
     ann.Click(QStringLiteral("CMediaDlg"), kMediaOpen);
-    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("QFileDialog")).isValid(); }, 5000)) << "no file chooser";
-    ann.Type(whole);
-    ann.Key("Return");
+    ASSERT_TRUE(AnswerFileDialog(ann, QStringLiteral("Open"), whole));
     EXPECT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop); }, 10000))
         << "the panel did not start the playable file";
     Step(QStringLiteral("a playable file plays"), &ann, panel);
