@@ -8,6 +8,7 @@
 // video and its sound.
 
 #include "Journey.h"
+#include "JourneyFileDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,9 +117,7 @@ TEST_F(Journey, AFileIsSharedAndARecordingPlaysForEverybody)
         << "no media panel";
     Step(QStringLiteral("Ann's media panel"), &ann, Text("Caption_MeetingDlg_ShareMedia"));
     ann.Click(QStringLiteral("CMediaDlg"), kMediaOpen);
-    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("QFileDialog")).isValid(); }, 5000)) << "no file chooser";
-    ann.Type(video);
-    ann.Key("Return");
+    ASSERT_TRUE(AnswerFileDialog(ann, QStringLiteral("Open"), video));
     ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop); }, 10000))
         << "the panel did not start the file";
     // The length the media client reports shows as the end time.

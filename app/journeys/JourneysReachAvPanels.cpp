@@ -671,9 +671,7 @@ TEST_F(Journey, AMediaFileIsSoughtWhileItPlaysAndItsPanelClosed)
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {panel}));
     ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CMediaDlg"), kMediaOpen).isValid(); }, 5000)) << "no media panel";
     ann.Click(QStringLiteral("CMediaDlg"), kMediaOpen);
-    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("QFileDialog")).isValid(); }, 5000)) << "no file chooser";
-    ann.Type(video);
-    ann.Key("Return");
+    ASSERT_TRUE(AnswerFileDialog(ann, QStringLiteral("Open"), video));
     ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop); }, 10000))
         << "the panel did not start the file";
 

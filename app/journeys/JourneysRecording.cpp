@@ -7,6 +7,7 @@
 // stops by itself.
 
 #include "Journey.h"
+#include "JourneyFileDialog.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -210,9 +211,7 @@ TEST_F(RecordingJourney, ASharedFileThatEndsGivesEverybodyTheCameraBack)
     ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CMediaDlg"), kMediaOpen).isValid(); }, 5000))
         << "no media panel";
     ann.Click(QStringLiteral("CMediaDlg"), kMediaOpen);
-    ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("QFileDialog")).isValid(); }, 5000)) << "no file chooser";
-    ann.Type(video);
-    ann.Key("Return");
+    ASSERT_TRUE(AnswerFileDialog(ann, QStringLiteral("Open"), video));
     ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CMediaDlg"), kMediaStop); }, 10000))
         << "the panel did not start the file";
     ASSERT_TRUE(WaitUntil([&] {
