@@ -23,6 +23,10 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS rtmp_shape_changes (id INTEGER PRIMARY KEY AUTOINCREMENT, meeting_id TEXT NOT NULL, "
     "file_id INTEGER NOT NULL, page INTEGER NOT NULL, change BLOB NOT NULL)",
     "CREATE INDEX IF NOT EXISTS rtmp_shape_changes_page ON rtmp_shape_changes (meeting_id, file_id, page)",
+    // A late joiner's drawings go out in pieces, each read from where the last
+    // ended: in id order straight from this index, not by sorting every
+    // drawing of the meeting (blobs and all) again for each piece.
+    "CREATE INDEX IF NOT EXISTS rtmp_shape_changes_order ON rtmp_shape_changes (meeting_id, id)",
     "CREATE TABLE IF NOT EXISTS rtmp_recordings (id INTEGER PRIMARY KEY AUTOINCREMENT, meeting_id TEXT NOT NULL, "
     "started_by INTEGER NOT NULL, started_at INTEGER NOT NULL, stopped_at INTEGER, start_page BLOB)",
     "CREATE TABLE IF NOT EXISTS rtmp_recording_snapshots (id INTEGER PRIMARY KEY AUTOINCREMENT, "
