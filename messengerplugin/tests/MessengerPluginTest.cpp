@@ -7,7 +7,7 @@
 #include "MeetingdProcess.h"
 #include "MessengerMediaClient.h"
 #include "TestParticipant.h"
-#include "WebEngineTestApplication.h"
+#include "WebEngineTestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,7 +82,7 @@ bool OnClientThread(MessengerMediaClient& client, std::function<void(IMeetingWin
 class MessengerPluginTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { EnsureWebEngineTestApplication(); }
+    static void SetUpTestSuite() { WebEngineTestEnvironment::Ensure(); }
 
     void SetUp() override
     {

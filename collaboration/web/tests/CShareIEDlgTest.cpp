@@ -2,7 +2,7 @@
 #include "CShareIEDlg.h"
 #include "ExplorerPage.h"
 #include "TestHttpServer.h"
-#include "WebEngineTestApplication.h"
+#include "WebEngineTestEnvironment.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,7 +24,7 @@ constexpr int kQuietMs = 1500;
 class ShareIEDlgTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureWebEngineTestApplication();
+        WebEngineTestEnvironment::Ensure();
         server.Route("/start", HttpReply{200, {}, "text/html",
                                          "<html><body><a id=\"l\" href=\"/second\">next</a>"
                                          "<iframe src=\"/frame\"></iframe></body></html>"});

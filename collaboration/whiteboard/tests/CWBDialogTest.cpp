@@ -9,7 +9,7 @@
 #include "IWhiteboardOutbox.h"
 #include "MeetingdProcess.h"
 #include "TempDir.h"
-#include "WebEngineTestApplication.h"
+#include "WebEngineTestEnvironment.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -84,7 +84,7 @@ class CWBDialogTest : public ::testing::Test, public CSignalReceiver
 protected:
     void SetUp() override
     {
-        EnsureWebEngineTestApplication();
+        WebEngineTestEnvironment::Ensure();
         m_server = std::make_unique<MeetingdProcess>(QString::fromStdString((m_dir.Path() / "meetingd.db").string()));
         ASSERT_TRUE(m_server->Start());
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_server->HttpPort());

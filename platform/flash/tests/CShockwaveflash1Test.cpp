@@ -1,6 +1,6 @@
 #include "CShockwaveflash1.h"
 #include "FlashMoviePage.h"
-#include "WebEngineTestApplication.h"
+#include "WebEngineTestEnvironment.h"
 #include "TestHttpServer.h"
 
 #include <QFile>
@@ -33,7 +33,7 @@ constexpr int kLoadWaitMs = 60000;
 class MovieHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureWebEngineTestApplication();
+        WebEngineTestEnvironment::Ensure();
         host = std::make_unique<CShockwaveflash1>();
         host->resize(320, 240);
         host->show();

@@ -1,6 +1,6 @@
 #include "FlashHostObject.h"
 #include "FlashMoviePage.h"
-#include "WebEngineTestApplication.h"
+#include "WebEngineTestEnvironment.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -29,7 +29,7 @@ TEST(FlashHostObjectTest, DropsOversizedRequests) {
 }
 
 TEST(FlashHostObjectTest, PageCannotDeleteTheBridge) {
-    EnsureWebEngineTestApplication();
+    WebEngineTestEnvironment::Ensure();
     QObject owner;
     QPointer<FlashHostObject> host = new FlashHostObject(&owner);
     host->deleteLater();

@@ -1,7 +1,7 @@
 #include "CExplorer_voteresult.h"
 #include "ExplorerPage.h"
 #include "TestHttpServer.h"
-#include "WebEngineTestApplication.h"
+#include "WebEngineTestEnvironment.h"
 
 #include <QPointer>
 #include <QTest>
@@ -36,7 +36,7 @@ struct NewWindow {
 class ExplorerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureWebEngineTestApplication();
+        WebEngineTestEnvironment::Ensure();
         server.Route("/start", HttpReply{200, {}, "text/html",
                                          "<html><head><title>start</title></head><body>"
                                          "<a id=\"l\" href=\"/second\">next</a>"
