@@ -153,7 +153,7 @@ TEST_F(MediaClientAudioTest, TheToneIsHeardThroughTheMeetingInBothAudioModes) {
         ASSERT_TRUE(speaker.sink.WaitForCount(15, Kind::Other, "OnAudioLevel"));
         const std::vector<int16_t> played = HeardAfterOnset(Home().Played(), 1500);
         ASSERT_FALSE(played.empty());
-        EXPECT_GT(ToneShare(played, 1000, AudioFormat::kSampleRate), 0.6);
+        EXPECT_GT(ToneBlockShare(played, 1000, AudioFormat::kSampleRate), 0.6);
         EXPECT_GT(Rms(played), 3000);
 
         for (const SinkEvent& event : speaker.sink.Events())
@@ -198,7 +198,7 @@ TEST_F(MediaClientAudioTest, AnAlsaMicrophoneIsCapturedAndAMutedOneSendsSilence)
     listener.client.PlayAudio(int(speaker.id), Audio(speaker), "", false);
     const std::vector<int16_t> played = HeardAfterOnset(Home().Played(), 1000);
     ASSERT_FALSE(played.empty());
-    EXPECT_GT(ToneShare(played, 1000, AudioFormat::kSampleRate), 0.6);
+    EXPECT_GT(ToneBlockShare(played, 1000, AudioFormat::kSampleRate), 0.6);
 
     microphone.MuteMicrophone(true);
     ASSERT_TRUE(speaker.sink.WaitFor(Kind::Other, "OnAudioLevel"));
@@ -272,7 +272,7 @@ TEST_F(MediaClientAudioTest, FfprobeAndFfmpegReadTheClientsSpeexAndTheClientPlay
         const std::vector<int16_t> played = HeardAfterOnset(Home().Played(), 2000);
         publisher.waitForFinished(60000);
         ASSERT_FALSE(played.empty());
-        EXPECT_GT(ToneShare(played, 1000, AudioFormat::kSampleRate), 0.5);
+        EXPECT_GT(ToneBlockShare(played, 1000, AudioFormat::kSampleRate), 0.6);
         listener.client.StopAudio(999, "liveA999");
     }
 }
@@ -331,7 +331,7 @@ TEST_F(MediaClientAudioTest, ASharedFilesSoundIsHeardByTheOthers) {
         ASSERT_TRUE(sharer.sink.WaitFor(Kind::Other, "OnMediaDuration"));
         const std::vector<int16_t> heard = HeardAfterOnset(Home().Played(), 1500);
         ASSERT_FALSE(heard.empty()) << "nothing of the file was heard";
-        EXPECT_GT(ToneShare(heard, c.hz, AudioFormat::kSampleRate), 0.6);
+        EXPECT_GT(ToneBlockShare(heard, c.hz, AudioFormat::kSampleRate), 0.6);
         EXPECT_GT(Rms(heard), 2000);
 
         // Paused, the file is silent; what was under way drains first.

@@ -34,3 +34,24 @@ inline double Rms(const std::vector<int16_t>& samples)
     for (int16_t sample : samples) total += double(sample) * sample;
     return std::sqrt(total / double(samples.size()));
 }
+
+// How much of a played sound is the tone, block by block: the share of 32 ms
+// blocks that are that frequency cleanly (ToneShare over 0.9). Sound played
+// after the network passes a jitter buffer, which plays silence when a packet
+// is late and cuts back a burst that follows: on a loaded machine a stall of
+// a tenth of a second shifts the phase of what follows, and one Goertzel
+// over seconds, which sums the periods in phase, then reads a clean tone as
+// barely there. Blocks read each piece alone; a wrong pitch, noise or
+// silence still fail every block.
+inline double ToneBlockShare(const std::vector<int16_t>& samples, double hz, double rate)
+{
+    const size_t block = size_t(rate * 0.032);
+    if (block == 0 || samples.size() < block) return 0;
+    size_t blocks = 0, clean = 0;
+    for (size_t at = 0; at + block <= samples.size(); at += block, ++blocks) {
+        const std::vector<int16_t> piece(samples.begin() + std::ptrdiff_t(at), samples.begin() + std::ptrdiff_t(at + block));
+        if (ToneShare(piece, hz, rate) > 0.9) ++clean;
+    }
+    return double(clean) / double(blocks);
+}
+
