@@ -242,7 +242,10 @@ void WebConnectionGuard::BeginUpload(QTcpSocket* socket) {
   m_watches.erase(it);
   QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
   QObject::disconnect(socket, &QTcpSocket::bytesWritten, this, nullptr);
-  // QHttpServer sees a connection that ended and deletes its socket on a later turn.
+  // QHttpServer sees a connection that ended and deletes its socket on a
+  // later turn. Qt disables the socket's notifiers before it closes its
+  // descriptor, so the event loop forgets the descriptor (epoll would go on
+  // reporting the connection the duplicate keeps open).
   socket->abort();
 }
 
