@@ -345,14 +345,19 @@ QByteArray WebCall(const QByteArray& method, const QByteArray& body)
         + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+// The cookie ("TESSALYSESSION=...") of the web session a first call opens; empty when none came.
+QByteArray SessionCookie(uint16_t port)
+{
+    const QByteArray answer = Exchange(port, 0, WebCall("Config.getversion", "0=20131204&1=1"));
+    const qsizetype start = answer.indexOf("TESSALYSESSION=");
+    return start < 0 ? QByteArray() : answer.mid(start, answer.indexOf(';', start) - start);
+}
 
 TEST_F(MeetingdHostileLoadTest, UploadsPastTheBoundOfAnAddressWaitUnreadOrAreRefused)
 {
     ASSERT_TRUE(Start({}));
-    const QByteArray answer = Exchange(m_meetingd.HttpPort(), 0, WebCall("Config.getversion", "0=20131204&1=1"));
-    const qsizetype start = answer.indexOf("TESSALYSESSION=");
-    ASSERT_GE(start, 0) << answer.toStdString();
-    const QByteArray cookie = answer.mid(start, answer.indexOf(';', start) - start);
+    const QByteArray cookie = SessionCookie(m_meetingd.HttpPort());
+    ASSERT_FALSE(cookie.isEmpty());
     // Files are stored only for a participant of their meeting.
     TestParticipant uploader(m_meetingd.RtmpPort(), "1001", "Uploader");
     uploader.SetWebSession(cookie.mid(cookie.indexOf('=') + 1).toStdString());
@@ -411,10 +416,8 @@ TEST_F(MeetingdHostileLoadTest, SigtermEndsPromptlyWithUploadsInFlight)
     // Bodies are received beside the event loop: stopping must not wait for
     // them, nor leave their spool behind.
     ASSERT_TRUE(Start({}));
-    const QByteArray answer = Exchange(m_meetingd.HttpPort(), 0, WebCall("Config.getversion", "0=20131204&1=1"));
-    const qsizetype start = answer.indexOf("TESSALYSESSION=");
-    ASSERT_GE(start, 0) << answer.toStdString();
-    const QByteArray cookie = answer.mid(start, answer.indexOf(';', start) - start);
+    const QByteArray cookie = SessionCookie(m_meetingd.HttpPort());
+    ASSERT_FALSE(cookie.isEmpty());
     const QByteArray header = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\nCookie: "
         + cookie + "\r\nContent-Length: " + QByteArray::number(40 * 1024 * 1024) + "\r\n\r\n";
     std::vector<std::unique_ptr<SourcedConnection>> uploads;
