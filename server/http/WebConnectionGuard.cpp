@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 #include <QTemporaryFile>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 
 namespace {
@@ -15,8 +16,8 @@ namespace {
 constexpr std::chrono::milliseconds kRefusalLinger{2000};
 // What is read and dropped of a refused request before the rest is left unread.
 constexpr qint64 kRefusalDrain = 1024 * 1024;
-// What an upload's connection reads in one turn of the event loop: the
-// loop's slice for a body, whatever the number of uploads or their pace.
+// What a connection reads in one turn of the event loop once its request is
+// read here: an upload waiting for a place, a refused request.
 constexpr qint64 kUploadReadBuffer = 64 * 1024;
 
 // The value of a header field (case-insensitive name), trimmed; null when absent.
@@ -61,6 +62,13 @@ QByteArray StatusLine(int code) {
     if (status.code == code) return status.line;
   return QByteArray::number(code) + " Status";
 }
+
+// A whole answer that ends its connection; the body is the status line when empty.
+QByteArray ClosingAnswer(const QByteArray& status, const QByteArray& text) {
+  const QByteArray body = text.isEmpty() ? status + '\n' : text;
+  return "HTTP/1.1 " + status + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+         QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
 }  // namespace
 
 WebConnectionGuard::WebConnectionGuard(const Settings& settings, QObject* parent)
@@ -69,6 +77,18 @@ WebConnectionGuard::WebConnectionGuard(const Settings& settings, QObject* parent
   const auto shortest = std::min(m_settings.headerTimeout, m_settings.idleTimeout);
   m_sweep.start(std::clamp<std::chrono::milliseconds>(shortest / 4, std::chrono::milliseconds(50),
                                                       std::chrono::milliseconds(1000)));
+  UploadReceiver::Settings receiving;
+  receiving.idleTimeout = m_settings.idleTimeout;
+  receiving.linger = kRefusalLinger;
+  receiving.drainBytes = kRefusalDrain;
+  m_receiver = std::make_unique<UploadReceiver>(receiving, [this] {
+    QMetaObject::invokeMethod(this, &WebConnectionGuard::OnReceiverEvents, Qt::QueuedConnection);
+  });
+}
+
+WebConnectionGuard::~WebConnectionGuard() {
+  // First, while the spools it writes are still open.
+  m_receiver.reset();
 }
 
 void WebConnectionGuard::Adopt(QTcpSocket* socket) {
@@ -83,12 +103,11 @@ void WebConnectionGuard::Adopt(QTcpSocket* socket) {
   // input before the server reads (and keeps) it.
   connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
   connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { OnWritten(socket); });
+  // An upload that holds a place is no longer watched here: its place is
+  // released when the receiver is done with it, not with the socket.
   connect(socket, &QObject::destroyed, this, [this, socket] {
     m_waitingUploads.removeAll(socket);
-    auto it = m_watches.find(socket);
-    if (it == m_watches.end()) return;
-    ReleaseUploadPlace(*it);
-    m_watches.erase(it);
+    m_watches.remove(socket);
   });
 }
 
@@ -98,14 +117,10 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
   Watch& watch = *it;
   const auto now = Clock::now();
   watch.lastActivity = now;
-  if (watch.phase == Phase::Refused || watch.phase == Phase::Answering) {
+  if (watch.phase == Phase::Refused) {
     // Up to a bound, then left in the connection: a refused sender's body
     // does not cost the loop more than that.
     if (watch.dropped < kRefusalDrain) watch.dropped += socket->readAll().size();
-    return;
-  }
-  if (watch.phase == Phase::Upload) {
-    Spool(socket, watch, socket->readAll());
     return;
   }
   // Left in the connection: once it holds a little, the sender waits.
@@ -184,12 +199,11 @@ void WebConnectionGuard::TakeUpload(QTcpSocket* socket, Watch& watch, const QByt
   watch.contentType = FieldOf(lines, "content-type");
   watch.cookie = FieldOf(lines, "cookie");
   watch.expected = FieldOf(lines, "content-length").toLongLong();
-  watch.received = 0;
   watch.header.clear();
   watch.address = socket->peerAddress().toString();
   watch.pending = rest;
   watch.wantsContinue = FieldOf(lines, "expect").toLower() == "100-continue";
-  if (HasUploadPlace(watch.address)) return BeginUpload(socket, watch);
+  if (HasUploadPlace(watch.address)) return BeginUpload(socket);
   int waitingFromAddress = 0;
   for (QTcpSocket* waiting : std::as_const(m_waitingUploads))
     if (m_watches.value(waiting).address == watch.address) ++waitingFromAddress;
@@ -207,32 +221,43 @@ bool WebConnectionGuard::HasUploadPlace(const QString& address) const {
   return m_uploads < m_settings.maxUploads && m_uploadsByAddress.value(address) < m_settings.maxUploadsPerAddress;
 }
 
-void WebConnectionGuard::BeginUpload(QTcpSocket* socket, Watch& watch) {
-  watch.phase = Phase::Upload;
-  watch.since = watch.lastActivity = Clock::now();
-  watch.holdsUploadPlace = true;
-  ++m_uploads;
-  ++m_uploadsByAddress[watch.address];
+void WebConnectionGuard::BeginUpload(QTcpSocket* socket) {
+  const auto it = m_watches.find(socket);
+  Watch& watch = *it;
   QDir().mkpath(m_settings.spoolDir);
-  watch.spool = std::make_shared<QTemporaryFile>(m_settings.spoolDir + QStringLiteral("/upload-XXXXXX"));
-  if (!watch.spool->open()) {
-    watch.spool.reset();
+  auto spool = std::make_shared<QTemporaryFile>(m_settings.spoolDir + QStringLiteral("/upload-XXXXXX"));
+  // The receiver's own descriptor of the connection: it stays open when Qt
+  // closes its own (QAbstractSocket closes without shutting the connection down).
+  const int connection = spool->open() ? ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0) : -1;
+  if (connection < 0) {
     AnswerAndClose(socket, watch, StatusLine(500), m_settings.uploadRefusal);
     return;
   }
-  // A client that asked whether to send its body is told to now.
-  if (watch.wantsContinue) socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-  const QByteArray pending = std::exchange(watch.pending, {});
-  Spool(socket, watch, pending);
-  if (watch.phase == Phase::Upload && socket->bytesAvailable() > 0) Spool(socket, watch, socket->readAll());
+  // All that Qt holds of the body goes along; it reads nothing more.
+  QByteArray first = std::exchange(watch.pending, {}) + socket->readAll();
+  TakeUploadPlace(watch.address);
+  const UploadReceiver::Id id =
+      m_receiver->Receive(connection, spool->handle(), watch.expected, std::move(first), watch.wantsContinue);
+  m_receiving.insert(id, Upload{std::move(spool), watch.contentType, watch.cookie, watch.address});
+  m_watches.erase(it);
+  QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+  QObject::disconnect(socket, &QTcpSocket::bytesWritten, this, nullptr);
+  // QHttpServer sees a connection that ended and deletes its socket on a
+  // later turn. Qt disables the socket's notifiers before it closes its
+  // descriptor, so the event loop forgets the descriptor (epoll would go on
+  // reporting the connection the duplicate keeps open).
+  socket->abort();
 }
 
-void WebConnectionGuard::ReleaseUploadPlace(Watch& watch) {
-  if (!watch.holdsUploadPlace) return;
-  watch.holdsUploadPlace = false;
+void WebConnectionGuard::TakeUploadPlace(const QString& address) {
+  ++m_uploads;
+  ++m_uploadsByAddress[address];
+}
+
+void WebConnectionGuard::ReleaseUploadPlace(const QString& address) {
   --m_uploads;
-  if (--m_uploadsByAddress[watch.address] <= 0) m_uploadsByAddress.remove(watch.address);
-  // On a later turn: this may run inside an answer or a socket's deletion.
+  if (--m_uploadsByAddress[address] <= 0) m_uploadsByAddress.remove(address);
+  // On a later turn: this may run inside an answer.
   if (!m_waitingUploads.isEmpty()) QMetaObject::invokeMethod(this, &WebConnectionGuard::StartWaitingUploads, Qt::QueuedConnection);
 }
 
@@ -249,34 +274,47 @@ void WebConnectionGuard::StartWaitingUploads() {
       continue;
     }
     m_waitingUploads.removeAt(i);
-    BeginUpload(socket, *it);
+    BeginUpload(socket);
   }
 }
 
-void WebConnectionGuard::Spool(QTcpSocket* socket, Watch& watch, const QByteArray& data) {
-  // Never more than the length the header announced (and was judged by).
-  const qint64 take = std::min<qint64>(data.size(), watch.expected - watch.received);
-  if (take > 0 && watch.spool->write(data.constData(), take) != take) {
-    watch.spool.reset();
-    AnswerAndClose(socket, watch, StatusLine(500), m_settings.uploadRefusal);
-    return;
+void WebConnectionGuard::OnReceiverEvents() {
+  if (!m_receiver) return;
+  for (const UploadReceiver::Event& event : m_receiver->TakeEvents()) {
+    const auto it = m_receiving.find(event.id);
+    if (it == m_receiving.end()) continue;
+    switch (event.outcome) {
+      case UploadReceiver::Outcome::Received: {
+        // The answer may come after the peer has gone (or this listener with
+        // it). The spooled body stays until the answer: the handler reads it later.
+        const QPointer<WebConnectionGuard> self(this);
+        const std::shared_ptr<QTemporaryFile> spool = it->spool;
+        const UploadReceiver::Id id = event.id;
+        m_settings.uploadHandler(it->contentType, spool->fileName(), it->cookie,
+                                 [self, id, spool](int status, const QByteArray& reply) {
+                                   if (self) self->AnswerUpload(id, status, reply);
+                                 });
+        break;
+      }
+      case UploadReceiver::Outcome::SpoolFailed:
+        AnswerUpload(event.id, 500, m_settings.uploadRefusal);
+        break;
+      case UploadReceiver::Outcome::Answered:
+      case UploadReceiver::Outcome::Ended: {
+        const QString address = it->address;
+        m_receiving.erase(it);
+        ReleaseUploadPlace(address);
+        break;
+      }
+    }
   }
-  watch.received += take;
-  if (watch.received < watch.expected) return;
-  watch.spool->flush();
-  watch.phase = Phase::Answering;
-  watch.since = Clock::now();
-  // The answer may come after the peer has gone (or this listener with it).
-  // The spooled body stays until the answer: the handler reads it later.
-  const QPointer<WebConnectionGuard> self(this);
-  const QPointer<QTcpSocket> peer(socket);
-  const std::shared_ptr<QTemporaryFile> spool = std::move(watch.spool);
-  m_settings.uploadHandler(watch.contentType, spool->fileName(), watch.cookie, [self, peer, spool](int status, const QByteArray& reply) {
-    if (!self || !peer) return;
-    auto it = self->m_watches.find(peer.data());
-    if (it == self->m_watches.end() || it->phase != Phase::Answering) return;
-    self->AnswerAndClose(peer.data(), *it, StatusLine(status), reply);
-  });
+}
+
+void WebConnectionGuard::AnswerUpload(UploadReceiver::Id id, int status, const QByteArray& reply) {
+  const auto it = m_receiving.find(id);
+  if (it == m_receiving.end() || it->answered || !m_receiver) return;
+  it->answered = true;
+  m_receiver->Answer(id, ClosingAnswer(StatusLine(status), reply));
 }
 
 QByteArray WebConnectionGuard::Judge(QTcpSocket* socket, const QByteArray& header) {
@@ -310,16 +348,12 @@ void WebConnectionGuard::AnswerAndClose(QTcpSocket* socket, Watch& watch, const 
   // Nobody else reads this request: QHttpServer's handler comes after this one.
   QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
   connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
-  ReleaseUploadPlace(watch);
-  watch.spool.reset();
   watch.phase = Phase::Refused;
   watch.since = Clock::now();
   watch.header.clear();
   watch.dropped = socket->readAll().size();
   socket->setReadBufferSize(kUploadReadBuffer);
-  const QByteArray body = text.isEmpty() ? status + '\n' : text;
-  socket->write("HTTP/1.1 " + status + "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+  socket->write(ClosingAnswer(status, text));
   socket->flush();
 }
 
@@ -351,11 +385,8 @@ void WebConnectionGuard::Sweep() {
     switch (watch.phase) {
       case Phase::Idle: over = now - watch.since > m_settings.idleTimeout; break;
       case Phase::Header: over = now - watch.since > m_settings.headerTimeout; break;
-      case Phase::Body:
-      case Phase::Upload: over = now - watch.lastActivity > m_settings.idleTimeout; break;
+      case Phase::Body: over = now - watch.lastActivity > m_settings.idleTimeout; break;
       case Phase::Refused: over = now - watch.since > kRefusalLinger; break;
-      // Bounded by the handler: a conversion ends or times out on its own.
-      case Phase::Answering: break;
       // Held back by the server, which bounds how many wait.
       case Phase::UploadWaiting: break;
     }
@@ -363,7 +394,6 @@ void WebConnectionGuard::Sweep() {
   }
   // Aborting ends the connection; QHttpServer deletes the socket on a later turn.
   for (QTcpSocket* socket : expired) {
-    ReleaseUploadPlace(m_watches[socket]);
     m_watches.remove(socket);
     socket->abort();
   }

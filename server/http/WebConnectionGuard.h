@@ -2,6 +2,7 @@
 
 #include "AddressLogLimiter.h"
 #include "GuardedTcpServer.h"
+#include "UploadReceiver.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,7 +21,9 @@ class QTemporaryFile;
 // after the idle time-out, and a request is refused from its header alone
 // (before its body is read) when its Content-Length is over the bound of its
 // path, when it has no length (chunked), or when it asks for a WebSocket. The
-// WebSocket refusal is logged once per address per minute.
+// WebSocket refusal is logged once per address per minute. An upload's
+// body is received beside the event loop (UploadReceiver) from the moment it
+// holds a place; the loop gets it whole and answers it.
 class WebConnectionGuard : public GuardedTcpServer {
   Q_OBJECT
 
@@ -63,13 +66,15 @@ class WebConnectionGuard : public GuardedTcpServer {
   static constexpr char kNoSessionRefusal[] = "no session: sign in or join a meeting first, then upload with its cookie\n";
 
   explicit WebConnectionGuard(const Settings& settings, QObject* parent = nullptr);
+  // Stops receiving: the uploads in flight are dropped with their connections.
+  ~WebConnectionGuard() override;
 
  protected:
   void Adopt(QTcpSocket* socket) override;
 
  private:
   using Clock = std::chrono::steady_clock;
-  enum class Phase { Idle, Header, Body, UploadWaiting, Upload, Answering, Refused };
+  enum class Phase { Idle, Header, Body, UploadWaiting, Refused };
   struct Watch {
     Phase phase = Phase::Idle;
     Clock::time_point since;         // start of the phase
@@ -77,20 +82,25 @@ class WebConnectionGuard : public GuardedTcpServer {
     QByteArray header;
     // What is left of the body of the request last judged.
     qint64 bodyLeft = 0;
-    // An upload being spooled.
-    std::shared_ptr<QTemporaryFile> spool;
+    // An upload waiting for a place.
     QByteArray contentType;
     QByteArray cookie;
     qint64 expected = 0;
-    qint64 received = 0;
-    // The peer's address, and whether this upload holds one of the places.
     QString address;
-    bool holdsUploadPlace = false;
     bool wantsContinue = false;
     // What was read and dropped since a refusal.
     qint64 dropped = 0;
     // What came with an upload's header while it waits for a place.
     QByteArray pending;
+  };
+  // An upload that holds a place: its connection is the receiver's, from its
+  // body until its answer is out.
+  struct Upload {
+    std::shared_ptr<QTemporaryFile> spool;
+    QByteArray contentType;
+    QByteArray cookie;
+    QString address;
+    bool answered = false;
   };
 
   void OnData(QTcpSocket* socket);
@@ -101,13 +111,16 @@ class WebConnectionGuard : public GuardedTcpServer {
   // closes; what the peer still sends meanwhile is read and dropped.
   void AnswerAndClose(QTcpSocket* socket, Watch& watch, const QByteArray& status, const QByteArray& body = {});
   void TakeUpload(QTcpSocket* socket, Watch& watch, const QByteArray& header, const QByteArray& rest);
-  // Starts receiving an upload's body into the spool (it holds a place now).
-  void BeginUpload(QTcpSocket* socket, Watch& watch);
+  // Hands an upload that got a place, connection and all, to the receiver.
+  void BeginUpload(QTcpSocket* socket);
   bool HasUploadPlace(const QString& address) const;
-  void ReleaseUploadPlace(Watch& watch);
+  void TakeUploadPlace(const QString& address);
+  void ReleaseUploadPlace(const QString& address);
   // Starts the uploads waiting for a place, oldest first, while places are free.
   void StartWaitingUploads();
-  void Spool(QTcpSocket* socket, Watch& watch, const QByteArray& data);
+  // What the receiver says of the uploads it holds.
+  void OnReceiverEvents();
+  void AnswerUpload(UploadReceiver::Id id, int status, const QByteArray& reply);
   void Sweep();
 
   Settings m_settings;
@@ -117,6 +130,8 @@ class WebConnectionGuard : public GuardedTcpServer {
   int m_uploads = 0;
   QHash<QString, int> m_uploadsByAddress;
   QList<QTcpSocket*> m_waitingUploads;
+  QHash<UploadReceiver::Id, Upload> m_receiving;
   QTimer m_sweep;
   AddressLogLimiter m_upgradeLog;
+  std::unique_ptr<UploadReceiver> m_receiver;
 };

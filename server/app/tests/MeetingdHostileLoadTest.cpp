@@ -345,14 +345,19 @@ QByteArray WebCall(const QByteArray& method, const QByteArray& body)
         + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
+// The cookie ("TESSALYSESSION=...") of the web session a first call opens; empty when none came.
+QByteArray SessionCookie(uint16_t port)
+{
+    const QByteArray answer = Exchange(port, 0, WebCall("Config.getversion", "0=20131204&1=1"));
+    const qsizetype start = answer.indexOf("TESSALYSESSION=");
+    return start < 0 ? QByteArray() : answer.mid(start, answer.indexOf(';', start) - start);
+}
 
 TEST_F(MeetingdHostileLoadTest, UploadsPastTheBoundOfAnAddressWaitUnreadOrAreRefused)
 {
     ASSERT_TRUE(Start({}));
-    const QByteArray answer = Exchange(m_meetingd.HttpPort(), 0, WebCall("Config.getversion", "0=20131204&1=1"));
-    const qsizetype start = answer.indexOf("TESSALYSESSION=");
-    ASSERT_GE(start, 0) << answer.toStdString();
-    const QByteArray cookie = answer.mid(start, answer.indexOf(';', start) - start);
+    const QByteArray cookie = SessionCookie(m_meetingd.HttpPort());
+    ASSERT_FALSE(cookie.isEmpty());
     // Files are stored only for a participant of their meeting.
     TestParticipant uploader(m_meetingd.RtmpPort(), "1001", "Uploader");
     uploader.SetWebSession(cookie.mid(cookie.indexOf('=') + 1).toStdString());
@@ -404,6 +409,30 @@ TEST_F(MeetingdHostileLoadTest, UploadsPastTheBoundOfAnAddressWaitUnreadOrAreRef
     for (const QFileInfo& file : QDir(m_dir.filePath("meetingd-data/uploads/1001")).entryInfoList(QDir::Files))
         stored += file.size() == kFile ? 1 : 0;
     EXPECT_EQ(stored, 6);
+}
+
+TEST_F(MeetingdHostileLoadTest, SigtermEndsPromptlyWithUploadsInFlight)
+{
+    // Bodies are received beside the event loop: stopping must not wait for
+    // them, nor leave their spool behind.
+    ASSERT_TRUE(Start({}));
+    const QByteArray cookie = SessionCookie(m_meetingd.HttpPort());
+    ASSERT_FALSE(cookie.isEmpty());
+    const QByteArray header = "POST /upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=b\r\nCookie: "
+        + cookie + "\r\nContent-Length: " + QByteArray::number(40 * 1024 * 1024) + "\r\n\r\n";
+    std::vector<std::unique_ptr<SourcedConnection>> uploads;
+    for (int i = 0; i < 3; ++i) {
+        uploads.push_back(std::make_unique<SourcedConnection>(m_meetingd.HttpPort()));
+        ASSERT_TRUE(uploads.back()->Send(header + QByteArray(1024 * 1024, 'u')));
+    }
+    QThread::msleep(300);
+    const auto since = Clock::now();
+    EXPECT_EQ(m_meetingd.Terminate(10000), 0) << m_meetingd.Said().toStdString();
+    EXPECT_LT(Clock::now() - since, std::chrono::seconds(3)) << "the stop waited for the uploads";
+    for (auto& upload : uploads)
+        EXPECT_TRUE(upload->IsClosedWithin(2000));
+    const QDir spool(m_dir.filePath("meetingd-data/spool"));
+    EXPECT_TRUE(spool.entryList(QDir::Files).isEmpty()) << spool.entryList(QDir::Files).join(' ').toStdString();
 }
 
 // ---- password guessers ----------------------------------------------------------------------
