@@ -11,9 +11,8 @@ one source keeps to itself reaches the sources after it:
     the later sources;
   - a macro that is still defined at the end of the file rewrites the later
     sources;
-  - a macro that makes a name of the line number (__LINE__), such as the
-    gallery's page registration, makes the same name in two sources that use
-    it on the same line.
+  - a macro that makes a name of the line number (__LINE__) makes the same
+    name in two sources that use it on the same line (__COUNTER__ does not).
 Which sources share a unity file depends on their order and the batch size,
 so this check is pairwise over every two sources of a target, whatever their
 order: a source whose private name is an identifier of another source, whose

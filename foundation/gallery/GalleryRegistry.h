@@ -57,8 +57,11 @@ private:
 #define GALLERY_CONCAT_INNER(a, b) a##b
 #define GALLERY_CONCAT(a, b) GALLERY_CONCAT_INNER(a, b)
 // GALLERY_PAGE("name") { ... uses `context` ... }
-#define GALLERY_PAGE(name)                                                                                  \
-    static void GALLERY_CONCAT(GalleryPage_, __LINE__)(GalleryContext & context);                           \
-    static const bool GALLERY_CONCAT(galleryRegistered_, __LINE__) =                                        \
-        GalleryRegistry::Instance().Add(QStringLiteral(name), &GALLERY_CONCAT(GalleryPage_, __LINE__));     \
-    static void GALLERY_CONCAT(GalleryPage_, __LINE__)(GalleryContext & context)
+// Numbered by __COUNTER__, not the line: the pages of several sources
+// compiled as one unity file never share a number.
+#define GALLERY_PAGE(name) GALLERY_PAGE_NUMBERED(name, __COUNTER__)
+#define GALLERY_PAGE_NUMBERED(name, number)                                                                 \
+    static void GALLERY_CONCAT(GalleryPage_, number)(GalleryContext & context);                             \
+    static const bool GALLERY_CONCAT(galleryRegistered_, number) =                                          \
+        GalleryRegistry::Instance().Add(QStringLiteral(name), &GALLERY_CONCAT(GalleryPage_, number));       \
+    static void GALLERY_CONCAT(GalleryPage_, number)(GalleryContext & context)
