@@ -12,9 +12,10 @@
 # the name found for a call in a later one, and a using-directive or a macro
 # of one source reaches the rest, so a file could do something else than it
 # does on its own without failing to compile; and a macro that makes a name
-# of __LINE__ makes the same name twice (the gallery's pages count with __COUNTER__ instead). cmake/
-# unity_hazards.py checks this at every configure: for every two sources of a
-# target, whatever their order, it looks for one's private names,
+# of __LINE__ makes the same name twice (the gallery's pages count with
+# __COUNTER__ instead). cmake/unity_hazards.py checks this at every
+# configure: for every two sources of a target, whatever their order, it
+# looks for one's private names,
 # using-directives and macros among the other's identifiers, and for such
 # line-number macros used in both, and every source it names compiles on its own
 # (TESSALY_UNITY_VERBOSE=1 in the environment prints which and why). The list
