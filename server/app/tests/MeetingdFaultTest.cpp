@@ -3,6 +3,7 @@
 // oversized input, and an orderly stop. All traffic goes to 127.0.0.1 and
 // every wait is bounded.
 
+#include "LoopbackPort.h"
 #include "MeetingdProcess.h"
 #include "TestParticipant.h"
 #include "TestTimeScale.h"
@@ -47,16 +48,8 @@ QCoreApplication* App()
 class RawConnection {
 public:
     explicit RawConnection(quint16 port)
+        : m_fd(ConnectLoopback(port))
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
     }
     ~RawConnection()
     {

@@ -2,6 +2,7 @@
 // QHttpServer on 127.0.0.1, spoken to over plain sockets, the loop run by the
 // test between the client's steps. Every wait is bounded.
 
+#include "LoopbackPort.h"
 #include "WebConnectionGuard.h"
 
 #include <QCoreApplication>
@@ -67,14 +68,10 @@ void RunFor(std::chrono::milliseconds time)
 class Client {
 public:
     explicit Client(quint16 port)
+        : m_fd(ConnectLoopback(port))
+        , m_connected(m_fd >= 0)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+        if (m_connected) ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     }
     ~Client() { HangUp(); }
     Client(const Client&) = delete;
