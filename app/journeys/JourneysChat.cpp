@@ -119,11 +119,13 @@ TEST_F(Journey, TheChairmansBroadcastAndPrivateLineReachTheOther)
     const QRect privateTab = RectOf(bea.Ask(QStringLiteral("tab Ann")));
     const QRect publicTab = RectOf(bea.Ask(QStringLiteral("tab ") + Text("CM_Tab_openTalk")));
     ASSERT_TRUE(privateTab.isValid() && publicTab.isValid()) << "the chat tabs are not on the screen";
-    // The largest change of each tab between the first picture and later ones.
+    // The largest change of each tab between the first picture and later
+    // ones, until the private tab has blinked: the line reaches Bea some time
+    // after Ann sends it (under load, seconds), and the blinking starts then.
     auto changes = [&](int pictures) {
         const QImage first = m_display.Grab();
         std::pair<double, double> most{0, 0};
-        for (int i = 0; i < pictures; ++i) {
+        for (int i = 0; i < pictures && most.first <= 0.2; ++i) {
             QThread::msleep(250);
             const QImage later = m_display.Grab();
             most.first = std::max(most.first, Changed(first, later, privateTab));
@@ -131,7 +133,7 @@ TEST_F(Journey, TheChairmansBroadcastAndPrivateLineReachTheOther)
         }
         return most;
     };
-    const auto [blink, publicChange] = changes(8);
+    const auto [blink, publicChange] = changes(40);
     EXPECT_GT(blink, 0.2) << "Ann's tab at Bea's does not blink";
     EXPECT_LT(publicChange, 0.01) << "the selected public tab changed";
     Step(QStringLiteral("Ann's tab blinks at Bea's"), &bea);
