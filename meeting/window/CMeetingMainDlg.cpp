@@ -279,6 +279,7 @@ void CMeetingMainDlg::Defer(std::function<void()> work)
 void CMeetingMainDlg::EndMeeting(MeetingEnd end)
 {
     m_End = end;
+    m_bEnded = true;
     // A box or dialog still open over the window (a deferred message, say)
     // runs a loop of its own inside the window's run. It goes with the
     // window: hidden with it, nobody could answer it, and the window's run,
@@ -459,6 +460,12 @@ bool CMeetingMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
         return true;
     }
     case WM_RUN_DEFERRED: {
+        // Once the window's run has ended, what was deferred belongs to a
+        // meeting that is over: a box then, hidden with the window, could not
+        // be answered, and the program would not end. (The server's last
+        // records can come in after the closed session that ended it.)
+        if (m_bEnded)
+            m_deferred.clear();
         if (m_deferred.empty())
             return true;
         std::function<void()> work = std::move(m_deferred.front());

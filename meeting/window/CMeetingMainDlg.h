@@ -299,6 +299,8 @@ private:
     // The connection status, the invokes and the closed session, in order.
     bool m_bTransferSignalsConnected = false;
     bool m_bLeaving = false;
+    // The window's run is over (EndMeeting): deferred work no longer runs.
+    bool m_bEnded = false;
     bool m_bWindowFilterInstalled = false;
     // Enter and Escape go to the focused control alone, never to a dialog manager.
     FocusedKeyHandOver m_KeyHandOver;

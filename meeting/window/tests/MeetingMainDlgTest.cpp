@@ -904,6 +904,33 @@ TEST_F(MeetingMainDlgTest, TheClosedSessionEndsTheWindowWithTheBoxStillOpenOverI
     EXPECT_EQ(m_dialog->End(), MeetingEnd::Left);
 }
 
+TEST_F(MeetingMainDlgTest, ABoxDeferredAfterTheClosedSessionEndedTheWindowIsNeverShown)
+{
+    // The live chairman leaves: his client closes the session while the
+    // broadcast's end, which he withdrew himself, is still on its way back,
+    // and the server's record arrives after the closed session that ended the
+    // window. Its box, shown then, hidden with the window, could not be
+    // answered, and the program would never end.
+    OpenAndJoin();
+    FireStatus("NetConnection.Connect.Success");
+    m_dialog->m_Session.OnChairmanChange(5);
+    m_dialog->m_Session.m_nLiveMeetingState = 1;
+    MessageBoxRecorder boxes;
+    AMFVariant ended = AMFVariant::MakeObject();
+    ended["name"] = "StartLiveMeeting";
+    ended["senderID"] = 5;
+    ended["body"] = AMFVariant();
+    TestMediaClient().PostEvent([](IRtmpClientSink& sink) { sink.OnSessionClosed(); });
+    TestMediaClient().PostInvoke("Remote_DelMsg", CallParameters({ended}));
+    ASSERT_TRUE(WaitUntilClientDelivered());
+    for (int pass = 0; pass < 3; ++pass)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(m_dialog->m_Session.m_nLiveMeetingState, 0) << "the record itself still counts";
+    EXPECT_TRUE(boxes.Boxes().isEmpty()) << boxes.Boxes().join(u'\n').toStdString();
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->End(), MeetingEnd::Left);
+}
+
 TEST_F(MeetingMainDlgTest, TheRecordingPlayerFollowsTheChairmansBusItemAndTheToolsHaveTheMediaPanel)
 {
     OpenAndJoin();
