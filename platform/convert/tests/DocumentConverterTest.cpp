@@ -67,7 +67,18 @@ protected:
         return path;
     }
 
-    Outcome Convert(const QString& path, const QString& outputDir, DocumentConverter::Options options = {})
+    // The converter's own limit is meetingd's (25 s, under the upload's 30 s
+    // stall): LibreOffice takes six to eight seconds of CPU even for one line,
+    // which a loaded test machine stretches past it. The cases about the
+    // time-out set their own.
+    static DocumentConverter::Options TestOptions()
+    {
+        DocumentConverter::Options options;
+        options.timeout = std::chrono::seconds(100);
+        return options;
+    }
+
+    Outcome Convert(const QString& path, const QString& outputDir, DocumentConverter::Options options = TestOptions())
     {
         DocumentConverter converter(options);
         Outcome outcome;
@@ -151,7 +162,7 @@ TEST_F(DocumentConverterTest, PagesStopAtTheBound)
 {
     if (!SampleDocuments::HasProgram(QStringLiteral("pdftoppm")))
         GTEST_SKIP() << "pdftoppm is not installed (scripts/setup)";
-    DocumentConverter::Options options;
+    DocumentConverter::Options options = TestOptions();
     options.maxPages = 2;
     options.pageWidth = 200;
     const QString out = OutputDir();
@@ -215,7 +226,7 @@ TEST_F(DocumentConverterTest, FailuresAreDistinctAndLeaveNoPages)
             continue;
         if (c.failure == DocumentConverter::Failure::Damaged && !SampleDocuments::HasProgram(QStringLiteral("pdftoppm")))
             continue;
-        DocumentConverter::Options options;
+        DocumentConverter::Options options = TestOptions();
         options.soffice = QString::fromUtf8(c.soffice);
         options.pdftoppm = QString::fromUtf8(c.pdftoppm);
         if (c.failure == DocumentConverter::Failure::TimedOut)
