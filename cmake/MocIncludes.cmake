@@ -1,0 +1,33 @@
+# tessaly_moc_own_includes(): every AUTOMOC target runs moc through
+# cmake/moc-own-includes, which passes on only the include folders of the
+# project and of Qt; called once, after every folder is added.
+function(tessaly_moc_own_includes)
+  get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+  if(NOT moc)
+    get_target_property(moc Qt6::moc IMPORTED_LOCATION_RELEASE)
+  endif()
+  get_target_property(qt_folders Qt6::Core INTERFACE_INCLUDE_DIRECTORIES)
+  set(keep ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+  foreach(folder IN LISTS qt_folders)
+    # QtCore's folder stands for its parent, which holds every Qt module's.
+    string(REGEX REPLACE "/QtCore$" "" folder "${folder}")
+    list(APPEND keep ${folder})
+  endforeach()
+  if(NOT moc OR NOT qt_folders OR "${keep}" MATCHES "[ $<>]")
+    message(STATUS "moc: AUTOMOC runs moc with every include folder")
+    return()
+  endif()
+  list(REMOVE_DUPLICATES keep)
+  list(JOIN keep " " TESSALY_MOC_KEEP)
+  set(TESSALY_QT_MOC ${moc})
+  set(wrapper ${CMAKE_BINARY_DIR}/moc-own-includes)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/moc-own-includes.in ${wrapper} @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  _tessaly_compiled_targets(targets)
+  foreach(target IN LISTS targets)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${wrapper})
+    endif()
+  endforeach()
+endfunction()
