@@ -38,9 +38,6 @@ set(TESSALY_UNITY_SKIP
   foundation/window/tests/CWindowSubclassTest.cpp
   interaction/calls/CMakeCallDlg.cpp
   interaction/calls/CPrizeDlg.cpp
-  meeting/window/tests/MeetingRightsWindowTest.cpp
-  meeting/window/tests/TopBarWindowTest.cpp
-  meeting/window/tests/UserListWindowTest.cpp
   platform/devices/AudioOutput.cpp
   platform/mediaclient/FlvVideoEncoder.cpp
   platform/mediaclient/tests/CaptionOverlayTest.cpp
