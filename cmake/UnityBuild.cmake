@@ -38,22 +38,6 @@ set(TESSALY_UNITY_SKIP
   foundation/window/tests/CWindowSubclassTest.cpp
   interaction/calls/CMakeCallDlg.cpp
   interaction/calls/CPrizeDlg.cpp
-  meeting/window/CChairManDlg.cpp
-  meeting/window/CDataDlg.cpp
-  meeting/window/CMeetingMainDlg.cpp
-  meeting/window/CRightsManagementDlg.cpp
-  meeting/window/CSelectUserDlg.cpp
-  meeting/window/CSetWebBaseDlg.cpp
-  meeting/window/CTrafficMgrDlg.cpp
-  meeting/window/CUserListDlg.cpp
-  meeting/window/CUserStatusDlg.cpp
-  meeting/window/MeetingMainDlgInvokes.cpp
-  meeting/window/MeetingMainDlgSink.cpp
-  meeting/window/MeetingMainDlgWiring.cpp
-  meeting/window/TopBarMenus.cpp
-  meeting/window/tests/MeetingRightsWindowTest.cpp
-  meeting/window/tests/TopBarWindowTest.cpp
-  meeting/window/tests/UserListWindowTest.cpp
   platform/devices/AudioOutput.cpp
   platform/mediaclient/FlvVideoEncoder.cpp
   platform/mediaclient/tests/CaptionOverlayTest.cpp

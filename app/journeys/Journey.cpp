@@ -1,5 +1,6 @@
 #include "Journey.h"
 
+#include "JourneyControls.h"
 #include "MeetingdProcess.h"
 #include "TestTimeScale.h"
 
@@ -304,7 +305,6 @@ bool Journey::RosterHas(JourneyParticipant& participant, const QString& name)
 
 ::testing::AssertionResult Journey::TakeChair(JourneyParticipant& participant, const QString& password)
 {
-    constexpr int kChairmanButton = 1024;
     participant.Raise(MeetingTitle());
     ::testing::AssertionResult chosen =
         ChooseFromMenu(participant, QStringLiteral("CTopDlg"), kChairmanButton, {Text("TBM_label_applyChairman")});

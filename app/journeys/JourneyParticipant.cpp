@@ -20,7 +20,7 @@ QString BinDir()
     return qEnvironmentVariable("TESSALY_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
 }
 
-QRect RectOf(const QJsonValue& value)
+QRect RectOfArray(const QJsonValue& value)
 {
     const QJsonArray rect = value.toArray();
     return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
@@ -110,7 +110,7 @@ QJsonObject JourneyParticipant::Ask(const QString& request)
 
 QRect JourneyParticipant::Rect(const QString& panel, int control)
 {
-    return RectOf(Ask(QStringLiteral("rect %1 %2").arg(panel).arg(control))[QStringLiteral("rect")]);
+    return RectOfArray(Ask(QStringLiteral("rect %1 %2").arg(panel).arg(control))[QStringLiteral("rect")]);
 }
 
 QStringList JourneyParticipant::Texts(const QString& panel, int control)
@@ -166,7 +166,7 @@ void JourneyParticipant::Click(const QString& panel, int control)
 {
     // Several programs' windows share the screen: a click goes to the one on top.
     const QJsonObject answer = Ask(QStringLiteral("rect %1 %2").arg(panel).arg(control));
-    const QRect rect = RectOf(answer[QStringLiteral("rect")]);
+    const QRect rect = RectOfArray(answer[QStringLiteral("rect")]);
     if (!rect.isValid())
         return;
     m_display.Raise(Pid(), answer[QStringLiteral("window")].toString());
@@ -181,7 +181,7 @@ bool JourneyParticipant::HasTab(const QString& text)
 bool JourneyParticipant::ClickTab(const QString& text)
 {
     const QJsonObject answer = Ask(QStringLiteral("tab ") + text);
-    const QRect rect = RectOf(answer[QStringLiteral("rect")]);
+    const QRect rect = RectOfArray(answer[QStringLiteral("rect")]);
     if (!rect.isValid())
         return false;
     m_display.Raise(Pid(), answer[QStringLiteral("window")].toString());
@@ -222,7 +222,7 @@ bool JourneyParticipant::Close(const QString& title) const
 bool JourneyParticipant::ClickButton(const QString& text)
 {
     const QJsonObject answer = Ask(QStringLiteral("button ") + text);
-    const QRect rect = RectOf(answer[QStringLiteral("rect")]);
+    const QRect rect = RectOfArray(answer[QStringLiteral("rect")]);
     if (!rect.isValid())
         return false;
     // Two programs' message boxes open at the same place: this one's on top.
@@ -234,7 +234,7 @@ bool JourneyParticipant::ClickButton(const QString& text)
 bool JourneyParticipant::ClickMenuItem(const QString& text)
 {
     const QJsonObject item = Ask(QStringLiteral("menu ") + text);
-    const QRect rect = RectOf(item[QStringLiteral("rect")]);
+    const QRect rect = RectOfArray(item[QStringLiteral("rect")]);
     if (!rect.isValid())
         return false;
     m_display.Click(rect.center());

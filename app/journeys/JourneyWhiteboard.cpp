@@ -1,6 +1,7 @@
 #include "JourneyWhiteboard.h"
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -37,7 +38,6 @@ int RedOnBoard(JourneyParticipant& participant, const JourneyDisplay& display)
 
 ::testing::AssertionResult BothOnTheBoardUnderChairmanControl(JourneyParticipant& chairman, JourneyParticipant& other)
 {
-    constexpr int kChairmanButton = 1024;
     if (::testing::AssertionResult chosen = Journey::ChooseFromMenu(chairman, QStringLiteral("CTopDlg"), kChairmanButton,
             {Journey::Text("Top_Menu_MeetMode"), Journey::Text("TBM_label_speakerMode")});
         !chosen)

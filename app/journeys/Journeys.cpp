@@ -1,6 +1,7 @@
 // The journeys: each test is what a user does with the program, in order.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include "TestTimeScale.h"
 
@@ -25,14 +26,6 @@ QString LoginTitle(const QString& locale = QStringLiteral("en_US"))
 QString ListTitle(const QString& locale = QStringLiteral("en_US"))
 {
     return Journey::Text("MeetListDlg_Title", locale);
-}
-
-constexpr int kToolsButton = 1114;
-constexpr int kLanguageButton = 1032;
-
-bool MenuItemShown(JourneyParticipant& user, const QString& text)
-{
-    return user.Ask(QStringLiteral("menu ") + text)[QStringLiteral("ok")].toBool();
 }
 
 bool MenuItemEnabled(JourneyParticipant& user, const QString& text)
@@ -151,20 +144,7 @@ TEST_F(Journey, TwoParticipantsSeeEachOtherComeAndGo)
 namespace {
 
 // Controls of the meeting window's panels.
-constexpr int kChatInput = 1008;
-constexpr int kChatSend = 1040;
-constexpr int kChairmanButton = 1024;
-constexpr int kLayoutButton = 1031;
-constexpr int kSpeakButton = 1015;
 constexpr int kTileClose = 1124;
-
-bool ChatShows(JourneyParticipant& participant, const QString& line)
-{
-    for (const QString& text : participant.Texts(QStringLiteral("CExchangeAreaDlg")))
-        if (text.contains(line))
-            return true;
-    return false;
-}
 
 void Say(JourneyParticipant& participant, const QString& line)
 {
@@ -172,11 +152,6 @@ void Say(JourneyParticipant& participant, const QString& line)
     participant.Click(QStringLiteral("CExchangeAreaDlg"), kChatInput);
     participant.Type(line);
     participant.Click(QStringLiteral("CExchangeAreaDlg"), kChatSend);
-}
-
-int UserId(JourneyParticipant& seenBy, const QString& name)
-{
-    return Journey::RosterRow(seenBy, name)[QStringLiteral("user")].toInt();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // program opens it and where it is, and the dialog stays.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 #include "JourneyFileDialog.h"
 
 #include <QDir>
@@ -17,17 +18,7 @@
 
 namespace {
 
-constexpr int kToolsButton = 1114;
-constexpr int kLayoutButton = 1031;
-constexpr int kMediaOpen = 1069;
 constexpr int kMediaPlay = 1070;
-constexpr int kMediaStop = 1071;
-constexpr int kMediaEnd = 1269;
-constexpr int kRecordBrowse = 1062;
-constexpr int kRecordOk = 1063;
-constexpr int kRecordOpen = 1060;
-constexpr int kRecordFile = 1285;
-constexpr int kRecordClose = 1061;
 
 bool MessageShown(JourneyParticipant& user, const QString& text)
 {

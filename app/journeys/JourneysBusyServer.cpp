@@ -4,6 +4,7 @@
 // program tries again, and once the server keeps up again she is in.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <atomic>
 #include <chrono>
@@ -11,8 +12,6 @@
 #include <thread>
 
 namespace {
-
-constexpr int kStatusText = 1069; // the bottom bar's room information
 
 class BusyServerJourney : public Journey
 {

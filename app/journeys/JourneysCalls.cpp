@@ -8,6 +8,7 @@
 // attendee's list with the floor, and the chairman hangs up from his list.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>
@@ -19,19 +20,9 @@
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
-constexpr int kReplyTime = 1107;
 constexpr int kResultList = 1266;
-constexpr int kInviteLink = 1055;
 constexpr int kInvitedList = 1363;
-constexpr int kToolsButton = 1114;
-constexpr int kPrizeSelectAll = 1069;
-constexpr int kPrizeStart = 1071;
-constexpr int kPrizeName = 1057;
 constexpr int kPrizeStop = 1071;
-constexpr int kDialKeyOne = 1069;
-constexpr int kDialKeyZero = 1078;
-constexpr int kDialCall = 1080;
 
 // The page's body, empty when it could not be read.
 QString Fetch(const QString& address)

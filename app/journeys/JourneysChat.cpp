@@ -6,6 +6,7 @@
 // receiver byte for byte and leaves her list when its sharer deletes it.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QColor>
 #include <QFile>
@@ -20,25 +21,8 @@
 
 namespace {
 
-constexpr int kChatInput = 1008;
-constexpr int kChatSend = 1040;
-constexpr int kToolsButton = 1114;
-constexpr int kBroadcastText = 1301;
-constexpr int kChatReceived = 1007;
 constexpr int kChatFont = 1009;
-constexpr int kDownloadList = 1164;
-constexpr int kUploadButton = 1167;
-constexpr int kUploadList = 1165;
 constexpr int kDownloadLinkColumn = 4;
-constexpr int kUploadDeleteColumn = 3;
-
-bool ChatShows(JourneyParticipant& participant, const QString& line)
-{
-    for (const QString& text : participant.Texts(QStringLiteral("CExchangeAreaDlg")))
-        if (text.contains(line))
-            return true;
-    return false;
-}
 
 // Empties the focused line edit and types `text` into it.
 void Retype(JourneyParticipant& participant, const QString& text)
@@ -62,12 +46,6 @@ double RedShare(const QImage& screen, const QRect& area)
             red += c.red() > 160 && c.green() < 90 && c.blue() < 90;
         }
     return double(red) / double(inside.width() * inside.height());
-}
-
-QRect RectOf(const QJsonObject& answer)
-{
-    const QJsonArray rect = answer[QStringLiteral("rect")].toArray();
-    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
 }
 
 } // namespace

@@ -3,12 +3,11 @@
 // draws, so this runs with the browser journeys.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QJsonArray>
 
 namespace {
-
-constexpr int kLayoutButton = 1031;
 
 } // namespace
 

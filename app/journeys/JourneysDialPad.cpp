@@ -3,13 +3,10 @@
 // offers to hang up, and pressing it ends the call: the callee leaves.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
-constexpr int kDialKeyOne = 1069;
-constexpr int kDialKeyZero = 1078;
-constexpr int kDialCall = 1080;
 constexpr int kDialState = 1366;
 
 } // namespace

@@ -9,6 +9,7 @@
 // Test, sees that colour in his tile, and the tile goes when Test leaves.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 #include "JourneyFileDialog.h"
 
 #include <QDir>
@@ -18,14 +19,8 @@
 
 namespace {
 
-constexpr int kToolsButton = 1114;
 constexpr int kNameEdit = 1336;
 constexpr int kOk = 1;
-constexpr int kSettingsButton = 1028;
-constexpr int kPictureChoice = 1343;
-constexpr int kPicturePath = 1344;
-constexpr int kBrowse = 1062;
-constexpr int kApply = 1110;
 constexpr int kLayoutChoice = 1031;
 
 } // namespace

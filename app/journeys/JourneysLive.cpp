@@ -8,6 +8,7 @@
 // reaches the other participant.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -22,13 +23,7 @@
 namespace {
 
 // The top bar's buttons and the bottom bar's live status.
-constexpr int kLiveButton = 1000;
 constexpr int kRecordButton = 1023;
-constexpr int kLayoutButton = 1031;
-constexpr int kLanguageButton = 1032;
-constexpr int kChairmanButton = 1024;
-constexpr int kToolsButton = 1114;
-constexpr int kLiveStatus = 1075;
 constexpr int kStatusLine = 1069;
 constexpr int kElapsed = 1073;
 
@@ -54,7 +49,7 @@ QByteArray MeetingRecords(quint16 port, int meeting)
     return body;
 }
 
-bool Shown(JourneyParticipant& participant, const char* panel)
+bool PanelShown(JourneyParticipant& participant, const char* panel)
 {
     return participant.Rect(QLatin1String(panel)).isValid();
 }
@@ -176,10 +171,10 @@ TEST_F(Journey, ChairmansLayoutReachesTheOthersUnderChairmanControl)
     // Video mode: no data area; data mode: no video panel; on both sides.
     test.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(test, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_video")}));
-    EXPECT_TRUE(WaitUntil([&] { return !Shown(test, "CDataDlg") && !Shown(bea, "CDataDlg"); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return !PanelShown(test, "CDataDlg") && !PanelShown(bea, "CDataDlg"); }, 10000));
     Step(QStringLiteral("Bea in the chairman's video mode"), &bea);
     test.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(test, QStringLiteral("CTopDlg"), kLayoutButton, {Text("TBM_label_modeName_data")}));
-    EXPECT_TRUE(WaitUntil([&] { return Shown(bea, "CDataDlg") && !Shown(bea, "CVideoPanelDlg"); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return PanelShown(bea, "CDataDlg") && !PanelShown(bea, "CVideoPanelDlg"); }, 10000));
     Step(QStringLiteral("Bea in the chairman's data mode"), &bea);
 }

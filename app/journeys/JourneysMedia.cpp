@@ -8,6 +8,7 @@
 // video and its sound.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 #include "JourneyFileDialog.h"
 
 #include <QDir>
@@ -19,18 +20,12 @@
 
 namespace {
 
-constexpr int kToolsButton = 1114;
-constexpr int kLayoutButton = 1031;
 // The media panel.
-constexpr int kMediaOpen = 1069;
-constexpr int kMediaStop = 1071;
 // The recorded-meeting page.
 constexpr int kVodList = 1266;
 constexpr int kVodStop = 1071;
 // The record dialogs.
-constexpr int kRecordOk = 1063;
 constexpr int kRecordPath = 1285;
-constexpr int kRecordClose = 1061;
 
 // The recorded meetings' tab, in English.
 QString VodTab()
@@ -62,12 +57,6 @@ QString CodecOf(const QString& path, const QString& kind)
     if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
         return QString();
     return QString::fromUtf8(ffprobe.readAllStandardOutput()).trimmed();
-}
-
-QRect RectOf(const QJsonObject& reply)
-{
-    const QJsonArray rect = reply[QStringLiteral("rect")].toArray();
-    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
 }
 
 // The page shows the player (and its stop button), not the list: the texts

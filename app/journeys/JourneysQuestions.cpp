@@ -6,6 +6,7 @@
 // comes pushed or not as the item says.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,12 +14,6 @@
 #include <functional>
 
 namespace {
-
-constexpr int kChairmanButton = 1024;
-// The questions page and the question dialog.
-constexpr int kAsk = 1069;
-constexpr int kDialogInput = 1200;
-constexpr int kDialogOk = 1201;
 
 const QString kPage = QStringLiteral("CAnswerQuestDlg");
 

@@ -10,20 +10,13 @@
 // the tile the main video and full screen from its toolbar.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QJsonArray>
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
-constexpr int kSpeakButton = 1015;
-constexpr int kToolsButton = 1114;
-constexpr int kLayoutButton = 1031;
-constexpr int kTileConfig = 1028;
-constexpr int kTileMainVideo = 1041;
-constexpr int kTileFullScreen = 1042;
 constexpr int kAdjustDefaults = 1163;
-constexpr int kAdjustClose = 2;
 constexpr int kWebBaseCount = 1304;
 constexpr int kWordCastHistory = 1302;
 constexpr int kWordCastInput = 1303;
@@ -32,7 +25,6 @@ constexpr int kClearSearch = 1208;
 constexpr int kTextChat = 1039;
 constexpr int kMic = 1071;
 constexpr int kSpeaker = 1072;
-constexpr int kVolume = 1298;
 // The chat button's arrow: its right end, which opens the placement menu.
 constexpr int kChatArrowWidth = 20;
 

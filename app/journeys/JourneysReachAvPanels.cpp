@@ -25,6 +25,7 @@
 // he switches language.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include "JourneyFileDialog.h"
 
@@ -38,73 +39,30 @@
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
-constexpr int kToolsButton = 1114;
-constexpr int kLayoutButton = 1031;
-constexpr int kSettingsButton = 1028;
 constexpr int kCycleCancel = 1094;
 constexpr int kCameraProtocol = 1135;
-constexpr int kApply = 1110;
-constexpr int kTileConfig = 1028;
-constexpr int kTileMainVideo = 1041;
-constexpr int kTileFullScreen = 1042;
 constexpr int kCameraUp = 1241;
 constexpr int kMonochrome = 1320;
 constexpr int kBrightness = 1327;
 constexpr int kBrightnessValue = 1330;
-constexpr int kAdjustClose = 2;
-constexpr int kPanelMaximize = 1069;
 constexpr int kPanelAspect = 1071;
 constexpr int kShareDesktop = 1069;
-constexpr int kShareButton = 1260;
 constexpr int kShareRate = 1261;
 constexpr int kShareColour = 1045;
-constexpr int kShareMaximize = 1042;
-constexpr int kChooserOk = 1060;
 constexpr int kChooserCancel = 1061;
-constexpr int kChooserList = 1105;
 constexpr int kChooserProgram = 1399;
 constexpr int kChooserRegion = 1169;
 constexpr int kRecordPath = 1055;
-constexpr int kRecordBrowse = 1062;
-constexpr int kRecordOk = 1063;
 constexpr int kRecordCancel = 1064;
-constexpr int kRecordOpen = 1060;
-constexpr int kRecordFile = 1285;
-constexpr int kRecordClose = 1061;
 constexpr int kSaveView = 1069;
 constexpr int kOtherVote = 1075;
-constexpr int kMediaOpen = 1069;
-constexpr int kMediaStop = 1071;
 constexpr int kMediaSlider = 1267;
 constexpr int kMediaNow = 1268;
-constexpr int kMediaEnd = 1269;
-constexpr int kLiveButton = 1000;
-constexpr int kLanguageButton = 1032;
 constexpr int kTileLiveStatus = 1075;
-constexpr int kVodRefresh = 1069;
 
 QJsonObject MenuItem(JourneyParticipant& user, const QString& text)
 {
     return user.Ask(QStringLiteral("menu ") + text);
-}
-
-bool MenuItemShown(JourneyParticipant& user, const QString& text)
-{
-    return MenuItem(user, text)[QStringLiteral("ok")].toBool();
-}
-
-int UserId(JourneyParticipant& seenBy, const QString& name)
-{
-    return Journey::RosterRow(seenBy, name)[QStringLiteral("user")].toInt();
-}
-
-// A click on the participant's row opens his camera in a tile.
-void ClickRow(JourneyParticipant& user, const QString& name)
-{
-    const QJsonArray row = Journey::RosterRow(user, name)[QStringLiteral("rect")].toArray();
-    if (row.size() == 4)
-        user.ClickAt(QPoint(row[0].toInt() + row[2].toInt() / 3, row[1].toInt() + row[3].toInt() / 2));
 }
 
 // Right-clicks the tile's picture until its menu shows that item.
@@ -182,7 +140,7 @@ TEST_F(Journey, TheOwnTilesMenuCameraBarAndAdjustment)
     const int annId = UserId(ann, QStringLiteral("Ann"));
     ASSERT_NE(annId, 0);
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Ann"));
+    ClickRosterRow(ann, QStringLiteral("Ann"));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(annId).isValid(); }, 5000)) << "Ann has no preview";
 
     // The settings give her camera a control protocol.
@@ -299,7 +257,7 @@ TEST_F(Journey, TheOwnTilesMenuCameraBarAndAdjustment)
     const int beaId = UserId(ann, QStringLiteral("Bea"));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("video")].toInt() != 0; }, 10000));
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Bea"));
+    ClickRosterRow(ann, QStringLiteral("Bea"));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(beaId).isValid(); }, 5000)) << "no tile for Bea";
     ASSERT_TRUE(ChooseOnTile(ann, beaId, settings));
     EXPECT_TRUE(WaitUntil([&] { return ann.HasWindow(settings); }, 10000)) << "Bea's devices never showed";
@@ -317,7 +275,7 @@ TEST_F(Journey, TheOwnTilesMenuCameraBarAndAdjustment)
     ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CVideoPanelDlg")).isValid(); }, 5000));
     const int again = UserId(ann, QStringLiteral("Ann"));
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Ann"));
+    ClickRosterRow(ann, QStringLiteral("Ann"));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(again).isValid(); }, 5000)) << "Ann has no preview";
     ann.Click(QStringLiteral("CVideoToolbarDlg"), kTileConfig);
     ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(adjust); }, 5000));
@@ -343,7 +301,7 @@ TEST_F(Journey, TheChairmanSynchronisesCamerasAndTheMainVideoFromTheTiles)
     const int annId = UserId(ann, QStringLiteral("Ann"));
     const int beaId = UserId(ann, QStringLiteral("Bea"));
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Ann"));
+    ClickRosterRow(ann, QStringLiteral("Ann"));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(annId).isValid(); }, 5000)) << "Ann has no preview";
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kChairmanButton,
@@ -354,10 +312,10 @@ TEST_F(Journey, TheChairmanSynchronisesCamerasAndTheMainVideoFromTheTiles)
     // Both cameras in Ann's panel, each sent to everybody from its menu.
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("video")].toInt() != 0; }, 10000));
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Ann"));
+    ClickRosterRow(ann, QStringLiteral("Ann"));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(annId).isValid(); }, 5000)) << "Ann has no preview";
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Bea"));
+    ClickRosterRow(ann, QStringLiteral("Bea"));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(beaId).isValid(); }, 5000)) << "no tile for Bea";
     const QString sync = Text("ULM_menu_syncVideo");
     ASSERT_TRUE(ChooseOnTile(ann, beaId, sync));
@@ -430,7 +388,7 @@ bool ChooserOpen(JourneyParticipant& user)
     return user.Rect(QStringLiteral("CAppshareDlg"), kChooserList).isValid();
 }
 
-QString Shown(JourneyParticipant& user, const char* panel, int control)
+QString ControlText(JourneyParticipant& user, const char* panel, int control)
 {
     return user.Texts(QString::fromLatin1(panel), control).join(QString()).trimmed();
 }
@@ -553,18 +511,18 @@ TEST_F(Journey, TheSharingPagesRegionDesktopAndFullScreenAndARecordingOpened)
     ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CAppShareAreaDlg"), kShareRate).isValid(); }, 5000))
         << "no frame rate for a share through the host";
     ann.Raise(MeetingTitle());
-    const QString rate = Shown(ann, "CAppShareAreaDlg", kShareRate);
+    const QString rate = ControlText(ann, "CAppShareAreaDlg", kShareRate);
     ann.Click(QStringLiteral("CAppShareAreaDlg"), kShareRate);
     WaitUntil([] { return false; }, 500);
     ann.Key("Up");
     ann.Key("Return");
-    EXPECT_TRUE(WaitUntil([&] { return Shown(ann, "CAppShareAreaDlg", kShareRate) != rate; }, 3000)) << rate.toStdString();
-    const QString colour = Shown(ann, "CAppShareAreaDlg", kShareColour);
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(ann, "CAppShareAreaDlg", kShareRate) != rate; }, 3000)) << rate.toStdString();
+    const QString colour = ControlText(ann, "CAppShareAreaDlg", kShareColour);
     ann.Click(QStringLiteral("CAppShareAreaDlg"), kShareColour);
     WaitUntil([] { return false; }, 500);
     ann.Key("Down");
     ann.Key("Return");
-    EXPECT_TRUE(WaitUntil([&] { return Shown(ann, "CAppShareAreaDlg", kShareColour) != colour; }, 3000)) << colour.toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return ControlText(ann, "CAppShareAreaDlg", kShareColour) != colour; }, 3000)) << colour.toStdString();
     Step(QStringLiteral("another frame rate and colour depth"), &ann);
     // Bea types into her viewer of Ann's desktop; without control nothing of it reaches Ann's screen.
     bea.Raise(MeetingTitle());
@@ -613,8 +571,8 @@ TEST_F(Journey, TheSharingPagesRegionDesktopAndFullScreenAndARecordingOpened)
         ann.Click(QStringLiteral("CRecordDlg"), kRecordBrowse);
         ASSERT_TRUE(AnswerFileDialog(ann, QStringLiteral("Save As"), target));
         ann.Raise(record);
-        ASSERT_TRUE(WaitUntil([&] { return Shown(ann, "CRecordDlg", kRecordPath) == target; }, 3000))
-            << Shown(ann, "CRecordDlg", kRecordPath).toStdString();
+        ASSERT_TRUE(WaitUntil([&] { return ControlText(ann, "CRecordDlg", kRecordPath) == target; }, 3000))
+            << ControlText(ann, "CRecordDlg", kRecordPath).toStdString();
         Step(QStringLiteral("the recording's file chosen"), &ann, record);
         ann.Click(QStringLiteral("CRecordDlg"), keep ? kRecordOk : kRecordCancel);
         ASSERT_TRUE(WaitUntil([&] { return !ann.Rect(QStringLiteral("CRecordDlg"), kRecordOk).isValid(); }, 5000));
@@ -624,7 +582,7 @@ TEST_F(Journey, TheSharingPagesRegionDesktopAndFullScreenAndARecordingOpened)
     ASSERT_TRUE(ChooseFromMenu(ann, QStringLiteral("CTopDlg"), kToolsButton, {Text("ULM_menu_record_stop")}));
     ASSERT_TRUE(WaitUntil([&] { return ann.Rect(QStringLiteral("CRecordAddrDlg"), kRecordFile).isValid(); }, 10000))
         << "no dialog naming the file";
-    EXPECT_EQ(Shown(ann, "CRecordAddrDlg", kRecordFile), target);
+    EXPECT_EQ(ControlText(ann, "CRecordAddrDlg", kRecordFile), target);
     ann.Click(QStringLiteral("CRecordAddrDlg"), kRecordOpen);
     EXPECT_TRUE(WaitUntil([&] { return !ann.Rect(QStringLiteral("CRecordAddrDlg"), kRecordFile).isValid(); }, 5000));
     const auto openedFiles = [&] {
@@ -723,7 +681,7 @@ TEST_F(Journey, ACameraMadeLiveFromItsTileFollowsTheLiveMeetingAndTheLanguage)
     const int beaId = UserId(ann, QStringLiteral("Bea"));
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("video")].toInt() != 0; }, 10000));
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Bea"));
+    ClickRosterRow(ann, QStringLiteral("Bea"));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(beaId).isValid(); }, 5000)) << "no tile for Bea";
     const QString live = Text("ULM_menu_LiveVideo");
     ASSERT_TRUE(ChooseOnTile(ann, beaId, live));

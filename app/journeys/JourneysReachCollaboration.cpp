@@ -9,6 +9,7 @@
 // receiver's files page in another language.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 #include "JourneyFileDialog.h"
 
 #include <QFile>
@@ -18,30 +19,17 @@
 
 namespace {
 
-constexpr int kChatInput = 1008;
-constexpr int kChatReceived = 1007;
-constexpr int kToolsButton = 1114;
-constexpr int kDownloadList = 1164;
-constexpr int kUploadList = 1165;
-constexpr int kUploadButton = 1167;
 constexpr int kReceiversCancel = 1176;
 constexpr int kDownloadDeleteColumn = 5;
-constexpr int kLanguageButton = 1032;
 
 QString ChatText(JourneyParticipant& participant)
 {
     return participant.Texts(QStringLiteral("CExchangeAreaDlg")).join(QLatin1Char('\n'));
 }
 
-bool ChatShows(JourneyParticipant& participant, const QString& line)
+bool ChatTextShows(JourneyParticipant& participant, const QString& line)
 {
     return ChatText(participant).contains(line);
-}
-
-QRect RectOf(const QJsonObject& answer)
-{
-    const QJsonArray rect = answer[QStringLiteral("rect")].toArray();
-    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
 }
 
 // Types a line into the public send box and sends it with Enter.
@@ -88,7 +76,7 @@ TEST_F(Journey, ChatLinesPastesAndPrivateTabsAsAUserHandlesThem)
 
     // Enter sends; the send box is empty again.
     SayWithEnter(ann, QStringLiteral("Marmalade on toast"));
-    ASSERT_TRUE(WaitUntil([&] { return ChatShows(bea, QStringLiteral("Marmalade on toast")); }, 5000))
+    ASSERT_TRUE(WaitUntil([&] { return ChatTextShows(bea, QStringLiteral("Marmalade on toast")); }, 5000))
         << "Enter sent nothing: " << ChatText(bea).toStdString();
     EXPECT_TRUE(ann.Texts(QStringLiteral("CExchangeAreaDlg"), kChatInput).join(QString()).trimmed().isEmpty())
         << "the send box kept the line";
@@ -96,15 +84,15 @@ TEST_F(Journey, ChatLinesPastesAndPrivateTabsAsAUserHandlesThem)
     // A picture placeholder the table does not hold leaves nothing in the
     // text; an address before a full stop is a link without the stop.
     SayWithEnter(ann, QStringLiteral("see $*124&@7$*421&@ here, at http://127.0.0.1/agenda."));
-    ASSERT_TRUE(WaitUntil([&] { return ChatShows(bea, QStringLiteral("see  here, at http://127.0.0.1/agenda.")); }, 5000))
+    ASSERT_TRUE(WaitUntil([&] { return ChatTextShows(bea, QStringLiteral("see  here, at http://127.0.0.1/agenda.")); }, 5000))
         << ChatText(bea).toStdString();
-    EXPECT_FALSE(ChatShows(bea, QStringLiteral("$*124&@"))) << "the placeholder shows as text";
+    EXPECT_FALSE(ChatTextShows(bea, QStringLiteral("$*124&@"))) << "the placeholder shows as text";
     bea.Raise(MeetingTitle());
     Step(QStringLiteral("Bea reads the lines sent with Enter"), &bea);
 
     // A click on an address in Bea's chat opens it in her web browser.
     SayWithEnter(ann, QStringLiteral("http://127.0.0.1/minutes"));
-    ASSERT_TRUE(WaitUntil([&] { return ChatShows(bea, QStringLiteral("http://127.0.0.1/minutes")); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return ChatTextShows(bea, QStringLiteral("http://127.0.0.1/minutes")); }, 5000));
     bea.Raise(MeetingTitle());
     const QRect log = bea.Rect(QStringLiteral("CExchangeAreaDlg"), kChatReceived);
     ASSERT_TRUE(log.isValid()) << "Bea's chat is not on the screen";
@@ -146,7 +134,7 @@ TEST_F(Journey, ChatLinesPastesAndPrivateTabsAsAUserHandlesThem)
     ann.Raise(MeetingTitle());
     ASSERT_TRUE(ChooseForParticipant(ann, QStringLiteral("Bea"), Text("ULM_menu_whisper")));
     SayWithEnter(ann, QStringLiteral("Between us"));
-    ASSERT_TRUE(WaitUntil([&] { return bea.HasTab(QStringLiteral("Ann")) && ChatShows(bea, QStringLiteral("Between us")); }, 5000))
+    ASSERT_TRUE(WaitUntil([&] { return bea.HasTab(QStringLiteral("Ann")) && ChatTextShows(bea, QStringLiteral("Between us")); }, 5000))
         << "no private tab at Bea's";
     bea.Raise(MeetingTitle());
     const QRect tab = RectOf(bea.Ask(QStringLiteral("tab Ann")));
@@ -223,7 +211,7 @@ TEST_F(Journey, ChatLinesPastesAndPrivateTabsAsAUserHandlesThem)
     ASSERT_TRUE(ann.ClickButton(Text("rotation_cancel").trimmed()));
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(title); }, 5000)) << "Cancel left the broadcast dialog open";
     WaitUntil([] { return false; }, 1500);
-    EXPECT_FALSE(ChatShows(bea, QStringLiteral("Never mind"))) << "the cancelled broadcast reached Bea";
+    EXPECT_FALSE(ChatTextShows(bea, QStringLiteral("Never mind"))) << "the cancelled broadcast reached Bea";
     bea.Raise(MeetingTitle());
     Step(QStringLiteral("the cancelled broadcast reached nobody"), &bea);
 

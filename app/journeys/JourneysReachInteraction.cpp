@@ -12,6 +12,7 @@
 // text file, answered, stopped and its result released.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 #include "JourneyFileDialog.h"
 
 #include <QFile>
@@ -19,53 +20,34 @@
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
-constexpr int kToolsButton = 1114;
-
 // The prize draw set-up, its name dialog and the draw window.
 constexpr int kPrizeCandidates = 1266;
-constexpr int kPrizeSelectAll = 1069;
 constexpr int kPrizeSelectNone = 1070;
-constexpr int kPrizeStart = 1071;
 constexpr int kPrizeDelete = 1072;
 constexpr int kPrizeAddNames = 1073;
 constexpr int kNamesBox = 1336;
 constexpr int kNamesOk = 1060;
 constexpr int kNamesCancel = 1061;
-constexpr int kPrizeName = 1057;
 
 // The H.323 window and the dial pad.
-constexpr int kH323State = 1401;
-constexpr int kH323Address = 1400;
-constexpr int kH323Button = 1; // IDOK
 constexpr int kDialNumber = 1367;
-constexpr int kDialKeyOne = 1069;
 constexpr int kDialBack = 1079;
 
 // The questions page, its filters and the question dialog.
-constexpr int kAsk = 1069;
 constexpr int kFilterAll = 1337;
 constexpr int kFilterNotAnswered = 1338;
 constexpr int kFilterNotPublished = 1169;
 constexpr int kFilterMine = 1339;
 constexpr int kFilterVoice = 1340;
-constexpr int kDialogInput = 1200;
-constexpr int kDialogOk = 1201;
 constexpr int kDialogCancel = 1202;
-constexpr int kPickerList = 1266;
 constexpr int kPickerSelect = 1060;
 
 // Roll call, invitation, messenger invitation, chat.
-constexpr int kReplyTime = 1107;
 constexpr int kCountdownTitle = 1307;
-constexpr int kInviteLink = 1055;
 constexpr int kContacts = 1249;
 constexpr int kChosen = 1250;
 constexpr int kAddContact = 1251;
 constexpr int kRemoveContact = 1252;
-constexpr int kChatInput = 1008;
-
-const QString kQuestions = QStringLiteral("CAnswerQuestDlg");
 
 QString First(JourneyParticipant& participant, const QString& panel, int control)
 {
@@ -433,17 +415,8 @@ TEST_F(Journey, ReachRollCallCancelInvitationCopyAndMessengerChoice)
 
 TEST_F(Journey, ReachVoteImportWizardKeysAndRelease)
 {
-    constexpr int kCreateVote = 1021;
-    constexpr int kStartVote = 1070;
-    constexpr int kStopVote = 1071;
     constexpr int kReleaseVote = 1076;
-    constexpr int kVoteList = 1166;
-    constexpr int kVoteTitle = 1183;
-    constexpr int kVoteQuestions = 1182;
-    constexpr int kUnlimited = 1170;
-    constexpr int kVoteSave = 1177;
     constexpr int kImport = 1395;
-    constexpr int kWizardFinish = 12325;
 
     JourneyParticipant& ann = JoinByAddress(QStringLiteral("Ann"), 1);
     JourneyParticipant& bea = JoinByAddress(QStringLiteral("Bea"), 2);

@@ -12,31 +12,12 @@
 // not exist says so and ends the program.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 #include "TestTimeScale.h"
 
 #include <QJsonArray>
 
 namespace {
-
-constexpr int kChairmanButton = 1024;
-constexpr int kLayoutButton = 1031;
-constexpr int kToolsButton = 1114;
-constexpr int kCycleOk = 1093;
-constexpr int kTileMainVideo = 1041;
-constexpr int kStatusText = 1069; // the bottom bar's room information
-constexpr int kApply = 1110;      // the settings' Apply
-constexpr int kLiveButton = 1000;
-constexpr int kLiveStatus = 1075; // the bottom bar's live state
-constexpr int kH323Address = 1400;
-constexpr int kH323Button = 1;    // Call
-constexpr int kH323State = 1401;
-
-void ClickRow(JourneyParticipant& participant, const QString& name)
-{
-    const QJsonArray row = Journey::RosterRow(participant, name)[QStringLiteral("rect")].toArray();
-    if (row.size() == 4)
-        participant.ClickAt(QPoint(row[0].toInt() + row[2].toInt() / 3, row[1].toInt() + row[3].toInt() / 2));
-}
 
 // Opens the row's menu until its item shows `ticked`; the menu stays open then.
 bool MenuShowsTick(JourneyParticipant& participant, const QString& name, const QString& item, bool ticked)
@@ -179,11 +160,11 @@ TEST_F(Journey, TheChairmanTakesBackWhatHeGaveAndSynchronisesEverybodysVideo)
     Step(QStringLiteral("Bea is told the video is synchronised"), &bea, MeetingTitle());
 
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Bea"));
+    ClickRosterRow(ann, QStringLiteral("Bea"));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(beaId).isValid(); }, 10000)) << "Ann does not see Bea";
     ASSERT_TRUE(WaitUntil([&] { return bea.VideoTile(beaId).isValid(); }, 10000)) << "Bea's camera did not open for her";
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Ann"));
+    ClickRosterRow(ann, QStringLiteral("Ann"));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(annId).isValid(); }, 10000)) << "Ann has no preview";
     ASSERT_TRUE(WaitUntil([&] { return bea.VideoTile(annId).isValid(); }, 15000)) << "Ann's camera did not open for Bea";
     Step(QStringLiteral("both cameras open for Bea"), &bea, MeetingTitle());
@@ -201,7 +182,7 @@ TEST_F(Journey, TheChairmanTakesBackWhatHeGaveAndSynchronisesEverybodysVideo)
 
     // Ann closes Bea's camera: it closes for Bea as well.
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Bea"));
+    ClickRosterRow(ann, QStringLiteral("Bea"));
     ASSERT_TRUE(WaitUntil([&] { return !ann.VideoTile(beaId).isValid(); }, 10000)) << "Ann still sees Bea";
     ASSERT_TRUE(WaitUntil([&] { return !bea.VideoTile(beaId).isValid(); }, 10000)) << "Bea's own tile stayed";
     EXPECT_TRUE(bea.VideoTile(annId).isValid()) << "Ann's camera closed with Bea's";
@@ -273,7 +254,7 @@ TEST_F(Journey, TheLiveChairmanHasEverybodyFollowHisVideoAndPicksTheLiveCamera)
     ASSERT_TRUE(WaitUntil([&] { return RosterRow(ann, QStringLiteral("Bea"))[QStringLiteral("video")].toInt() != 0; }, 10000))
         << "Bea shows no camera";
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Bea"));
+    ClickRosterRow(ann, QStringLiteral("Bea"));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(beaId).isValid(); }, 10000)) << "Ann does not see Bea";
     ASSERT_TRUE(WaitUntil([&] { return bea.VideoTile(beaId).isValid(); }, 15000)) << "Bea's camera did not open for her";
     Step(QStringLiteral("Bea's camera opened for her"), &bea, MeetingTitle());

@@ -11,6 +11,7 @@
 // and a shared file a later participant finds listed when she joins.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 #include "JourneyFileDialog.h"
 
 #include <QDirIterator>
@@ -23,32 +24,10 @@
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
-constexpr int kToolsButton = 1114;
-constexpr int kLayoutButton = 1031;
 constexpr int kBottomStatus = 1069;
 constexpr int kDeviceApply = 1110;
 constexpr int kRelatedUsers = 1363;
-constexpr int kAsk = 1069;
-constexpr int kQuestionInput = 1200;
-constexpr int kQuestionOk = 1201;
-constexpr int kPickerList = 1266;
-constexpr int kPickerOk = 1060;
 constexpr int kPickerCancel = 1061;
-constexpr int kUploadButton = 1167;
-constexpr int kDownloadList = 1164;
-constexpr int kUploadList = 1165;
-constexpr int kUploadDeleteColumn = 3;
-constexpr int kShareMaximize = 1042;
-constexpr int kVolume = 1298;
-
-const QString kQuestions = QStringLiteral("CAnswerQuestDlg");
-
-QRect RectOf(const QJsonObject& answer)
-{
-    const QJsonArray rect = answer[QStringLiteral("rect")].toArray();
-    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
-}
 
 bool BottomShows(JourneyParticipant& participant, const QString& text)
 {

@@ -17,6 +17,7 @@
 // the other one maximises and restores with its own button.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 #include "JourneyFileDialog.h"
 #include "TestTimeScale.h"
 
@@ -26,46 +27,10 @@
 
 namespace {
 
-constexpr int kChairmanButton = 1024;
-constexpr int kLayoutButton = 1031;
-constexpr int kLiveButton = 1000;
-constexpr int kShareButton = 1260;
 constexpr int kDesktopButton = 1069;
-constexpr int kToolsButton = 1114;
-constexpr int kPanelMaximize = 1069;
-constexpr int kTileMainVideo = 1041;
-constexpr int kCycleOk = 1093;
-constexpr int kSettingsButton = 1028;
 constexpr int kCameraChoice = 1169;
-constexpr int kPictureChoice = 1343;
-constexpr int kPicturePath = 1344;
-constexpr int kBrowse = 1062;
-constexpr int kApply = 1110;
 constexpr int kToNewUsers = 1300;
-constexpr int kBroadcastText = 1301;
-constexpr int kVodRefresh = 1069;
 constexpr int kVodRecords = 1266;
-constexpr int kAsk = 1069;
-constexpr int kQuestionInput = 1200;
-constexpr int kQuestionOk = 1201;
-constexpr int kPickerList = 1266;
-constexpr int kPickerOk = 1060;
-constexpr int kH323Address = 1400;
-constexpr int kH323State = 1401;
-
-bool ChatShows(JourneyParticipant& participant, const QString& line)
-{
-    for (const QString& text : participant.Texts(QStringLiteral("CExchangeAreaDlg")))
-        if (text.contains(line))
-            return true;
-    return false;
-}
-
-QRect RectOf(const QJsonObject& reply)
-{
-    const QJsonArray rect = reply[QStringLiteral("rect")].toArray();
-    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
-}
 
 // A point inside the participant's row of the list.
 QPoint InRow(const QJsonObject& row)

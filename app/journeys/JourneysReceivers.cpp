@@ -4,6 +4,7 @@
 // stays empty.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -12,18 +13,9 @@
 
 namespace {
 
-constexpr int kDownloadList = 1164;
-constexpr int kUploadButton = 1167;
-constexpr int kUploadList = 1165;
 constexpr int kReceiverList = 1173;
 constexpr int kAllReceivers = 1174;
 constexpr int kReceiversOk = 1175;
-
-QRect RectOf(const QJsonObject& answer)
-{
-    const QJsonArray rect = answer[QStringLiteral("rect")].toArray();
-    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
-}
 
 // The row of the receivers list that names the participant, -1 when none.
 int ReceiverRow(JourneyParticipant& participant, const QString& name)

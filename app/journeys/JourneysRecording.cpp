@@ -7,6 +7,7 @@
 // stops by itself.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 #include "JourneyFileDialog.h"
 
 #include <QFileInfo>
@@ -17,21 +18,9 @@
 
 namespace {
 
-constexpr int kToolsButton = 1114;
 constexpr int kRecordButton = 1023;
-constexpr int kLayoutButton = 1031;
 constexpr int kVodList = 1266;
-constexpr int kVodRefresh = 1069;
-constexpr int kMediaOpen = 1069;
 constexpr int kMediaPlay = 1070;
-constexpr int kMediaStop = 1071;
-constexpr int kMediaEnd = 1269;
-
-QRect RectOf(const QJsonObject& reply)
-{
-    const QJsonArray rect = reply[QStringLiteral("rect")].toArray();
-    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
-}
 
 // The rows of the recorded-meeting page's list.
 int RecordRows(JourneyParticipant& participant)

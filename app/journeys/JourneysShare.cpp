@@ -6,6 +6,7 @@
 // are idle.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,19 +25,14 @@
 
 namespace {
 
-constexpr int kShareButton = 1260;
 constexpr int kControlButton = 1262;
-constexpr int kChooserOk = 1060;
-constexpr int kChooserList = 1105;
-constexpr int kPickerList = 1266;
-constexpr int kPickerOk = 1060;
 
 // The window sits in the screen's bottom-right corner, beside the meeting
 // windows, so that a click the share plays there reaches it.
-constexpr int kLeft = 1270;
-constexpr int kTop = 790;
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
+constexpr int kSharedWindowLeft = 1270;
+constexpr int kSharedWindowTop = 790;
+constexpr int kSharedWindowWidth = 320;
+constexpr int kSharedWindowHeight = 200;
 constexpr int kButtonSize = 40;
 constexpr QRgb kRed = 0xFF0000;
 constexpr QRgb kBlue = 0x0000FF;
@@ -56,7 +52,7 @@ public:
         attributes.override_redirect = True;
         attributes.background_pixel = kBlue;
         attributes.event_mask = ButtonPressMask | KeyPressMask | ExposureMask;
-        m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), kLeft, kTop, kWidth, kHeight, 0, CopyFromParent,
+        m_window = XCreateWindow(m_display, DefaultRootWindow(m_display), kSharedWindowLeft, kSharedWindowTop, kSharedWindowWidth, kSharedWindowHeight, 0, CopyFromParent,
                                  InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &attributes);
         const long pid = getpid();
         XChangeProperty(m_display, m_window, XInternAtom(m_display, "_NET_WM_PID", False), XA_CARDINAL, 32,
@@ -135,9 +131,9 @@ private:
     {
         GC gc = XCreateGC(m_display, m_window, 0, nullptr);
         XSetForeground(m_display, gc, kRed);
-        XFillRectangle(m_display, m_window, gc, 0, 0, kWidth / 2, kHeight);
+        XFillRectangle(m_display, m_window, gc, 0, 0, kSharedWindowWidth / 2, kSharedWindowHeight);
         XSetForeground(m_display, gc, kBlue);
-        XFillRectangle(m_display, m_window, gc, kWidth / 2, 0, kWidth - kWidth / 2, kHeight);
+        XFillRectangle(m_display, m_window, gc, kSharedWindowWidth / 2, 0, kSharedWindowWidth - kSharedWindowWidth / 2, kSharedWindowHeight);
         XSetForeground(m_display, gc, kGreen);
         XFillRectangle(m_display, m_window, gc, 0, 0, kButtonSize, kButtonSize);
         XFreeGC(m_display, gc);
@@ -154,20 +150,14 @@ private:
 // the window alone, at its own size, centred (the frame is larger).
 QPoint InView(const QRect& view, const QPoint& windowPoint)
 {
-    return QPoint(view.x() + (view.width() - kWidth) / 2 + windowPoint.x(),
-                  view.y() + (view.height() - kHeight) / 2 + windowPoint.y());
+    return QPoint(view.x() + (view.width() - kSharedWindowWidth) / 2 + windowPoint.x(),
+                  view.y() + (view.height() - kSharedWindowHeight) / 2 + windowPoint.y());
 }
 
 bool Near(QRgb seen, QRgb wanted)
 {
     return std::abs(qRed(seen) - qRed(wanted)) <= 40 && std::abs(qGreen(seen) - qGreen(wanted)) <= 40
            && std::abs(qBlue(seen) - qBlue(wanted)) <= 40;
-}
-
-QRect RectOf(const QJsonObject& reply)
-{
-    const QJsonArray rect = reply[QStringLiteral("rect")].toArray();
-    return rect.size() == 4 ? QRect(rect[0].toInt(), rect[1].toInt(), rect[2].toInt(), rect[3].toInt()) : QRect();
 }
 
 // The sharing host the program loads by name when a share starts; a build
@@ -223,13 +213,13 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
         if (!view.isValid())
             return false;
         const QImage screen = m_display.Grab();
-        return Near(screen.pixel(InView(view, {kWidth / 4, kHeight * 3 / 4})), kRed)
-               && Near(screen.pixel(InView(view, {kWidth * 3 / 4, kHeight * 3 / 4})), kBlue);
+        return Near(screen.pixel(InView(view, {kSharedWindowWidth / 4, kSharedWindowHeight * 3 / 4})), kRed)
+               && Near(screen.pixel(InView(view, {kSharedWindowWidth * 3 / 4, kSharedWindowHeight * 3 / 4})), kBlue);
     }, 10000)) << "Bea's viewer does not show the window at its own size";
     // Around it the frame shows no grey of Ann's screen.
     {
         const QImage screen = m_display.Grab();
-        const QPoint beside = InView(view, {-20, kHeight / 2});
+        const QPoint beside = InView(view, {-20, kSharedWindowHeight / 2});
         EXPECT_FALSE(Near(screen.pixel(beside), qRgb(0xC0, 0xC0, 0xC0))) << "the screen around the window is shown";
     }
     Step(QStringLiteral("Bea watches Ann's window"), &bea);
@@ -268,7 +258,7 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
                 return true;
             bea.Raise(MeetingTitle());
             window.Raise();
-            bea.ClickAt(InView(bea.Rect(QStringLiteral("CViewDlg")), {kWidth * 3 / 4, kHeight / 2}));
+            bea.ClickAt(InView(bea.Rect(QStringLiteral("CViewDlg")), {kSharedWindowWidth * 3 / 4, kSharedWindowHeight / 2}));
             return WaitUntil([&] { return window.FocusElsewhere(); }, 300);
         }, 10000);
     };
@@ -291,7 +281,7 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
     EXPECT_TRUE(WaitUntil([&] {
         bea.Raise(MeetingTitle());
         const QImage screen = m_display.Grab();
-        return !Near(screen.pixel(InView(view, {kWidth / 4, kHeight * 3 / 4})), kRed);
+        return !Near(screen.pixel(InView(view, {kSharedWindowWidth / 4, kSharedWindowHeight * 3 / 4})), kRed);
     }, 15000)) << "Bea still watches a share that stopped";
     Step(QStringLiteral("Bea's page idle"), &bea);
 }

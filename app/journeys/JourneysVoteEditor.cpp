@@ -6,23 +6,15 @@
 // vote selected, shows it ended.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QJsonArray>
 
 namespace {
 
-constexpr int kVoteList = 1166;
-constexpr int kCreateVote = 1021;
-constexpr int kStartVote = 1070;
-constexpr int kStopVote = 1071;
 constexpr int kChangeVote = 1073;
-constexpr int kUnlimited = 1170;
-constexpr int kVoteTitle = 1183;
-constexpr int kVoteQuestions = 1182;
-constexpr int kVoteSave = 1177;
 constexpr int kVoteCancel = 1178;
 constexpr int kFirstOption = 10001;
-constexpr int kWizardFinish = 12325;
 
 QStringList VoteTitles(JourneyParticipant& participant)
 {
@@ -40,7 +32,7 @@ QString VoteStatus(JourneyParticipant& participant, const QString& title)
     return {};
 }
 
-void ClickRow(JourneyParticipant& participant, const QString& title)
+void ClickVoteRow(JourneyParticipant& participant, const QString& title)
 {
     const int row = static_cast<int>(VoteTitles(participant).indexOf(title));
     const QJsonArray rect =
@@ -123,7 +115,7 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     Step(QStringLiteral("two votes written"), &ann);
 
     // A change opened and cancelled.
-    ClickRow(ann, QStringLiteral("Supper"));
+    ClickVoteRow(ann, QStringLiteral("Supper"));
     ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kChangeVote); }, 5000));
     ann.Click(QStringLiteral("CVoteDlg"), kChangeVote);
     ASSERT_TRUE(OpensEditor(ann));
@@ -138,7 +130,7 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     EXPECT_TRUE(VoteTitles(ann).contains(QStringLiteral("Supper"))) << "the cancelled change left Supper as it was";
 
     // The first vote changed: only it changes.
-    ClickRow(ann, QStringLiteral("Breakfast"));
+    ClickVoteRow(ann, QStringLiteral("Breakfast"));
     ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kChangeVote); }, 5000));
     ann.Click(QStringLiteral("CVoteDlg"), kChangeVote);
     ASSERT_TRUE(OpensEditor(ann));
@@ -159,7 +151,7 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     // The questionnaire: Ann closes her own with Escape, Bea answers hers,
     // and Ann stops the vote.
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Tea"));
+    ClickVoteRow(ann, QStringLiteral("Tea"));
     ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kStartVote); }, 5000));
     ann.Click(QStringLiteral("CVoteDlg"), kStartVote);
     const QString questionnaire = Text("BM_label_questionnaire");
@@ -185,10 +177,10 @@ TEST_F(Journey, TheVoteEditorStartsAfreshOnEveryRunAndChangesOnlyTheChosenVote)
     bea.Raise(MeetingTitle());
     ASSERT_TRUE(WaitUntil([&] { return VoteTitles(bea).contains(QStringLiteral("Tea")); }, 10000))
         << VoteTitles(bea).join(u',').toStdString();
-    ClickRow(bea, QStringLiteral("Tea"));
+    ClickVoteRow(bea, QStringLiteral("Tea"));
 
     ann.Raise(MeetingTitle());
-    ClickRow(ann, QStringLiteral("Tea"));
+    ClickVoteRow(ann, QStringLiteral("Tea"));
     ASSERT_TRUE(WaitUntil([&] { return ann.Enabled(QStringLiteral("CVoteDlg"), kStopVote); }, 5000))
         << "Ann's window takes clicks again";
     ann.Click(QStringLiteral("CVoteDlg"), kStopVote);

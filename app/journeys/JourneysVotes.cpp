@@ -6,6 +6,7 @@
 // chairman deletes it and the attendee's list loses it.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -14,20 +15,12 @@
 namespace {
 
 // The vote page, the editor and the wizard.
-constexpr int kVoteList = 1166;
-constexpr int kCreateVote = 1021;
 constexpr int kDeleteVote = 1069;
-constexpr int kStartVote = 1070;
-constexpr int kStopVote = 1071;
 constexpr int kViewResult = 1072;
 constexpr int kCloseResult = 1074;
-constexpr int kVoteTitle = 1183;
-constexpr int kVoteQuestions = 1182;
-constexpr int kVoteSave = 1177;
 constexpr int kSignedVote = 1169;
 constexpr int kFirstOption = 10001;
 constexpr int kWizardNext = 12324;
-constexpr int kWizardFinish = 12325;
 
 // The vote list's rows as the page shows them, cells joined by tabs.
 QStringList VoteTexts(JourneyParticipant& participant)

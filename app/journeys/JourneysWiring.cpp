@@ -7,6 +7,7 @@
 // progress on its row before it is complete.
 
 #include "Journey.h"
+#include "JourneyControls.h"
 #include "JourneyFileDialog.h"
 
 #include <QDir>
@@ -19,34 +20,7 @@
 
 namespace {
 
-constexpr int kToolsButton = 1114;
-constexpr int kLayoutButton = 1031;
-constexpr int kCycleOk = 1093;
-constexpr int kSettingsButton = 1028;
-constexpr int kPictureChoice = 1343;
-constexpr int kPicturePath = 1344;
-constexpr int kBrowse = 1062;
-constexpr int kApply = 1110;
-constexpr int kUploadButton = 1167;
-constexpr int kUploadList = 1165;
 constexpr int kDocumentList = 1018;
-
-bool MenuItemShown(JourneyParticipant& user, const QString& text)
-{
-    return user.Ask(QStringLiteral("menu ") + text)[QStringLiteral("ok")].toBool();
-}
-
-int UserId(JourneyParticipant& seenBy, const QString& name)
-{
-    return Journey::RosterRow(seenBy, name)[QStringLiteral("user")].toInt();
-}
-
-void ClickRow(JourneyParticipant& participant, const QString& name)
-{
-    const QJsonArray row = Journey::RosterRow(participant, name)[QStringLiteral("rect")].toArray();
-    if (row.size() == 4)
-        participant.ClickAt(QPoint(row[0].toInt() + row[2].toInt() / 3, row[1].toInt() + row[3].toInt() / 2));
-}
 
 } // namespace
 
@@ -129,7 +103,7 @@ TEST_F(Journey, TheOwnPictureTakesThePlaceOfTheOwnCamera)
     const int testId = UserId(test, QStringLiteral("Test"));
     ASSERT_NE(testId, 0);
     test.Raise(MeetingTitle());
-    ClickRow(test, QStringLiteral("Test"));
+    ClickRosterRow(test, QStringLiteral("Test"));
     ASSERT_TRUE(WaitUntil([&] { return test.VideoTile(testId).isValid(); }, 5000)) << "no preview";
     Look look;
     ASSERT_TRUE(WaitUntil([&] {

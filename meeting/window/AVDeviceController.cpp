@@ -15,6 +15,7 @@
 #include "CUserListDlg.h"
 #include "CVideoSetingDlg.h"
 #include "DeviceConfig.h"
+#include "InvokeParameter.h"
 #include "ProfileStore.h"
 
 #include <QLoggingCategory>
@@ -22,11 +23,6 @@
 Q_LOGGING_CATEGORY(lcMeetingAVProp, "tessaly.meeting.avprop")
 
 namespace {
-
-const AMFVariant& Parameter(const AMFVariant& invoke, unsigned index)
-{
-    return invoke["invoke"]["parameters"][index];
-}
 
 // Shown, centred over the meeting window and on top.
 void ShowCentred(QWidget& dialog, const QWidget& owner)
@@ -168,7 +164,7 @@ CMediaDevices* CompleteMediaDevices()
 
 void AVDeviceController::OnGetAVProp(AMFVariant& invoke)
 {
-    const unsigned requester = Parameter(invoke, 1).AsUInt();
+    const unsigned requester = InvokeParameter(invoke, 1).AsUInt();
     // Only the chairman reads a participant's devices.
     if (!AVPropGate::AcceptFromSender(requester, m_window.m_Session.m_nChairmanID)) {
         qCInfo(lcMeetingAVProp) << "device report refused to" << requester;
@@ -182,7 +178,7 @@ void AVDeviceController::OnGetAVProp(AMFVariant& invoke)
 
 void AVDeviceController::OnGetAVPropACK(AMFVariant& invoke)
 {
-    const unsigned sender = Parameter(invoke, 1).AsUInt();
+    const unsigned sender = InvokeParameter(invoke, 1).AsUInt();
     if (!m_window.m_Session.m_AVPropGate.AcceptAnswer(sender, AVPropGate::Clock::now())) {
         qCInfo(lcMeetingAVProp) << "device report nobody asked for, from" << sender;
         return;
@@ -190,7 +186,7 @@ void AVDeviceController::OnGetAVPropACK(AMFVariant& invoke)
     CreateSettingsDialog();
     if (!m_pSetDlg)
         return;
-    const AMFVariant report = AVPropReport::FromVariant(Parameter(invoke, 2)).ToVariant();
+    const AMFVariant report = AVPropReport::FromVariant(InvokeParameter(invoke, 2)).ToVariant();
     m_pSetDlg->InitForUser(false, sender, &report);
     m_pSetDlg->setGeometry(0, 0, 425, theApp.m_bUseVideo ? 370 : 265);
     ShowCentred(*m_pSetDlg, m_window);
@@ -198,7 +194,7 @@ void AVDeviceController::OnGetAVPropACK(AMFVariant& invoke)
 
 void AVDeviceController::OnSetAVProp(AMFVariant& invoke)
 {
-    const unsigned sender = Parameter(invoke, 1).AsUInt();
+    const unsigned sender = InvokeParameter(invoke, 1).AsUInt();
     // Only the roster's chairman changes the local devices and their file.
     if (!AVPropGate::AcceptFromSender(sender, m_window.m_Session.m_nChairmanID)) {
         qCInfo(lcMeetingAVProp) << "device change refused from" << sender;
@@ -208,7 +204,7 @@ void AVDeviceController::OnSetAVProp(AMFVariant& invoke)
     if (!devices)
         return;
     const ProfileStatus status =
-        AVPropExchange::ApplyAndStore(*devices, Parameter(invoke, 2), theApp.m_bMultiStream, ProfileStore::ForUser());
+        AVPropExchange::ApplyAndStore(*devices, InvokeParameter(invoke, 2), theApp.m_bMultiStream, ProfileStore::ForUser());
     if (status != ProfileStatus::Ok)
         qCWarning(lcMeetingAVProp) << "device settings not saved:" << ProfileStatusText(status);
 }

@@ -19,35 +19,33 @@
 
 namespace {
 
-using K = DialogControlKind;
-using D = CBottomDlg;
 using LayoutName = LayoutControlName;
 
-constexpr std::array kControls = {
-    DialogControl{D::IDC_MEETING_NAME, K::PushButton, 2, 5, 120, 14, "", DCS_DISABLED},
-    DialogControl{D::IDC_MIC, K::PushButton, 126, 5, 14, 14},
-    DialogControl{D::IDC_MIC_LEVEL, K::Progress, 142, 9, 50, 6},
-    DialogControl{D::IDC_SPEAKER, K::PushButton, 196, 5, 14, 14},
-    DialogControl{D::IDC_VOLUME, K::Slider, 212, 5, 66, 14},
-    DialogControl{D::IDC_START_TIME, K::PushButton, 282, 5, 90, 14, "", DCS_DISABLED},
-    DialogControl{D::IDC_END_TIME, K::PushButton, 374, 5, 90, 14, "", DCS_DISABLED | DCS_HIDDEN},
-    DialogControl{D::IDC_LIVE_STATUS, K::PushButton, 466, 5, 66, 14, "", DCS_DISABLED},
-    DialogControl{D::IDC_ROOM_INFO, K::PushButton, 536, 5, 170, 14, "", DCS_DISABLED},
-    DialogControl{D::IDC_TEXT_CHAT, K::PushButton, 710, 5, 58, 14},
+constexpr std::array kBottomDlgControls = {
+    DialogControl{CBottomDlg::IDC_MEETING_NAME, DialogControlKind::PushButton, 2, 5, 120, 14, "", DCS_DISABLED},
+    DialogControl{CBottomDlg::IDC_MIC, DialogControlKind::PushButton, 126, 5, 14, 14},
+    DialogControl{CBottomDlg::IDC_MIC_LEVEL, DialogControlKind::Progress, 142, 9, 50, 6},
+    DialogControl{CBottomDlg::IDC_SPEAKER, DialogControlKind::PushButton, 196, 5, 14, 14},
+    DialogControl{CBottomDlg::IDC_VOLUME, DialogControlKind::Slider, 212, 5, 66, 14},
+    DialogControl{CBottomDlg::IDC_START_TIME, DialogControlKind::PushButton, 282, 5, 90, 14, "", DCS_DISABLED},
+    DialogControl{CBottomDlg::IDC_END_TIME, DialogControlKind::PushButton, 374, 5, 90, 14, "", DCS_DISABLED | DCS_HIDDEN},
+    DialogControl{CBottomDlg::IDC_LIVE_STATUS, DialogControlKind::PushButton, 466, 5, 66, 14, "", DCS_DISABLED},
+    DialogControl{CBottomDlg::IDC_ROOM_INFO, DialogControlKind::PushButton, 536, 5, 170, 14, "", DCS_DISABLED},
+    DialogControl{CBottomDlg::IDC_TEXT_CHAT, DialogControlKind::PushButton, 710, 5, 58, 14},
 };
 
-const DialogTemplate kTemplate{D::IDD, 770, 24, "MS Shell Dlg", 9, kControls};
+const DialogTemplate kBottomDlgTemplate{CBottomDlg::IDD, 770, 24, "MS Shell Dlg", 9, kBottomDlgControls};
 
 constexpr std::array kLayoutNames = {
-    LayoutName{D::IDC_MEETING_NAME, "MeetingNameBtn"}, LayoutName{D::IDC_ROOM_INFO, "RoomInfoText"},
-    LayoutName{D::IDC_TEXT_CHAT, "TextChatBtn"},       LayoutName{D::IDC_MIC_LEVEL, "ProVolume"},
-    LayoutName{D::IDC_VOLUME, "VolSlider"},            LayoutName{D::IDC_MIC, "MacBtn"},
-    LayoutName{D::IDC_SPEAKER, "VolBtn"},              LayoutName{D::IDC_START_TIME, "StartTime"},
-    LayoutName{D::IDC_END_TIME, "EndTime"},            LayoutName{D::IDC_LIVE_STATUS, "LiveStatus"},
+    LayoutName{CBottomDlg::IDC_MEETING_NAME, "MeetingNameBtn"}, LayoutName{CBottomDlg::IDC_ROOM_INFO, "RoomInfoText"},
+    LayoutName{CBottomDlg::IDC_TEXT_CHAT, "TextChatBtn"},       LayoutName{CBottomDlg::IDC_MIC_LEVEL, "ProVolume"},
+    LayoutName{CBottomDlg::IDC_VOLUME, "VolSlider"},            LayoutName{CBottomDlg::IDC_MIC, "MacBtn"},
+    LayoutName{CBottomDlg::IDC_SPEAKER, "VolBtn"},              LayoutName{CBottomDlg::IDC_START_TIME, "StartTime"},
+    LayoutName{CBottomDlg::IDC_END_TIME, "EndTime"},            LayoutName{CBottomDlg::IDC_LIVE_STATUS, "LiveStatus"},
 };
 
-constexpr std::array kDefaultStyleLabels = {D::IDC_MEETING_NAME, D::IDC_ROOM_INFO, D::IDC_START_TIME,
-                                            D::IDC_END_TIME, D::IDC_LIVE_STATUS};
+constexpr std::array kDefaultStyleLabels = {CBottomDlg::IDC_MEETING_NAME, CBottomDlg::IDC_ROOM_INFO, CBottomDlg::IDC_START_TIME,
+                                            CBottomDlg::IDC_END_TIME, CBottomDlg::IDC_LIVE_STATUS};
 
 // The first clock texts of each kind re-lay the bar out once per process:
 // their widths are known only from then on.
@@ -56,7 +54,7 @@ bool g_bStartLaidOut = false;
 
 } // namespace
 
-CBottomDlg::CBottomDlg(const IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core) {}
+CBottomDlg::CBottomDlg(const IMeetingCore& core, QWidget* parent) : CDialogBase(kBottomDlgTemplate, parent), m_core(core) {}
 
 CBottomDlg::~CBottomDlg() = default;
 

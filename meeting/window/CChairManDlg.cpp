@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::array kControls = {
+constexpr std::array kChairManDlgControls = {
     // Masked, and auto-scrolling for long passwords.
     DialogControl{CChairManDlg::IDC_PASSWORD, DialogControlKind::Edit, 123, 35, 98, 13, "", DCS_PASSWORD},
     // Above the edit and as wide as the form: the Japanese prompt needs twice the template's 61 units.
@@ -21,11 +21,11 @@ constexpr std::array kControls = {
     DialogControl{CChairManDlg::IDC_CANCEL, DialogControlKind::PushButton, 171, 77, 50, 14, ""},
 };
 
-const DialogTemplate kTemplate{CChairManDlg::IDD, 263, 129, "MS Shell Dlg", 8, kControls, ""};
+const DialogTemplate kChairManDlgTemplate{CChairManDlg::IDD, 263, 129, "MS Shell Dlg", 8, kChairManDlgControls, ""};
 
 } // namespace
 
-CChairManDlg::CChairManDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CChairManDlg::CChairManDlg(QWidget* parent) : CDialogBase(kChairManDlgTemplate, parent) {}
 
 CChairManDlg::~CChairManDlg()
 {

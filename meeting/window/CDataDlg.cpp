@@ -21,13 +21,11 @@
 
 namespace {
 
-using K = DialogControlKind;
-
-constexpr std::array kControls = {
-    DialogControl{CDataDlg::IDC_DATA_TAB, K::Custom, 4, 4, 302, 202},
+constexpr std::array kDataDlgControls = {
+    DialogControl{CDataDlg::IDC_DATA_TAB, DialogControlKind::Custom, 4, 4, 302, 202},
 };
 
-const DialogTemplate kTemplate{CDataDlg::IDD, 310, 210, "MS Shell Dlg", 9, kControls};
+const DialogTemplate kDataDlgTemplate{CDataDlg::IDD, 310, 210, "MS Shell Dlg", 9, kDataDlgControls};
 
 // The tabs at the end of initialisation, in this order.
 struct InitialTab
@@ -71,7 +69,7 @@ constexpr int kTabFlashBitmap = 244;
 
 } // namespace
 
-CDataDlg::CDataDlg(const IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core)
+CDataDlg::CDataDlg(const IMeetingCore& core, QWidget* parent) : CDialogBase(kDataDlgTemplate, parent), m_core(core)
 {
     SetControlFactory(IDC_DATA_TAB, [](const DialogControl&, QWidget* owner) -> QWidget* {
         return new CDataTabCtrl(owner);

@@ -14,20 +14,17 @@
 
 namespace {
 
-using K = DialogControlKind;
-using D = CEditNameDlg;
-
-constexpr std::array kControls = {
-    DialogControl{D::IDC_NAME, K::Edit, 63, 35, 127, 18},
-    DialogControl{IDOK, K::PushButton, 95, 76, 50, 14, "", DCS_DEFAULT},
-    DialogControl{IDCANCEL, K::PushButton, 178, 76, 50, 14},
+constexpr std::array kEditNameDlgControls = {
+    DialogControl{CEditNameDlg::IDC_NAME, DialogControlKind::Edit, 63, 35, 127, 18},
+    DialogControl{IDOK, DialogControlKind::PushButton, 95, 76, 50, 14, "", DCS_DEFAULT},
+    DialogControl{IDCANCEL, DialogControlKind::PushButton, 178, 76, 50, 14},
 };
 
-const DialogTemplate kTemplate{D::IDD, 263, 108, "MS Shell Dlg", 8, kControls};
+const DialogTemplate kEditNameDlgTemplate{CEditNameDlg::IDD, 263, 108, "MS Shell Dlg", 8, kEditNameDlgControls};
 
 } // namespace
 
-CEditNameDlg::CEditNameDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CEditNameDlg::CEditNameDlg(QWidget* parent) : CDialogBase(kEditNameDlgTemplate, parent) {}
 
 CEditNameDlg::~CEditNameDlg() = default;
 

@@ -8,7 +8,8 @@
 
 namespace {
 
-const DialogTemplate kTemplate{CMeetingInforDlg::IDD, 396, 277, "MS Shell Dlg", 9, std::span<const DialogControl>()};
+const DialogTemplate kMeetingInforDlgTemplate{CMeetingInforDlg::IDD, 396, 277, "MS Shell Dlg", 9,
+                                              std::span<const DialogControl>()};
 
 constexpr int kLineHeight = 20;
 
@@ -38,7 +39,7 @@ QAWndItem TextUpdate(int index, const QString& text)
 
 } // namespace
 
-CMeetingInforDlg::CMeetingInforDlg(QWidget* parent) : CDialogBase(kTemplate, parent) {}
+CMeetingInforDlg::CMeetingInforDlg(QWidget* parent) : CDialogBase(kMeetingInforDlgTemplate, parent) {}
 
 CMeetingInforDlg::~CMeetingInforDlg()
 {

@@ -54,24 +54,19 @@
 
 namespace {
 
-using K = DialogControlKind;
-using D = CMeetingMainDlg;
-
-using P = MeetingPanels;
-
-constexpr std::array kControls = {
-    DialogControl{P::IDC_SPLIT_DATA_TEXT, K::Custom, 0, 0, 10, 2},
-    DialogControl{P::IDC_SPLIT_DATA_VIDEO, K::Custom, 0, 0, 2, 10},
-    DialogControl{P::IDC_SPLIT_USERDOC_DATA, K::Custom, 0, 0, 2, 10},
-    DialogControl{P::IDC_SPLIT_DOC_PANEL, K::Custom, 0, 0, 10, 2},
-    DialogControl{P::IDC_SPLIT_USER_DOC, K::Custom, 0, 0, 10, 2},
+constexpr std::array kMeetingMainDlgControls = {
+    DialogControl{MeetingPanels::IDC_SPLIT_DATA_TEXT, DialogControlKind::Custom, 0, 0, 10, 2},
+    DialogControl{MeetingPanels::IDC_SPLIT_DATA_VIDEO, DialogControlKind::Custom, 0, 0, 2, 10},
+    DialogControl{MeetingPanels::IDC_SPLIT_USERDOC_DATA, DialogControlKind::Custom, 0, 0, 2, 10},
+    DialogControl{MeetingPanels::IDC_SPLIT_DOC_PANEL, DialogControlKind::Custom, 0, 0, 10, 2},
+    DialogControl{MeetingPanels::IDC_SPLIT_USER_DOC, DialogControlKind::Custom, 0, 0, 10, 2},
 };
 
-const DialogTemplate kTemplate{D::IDD, 602, 371, "MS Shell Dlg", 9, kControls};
+const DialogTemplate kMeetingMainDlgTemplate{CMeetingMainDlg::IDD, 602, 371, "MS Shell Dlg", 9, kMeetingMainDlgControls};
 
 } // namespace
 
-CMeetingMainDlg::CMeetingMainDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+CMeetingMainDlg::CMeetingMainDlg(QWidget* parent) : CDialogBase(kMeetingMainDlgTemplate, parent)
 {
     for (int id : MeetingPanels::kSplitterIds)
         SetControlFactory(id, &MeetingPanels::MakeSplitter);

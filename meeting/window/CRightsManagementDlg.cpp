@@ -16,16 +16,14 @@
 
 namespace {
 
-using D = CRightsManagementDlg;
-using K = DialogControlKind;
-
-constexpr std::array kControls = {
-    DialogControl{D::IDC_RIGHTS_LIST, K::Custom, 7, 6, 323, 225},
-    DialogControl{D::IDC_OK, K::PushButton, 195, 237, 50, 14, "", DCS_DEFAULT},
-    DialogControl{D::IDC_CANCEL, K::PushButton, 261, 237, 50, 14, ""},
+constexpr std::array kRightsManagementDlgControls = {
+    DialogControl{CRightsManagementDlg::IDC_RIGHTS_LIST, DialogControlKind::Custom, 7, 6, 323, 225},
+    DialogControl{CRightsManagementDlg::IDC_OK, DialogControlKind::PushButton, 195, 237, 50, 14, "", DCS_DEFAULT},
+    DialogControl{CRightsManagementDlg::IDC_CANCEL, DialogControlKind::PushButton, 261, 237, 50, 14, ""},
 };
 
-const DialogTemplate kTemplate{D::IDD, 339, 271, "MS Shell Dlg", 8, kControls, ""};
+const DialogTemplate kRightsManagementDlgTemplate{CRightsManagementDlg::IDD, 339, 271, "MS Shell Dlg", 8,
+                                                  kRightsManagementDlgControls, ""};
 
 constexpr const char* kFlags[] = {"bSpeakerAllow", "bGuestAllow", "bAuditAllow"};
 constexpr const char* kEnables[] = {"enableSpeaker", "enableGuest", "enableAudit"};
@@ -38,7 +36,7 @@ int Flag(const AMFVariant& value, const char* key)
 } // namespace
 
 CRightsManagementDlg::CRightsManagementDlg(IMeetingCore& core, QWidget* parent)
-    : CDialogBase(kTemplate, parent), m_core(core)
+    : CDialogBase(kRightsManagementDlgTemplate, parent), m_core(core)
 {
     SetControlFactory(IDC_RIGHTS_LIST, [](const DialogControl&, QWidget* owner) -> QWidget* {
         return new CListCtrlEx(owner);

@@ -13,22 +13,17 @@
 
 namespace {
 
-using K = DialogControlKind;
-using D = CSelectUserDlg;
-
-constexpr std::array kControls = {
-    DialogControl{D::IDC_USERS, K::Custom, 14, 15, 174, 219},
-    DialogControl{D::IDC_SELECT, K::PushButton, 81, 241, 50, 14},
-    DialogControl{D::IDC_CANCEL_SELECT, K::PushButton, 137, 241, 50, 14},
+constexpr std::array kSelectUserDlgControls = {
+    DialogControl{CSelectUserDlg::IDC_USERS, DialogControlKind::Custom, 14, 15, 174, 219},
+    DialogControl{CSelectUserDlg::IDC_SELECT, DialogControlKind::PushButton, 81, 241, 50, 14},
+    DialogControl{CSelectUserDlg::IDC_CANCEL_SELECT, DialogControlKind::PushButton, 137, 241, 50, 14},
 };
 
-const DialogTemplate kTemplate{D::IDD, 203, 266, "MS Shell Dlg", 8, kControls};
-
-const QString kDrawnName = QStringLiteral("textdefault");
+const DialogTemplate kSelectUserDlgTemplate{CSelectUserDlg::IDD, 203, 266, "MS Shell Dlg", 8, kSelectUserDlgControls};
 
 } // namespace
 
-CSelectUserDlg::CSelectUserDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+CSelectUserDlg::CSelectUserDlg(QWidget* parent) : CDialogBase(kSelectUserDlgTemplate, parent)
 {
     SetControlFactory(IDC_USERS, [](const DialogControl&, QWidget* owner) -> QWidget* { return new CListCtrlEx(owner); });
 }
@@ -85,7 +80,7 @@ void CSelectUserDlg::FillList()
         auto* item = new QTableWidgetItem(QString());
         item->setData(Qt::UserRole, user.userId);
         list->setItem(row, 0, item);
-        dsSetDrawItemValueEx(list, row, 0, kDrawnName, user.name, 0);
+        dsSetDrawItemValueEx(list, row, 0, kCellTextItem, user.name, 0);
     }
     connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { OnSelectionChanged(); });
 }
@@ -127,7 +122,7 @@ int CSelectUserDlg::RowCount() const
 QString CSelectUserDlg::RowName(int row) const
 {
     CListCtrlEx* list = List();
-    return list ? dsGetDrawItemValueEx(list, row, 0, kDrawnName) : QString();
+    return list ? dsGetDrawItemValueEx(list, row, 0, kCellTextItem) : QString();
 }
 
 uint32_t CSelectUserDlg::RowUserId(int row) const

@@ -14,24 +14,21 @@
 
 namespace {
 
-using D = CSetWebBaseDlg;
-using K = DialogControlKind;
-
-constexpr std::array kControls = {
-    DialogControl{D::IDC_OK, K::PushButton, 63, 64, 50, 14, "", DCS_DEFAULT},
-    DialogControl{D::IDC_CANCEL, K::PushButton, 128, 64, 50, 14, ""},
+constexpr std::array kSetWebBaseDlgControls = {
+    DialogControl{CSetWebBaseDlg::IDC_OK, DialogControlKind::PushButton, 63, 64, 50, 14, "", DCS_DEFAULT},
+    DialogControl{CSetWebBaseDlg::IDC_CANCEL, DialogControlKind::PushButton, 128, 64, 50, 14, ""},
     // Two wrapped lines and a wider label: the English and Japanese texts
     // are longer than the template's one Chinese line.
-    DialogControl{D::IDC_EXPLANATION, K::Static, 14, 4, 189, 28, ""},
-    DialogControl{D::IDC_COUNT, K::Edit, 64, 35, 112, 14, "", DCS_NUMBER},
-    DialogControl{D::IDC_COUNT_LABEL, K::Static, 14, 37, 48, 14, ""},
+    DialogControl{CSetWebBaseDlg::IDC_EXPLANATION, DialogControlKind::Static, 14, 4, 189, 28, ""},
+    DialogControl{CSetWebBaseDlg::IDC_COUNT, DialogControlKind::Edit, 64, 35, 112, 14, "", DCS_NUMBER},
+    DialogControl{CSetWebBaseDlg::IDC_COUNT_LABEL, DialogControlKind::Static, 14, 37, 48, 14, ""},
 };
 
-const DialogTemplate kTemplate{D::IDD, 217, 97, "MS Shell Dlg", 8, kControls, ""};
+const DialogTemplate kSetWebBaseDlgTemplate{CSetWebBaseDlg::IDD, 217, 97, "MS Shell Dlg", 8, kSetWebBaseDlgControls, ""};
 
 } // namespace
 
-CSetWebBaseDlg::CSetWebBaseDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core) {}
+CSetWebBaseDlg::CSetWebBaseDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kSetWebBaseDlgTemplate, parent), m_core(core) {}
 
 CSetWebBaseDlg::~CSetWebBaseDlg() = default;
 

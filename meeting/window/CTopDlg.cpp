@@ -19,26 +19,23 @@
 
 namespace {
 
-using K = DialogControlKind;
-namespace M = TopBarMenus;
-
 // The layout places the buttons; the rectangles only give them a first size.
-constexpr std::array kControls = {
-    DialogControl{CTopDlg::IDC_TOOLS, K::PushButton, 2, 2, 60, 16, ""},
-    DialogControl{CTopDlg::IDC_LAYOUT, K::PushButton, 64, 2, 60, 16, ""},
-    DialogControl{CTopDlg::IDC_CHAIRMAN, K::PushButton, 126, 2, 60, 16, ""},
-    DialogControl{CTopDlg::IDC_SETTINGS, K::PushButton, 188, 2, 60, 16, ""},
-    DialogControl{CTopDlg::IDC_SPEAK, K::PushButton, 250, 2, 60, 16, ""},
-    DialogControl{CTopDlg::IDC_CONTROL, K::PushButton, 312, 2, 60, 16, ""},
-    DialogControl{CTopDlg::IDC_LANGUAGE, K::PushButton, 374, 2, 60, 16, ""},
-    DialogControl{CTopDlg::IDC_MUSIC, K::PushButton, 436, 2, 60, 16, ""},
-    DialogControl{CTopDlg::IDC_LIVE, K::PushButton, 700, 2, 60, 16, ""},
-    DialogControl{CTopDlg::IDC_RECORD, K::PushButton, 762, 2, 60, 16, ""},
-    DialogControl{CTopDlg::IDC_TIME, K::PushButton, 600, 2, 60, 16, "", DCS_HIDDEN},
-    DialogControl{CTopDlg::IDC_CLOSE_SYS, K::PushButton, 830, 3, 16, 14, "", DCS_HIDDEN},
+constexpr std::array kTopDlgControls = {
+    DialogControl{CTopDlg::IDC_TOOLS, DialogControlKind::PushButton, 2, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_LAYOUT, DialogControlKind::PushButton, 64, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_CHAIRMAN, DialogControlKind::PushButton, 126, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_SETTINGS, DialogControlKind::PushButton, 188, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_SPEAK, DialogControlKind::PushButton, 250, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_CONTROL, DialogControlKind::PushButton, 312, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_LANGUAGE, DialogControlKind::PushButton, 374, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_MUSIC, DialogControlKind::PushButton, 436, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_LIVE, DialogControlKind::PushButton, 700, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_RECORD, DialogControlKind::PushButton, 762, 2, 60, 16, ""},
+    DialogControl{CTopDlg::IDC_TIME, DialogControlKind::PushButton, 600, 2, 60, 16, "", DCS_HIDDEN},
+    DialogControl{CTopDlg::IDC_CLOSE_SYS, DialogControlKind::PushButton, 830, 3, 16, 14, "", DCS_HIDDEN},
 };
 
-const DialogTemplate kTemplate{CTopDlg::IDD, 851, 20, "MS Shell Dlg", 9, kControls};
+const DialogTemplate kTopDlgTemplate{CTopDlg::IDD, 851, 20, "MS Shell Dlg", 9, kTopDlgControls};
 
 struct ButtonSkin {
     int id;
@@ -75,7 +72,7 @@ const QString kNormal = QStringLiteral("stardard.button.nor");
 
 } // namespace
 
-CTopDlg::CTopDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTemplate, parent), m_core(core) {}
+CTopDlg::CTopDlg(IMeetingCore& core, QWidget* parent) : CDialogBase(kTopDlgTemplate, parent), m_core(core) {}
 
 CTopDlg::~CTopDlg()
 {
@@ -128,32 +125,33 @@ void CTopDlg::SkinButtons()
     };
     onClick(IDC_TOOLS, [this] { OnToolsButton(); });
     onClick(IDC_LAYOUT, [this] {
-        QMenu* menu = Menu(M::IDR_LAYOUT);
+        QMenu* menu = Menu(TopBarMenus::IDR_LAYOUT);
         if (m_nLayoutMode >= 0 && m_nLayoutMode <= 2)
             CheckMenuRadioItem(menu, GetMenuItemID(menu, m_nLayoutMode));
-        CheckMenuItem(menu, M::ID_FOLLOW_LAYOUT, m_bFollowLayout);
-        CheckMenuItem(menu, M::ID_FOLLOW_VIDEO, m_bFollowVideo);
-        EnableMenuItem(menu, M::ID_FOLLOW_LAYOUT, m_bChairman);
-        EnableMenuItem(menu, M::ID_FOLLOW_VIDEO, m_bChairman);
-        ShowMenu(IDC_LAYOUT, M::IDR_LAYOUT);
+        CheckMenuItem(menu, TopBarMenus::ID_FOLLOW_LAYOUT, m_bFollowLayout);
+        CheckMenuItem(menu, TopBarMenus::ID_FOLLOW_VIDEO, m_bFollowVideo);
+        EnableMenuItem(menu, TopBarMenus::ID_FOLLOW_LAYOUT, m_bChairman);
+        EnableMenuItem(menu, TopBarMenus::ID_FOLLOW_VIDEO, m_bChairman);
+        ShowMenu(IDC_LAYOUT, TopBarMenus::IDR_LAYOUT);
     });
     onClick(IDC_CHAIRMAN, [this] { OnChairmanButton(); });
     onClick(IDC_SETTINGS, [this] { m_sigSettings.Emit(); });
     onClick(IDC_SPEAK, [this] { OnSpeakButton(); });
     onClick(IDC_CONTROL, [this] { m_sigControlRequest.Emit(); });
-    onClick(IDC_LANGUAGE, [this] { ShowMenu(IDC_LANGUAGE, M::IDR_LANGUAGE); });
+    onClick(IDC_LANGUAGE, [this] { ShowMenu(IDC_LANGUAGE, TopBarMenus::IDR_LANGUAGE); });
     onClick(IDC_MUSIC, [this] { m_sigBackgroundMusic.Emit(); });
-    onClick(IDC_LIVE, [this] { ShowMenu(IDC_LIVE, M::IDR_LIVE); });
-    onClick(IDC_RECORD, [this] { ShowMenu(IDC_RECORD, M::IDR_RECORD, true); });
+    onClick(IDC_LIVE, [this] { ShowMenu(IDC_LIVE, TopBarMenus::IDR_LIVE); });
+    onClick(IDC_RECORD, [this] { ShowMenu(IDC_RECORD, TopBarMenus::IDR_RECORD, true); });
     onClick(IDC_CLOSE_SYS, [this] { m_sigExit.Emit(); });
 }
 
 void CTopDlg::LoadMenus()
 {
-    for (const MenuTemplate* menu : {&M::Live(), &M::Record(), &M::Chairman(), &M::Layout(), &M::Tools(),
-                                     &M::ApplyChairman(), &M::Language()})
+    for (const MenuTemplate* menu : {&TopBarMenus::Live(), &TopBarMenus::Record(), &TopBarMenus::Chairman(),
+                                     &TopBarMenus::Layout(), &TopBarMenus::Tools(), &TopBarMenus::ApplyChairman(),
+                                     &TopBarMenus::Language()})
         m_Menus[menu->id] = LoadMenuTemplate(*menu, this);
-    m_pSyncVideoMenu = GetSubMenu(Menu(M::IDR_CHAIRMAN), M::kSyncVideoPosition);
+    m_pSyncVideoMenu = GetSubMenu(Menu(TopBarMenus::IDR_CHAIRMAN), TopBarMenus::kSyncVideoPosition);
 }
 
 QMenu* CTopDlg::Menu(int templateId) const
@@ -186,7 +184,7 @@ void CTopDlg::InitLanguageMenu()
 void CTopDlg::SetLocale(const QString& locale)
 {
     m_strLocale = locale;
-    QMenu* menu = Menu(M::IDR_LANGUAGE);
+    QMenu* menu = Menu(TopBarMenus::IDR_LANGUAGE);
     for (const LanguageCommand& language : kLanguageCommands)
         CheckMenuItem(menu, language.command, false);
     for (const LanguageCommand& language : kLanguageCommands) {
@@ -272,12 +270,12 @@ void CTopDlg::ApplyLanguage()
     GetDlgItem(IDC_SPEAK)->setEnabled(speakEnabled);
     GetDlgItem(IDC_CONTROL)->setEnabled(controlEnabled);
     SetBackgroundMusicState(m_bBkMusicPlaying);
-    QMenu* layout = Menu(M::IDR_LAYOUT);
-    SetMenuItemText(layout, M::ID_LAYOUT_DATA, g_TBM_label_modeName_data);
-    SetMenuItemText(layout, M::ID_LAYOUT_SYNTHETIC, g_TBM_label_modeName_synthetic);
-    SetMenuItemText(layout, M::ID_LAYOUT_VIDEO, g_TBM_label_modeName_video);
-    SetMenuItemText(layout, M::ID_FOLLOW_LAYOUT, g_Top_Menu_FollowLayout);
-    SetMenuItemText(layout, M::ID_FOLLOW_VIDEO, g_Top_Menu_FollowVideo);
+    QMenu* layout = Menu(TopBarMenus::IDR_LAYOUT);
+    SetMenuItemText(layout, TopBarMenus::ID_LAYOUT_DATA, g_TBM_label_modeName_data);
+    SetMenuItemText(layout, TopBarMenus::ID_LAYOUT_SYNTHETIC, g_TBM_label_modeName_synthetic);
+    SetMenuItemText(layout, TopBarMenus::ID_LAYOUT_VIDEO, g_TBM_label_modeName_video);
+    SetMenuItemText(layout, TopBarMenus::ID_FOLLOW_LAYOUT, g_Top_Menu_FollowLayout);
+    SetMenuItemText(layout, TopBarMenus::ID_FOLLOW_VIDEO, g_Top_Menu_FollowVideo);
     ApplyMenuLanguage();
     LayoutButtons();
 }
@@ -347,16 +345,16 @@ void CTopDlg::LayoutButtons()
 void CTopDlg::SetLiveState(int state)
 {
     if (IsInitialized()) {
-        QMenu* live = Menu(M::IDR_LIVE);
+        QMenu* live = Menu(TopBarMenus::IDR_LIVE);
         if (state == 0) {
             SetLinkText(IDC_LIVE, g_ULM_menu_StartLive, QString());
-            SetMenuItemText(live, M::ID_LIVE, g_ULM_menu_StartLive);
+            SetMenuItemText(live, TopBarMenus::ID_LIVE, g_ULM_menu_StartLive);
         } else if (state == 1) {
             SetLinkText(IDC_LIVE, QString(), g_ULM_menu_Living);
-            SetMenuItemText(live, M::ID_LIVE, g_ULM_menu_StopLive);
+            SetMenuItemText(live, TopBarMenus::ID_LIVE, g_ULM_menu_StopLive);
         } else {
             SetLinkText(IDC_LIVE, g_BOTTOMDLG_btn_LivePause, QString());
-            SetMenuItemText(live, M::ID_LIVE, g_ULM_menu_ReStartLive);
+            SetMenuItemText(live, TopBarMenus::ID_LIVE, g_ULM_menu_ReStartLive);
         }
         SetButtonPressed(IDC_LIVE, state == 1);
         GetDlgItem(IDC_LIVE)->update();
@@ -387,13 +385,13 @@ void CTopDlg::RefreshRecordControls()
 {
     if (!IsInitialized())
         return;
-    QMenu* record = Menu(M::IDR_RECORD);
-    SetMenuItemText(record, M::ID_RECORD_LOCAL,
+    QMenu* record = Menu(TopBarMenus::IDR_RECORD);
+    SetMenuItemText(record, TopBarMenus::ID_RECORD_LOCAL,
                     m_bLocalRecording ? g_ULM_menu_recordlocal_stop : g_ULM_menu_recordlocal_start);
-    SetMenuItemText(record, M::ID_RECORD_SERVER,
+    SetMenuItemText(record, TopBarMenus::ID_RECORD_SERVER,
                     m_nServerRecordState == 1 ? g_ULM_menu_recordserver_stop : g_ULM_menu_recordserver_start);
-    EnableMenuItem(record, M::ID_RECORD_LOCAL, m_bRecordRight);
-    EnableMenuItem(record, M::ID_RECORD_SERVER, m_bChairman);
+    EnableMenuItem(record, TopBarMenus::ID_RECORD_LOCAL, m_bRecordRight);
+    EnableMenuItem(record, TopBarMenus::ID_RECORD_SERVER, m_bChairman);
     const bool recording = m_bLocalRecording || m_nServerRecordState == 1;
     if (recording)
         SetLinkText(IDC_RECORD, QString(), g_TBM_label_Recording);
@@ -505,7 +503,7 @@ void CTopDlg::EnableLayoutButton(bool allowed, bool enable)
 void CTopDlg::SetLayoutModeCheck(int mode)
 {
     m_nLayoutMode = mode;
-    QMenu* menu = Menu(M::IDR_LAYOUT);
+    QMenu* menu = Menu(TopBarMenus::IDR_LAYOUT);
     if (mode >= 0 && mode <= 2)
         CheckMenuRadioItem(menu, GetMenuItemID(menu, mode));
 }
@@ -513,13 +511,13 @@ void CTopDlg::SetLayoutModeCheck(int mode)
 void CTopDlg::SetFollowLayoutCheck(bool on)
 {
     m_bFollowLayout = on;
-    CheckMenuItem(Menu(M::IDR_LAYOUT), M::ID_FOLLOW_LAYOUT, on);
+    CheckMenuItem(Menu(TopBarMenus::IDR_LAYOUT), TopBarMenus::ID_FOLLOW_LAYOUT, on);
 }
 
 void CTopDlg::SetFollowVideoCheck(bool on)
 {
     m_bFollowVideo = on;
-    CheckMenuItem(Menu(M::IDR_LAYOUT), M::ID_FOLLOW_VIDEO, on);
+    CheckMenuItem(Menu(TopBarMenus::IDR_LAYOUT), TopBarMenus::ID_FOLLOW_VIDEO, on);
 }
 
 void CTopDlg::ClearFollowChecks()
@@ -564,8 +562,8 @@ void CTopDlg::OnSpeakButton()
 
 void CTopDlg::OnLayoutMenu(int command)
 {
-    CheckMenuRadioItem(Menu(M::IDR_LAYOUT), command);
-    const int mode = command == M::ID_LAYOUT_DATA ? 0 : command == M::ID_LAYOUT_VIDEO ? 2 : 1;
+    CheckMenuRadioItem(Menu(TopBarMenus::IDR_LAYOUT), command);
+    const int mode = command == TopBarMenus::ID_LAYOUT_DATA ? 0 : command == TopBarMenus::ID_LAYOUT_VIDEO ? 2 : 1;
     m_nLayoutMode = mode;
     m_sigLayoutMode.Emit(mode);
 }
@@ -574,7 +572,7 @@ void CTopDlg::OnFollowCommand(int command)
 {
     // The bar's own flag, not the menu's mark, says what holds: the items
     // leave the menu outside the live product, and the mark goes with them.
-    if (command == M::ID_FOLLOW_LAYOUT) {
+    if (command == TopBarMenus::ID_FOLLOW_LAYOUT) {
         SetFollowLayoutCheck(!m_bFollowLayout);
         m_sigFollow.Emit(FollowCommand::Layout, m_bFollowLayout);
     } else {
@@ -601,31 +599,31 @@ void CTopDlg::OnLanguageMenu(int command)
 void CTopDlg::OnCommand(int command)
 {
     switch (command) {
-    case M::ID_LAYOUT_DATA:
-    case M::ID_LAYOUT_SYNTHETIC:
-    case M::ID_LAYOUT_VIDEO:
+    case TopBarMenus::ID_LAYOUT_DATA:
+    case TopBarMenus::ID_LAYOUT_SYNTHETIC:
+    case TopBarMenus::ID_LAYOUT_VIDEO:
         OnLayoutMenu(command);
         return;
-    case M::ID_FOLLOW_LAYOUT:
-    case M::ID_FOLLOW_VIDEO:
+    case TopBarMenus::ID_FOLLOW_LAYOUT:
+    case TopBarMenus::ID_FOLLOW_VIDEO:
         OnFollowCommand(command);
         return;
-    case M::ID_LANGUAGE_CN:
-    case M::ID_LANGUAGE_TW:
-    case M::ID_LANGUAGE_EN:
+    case TopBarMenus::ID_LANGUAGE_CN:
+    case TopBarMenus::ID_LANGUAGE_TW:
+    case TopBarMenus::ID_LANGUAGE_EN:
         OnLanguageMenu(command);
         return;
-    case M::ID_LIVE:
+    case TopBarMenus::ID_LIVE:
         m_sigLive.Emit(m_nLiveState);
         return;
-    case M::ID_RECORD_LOCAL:
+    case TopBarMenus::ID_RECORD_LOCAL:
         m_sigLocalRecord.Emit();
         return;
-    case M::ID_RECORD_SERVER:
+    case TopBarMenus::ID_RECORD_SERVER:
         m_sigServerRecord.Emit();
         return;
     default:
-        if (command >= M::ID_MENU_FIRST && command <= M::ID_MENU_LAST)
+        if (command >= TopBarMenus::ID_MENU_FIRST && command <= TopBarMenus::ID_MENU_LAST)
             OnMenuCommand(command);
         return;
     }

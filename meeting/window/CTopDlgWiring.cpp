@@ -17,37 +17,37 @@
 
 namespace {
 
-namespace M = TopBarMenus;
+using ConnectionCounter = size_t (*)(CTopDlg& bar);
 
 struct CommandSignal
 {
     int command;
-    size_t (*connections)(CTopDlg& bar);
+    ConnectionCounter connections;
 };
 
 template <auto Signal>
-constexpr size_t (*Count)(CTopDlg&) = [](CTopDlg& bar) { return (bar.*Signal).ConnectionCount(); };
+constexpr ConnectionCounter ConnectionsOf = [](CTopDlg& bar) { return (bar.*Signal).ConnectionCount(); };
 
 constexpr CommandSignal kCommandSignals[] = {
-    {M::ID_INVITE, Count<&CTopDlg::m_sigInvite>},
-    {M::ID_RECORD_LOCAL, Count<&CTopDlg::m_sigLocalRecord>},
-    {M::ID_TOOLS_RECORD, Count<&CTopDlg::m_sigLocalRecord>},
-    {M::ID_RECORD_SERVER, Count<&CTopDlg::m_sigServerRecord>},
-    {M::ID_VIDEO_CYCLE, Count<&CTopDlg::m_sigVideoCycle>},
-    {M::ID_LAYOUT_DATA, Count<&CTopDlg::m_sigLayoutMode>},
-    {M::ID_LAYOUT_SYNTHETIC, Count<&CTopDlg::m_sigLayoutMode>},
-    {M::ID_LAYOUT_VIDEO, Count<&CTopDlg::m_sigLayoutMode>},
-    {M::ID_LIVE, Count<&CTopDlg::m_sigLive>},
-    {M::ID_TOP_MOST, Count<&CTopDlg::m_sigTopMost>},
-    {M::ID_EDIT_NICKNAME, Count<&CTopDlg::m_sigEditNickName>},
-    {M::ID_FOLLOW_LAYOUT, Count<&CTopDlg::m_sigFollow>},
-    {M::ID_FOLLOW_VIDEO, Count<&CTopDlg::m_sigFollow>},
-    {M::ID_DUAL_SCREEN, Count<&CTopDlg::m_sigDualScreen>},
-    {M::ID_LANGUAGE_CN, Count<&CTopDlg::m_sigLanguage>},
-    {M::ID_LANGUAGE_TW, Count<&CTopDlg::m_sigLanguage>},
-    {M::ID_LANGUAGE_EN, Count<&CTopDlg::m_sigLanguage>},
-    {M::ID_PHONE_CALL, Count<&CTopDlg::m_sigPhoneCall>},
-    {M::ID_H323_CALL, Count<&CTopDlg::m_sigH323Call>},
+    {TopBarMenus::ID_INVITE, ConnectionsOf<&CTopDlg::m_sigInvite>},
+    {TopBarMenus::ID_RECORD_LOCAL, ConnectionsOf<&CTopDlg::m_sigLocalRecord>},
+    {TopBarMenus::ID_TOOLS_RECORD, ConnectionsOf<&CTopDlg::m_sigLocalRecord>},
+    {TopBarMenus::ID_RECORD_SERVER, ConnectionsOf<&CTopDlg::m_sigServerRecord>},
+    {TopBarMenus::ID_VIDEO_CYCLE, ConnectionsOf<&CTopDlg::m_sigVideoCycle>},
+    {TopBarMenus::ID_LAYOUT_DATA, ConnectionsOf<&CTopDlg::m_sigLayoutMode>},
+    {TopBarMenus::ID_LAYOUT_SYNTHETIC, ConnectionsOf<&CTopDlg::m_sigLayoutMode>},
+    {TopBarMenus::ID_LAYOUT_VIDEO, ConnectionsOf<&CTopDlg::m_sigLayoutMode>},
+    {TopBarMenus::ID_LIVE, ConnectionsOf<&CTopDlg::m_sigLive>},
+    {TopBarMenus::ID_TOP_MOST, ConnectionsOf<&CTopDlg::m_sigTopMost>},
+    {TopBarMenus::ID_EDIT_NICKNAME, ConnectionsOf<&CTopDlg::m_sigEditNickName>},
+    {TopBarMenus::ID_FOLLOW_LAYOUT, ConnectionsOf<&CTopDlg::m_sigFollow>},
+    {TopBarMenus::ID_FOLLOW_VIDEO, ConnectionsOf<&CTopDlg::m_sigFollow>},
+    {TopBarMenus::ID_DUAL_SCREEN, ConnectionsOf<&CTopDlg::m_sigDualScreen>},
+    {TopBarMenus::ID_LANGUAGE_CN, ConnectionsOf<&CTopDlg::m_sigLanguage>},
+    {TopBarMenus::ID_LANGUAGE_TW, ConnectionsOf<&CTopDlg::m_sigLanguage>},
+    {TopBarMenus::ID_LANGUAGE_EN, ConnectionsOf<&CTopDlg::m_sigLanguage>},
+    {TopBarMenus::ID_PHONE_CALL, ConnectionsOf<&CTopDlg::m_sigPhoneCall>},
+    {TopBarMenus::ID_H323_CALL, ConnectionsOf<&CTopDlg::m_sigH323Call>},
 };
 
 struct ButtonMenu
@@ -58,9 +58,9 @@ struct ButtonMenu
 
 // The buttons that only open a menu: grey when no item of it is wired.
 constexpr ButtonMenu kMenuButtons[] = {
-    {CTopDlg::IDC_LIVE, M::IDR_LIVE},
-    {CTopDlg::IDC_RECORD, M::IDR_RECORD},
-    {CTopDlg::IDC_LANGUAGE, M::IDR_LANGUAGE},
+    {CTopDlg::IDC_LIVE, TopBarMenus::IDR_LIVE},
+    {CTopDlg::IDC_RECORD, TopBarMenus::IDR_RECORD},
+    {CTopDlg::IDC_LANGUAGE, TopBarMenus::IDR_LANGUAGE},
 };
 
 // Marks an item that is grey for want of a listener, so that it comes back

@@ -15,22 +15,17 @@
 
 namespace {
 
-using K = DialogControlKind;
-using D = CTrafficMgrDlg;
-
-constexpr std::array kControls = {
-    DialogControl{D::IDC_TRAFFIC_LIST, K::Custom, 7, 27, 369, 143},
-    DialogControl{D::IDC_TRAFFIC_LABEL, K::Static, 7, 7, 250, 14},
-    DialogControl{D::IDC_END_PROCESS, K::PushButton, 300, 5, 76, 16},
+constexpr std::array kTrafficMgrDlgControls = {
+    DialogControl{CTrafficMgrDlg::IDC_TRAFFIC_LIST, DialogControlKind::Custom, 7, 27, 369, 143},
+    DialogControl{CTrafficMgrDlg::IDC_TRAFFIC_LABEL, DialogControlKind::Static, 7, 7, 250, 14},
+    DialogControl{CTrafficMgrDlg::IDC_END_PROCESS, DialogControlKind::PushButton, 300, 5, 76, 16},
 };
 
-const DialogTemplate kTemplate{D::IDD, 383, 177, "MS Shell Dlg", 9, kControls};
-
-const QString kDrawnName = QStringLiteral("textdefault");
+const DialogTemplate kTrafficMgrDlgTemplate{CTrafficMgrDlg::IDD, 383, 177, "MS Shell Dlg", 9, kTrafficMgrDlgControls};
 
 } // namespace
 
-CTrafficMgrDlg::CTrafficMgrDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+CTrafficMgrDlg::CTrafficMgrDlg(QWidget* parent) : CDialogBase(kTrafficMgrDlgTemplate, parent)
 {
     SetControlFactory(IDC_TRAFFIC_LIST, [](const DialogControl&, QWidget* owner) -> QWidget* {
         return new CListCtrlEx(owner);
@@ -120,7 +115,7 @@ void CTrafficMgrDlg::AddProcess(std::string name, uint32_t processId)
     auto* item = new QTableWidgetItem(QString());
     item->setData(Qt::UserRole, processId);
     list->setItem(0, 0, item);
-    dsSetDrawItemValueEx(list, 0, 0, kDrawnName, QString::fromStdString(name), 0);
+    dsSetDrawItemValueEx(list, 0, 0, kCellTextItem, QString::fromStdString(name), 0);
 }
 
 void CTrafficMgrDlg::ClearProcesses()
@@ -138,7 +133,7 @@ int CTrafficMgrDlg::RowCount() const
 QString CTrafficMgrDlg::RowName(int row) const
 {
     CListCtrlEx* list = List();
-    return list ? dsGetDrawItemValueEx(list, row, 0, kDrawnName) : QString();
+    return list ? dsGetDrawItemValueEx(list, row, 0, kCellTextItem) : QString();
 }
 
 uint32_t CTrafficMgrDlg::RowProcessId(int row) const

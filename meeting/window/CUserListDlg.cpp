@@ -30,17 +30,14 @@
 
 namespace {
 
-using K = DialogControlKind;
-using D = CUserListDlg;
-
-constexpr std::array kControls = {
-    DialogControl{D::IDC_COUNT_LABEL, K::Static, 2, 2, 176, 10},
-    DialogControl{D::IDC_SEARCH, K::Edit, 2, 14, 160, 12},
-    DialogControl{D::IDC_CLEAR, K::PushButton, 164, 14, 14, 12},
-    DialogControl{D::IDC_USERLIST, K::Custom, 2, 28, 176, 170},
+constexpr std::array kUserListDlgControls = {
+    DialogControl{CUserListDlg::IDC_COUNT_LABEL, DialogControlKind::Static, 2, 2, 176, 10},
+    DialogControl{CUserListDlg::IDC_SEARCH, DialogControlKind::Edit, 2, 14, 160, 12},
+    DialogControl{CUserListDlg::IDC_CLEAR, DialogControlKind::PushButton, 164, 14, 14, 12},
+    DialogControl{CUserListDlg::IDC_USERLIST, DialogControlKind::Custom, 2, 28, 176, 170},
 };
 
-const DialogTemplate kTemplate{D::IDD, 180, 200, "MS Shell Dlg", 9, kControls};
+const DialogTemplate kUserListDlgTemplate{CUserListDlg::IDD, 180, 200, "MS Shell Dlg", 9, kUserListDlgControls};
 
 // Menu 159: one popup, "userlist".
 constexpr MenuRow kMenuRows[] = {
@@ -54,7 +51,7 @@ constexpr MenuRow kMenuRows[] = {
     {1, MenuRowKind::Command, ID_USERLIST_SETTINGS, "Settings"},
     {1, MenuRowKind::Command, ID_USERLIST_H323_VIDEO, "Show video"},
 };
-constexpr MenuTemplate kMenu{D::IDR_USERLIST_MENU, kMenuRows};
+constexpr MenuTemplate kMenu{CUserListDlg::IDR_USERLIST_MENU, kMenuRows};
 
 // The menu texts by command, re-read on every language switch.
 struct MenuText
@@ -89,7 +86,7 @@ void ApplyFeatures(CMyListCtrl& list, const MeetingFeatures& features)
 } // namespace
 
 CUserListDlg::CUserListDlg(const IMeetingCore& core, ServerDoor& door, QWidget* parent)
-    : CDialogBase(kTemplate, parent), m_core(core), m_door(door)
+    : CDialogBase(kUserListDlgTemplate, parent), m_core(core), m_door(door)
 {
     SetControlFactory(IDC_USERLIST, [](const DialogControl&, QWidget* owner) -> QWidget* { return new CMyListCtrl(owner); });
     SetControlFactory(IDC_SEARCH, [](const DialogControl&, QWidget* owner) -> QWidget* { return new CEditEx(owner); });

@@ -13,41 +13,36 @@
 
 namespace {
 
-using K = DialogControlKind;
-using D = CUserStatusDlg;
-
-constexpr std::array kControls = {
-    DialogControl{D::IDC_RELATED, K::Custom, 7, 7, 252, 96},
-    DialogControl{D::IDC_OTHERS, K::Custom, 7, 108, 252, 100},
-    DialogControl{IDOK, K::PushButton, 150, 215, 50, 14},
-    DialogControl{IDCANCEL, K::PushButton, 209, 215, 50, 14},
+constexpr std::array kUserStatusDlgControls = {
+    DialogControl{CUserStatusDlg::IDC_RELATED, DialogControlKind::Custom, 7, 7, 252, 96},
+    DialogControl{CUserStatusDlg::IDC_OTHERS, DialogControlKind::Custom, 7, 108, 252, 100},
+    DialogControl{IDOK, DialogControlKind::PushButton, 150, 215, 50, 14},
+    DialogControl{IDCANCEL, DialogControlKind::PushButton, 209, 215, 50, 14},
 };
 
-const DialogTemplate kTemplate{D::IDD, 266, 236, "MS Shell Dlg", 8, kControls};
-
-const QString kDrawnText = QStringLiteral("textdefault");
+const DialogTemplate kUserStatusDlgTemplate{CUserStatusDlg::IDD, 266, 236, "MS Shell Dlg", 8, kUserStatusDlgControls};
 
 void ReportView(CListCtrlEx* list)
 {
     list->verticalHeader()->hide();
-    list->verticalHeader()->setDefaultSectionSize(D::kRowHeight);
+    list->verticalHeader()->setDefaultSectionSize(CUserStatusDlg::kRowHeight);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setShowGrid(true);
 }
 
-void AddRow(CListCtrlEx* list, int row, const QStringList& cells)
+void AddStatusRow(CListCtrlEx* list, int row, const QStringList& cells)
 {
     list->insertRow(row);
     for (int column = 0; column < cells.size(); ++column) {
         list->setItem(row, column, new QTableWidgetItem(QString()));
-        dsSetDrawItemValueEx(list, row, column, kDrawnText, cells[column], 0);
+        dsSetDrawItemValueEx(list, row, column, kCellTextItem, cells[column], 0);
     }
 }
 
 } // namespace
 
-CUserStatusDlg::CUserStatusDlg(QWidget* parent) : CDialogBase(kTemplate, parent)
+CUserStatusDlg::CUserStatusDlg(QWidget* parent) : CDialogBase(kUserStatusDlgTemplate, parent)
 {
     for (const int id : {IDC_RELATED, IDC_OTHERS})
         SetControlFactory(id, [](const DialogControl&, QWidget* owner) -> QWidget* { return new CListCtrlEx(owner); });
@@ -106,12 +101,12 @@ void CUserStatusDlg::Fill()
     CListCtrlEx* others = OthersList();
     const UserStatusRows rows = BuildUserStatusRows(*CParticipantManager::GetInstance());
     for (const UserStatusRow& row : rows.related)
-        AddRow(related, related->rowCount(), {row.name, row.present ? g_TBM_label_reported : g_TBM_label_noreport});
+        AddStatusRow(related, related->rowCount(), {row.name, row.present ? g_TBM_label_reported : g_TBM_label_noreport});
     for (const QString& name : rows.others)
-        AddRow(others, others->rowCount(), {name});
+        AddStatusRow(others, others->rowCount(), {name});
 }
 
 QString CUserStatusDlg::CellText(CListCtrlEx* list, int row, int column)
 {
-    return list ? dsGetDrawItemValueEx(list, row, column, kDrawnText) : QString();
+    return list ? dsGetDrawItemValueEx(list, row, column, kCellTextItem) : QString();
 }

@@ -8,11 +8,6 @@
 
 namespace {
 
-// Transfer kinds of the uploads the window runs.
-constexpr int kDocumentUpload = 0;
-constexpr int kSharedFileUpload = 1;
-constexpr int kPictureUpload = 2;
-
 struct FilterPair {
     const char* text;
     const char* patterns;
@@ -59,7 +54,7 @@ void DocumentController::UploadDocumentFile(const QString& path)
     m_actions.setUploadingDoc(true);
     const int id = theApp.NextTransferID();
     // The record's total is an int; a larger file is refused by the size check before it goes up.
-    theApp.AddTransfer(id, path, static_cast<int>(std::min<int64_t>(size, INT32_MAX)), kDocumentUpload, true, 0);
+    theApp.AddTransfer(id, path, static_cast<int>(std::min<int64_t>(size, INT32_MAX)), CTransferInfo::kDocumentUpload, true, 0);
     AMFVariant fields = AMFVariant::MakeObject();
     fields["meetingid"] = AMFVariant(m_actions.meetingId());
     fields["sender"] = AMFVariant(m_actions.localNameUtf8());
@@ -96,9 +91,9 @@ void DocumentController::OnUploadProgressMsg(int id, int bytes)
     if (!transfer)
         return;
     transfer->m_nDone = bytes;
-    if (transfer->m_nKind == kDocumentUpload && !m_bConverting)
+    if (transfer->m_nKind == CTransferInfo::kDocumentUpload && !m_bConverting)
         m_actions.showUploadProgress(id);
-    else if (transfer->m_nKind == kSharedFileUpload)
+    else if (transfer->m_nKind == CTransferInfo::kSharedFileUpload)
         m_actions.updateFileProgress(id);
 }
 
@@ -109,17 +104,17 @@ void DocumentController::OnUploadFinishedMsg(const std::string& reply, int id)
         return;
     transfer->m_nDone = transfer->m_nTotal;
     switch (transfer->m_nKind) {
-    case kDocumentUpload:
+    case CTransferInfo::kDocumentUpload:
         if (!m_bConverting) {
             m_actions.showUploadProgress(id);
             OnDocumentUploaded(id, reply, false);
         }
         break;
-    case kSharedFileUpload:
+    case CTransferInfo::kSharedFileUpload:
         m_actions.updateFileProgress(id);
         OnSharedFileUploaded(id, reply);
         break;
-    case kPictureUpload:
+    case CTransferInfo::kPictureUpload:
         OnPictureUploaded(id, reply);
         break;
     default:

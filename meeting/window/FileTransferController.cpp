@@ -27,11 +27,7 @@ const QString kUploadFilter = QStringLiteral(
     "All Files (*.*);;\t\tMicrosoft Files (*.xls *.xlsx *.ppt *.pptx *.doc *.docx *.txt *.rtf);;"
     "\t\tAdobe Files(*.pdf);;\t\tImages (*.bmp *.jpg *.jpeg *.gif *.png);;\t\tMedia Files (*.flv *.mp4 *.mp3)");
 
-// Kinds of the transfer table (CTransferInfo::m_nKind).
-constexpr int kSharedFileUpload = 1;
-constexpr int kSharedFileDownload = 3;
-
-int ClampToInt(uint64_t value)
+int ClampSizeToInt(uint64_t value)
 {
     return value > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(value);
 }
@@ -56,7 +52,7 @@ FileTransferHooks MeetingHooks(QWidget* page, ServerDoor& door, std::function<vo
             return 0;
         const int id = theApp.NextTransferID();
         CTransferInfo* info =
-            theApp.AddTransfer(id, path, ClampToInt(size), kSharedFileUpload, allUsers, static_cast<int>(receivers.size()));
+            theApp.AddTransfer(id, path, ClampSizeToInt(size), CTransferInfo::kSharedFileUpload, allUsers, static_cast<int>(receivers.size()));
         // The finished upload is offered to exactly these.
         info->m_vecReceivers.assign(receivers.begin(), receivers.end());
         AMFVariant fields = AMFVariant::MakeObject();
@@ -74,7 +70,7 @@ FileTransferHooks MeetingHooks(QWidget* page, ServerDoor& door, std::function<vo
             return 0;
         beforeDownload();
         const int id = theApp.NextTransferID();
-        theApp.AddTransfer(id, path, ClampToInt(row.fileSize), kSharedFileDownload, true, 0);
+        theApp.AddTransfer(id, path, ClampSizeToInt(row.fileSize), CTransferInfo::kSharedFileDownload, true, 0);
         transfer->PostDownload(id, row.fileUrl, path.toStdWString(), theApp.GetMeetingID());
         return id;
     };

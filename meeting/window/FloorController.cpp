@@ -6,7 +6,7 @@
 #include "CMeetingMainDlg.h"
 #include "ShareController.h"
 #include "CParticipant.h"
-#include "CParticipantManager.h"
+#include "ParticipantLookup.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "ChairBatch.h"
@@ -19,11 +19,6 @@
 
 namespace {
 Q_LOGGING_CATEGORY(lcFloor, "tessaly.floor")
-
-CParticipant* FindUser(uint32_t id)
-{
-    return CParticipantManager::GetInstance()->FindUser(id);
-}
 } // namespace
 
 FloorController::FloorController(CMeetingMainDlg& window) : m_window(window) {}
@@ -50,7 +45,7 @@ void FloorController::OnStartAppShareDeleted(AMFVariant&)
 
 void FloorController::OnFloorChanged(uint32_t userId, int oldStatus, int newStatus)
 {
-    CParticipant* user = FindUser(userId);
+    CParticipant* user = FindParticipant(userId);
     const std::string stream = CMeetingMainDlg::GetAudioStreamName(static_cast<int>(userId));
     CRtmpClient* client = theApp.GetRtmpClient();
     if (userId == m_window.m_Session.LocalUserID()) {

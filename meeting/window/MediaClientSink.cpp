@@ -38,9 +38,6 @@ struct ConnectStatusEvent
     const std::string* serverAddress;
 };
 
-// The index of the shared desktop's stream.
-constexpr int DESKTOP_STREAM_INDEX = 10000;
-
 } // namespace
 
 MediaClientSink::MediaClientSink(CMeetingMainDlg& window) : m_window(window) {}
@@ -95,7 +92,7 @@ void MediaClientSink::OnAudioLevel(int level)
 void MediaClientSink::OnStreamStatus(uint32_t, const std::string& code, int userId, int streamIndex)
 {
     // Another participant's desktop stream says nothing to this window.
-    if (streamIndex == DESKTOP_STREAM_INDEX && userId != 0)
+    if (streamIndex == kDesktopStreamIndex && userId != 0)
         return;
     if (m_window.m_Session.m_bSinkOpen)
         PostMessage(&m_window, WM_STREAM_STATUS, reinterpret_cast<WPARAM>(new std::string(code)), userId);

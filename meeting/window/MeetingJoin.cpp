@@ -40,11 +40,6 @@ constexpr const char* kConfigFailed = "OnGetConfig Failed!";
 constexpr const char* kPropertiesFailed = "Get Meeting Property Failed!";
 constexpr const char* kServerListFailed = "GetSlaveInfo Failed!";
 
-int MeetingNumber(const std::string& meetingId)
-{
-    return std::atoi(meetingId.c_str());
-}
-
 } // namespace
 
 // --- configuration ---
@@ -65,29 +60,27 @@ Q_LOGGING_CATEGORY(lcMeetingReplies, "tessaly.meeting.replies")
 
 namespace {
 
-using D = MeetingJoin;
-
 // The order is the lookup order: the first row whose method matches runs.
-constexpr ReplyRow<D> kReplies[] = {
-    {"GetConfig", &D::OnGetConfigReplyRow, &D::OnConfigFailed},
-    {"GetSlaveInfo", &D::OnGetSlaveInfoReply, &D::OnServerListFailed},
-    {"GetMeetingProp", &D::OnGetMeetingPropReplyRow, &D::OnMeetingPropFailed},
-    {"GetMeetingPropBySerial", &D::OnGetMeetingPropReplyRow, &D::OnMeetingPropFailed},
-    {"GetMeetingQANew", &D::OnGetMeetingQANewReply, nullptr},
-    {"SaveQ", &D::OnSaveQAReply, nullptr},
-    {"SaveA", &D::OnSaveQAReply, nullptr},
-    {"GetFileList", &D::OnGetFileListReply, &D::OnGetFileListFailed},
-    {"GetMeetingDocList", &D::OnGetMeetingDocListReply, &D::OnDocListFailed},
-    {"GetIMUserList", &D::OnGetIMUserListReply, &D::OnIMUserListFailed},
-    {"AddVote", &D::OnAddVoteReply, &D::OnAddVoteFailed},
-    {"GetVoteGridObj", &D::OnGetVoteGridObjReply, &D::OnGetVoteGridFailed},
-    {"GetVote", &D::OnGetVoteReply, &D::OnVoteFailed},
-    {"GetInfoByVoteIDObj", &D::OnGetInfoByVoteIDObjReply, &D::OnVoteFailed},
-    {"UpdateVoteObj", &D::OnUpdateVoteObjReply, &D::OnUpdateVoteFailed},
-    {"GetAppInfo", &D::OnGetAppInfoReply, nullptr},
-    {"GetMeetingRecord", &D::OnGetMeetingRecordReply, &D::OnMeetingRecordFailed},
-    {"GetUserRelatedInfo", &D::OnGetUserRelatedInfoReply, nullptr},
-    {"RequestChairman", &D::OnRequestChairmanReply, &D::OnRequestChairmanFailed},
+constexpr ReplyRow<MeetingJoin> kReplies[] = {
+    {"GetConfig", &MeetingJoin::OnGetConfigReplyRow, &MeetingJoin::OnConfigFailed},
+    {"GetSlaveInfo", &MeetingJoin::OnGetSlaveInfoReply, &MeetingJoin::OnServerListFailed},
+    {"GetMeetingProp", &MeetingJoin::OnGetMeetingPropReplyRow, &MeetingJoin::OnMeetingPropFailed},
+    {"GetMeetingPropBySerial", &MeetingJoin::OnGetMeetingPropReplyRow, &MeetingJoin::OnMeetingPropFailed},
+    {"GetMeetingQANew", &MeetingJoin::OnGetMeetingQANewReply, nullptr},
+    {"SaveQ", &MeetingJoin::OnSaveQAReply, nullptr},
+    {"SaveA", &MeetingJoin::OnSaveQAReply, nullptr},
+    {"GetFileList", &MeetingJoin::OnGetFileListReply, &MeetingJoin::OnGetFileListFailed},
+    {"GetMeetingDocList", &MeetingJoin::OnGetMeetingDocListReply, &MeetingJoin::OnDocListFailed},
+    {"GetIMUserList", &MeetingJoin::OnGetIMUserListReply, &MeetingJoin::OnIMUserListFailed},
+    {"AddVote", &MeetingJoin::OnAddVoteReply, &MeetingJoin::OnAddVoteFailed},
+    {"GetVoteGridObj", &MeetingJoin::OnGetVoteGridObjReply, &MeetingJoin::OnGetVoteGridFailed},
+    {"GetVote", &MeetingJoin::OnGetVoteReply, &MeetingJoin::OnVoteFailed},
+    {"GetInfoByVoteIDObj", &MeetingJoin::OnGetInfoByVoteIDObjReply, &MeetingJoin::OnVoteFailed},
+    {"UpdateVoteObj", &MeetingJoin::OnUpdateVoteObjReply, &MeetingJoin::OnUpdateVoteFailed},
+    {"GetAppInfo", &MeetingJoin::OnGetAppInfoReply, nullptr},
+    {"GetMeetingRecord", &MeetingJoin::OnGetMeetingRecordReply, &MeetingJoin::OnMeetingRecordFailed},
+    {"GetUserRelatedInfo", &MeetingJoin::OnGetUserRelatedInfoReply, nullptr},
+    {"RequestChairman", &MeetingJoin::OnRequestChairmanReply, &MeetingJoin::OnRequestChairmanFailed},
 };
 
 } // namespace
@@ -346,7 +339,7 @@ void MeetingJoin::OnWebServiceReply(const AMFVariant& request, const AMFVariant&
     const std::string method = request["methodName"].AsString();
     m_bReplyAnswered = reply["answered"].AsBool();
     m_replyRefusal = PasswordRefusal::Read(reply);
-    DispatchReply<D>(*this, kReplies, method, reply["success"].AsBool(), reply["result"]);
+    DispatchReply<MeetingJoin>(*this, kReplies, method, reply["success"].AsBool(), reply["result"]);
     if (method == "GetMeetingDocList") {
         // The whiteboard's documents come from the media server, also when
         // the web list failed.
@@ -556,4 +549,9 @@ void MeetingJoin::OnGetInfoByVoteIDObjReply(const AMFVariant& result)
 {
     if (m_dlg.m_pVote)
         m_dlg.m_pVote->OnGetInfoByVoteIDObjReply(result);
+}
+
+int MeetingJoin::MeetingNumber(const std::string& meetingId)
+{
+    return std::atoi(meetingId.c_str());
 }

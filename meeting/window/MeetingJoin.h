@@ -35,6 +35,8 @@ public:
     void ApplyFeatureString();
     // The network-settings dialog filled with the application's proxy; IDOK or IDCANCEL.
     int AskNetworkSettings();
+    // The meeting's number as the web service takes it (the id's leading digits).
+    static int MeetingNumber(const std::string& meetingId);
     void OnGetConfigReplyRow(const AMFVariant& result);
     void OnGetMeetingPropReplyRow(const AMFVariant& result);
     void OnGetMeetingQANewReply(const AMFVariant& result);

@@ -258,7 +258,7 @@ constexpr Effect kNoEffect = [](D&, AMFVariant&) {};
 
 // An effect of the window's video object, or of one of its parts.
 template <void (VideoWatching::*Effect)(AMFVariant&)>
-void Video(D& window, AMFVariant& item)
+void VideoEffect(D& window, AMFVariant& item)
 {
     (window.m_Video.*Effect)(item);
 }
@@ -308,7 +308,7 @@ constexpr std::array<Effect, kBusPublishRows.size()> kPublishEffects = [] {
     set("SyncVideoMode", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnSyncVideoModeItem>);
     set("SyncWatchVideo", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnSyncWatchVideoItem>);
     set("LiveUserChange", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnLiveUserChangeItem>);
-    set("ShowPicture", &Video<&VideoWatching::OnShowPictureItem>);
+    set("ShowPicture", &VideoEffect<&VideoWatching::OnShowPictureItem>);
     set("MainVideoId", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnMainVideoIdItem>);
     // The data area.
     set("ShareIE", &E::OnShareIEItem);
@@ -350,7 +350,7 @@ constexpr std::array<Effect, kBusDeleteRows.size()> kDeleteEffects = [] {
     set("SyncVideoMode", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnSyncVideoModeDeleted>);
     set("SyncWatchVideo", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnSyncWatchVideoDeleted>);
     set("LiveUserChange", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnLiveUserChangeDeleted>);
-    set("ShowPicture", &Video<&VideoWatching::OnShowPictureDeleted>);
+    set("ShowPicture", &VideoEffect<&VideoWatching::OnShowPictureDeleted>);
     set("MainVideoId", &VideoPart<&VideoWatching::m_Sync, &SyncVideoController::OnMainVideoIdItem>);
     // The data area.
     set("ShareIE", &E::OnShareIEDeleted);
@@ -402,9 +402,7 @@ void CMeetingMainDlg::OnBusReplayed()
         HandOverChair(m_Session.LocalUserID());
 }
 
-
 // --- effects ---
-
 
 void CMeetingMainDlg::PlayBackgroundMusic(bool on)
 {

@@ -9,7 +9,7 @@
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
-#include "CParticipantManager.h"
+#include "ParticipantLookup.h"
 #include "CRightsManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
@@ -23,9 +23,10 @@
 namespace {
 Q_LOGGING_CATEGORY(lcChair, "tessaly.chair")
 
-CParticipant* FindUser(uint32_t id)
+// 0 names no one.
+CParticipant* FindParticipantUnlessZero(uint32_t id)
 {
-    return id == 0 ? nullptr : CParticipantManager::GetInstance()->FindUser(id);
+    return id == 0 ? nullptr : FindParticipant(id);
 }
 } // namespace
 
@@ -33,9 +34,9 @@ void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
 {
     const uint32_t local = m_Session.LocalUserID();
     if (m_Panels.m_pUserListDlg) {
-        if (FindUser(old))
+        if (FindParticipantUnlessZero(old))
             m_Panels.m_pUserListDlg->UpdateUser(old, 0);
-        if (FindUser(newChairmanID))
+        if (FindParticipantUnlessZero(newChairmanID))
             m_Panels.m_pUserListDlg->UpdateUser(newChairmanID, 0);
     }
     if (old != 0 && old == local) {
@@ -78,7 +79,7 @@ void CMeetingMainDlg::OnChairmanChanged(uint32_t old, uint32_t newChairmanID)
 
 void CMeetingMainDlg::HandOverChair(unsigned userID)
 {
-    CParticipant* user = FindUser(userID);
+    CParticipant* user = FindParticipantUnlessZero(userID);
     if (!user)
         return;
     HandOverInput input;

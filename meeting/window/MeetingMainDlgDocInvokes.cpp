@@ -11,15 +11,11 @@
 #include "CMeetingApp.h"
 #include "FileTransferController.h"
 #include "InvokeEffects.h"
+#include "InvokeParameter.h"
 #include "RtmpClient.h"
 #include "RtmpCommand.h"
 
 namespace {
-
-const AMFVariant& Parameter(const AMFVariant& invoke, unsigned index)
-{
-    return invoke["invoke"]["parameters"][index];
-}
 
 AMFVariant OneElementArray(const AMFVariant& element)
 {
@@ -40,7 +36,7 @@ AMFVariant PageBody(const AMFVariant& document)
 
 void InvokeEffects::OnSharpsChange(D& window, AMFVariant& invoke)
 {
-    const AMFVariant event = Parameter(invoke, 1);
+    const AMFVariant event = InvokeParameter(invoke, 1);
     if (event.Type() != VT_Object || event.IsArray())
         return;
     const std::string type = event["eventType"].AsString();
@@ -63,7 +59,7 @@ void InvokeEffects::OnSharpsChange(D& window, AMFVariant& invoke)
 
 void InvokeEffects::OnSharpsChangeAll(D& window, AMFVariant& invoke)
 {
-    const AMFVariant& events = Parameter(invoke, 1);
+    const AMFVariant& events = InvokeParameter(invoke, 1);
     for (unsigned i = 0; events.IsArray() && i < events.MapSize(); ++i) {
         if (window.m_Panels.m_pDataDlg)
             window.m_Panels.m_pDataDlg->CallWhiteboard("OnShapeChange", OneElementArray(events[i]));
@@ -75,8 +71,8 @@ void InvokeEffects::OnSharpsChangeAll(D& window, AMFVariant& invoke)
 void InvokeEffects::OnWBScroll(D& window, AMFVariant& invoke)
 {
     AMFVariant scroll = AMFVariant::MakeArray();
-    scroll.PushToArray(Parameter(invoke, 2));
-    scroll.PushToArray(Parameter(invoke, 3));
+    scroll.PushToArray(InvokeParameter(invoke, 2));
+    scroll.PushToArray(InvokeParameter(invoke, 3));
     if (window.m_Panels.m_pDataDlg)
         window.m_Panels.m_pDataDlg->CallWhiteboard("OnNotifyWBScroll", scroll);
 }
@@ -90,7 +86,7 @@ void InvokeEffects::OnAddDoc(D& window, AMFVariant&)
 void InvokeEffects::OnPreloadPage(D& window, AMFVariant& invoke)
 {
     if (window.m_Panels.m_pDataDlg)
-        window.m_Panels.m_pDataDlg->CallWhiteboard("PreloadPage", OneElementArray(Parameter(invoke, 2)));
+        window.m_Panels.m_pDataDlg->CallWhiteboard("PreloadPage", OneElementArray(InvokeParameter(invoke, 2)));
 }
 
 void InvokeEffects::OnAddNewFile(D& window, AMFVariant& invoke)

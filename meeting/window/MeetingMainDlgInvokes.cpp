@@ -21,34 +21,32 @@ Q_LOGGING_CATEGORY(lcMeetingInvokes, "tessaly.meeting.invokes")
 
 namespace {
 
-using D = CMeetingMainDlg;
-using E = InvokeEffects;
-using Effect = void (*)(D& window, AMFVariant& invoke);
+using InvokeEffect = void (*)(CMeetingMainDlg& window, AMFVariant& invoke);
 
 struct InvokeRow
 {
     std::string_view name;
     // Null: the invoke's part of the window is not built yet; it is ignored.
-    Effect effect;
+    InvokeEffect effect;
 };
 
 // An effect the window still holds as a method of its own.
-template <void (D::*Method)(AMFVariant&)>
-void Own(D& window, AMFVariant& invoke)
+template <void (CMeetingMainDlg::*Method)(AMFVariant&)>
+void Own(CMeetingMainDlg& window, AMFVariant& invoke)
 {
     (window.*Method)(invoke);
 }
 
 // An effect of the video object's devices part.
 template <void (AVDeviceController::*Method)(AMFVariant&)>
-void Devices(D& window, AMFVariant& invoke)
+void Devices(CMeetingMainDlg& window, AMFVariant& invoke)
 {
     (window.m_Video.m_Devices.*Method)(invoke);
 }
 
 // A gateway's call state for its window; dropped while the window was never opened.
 template <auto Window, int State>
-void CallState(D& window, AMFVariant&)
+void CallState(CMeetingMainDlg& window, AMFVariant&)
 {
     if (auto* dialog = window.m_pCalls ? (window.m_pCalls.get()->*Window)() : nullptr)
         dialog->SetCallState(State);
@@ -60,49 +58,49 @@ void CallState(D& window, AMFVariant&)
 // the build (the static_assert below).
 constexpr std::array kInvokeRows = {
     // Presence and the roster.
-    InvokeRow{"ClientFunc_EnablePresence", &E::OnEnablePresence},
-    InvokeRow{"ClientFunc_UserInList", &E::OnUserInList},
-    InvokeRow{"Remote_GetUserList", &E::OnRemoteGetUserList},
-    InvokeRow{"ClientFunc_ClientProperty", &E::OnClientProperty},
+    InvokeRow{"ClientFunc_EnablePresence", &InvokeEffects::OnEnablePresence},
+    InvokeRow{"ClientFunc_UserInList", &InvokeEffects::OnUserInList},
+    InvokeRow{"Remote_GetUserList", &InvokeEffects::OnRemoteGetUserList},
+    InvokeRow{"ClientFunc_ClientProperty", &InvokeEffects::OnClientProperty},
     // The whiteboard, documents and shared files.
-    InvokeRow{"ClientFunc_SharpsChange", &E::OnSharpsChange},
-    InvokeRow{"ClientFunc_WBScroll", &E::OnWBScroll},
-    InvokeRow{"ClientFunc_AddNewFile", &E::OnAddNewFile},
-    InvokeRow{"ClientFunc_DelNewFile", &E::OnDelNewFile},
-    InvokeRow{"ClientFunc_ReceiveText", &Own<&D::OnReceiveText>},
-    InvokeRow{"ClientFunc_SharpsChangeAll", &E::OnSharpsChangeAll},
+    InvokeRow{"ClientFunc_SharpsChange", &InvokeEffects::OnSharpsChange},
+    InvokeRow{"ClientFunc_WBScroll", &InvokeEffects::OnWBScroll},
+    InvokeRow{"ClientFunc_AddNewFile", &InvokeEffects::OnAddNewFile},
+    InvokeRow{"ClientFunc_DelNewFile", &InvokeEffects::OnDelNewFile},
+    InvokeRow{"ClientFunc_ReceiveText", &Own<&CMeetingMainDlg::OnReceiveText>},
+    InvokeRow{"ClientFunc_SharpsChangeAll", &InvokeEffects::OnSharpsChangeAll},
     // Video watching and the remote devices.
-    InvokeRow{"ClientFunc_WatchBuddyVideo", &E::OnWatchBuddyVideo},
-    InvokeRow{"ClientFunc_UnWatchBuddyVideo", &E::OnUnWatchBuddyVideo},
+    InvokeRow{"ClientFunc_WatchBuddyVideo", &InvokeEffects::OnWatchBuddyVideo},
+    InvokeRow{"ClientFunc_UnWatchBuddyVideo", &InvokeEffects::OnUnWatchBuddyVideo},
     InvokeRow{"ClientFunc_GetAVProp", &Devices<&AVDeviceController::OnGetAVProp>},
     InvokeRow{"ClientFunc_GetAVPropACK", &Devices<&AVDeviceController::OnGetAVPropACK>},
     InvokeRow{"ClientFunc_SetAVProp", &Devices<&AVDeviceController::OnSetAVProp>},
-    InvokeRow{"ClientFunc_MeetingSyncCycle", &E::OnMeetingSyncCycle},
-    InvokeRow{"ClientFunc_MoveCamera", &E::OnMoveCamera},
-    InvokeRow{"ClientFunc_DocsAll", &E::OnDocsAll},
-    InvokeRow{"ClientFunc_AddDoc", &E::OnAddDoc},
-    InvokeRow{"ClientFunc_PreloadPage", &E::OnPreloadPage},
+    InvokeRow{"ClientFunc_MeetingSyncCycle", &InvokeEffects::OnMeetingSyncCycle},
+    InvokeRow{"ClientFunc_MoveCamera", &InvokeEffects::OnMoveCamera},
+    InvokeRow{"ClientFunc_DocsAll", &InvokeEffects::OnDocsAll},
+    InvokeRow{"ClientFunc_AddDoc", &InvokeEffects::OnAddDoc},
+    InvokeRow{"ClientFunc_PreloadPage", &InvokeEffects::OnPreloadPage},
     // The list is read by the shared-files page when it opens; this copy shows nothing.
-    InvokeRow{"ClientFunc_GetFileList", [](D&, AMFVariant&) {}},
+    InvokeRow{"ClientFunc_GetFileList", [](CMeetingMainDlg&, AMFVariant&) {}},
     // Calls, prize, kick-out, broadcasts, feedback, questions and the
     // small relayed calls.
-    InvokeRow{"ClientFunc_ChairmanKickOut", &E::OnChairmanKickOut},
-    InvokeRow{"ClientFunc_OnLaserPenInfo", &E::OnLaserPenInfo},
-    InvokeRow{"ClientFunc_DeleteVoteInfo", &E::OnDeleteVoteInfo},
-    InvokeRow{"ClientFunc_RemoteControl", &E::OnRemoteControl},
-    InvokeRow{"ClientFunc_SetFlashFilePlayState", &E::OnSetFlashFilePlayState},
-    InvokeRow{"ClientFunc_NamedMeetingUserACK", &E::OnNamedMeetingUserACK},
-    InvokeRow{"ClientFunc_FeedBack", &E::OnFeedBack},
-    InvokeRow{"ClientFunc_GetQuestInfo", &E::OnGetQuestInfo},
-    InvokeRow{"ClientFunc_AnswerNewQuestion", &E::OnAnswerNewQuestion},
-    InvokeRow{"ClientFunc_StartPrize", &E::OnStartPrize},
-    InvokeRow{"ClientFunc_GetPrize", &E::OnGetPrize},
-    InvokeRow{"ClientFunc_SystemBroadCast", &E::OnSystemBroadCast},
-    InvokeRow{"ClientFunc_VoiceResponse", &E::OnVoiceResponse},
-    InvokeRow{"ClientFunc_AssignUser", &E::OnAssignUser},
-    InvokeRow{"ClientFunc_PublishProblem", &E::OnPublishProblem},
-    InvokeRow{"ClientFunc_OtherVote", &E::OnOtherVote},
-    InvokeRow{"ClientFunc_ClearQA", &E::OnClearQA},
+    InvokeRow{"ClientFunc_ChairmanKickOut", &InvokeEffects::OnChairmanKickOut},
+    InvokeRow{"ClientFunc_OnLaserPenInfo", &InvokeEffects::OnLaserPenInfo},
+    InvokeRow{"ClientFunc_DeleteVoteInfo", &InvokeEffects::OnDeleteVoteInfo},
+    InvokeRow{"ClientFunc_RemoteControl", &InvokeEffects::OnRemoteControl},
+    InvokeRow{"ClientFunc_SetFlashFilePlayState", &InvokeEffects::OnSetFlashFilePlayState},
+    InvokeRow{"ClientFunc_NamedMeetingUserACK", &InvokeEffects::OnNamedMeetingUserACK},
+    InvokeRow{"ClientFunc_FeedBack", &InvokeEffects::OnFeedBack},
+    InvokeRow{"ClientFunc_GetQuestInfo", &InvokeEffects::OnGetQuestInfo},
+    InvokeRow{"ClientFunc_AnswerNewQuestion", &InvokeEffects::OnAnswerNewQuestion},
+    InvokeRow{"ClientFunc_StartPrize", &InvokeEffects::OnStartPrize},
+    InvokeRow{"ClientFunc_GetPrize", &InvokeEffects::OnGetPrize},
+    InvokeRow{"ClientFunc_SystemBroadCast", &InvokeEffects::OnSystemBroadCast},
+    InvokeRow{"ClientFunc_VoiceResponse", &InvokeEffects::OnVoiceResponse},
+    InvokeRow{"ClientFunc_AssignUser", &InvokeEffects::OnAssignUser},
+    InvokeRow{"ClientFunc_PublishProblem", &InvokeEffects::OnPublishProblem},
+    InvokeRow{"ClientFunc_OtherVote", &InvokeEffects::OnOtherVote},
+    InvokeRow{"ClientFunc_ClearQA", &InvokeEffects::OnClearQA},
     InvokeRow{"ClientFunc_RING", &CallState<&CallsController::MakeCallDlg, CMakeCallDlg::kCalling>},
     InvokeRow{"ClientFunc_ACTIVE", &CallState<&CallsController::MakeCallDlg, CMakeCallDlg::kActive>},
     InvokeRow{"ClientFunc_HANGUP", &CallState<&CallsController::MakeCallDlg, CMakeCallDlg::kHungUp>},
@@ -158,7 +156,7 @@ void CMeetingMainDlg::WakeHandOver()
     PostMessage(this, WM_SINK_EVENTS, 0, 0);
 }
 
-void InvokeEffects::OnDocsAll(D& window, AMFVariant& invoke)
+void InvokeEffects::OnDocsAll(CMeetingMainDlg& window, AMFVariant& invoke)
 {
     if (window.m_Panels.m_pDocListDlg) {
         window.m_Panels.m_pDocListDlg->SetWhiteboardPageCount(invoke["invoke"]["parameters"][1u].AsInt());

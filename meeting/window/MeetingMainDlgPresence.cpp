@@ -15,6 +15,7 @@
 #include "CUserListDlg.h"
 #include "CWebServiceClient.h"
 #include "InvokeEffects.h"
+#include "InvokeParameter.h"
 #include "LanguageTexts.h"
 #include "MediaWindowBridge.h"
 #include "MeetingClock.h"
@@ -27,22 +28,6 @@
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcMeetingPresence, "tessaly.meeting.presence")
-
-namespace {
-
-constexpr int DESKTOP_STREAM_INDEX = 10000;
-
-const AMFVariant& Parameter(const AMFVariant& invoke, unsigned index)
-{
-    return invoke["invoke"]["parameters"][index];
-}
-
-int MeetingNumber(const std::string& meetingId)
-{
-    return std::atoi(meetingId.c_str());
-}
-
-} // namespace
 
 std::string CMeetingMainDlg::GetAudioStreamName(int userId)
 {
@@ -57,7 +42,7 @@ std::string CMeetingMainDlg::GetVideoStreamName(int userId, int cameraIndex)
 void InvokeEffects::OnEnablePresence(D& window, AMFVariant& invoke)
 {
     qCDebug(lcMeetingPresence) << "ClientFunc_EnablePresence-begin";
-    const AMFVariant& presence = Parameter(invoke, 1);
+    const AMFVariant& presence = InvokeParameter(invoke, 1);
     CParticipantManager* table = CParticipantManager::GetInstance();
     CParticipant* local = table->GetLocalUser();
     const uint32_t id = presence["m_MeetBuddyID"].AsUInt();
@@ -96,7 +81,7 @@ void InvokeEffects::OnEnablePresence(D& window, AMFVariant& invoke)
     if (window.m_Panels.m_pTopDlg)
         window.m_Panels.m_pTopDlg->ApplyProductType();
 
-    const int meeting = MeetingNumber(window.m_Session.m_Join.m_strMeetingID);
+    const int meeting = MeetingJoin::MeetingNumber(window.m_Session.m_Join.m_strMeetingID);
     if (theApp.m_bUseQA)
         theApp.CallWebService(0, "Meeting", "GetMeetingQANew", AMFVariant(meeting));
     if (theApp.m_nProductType == 1)
@@ -162,7 +147,7 @@ bool InvokeEffects::ApplyServerTime(D& window, uint32_t serverTime)
 
 void InvokeEffects::OnUserInList(D& window, AMFVariant& invoke)
 {
-    const AMFVariant list = Parameter(invoke, 1);
+    const AMFVariant list = InvokeParameter(invoke, 1);
     if (!list.IsArray())
         return;
     CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
@@ -189,7 +174,7 @@ void InvokeEffects::OnRemoteGetUserList(D& window, AMFVariant& invoke)
 {
     if (window.m_Session.m_nAddressRole != 2)
         return;
-    const AMFVariant users = Parameter(invoke, 1);
+    const AMFVariant users = InvokeParameter(invoke, 1);
     for (size_t i = 0; i < users.MapSize(); ++i)
         window.AddUserFromBus(users[static_cast<unsigned>(i)]);
 }
@@ -221,7 +206,7 @@ void CMeetingMainDlg::OnParticipantJoined(CParticipant& record, AMFVariant& part
 
 void InvokeEffects::OnClientProperty(D& window, AMFVariant& invoke)
 {
-    ApplyClientProperty(window, Parameter(invoke, 1));
+    ApplyClientProperty(window, InvokeParameter(invoke, 1));
 }
 
 void InvokeEffects::ApplyClientProperty(D& window, const AMFVariant& properties)
@@ -292,8 +277,8 @@ void CMeetingMainDlg::OnOwnCameraUnwatched(int camera)
 
 void InvokeEffects::OnWatchBuddyVideo(D& window, AMFVariant& invoke)
 {
-    const uint32_t watcher = Parameter(invoke, 1).AsUInt();
-    const int camera = Parameter(invoke, 2).AsInt();
+    const uint32_t watcher = InvokeParameter(invoke, 1).AsUInt();
+    const int camera = InvokeParameter(invoke, 2).AsInt();
     CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
     if (!local || watcher == 0 || camera < 0)
         return;
@@ -306,8 +291,8 @@ void InvokeEffects::OnWatchBuddyVideo(D& window, AMFVariant& invoke)
 
 void InvokeEffects::OnUnWatchBuddyVideo(D& window, AMFVariant& invoke)
 {
-    const uint32_t watcher = Parameter(invoke, 1).AsUInt();
-    const int camera = Parameter(invoke, 2).AsInt();
+    const uint32_t watcher = InvokeParameter(invoke, 1).AsUInt();
+    const int camera = InvokeParameter(invoke, 2).AsInt();
     CParticipant* local = CParticipantManager::GetInstance()->GetLocalUser();
     if (!local || camera < 0)
         return;

@@ -27,17 +27,15 @@
 
 namespace {
 
-using D = CMeetingMainDlg;
-
 template <auto Panel, auto Signal, auto Handler>
-constexpr WiringRow Row(int number, const char* panel)
+constexpr WiringRow RowToWindow(int number, const char* panel)
 {
     return {number, panel,
-            [](D& window) {
+            [](CMeetingMainDlg& window) {
                 if (auto* source = (window.m_Panels.*Panel).get())
                     (source->*Signal).Connect(&window, Handler);
             },
-            [](D& window) {
+            [](CMeetingMainDlg& window) {
                 if (auto* source = (window.m_Panels.*Panel).get())
                     (source->*Signal).Disconnect(&window);
             }};
@@ -63,7 +61,7 @@ auto* ReceiverOf(Member& member)
 
 // Receiver: a member of the window, or a function that finds a part of one.
 template <auto Receiver>
-auto* ReceiverFor(D& window)
+auto* ReceiverFor(CMeetingMainDlg& window)
 {
     if constexpr (std::is_member_object_pointer_v<decltype(Receiver)>)
         return ReceiverOf(window.*Receiver);
@@ -72,17 +70,17 @@ auto* ReceiverFor(D& window)
 }
 
 // The parts of the window's video object that take signals.
-VideoCycleController* VideoCycle(D& window)
+VideoCycleController* VideoCycle(CMeetingMainDlg& window)
 {
     return &window.m_Video.m_Cycle;
 }
 
-SyncVideoController* SyncVideo(D& window)
+SyncVideoController* SyncVideo(CMeetingMainDlg& window)
 {
     return &window.m_Video.m_Sync;
 }
 
-AVDeviceController* AVDevices(D& window)
+AVDeviceController* AVDevices(CMeetingMainDlg& window)
 {
     return &window.m_Video.m_Devices;
 }
@@ -93,13 +91,13 @@ template <auto Panel, auto Signal, auto Receiver, auto Handler>
 constexpr WiringRow RowTo(int number, const char* panel)
 {
     return {number, panel,
-            [](D& window) {
+            [](CMeetingMainDlg& window) {
                 auto* source = (window.m_Panels.*Panel).get();
                 auto* receiver = ReceiverFor<Receiver>(window);
                 if (source && receiver)
                     (source->*Signal).Connect(receiver, Handler);
             },
-            [](D& window) {
+            [](CMeetingMainDlg& window) {
                 auto* source = (window.m_Panels.*Panel).get();
                 auto* receiver = ReceiverFor<Receiver>(window);
                 if (source && receiver)
@@ -111,7 +109,6 @@ using T = CTopDlg;
 using U = CUserListDlg;
 using B = CBottomDlg;
 using L = CDocListDlg;
-using A = CDataDlg;
 using V = CVideoPanelDlg;
 
 constexpr auto kTop = &MeetingPanels::m_pTopDlg;
@@ -122,48 +119,48 @@ constexpr auto kData = &MeetingPanels::m_pDataDlg;
 constexpr auto kVideo = &MeetingPanels::m_pVideoPanelDlg;
 
 constexpr std::array<WiringRow, 44> kWiring = {
-    RowTo<kTop, &T::m_sigInvite, &D::m_pCalls, &CallsController::Invite>(1, "top bar"),
-    Row<kTop, &T::m_sigLocalRecord, &D::LocalRecord>(2, "top bar"),
-    RowTo<kTop, &T::m_sigServerRecord, &D::m_pLive, &LiveMeetingController::ServerRecord>(3, "top bar"),
+    RowTo<kTop, &T::m_sigInvite, &CMeetingMainDlg::m_pCalls, &CallsController::Invite>(1, "top bar"),
+    RowToWindow<kTop, &T::m_sigLocalRecord, &CMeetingMainDlg::LocalRecord>(2, "top bar"),
+    RowTo<kTop, &T::m_sigServerRecord, &CMeetingMainDlg::m_pLive, &LiveMeetingController::ServerRecord>(3, "top bar"),
     RowTo<kTop, &T::m_sigVideoCycle, &VideoCycle, &VideoCycleController::StartVideoCycle>(4, "top bar"),
     RowTo<kTop, &T::m_sigSettings, &AVDevices, &AVDeviceController::ShowSettings>(5, "top bar"),
-    Row<kTop, &T::m_sigLayoutMode, &D::OnLayoutModeCommand>(6, "top bar"),
-    Row<kTop, &T::m_sigChairmanMode, &D::OnChairmanModeCommand>(7, "top bar"),
+    RowToWindow<kTop, &T::m_sigLayoutMode, &CMeetingMainDlg::OnLayoutModeCommand>(6, "top bar"),
+    RowToWindow<kTop, &T::m_sigChairmanMode, &CMeetingMainDlg::OnChairmanModeCommand>(7, "top bar"),
     RowTo<kTop, &T::m_sigSyncVideoMode, &SyncVideo, &SyncVideoController::OnSyncVideoModeCommand>(8, "top bar"),
-    Row<kTop, &T::m_sigRollCall, &D::StartRollCall>(9, "top bar"),
-    Row<kTop, &T::m_sigExit, &D::Exit>(10, "top bar"),
-    Row<kTop, &T::m_sigRoomLocked, &D::SetRoomLocked>(11, "top bar"),
-    Row<kTop, &T::m_sigAutoSendQuestions, &D::SetAutoSendQuestions>(12, "top bar"),
-    RowTo<kTop, &T::m_sigLive, &D::m_pLive, &LiveMeetingController::StartLiveMeeting>(13, "top bar"),
-    Row<kTop, &T::m_sigTopMost, &D::SetTopMost>(14, "top bar"),
-    Row<kTop, &T::m_sigLocalNotice, &D::ShowLocalNotice>(15, "top bar"),
-    Row<kTop, &T::m_sigChatArea, &D::ToggleChatArea>(16, "top bar"),
-    RowTo<kTop, &T::m_sigSpeakRequest, &D::m_Floor, &FloorController::SendSpeakRequest>(17, "top bar"),
-    Row<kTop, &T::m_sigEditNickName, &D::ChangeNickName>(18, "top bar"),
-    RowTo<kTop, &T::m_sigControlRequest, &D::m_Floor, &FloorController::SendControlRequest>(19, "top bar"),
-    RowTo<kTop, &T::m_sigFollow, &D::m_pLive, &LiveMeetingController::OnFollowLayoutCommand>(20, "top bar"),
-    RowTo<kTop, &T::m_sigDualScreen, &D::m_pDisplay, &DisplayController::ToggleFullScreen>(21, "top bar"),
-    RowTo<kTop, &T::m_sigLanguage, &D::m_pDisplay, &DisplayController::ChangeLanguage>(22, "top bar"),
-    Row<kTop, &T::m_sigBackgroundMusic, &D::ToggleBackgroundMusic>(23, "top bar"),
-    RowTo<kTop, &T::m_sigPhoneCall, &D::m_pCalls, &CallsController::ShowMakeCallDlg>(24, "top bar"),
-    RowTo<kTop, &T::m_sigH323Call, &D::m_pCalls, &CallsController::ShowH323Dlg>(25, "top bar"),
-    RowTo<kUsers, &U::m_sigWatchRequest, &D::m_Video, &VideoWatching::OnUserListWatchRequest>(26, "user list"),
-    Row<kUsers, &U::m_sigPrivateChat, &D::OpenPrivateChat>(27, "user list"),
-    RowTo<kUsers, &U::m_sigDropOldestSpeaker, &D::m_Floor, &FloorController::DropOldestSpeaker>(28, "user list"),
-    RowTo<kUsers, &U::m_sigRevokeControl, &D::m_Floor, &FloorController::RevokeControl>(29, "user list"),
-    Row<kUsers, &U::m_sigChangeChairman, &D::HandOverChair>(30, "user list"),
+    RowToWindow<kTop, &T::m_sigRollCall, &CMeetingMainDlg::StartRollCall>(9, "top bar"),
+    RowToWindow<kTop, &T::m_sigExit, &CMeetingMainDlg::Exit>(10, "top bar"),
+    RowToWindow<kTop, &T::m_sigRoomLocked, &CMeetingMainDlg::SetRoomLocked>(11, "top bar"),
+    RowToWindow<kTop, &T::m_sigAutoSendQuestions, &CMeetingMainDlg::SetAutoSendQuestions>(12, "top bar"),
+    RowTo<kTop, &T::m_sigLive, &CMeetingMainDlg::m_pLive, &LiveMeetingController::StartLiveMeeting>(13, "top bar"),
+    RowToWindow<kTop, &T::m_sigTopMost, &CMeetingMainDlg::SetTopMost>(14, "top bar"),
+    RowToWindow<kTop, &T::m_sigLocalNotice, &CMeetingMainDlg::ShowLocalNotice>(15, "top bar"),
+    RowToWindow<kTop, &T::m_sigChatArea, &CMeetingMainDlg::ToggleChatArea>(16, "top bar"),
+    RowTo<kTop, &T::m_sigSpeakRequest, &CMeetingMainDlg::m_Floor, &FloorController::SendSpeakRequest>(17, "top bar"),
+    RowToWindow<kTop, &T::m_sigEditNickName, &CMeetingMainDlg::ChangeNickName>(18, "top bar"),
+    RowTo<kTop, &T::m_sigControlRequest, &CMeetingMainDlg::m_Floor, &FloorController::SendControlRequest>(19, "top bar"),
+    RowTo<kTop, &T::m_sigFollow, &CMeetingMainDlg::m_pLive, &LiveMeetingController::OnFollowLayoutCommand>(20, "top bar"),
+    RowTo<kTop, &T::m_sigDualScreen, &CMeetingMainDlg::m_pDisplay, &DisplayController::ToggleFullScreen>(21, "top bar"),
+    RowTo<kTop, &T::m_sigLanguage, &CMeetingMainDlg::m_pDisplay, &DisplayController::ChangeLanguage>(22, "top bar"),
+    RowToWindow<kTop, &T::m_sigBackgroundMusic, &CMeetingMainDlg::ToggleBackgroundMusic>(23, "top bar"),
+    RowTo<kTop, &T::m_sigPhoneCall, &CMeetingMainDlg::m_pCalls, &CallsController::ShowMakeCallDlg>(24, "top bar"),
+    RowTo<kTop, &T::m_sigH323Call, &CMeetingMainDlg::m_pCalls, &CallsController::ShowH323Dlg>(25, "top bar"),
+    RowTo<kUsers, &U::m_sigWatchRequest, &CMeetingMainDlg::m_Video, &VideoWatching::OnUserListWatchRequest>(26, "user list"),
+    RowToWindow<kUsers, &U::m_sigPrivateChat, &CMeetingMainDlg::OpenPrivateChat>(27, "user list"),
+    RowTo<kUsers, &U::m_sigDropOldestSpeaker, &CMeetingMainDlg::m_Floor, &FloorController::DropOldestSpeaker>(28, "user list"),
+    RowTo<kUsers, &U::m_sigRevokeControl, &CMeetingMainDlg::m_Floor, &FloorController::RevokeControl>(29, "user list"),
+    RowToWindow<kUsers, &U::m_sigChangeChairman, &CMeetingMainDlg::HandOverChair>(30, "user list"),
     RowTo<kUsers, &U::m_sigShowSettings, &AVDevices, &AVDeviceController::ShowSettings>(31, "user list"),
-    Row<kBottom, &B::m_sigTextChat, &D::ToggleChatArea>(32, "bottom bar"),
-    Row<kBottom, &B::m_sigChatPlacement, &D::SetChatAreaPlacement>(33, "bottom bar"),
-    Row<kDocs, &L::m_sigDocumentSelected, &D::OnDocumentSelected>(34, "document list"),
-    Row<kDocs, &L::m_sigDocumentName, &D::ShowDocumentName>(35, "document list"),
-    RowTo<kData, &A::m_sigAppShare, &D::m_pShareController, &ShareController::ToggleAppShare>(36, "data area"),
-    Row<kData, &A::m_sigWhiteboardDocument, &D::AddWhiteboardDocument>(37, "data area"),
-    Row<kData, &A::m_sigUploadDocument, &D::UploadDocument>(38, "data area"),
-    RowTo<kData, &A::m_sigOperateRequest, &D::m_Floor, &FloorController::SendOperateRequest>(39, "data area"),
-    Row<kVideo, &V::m_sigRestored, &D::Layout>(40, "video panel"),
+    RowToWindow<kBottom, &B::m_sigTextChat, &CMeetingMainDlg::ToggleChatArea>(32, "bottom bar"),
+    RowToWindow<kBottom, &B::m_sigChatPlacement, &CMeetingMainDlg::SetChatAreaPlacement>(33, "bottom bar"),
+    RowToWindow<kDocs, &L::m_sigDocumentSelected, &CMeetingMainDlg::OnDocumentSelected>(34, "document list"),
+    RowToWindow<kDocs, &L::m_sigDocumentName, &CMeetingMainDlg::ShowDocumentName>(35, "document list"),
+    RowTo<kData, &CDataDlg::m_sigAppShare, &CMeetingMainDlg::m_pShareController, &ShareController::ToggleAppShare>(36, "data area"),
+    RowToWindow<kData, &CDataDlg::m_sigWhiteboardDocument, &CMeetingMainDlg::AddWhiteboardDocument>(37, "data area"),
+    RowToWindow<kData, &CDataDlg::m_sigUploadDocument, &CMeetingMainDlg::UploadDocument>(38, "data area"),
+    RowTo<kData, &CDataDlg::m_sigOperateRequest, &CMeetingMainDlg::m_Floor, &FloorController::SendOperateRequest>(39, "data area"),
+    RowToWindow<kVideo, &V::m_sigRestored, &CMeetingMainDlg::Layout>(40, "video panel"),
     RowTo<kVideo, &V::m_sigLiveChange, &SyncVideo, &SyncVideoController::OnVideoPanelLiveChange>(41, "video panel"),
-    RowTo<kVideo, &V::m_sigCloseVideo, &D::m_Video, &VideoWatching::OnVideoPanelClose>(42, "video panel"),
+    RowTo<kVideo, &V::m_sigCloseVideo, &CMeetingMainDlg::m_Video, &VideoWatching::OnVideoPanelClose>(42, "video panel"),
     RowTo<kVideo, &V::m_sigVideoSettings, &AVDevices, &AVDeviceController::ShowVideoSettingDlg>(43, "video panel"),
     RowTo<kVideo, &V::m_sigLocalSettings, &AVDevices, &AVDeviceController::ShowSettings>(44, "video panel"),
 };

@@ -17,21 +17,19 @@
 
 namespace {
 
-using P = MeetingPanels;
-
 struct SplitterSetting
 {
-    CSplitterBar* P::*bar;
+    CSplitterBar* MeetingPanels::*bar;
     int id;
     int orientation;
 };
 
-constexpr std::array kSplitters = {
-    SplitterSetting{&P::m_wndSplitDataText, P::IDC_SPLIT_DATA_TEXT, CSplitterBar::kHorizontal},
-    SplitterSetting{&P::m_wndSplitDataVideo, P::IDC_SPLIT_DATA_VIDEO, CSplitterBar::kVertical},
-    SplitterSetting{&P::m_wndSplitUserDocData, P::IDC_SPLIT_USERDOC_DATA, CSplitterBar::kVertical},
-    SplitterSetting{&P::m_wndSplitDocPanel, P::IDC_SPLIT_DOC_PANEL, CSplitterBar::kHorizontal},
-    SplitterSetting{&P::m_wndSplitUserDoc, P::IDC_SPLIT_USER_DOC, CSplitterBar::kHorizontal},
+constexpr std::array kSplitterBars = {
+    SplitterSetting{&MeetingPanels::m_wndSplitDataText, MeetingPanels::IDC_SPLIT_DATA_TEXT, CSplitterBar::kHorizontal},
+    SplitterSetting{&MeetingPanels::m_wndSplitDataVideo, MeetingPanels::IDC_SPLIT_DATA_VIDEO, CSplitterBar::kVertical},
+    SplitterSetting{&MeetingPanels::m_wndSplitUserDocData, MeetingPanels::IDC_SPLIT_USERDOC_DATA, CSplitterBar::kVertical},
+    SplitterSetting{&MeetingPanels::m_wndSplitDocPanel, MeetingPanels::IDC_SPLIT_DOC_PANEL, CSplitterBar::kHorizontal},
+    SplitterSetting{&MeetingPanels::m_wndSplitUserDoc, MeetingPanels::IDC_SPLIT_USER_DOC, CSplitterBar::kHorizontal},
 };
 
 // The column beside the data area keeps this much when a bar is dragged.
@@ -49,7 +47,7 @@ QWidget* MeetingPanels::MakeSplitter(const DialogControl&, QWidget* owner)
 
 void MeetingPanels::AttachSplitters(CDialogBase& window)
 {
-    for (const SplitterSetting& splitter : kSplitters) {
+    for (const SplitterSetting& splitter : kSplitterBars) {
         CSplitterBar* bar = qobject_cast<CSplitterBar*>(window.GetDlgItem(splitter.id));
         this->*splitter.bar = bar;
         if (!bar)

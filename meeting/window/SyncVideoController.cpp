@@ -5,21 +5,13 @@
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
+#include "ParticipantLookup.h"
 #include "CTopDlg.h"
 #include "CVideoPanelDlg.h"
 #include "LanguageTexts.h"
 #include "SyncWatchEntries.h"
 #include "VideoCycleController.h"
 #include "VideoWatching.h"
-
-namespace {
-
-CParticipant* FindUser(unsigned userId)
-{
-    return CParticipantManager::GetInstance()->FindUser(userId);
-}
-
-} // namespace
 
 SyncVideoController::SyncVideoController(CMeetingMainDlg& window, VideoWatching& watching, VideoCycleController& cycle)
     : m_window(window)
@@ -143,7 +135,7 @@ void SyncVideoController::OnSyncWatchVideo(unsigned userId, bool watch, int came
     MeetingSession& session = m_window.m_Session;
     if (!session.m_bSyncVideoMode || camera < 0)
         return;
-    CParticipant* participant = FindUser(userId);
+    CParticipant* participant = FindParticipant(userId);
     if (theApp.m_nProductType == 1 && participant)
         participant->SetSyncWatched(watch, camera);
     const bool ownAuto = session.m_bSyncVideoAuto && userId == session.LocalUserID() && participant;
@@ -165,7 +157,7 @@ void SyncVideoController::OnLiveUserChange(unsigned userId, int camera, bool fol
     MeetingSession& session = m_window.m_Session;
     if (userId == session.m_nLiveUserID)
         return;
-    if (CParticipant* previous = FindUser(session.m_nLiveUserID)) {
+    if (CParticipant* previous = FindParticipant(session.m_nLiveUserID)) {
         previous->SetLiveUser(false);
         if (!session.m_bFollowVideo)
             previous->SetSyncWatched(false, camera);
@@ -173,7 +165,7 @@ void SyncVideoController::OnLiveUserChange(unsigned userId, int camera, bool fol
             m_window.m_Panels.m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(session.m_nLiveUserID), camera, session.m_nLiveMeetingState);
     }
     session.m_nLiveUserID = userId;
-    CParticipant* participant = FindUser(userId);
+    CParticipant* participant = FindParticipant(userId);
     if (!participant)
         return;
     participant->SetLiveUser(true);
@@ -196,7 +188,7 @@ void SyncVideoController::OnVideoPanelLiveChange(bool on, int userId, int camera
 void SyncVideoController::ChangeLiveUser(bool on, unsigned userId, int camera)
 {
     MeetingSession& session = m_window.m_Session;
-    CParticipant* participant = FindUser(userId);
+    CParticipant* participant = FindParticipant(userId);
     if (!session.m_bSyncVideoMode || !participant || camera < 0)
         return;
     // Everybody else refuses the items of a participant who is not in the chair.

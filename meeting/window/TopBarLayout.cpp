@@ -3,7 +3,7 @@
 #include <string>
 
 namespace {
-void Append(std::string& widths, std::string& cells, int width, const char* name)
+void AppendColumn(std::string& widths, std::string& cells, int width, const char* name)
 {
     widths += ',' + std::to_string(width);
     cells += ',';
@@ -16,21 +16,21 @@ std::vector<std::string> TopBarLayout::Rows(const TopBarFeatures& features, bool
     std::string columns = "zzz," + std::to_string(widths.tools);
     std::string cells = "25,ToolsBtn";
     if (features.useVideo && features.useDocList)
-        Append(columns, cells, widths.layout, "LayoutBtn");
-    Append(columns, cells, widths.chairman, "ChairFuncBtn");
+        AppendColumn(columns, cells, widths.layout, "LayoutBtn");
+    AppendColumn(columns, cells, widths.chairman, "ChairFuncBtn");
     if (features.useVideo || features.useAudio)
-        Append(columns, cells, widths.settings, "ConfigBtn");
+        AppendColumn(columns, cells, widths.settings, "ConfigBtn");
     if (features.useAudio)
-        Append(columns, cells, widths.speak, "SpeakBtn");
-    Append(columns, cells, widths.control, "ControlBtn");
-    Append(columns, cells, widths.language, "LanguageBtn");
+        AppendColumn(columns, cells, widths.speak, "SpeakBtn");
+    AppendColumn(columns, cells, widths.control, "ControlBtn");
+    AppendColumn(columns, cells, widths.language, "LanguageBtn");
     if (features.useBkMusic && chairman)
-        Append(columns, cells, widths.music, "MusicBtn");
+        AppendColumn(columns, cells, widths.music, "MusicBtn");
     columns += ",X";
     cells += ',';
     if (features.productType == 1) {
-        Append(columns, cells, widths.live, "LiveBtn");
-        Append(columns, cells, widths.record, "RecordBtn");
+        AppendColumn(columns, cells, widths.live, "LiveBtn");
+        AppendColumn(columns, cells, widths.record, "RecordBtn");
         columns += ",25";
     }
     return {"EvaLayout, 2,2, 8, 8", columns, cells};

@@ -4,7 +4,7 @@
 #include "CMeetingMainDlg.h"
 #include "CMyListCtrl.h"
 #include "CParticipant.h"
-#include "CParticipantManager.h"
+#include "ParticipantLookup.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CVidoeCycleDlg.h"
@@ -15,15 +15,6 @@
 #include <vector>
 
 int g_nVideoCyclePos = 0;
-
-namespace {
-
-CParticipant* FindUser(unsigned userId)
-{
-    return CParticipantManager::GetInstance()->FindUser(userId);
-}
-
-} // namespace
 
 VideoCycleController::VideoCycleController(CMeetingMainDlg& window, VideoWatching& watching)
     : m_window(window)
@@ -80,7 +71,7 @@ void VideoCycleController::VideoCycleStep()
             row.userId = data->userId;
             row.camera = data->cameraIndex;
             // The table is fresher than the row's copy.
-            const CParticipant* participant = FindUser(data->userId);
+            const CParticipant* participant = FindParticipant(data->userId);
             row.cameraStatus = participant ? participant->GetVideoStatus(data->cameraIndex) : data->videoStatus;
             row.role = participant ? participant->GetUserType() : data->userType;
             row.isLocal = data->userId == session.LocalUserID();

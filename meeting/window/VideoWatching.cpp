@@ -5,6 +5,7 @@
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
+#include "ParticipantLookup.h"
 #include "CUserListDlg.h"
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
@@ -23,18 +24,6 @@
 #include <utility>
 
 Q_LOGGING_CATEGORY(lcMeetingVideo, "tessaly.meeting.video")
-
-namespace {
-
-// The transfer kind of a participant's still picture.
-constexpr int kPictureDownload = 4;
-
-CParticipant* FindUser(unsigned userId)
-{
-    return CParticipantManager::GetInstance()->FindUser(userId);
-}
-
-} // namespace
 
 VideoWatching::VideoWatching(CMeetingMainDlg& window)
     : m_window(window)
@@ -72,7 +61,7 @@ void VideoWatching::UnpublishOwnVideo(unsigned userId, int camera)
 {
     if (userId == 0 || userId != m_window.m_Session.LocalUserID() || camera < 0)
         return;
-    const CParticipant* local = FindUser(userId);
+    const CParticipant* local = FindParticipant(userId);
     if (!local || local->GetVideoWatcherCount(camera) != 0)
         return;
     if (CRtmpClient* client = theApp.GetRtmpClient())
@@ -92,7 +81,7 @@ void VideoWatching::OnVideoWndRefresh(unsigned userId, int camera)
 {
     if (!m_window.m_Panels.m_pVideoPanelDlg)
         return;
-    CParticipant* participant = FindUser(userId);
+    CParticipant* participant = FindParticipant(userId);
     const int id = static_cast<int>(userId);
     CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(id, camera);
     if (participant && participant->GetVideoStatus(camera) == 2) {
@@ -121,7 +110,7 @@ void VideoWatching::OnVideoWndRefresh(unsigned userId, int camera)
 void VideoWatching::OnUserListWatchRequest(uint32_t userId, uint32_t camera, uint32_t action)
 {
     MeetingSession& session = m_window.m_Session;
-    const CParticipant* participant = FindUser(userId);
+    const CParticipant* participant = FindParticipant(userId);
     if (!participant)
         return;
     const int index = static_cast<int>(camera);
@@ -171,7 +160,7 @@ WatchPairFacts VideoWatching::WatchFactsFor(const CParticipant& participant, uns
 
 void VideoWatching::WatchVideo(unsigned userId, int camera)
 {
-    CParticipant* participant = FindUser(userId);
+    CParticipant* participant = FindParticipant(userId);
     if (!participant || !m_window.m_Panels.m_pVideoPanelDlg || camera < 0)
         return;
     const int id = static_cast<int>(userId);
@@ -233,7 +222,7 @@ void VideoWatching::WatchVideo(unsigned userId, int camera)
 void VideoWatching::UnWatchVideo(unsigned userId, int camera)
 {
     MeetingSession& session = m_window.m_Session;
-    CParticipant* participant = FindUser(userId);
+    CParticipant* participant = FindParticipant(userId);
     if (!participant || camera < 0)
         return;
     const int id = static_cast<int>(userId);
@@ -312,7 +301,7 @@ void VideoWatching::StopSendingOwnCameras()
 void VideoWatching::ClearSyncWatchMarks()
 {
     for (const AMFVariant& entry : m_window.m_Session.m_SyncWatchList) {
-        CParticipant* participant = FindUser(entry["userID"].AsUInt());
+        CParticipant* participant = FindParticipant(entry["userID"].AsUInt());
         const int camera = entry["videoID"].AsInt();
         if (participant && participant->IsSyncWatched(camera))
             participant->SetSyncWatched(false, camera);
@@ -339,7 +328,7 @@ void VideoWatching::StopWatchingAll(const VideoPairs& keep)
     CRtmpClient* client = theApp.GetRtmpClient();
     for (const auto& [userId, camera] : pairs) {
         const auto id = static_cast<unsigned>(userId);
-        CParticipant* participant = FindUser(id);
+        CParticipant* participant = FindParticipant(id);
         const bool own = id == m_window.m_Session.LocalUserID();
         if (participant)
             participant->SetVideoStatus(1, camera);
@@ -391,7 +380,7 @@ void VideoWatching::OnShowPictureDeleted(AMFVariant& item)
 
 void VideoWatching::OnShowPicture(unsigned userId, const AMFVariant& body, bool show)
 {
-    CParticipant* participant = FindUser(userId);
+    CParticipant* participant = FindParticipant(userId);
     if (!participant)
         return;
     const int id = static_cast<int>(userId);
@@ -419,7 +408,7 @@ void VideoWatching::OnShowPicture(unsigned userId, const AMFVariant& body, bool 
     }
     // One id space with every other transfer; the owner rides in the record.
     const int transferId = theApp.NextTransferID();
-    CTransferInfo* transfer = theApp.AddTransfer(transferId, path.localPath, 0, kPictureDownload, true, 0);
+    CTransferInfo* transfer = theApp.AddTransfer(transferId, path.localPath, 0, CTransferInfo::kPictureDownload, true, 0);
     if (!transfer)
         return;
     transfer->m_nUserId = userId;
@@ -431,7 +420,7 @@ void VideoWatching::OnDownloadFinished(int transferId)
 {
     const CTransferInfo* transfer = theApp.FindTransfer(transferId);
     // Other kinds finish with the transfers they belong to.
-    if (!transfer || transfer->m_nKind != kPictureDownload)
+    if (!transfer || transfer->m_nKind != CTransferInfo::kPictureDownload)
         return;
     const unsigned owner = transfer->m_nUserId;
     const QString path = transfer->m_strPath;
@@ -441,7 +430,7 @@ void VideoWatching::OnDownloadFinished(int transferId)
 
 void VideoWatching::ApplyUserPicture(unsigned userId, const QString& path)
 {
-    CParticipant* participant = FindUser(userId);
+    CParticipant* participant = FindParticipant(userId);
     if (!participant)
         return;
     const int id = static_cast<int>(userId);
@@ -463,7 +452,7 @@ void VideoWatching::ApplyUserPicture(unsigned userId, const QString& path)
 void VideoWatching::ShowOwnCamera()
 {
     const unsigned local = m_window.m_Session.LocalUserID();
-    CParticipant* participant = FindUser(local);
+    CParticipant* participant = FindParticipant(local);
     if (!participant || participant->GetVideoStatus(0) != 2 || !m_window.m_Panels.m_pVideoPanelDlg)
         return;
     CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(local), 0);
@@ -477,7 +466,7 @@ void VideoWatching::ShowOwnCamera()
 void VideoWatching::ShowOwnPicture()
 {
     const unsigned local = m_window.m_Session.LocalUserID();
-    CParticipant* participant = FindUser(local);
+    CParticipant* participant = FindParticipant(local);
     if (!participant || participant->GetVideoStatus(0) != 2)
         return;
     const int id = static_cast<int>(local);

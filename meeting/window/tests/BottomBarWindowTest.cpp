@@ -145,7 +145,7 @@ private:
     std::vector<std::pair<QString*, QString>> m_saved;
 };
 
-QString Text(const CBottomDlg& bar, int id)
+QString BarText(const CBottomDlg& bar, int id)
 {
     return bar.GetControl<QAbstractButton>(id)->text();
 }
@@ -181,12 +181,12 @@ TEST_F(BottomBarWindowTest, StateTextsFollowALanguageSwitch)
     for (const Case& c : cases) {
         std::unique_ptr<CBottomDlg> bar = Bar(false);
         c.show(*bar);
-        const QString before = Text(*bar, c.control);
+        const QString before = BarText(*bar, c.control);
         SwitchedTexts switched{&g_Caption_MeetingDlg_LoginResult, &g_PM_label_upload_Progress, &g_CBM_label_time_hold,
                                &g_CBM_label_time_spare, &g_MRC_meetingTimeStart, &g_MRC_meetingStartBefor,
                                &g_BOTTOMDLG_btn_LivePause, &g_CM_label_textChat};
         bar->ApplyLanguage();
-        EXPECT_EQ(Text(*bar, c.control), c.expected()) << c.what << " (was " << before.toStdString() << ")";
+        EXPECT_EQ(BarText(*bar, c.control), c.expected()) << c.what << " (was " << before.toStdString() << ")";
     }
 }
 

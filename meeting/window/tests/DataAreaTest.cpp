@@ -95,7 +95,7 @@ protected:
             page.reset();
     }
 
-    QWidget* P(DataPage slot) const { return m_area->Page(slot); }
+    QWidget* SlotPage(DataPage slot) const { return m_area->Page(slot); }
 
     std::vector<QWidget*> TabPages() const
     {
@@ -134,9 +134,9 @@ TEST_F(DataAreaTest, TabsKeepThePartsOrderAndSlotsWithoutPagesGetNone)
     EXPECT_TRUE(m_area->GetWhiteboardPage().Type() == VT_Null);
 
     Open(true);
-    EXPECT_EQ(TabPages(), (std::vector<QWidget*>{P(DataPage::Whiteboard), P(DataPage::AppShare),
-                                                  P(DataPage::FileTransfer), P(DataPage::Vote), P(DataPage::QA),
-                                                  P(DataPage::MeetingInfo)}));
+    EXPECT_EQ(TabPages(), (std::vector<QWidget*>{SlotPage(DataPage::Whiteboard), SlotPage(DataPage::AppShare),
+                                                  SlotPage(DataPage::FileTransfer), SlotPage(DataPage::Vote), SlotPage(DataPage::QA),
+                                                  SlotPage(DataPage::MeetingInfo)}));
     const QString captions[] = {g_MRC_WhiteBoard, g_MRC_APP_sharedApp, g_fileTransfer_tab_label,
                                 g_Vote_Title,     g_CM_Tab_askAndAnswer, g_CM_label_meetinginfo};
     for (int i = 0; i < 6; ++i)
@@ -151,8 +151,8 @@ TEST_F(DataAreaTest, AddInsertAndRemoveMoveTheSelectionAsSpecified)
     const int added = m_area->AddTab(&extra, QStringLiteral("Extra"));
     EXPECT_EQ(added, 6);
     ExpectShown(6);
-    m_area->InsertTab(P(DataPage::ShareIE), QStringLiteral("Web"), 1);
-    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 1);
+    m_area->InsertTab(SlotPage(DataPage::ShareIE), QStringLiteral("Web"), 1);
+    EXPECT_EQ(m_area->FindTab(SlotPage(DataPage::ShareIE)), 1);
     ExpectShown(7) ;
     m_area->RemoveTab(&extra);
     EXPECT_EQ(m_area->FindTab(&extra), -1);
@@ -160,7 +160,7 @@ TEST_F(DataAreaTest, AddInsertAndRemoveMoveTheSelectionAsSpecified)
     m_area->RemoveTab(&extra); // no tab: nothing
     m_area->RemoveTab(nullptr);
     EXPECT_EQ(m_area->TabCount(), 7);
-    m_area->SetTabTitle(P(DataPage::ShareIE), QStringLiteral("Renamed"));
+    m_area->SetTabTitle(SlotPage(DataPage::ShareIE), QStringLiteral("Renamed"));
     EXPECT_EQ(m_area->TabCaption(1), QStringLiteral("Renamed"));
     m_area->SetWhiteboardTabTitle(QStringLiteral("deck.ppt"));
     EXPECT_EQ(m_area->TabCaption(0), QStringLiteral("deck.ppt"));
@@ -193,7 +193,7 @@ TEST_F(DataAreaTest, TabsFitTheirCaptionsAndOnlyALongDocumentNameIsShortened)
         m_area->resize(c.areaWidth, 300);
         m_area->SetWhiteboardTabTitle(c.name);
         QApplication::processEvents();
-        const int index = m_area->FindTab(P(DataPage::Whiteboard));
+        const int index = m_area->FindTab(SlotPage(DataPage::Whiteboard));
         EXPECT_EQ(tabs->tabText(index), c.name);
         EXPECT_EQ(tabs->tabToolTip(index), c.name);
         const QImage strip = tabs->grab().toImage();
@@ -232,7 +232,7 @@ TEST_F(DataAreaTest, EveryTabShowsInTheDataAndVideoLayoutInEveryLanguage)
         m_area->ApplyLanguage();
         m_area->AddVodTab();
         m_area->OfferWebPageToDriver(true);
-        m_area->SetTabTitle(P(DataPage::ShareIE), g_MRC_Tab_web);
+        m_area->SetTabTitle(SlotPage(DataPage::ShareIE), g_MRC_Tab_web);
         m_area->SetWhiteboardTabTitle(g_MRC_WhiteBoard);
         ASSERT_EQ(m_area->TabCount(), 8) << locale;
         for (int width : {646, 726}) {
@@ -260,8 +260,8 @@ TEST_F(DataAreaTest, FeaturesOffRemoveTabsAndSharingSelectsItsOwnTab)
     m_area->ApplyWhiteboardFeature();
     m_area->ApplyFileTransferFeature();
     m_area->ApplyVoteFeature();
-    EXPECT_EQ(TabPages(), (std::vector<QWidget*>{P(DataPage::AppShare), P(DataPage::Vote), P(DataPage::QA),
-                                                  P(DataPage::MeetingInfo)}));
+    EXPECT_EQ(TabPages(), (std::vector<QWidget*>{SlotPage(DataPage::AppShare), SlotPage(DataPage::Vote), SlotPage(DataPage::QA),
+                                                  SlotPage(DataPage::MeetingInfo)}));
     // The sharing page's own tab, not whatever sits at index 1.
     m_area->StartAppShareViewing(AMFVariant());
     ExpectShown(0);
@@ -271,25 +271,25 @@ TEST_F(DataAreaTest, FeaturesOffRemoveTabsAndSharingSelectsItsOwnTab)
     m_area->ApplyAppShareFeature();
     m_area->StartAppShareViewing(AMFVariant());
     EXPECT_EQ(m_area->CurrentTab(), 0) << "no sharing tab: nothing changes";
-    EXPECT_EQ(m_area->TabPage(0), P(DataPage::Vote));
+    EXPECT_EQ(m_area->TabPage(0), SlotPage(DataPage::Vote));
 }
 
 TEST_F(DataAreaTest, RecordingsTabLandsBeforeTheLastUnselected)
 {
     Open();
     m_area->AddVodTab();
-    EXPECT_EQ(m_area->FindTab(P(DataPage::Vod)), -1) << "only product type 1";
+    EXPECT_EQ(m_area->FindTab(SlotPage(DataPage::Vod)), -1) << "only product type 1";
     m_core.m_nProductType = 1;
     const QString saved = g_strVodTab;
     g_strVodTab = QStringLiteral("Recordings");
     m_area->AddVodTab();
-    EXPECT_EQ(m_area->FindTab(P(DataPage::Vod)), 5);
+    EXPECT_EQ(m_area->FindTab(SlotPage(DataPage::Vod)), 5);
     EXPECT_EQ(m_area->TabCaption(5), QStringLiteral("Recordings")) << "the caption follows the language";
     g_strVodTab = QStringLiteral("录播");
     m_area->ApplyLanguage();
     EXPECT_EQ(m_area->TabCaption(5), QString::fromUtf8("录播"));
     g_strVodTab = saved;
-    EXPECT_EQ(m_area->FindTab(P(DataPage::MeetingInfo)), 6);
+    EXPECT_EQ(m_area->FindTab(SlotPage(DataPage::MeetingInfo)), 6);
     ExpectShown(0);
 }
 
@@ -310,7 +310,7 @@ TEST_F(DataAreaTest, FollowingTheChairmansTabOnlyInChairmanControl)
         m_area->FollowTabSelection(c.index);
         EXPECT_EQ(m_area->CurrentTab(), c.current) << c.chairman << c.mode << c.index;
     }
-    P(DataPage::Vote)->hide();
+    SlotPage(DataPage::Vote)->hide();
     m_area->ReshowCurrentTab();
     ExpectShown(3);
 }
@@ -338,7 +338,7 @@ TEST_F(DataAreaTest, QuestionTabFlashesUntilSelectedOrRemoved)
 {
     Open();
     CTabCtrlEx* tabs = m_area->TabControl();
-    const int qa = m_area->FindTab(P(DataPage::QA));
+    const int qa = m_area->FindTab(SlotPage(DataPage::QA));
     m_area->AddQuestion(AMFVariant());
     EXPECT_TRUE(m_area->IsQATabFlashing());
     EXPECT_TRUE(m_area->IsTimerRunning(CDataDlg::TIMER_QA_FLASH));
@@ -367,9 +367,9 @@ TEST_F(DataAreaTest, SharedWebPageOpensOnceForHttpAddressesOnly)
     Open();
     m_area->ShowSharedWebPage(QStringLiteral("file:///etc/passwd"), 7);
     m_area->ShowSharedWebPage(QStringLiteral("javascript:alert(1)"), 7);
-    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), -1);
+    EXPECT_EQ(m_area->FindTab(SlotPage(DataPage::ShareIE)), -1);
     m_area->ShowSharedWebPage(QStringLiteral("https://example.org/"), 7);
-    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 6);
+    EXPECT_EQ(m_area->FindTab(SlotPage(DataPage::ShareIE)), 6);
     EXPECT_EQ(m_area->GetWebPageSharerId(), 7u);
     EXPECT_EQ(m_shareIE.calls, std::vector<std::string>{"open following https://example.org/"})
         << "without the web-sharing feature the page opens for following";
@@ -380,13 +380,13 @@ TEST_F(DataAreaTest, SharedWebPageOpensOnceForHttpAddressesOnly)
     m_area->ApplyWhiteboardFeature();
     m_area->ApplyAppShareFeature();
     m_area->ApplyFileTransferFeature();
-    ASSERT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 3);
+    ASSERT_EQ(m_area->FindTab(SlotPage(DataPage::ShareIE)), 3);
     m_area->ShowSharedWebPage(QStringLiteral("http://example.org/2"), 8);
     EXPECT_EQ(m_area->TabCount(), 4);
     EXPECT_EQ(m_shareIE.calls.back(), "open following http://example.org/2");
     EXPECT_EQ(m_area->GetWebPageSharerId(), 7u) << "the first sharer stays";
     m_area->CloseSharedWebPage();
-    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), -1);
+    EXPECT_EQ(m_area->FindTab(SlotPage(DataPage::ShareIE)), -1);
     ExpectShown(0);
 }
 
@@ -394,20 +394,20 @@ TEST_F(DataAreaTest, TheControlHolderGetsTheWebPageToDriveAndLosesItWithTheContr
 {
     Open();
     m_area->OfferWebPageToDriver(true);
-    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 6) << "behind the others";
+    EXPECT_EQ(m_area->FindTab(SlotPage(DataPage::ShareIE)), 6) << "behind the others";
     ExpectShown(0);
     m_area->OfferWebPageToDriver(true);
     EXPECT_EQ(m_area->TabCount(), 7) << "one tab however often the control comes";
     EXPECT_EQ(m_shareIE.calls, (std::vector<std::string>{"driving", "driving"}));
     // The control goes before anything was shared: the tab goes with it.
     m_area->OfferWebPageToDriver(false);
-    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), -1);
+    EXPECT_EQ(m_area->FindTab(SlotPage(DataPage::ShareIE)), -1);
     EXPECT_EQ(m_shareIE.calls.back(), "following");
     // Another's page stays, read-only, when the control goes.
     m_area->ShowSharedWebPage(QStringLiteral("http://example.org/"), 7);
     m_area->OfferWebPageToDriver(true);
     m_area->OfferWebPageToDriver(false);
-    EXPECT_EQ(m_area->FindTab(P(DataPage::ShareIE)), 6);
+    EXPECT_EQ(m_area->FindTab(SlotPage(DataPage::ShareIE)), 6);
     EXPECT_EQ(m_shareIE.calls.back(), "following");
     // The own page coming back from the server names its sharer.
     m_area->MarkOwnWebPage(3);
@@ -450,7 +450,7 @@ TEST_F(DataAreaTest, WhiteboardCallsReachTheMovieAndItsSignalsTheArea)
 TEST_F(DataAreaTest, EnterReachesAMultiLineEditAndNeitherKeyClosesTheArea)
 {
     Open();
-    auto* edit = new QTextEdit(P(DataPage::Whiteboard));
+    auto* edit = new QTextEdit(SlotPage(DataPage::Whiteboard));
     edit->show();
     edit->setFocus();
     for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
@@ -519,7 +519,7 @@ TEST_F(DataAreaTest, LanguageSwitchRelabelsTabsAndPages)
     m_area->SetMeetingInfo("info", "speaker", "agenda", "Name");
     m_area->SetWhiteboardTabTitle(QStringLiteral("deck.ppt"));
     m_area->ApplyLanguage();
-    EXPECT_EQ(m_area->TabCaption(m_area->FindTab(P(DataPage::Vote))), QStringLiteral("Votes!"));
+    EXPECT_EQ(m_area->TabCaption(m_area->FindTab(SlotPage(DataPage::Vote))), QStringLiteral("Votes!"));
     EXPECT_EQ(m_area->TabCaption(m_area->FindTab(m_area->TrafficPage())), QStringLiteral("Traffic!"));
     EXPECT_EQ(m_area->TabCaption(0), QStringLiteral("deck.ppt")) << "the whiteboard keeps its document name";
     auto* label = m_area->TrafficPage()->findChild<QLabel*>();

@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr uint32_t kAnn = 11;
-constexpr uint32_t kBob = 12;
-
 struct StoredQuestion
 {
     qint64 meeting = 0;
@@ -41,6 +38,9 @@ struct StoredQuestion
 class MeetingChatWindowTest : public MeetingdSuiteTest
 {
 protected:
+    static constexpr uint32_t kAnn = 11;
+    static constexpr uint32_t kBob = 12;
+
     void SetUp() override { ASSERT_TRUE(Meetingd().Started()) << Meetingd().Output(); }
 
     void TearDown() override
@@ -101,7 +101,6 @@ protected:
 
     std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
-
 
 TEST_F(MeetingChatWindowTest, SentLinesGoOutAsTheNineElementCallAndEchoByProductType)
 {

@@ -152,7 +152,6 @@ protected:
     std::atomic<bool> m_statusReturned{false};
 };
 
-
 TEST_F(MeetingMainDlgTest, JoinRegistersTheSinkThenConnectsWithTheMeetingsConnectInfo)
 {
     OpenAndJoin();
@@ -604,7 +603,7 @@ TEST_F(MeetingMainDlgTest, DocumentAndWhiteboardInvokesKeepTheListAndTheWhiteboa
     EXPECT_TRUE(grew);
 }
 
-AMFVariant Peer(uint32_t id, const char* name, uint32_t account, bool present = true)
+AMFVariant PeerWithAccount(uint32_t id, const char* name, uint32_t account, bool present = true)
 {
     AMFVariant peer = AMFVariant::MakeObject();
     peer["m_MeetBuddyID"] = id;
@@ -621,10 +620,10 @@ TEST_F(MeetingMainDlgTest, PresenceThenRosterFollowTheServer)
     presence["m_MeetBuddyID"] = 11;
     presence["m_CurrentTS"] = 1000;
     AMFVariant list = AMFVariant::MakeArray();
-    list.PushToArray(Peer(12, "Bob", 0));
-    list.PushToArray(Peer(13, "Absent", 0, false));
-    list.PushToArray(Peer(14, "Ann elsewhere", 45)); // our own account, logged in before
-    list.PushToArray(Peer(0, "Nobody", 0));          // no participant has id 0
+    list.PushToArray(PeerWithAccount(12, "Bob", 0));
+    list.PushToArray(PeerWithAccount(13, "Absent", 0, false));
+    list.PushToArray(PeerWithAccount(14, "Ann elsewhere", 45)); // our own account, logged in before
+    list.PushToArray(PeerWithAccount(0, "Nobody", 0));          // no participant has id 0
     TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
     TestMediaClient().PostInvoke("ClientFunc_UserInList", CallParameters({list}));
     ASSERT_TRUE(WaitUntilClientDelivered());
@@ -740,9 +739,9 @@ TEST_F(MeetingMainDlgTest, AloneWithTheAutomaticChairPublishesTheChairModeBatch)
         theApp.m_bAutoChairman = c.autoChair;
         theApp.m_nProductType = c.productType;
         m_dialog->m_Session.m_nLayoutMode = 2;
-        std::vector<AMFVariant> others = {Peer(14, "Ann elsewhere", 45)}; // sent away, not listed
+        std::vector<AMFVariant> others = {PeerWithAccount(14, "Ann elsewhere", 45)}; // sent away, not listed
         if (c.withPeer)
-            others.push_back(Peer(12, "Bob", 0));
+            others.push_back(PeerWithAccount(12, "Bob", 0));
         Admit(others);
         const std::string label = "auto " + std::to_string(c.autoChair) + " product " + std::to_string(c.productType)
             + " peer " + std::to_string(c.withPeer);
@@ -805,7 +804,7 @@ TEST_F(MeetingMainDlgTest, NotAloneTheReplayLeavesTheMusicOff)
 {
     OpenAndJoin();
     theApp.m_bUseBkMusic = true;
-    Admit({Peer(12, "Bob", 0)});
+    Admit({PeerWithAccount(12, "Bob", 0)});
     TestMediaClient().PostInvoke("Remote_MsgList", CallParameters({AMFVariant::MakeObject()}));
     ASSERT_TRUE(WaitUntilClientDelivered());
     EXPECT_FALSE(m_dialog->m_Session.m_bBkMusicOn);
@@ -961,7 +960,7 @@ TEST_F(MeetingMainDlgTest, LeaverWithThreeCamerasStopsEveryStream)
 {
     OpenAndJoin();
     theApp.m_bMultiStream = true;
-    AMFVariant bob = Peer(12, "Bob", 0);
+    AMFVariant bob = PeerWithAccount(12, "Bob", 0);
     AMFVariant cameras = AMFVariant::MakeArray();
     for (const char* camera : {"Front", "Side", "Document"}) {
         AMFVariant entry = AMFVariant::MakeObject();
@@ -1030,7 +1029,7 @@ TEST_F(MeetingMainDlgTest, HostileInvokesNeitherCrashNorAddParticipantZero)
 {
     OpenAndJoin();
     MessageBoxRecorder boxes;
-    Admit({Peer(12, "Bob", 0)});
+    Admit({PeerWithAccount(12, "Bob", 0)});
     AMFVariant big = AMFVariant::MakeArray();
     for (int i = 0; i < 20000; ++i)
         big.PushToArray(i % 2 == 0 ? AMFVariant(i) : AMFVariant("x"));
@@ -1111,8 +1110,8 @@ TEST_F(MeetingMainDlgTest, OnlyAnAuditParticipantTakesTheServersUserList)
     OpenAndJoin();
     Admit({});
     AMFVariant users = AMFVariant::MakeArray();
-    users.PushToArray(Peer(12, "Bob", 0, false)); // the bus's records say nothing of presence
-    users.PushToArray(Peer(11, "Ann again", 45));  // the local participant is listed already
+    users.PushToArray(PeerWithAccount(12, "Bob", 0, false)); // the bus's records say nothing of presence
+    users.PushToArray(PeerWithAccount(11, "Ann again", 45));  // the local participant is listed already
     for (int role : {0, 1, 2}) {
         m_dialog->m_Session.m_nAddressRole = role;
         TestMediaClient().PostInvoke("Remote_GetUserList", CallParameters({users}));
@@ -1142,8 +1141,8 @@ TEST_F(MeetingMainDlgTest, CamerasArePublishedWhileWatchedOncePerWatcher)
     presence["m_MeetBuddyID"] = 11;
     presence["m_CurrentTS"] = 1000;
     AMFVariant list = AMFVariant::MakeArray();
-    list.PushToArray(Peer(12, "Bob", 0));
-    list.PushToArray(Peer(13, "Cy", 0));
+    list.PushToArray(PeerWithAccount(12, "Bob", 0));
+    list.PushToArray(PeerWithAccount(13, "Cy", 0));
     TestMediaClient().PostInvoke("ClientFunc_EnablePresence", CallParameters({presence}));
     TestMediaClient().PostInvoke("ClientFunc_UserInList", CallParameters({list}));
     ASSERT_TRUE(WaitUntilClientDelivered());

@@ -13,7 +13,6 @@
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
-
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -23,7 +22,7 @@
 
 namespace {
 
-AMFVariant Item(const std::string& name, uint32_t subject = 0, const std::string& id = {})
+AMFVariant RelayedItem(const std::string& name, uint32_t subject = 0, const std::string& id = {})
 {
     AMFVariant item = AMFVariant::MakeObject();
     item["name"] = name;
@@ -34,9 +33,9 @@ AMFVariant Item(const std::string& name, uint32_t subject = 0, const std::string
     return item;
 }
 
-AMFVariant Request(const std::string& name, uint32_t subject, bool force)
+AMFVariant RelayedRequest(const std::string& name, uint32_t subject, bool force)
 {
-    AMFVariant item = Item(name, subject, name + std::to_string(subject));
+    AMFVariant item = RelayedItem(name, subject, name + std::to_string(subject));
     item["body"] = AMFVariant::MakeObject();
     item["body"]["force"] = force;
     item["body"]["status"] = 1;
@@ -136,7 +135,7 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     // Chairman control: Bob's floor request waits.
     m_dialog->OnChairmanModeCommand(true);
     ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanMode == 1; }));
-    bob->Call("Remote_PubMsg", CallParameters({Request("RequestSpeak", bob->Id(), false)}));
+    bob->Call("Remote_PubMsg", CallParameters({RelayedRequest("RequestSpeak", bob->Id(), false)}));
     ASSERT_TRUE(WaitUntil([&] { return User(bob->Id())->GetPublishedAudio() == 2; }));
     EXPECT_TRUE(m_dialog->m_Session.m_RequestQueues.Speakers().empty());
 
@@ -146,7 +145,7 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     m_dialog->m_Floor.SendSpeakRequest();
     ASSERT_TRUE(WaitUntil([&] { return User(ann)->GetPublishedAudio() == 1; }));
     EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->SpeakState(), 1);
-    carl->Call("Remote_PubMsg", CallParameters({Request("RequestSpeak", carl->Id(), false)}));
+    carl->Call("Remote_PubMsg", CallParameters({RelayedRequest("RequestSpeak", carl->Id(), false)}));
     ASSERT_TRUE(WaitUntil([&] { return User(carl->Id())->GetPublishedAudio() == 2; }));
     EXPECT_EQ(m_dialog->m_Session.m_RequestQueues.Speakers().size(), 2u);
 
@@ -171,12 +170,12 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     // Forgeries of a non-chairman change nothing anywhere.
     while (bob->Receives("Remote_PubMsg", 300) || bob->Receives("Remote_DelMsg", 1)) {
     }
-    carl->Call("Remote_PubMsg", CallParameters({Item("LockRoom")}));
-    carl->Call("Remote_DelMsg", CallParameters({Item("LockRoom")}));
-    carl->Call("Remote_PubMsg", CallParameters({Item("ChairmanMode")}));
-    carl->Call("Remote_PubMsg", CallParameters({Item("AllowRecord")}));
-    carl->Call("Remote_PubMsg", CallParameters({Request("RequestSpeak", carl->Id(), true)}));
-    carl->Call("Remote_PubMsg", CallParameters({Item("ChairmanChange", carl->Id())}));
+    carl->Call("Remote_PubMsg", CallParameters({RelayedItem("LockRoom")}));
+    carl->Call("Remote_DelMsg", CallParameters({RelayedItem("LockRoom")}));
+    carl->Call("Remote_PubMsg", CallParameters({RelayedItem("ChairmanMode")}));
+    carl->Call("Remote_PubMsg", CallParameters({RelayedItem("AllowRecord")}));
+    carl->Call("Remote_PubMsg", CallParameters({RelayedRequest("RequestSpeak", carl->Id(), true)}));
+    carl->Call("Remote_PubMsg", CallParameters({RelayedItem("ChairmanChange", carl->Id())}));
     EXPECT_FALSE(bob->Receives("Remote_PubMsg", 1000)) << "forwarded to nobody";
     EXPECT_FALSE(bob->Receives("Remote_DelMsg", 100));
     EXPECT_EQ(m_dialog->m_Session.m_nChairmanID, ann);
@@ -206,7 +205,7 @@ TEST_F(MeetingRightsEndToEndTest, ChairModesFloorLockRightsHandOverAndTheChairma
     ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_nChairmanID == bob->Id(); }));
     EXPECT_FALSE(m_dialog->m_Panels.m_pTopDlg->IsChairman());
     EXPECT_EQ(User(ann)->GetUserType(), 0);
-    bob->Call("Remote_PubMsg", CallParameters({Item("LockRoom", 0)}));
+    bob->Call("Remote_PubMsg", CallParameters({RelayedItem("LockRoom", 0)}));
     ASSERT_TRUE(WaitUntil([&] { return m_dialog->m_Session.m_bRoomLocked; })) << "the new chairman locks";
     const uint32_t bobId = bob->Id();
     bob.reset();

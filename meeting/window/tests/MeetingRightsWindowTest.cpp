@@ -18,7 +18,6 @@
 #include "TestParticipant.h"
 #include "WindowTestSupport.h"
 
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,11 +25,7 @@
 
 namespace {
 
-constexpr uint32_t kAnn = 7; // the local participant
-constexpr uint32_t kBob = 8;
-constexpr uint32_t kCarl = 9;
-
-AMFVariant Item(const std::string& name, uint32_t sender, uint32_t subject = 0, const AMFVariant& body = AMFVariant(0),
+AMFVariant ItemFrom(const std::string& name, uint32_t sender, uint32_t subject = 0, const AMFVariant& body = AMFVariant(0),
                 const std::string& id = {})
 {
     AMFVariant item = AMFVariant::MakeObject();
@@ -42,17 +37,21 @@ AMFVariant Item(const std::string& name, uint32_t sender, uint32_t subject = 0, 
     return item;
 }
 
-AMFVariant Request(const std::string& name, uint32_t sender, uint32_t subject, bool force)
+AMFVariant RequestFrom(const std::string& name, uint32_t sender, uint32_t subject, bool force)
 {
     AMFVariant body = AMFVariant::MakeObject();
     body["force"] = force;
     body["status"] = 1;
-    return Item(name, sender, subject, body, name + std::to_string(subject));
+    return ItemFrom(name, sender, subject, body, name + std::to_string(subject));
 }
 
 class MeetingRightsWindowTest : public MeetingdSuiteTest
 {
 protected:
+    static constexpr uint32_t kAnn = 7; // the local participant
+    static constexpr uint32_t kBob = 8;
+    static constexpr uint32_t kCarl = 9;
+
     void SetUp() override
     {
         ASSERT_TRUE(PrepareMeeting());
@@ -93,12 +92,11 @@ protected:
     std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
 
-
 TEST_F(MeetingRightsWindowTest, TheFloorPublishesTheOwnAudioAndPlaysTheOthers)
 {
-    Publish(Request("RequestSpeak", kBob, kBob, false));
-    Publish(Request("RequestSpeak", kAnn, kAnn, false));
-    Publish(Request("RequestSpeak", kCarl, kCarl, false));
+    Publish(RequestFrom("RequestSpeak", kBob, kBob, false));
+    Publish(RequestFrom("RequestSpeak", kAnn, kAnn, false));
+    Publish(RequestFrom("RequestSpeak", kCarl, kCarl, false));
     ASSERT_EQ(Audio("PlayAudio").size(), 1u);
     EXPECT_EQ(Audio("PlayAudio")[0].arguments[0u].AsInt(), int(kBob));
     EXPECT_EQ(Audio("PlayAudio")[0].arguments[1u].AsString(), "liveA8");
@@ -107,12 +105,12 @@ TEST_F(MeetingRightsWindowTest, TheFloorPublishesTheOwnAudioAndPlaysTheOthers)
     EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->SpeakState(), 1);
     EXPECT_EQ(User(kCarl)->GetPublishedAudio(), 2) << "two speakers at most";
 
-    Delete(Request("RequestSpeak", kBob, kBob, false));
+    Delete(RequestFrom("RequestSpeak", kBob, kBob, false));
     ASSERT_EQ(Audio("StopAudio").size(), 1u);
     EXPECT_EQ(Audio("StopAudio")[0].arguments[1u].AsString(), "liveA8");
     ASSERT_EQ(Audio("PlayAudio").size(), 2u) << "Carl moves up and is heard";
     EXPECT_EQ(Audio("PlayAudio")[1].arguments[1u].AsString(), "liveA9");
-    Delete(Request("RequestSpeak", kAnn, kAnn, false));
+    Delete(RequestFrom("RequestSpeak", kAnn, kAnn, false));
     EXPECT_EQ(Audio("UnpublishAudio").size(), 1u);
     EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->SpeakState(), 0);
 }
@@ -133,7 +131,7 @@ TEST_F(MeetingRightsWindowTest, TheSpeakIntentAsksForTheFloorThenWithdraws)
     EXPECT_EQ(request["associatedUserID"].AsUInt(), kAnn);
     EXPECT_FALSE(request["body"]["force"].AsBool());
 
-    Publish(Request("RequestSpeak", kAnn, kAnn, false));
+    Publish(RequestFrom("RequestSpeak", kAnn, kAnn, false));
     ASSERT_EQ(m_dialog->m_Panels.m_pTopDlg->SpeakState(), 1);
     m_dialog->m_Panels.m_pTopDlg->m_sigSpeakRequest.Emit();
     const std::vector<MediaCall> deleted = TestMediaClient().ServerCalls("Remote_DelMsg");
@@ -145,28 +143,28 @@ TEST_F(MeetingRightsWindowTest, TheSpeakIntentAsksForTheFloorThenWithdraws)
 
 TEST_F(MeetingRightsWindowTest, ChairModeAndLockFollowTheChairAndClearWhenTheChairmanLeaves)
 {
-    Publish(Item("ChairmanChange", kBob, kBob));
+    Publish(ItemFrom("ChairmanChange", kBob, kBob));
     EXPECT_EQ(m_dialog->m_Session.m_nChairmanID, kBob);
     EXPECT_EQ(User(kBob)->GetUserType(), 1);
-    Publish(Item("ChairmanChange", kBob, kBob)); // the same id again: nothing
+    Publish(ItemFrom("ChairmanChange", kBob, kBob)); // the same id again: nothing
     EXPECT_EQ(User(kBob)->GetUserType(), 1);
 
-    Publish(Item("LockRoom", kCarl)); // forged
+    Publish(ItemFrom("LockRoom", kCarl)); // forged
     EXPECT_FALSE(m_dialog->m_Session.m_bRoomLocked);
-    Publish(Item("LockRoom", kBob));
-    Publish(Item("ChairmanMode", kBob, 0, AMFVariant(true)));
+    Publish(ItemFrom("LockRoom", kBob));
+    Publish(ItemFrom("ChairmanMode", kBob, 0, AMFVariant(true)));
     EXPECT_TRUE(m_dialog->m_Session.m_bRoomLocked);
     EXPECT_EQ(m_dialog->m_Session.m_nChairmanMode, 1);
     EXPECT_EQ(theApp.m_nChairmanMode, 1);
     EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->ChairmanModeCheck(), 1);
 
     // Under chairman control a request waits; a forged grant counts as a request.
-    Publish(Request("RequestSpeak", kCarl, kCarl, true));
+    Publish(RequestFrom("RequestSpeak", kCarl, kCarl, true));
     EXPECT_EQ(User(kCarl)->GetPublishedAudio(), 2);
-    Publish(Request("RequestSpeak", kBob, kCarl, true));
+    Publish(RequestFrom("RequestSpeak", kBob, kCarl, true));
     EXPECT_EQ(User(kCarl)->GetPublishedAudio(), 1) << "the chairman's grant";
 
-    Publish(Request("RequestSpeak", kAnn, kAnn, false));
+    Publish(RequestFrom("RequestSpeak", kAnn, kAnn, false));
     EXPECT_EQ(User(kAnn)->GetPublishedAudio(), 2);
     TestMediaClient().PostInvoke("ClientFunc_UserOut", CallParameters({kBob}));
     ASSERT_TRUE(WaitUntilClientDelivered());
@@ -178,13 +176,13 @@ TEST_F(MeetingRightsWindowTest, ChairModeAndLockFollowTheChairAndClearWhenTheCha
 
 TEST_F(MeetingRightsWindowTest, HandOverSendsTheHoldersDeleteThenOneBatch)
 {
-    Publish(Item("ChairmanChange", kAnn, kAnn));
+    Publish(ItemFrom("ChairmanChange", kAnn, kAnn));
     ASSERT_TRUE(User(kAnn)->IsChairman());
     m_dialog->m_Session.m_nChairmanMode = 1;
     m_dialog->m_Session.m_RequestQueues.SetChairmanMode(1);
-    Publish(Request("RequestControl", kAnn, kCarl, true));
-    Publish(Request("RequestControl", kBob, kBob, false));
-    Publish(Request("RequestSpeak", kBob, kBob, false));
+    Publish(RequestFrom("RequestControl", kAnn, kCarl, true));
+    Publish(RequestFrom("RequestControl", kBob, kBob, false));
+    Publish(RequestFrom("RequestSpeak", kBob, kBob, false));
     ASSERT_EQ(m_dialog->m_Session.m_nControlHolderID, kCarl);
     ASSERT_EQ(User(kBob)->GetControlStatus(), 2);
     ResetTestMediaClient();
@@ -214,7 +212,7 @@ TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
     EXPECT_TRUE(m_dialog->m_Panels.m_pExchangeAreaDlg->PublicChatEnabled());
 
     // Control lifts the attendee to the speaker column.
-    Publish(Request("RequestControl", kAnn, kAnn, false));
+    Publish(RequestFrom("RequestControl", kAnn, kAnn, false));
     EXPECT_EQ(m_dialog->m_Panels.m_pTopDlg->ControlState(), 1);
     EXPECT_EQ(m_dialog->m_Panels.m_pDataDlg->VoteOperateRight(), 1);
     EXPECT_FALSE(top.RecordRight());
@@ -226,7 +224,7 @@ TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
     m_dialog->m_Rights.UpdateRotationRight();
     EXPECT_FALSE(m_dialog->m_Session.m_bVideoCycle);
     EXPECT_FALSE(top.VideoCycleShownRunning());
-    Publish(Item("ChairmanChange", kAnn, kAnn));
+    Publish(ItemFrom("ChairmanChange", kAnn, kAnn));
     EXPECT_TRUE(top.IsChairman());
     EXPECT_TRUE(top.RecordRight());
     EXPECT_TRUE(top.WordCastItemEnabled());
@@ -237,12 +235,12 @@ TEST_F(MeetingRightsWindowTest, UpdatersFollowTheChairAndTheControlRight)
     body["bSpeakerAllow"] = 1;
     body["bGuestAllow"] = 1;
     body["bAuditAllow"] = 0;
-    Publish(Item("AllowWordCast", kAnn, 0, body));
-    Publish(Item("ChairmanChange", kAnn, kBob));
+    Publish(ItemFrom("AllowWordCast", kAnn, 0, body));
+    Publish(ItemFrom("ChairmanChange", kAnn, kBob));
     EXPECT_FALSE(top.IsChairman());
     EXPECT_TRUE(top.WordCastItemEnabled()) << "the attendee column now allows it";
     EXPECT_FALSE(top.RecordRight());
-    Publish(Item("AllowWordCast", kAnn, 0, AMFVariant::MakeObject())); // no longer the chairman's
+    Publish(ItemFrom("AllowWordCast", kAnn, 0, AMFVariant::MakeObject())); // no longer the chairman's
     EXPECT_TRUE(top.WordCastItemEnabled());
 }
 
@@ -250,23 +248,23 @@ TEST_F(MeetingRightsWindowTest, SharesAreViewedOnlyOnTheSharingServerFromTheHold
 {
     m_dialog->m_Session.m_Config.m_strVNCServerIP = "127.0.0.1";
     m_dialog->m_Session.m_Config.m_strVNCPort = "5900";
-    Publish(Request("RequestControl", kBob, kBob, false));
+    Publish(RequestFrom("RequestControl", kBob, kBob, false));
     AMFVariant share = AMFVariant::MakeObject();
     share["m_host"] = "203.0.113.7";
     share["m_port"] = 5900;
     share["m_HostID"] = kBob;
-    Publish(Item("StartAppShare", kBob, kBob, share));
+    Publish(ItemFrom("StartAppShare", kBob, kBob, share));
     EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive) << "another host";
     share["m_host"] = "127.0.0.1";
-    Publish(Item("StartAppShare", kCarl, kCarl, share));
+    Publish(ItemFrom("StartAppShare", kCarl, kCarl, share));
     EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive) << "not the control holder";
     AMFVariant forged = share;
     forged["m_HostID"] = kCarl;
-    Publish(Item("StartAppShare", kBob, kBob, forged));
+    Publish(ItemFrom("StartAppShare", kBob, kBob, forged));
     EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive) << "an item naming a sharer other than its sender";
-    Publish(Item("StartAppShare", kBob, kBob, share));
+    Publish(ItemFrom("StartAppShare", kBob, kBob, share));
     EXPECT_TRUE(m_dialog->m_Session.m_bAppShareActive);
-    Delete(Item("StartAppShare", kBob, kBob));
+    Delete(ItemFrom("StartAppShare", kBob, kBob));
     EXPECT_FALSE(m_dialog->m_Session.m_bAppShareActive);
 }
 
@@ -297,14 +295,14 @@ TEST_F(MeetingShareWindowTest, AShareAnnouncedWhileAnotherTabShowsIsPaintedInThe
     m_dialog->m_Session.m_Config.m_strVNCPort = "5900";
     CDataDlg& area = *m_dialog->m_Panels.m_pDataDlg;
     ASSERT_NE(area.TabPage(area.CurrentTab()), area.Page(DataPage::AppShare)) << "the sharing tab must not show first";
-    Publish(Request("RequestControl", kBob, kBob, false));
+    Publish(RequestFrom("RequestControl", kBob, kBob, false));
     AMFVariant share = AMFVariant::MakeObject();
     share["m_host"] = "127.0.0.1";
     share["m_port"] = 5900;
     share["m_HostID"] = kBob;
     share["m_SessionID"] = "1001";
     share["m_ShareType"] = 1;
-    Publish(Item("StartAppShare", kBob, kBob, share));
+    Publish(ItemFrom("StartAppShare", kBob, kBob, share));
 
     const std::vector<MediaCall> joins = Audio("JoinAppShare");
     ASSERT_EQ(joins.size(), 1u);
@@ -339,22 +337,22 @@ TEST_F(MeetingShareWindowTest, AWithdrawnShareTakesOnlyAViewerBackToTheFirstTab)
     m_dialog->m_pShareController->ToggleAppShare(true);
     m_dialog->m_pShareController->OnHostStarted();
     m_dialog->m_pShareController->ToggleAppShare(false);
-    Delete(Item("StartAppShare", kAnn, kAnn));
+    Delete(ItemFrom("StartAppShare", kAnn, kAnn));
     EXPECT_EQ(area.TabPage(area.CurrentTab()), page) << "the sharer was taken off his sharing page";
     EXPECT_TRUE(page->isVisible());
     EXPECT_TRUE(Audio("LeaveAppShare").empty()) << "nothing watched, nothing left";
 
     // A viewer whose share is withdrawn leaves it and goes back to the first tab.
-    Publish(Request("RequestControl", kBob, kBob, false));
+    Publish(RequestFrom("RequestControl", kBob, kBob, false));
     AMFVariant share = AMFVariant::MakeObject();
     share["m_host"] = "127.0.0.1";
     share["m_port"] = 5900;
     share["m_HostID"] = kBob;
     share["m_SessionID"] = "1001";
     share["m_ShareType"] = 1;
-    Publish(Item("StartAppShare", kBob, kBob, share));
+    Publish(ItemFrom("StartAppShare", kBob, kBob, share));
     ASSERT_EQ(area.TabPage(area.CurrentTab()), page);
-    Delete(Item("StartAppShare", kBob, kBob));
+    Delete(ItemFrom("StartAppShare", kBob, kBob));
     EXPECT_EQ(Audio("LeaveAppShare").size(), 1u);
     EXPECT_EQ(area.CurrentTab(), 0);
     EXPECT_EQ(page->GetHostId(), 0u);
@@ -371,22 +369,22 @@ TEST_F(MeetingRightsWindowTest, ABallotCountsOnlyFromTheChairmanOrAVoteOperator)
 {
     const MessageBoxHandler previous = SetMessageBoxHandler([](QWidget*, const QString&, const QString&, unsigned) { return IDOK; });
     theApp.m_nVoteActive = 0;
-    Publish(Item("ChairmanChange", kBob, kBob));
+    Publish(ItemFrom("ChairmanChange", kBob, kBob));
     const AMFVariant vote(5u);
 
-    Publish(Item("BeginBallot", kCarl, 0, vote));
+    Publish(ItemFrom("BeginBallot", kCarl, 0, vote));
     EXPECT_EQ(theApp.m_nVoteActive, 0) << "an attendee without the right";
-    Publish(Item("BeginBallot", kBob, 0, vote));
+    Publish(ItemFrom("BeginBallot", kBob, 0, vote));
     EXPECT_EQ(theApp.m_nVoteActive, 1) << "the chairman";
-    Delete(Item("BeginBallot", kCarl, 0, vote));
+    Delete(ItemFrom("BeginBallot", kCarl, 0, vote));
     EXPECT_EQ(theApp.m_nVoteActive, 1) << "nor may the attendee end it";
-    Delete(Item("BeginBallot", kBob, 0, vote));
+    Delete(ItemFrom("BeginBallot", kBob, 0, vote));
     EXPECT_EQ(theApp.m_nVoteActive, 0);
 
     AMFVariant guests = AMFVariant::MakeObject();
     guests["bGuestAllow"] = true;
-    Publish(Item("AllowOperateVote", kBob, 0, guests));
-    Publish(Item("BeginBallot", kCarl, 0, vote));
+    Publish(ItemFrom("AllowOperateVote", kBob, 0, guests));
+    Publish(ItemFrom("BeginBallot", kCarl, 0, vote));
     EXPECT_EQ(theApp.m_nVoteActive, 1) << "a vote operator";
     theApp.m_nVoteActive = 0;
     SetMessageBoxHandler(previous);

@@ -36,9 +36,7 @@
 
 namespace {
 
-constexpr uint32_t kOwn = 11;
-
-AMFVariant Peer(uint32_t id, const char* name, int videoStatus = 1, int role = 0)
+AMFVariant PeerWithVideo(uint32_t id, const char* name, int videoStatus = 1, int role = 0)
 {
     AMFVariant peer = AMFVariant::MakeObject();
     peer["m_MeetBuddyID"] = id;
@@ -92,15 +90,6 @@ std::vector<int> PlayedUsers()
     return users;
 }
 
-// The bus items the window sent through that server function, in order.
-std::vector<AMFVariant> SentItems(const char* function)
-{
-    std::vector<AMFVariant> items;
-    for (const MediaCall& call : TestMediaClient().ServerCalls(function))
-        items.push_back(call.Parameters()[1u]);
-    return items;
-}
-
 size_t CountOperation(const std::string& name)
 {
     const std::vector<std::string> operations = TestMediaClient().Operations();
@@ -110,6 +99,8 @@ size_t CountOperation(const std::string& name)
 class MeetingVideoTest : public MeetingdSuiteTest
 {
 protected:
+    static constexpr uint32_t kOwn = 11;
+
     void SetUp() override
     {
         ASSERT_TRUE(PrepareMeeting());
@@ -149,10 +140,9 @@ protected:
     std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
 
-
 TEST_F(MeetingVideoTest, WatchFromTheListPlaysAndAsksTheOwnerStopTellsHimAndTheRefreshRemovesTheTile)
 {
-    OpenAdmitted({Peer(12, "Bob")});
+    OpenAdmitted({PeerWithVideo(12, "Bob")});
     // The media client got the window its refresh messages go to.
     const std::vector<MediaCall> inits = [] {
         std::vector<MediaCall> found;
@@ -192,7 +182,7 @@ TEST_F(MeetingVideoTest, WatchFromTheListPlaysAndAsksTheOwnerStopTellsHimAndTheR
 
 TEST_F(MeetingVideoTest, TheVideoPanelsCloseAndAdjustButtonsReachTheVideoObject)
 {
-    OpenAdmitted({Peer(12, "Bob")});
+    OpenAdmitted({PeerWithVideo(12, "Bob")});
     Request(12, 0, 1);
     TestMediaClient().ClearCalls();
     CVideoPanelDlg& panel = *m_dialog->m_Panels.m_pVideoPanelDlg;
@@ -230,7 +220,7 @@ TEST_F(MeetingVideoTest, RequestsAreRefusedOrLimitedInTheGatesOrder)
         {"attendee in sync mode", 0, true, 0, 1, &g_SyscVideoModeAlert, 0, 0},
     };
     for (const Case& c : cases) {
-        OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(14, "Di"), Peer(15, "Ed"), Peer(16, "Flo")});
+        OpenAdmitted({PeerWithVideo(12, "Bob"), PeerWithVideo(13, "Cy"), PeerWithVideo(14, "Di"), PeerWithVideo(15, "Ed"), PeerWithVideo(16, "Flo")});
         for (int i = 0; i < c.openFirst; ++i)
             Request(static_cast<uint32_t>(12 + i), 0, 1);
         m_dialog->m_Session.m_nAddressRole = c.addressRole;
@@ -253,7 +243,7 @@ TEST_F(MeetingVideoTest, RequestsAreRefusedOrLimitedInTheGatesOrder)
 
 TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpen)
 {
-    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(20, "Chair", 1, 1)});
+    OpenAdmitted({PeerWithVideo(12, "Bob"), PeerWithVideo(13, "Cy"), PeerWithVideo(20, "Chair", 1, 1)});
     m_dialog->m_Session.m_nChairmanID = 20;
     Request(12, 0, 1);
     // We publish for a watcher; the mode must take that back.
@@ -314,7 +304,7 @@ TEST_F(MeetingVideoTest, ChairmansSyncModeOpensHisCamerasOnlyAndClosesWhatWasOpe
 
 TEST_F(MeetingVideoTest, ChairmansOwnCommandShowsEachNoticeOnce)
 {
-    OpenAdmitted({Peer(12, "Bob")});
+    OpenAdmitted({PeerWithVideo(12, "Bob")});
     m_dialog->m_Session.m_nChairmanID = kOwn;
     auto count = [&](const QString& text) {
         const QStringList notices = m_dialog->m_Panels.m_pExchangeAreaDlg->Notices();
@@ -332,7 +322,7 @@ TEST_F(MeetingVideoTest, ChairmansOwnCommandShowsEachNoticeOnce)
 
 TEST_F(MeetingVideoTest, TheChairmansWatchItemsComeBackWithoutBeingSentAgain)
 {
-    OpenAdmitted({Peer(12, "Bob")});
+    OpenAdmitted({PeerWithVideo(12, "Bob")});
     m_dialog->m_Session.m_nChairmanID = kOwn;
     Post("Remote_PubMsg", BusItem("SyncVideoMode", kOwn, 0, AMFVariant(true)));
     TestMediaClient().ClearCalls();
@@ -358,13 +348,13 @@ TEST_F(MeetingVideoTest, TheChairmansWatchItemsComeBackWithoutBeingSentAgain)
 
 TEST_F(MeetingVideoTest, AnAuditParticipantLearnsTheWatchedUserFromTheItem)
 {
-    OpenAdmitted({Peer(20, "Chair", 1, 1)});
+    OpenAdmitted({PeerWithVideo(20, "Chair", 1, 1)});
     m_dialog->m_Session.m_nChairmanID = 20;
     m_dialog->m_Session.m_nAddressRole = 2;
     Post("Remote_PubMsg", BusItem("SyncVideoMode", 20, 0, AMFVariant(true)));
     TestMediaClient().ClearCalls();
     AMFVariant body = VideoBody(30, 0);
-    body["userInfo"] = Peer(30, "Zed");
+    body["userInfo"] = PeerWithVideo(30, "Zed");
     Post("Remote_PubMsg", BusItem("SyncWatchVideo", 20, 30, body));
     ASSERT_NE(CParticipantManager::GetInstance()->FindUser(30), nullptr) << "the item's user record was not taken";
     EXPECT_EQ(PlayedUsers(), std::vector<int>{30});
@@ -390,7 +380,7 @@ TEST_F(MeetingVideoTest, MainVideoIdTogglesTheMainWindowOnlyInSyncModeUnderChair
         {"our own item coming back", true, 1, kOwn, false},
     };
     for (const Case& c : cases) {
-        OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(20, "Chair", 1, 1)});
+        OpenAdmitted({PeerWithVideo(12, "Bob"), PeerWithVideo(13, "Cy"), PeerWithVideo(20, "Chair", 1, 1)});
         Request(12, 0, 1);
         Request(13, 0, 1);
         m_dialog->m_Session.m_nChairmanID = c.sender;
@@ -412,7 +402,7 @@ TEST_F(MeetingVideoTest, MainVideoIdTogglesTheMainWindowOnlyInSyncModeUnderChair
 
 TEST_F(MeetingVideoTest, LiveUserCommandPublishesTheWatchOrTheLiveUser)
 {
-    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy")});
+    OpenAdmitted({PeerWithVideo(12, "Bob"), PeerWithVideo(13, "Cy")});
     m_dialog->m_Session.m_nChairmanID = kOwn;
     CVideoPanelDlg* panel = m_dialog->m_Panels.m_pVideoPanelDlg.get();
     // Outside synchronised mode nothing happens.
@@ -465,7 +455,7 @@ TEST_F(MeetingVideoTest, LiveUserCommandPublishesTheWatchOrTheLiveUser)
 
 TEST_F(MeetingVideoTest, LateJoinerOpensTheChairmansCamerasFromTheReplay)
 {
-    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy"), Peer(14, "Di"), Peer(20, "Chair", 1, 1)});
+    OpenAdmitted({PeerWithVideo(12, "Bob"), PeerWithVideo(13, "Cy"), PeerWithVideo(14, "Di"), PeerWithVideo(20, "Chair", 1, 1)});
     TestMediaClient().ClearCalls();
     // Kept by the server, sent by a chairman who may have left the chair since.
     AMFVariant replay = AMFVariant::MakeObject();
@@ -488,7 +478,7 @@ TEST_F(MeetingVideoTest, LateJoinerOpensTheChairmansCamerasFromTheReplay)
 
 TEST_F(MeetingVideoTest, LiveUserChangeIgnoresTheSameUserAndItsDeletionClearsIt)
 {
-    OpenAdmitted({Peer(12, "Bob"), Peer(20, "Chair", 1, 1)});
+    OpenAdmitted({PeerWithVideo(12, "Bob"), PeerWithVideo(20, "Chair", 1, 1)});
     m_dialog->m_Session.m_nChairmanID = 20;
     AMFVariant body = AMFVariant::MakeObject();
     body["videoID"] = 0;
@@ -530,7 +520,7 @@ TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
         g_nVideoCyclePos = 0;
         std::vector<AMFVariant> others;
         if (!c.onlyOwnRow)
-            others = {Peer(12, "Bob"), Peer(13, "Audit", 1, 2), Peer(14, "NoCam", 0), Peer(15, "Ed"), Peer(16, "Flo")};
+            others = {PeerWithVideo(12, "Bob"), PeerWithVideo(13, "Audit", 1, 2), PeerWithVideo(14, "NoCam", 0), PeerWithVideo(15, "Ed"), PeerWithVideo(16, "Flo")};
         OpenAdmitted(others);
         CParticipantManager::GetInstance()->GetLocalUser()->SetVideoStatus(1, 0);
         m_dialog->m_Video.m_Cycle.m_chooseVideoCycle = [&](int& count, int& interval, bool& includeSelf) {
@@ -559,7 +549,7 @@ TEST_F(MeetingVideoTest, CycleOpensTheWalksRowsAndWraps)
 
 TEST_F(MeetingVideoTest, TheRotationKeepsACameraItShowsAgainAndAClickAfterItOpensTheCamera)
 {
-    OpenAdmitted({Peer(12, "Bob")});
+    OpenAdmitted({PeerWithVideo(12, "Bob")});
     CParticipantManager::GetInstance()->GetLocalUser()->SetVideoStatus(1, 0);
     m_dialog->m_Video.m_Cycle.m_chooseVideoCycle = [](int& count, int& interval, bool& includeSelf) {
         count = 1;
@@ -606,7 +596,7 @@ TEST_F(MeetingVideoTest, TheRotationKeepsACameraItShowsAgainAndAClickAfterItOpen
 
 TEST_F(MeetingVideoTest, StillPictureStopsTheStreamAndItsDeletionRestartsIt)
 {
-    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy")});
+    OpenAdmitted({PeerWithVideo(12, "Bob"), PeerWithVideo(13, "Cy")});
     Request(12, 0, 1);
     TestMediaClient().ClearCalls();
     const size_t transfersBefore = theApp.m_mapTransfers.size();
@@ -660,7 +650,7 @@ TEST_F(MeetingVideoTest, StillPictureStopsTheStreamAndItsDeletionRestartsIt)
 
 TEST_F(MeetingVideoTest, ALeaversStillPictureLeavesWithHim)
 {
-    OpenAdmitted({Peer(12, "Bob"), Peer(13, "Cy")});
+    OpenAdmitted({PeerWithVideo(12, "Bob"), PeerWithVideo(13, "Cy")});
     Request(12, 0, 1);
     Request(13, 0, 1);
     QDir().mkpath(PicturesFolder());
@@ -681,7 +671,7 @@ TEST_F(MeetingVideoTest, ALeaversStillPictureLeavesWithHim)
 
 TEST_F(MeetingVideoTest, TheOwnUploadedPictureIsPublishedUnderTheLocalId)
 {
-    OpenAdmitted({Peer(12, "Bob")});
+    OpenAdmitted({PeerWithVideo(12, "Bob")});
     TestMediaClient().ClearCalls();
     const int transferId = theApp.NextTransferID();
     theApp.AddTransfer(transferId, "/tmp/x/me.png", 0, 2, true, 0);
@@ -719,7 +709,7 @@ TEST_F(MeetingVideoTest, TransferTextsPostedToAClosingWindowAreFreed)
 
 TEST_F(MeetingVideoTest, RemoteDeviceRequestsOnlyFromTheChairmanAndAnswersOnlyWhenAsked)
 {
-    OpenAdmitted({Peer(12, "Bob"), Peer(20, "Chair", 1, 1)});
+    OpenAdmitted({PeerWithVideo(12, "Bob"), PeerWithVideo(20, "Chair", 1, 1)});
     m_dialog->m_Session.m_nChairmanID = 20;
     TestMediaClient().ClearCalls();
     AMFVariant request = AMFVariant::MakeObject();

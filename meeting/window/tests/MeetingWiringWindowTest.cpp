@@ -38,12 +38,7 @@
 
 namespace {
 
-namespace M = TopBarMenus;
-
-constexpr uint32_t kOwn = 11;
-constexpr uint32_t kBob = 12;
-
-AMFVariant Peer(uint32_t id, const char* name, int role = 0)
+AMFVariant PeerWithRole(uint32_t id, const char* name, int role = 0)
 {
     AMFVariant peer = AMFVariant::MakeObject();
     peer["m_MeetBuddyID"] = id;
@@ -54,7 +49,7 @@ AMFVariant Peer(uint32_t id, const char* name, int role = 0)
     return peer;
 }
 
-AMFVariant Item(const std::string& name, uint32_t sender, uint32_t subject, const AMFVariant& body, const std::string& id)
+AMFVariant ItemToAll(const std::string& name, uint32_t sender, uint32_t subject, const AMFVariant& body, const std::string& id)
 {
     AMFVariant item = AMFVariant::MakeObject();
     item["name"] = name;
@@ -66,18 +61,12 @@ AMFVariant Item(const std::string& name, uint32_t sender, uint32_t subject, cons
     return item;
 }
 
-// The bus items the window sent through that server function, in order.
-std::vector<AMFVariant> SentItems(const char* function)
-{
-    std::vector<AMFVariant> items;
-    for (const MediaCall& call : TestMediaClient().ServerCalls(function))
-        items.push_back(call.Parameters()[1u]);
-    return items;
-}
-
 class MeetingWiringWindowTest : public MeetingdSuiteTest
 {
 protected:
+    static constexpr uint32_t kOwn = 11;
+    static constexpr uint32_t kBob = 12;
+
     void SetUp() override
     {
         ASSERT_TRUE(PrepareMeeting());
@@ -117,7 +106,7 @@ protected:
 // and the chairman's grant reaches the whiteboard.
 TEST_F(MeetingWiringWindowTest, TheWhiteboardsOperateRequestIsPublishedWithdrawnAndItsGrantReachesTheBoard)
 {
-    OpenAdmitted({Peer(kBob, "Bob", 1)});
+    OpenAdmitted({PeerWithRole(kBob, "Bob", 1)});
     m_dialog->m_Session.m_nChairmanID = kBob;
     TestMediaClient().ClearCalls();
 
@@ -141,7 +130,7 @@ TEST_F(MeetingWiringWindowTest, TheWhiteboardsOperateRequestIsPublishedWithdrawn
     AMFVariant grant = AMFVariant::MakeObject();
     grant["status"] = 1;
     grant["force"] = true;
-    Post("Remote_PubMsg", Item("RequestOperate", kBob, kOwn, grant, "RequestOperate" + std::to_string(kOwn)));
+    Post("Remote_PubMsg", ItemToAll("RequestOperate", kBob, kOwn, grant, "RequestOperate" + std::to_string(kOwn)));
     EXPECT_EQ(User(kOwn)->GetOperateStatus(), 1);
     EXPECT_EQ(Data().LastWhiteboardCall(), "OperateStatusChange");
 }
@@ -191,7 +180,7 @@ TEST_F(MeetingWiringWindowTest, TheFeatureStringTakesTheDataToolsTabsAway)
 // stopping turns it back.
 TEST_F(MeetingWiringWindowTest, TheVideoCycleItemReadsStopWhileTheCycleRuns)
 {
-    OpenAdmitted({Peer(kBob, "Bob")});
+    OpenAdmitted({PeerWithRole(kBob, "Bob")});
     m_dialog->m_Video.m_Cycle.m_chooseVideoCycle = [](int& count, int& interval, bool& includeSelf) {
         count = 1;
         interval = 3600;
@@ -199,7 +188,7 @@ TEST_F(MeetingWiringWindowTest, TheVideoCycleItemReadsStopWhileTheCycleRuns)
         return true;
     };
     CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
-    auto itemText = [&] { return FindMenuCommand(top.Menu(M::IDR_TOOLS), M::ID_VIDEO_CYCLE)->text(); };
+    auto itemText = [&] { return FindMenuCommand(top.Menu(TopBarMenus::IDR_TOOLS), TopBarMenus::ID_VIDEO_CYCLE)->text(); };
     ASSERT_EQ(itemText(), g_TbM_label_VideoCycle);
     top.m_sigVideoCycle.Emit(false);
     EXPECT_TRUE(m_dialog->m_Session.m_bVideoCycle);
@@ -213,7 +202,7 @@ TEST_F(MeetingWiringWindowTest, TheVideoCycleItemReadsStopWhileTheCycleRuns)
 // the page's message and keeps the row.
 TEST_F(MeetingWiringWindowTest, OnlyTheChairmanDeletesAnothersSharedFile)
 {
-    OpenAdmitted({Peer(kBob, "Bob")});
+    OpenAdmitted({PeerWithRole(kBob, "Bob")});
     AMFVariant file = AMFVariant::MakeObject();
     file["m_FileID"] = "31";
     file["m_FileName"] = "plan.pdf";
@@ -233,7 +222,7 @@ TEST_F(MeetingWiringWindowTest, OnlyTheChairmanDeletesAnothersSharedFile)
         EXPECT_EQ(page->Downloads().size(), 1u) << "the row stays";
     }
     // The chair comes to the local participant: the right comes with it.
-    Post("Remote_PubMsg", Item("ChairmanChange", kOwn, kOwn, AMFVariant::MakeObject(), "ChairmanChange"));
+    Post("Remote_PubMsg", ItemToAll("ChairmanChange", kOwn, kOwn, AMFVariant::MakeObject(), "ChairmanChange"));
     ASSERT_TRUE(Data().IsChairman());
     MessageBoxRecorder boxes(IDOK);
     page->DeleteShared(0);
@@ -273,7 +262,7 @@ TEST_F(MeetingWiringWindowTest, ASharedFileUploadShowsItsProgressOnItsRow)
 // and the window shows the picture instead of the preview's last frame.
 TEST_F(MeetingWiringWindowTest, TheOwnPictureReplacesTheOwnPreview)
 {
-    OpenAdmitted({Peer(kBob, "Bob")});
+    OpenAdmitted({PeerWithRole(kBob, "Bob")});
     CParticipant* own = User(kOwn);
     own->SetVideoStatus(1, 0);
     m_dialog->m_Video.WatchVideo(kOwn, 0);
@@ -307,7 +296,7 @@ TEST_F(MeetingWiringWindowTest, TheOwnPictureReplacesTheOwnPreview)
 // published anew would send them to download a picture that is not there).
 TEST_F(MeetingWiringWindowTest, TheWithdrawnPictureGivesTheOwnCameraBackAndDeletesTheItem)
 {
-    OpenAdmitted({Peer(kBob, "Bob")});
+    OpenAdmitted({PeerWithRole(kBob, "Bob")});
     CParticipant* own = User(kOwn);
     own->SetVideoStatus(1, 0);
     m_dialog->m_Video.WatchVideo(kOwn, 0);
@@ -369,7 +358,7 @@ TEST_F(MeetingWiringWindowTest, CancellingTheProxySettingsAfterFailedPropertiesE
 // one his page dropped (not pushed to the guests).
 TEST_F(MeetingWiringWindowTest, AGuestsQuestionsTabBlinksOnlyForAQuestionItsPageTook)
 {
-    OpenAdmitted({Peer(kBob, "Bob")});
+    OpenAdmitted({PeerWithRole(kBob, "Bob")});
     CAnswerQuestDlg* questions = Data().QuestionPage();
     ASSERT_NE(questions, nullptr);
     ASSERT_GE(Data().FindTab(Data().Page(DataPage::QA)), 0);
@@ -400,7 +389,7 @@ TEST_F(MeetingWiringWindowTest, AGuestsQuestionsTabBlinksOnlyForAQuestionItsPage
 // him is under his "mine" filter and one assigned to another is not.
 TEST_F(MeetingWiringWindowTest, TheQuestionsPageKnowsTheLocalParticipantOnceAdmitted)
 {
-    OpenAdmitted({Peer(kBob, "Bob")});
+    OpenAdmitted({PeerWithRole(kBob, "Bob")});
     CAnswerQuestDlg* questions = Data().QuestionPage();
     ASSERT_NE(questions, nullptr);
     const std::pair<uint32_t, uint32_t> assigned[] = {{51, kOwn}, {52, kBob}};

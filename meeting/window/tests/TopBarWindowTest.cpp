@@ -23,14 +23,12 @@
 
 namespace {
 
-namespace M = TopBarMenus;
-
-constexpr uint32_t kAnn = 7;
-constexpr uint32_t kBob = 8;
-
 class TopBarWindowTest : public MeetingdSuiteTest
 {
 protected:
+    static constexpr uint32_t kAnn = 7;
+    static constexpr uint32_t kBob = 8;
+
     void SetUp() override
     {
         ASSERT_TRUE(PrepareMeeting());
@@ -59,7 +57,6 @@ protected:
     std::unique_ptr<CMeetingMainDlg> m_dialog;
 };
 
-
 TEST_F(TopBarWindowTest, RollCallClearsTheAnswersAndRunsItsTimer)
 {
     CParticipantManager* table = CParticipantManager::GetInstance();
@@ -86,7 +83,7 @@ TEST_F(TopBarWindowTest, RollCallClearsTheAnswersAndRunsItsTimer)
 TEST_F(TopBarWindowTest, SynchronisedVideoModesFromTheChairmanMenu)
 {
     CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
-    QMenu* tools = top.Menu(M::IDR_TOOLS);
+    QMenu* tools = top.Menu(TopBarMenus::IDR_TOOLS);
     struct Step {
         const char* name;
         bool on, automatic;
@@ -105,7 +102,7 @@ TEST_F(TopBarWindowTest, SynchronisedVideoModesFromTheChairmanMenu)
         ResetTestMediaClient();
         m_dialog->m_Panels.m_pTopDlg->m_sigSyncVideoMode.Emit(step.on, step.automatic);
         EXPECT_EQ(theApp.m_bSyncVideoMode, step.on);
-        EXPECT_EQ(IsMenuItemEnabled(tools, M::ID_VIDEO_CYCLE), step.cycleEnabled);
+        EXPECT_EQ(IsMenuItemEnabled(tools, TopBarMenus::ID_VIDEO_CYCLE), step.cycleEnabled);
         const std::vector<AMFVariant> items = Items(step.function, "SyncVideoMode");
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0]["associatedMsgID"].AsString(), "ChairmanChange");
@@ -122,11 +119,11 @@ TEST_F(TopBarWindowTest, SynchronisedVideoModesFromTheChairmanMenu)
 TEST_F(TopBarWindowTest, TheBarsSignalsReachTheWindow)
 {
     CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
-    top.OnMenuCommand(M::ID_CHAIRMAN_MODE);
+    top.OnMenuCommand(TopBarMenus::ID_CHAIRMAN_MODE);
     EXPECT_EQ(m_dialog->m_Session.m_nChairmanMode, 1);
-    top.OnMenuCommand(M::ID_LOCK_ROOM);
+    top.OnMenuCommand(TopBarMenus::ID_LOCK_ROOM);
     EXPECT_TRUE(m_dialog->m_Session.m_bRoomLocked);
-    top.OnMenuCommand(M::ID_AUTO_SEND_QUESTIONS);
+    top.OnMenuCommand(TopBarMenus::ID_AUTO_SEND_QUESTIONS);
     EXPECT_EQ(m_dialog->m_Session.m_bAutoSendQuestion, top.AutoSendQuestionsCheck());
     // The control button asks for the control right.
     ResetTestMediaClient();
@@ -141,7 +138,7 @@ TEST_F(TopBarWindowTest, StayOnTopKeepsTheWindowWhereItIs)
     m_dialog->setGeometry(40, 50, 1000, 700);
     const QRect before = m_dialog->geometry();
     for (bool on : {true, false}) {
-        top.OnMenuCommand(M::ID_TOP_MOST);
+        top.OnMenuCommand(TopBarMenus::ID_TOP_MOST);
         EXPECT_EQ(m_dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), on);
         EXPECT_TRUE(m_dialog->isVisible());
         EXPECT_EQ(m_dialog->geometry(), before) << on;
@@ -157,10 +154,10 @@ TEST_F(TopBarWindowTest, TheChairmansModeChangeIsToldOnceThoughItsItemComesBack)
     };
     AMFVariant item = AMFVariant::MakeObject();
     item["name"] = "ChairmanMode";
-    top.OnMenuCommand(M::ID_CHAIRMAN_MODE);
+    top.OnMenuCommand(TopBarMenus::ID_CHAIRMAN_MODE);
     m_dialog->ShowBusItem("ChairmanMode", false, item); // the item coming back from the bus
     EXPECT_EQ(told(g_MRC_changeConferenceMode_Contrl), 1);
-    top.OnMenuCommand(M::ID_FREE_MODE);
+    top.OnMenuCommand(TopBarMenus::ID_FREE_MODE);
     m_dialog->ShowBusItem("ChairmanMode", true, item);
     EXPECT_EQ(told(g_MRC_changeConferenceMode_Free), 1);
     // Another chairman's change is told as it comes.
@@ -173,16 +170,16 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     CTopDlg& top = *m_dialog->m_Panels.m_pTopDlg;
     top.EnableTools(true);
     top.RefreshWiredItems();
-    QMenu* tools = top.Menu(M::IDR_TOOLS);
-    QMenu* layout = top.Menu(M::IDR_LAYOUT);
-    QMenu* language = top.Menu(M::IDR_LANGUAGE);
+    QMenu* tools = top.Menu(TopBarMenus::IDR_TOOLS);
+    QMenu* layout = top.Menu(TopBarMenus::IDR_LAYOUT);
+    QMenu* language = top.Menu(TopBarMenus::IDR_LANGUAGE);
     // Every row of the window's wiring has a handler today (the record
     // button's local recording too; its menu item follows the recording right).
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_RECORD)->isEnabled());
-    for (int command : {M::ID_TOP_MOST, M::ID_EDIT_NICKNAME})
+    for (int command : {TopBarMenus::ID_TOP_MOST, TopBarMenus::ID_EDIT_NICKNAME})
         EXPECT_TRUE(IsMenuItemEnabled(tools, command)) << command;
-    EXPECT_TRUE(IsMenuItemEnabled(layout, M::ID_LAYOUT_VIDEO));
-    EXPECT_TRUE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
+    EXPECT_TRUE(IsMenuItemEnabled(layout, TopBarMenus::ID_LAYOUT_VIDEO));
+    EXPECT_TRUE(IsMenuItemEnabled(language, TopBarMenus::ID_LANGUAGE_EN));
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LAYOUT)->isEnabled());
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LANGUAGE)->isEnabled());
 
@@ -190,7 +187,7 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     top.m_sigLanguage.Disconnect(m_dialog->m_pDisplay.get());
     top.RefreshWiredItems();
     top.EnableTools(true);
-    EXPECT_FALSE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
+    EXPECT_FALSE(IsMenuItemEnabled(language, TopBarMenus::ID_LANGUAGE_EN));
     EXPECT_FALSE(top.GetDlgItem(CTopDlg::IDC_LANGUAGE)->isEnabled());
 
     // A handler arrives for the language row: its items and button come back.
@@ -200,7 +197,7 @@ TEST_F(TopBarWindowTest, CommandsNobodyListensToAreGreyUntilSomebodyDoes)
     top.m_sigLanguage.Connect(&listener, &Listener::OnLanguage);
     top.RefreshWiredItems();
     top.EnableTools(true);
-    EXPECT_TRUE(IsMenuItemEnabled(language, M::ID_LANGUAGE_EN));
+    EXPECT_TRUE(IsMenuItemEnabled(language, TopBarMenus::ID_LANGUAGE_EN));
     EXPECT_TRUE(top.GetDlgItem(CTopDlg::IDC_LANGUAGE)->isEnabled());
     top.m_sigLanguage.Disconnect(&listener);
     top.m_sigLanguage.Connect(m_dialog->m_pDisplay.get(), &DisplayController::ChangeLanguage);
@@ -233,7 +230,7 @@ TEST_F(TopBarWindowTest, TheLayoutMenuLaysOutTheWindowAndTheChairmanTellsTheOthe
         m_dialog->m_Session.m_nLayoutMode = 1;
         for (int mode : {0, 2}) {
             ResetTestMediaClient();
-            top.OnCommand(mode == 0 ? M::ID_LAYOUT_DATA : M::ID_LAYOUT_VIDEO);
+            top.OnCommand(mode == 0 ? TopBarMenus::ID_LAYOUT_DATA : TopBarMenus::ID_LAYOUT_VIDEO);
             EXPECT_EQ(m_dialog->m_Session.m_nLayoutMode, mode);
             const std::vector<AMFVariant> items = Items("Remote_PubMsg", "LayoutMode");
             if (!c.associatedMsgID) {
@@ -247,7 +244,7 @@ TEST_F(TopBarWindowTest, TheLayoutMenuLaysOutTheWindowAndTheChairmanTellsTheOthe
         }
         // The mode the window has already: nothing goes out.
         ResetTestMediaClient();
-        top.OnCommand(M::ID_LAYOUT_VIDEO);
+        top.OnCommand(TopBarMenus::ID_LAYOUT_VIDEO);
         EXPECT_TRUE(Items("Remote_PubMsg", "LayoutMode").empty());
     }
     theApp.m_nProductType = 0;

@@ -34,15 +34,8 @@
 
 namespace {
 
-constexpr uint32_t kMe = 20;
-constexpr uint32_t kDan = 21;
-constexpr uint32_t kAnna = 22;
-constexpr uint32_t kBob = 23;
-constexpr uint32_t kPhone = 24;
-constexpr uint32_t kAudit = 25;
-
 // What the panel raised, in order.
-class SignalLog : public CSignalReceiver
+class UserListSignalLog : public CSignalReceiver
 {
 public:
     void Watch(uint32_t id, uint32_t camera, uint32_t status)
@@ -61,6 +54,13 @@ public:
 class UserListWindowTest : public ::testing::Test
 {
 protected:
+    static constexpr uint32_t kMe = 20;
+    static constexpr uint32_t kDan = 21;
+    static constexpr uint32_t kAnna = 22;
+    static constexpr uint32_t kBob = 23;
+    static constexpr uint32_t kPhone = 24;
+    static constexpr uint32_t kAudit = 25;
+
     void SetUp() override
     {
         EnsureWindowTestApplication();
@@ -76,13 +76,13 @@ protected:
         m_list->resize(240, 400);
         for (uint32_t id : {kMe, kDan, kAnna, kBob})
             m_list->AddUserRow(User(id), true);
-        m_list->m_sigWatchRequest.Connect(&m_log, &SignalLog::Watch);
-        m_list->m_sigPrivateChat.Connect(&m_log, &SignalLog::PrivateChat);
-        m_list->m_sigDropOldestSpeaker.Connect(&m_log, &SignalLog::DropOldestSpeaker);
-        m_list->m_sigRevokeControl.Connect(&m_log, &SignalLog::RevokeControl);
-        m_list->m_sigChangeChairman.Connect(&m_log, &SignalLog::ChangeChairman);
-        m_list->m_sigShowSettings.Connect(&m_log, &SignalLog::ShowSettings);
-        m_list->m_sigRemoteSettings.Connect(&m_log, &SignalLog::RemoteSettings);
+        m_list->m_sigWatchRequest.Connect(&m_log, &UserListSignalLog::Watch);
+        m_list->m_sigPrivateChat.Connect(&m_log, &UserListSignalLog::PrivateChat);
+        m_list->m_sigDropOldestSpeaker.Connect(&m_log, &UserListSignalLog::DropOldestSpeaker);
+        m_list->m_sigRevokeControl.Connect(&m_log, &UserListSignalLog::RevokeControl);
+        m_list->m_sigChangeChairman.Connect(&m_log, &UserListSignalLog::ChangeChairman);
+        m_list->m_sigShowSettings.Connect(&m_log, &UserListSignalLog::ShowSettings);
+        m_list->m_sigRemoteSettings.Connect(&m_log, &UserListSignalLog::RemoteSettings);
     }
     void TearDown() override
     {
@@ -134,7 +134,7 @@ protected:
         m_list->OnMenuCommand(command);
     }
 
-    SignalLog m_log;
+    UserListSignalLog m_log;
     // The meeting's feature switches as the list reads them (video on, one camera each).
     TestMeetingCore m_core;
     std::unique_ptr<CUserListDlg> m_list;

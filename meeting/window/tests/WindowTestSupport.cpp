@@ -245,3 +245,11 @@ void LeaveMeetingWindow(std::unique_ptr<CMeetingMainDlg>& dialog)
     WaitUntil([&] { return !dialog->isVisible(); });
     dialog.reset();
 }
+
+std::vector<AMFVariant> SentItems(const char* function)
+{
+    std::vector<AMFVariant> items;
+    for (const MediaCall& call : TestMediaClient().ServerCalls(function))
+        items.push_back(call.Parameters()[1u]);
+    return items;
+}

@@ -27,6 +27,8 @@ class QTemporaryDir;
 
 void EnsureWindowTestApplication();
 MediaClientRecorder& TestMediaClient();
+// The bus items the window sent through that server function, in order.
+std::vector<AMFVariant> SentItems(const char* function);
 // The client's operations in order ("Connect", "Call <name>", "Close", ...).
 bool HasOperation(const std::string& operation);
 // Every event posted so far has been delivered and handled by the window; the
