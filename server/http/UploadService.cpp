@@ -2,6 +2,7 @@
 
 #include "ConversionQueue.h"
 #include "ConvertedPage.h"
+#include "FileRemover.h"
 #include "MultipartForm.h"
 #include "ServerDatabase.h"
 
@@ -375,8 +376,9 @@ QString UploadService::DocumentFolder(qint64 meetingId, qint64 documentId)
 
 UploadService::StagedFile::~StagedFile()
 {
+    // Mostly on the event loop (a refused upload): its blocks are freed apart.
     if (!m_path.isEmpty())
-        QFile::remove(m_path);
+        FileRemover::Remove(m_path);
 }
 
 bool UploadService::StagedFile::MoveTo(const QString& target)
