@@ -6,7 +6,7 @@
 #include "CMeetingMainDlg.h"
 #include "ShareController.h"
 #include "CParticipant.h"
-#include "ParticipantLookup.h"
+#include "CParticipantManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "ChairBatch.h"
@@ -45,7 +45,7 @@ void FloorController::OnStartAppShareDeleted(AMFVariant&)
 
 void FloorController::OnFloorChanged(uint32_t userId, int oldStatus, int newStatus)
 {
-    CParticipant* user = FindParticipant(userId);
+    CParticipant* user = CParticipantManager::GetInstance()->FindUser(userId);
     const std::string stream = CMeetingMainDlg::GetAudioStreamName(static_cast<int>(userId));
     CRtmpClient* client = theApp.GetRtmpClient();
     if (userId == m_window.m_Session.LocalUserID()) {

@@ -9,7 +9,7 @@
 #include "CMeetingApp.h"
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
-#include "ParticipantLookup.h"
+#include "CParticipantManager.h"
 #include "CRightsManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
@@ -26,7 +26,7 @@ Q_LOGGING_CATEGORY(lcChair, "tessaly.chair")
 // 0 names no one.
 CParticipant* FindParticipantUnlessZero(uint32_t id)
 {
-    return id == 0 ? nullptr : FindParticipant(id);
+    return id == 0 ? nullptr : CParticipantManager::GetInstance()->FindUser(id);
 }
 } // namespace
 

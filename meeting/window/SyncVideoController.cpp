@@ -5,7 +5,6 @@
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
-#include "ParticipantLookup.h"
 #include "CTopDlg.h"
 #include "CVideoPanelDlg.h"
 #include "LanguageTexts.h"
@@ -135,7 +134,7 @@ void SyncVideoController::OnSyncWatchVideo(unsigned userId, bool watch, int came
     MeetingSession& session = m_window.m_Session;
     if (!session.m_bSyncVideoMode || camera < 0)
         return;
-    CParticipant* participant = FindParticipant(userId);
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
     if (theApp.m_nProductType == 1 && participant)
         participant->SetSyncWatched(watch, camera);
     const bool ownAuto = session.m_bSyncVideoAuto && userId == session.LocalUserID() && participant;
@@ -157,7 +156,7 @@ void SyncVideoController::OnLiveUserChange(unsigned userId, int camera, bool fol
     MeetingSession& session = m_window.m_Session;
     if (userId == session.m_nLiveUserID)
         return;
-    if (CParticipant* previous = FindParticipant(session.m_nLiveUserID)) {
+    if (CParticipant* previous = CParticipantManager::GetInstance()->FindUser(session.m_nLiveUserID)) {
         previous->SetLiveUser(false);
         if (!session.m_bFollowVideo)
             previous->SetSyncWatched(false, camera);
@@ -165,7 +164,7 @@ void SyncVideoController::OnLiveUserChange(unsigned userId, int camera, bool fol
             m_window.m_Panels.m_pVideoPanelDlg->SetVideoLiveState(static_cast<int>(session.m_nLiveUserID), camera, session.m_nLiveMeetingState);
     }
     session.m_nLiveUserID = userId;
-    CParticipant* participant = FindParticipant(userId);
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
     if (!participant)
         return;
     participant->SetLiveUser(true);
@@ -188,7 +187,7 @@ void SyncVideoController::OnVideoPanelLiveChange(bool on, int userId, int camera
 void SyncVideoController::ChangeLiveUser(bool on, unsigned userId, int camera)
 {
     MeetingSession& session = m_window.m_Session;
-    CParticipant* participant = FindParticipant(userId);
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
     if (!session.m_bSyncVideoMode || !participant || camera < 0)
         return;
     // Everybody else refuses the items of a participant who is not in the chair.

@@ -4,7 +4,7 @@
 #include "CMeetingMainDlg.h"
 #include "CMyListCtrl.h"
 #include "CParticipant.h"
-#include "ParticipantLookup.h"
+#include "CParticipantManager.h"
 #include "CTopDlg.h"
 #include "CUserListDlg.h"
 #include "CVidoeCycleDlg.h"
@@ -71,7 +71,7 @@ void VideoCycleController::VideoCycleStep()
             row.userId = data->userId;
             row.camera = data->cameraIndex;
             // The table is fresher than the row's copy.
-            const CParticipant* participant = FindParticipant(data->userId);
+            const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(data->userId);
             row.cameraStatus = participant ? participant->GetVideoStatus(data->cameraIndex) : data->videoStatus;
             row.role = participant ? participant->GetUserType() : data->userType;
             row.isLocal = data->userId == session.LocalUserID();

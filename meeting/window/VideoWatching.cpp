@@ -5,7 +5,6 @@
 #include "CMeetingMainDlg.h"
 #include "CParticipant.h"
 #include "CParticipantManager.h"
-#include "ParticipantLookup.h"
 #include "CUserListDlg.h"
 #include "CVideoDlg.h"
 #include "CVideoPanelDlg.h"
@@ -61,7 +60,7 @@ void VideoWatching::UnpublishOwnVideo(unsigned userId, int camera)
 {
     if (userId == 0 || userId != m_window.m_Session.LocalUserID() || camera < 0)
         return;
-    const CParticipant* local = FindParticipant(userId);
+    const CParticipant* local = CParticipantManager::GetInstance()->FindUser(userId);
     if (!local || local->GetVideoWatcherCount(camera) != 0)
         return;
     if (CRtmpClient* client = theApp.GetRtmpClient())
@@ -81,7 +80,7 @@ void VideoWatching::OnVideoWndRefresh(unsigned userId, int camera)
 {
     if (!m_window.m_Panels.m_pVideoPanelDlg)
         return;
-    CParticipant* participant = FindParticipant(userId);
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
     const int id = static_cast<int>(userId);
     CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(id, camera);
     if (participant && participant->GetVideoStatus(camera) == 2) {
@@ -110,7 +109,7 @@ void VideoWatching::OnVideoWndRefresh(unsigned userId, int camera)
 void VideoWatching::OnUserListWatchRequest(uint32_t userId, uint32_t camera, uint32_t action)
 {
     MeetingSession& session = m_window.m_Session;
-    const CParticipant* participant = FindParticipant(userId);
+    const CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
     if (!participant)
         return;
     const int index = static_cast<int>(camera);
@@ -160,7 +159,7 @@ WatchPairFacts VideoWatching::WatchFactsFor(const CParticipant& participant, uns
 
 void VideoWatching::WatchVideo(unsigned userId, int camera)
 {
-    CParticipant* participant = FindParticipant(userId);
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
     if (!participant || !m_window.m_Panels.m_pVideoPanelDlg || camera < 0)
         return;
     const int id = static_cast<int>(userId);
@@ -222,7 +221,7 @@ void VideoWatching::WatchVideo(unsigned userId, int camera)
 void VideoWatching::UnWatchVideo(unsigned userId, int camera)
 {
     MeetingSession& session = m_window.m_Session;
-    CParticipant* participant = FindParticipant(userId);
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
     if (!participant || camera < 0)
         return;
     const int id = static_cast<int>(userId);
@@ -301,7 +300,7 @@ void VideoWatching::StopSendingOwnCameras()
 void VideoWatching::ClearSyncWatchMarks()
 {
     for (const AMFVariant& entry : m_window.m_Session.m_SyncWatchList) {
-        CParticipant* participant = FindParticipant(entry["userID"].AsUInt());
+        CParticipant* participant = CParticipantManager::GetInstance()->FindUser(entry["userID"].AsUInt());
         const int camera = entry["videoID"].AsInt();
         if (participant && participant->IsSyncWatched(camera))
             participant->SetSyncWatched(false, camera);
@@ -328,7 +327,7 @@ void VideoWatching::StopWatchingAll(const VideoPairs& keep)
     CRtmpClient* client = theApp.GetRtmpClient();
     for (const auto& [userId, camera] : pairs) {
         const auto id = static_cast<unsigned>(userId);
-        CParticipant* participant = FindParticipant(id);
+        CParticipant* participant = CParticipantManager::GetInstance()->FindUser(id);
         const bool own = id == m_window.m_Session.LocalUserID();
         if (participant)
             participant->SetVideoStatus(1, camera);
@@ -380,7 +379,7 @@ void VideoWatching::OnShowPictureDeleted(AMFVariant& item)
 
 void VideoWatching::OnShowPicture(unsigned userId, const AMFVariant& body, bool show)
 {
-    CParticipant* participant = FindParticipant(userId);
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
     if (!participant)
         return;
     const int id = static_cast<int>(userId);
@@ -430,7 +429,7 @@ void VideoWatching::OnDownloadFinished(int transferId)
 
 void VideoWatching::ApplyUserPicture(unsigned userId, const QString& path)
 {
-    CParticipant* participant = FindParticipant(userId);
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(userId);
     if (!participant)
         return;
     const int id = static_cast<int>(userId);
@@ -452,7 +451,7 @@ void VideoWatching::ApplyUserPicture(unsigned userId, const QString& path)
 void VideoWatching::ShowOwnCamera()
 {
     const unsigned local = m_window.m_Session.LocalUserID();
-    CParticipant* participant = FindParticipant(local);
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(local);
     if (!participant || participant->GetVideoStatus(0) != 2 || !m_window.m_Panels.m_pVideoPanelDlg)
         return;
     CVideoDlg* window = m_window.m_Panels.m_pVideoPanelDlg->FindVideo(static_cast<int>(local), 0);
@@ -466,7 +465,7 @@ void VideoWatching::ShowOwnCamera()
 void VideoWatching::ShowOwnPicture()
 {
     const unsigned local = m_window.m_Session.LocalUserID();
-    CParticipant* participant = FindParticipant(local);
+    CParticipant* participant = CParticipantManager::GetInstance()->FindUser(local);
     if (!participant || participant->GetVideoStatus(0) != 2)
         return;
     const int id = static_cast<int>(local);

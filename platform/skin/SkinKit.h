@@ -93,11 +93,11 @@ bool dsSetItemStyle(QWidget* list, int row, int column, const QString& style, in
 // control's text, image items its icon. False for a null window or an item name
 // the skin does not know.
 bool dsSetDrawItemValue(QWidget* window, const QString& item, const QString& value, int redraw = 1);
+// The draw item of a list cell's text.
+inline const QString kCellTextItem = QStringLiteral("textdefault");
 // Sets a named draw item of one cell of a list view (QAbstractItemView):
 // "textdefault" is the cell's text, "checkimage" its check image. False when
 // the window is no item view or the cell does not exist.
-// The draw item of a list cell's text.
-inline const QString kCellTextItem = QStringLiteral("textdefault");
 bool dsSetDrawItemValueEx(QWidget* list, int row, int column, const QString& item, const QString& value, int redraw = 1);
 // Binds an event to a cell: the cell shows the text as a link in the given
 // style, and a click on it sends WM_SKIN_ITEMEVENT to the list with the name.
