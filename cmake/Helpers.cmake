@@ -88,7 +88,7 @@ elseif(TESSALY_SANITIZE)
 endif()
 
 # tessaly_test(<name> [UNINSTRUMENTED] SOURCES <files...> LIBS <targets...> [ENV <VAR=value...>]
-#              [ASAN_OPTIONS <options>])
+#              [ASAN_OPTIONS <options>] [TIMEOUT <seconds>])
 # A GoogleTest executable whose cases CTest discovers one by one (or runs as
 # one test, with TESSALY_TEST_WHOLE_PROGRAMS). GUI tests run
 # on Qt's offscreen platform; every test process gets a private TESSALY_HOME.
@@ -100,16 +100,22 @@ endif()
 # <build>/uninstrumented-tests.txt, so CI knows whether it needs that build.
 # ASAN_OPTIONS: more AddressSanitizer options for this program in the ASan
 # build, only to quiet a check whose reports come from inside a system library.
+# TIMEOUT: each case's limit in the optimised build, for a program whose cases
+# run heavy outside programs (the sanitizer builds keep their longer one).
 # SHARDS: where a program is one test (TESSALY_TEST_WHOLE_PROGRAMS), split it
 # into that many tests by GoogleTest's sharding, so that a long program (the
 # journeys) runs beside itself instead of holding up the whole suite.
 function(tessaly_test name)
-  cmake_parse_arguments(ARG "UNINSTRUMENTED" "ASAN_OPTIONS;SHARDS" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "UNINSTRUMENTED" "ASAN_OPTIONS;SHARDS;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   if(ARG_UNINSTRUMENTED)
     set_property(GLOBAL APPEND PROPERTY TESSALY_UNINSTRUMENTED_TESTS ${name})
   endif()
   if(TESSALY_FUZZ OR (ARG_UNINSTRUMENTED AND TESSALY_SANITIZE))
     return()
+  endif()
+  set(case_timeout ${TESSALY_TEST_TIMEOUT})
+  if(ARG_TIMEOUT AND ARG_TIMEOUT GREATER case_timeout)
+    set(case_timeout ${ARG_TIMEOUT})
   endif()
   set(label ${name})
   if(ARG_UNINSTRUMENTED)
@@ -130,7 +136,7 @@ function(tessaly_test name)
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${emulator}")
   if(TESSALY_TEST_WHOLE_PROGRAMS)
     # A case that fails is named in the program's output (GoogleTest's summary).
-    math(EXPR program_timeout "${TESSALY_TEST_TIMEOUT} * 3")
+    math(EXPR program_timeout "${case_timeout} * 3")
     if(NOT ARG_SHARDS)
       add_test(NAME ${name} COMMAND ${name} --gtest_also_run_disabled_tests)
       set_tests_properties(${name} PROPERTIES TIMEOUT ${program_timeout} LABELS ${label})
@@ -148,7 +154,7 @@ function(tessaly_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
-    PROPERTIES TIMEOUT ${TESSALY_TEST_TIMEOUT} LABELS ${label})
+    PROPERTIES TIMEOUT ${case_timeout} LABELS ${label})
 endfunction()
 
 # tessaly_fuzzer(<name> SOURCES <files...> LIBS <targets...>)

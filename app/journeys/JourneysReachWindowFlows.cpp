@@ -108,16 +108,13 @@ TEST_F(Journey, TheChairmanSynchronisesVideoFreesTheMeetingAndLocksTheRoom)
     ann.Raise(MeetingTitle());
     ann.ClickAt(InRow(RosterRow(ann, QStringLiteral("Bea"))));
     ASSERT_TRUE(WaitUntil([&] { return ann.VideoTile(beaId).isValid(); }, 10000)) << "no tile for Bea";
-    const QStringList before = ann.WindowTitles();
+    // The dialog is known by its title: the menu closing and the tile's tool
+    // tip are top-level windows of the program too, for a moment.
+    const QString settings = Text("TBM_label_setting");
+    ASSERT_FALSE(ann.HasWindow(settings));
     ann.RightClickAt(ann.VideoTile(beaId).center());
     ASSERT_TRUE(WaitUntil([&] { return ann.ClickMenuItem(Text("TBM_label_setting")); }, 5000));
-    QString settings;
-    ASSERT_TRUE(WaitUntil([&] {
-        for (const QString& title : ann.WindowTitles())
-            if (!before.contains(title))
-                settings = title;
-        return !settings.isEmpty();
-    }, 10000)) << ann.WindowTitles().join(u',').toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return ann.HasWindow(settings); }, 10000)) << ann.WindowTitles().join(u',').toStdString();
     Step(QStringLiteral("Bea's devices at the chairman's"), &ann, settings);
     ASSERT_TRUE(ann.Close(settings));
     ASSERT_TRUE(WaitUntil([&] { return !ann.HasWindow(settings); }, 5000));
