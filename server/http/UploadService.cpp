@@ -2,6 +2,7 @@
 
 #include "ConversionQueue.h"
 #include "ConvertedPage.h"
+#include "FileRemover.h"
 #include "MultipartForm.h"
 #include "ServerDatabase.h"
 
@@ -11,13 +12,23 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr char kRefused[] = "false";
 constexpr int kMaxSenderChars = 100;
 constexpr int kMaxPageCount = 10000;
+// What one copy call moves of a file part, and what is read at a time where
+// the kernel cannot copy.
+constexpr qint64 kCopyPiece = 8 * 1024 * 1024;
+constexpr qint64 kReadPiece = 1024 * 1024;
 
 // A conversion the file is to blame for is unprocessable; the others are the server's.
 int StatusOfFailure(DocumentConverter::Failure failure)
@@ -53,6 +64,55 @@ bool MoveInto(const QString& staged, const QString& target)
         return true;
     QFile::remove(target);
     return QFile::copy(staged, target) && QFile::remove(staged);
+}
+
+// Reads `length` bytes at `offset` of `body` into *data.
+bool ReadPart(QFile& body, qint64 offset, qint64 length, QByteArray* data)
+{
+    data->resize(length);
+    return body.seek(offset) && body.read(data->data(), length) == length;
+}
+
+// Copies `length` bytes at `offset` of `body` to the end of `target`, in the
+// kernel where it can, else a piece at a time: never the whole in memory.
+bool CopyPart(QFile& body, qint64 offset, qint64 length, QFile& target)
+{
+    const int from = body.handle();
+    const int to = target.handle();
+    if (!target.flush())
+        return false;
+    loff_t in = offset;
+    while (length > 0) {
+        const ssize_t copied = ::copy_file_range(from, &in, to, nullptr, size_t(std::min<qint64>(length, kCopyPiece)), 0);
+        if (copied > 0) {
+            length -= copied;
+            continue;
+        }
+        if (copied < 0 && errno == EINTR)
+            continue;
+        if (copied == 0 || (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL))
+            return false;
+        break; // not between these files: piece by piece
+    }
+    std::vector<char> piece(size_t(std::min<qint64>(length, kReadPiece)));
+    while (length > 0) {
+        const ssize_t got = ::pread(from, piece.data(), size_t(std::min<qint64>(length, kReadPiece)), in);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t written = ::write(to, piece.data() + done, size_t(got - done));
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            done += written;
+        }
+        in += got;
+        length -= got;
+    }
+    return true;
 }
 
 } // namespace
@@ -132,18 +192,14 @@ void UploadService::HandleFile(const QByteArray& contentType, const QString& bod
     Start(
         [contentType, bodyPath, stagingDir, maxBytes] {
             QFile file(bodyPath);
-            if (!file.open(QIODevice::ReadWrite))
+            // Read, not mapped: a mapped body's pages would count as the
+            // server's memory, and mapping and unmapping it costs the whole
+            // process (the event loop's thread included) page-table work.
+            if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
                 return Refused(500);
             if (file.size() > maxBytes)
                 return Refused(413);
-            if (file.size() == 0)
-                return Stage(contentType, QByteArray(), stagingDir, maxBytes);
-            uchar* mapped = file.map(0, file.size());
-            if (!mapped)
-                return Refused(500);
-            StagedUpload staged = Stage(contentType,
-                QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), file.size()), stagingDir, maxBytes);
-            file.unmap(mapped);
+            StagedUpload staged = Stage(contentType, file, stagingDir);
             // Freeing a large file's blocks takes a while: here, not when the
             // event loop lets go of the (then empty) file.
             file.resize(0);
@@ -191,11 +247,29 @@ UploadService::StagedUpload UploadService::Stage(const QByteArray& contentType, 
     QString error;
     if (!staged.form.Parse(contentType, body, &error) || !staged.form.HasFile())
         return Refused(400);
+    return StageFile(std::move(staged), nullptr, stagingDir);
+}
+
+UploadService::StagedUpload UploadService::Stage(const QByteArray& contentType, QFile& body, const QString& stagingDir)
+{
+    StagedUpload staged;
+    QString error;
+    if (!staged.form.Parse(contentType, body, &error) || !staged.form.HasFile())
+        return Refused(400);
+    return StageFile(std::move(staged), &body, stagingDir);
+}
+
+UploadService::StagedUpload UploadService::StageFile(StagedUpload staged, QFile* body, const QString& stagingDir)
+{
     bool ok = false;
     staged.meetingId = staged.form.Field("meetingid").trimmed().toLongLong(&ok);
     if (!ok || staged.meetingId <= 0)
         return Refused(404);
+    // The file part: in memory (FileData), or left in the body's file and
+    // copied from there as it is.
     QByteArray data = staged.form.FileData();
+    bool inBody = body != nullptr;
+    staged.fileSize = staged.form.FileSize();
     if (staged.form.Field("isConversionDone") == QLatin1String("1")) {
         // A slide's page image and picture are filed by slide number; a page
         // image that is no picture is refused once the meeting is known.
@@ -203,14 +277,18 @@ UploadService::StagedUpload UploadService::Stage(const QByteArray& contentType, 
         const int pageCount = qBound(1, staged.form.Field("pageCount").toInt(), kMaxPageCount);
         staged.pageName = SafeBaseName(staged.form.FileName(), NameUse::Stored);
         const ConvertedPage::Filing filing = ConvertedPage::Classify(convertedName, staged.pageName, pageCount);
-        data = ConvertedPage::Stored(filing, data);
         if (filing.kind != ConvertedPage::Kind::Other) {
+            // A picture is judged (and a page image converted) whole.
+            if (inBody && !ReadPart(*body, staged.form.FileOffset(), staged.form.FileSize(), &data))
+                return Refused(500);
+            inBody = false;
+            data = ConvertedPage::Stored(filing, data);
+            staged.fileSize = data.size();
             if (data.isEmpty())
                 staged.pageRefusal = 422;
             staged.pageName = filing.fileName;
         }
     }
-    staged.fileSize = data.size();
     if (staged.pageRefusal == 0) {
         QDir().mkpath(stagingDir);
         QTemporaryFile file(stagingDir + QStringLiteral("/staged-XXXXXX"));
@@ -218,7 +296,9 @@ UploadService::StagedUpload UploadService::Stage(const QByteArray& contentType, 
         if (!file.open())
             return Refused(500);
         staged.file = std::make_shared<StagedFile>(file.fileName());
-        if (file.write(data) != data.size() || !file.flush())
+        const bool written = inBody ? CopyPart(*body, staged.form.FileOffset(), staged.fileSize, file)
+                                    : file.write(data) == data.size() && file.flush();
+        if (!written)
             return Refused(500);
     }
     // The file part refers into the body, which its caller is about to let go.
@@ -296,8 +376,9 @@ QString UploadService::DocumentFolder(qint64 meetingId, qint64 documentId)
 
 UploadService::StagedFile::~StagedFile()
 {
+    // Mostly on the event loop (a refused upload): its blocks are freed apart.
     if (!m_path.isEmpty())
-        QFile::remove(m_path);
+        FileRemover::Remove(m_path);
 }
 
 bool UploadService::StagedFile::MoveTo(const QString& target)

@@ -15,6 +15,7 @@
 #include <memory>
 
 class ConversionQueue;
+class QFile;
 class ServerDatabase;
 
 // The upload server: stores the file part of a form under the data folder and
@@ -53,8 +54,9 @@ public:
     // document to convert once its pages exist, or its conversion failed).
     void Handle(const QByteArray& contentType, const QByteArray& body, const QByteArray& session, Answer answer);
     // As Handle, with the body in a file (an upload spooled to disk as it
-    // came): the worker maps the file, not reading it into memory, and
-    // empties it once done. The file must stay until the answer.
+    // came): the worker reads its form a window at a time and copies the
+    // file part from it, never holding it in memory, and empties the file
+    // once done. The file must stay until the answer.
     void HandleFile(const QByteArray& contentType, const QString& bodyPath, const QByteArray& session, Answer answer);
 
     // Display names keep letters of any script and blanks; stored names keep
@@ -103,6 +105,10 @@ private:
     static StagedUpload Refused(int status);
     // On a worker: parses and writes aside; the body is not used after it returns.
     static StagedUpload Stage(const QByteArray& contentType, const QByteArray& body, const QString& stagingDir, qint64 maxBytes);
+    // As Stage, with the body in a file, read a window at a time and its file part copied from there.
+    static StagedUpload Stage(const QByteArray& contentType, QFile& body, const QString& stagingDir);
+    // Writes the parsed form's file part aside: from memory, or from `body` when given.
+    static StagedUpload StageFile(StagedUpload staged, QFile* body, const QString& stagingDir);
     // On the event loop: the meeting, the file's place, its row and the answer.
     void File(StagedUpload staged, const Answer& answer);
     // Converts a document into pages, lists it and answers; a failure keeps nothing.

@@ -1,5 +1,7 @@
 #include "WebConnectionGuard.h"
 
+#include "FileRemover.h"
+
 #include <QDir>
 #include <QHostAddress>
 #include <QPointer>
@@ -225,7 +227,15 @@ void WebConnectionGuard::BeginUpload(QTcpSocket* socket) {
   const auto it = m_watches.find(socket);
   Watch& watch = *it;
   QDir().mkpath(m_settings.spoolDir);
-  auto spool = std::make_shared<QTemporaryFile>(m_settings.spoolDir + QStringLiteral("/upload-XXXXXX"));
+  // A body cut short (its upload service never emptied it) is freed beside the loop.
+  auto spool = std::shared_ptr<QTemporaryFile>(new QTemporaryFile(m_settings.spoolDir + QStringLiteral("/upload-XXXXXX")),
+                                               [](QTemporaryFile* file) {
+                                                 const QString name = file->fileName();
+                                                 const bool remove = file->autoRemove() && file->isOpen();
+                                                 file->setAutoRemove(false);
+                                                 delete file;
+                                                 if (remove) FileRemover::Remove(name);
+                                               });
   // The receiver's own descriptor of the connection: it stays open when Qt
   // closes its own (QAbstractSocket closes without shutting the connection down).
   const int connection = spool->open() ? ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0) : -1;

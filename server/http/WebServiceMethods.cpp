@@ -2,12 +2,12 @@
 
 #include "ChairGrants.h"
 
+#include "FileRemover.h"
 #include "JsonField.h"
 #include "PasswordHash.h"
 #include "ServerDatabase.h"
 #include "UploadService.h"
 
-#include <QFile>
 #include <QJsonObject>
 #include <QLoggingCategory>
 
@@ -372,8 +372,9 @@ MethodResult WebServiceMethods::DeleteUploadFile(const MethodCall& call)
     if (!m_files.DeleteFile(fileId, &url))
         return MethodResult::Error(404, QStringLiteral("unknown file"));
     const QString path = UploadService::PathOfUrl(m_options.dataDir, url);
+    // A large file's blocks are freed beside the event loop.
     if (!path.isEmpty())
-        QFile::remove(path);
+        FileRemover::Remove(path);
     return MethodResult::Value(true);
 }
 

@@ -524,7 +524,7 @@ TEST_F(MeetingdFaultTest, AnAcceptedUploadGoesToDiskAsItComes)
     EXPECT_EQ(size, qint64(kFileMiB) * kMiB);
 }
 
-TEST_F(MeetingdFaultTest, AnUploadIsParsedAndWrittenBesideTheEventLoop)
+TEST_F(MeetingdFaultTest, OthersAreAnsweredWhileAnUploadIsStoredAndItIsStoredWhole)
 {
     ASSERT_TRUE(Start({}));
     TestParticipant ann(m_meetingd.RtmpPort(), "1001", "Ann");
@@ -570,11 +570,11 @@ TEST_F(MeetingdFaultTest, AnUploadIsParsedAndWrittenBesideTheEventLoop)
     ASSERT_TRUE(ann.Call("ServerFunc_CallClientFunc", CallParameters({"ClientFunc_FeedBack", bea.Id(), "x"})));
     RtmpCommand feedback;
     EXPECT_TRUE(bea.WaitFor("ClientFunc_FeedBack", feedback));
-    QByteArray reply = upload.ReadAll(1);
-    EXPECT_TRUE(reply.isEmpty()) << "the other call waited for the upload to be stored";
-
+    // Which is answered first is not fixed: the store of 40 MiB can be quicker
+    // than the two calls' round trips. That the work runs off the loop is
+    // WorkerPoolTest's; here it is that all of it comes through, whole.
     bool closed = false;
-    reply += upload.ReadAll(30000, &closed);
+    QByteArray reply = upload.ReadAll(30000, &closed);
     EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.toStdString();
     const qsizetype urlStart = reply.indexOf("uploads/1001/");
     ASSERT_GE(urlStart, 0) << reply.toStdString();

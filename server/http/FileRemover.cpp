@@ -1,0 +1,86 @@
+#include "FileRemover.h"
+
+#include <QFile>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Closes the descriptors of removed files, where their blocks are freed.
+class Closer {
+public:
+    // Descriptors waiting at most; past them the caller closes its own.
+    static constexpr size_t kMaxWaiting = 64;
+
+    Closer() : m_thread([this] { Run(); }) {}
+    ~Closer()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_one();
+        m_thread.join();
+    }
+
+    bool Take(int fd)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping || m_waiting.size() >= kMaxWaiting)
+                return false;
+            m_waiting.push_back(fd);
+        }
+        m_wake.notify_one();
+        return true;
+    }
+
+private:
+    void Run()
+    {
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
+            if (m_waiting.empty())
+                return;
+            const int fd = m_waiting.front();
+            m_waiting.pop_front();
+            lock.unlock();
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<int> m_waiting;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+Closer& TheCloser()
+{
+    static Closer closer;
+    return closer;
+}
+
+} // namespace
+
+bool FileRemover::Remove(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Held across the unlink, the descriptor keeps the blocks until it closes.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    const bool removed = ::unlink(name.constData()) == 0;
+    if (fd >= 0 && !(removed && TheCloser().Take(fd)))
+        ::close(fd);
+    return removed;
+}
