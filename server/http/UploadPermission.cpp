@@ -28,7 +28,7 @@ UploadPermission::Kind UploadPermission::KindOf(const QString& conversion, const
     return Kind::Picture;
 }
 
-QString UploadPermission::Refusal(qint64 meetingId, Kind kind, const QByteArray& session, qint64 bytes)
+QString UploadPermission::Refusal(qint64 meetingId, Kind kind, const QByteArray& session, qint64 bytes, qint64 stored)
 {
     MeetingStanding standing;
     if (m_options.standing && !session.isEmpty()) {
@@ -43,15 +43,15 @@ QString UploadPermission::Refusal(qint64 meetingId, Kind kind, const QByteArray&
         return QStringLiteral("the meeting has no shared files");
     if (kind == Kind::Document && !m_meetings.FeatureOn(meetingId, kWhiteboardFeature))
         return QStringLiteral("the meeting has no whiteboard documents");
-    if (StoredBytes(meetingId) + bytes > m_options.maxMeetingUploadBytes)
+    if (stored + bytes > m_options.maxMeetingUploadBytes)
         return QStringLiteral("the meeting's files are at their bound of %1 MiB").arg(m_options.maxMeetingUploadBytes >> 20);
     return QString();
 }
 
-qint64 UploadPermission::StoredBytes(qint64 meetingId) const
+qint64 UploadPermission::StoredBytes(const QString& dataDir, qint64 meetingId)
 {
     qint64 total = 0;
-    QDirIterator files(UploadService::UploadsRoot(m_options.dataDir) + u'/' + QString::number(meetingId), QDir::Files | QDir::Hidden,
+    QDirIterator files(UploadService::UploadsRoot(dataDir) + u'/' + QString::number(meetingId), QDir::Files | QDir::Hidden,
         QDirIterator::Subdirectories);
     while (files.hasNext()) {
         files.next();

@@ -25,10 +25,13 @@ public:
     // The kind of upload a form's fields make.
     static Kind KindOf(const QString& conversion, const QString& conversionDone);
     // Empty when `session` may store `bytes` more of this kind in the
-    // meeting; else why not (the upload is refused with 403).
-    QString Refusal(qint64 meetingId, Kind kind, const QByteArray& session, qint64 bytes);
+    // meeting, which keeps `stored` already; else why not (the upload is
+    // refused with 403).
+    QString Refusal(qint64 meetingId, Kind kind, const QByteArray& session, qint64 bytes, qint64 stored);
     // What the meeting keeps in its upload folder, documents' pages included.
-    qint64 StoredBytes(qint64 meetingId) const;
+    // It walks the folder (thousands of files take tens of milliseconds), so
+    // uploads ask it on their worker, not on the event loop.
+    static qint64 StoredBytes(const QString& dataDir, qint64 meetingId);
 
 private:
     const ServerOptions& m_options;

@@ -210,11 +210,22 @@ void UploadService::HandleFile(const QByteArray& contentType, const QString& bod
 
 void UploadService::Start(std::function<StagedUpload()> stage, const QByteArray& session, Answer answer)
 {
-    // The body is parsed and its file written off the event loop; the
-    // database and the answer come back to it.
-    const bool started = m_staging.Start(std::move(stage),
-        [this, session, answer](StagedUpload staged) {
+    // The body is parsed, its file written and the meeting's folder measured
+    // off the event loop; the database and the answer come back to it.
+    const QString dataDir = m_options.dataDir;
+    const QHash<qint64, qint64> filedBefore = m_filedBytes;
+    const bool started = m_staging.Start(
+        [stage = std::move(stage), dataDir] {
+            StagedUpload staged = stage();
+            if (staged.refusal == 0 && staged.meetingId > 0)
+                staged.storedBytes = UploadPermission::StoredBytes(dataDir, staged.meetingId);
+            return staged;
+        },
+        [this, session, answer, filedBefore](StagedUpload staged) {
             staged.session = session;
+            // A file filed between the start and the look is counted twice:
+            // for a moment, the bound errs on the side of the disk.
+            staged.storedBytes += m_filedBytes.value(staged.meetingId) - filedBefore.value(staged.meetingId);
             File(std::move(staged), answer);
         });
     if (!started) {
@@ -316,7 +327,8 @@ void UploadService::File(StagedUpload staged, const Answer& answer)
         return answer(staged.pageRefusal, kRefused);
     const MultipartForm& form = staged.form;
     const UploadPermission::Kind kind = UploadPermission::KindOf(form.Field("conversion"), form.Field("isConversionDone"));
-    if (const QString why = m_permission.Refusal(staged.meetingId, kind, staged.session, staged.fileSize); !why.isEmpty()) {
+    if (const QString why = m_permission.Refusal(staged.meetingId, kind, staged.session, staged.fileSize, staged.storedBytes);
+        !why.isEmpty()) {
         if (m_refusalLog.Allow(why))
             qWarning("meetingd: upload into meeting %lld refused: %s", staged.meetingId, qPrintable(why));
         return answer(403, why.toUtf8());
@@ -338,6 +350,7 @@ void UploadService::File(StagedUpload staged, const Answer& answer)
         const QString folder = DocumentFolder(meetingId, documentId);
         if (documentId <= 0 || !staged.file->MoveTo(root + u'/' + folder.mid(8) + u'/' + staged.pageName))
             return answer(500, kRefused);
+        m_filedBytes[meetingId] += staged.fileSize;
         if (last)
             m_files.SetNewFileName(documentId, folder);
         return answer(200, QStringLiteral("%1|%2|%3|0|").arg(folder).arg(pageCount).arg(documentId).toUtf8());
@@ -351,6 +364,7 @@ void UploadService::File(StagedUpload staged, const Answer& answer)
     const QString relativeUrl = QStringLiteral("uploads/%1/%2").arg(meetingFolder, storedName);
     if (!staged.file->MoveTo(root + u'/' + meetingFolder + u'/' + storedName))
         return answer(500, kRefused);
+    m_filedBytes[meetingId] += staged.fileSize;
 
     if (conversion == QLatin1String("1")) {
         // Media (flv, mp4, mp3) and other files stay whole: one page, played or offered as they are.

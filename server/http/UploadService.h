@@ -9,6 +9,7 @@
 #include "WorkerPool.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -98,6 +99,7 @@ private:
         qint64 fileSize = 0;
         std::shared_ptr<StagedFile> file;
         QByteArray session;  // the uploader's web session
+        qint64 storedBytes = 0; // what the meeting already keeps, as far as known
     };
 
     void Start(std::function<StagedUpload()> stage, const QByteArray& session, Answer answer);
@@ -120,6 +122,10 @@ private:
     AddressLogLimiter m_refusalLog{std::chrono::minutes(10)};
     MeetingCatalog m_meetings;
     FileStore m_files;
+    // Bytes filed into each meeting so far (only ever growing): an upload
+    // counts those filed since it started, which its worker's look at the
+    // folder may have come before.
+    QHash<qint64, qint64> m_filedBytes;
     std::unique_ptr<ConversionQueue> m_conversions;
     AddressLogLimiter m_busyLog;
     // Last: gone first, before what its results would use.

@@ -863,6 +863,26 @@ TEST_F(HttpServerTest, AMeetingsUploadsStayWithinTheirBound)
     EXPECT_EQ(upload("1001", "b.bin").status, 200);
 }
 
+// The folder is measured beside the event loop, while other uploads may be
+// filed: two that come together and fit only one at a time, one of them is kept.
+TEST_F(HttpServerTest, UploadsThatComeTogetherStayWithinTheMeetingsBound)
+{
+    m_options.maxMeetingUploadBytes = 100 * 1024;
+    const QByteArray part(60 * 1024, 'x');
+    std::vector<QNetworkReply*> replies;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        replies.push_back(StartUpload({{"meetingid", "1001"}, {"conversion", "0"}, {"fileOldname", name}, {"alluser", "1"}},
+            QString::fromLatin1(name), part));
+    int stored = 0;
+    for (QNetworkReply* reply : replies) {
+        const Reply answer = Finish(reply);
+        EXPECT_TRUE(answer.status == 200 || answer.status == 403) << answer.status << answer.body.constData();
+        stored += answer.status == 200 ? 1 : 0;
+    }
+    EXPECT_EQ(stored, 1);
+    EXPECT_EQ(QDir(UploadsRoot() + QStringLiteral("/1001")).entryList(QDir::Files).size(), 1);
+}
+
 TEST_F(HttpServerTest, RefusedUploadsAnswerFalse)
 {
     const QByteArray big(m_options.maxUploadBytes + 1, 'x');
