@@ -42,16 +42,22 @@ struct Parsed {
     qint64 fileSize = 0;
 };
 
+// What a parse made of the form, beside its outcome.
+void TakeFields(const MultipartForm& form, Parsed* parsed)
+{
+    parsed->meeting = form.Field("meetingid");
+    parsed->sender = form.Field("sender");
+    parsed->hasFile = form.HasFile();
+    parsed->fileOffset = form.FileOffset();
+    parsed->fileSize = form.FileSize();
+}
+
 Parsed FromMemory(const QByteArray& body, QByteArray* fileData)
 {
     MultipartForm form;
     Parsed parsed;
     parsed.ok = form.Parse(kContentType, body, &parsed.error);
-    parsed.meeting = form.Field("meetingid");
-    parsed.sender = form.Field("sender");
-    parsed.hasFile = form.HasFile();
-    parsed.fileOffset = form.FileOffset();
-    parsed.fileSize = form.FileSize();
+    TakeFields(form, &parsed);
     *fileData = QByteArray(form.FileData().constData(), form.FileData().size());
     return parsed;
 }
@@ -65,11 +71,7 @@ Parsed FromFile(const QByteArray& body)
     MultipartForm form;
     Parsed parsed;
     parsed.ok = form.Parse(kContentType, file, &parsed.error);
-    parsed.meeting = form.Field("meetingid");
-    parsed.sender = form.Field("sender");
-    parsed.hasFile = form.HasFile();
-    parsed.fileOffset = form.FileOffset();
-    parsed.fileSize = form.FileSize();
+    TakeFields(form, &parsed);
     EXPECT_TRUE(form.FileData().isNull()) << "a file's part stays in the file";
     return parsed;
 }
