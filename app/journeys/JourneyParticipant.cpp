@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <signal.h>
 
@@ -164,11 +165,22 @@ void JourneyParticipant::Raise(const QString& title) const
 
 void JourneyParticipant::Click(const QString& panel, int control)
 {
-    // Several programs' windows share the screen: a click goes to the one on top.
-    const QJsonObject answer = Ask(QStringLiteral("rect %1 %2").arg(panel).arg(control));
-    const QRect rect = RectOfArray(answer[QStringLiteral("rect")]);
+    // The program answers questions beside its X events: the page a click
+    // just turned to may not show yet, so its control is waited for a while.
+    QJsonObject answer;
+    QRect rect;
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        answer = Ask(QStringLiteral("rect %1 %2").arg(panel).arg(control));
+        rect = RectOfArray(answer[QStringLiteral("rect")]);
+        if (rect.isValid() || waited.elapsed() > TestTimeScale::Ms(5000))
+            break;
+        QThread::msleep(100);
+    }
     if (!rect.isValid())
         return;
+    // Several programs' windows share the screen: a click goes to the one on top.
     m_display.Raise(Pid(), answer[QStringLiteral("window")].toString());
     m_display.Click(rect.center());
 }
