@@ -125,18 +125,21 @@ protected:
         ann.ClickAt(start.center());
         QRect player;
         ASSERT_TRUE(WaitUntil([&] { return (player = PlayerBox(ann)).isValid(); }, 15000)) << "no player on Ann's page";
-        ASSERT_TRUE(WaitUntil([&] { return CameraBarsIn(ann, player); }, 20000))
-            << "the player shows no picture of the camera";
-        Step(QStringLiteral("the recording plays"), &ann);
-        ann.Raise(MeetingTitle());
-        const QImage first = m_display.Grab();
-        QImage later;
-        EXPECT_TRUE(WaitUntil([&] {
+        // The clip is five seconds long, and on a loaded machine the player
+        // can take most of them to show it: the motion is looked for while
+        // it plays, from its first picture of the camera on.
+        QImage first;
+        ASSERT_TRUE(WaitUntil([&] {
             ann.Raise(MeetingTitle());
-            later = m_display.Grab();
-            return Changed(first, later, player) > 0.002;
-        }, 4000)) << "the player's picture stands still";
-        Step(QStringLiteral("and moves"), &ann);
+            const QImage shot = m_display.Grab();
+            const Look look = LookAt(shot, player);
+            if (look.yellow <= 0.03 || look.cyan <= 0.03)
+                return false;
+            if (first.isNull())
+                first = shot;
+            return Changed(first, shot, player) > 0.002;
+        }, 20000)) << (first.isNull() ? "the player shows no picture of the camera" : "the player's picture stands still");
+        Step(QStringLiteral("the recording plays and moves"), &ann);
     }
 
     // The test camera's colour bars show there.
