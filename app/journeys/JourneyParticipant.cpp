@@ -1,5 +1,6 @@
 #include "JourneyParticipant.h"
 
+#include "Journey.h"
 #include "JourneyDisplay.h"
 #include "TestTimeScale.h"
 
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <signal.h>
 
@@ -169,16 +169,12 @@ void JourneyParticipant::Click(const QString& panel, int control)
     // just turned to may not show yet, so its control is waited for a while.
     QJsonObject answer;
     QRect rect;
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
+    const bool shown = Journey::WaitUntil([&] {
         answer = Ask(QStringLiteral("rect %1 %2").arg(panel).arg(control));
         rect = RectOfArray(answer[QStringLiteral("rect")]);
-        if (rect.isValid() || waited.elapsed() > TestTimeScale::Ms(5000))
-            break;
-        QThread::msleep(100);
-    }
-    if (!rect.isValid())
+        return rect.isValid();
+    }, 5000);
+    if (!shown)
         return;
     // Several programs' windows share the screen: a click goes to the one on top.
     m_display.Raise(Pid(), answer[QStringLiteral("window")].toString());
