@@ -132,8 +132,7 @@ protected:
         ASSERT_TRUE(WaitUntil([&] {
             ann.Raise(MeetingTitle());
             const QImage shot = m_display.Grab();
-            const Look look = LookAt(shot, player);
-            if (look.yellow <= 0.03 || look.cyan <= 0.03)
+            if (!BarsIn(shot, player))
                 return false;
             if (first.isNull())
                 first = shot;
@@ -146,7 +145,13 @@ protected:
     bool CameraBarsIn(JourneyParticipant& participant, const QRect& area)
     {
         participant.Raise(MeetingTitle());
-        const Look look = LookAt(m_display.Grab(), area);
+        return BarsIn(m_display.Grab(), area);
+    }
+
+    // The test pattern's colour bars fill part of the area of the screen shot.
+    static bool BarsIn(const QImage& shot, const QRect& area)
+    {
+        const Look look = LookAt(shot, area);
         return look.yellow > 0.03 && look.cyan > 0.03;
     }
 
