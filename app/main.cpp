@@ -1,6 +1,7 @@
 // tessaly: the meeting client.
 
 #include "DebugQuery.h"
+#include "InputTrace.h"
 #if TESSALY_DATA_AREA_PAGES
 #include "DataAreaPages.h"
 #endif
@@ -31,7 +32,8 @@ int main(int argc, char* argv[])
         });
     }
     // The journeys ask where controls are; nothing opens unless they ask.
-    DebugQuery::StartFromEnvironment(&application);
+    if (DebugQuery::StartFromEnvironment(&application))
+        new InputTrace(&application);
     QStringList arguments = QApplication::arguments();
     arguments.removeFirst();
     MeetingStartup startup;

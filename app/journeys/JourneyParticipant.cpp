@@ -66,7 +66,8 @@ bool JourneyParticipant::Start(const QStringList& arguments, const QString& loca
     for (const char* name : {"http_proxy", "https_proxy", "all_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"),
-                       QStringLiteral("tessaly.meeting.join.info=true\ntessaly.meeting.presence.info=true"));
+                       QStringLiteral("tessaly.meeting.join.info=true\ntessaly.meeting.presence.info=true\n"
+                                      "tessaly.input.info=true"));
     environment.insert(m_environment);
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
@@ -90,6 +91,9 @@ QString JourneyParticipant::State() const
 
 QString JourneyParticipant::Output()
 {
+    // What the program wrote since the last look may still be in the pipe.
+    while (m_process.state() == QProcess::Running && m_process.waitForReadyRead(0)) {
+    }
     m_output += QString::fromUtf8(m_process.readAll());
     return m_output;
 }

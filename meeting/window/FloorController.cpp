@@ -148,13 +148,17 @@ void FloorController::SendSpeakRequest()
 void FloorController::SendControlRequest()
 {
     CParticipant* local = m_window.m_Session.m_pLocalUser;
-    if (!local || m_window.m_Session.LocalUserID() == 0)
+    if (!local || m_window.m_Session.LocalUserID() == 0) {
+        qCDebug(lcFloor) << "control request before admission ignored";
         return;
+    }
     const uint32_t id = m_window.m_Session.LocalUserID();
     if (local->GetControlStatus() == 0) {
+        qCDebug(lcFloor) << "control requested by" << id;
         RevokeControl();
         m_window.m_Door.RequestControl(id, m_window.m_Session.IsLocalChairman(), UserSummary(*local));
     } else {
+        qCDebug(lcFloor) << "control withdrawn by" << id << "in state" << local->GetControlStatus();
         m_window.m_Door.WithdrawControl(id);
     }
 }
