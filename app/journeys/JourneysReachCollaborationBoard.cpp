@@ -9,12 +9,15 @@
 
 #include "Journey.h"
 #include "JourneyWhiteboard.h"
+#include "TestTimeScale.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include <utility>
+
+#include <csignal>
 
 namespace {
 
@@ -200,4 +203,20 @@ TEST_F(Journey, TheChairmansZoomPointerAndScreenshotBoxOnTheWhiteboard)
         return PageTitle(bea) == QLatin1String("Shared page one");
     }, 20000)) << "Bea does not follow to the page the link opened: " << PageTitle(bea).toStdString();
     Step(QStringLiteral("Bea follows the page the link opened"), &bea);
+
+    // Ann's session ends (SIGTERM, as a logout sends it) while her screenshot
+    // box is open: the box goes with the meeting, and her program ends.
+    ann.Raise(MeetingTitle());
+    ASSERT_TRUE(ann.ClickTab(Text("MRC_WhiteBoard")));
+    ASSERT_TRUE(WaitUntil([&] {
+        ann.Raise(MeetingTitle());
+        m_display.Chord({"Control_L", "Alt_L", "a"});
+        return WaitUntil([&] { return Overlay(ann); }, 1500);
+    }, 10000)) << "Ctrl+Alt+A brought no box";
+    ASSERT_EQ(::kill(ann.Pid(), SIGTERM), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !ann.Running() || (!Overlay(ann) && !ann.HasWindow(MeetingTitle())); }, 20000))
+        << "the box or the meeting window stayed after the session ended";
+    int code = -1;
+    EXPECT_TRUE(ann.WaitForExit(TestTimeScale::Ms(kEndAfterWindowMs), &code)) << "Ann's program did not end";
+    EXPECT_EQ(code, 0);
 }

@@ -40,6 +40,7 @@
 #include "SkinKit.h"
 #include "SystemMenu.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <cstdlib>
@@ -275,12 +276,20 @@ void CMeetingMainDlg::EndMeeting(MeetingEnd end)
 {
     m_End = end;
     m_bEnded = true;
-    // A box or dialog still open over the window (a deferred message, say)
-    // runs a loop of its own inside the window's run. It goes with the
-    // window: hidden with it, nobody could answer it, and the window's run,
+    // A box, dialog or menu still open (a deferred message, a context menu,
+    // the screenshot overlay, which covers the screen and has no parent) runs
+    // a loop of its own inside the window's run. It goes with the window:
+    // nobody could answer it once the meeting is over, and the window's run,
     // and with it the program, would never end.
-    for (QDialog* open : findChildren<QDialog*>()) {
-        if (open->isWindow() && open->isVisible() && open->isModal())
+    for (int i = 0; i < 16; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            break;
+        popup->close();
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* open = qobject_cast<QDialog*>(window);
+        if (open && open != this && open->isVisible() && open->isModal())
             open->reject();
     }
     EndDialog(IDCANCEL);

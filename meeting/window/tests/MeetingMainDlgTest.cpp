@@ -903,6 +903,60 @@ TEST_F(MeetingMainDlgTest, TheClosedSessionEndsTheWindowWithTheBoxStillOpenOverI
     EXPECT_EQ(m_dialog->End(), MeetingEnd::Left);
 }
 
+// A signal's leave or the server's end comes while a loop of its own runs
+// that is not the window's child: the screenshot overlay (a dialog without a
+// parent, it covers the screen) or a context menu. It goes, so the window's
+// run and the program end.
+struct OwnLoop {
+    const char* name;
+    std::function<void(QWidget*)> run;
+};
+
+void PrintTo(const OwnLoop& loop, std::ostream* out)
+{
+    *out << loop.name;
+}
+
+class MeetingMainDlgLoopTest : public MeetingMainDlgTest, public ::testing::WithParamInterface<OwnLoop>
+{
+};
+
+TEST_P(MeetingMainDlgLoopTest, TheClosedSessionEndsTheLoopStillRunning)
+{
+    OpenAndJoin();
+    FireStatus("NetConnection.Connect.Success");
+    QTimer::singleShot(0, [] { TestMediaClient().PostEvent([](IRtmpClientSink& sink) { sink.OnSessionClosed(); }); });
+    // Should the loop outlive the meeting, the test ends it rather than wait forever.
+    bool endedByTheTest = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [&endedByTheTest] {
+        endedByTheTest = true;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    rescue.start(15000);
+    GetParam().run(m_dialog.get());
+    EXPECT_FALSE(endedByTheTest) << "it stayed open after the meeting window ended";
+    EXPECT_FALSE(m_dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, MeetingMainDlgLoopTest,
+                         ::testing::Values(OwnLoop{"ADialogWithoutParent",
+                                                   [](QWidget*) {
+                                                       QDialog overlay;
+                                                       overlay.exec();
+                                                   }},
+                                           OwnLoop{"AContextMenu",
+                                                   [](QWidget* window) {
+                                                       QMenu menu(window);
+                                                       menu.addAction(QStringLiteral("Copy"));
+                                                       menu.exec(QPoint(20, 20));
+                                                   }}),
+                         [](const ::testing::TestParamInfo<OwnLoop>& info) { return std::string(info.param.name); });
+
 TEST_F(MeetingMainDlgTest, ABoxDeferredAfterTheClosedSessionEndedTheWindowIsNeverShown)
 {
     // The live chairman leaves: his client closes the session while the
