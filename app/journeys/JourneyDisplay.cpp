@@ -7,6 +7,7 @@
 #include <QThread>
 
 // After Qt: Xlib defines Bool and friends.
+#include "XScreenConnection.h"
 #include "XTestInput.h"
 #include "XWindowQueries.h"
 
@@ -214,7 +215,15 @@ void JourneyDisplay::Raise(pid_t process, const QString& title) const
 {
     if (const Window window = FindTopLevel(process, title)) {
         m_pWindows->Restore(window);
-        XSync(m_pDisplay, False);
+        // And the keyboard's focus, as a window manager gives it with the
+        // raise: otherwise the program asks for it itself on its next click,
+        // late on a loaded machine, and the window it takes it from loses its
+        // activation a moment later, in the middle of a click of its own,
+        // which Qt then drops (a button that loses the focus while pressed
+        // lets go without clicking).
+        XErrorTrap trap(m_pDisplay);
+        XSetInputFocus(m_pDisplay, window, RevertToPointerRoot, CurrentTime);
+        trap.Failed();
         Settle();
     }
 }

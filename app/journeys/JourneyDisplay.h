@@ -46,7 +46,8 @@ public:
     bool FindWindow(pid_t process, const QString& title, QRect* rect = nullptr) const;
     // Any viewable top-level window of that process (its titles, for messages).
     QStringList WindowTitles(pid_t process) const;
-    // Raises the process's window of that title above the others.
+    // Raises the process's window of that title above the others and gives
+    // it the keyboard's focus, as a window manager does.
     void Raise(pid_t process, const QString& title) const;
     // What dragging the window's corner does, without a window manager.
     bool Resize(pid_t process, const QString& title, int width, int height) const;
