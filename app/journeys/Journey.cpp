@@ -319,6 +319,11 @@ bool Journey::RosterHas(JourneyParticipant& participant, const QString& name)
     participant.Type(password);
     if (!participant.ClickButton(Text("AC_label_submit")))
         return ::testing::AssertionFailure() << "no submit button";
+    // The chair is the participant's once the server has answered and his own
+    // list shows it, as a user sees: a chairman's click before that (Play on
+    // the recordings page, say) is a participant's, and does nothing.
+    if (!WaitUntil([&] { return RosterRow(participant, participant.Name())[QStringLiteral("chairman")].toBool(); }, 15000))
+        return ::testing::AssertionFailure() << participant.Name().toStdString() << "'s list never showed him as chairman";
     return ::testing::AssertionSuccess();
 }
 

@@ -240,6 +240,8 @@ bool CVodDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
 
 void CVodDlg::SetRecordList(const AMFVariant& rows)
 {
+    if (m_isChairman)
+        m_rules.SetChairman(m_isChairman());
     m_rules.SetRecordList(rows);
     FillList();
 }
@@ -258,7 +260,11 @@ void CVodDlg::PlayRecord(int recordId)
 
 void CVodDlg::SetChairman(bool chairman)
 {
+    const bool changed = chairman != m_rules.Chairman();
     m_rules.SetChairman(chairman);
+    // Play is the chairman's link: the others see it grey.
+    if (changed)
+        FillList();
     // A page already playing follows a chair that changed hands.
     if (m_bPlaying)
         EnableStop(chairman);
@@ -274,9 +280,16 @@ void CVodDlg::FillList()
         const int index = AppendDownloadListRow(*list);
         dsSetDrawItemValueEx(list, index, 0, QStringLiteral("textdefault"), QString::fromStdString(row.m_strName));
         dsSetDrawItemValueEx(list, index, 1, QStringLiteral("textdefault"), VodRecordList::LengthText(row.m_nSeconds));
-        dsSetItemStyle(list, index, kOperateColumn, QStringLiteral("linkstaticdown"));
-        dsSetEventItemValueEx(list, index, kOperateColumn, QStringLiteral("downfile"), QStringLiteral("textdefault"),
-                              g_VOD_List_Start);
+        // Only the chairman starts a recording, for everybody; the others'
+        // pages follow his. Theirs shows Play grey, not as a link.
+        if (m_rules.Chairman()) {
+            dsSetItemStyle(list, index, kOperateColumn, QStringLiteral("linkstaticdown"));
+            dsSetEventItemValueEx(list, index, kOperateColumn, QStringLiteral("downfile"), QStringLiteral("textdefault"),
+                                  g_VOD_List_Start);
+        } else {
+            dsSetItemStyle(list, index, kOperateColumn, QStringLiteral("textdisabled"));
+            dsSetDrawItemValueEx(list, index, kOperateColumn, QStringLiteral("textdefault"), g_VOD_List_Start);
+        }
         list->item(index, 0)->setData(Qt::UserRole, row.m_nRecordID);
     }
 }

@@ -55,6 +55,7 @@ public:
     void Stop();
 
     bool Playing() const { return m_bPlaying; }
+    bool Chairman() const { return m_bChairman; }
     const std::vector<VodRecordRow>& Rows() const { return m_rows; }
 
 private:

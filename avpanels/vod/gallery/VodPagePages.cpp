@@ -1,7 +1,8 @@
 // Gallery pages of the recorded-meeting page: the list of the meeting's
-// recordings, and the chairman's page while one plays. The player area is
-// the server's page in a browser; here it stays empty, so the picture shows
-// the page's own controls without starting a browser engine.
+// recordings (the chairman's and a participant's), and the chairman's page
+// while one plays. The player area is the server's page in a browser; here it
+// stays empty, so the picture shows the page's own controls without starting
+// a browser engine.
 #include "AMFVariant.h"
 #include "CVodDlg.h"
 #include "GalleryRegistry.h"
@@ -33,6 +34,11 @@ GALLERY_PAGE("vod-page")
     page.SetRecordList(rows);
     QCoreApplication::processEvents();
     context.Shot(QStringLiteral("listing"), page);
+    // A participant's list: Play is the chairman's, grey here.
+    page.SetChairman(false);
+    QCoreApplication::processEvents();
+    context.Shot(QStringLiteral("participant-listing"), page);
+    page.SetChairman(true);
     page.PlayRecord(9);
     QCoreApplication::processEvents();
     context.Shot(QStringLiteral("playing"), page);

@@ -4,6 +4,7 @@
 #include "AMFVariant.h"
 #include "CListCtrlEx.h"
 #include "CVodDlg.h"
+#include "SkinItemDelegate.h"
 #include "LanguageTexts.h"
 #include "SkinKit.h"
 #include "WidgetTestApplication.h"
@@ -178,6 +179,25 @@ TEST_F(VodDlgTest, AParticipantsPageFollowsTheBusItemButNeitherStartsNorStops)
     // The chair passes to this participant while the recording plays.
     page.SetChairman(true);
     EXPECT_TRUE(Enabled(CVodDlg::IDC_STOP));
+}
+
+TEST_F(VodDlgTest, PlayIsALinkOnTheChairmansPageOnlyAndFollowsTheChair)
+{
+    auto playIsLink = [this](int row) {
+        return !page.RecordList()->model()->index(row, 2).data(SkinItemDelegate::EventRole).toMap().isEmpty();
+    };
+    page.SetRecordList(Records());
+    EXPECT_FALSE(playIsLink(0)) << "a participant's Play does nothing: it may not look clickable";
+    EXPECT_EQ(Cell(0, 2), QStringLiteral("Play"));
+    page.SetChairman(true);
+    EXPECT_TRUE(playIsLink(0));
+    EXPECT_TRUE(playIsLink(1));
+    page.SetChairman(false);
+    EXPECT_FALSE(playIsLink(1));
+    // A chairman's page asks who holds the chair when the list comes.
+    page.m_isChairman = [] { return true; };
+    page.SetRecordList(Records());
+    EXPECT_TRUE(playIsLink(0));
 }
 
 TEST_F(VodDlgTest, RefreshWaitsForTheReplyAndWorksAgainAfterAFailure)
