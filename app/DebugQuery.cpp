@@ -486,6 +486,16 @@ QByteArray DebugQuery::Answer(const QString& request)
         return Windows();
     if (verb == QLatin1String("roster"))
         return Roster();
+    if (verb == QLatin1String("focus")) {
+        const QWidget* active = QApplication::activeWindow();
+        const QWidget* focus = QApplication::focusWidget();
+        const QWidget* panel = focus;
+        while (panel && !panel->inherits("CDialogBase"))
+            panel = panel->parentWidget();
+        return Reply({{QStringLiteral("window"), active ? active->windowTitle() : QString()},
+                      {QStringLiteral("widget"), focus ? QString::fromLatin1(focus->metaObject()->className()) : QString()},
+                      {QStringLiteral("panel"), panel ? QString::fromLatin1(panel->metaObject()->className()) : QString()}});
+    }
     if (verb == QLatin1String("videos"))
         return Videos();
     if (verb == QLatin1String("documents"))

@@ -6,6 +6,8 @@
 //
 // One request a line, one JSON answer a line:
 //   windows                  the visible top-level windows: title, class, rect, kept above others
+//   focus                    the active window's title, the class of the widget with the
+//                            keyboard's focus and of the panel holding it (empty: none)
 //   rect <Class> <id>        a control of the first visible <Class> (id 0: the panel),
 //                            and the title of its window
 //   menu <text>              an item of an open popup menu, by its text

@@ -251,15 +251,17 @@ TEST_F(Journey, AWindowIsSharedSeenAndControlled)
     // reaches the window, and never Bea's own program again.
     const auto beaTakesTheKeyboard = [&] {
         // She clicks the window's blue side in her viewer until her program
-        // has the keyboard (Qt takes a click as activating a window only a
-        // moment after it lost the focus).
+        // has the keyboard and her viewer holds it.
+        const auto viewerHasIt = [&] {
+            return window.FocusElsewhere() && bea.Ask(QStringLiteral("focus"))[QStringLiteral("panel")].toString() == QLatin1String("CViewDlg");
+        };
         return WaitUntil([&] {
-            if (window.FocusElsewhere())
+            if (viewerHasIt())
                 return true;
             bea.Raise(MeetingTitle());
             window.Raise();
             bea.ClickAt(InView(bea.Rect(QStringLiteral("CViewDlg")), {kSharedWindowWidth * 3 / 4, kSharedWindowHeight / 2}));
-            return WaitUntil([&] { return window.FocusElsewhere(); }, 300);
+            return WaitUntil(viewerHasIt, 300);
         }, 10000);
     };
     for (const char* key : {"a", "Return", "KP_Enter", "Escape"}) {
