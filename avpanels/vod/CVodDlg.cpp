@@ -229,8 +229,7 @@ void CVodDlg::OnSize(int type, int cx, int cy)
 bool CVodDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     if (message == WM_LISTEX_DOWNFILE) {
-        if (m_isChairman)
-            m_rules.SetChairman(m_isChairman());
+        AskWhoHoldsTheChair();
         m_rules.StartClicked(static_cast<int>(wParam));
         result = 0;
         return true;
@@ -240,8 +239,7 @@ bool CVodDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& res
 
 void CVodDlg::SetRecordList(const AMFVariant& rows)
 {
-    if (m_isChairman)
-        m_rules.SetChairman(m_isChairman());
+    AskWhoHoldsTheChair();
     m_rules.SetRecordList(rows);
     FillList();
 }
@@ -253,9 +251,14 @@ void CVodDlg::OnRecordListFailed()
 
 void CVodDlg::PlayRecord(int recordId)
 {
+    AskWhoHoldsTheChair();
+    m_rules.PlayRecord(recordId);
+}
+
+void CVodDlg::AskWhoHoldsTheChair()
+{
     if (m_isChairman)
         m_rules.SetChairman(m_isChairman());
-    m_rules.PlayRecord(recordId);
 }
 
 void CVodDlg::SetChairman(bool chairman)

@@ -93,6 +93,8 @@ private:
     void EnableStop(bool enabled) override;
 
     void FillList();
+    // The rules learn from the meeting who holds the chair, when it says.
+    void AskWhoHoldsTheChair();
     void SetColumnWidths();
 
     VodPlayerRules m_rules;
