@@ -52,6 +52,7 @@ qint64 Now() { return QDateTime::currentSecsSinceEpoch(); }
 MeetingStore::MeetingStore() : m_connection(QStringLiteral("rtmp-%1").arg(++g_connectionNumber)) {}
 
 MeetingStore::~MeetingStore() {
+  m_checkpointer.Stop();
   if (!QSqlDatabase::contains(m_connection)) return;
   QSqlDatabase::database(m_connection, false).close();
   QSqlDatabase::removeDatabase(m_connection);
@@ -69,6 +70,9 @@ bool MeetingStore::Open(const QString& path, QString* error) {
   // The web service shares the file: WAL lets both read while one writes.
   pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
   pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+  // This connection is the meetings' event loop: the log's checkpoints, which
+  // wait for the disk, run beside it.
+  pragma.exec(QStringLiteral("PRAGMA wal_autocheckpoint=0"));
   for (const char* statement : kSchema) {
     QSqlQuery query(db);
     if (!query.exec(QString::fromUtf8(statement))) {
@@ -76,6 +80,7 @@ bool MeetingStore::Open(const QString& path, QString* error) {
       return false;
     }
   }
+  m_checkpointer.Start(path);
   m_open = true;
   return true;
 }

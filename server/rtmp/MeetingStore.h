@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AMFVariant.h"
+#include "WalCheckpointer.h"
 
 class MeetingBus;
 
@@ -73,4 +74,5 @@ class MeetingStore {
   std::unordered_map<std::string, DrawingTotals> m_drawingTotals;
   QString m_connection;
   bool m_open = false;
+  WalCheckpointer m_checkpointer;
 };

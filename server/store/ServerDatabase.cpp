@@ -129,13 +129,19 @@ bool ServerDatabase::Open(const QString& path, QString* error)
     // is not waited for on disk (the log is synced at its checkpoints), so a
     // stored upload or a login does not stop the event loop for a disk
     // flush; a crash of the machine may lose the last commits, never the file.
+    // The checkpoints themselves run beside the loop (WalCheckpointer).
     Exec(QStringLiteral("PRAGMA journal_mode = WAL"), {});
     Exec(QStringLiteral("PRAGMA synchronous = NORMAL"), {});
-    return Migrate(error);
+    Exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"), {});
+    if (!Migrate(error))
+        return false;
+    m_checkpointer.Start(path);
+    return true;
 }
 
 void ServerDatabase::Close()
 {
+    m_checkpointer.Stop();
     if (!m_db.isValid())
         return;
     m_db.close();

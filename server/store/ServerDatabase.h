@@ -9,6 +9,8 @@
 #include <initializer_list>
 #include <span>
 
+#include "WalCheckpointer.h"
+
 // How a column of a result row becomes a member of a JSON reply record.
 struct JsonColumn {
     enum Kind { Text, Integer, IntegerAsText, Boolean };
@@ -50,5 +52,6 @@ private:
 
     QString m_connectionName;
     QSqlDatabase m_db;
+    WalCheckpointer m_checkpointer;
     bool m_bNew = false;
 };
