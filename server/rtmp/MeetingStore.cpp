@@ -52,7 +52,7 @@ qint64 Now() { return QDateTime::currentSecsSinceEpoch(); }
 MeetingStore::MeetingStore() : m_connection(QStringLiteral("rtmp-%1").arg(++g_connectionNumber)) {}
 
 MeetingStore::~MeetingStore() {
-  m_checkpointer.Stop();
+  m_checkpointer.reset();
   if (!QSqlDatabase::contains(m_connection)) return;
   QSqlDatabase::database(m_connection, false).close();
   QSqlDatabase::removeDatabase(m_connection);
@@ -80,7 +80,7 @@ bool MeetingStore::Open(const QString& path, QString* error) {
       return false;
     }
   }
-  m_checkpointer.Start(path);
+  m_checkpointer = WalCheckpointer::For(path);
   m_open = true;
   return true;
 }

@@ -74,5 +74,5 @@ class MeetingStore {
   std::unordered_map<std::string, DrawingTotals> m_drawingTotals;
   QString m_connection;
   bool m_open = false;
-  WalCheckpointer m_checkpointer;
+  std::shared_ptr<WalCheckpointer> m_checkpointer;
 };

@@ -135,13 +135,13 @@ bool ServerDatabase::Open(const QString& path, QString* error)
     Exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"), {});
     if (!Migrate(error))
         return false;
-    m_checkpointer.Start(path);
+    m_checkpointer = WalCheckpointer::For(path);
     return true;
 }
 
 void ServerDatabase::Close()
 {
-    m_checkpointer.Stop();
+    m_checkpointer.reset();
     if (!m_db.isValid())
         return;
     m_db.close();

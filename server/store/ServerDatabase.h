@@ -52,6 +52,6 @@ private:
 
     QString m_connectionName;
     QSqlDatabase m_db;
-    WalCheckpointer m_checkpointer;
+    std::shared_ptr<WalCheckpointer> m_checkpointer;
     bool m_bNew = false;
 };

@@ -1,30 +1,37 @@
 #include "WalCheckpointer.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <atomic>
+#include <map>
 
 namespace {
 std::atomic<int> g_checkpointerNumber{0};
 }
 
+std::shared_ptr<WalCheckpointer> WalCheckpointer::For(const QString& path)
+{
+    static std::mutex mutex;
+    static std::map<QString, std::weak_ptr<WalCheckpointer>> running;
+    const QString file = QFileInfo(path).absoluteFilePath();
+    std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<WalCheckpointer> checkpointer = running[file].lock();
+    if (!checkpointer) {
+        checkpointer = std::make_shared<WalCheckpointer>(file, std::chrono::milliseconds(200));
+        running[file] = checkpointer;
+    }
+    return checkpointer;
+}
+
+WalCheckpointer::WalCheckpointer(const QString& path, std::chrono::milliseconds period)
+    : m_thread([this, path, period] { Run(path, period); })
+{
+}
+
 WalCheckpointer::~WalCheckpointer()
 {
-    Stop();
-}
-
-void WalCheckpointer::Start(const QString& path, std::chrono::milliseconds period)
-{
-    Stop();
-    m_stop = false;
-    m_thread = std::thread([this, path, period] { Run(path, period); });
-}
-
-void WalCheckpointer::Stop()
-{
-    if (!m_thread.joinable())
-        return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stop = true;

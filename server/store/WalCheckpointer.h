@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -12,26 +13,25 @@
 // the database file); left to SQLite, it runs inside whichever commit passes
 // the log's threshold, on the writer's thread, which for the server is the
 // event loop of every meeting. The server's connections turn that off
-// ("PRAGMA wal_autocheckpoint = 0") and keep one of these beside them, so a
+// ("PRAGMA wal_autocheckpoint = 0") and hold the file's checkpointer, so a
 // slow or busy disk delays the log's copy into the file, never a meeting.
 class WalCheckpointer {
 public:
-    WalCheckpointer() = default;
+    // The checkpointer of the file at `path` (in WAL mode already): every
+    // connection of the process to one file shares it, and its thread ends
+    // when the last of them lets go.
+    static std::shared_ptr<WalCheckpointer> For(const QString& path);
+
+    WalCheckpointer(const QString& path, std::chrono::milliseconds period);
     ~WalCheckpointer();
     WalCheckpointer(const WalCheckpointer&) = delete;
     WalCheckpointer& operator=(const WalCheckpointer&) = delete;
 
-    // Starts checkpointing `path` every `period`; the database is in WAL mode
-    // already. A second Start restarts on the new path.
-    void Start(const QString& path, std::chrono::milliseconds period = std::chrono::milliseconds(200));
-    // Ends the thread after the checkpoint under way, if any.
-    void Stop();
-
 private:
     void Run(QString path, std::chrono::milliseconds period);
 
-    std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stop = false;
+    std::thread m_thread;
 };
