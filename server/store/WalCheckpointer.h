@@ -14,7 +14,9 @@
 // the log's threshold, on the writer's thread, which for the server is the
 // event loop of every meeting. The server's connections turn that off
 // ("PRAGMA wal_autocheckpoint = 0") and hold the file's checkpointer, so a
-// slow or busy disk delays the log's copy into the file, never a meeting.
+// slow or busy disk delays the log's copy into the file. One flush stays with
+// the writer: after a checkpoint that copied the whole log, SQLite starts the
+// log over at the next commit and flushes the new header in that commit.
 class WalCheckpointer {
 public:
     // The checkpointer of the file at `path` (in WAL mode already): every
