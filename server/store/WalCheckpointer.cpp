@@ -17,6 +17,9 @@ std::shared_ptr<WalCheckpointer> WalCheckpointer::For(const QString& path)
     static std::map<QString, std::weak_ptr<WalCheckpointer>> running;
     const QString file = QFileInfo(path).absoluteFilePath();
     std::lock_guard<std::mutex> lock(mutex);
+    // A file no connection holds any more keeps no entry (a weak pointer would
+    // keep the whole checkpointer's memory).
+    std::erase_if(running, [](const auto& entry) { return entry.second.expired(); });
     std::shared_ptr<WalCheckpointer> checkpointer = running[file].lock();
     if (!checkpointer) {
         checkpointer = std::make_shared<WalCheckpointer>(file, std::chrono::milliseconds(200));
