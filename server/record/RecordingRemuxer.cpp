@@ -62,6 +62,8 @@ struct Track {
   std::unique_ptr<SwrContext, ResamplerFree> resampler;
   std::unique_ptr<AVAudioFifo, FifoFree> fifo;
   int64_t nextPts = AV_NOPTS_VALUE;
+  // The last decoding time written (copying), in the output's time base.
+  int64_t lastDts = AV_NOPTS_VALUE;
 };
 
 class Muxer {
@@ -177,6 +179,17 @@ bool Muxer::OpenEncoder(Track& track, const AVCodecParameters& parameters) {
 
 bool Muxer::Write(Track& track, AVPacket* packet) {
   av_packet_rescale_ts(packet, track.inBase, track.out->time_base);
+  // The MP4 writer refuses a packet that does not come after the one before
+  // it, which would end the whole file. A stream's times come from its
+  // sender in whole milliseconds: two pictures may share one, or a late one
+  // go back. Such a packet is moved just after its predecessor.
+  if (packet->dts == AV_NOPTS_VALUE) packet->dts = packet->pts;
+  if (packet->dts != AV_NOPTS_VALUE && track.lastDts != AV_NOPTS_VALUE && packet->dts <= track.lastDts) {
+    const int64_t moved = track.lastDts + 1;
+    if (packet->pts != AV_NOPTS_VALUE) packet->pts += moved - packet->dts;
+    packet->dts = moved;
+  }
+  if (packet->dts != AV_NOPTS_VALUE) track.lastDts = packet->dts;
   packet->stream_index = track.out->index;
   packet->pos = -1;
   return av_interleaved_write_frame(m_context, packet) >= 0;
