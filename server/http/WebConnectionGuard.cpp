@@ -296,7 +296,8 @@ void WebConnectionGuard::OnReceiverEvents() {
     switch (event.outcome) {
       case UploadReceiver::Outcome::Received: {
         // The answer may come after the peer has gone (or this listener with
-        // it). The spooled body stays until the answer: the handler reads it later.
+        // it). The spooled body stays until the answer: the handler reads it
+        // later, and its call holds the spool until it returns.
         const QPointer<WebConnectionGuard> self(this);
         const std::shared_ptr<QTemporaryFile> spool = it->spool;
         const UploadReceiver::Id id = event.id;
@@ -324,6 +325,10 @@ void WebConnectionGuard::AnswerUpload(UploadReceiver::Id id, int status, const Q
   const auto it = m_receiving.find(id);
   if (it == m_receiving.end() || it->answered || !m_receiver) return;
   it->answered = true;
+  // The receiver writes no more of the spool after Received or SpoolFailed,
+  // and the handler is done with it: it goes before the answer, not once the
+  // connection has lingered and closed.
+  it->spool.reset();
   m_receiver->Answer(id, ClosingAnswer(StatusLine(status), reply));
 }
 
