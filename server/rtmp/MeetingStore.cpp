@@ -52,10 +52,12 @@ qint64 Now() { return QDateTime::currentSecsSinceEpoch(); }
 MeetingStore::MeetingStore() : m_connection(QStringLiteral("rtmp-%1").arg(++g_connectionNumber)) {}
 
 MeetingStore::~MeetingStore() {
+  if (QSqlDatabase::contains(m_connection)) {
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+  }
+  // After the connection, which tells it of its commits.
   m_checkpointer.reset();
-  if (!QSqlDatabase::contains(m_connection)) return;
-  QSqlDatabase::database(m_connection, false).close();
-  QSqlDatabase::removeDatabase(m_connection);
 }
 
 bool MeetingStore::Open(const QString& path, QString* error) {
@@ -80,7 +82,7 @@ bool MeetingStore::Open(const QString& path, QString* error) {
       return false;
     }
   }
-  m_checkpointer = WalCheckpointer::For(path);
+  m_checkpointer = WalCheckpointer::For(db);
   m_open = true;
   return true;
 }

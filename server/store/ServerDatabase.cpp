@@ -129,24 +129,25 @@ bool ServerDatabase::Open(const QString& path, QString* error)
     // is not waited for on disk (the log is synced at its checkpoints), so a
     // stored upload or a login does not stop the event loop for a disk
     // flush; a crash of the machine may lose the last commits, never the file.
-    // The checkpoints themselves run beside the loop (WalCheckpointer).
+    // The checkpoints and the log's flushes run beside the loop (WalCheckpointer).
     Exec(QStringLiteral("PRAGMA journal_mode = WAL"), {});
     Exec(QStringLiteral("PRAGMA synchronous = NORMAL"), {});
     Exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"), {});
     if (!Migrate(error))
         return false;
-    m_checkpointer = WalCheckpointer::For(path);
+    m_checkpointer = WalCheckpointer::For(m_db);
     return true;
 }
 
 void ServerDatabase::Close()
 {
+    if (m_db.isValid()) {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+    // After the connection, which tells it of its commits.
     m_checkpointer.reset();
-    if (!m_db.isValid())
-        return;
-    m_db.close();
-    m_db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
 }
 
 bool ServerDatabase::Migrate(QString* error)

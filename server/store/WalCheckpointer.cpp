@@ -1,8 +1,14 @@
 #include "WalCheckpointer.h"
 
+#include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QVariant>
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -11,21 +17,49 @@ namespace {
 std::atomic<int> g_checkpointerNumber{0};
 }
 
-std::shared_ptr<WalCheckpointer> WalCheckpointer::For(const QString& path)
+std::shared_ptr<WalCheckpointer> WalCheckpointer::For(const QSqlDatabase& db)
 {
     static std::mutex mutex;
     static std::map<QString, std::weak_ptr<WalCheckpointer>> running;
-    const QString file = QFileInfo(path).absoluteFilePath();
-    std::lock_guard<std::mutex> lock(mutex);
-    // A file no connection holds any more keeps no entry (a weak pointer would
-    // keep the whole checkpointer's memory).
-    std::erase_if(running, [](const auto& entry) { return entry.second.expired(); });
-    std::shared_ptr<WalCheckpointer> checkpointer = running[file].lock();
-    if (!checkpointer) {
-        checkpointer = std::make_shared<WalCheckpointer>(file, std::chrono::milliseconds(200));
-        running[file] = checkpointer;
+    const QString file = QFileInfo(db.databaseName()).absoluteFilePath();
+    std::shared_ptr<WalCheckpointer> checkpointer;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        // A file no connection holds any more keeps no entry (a weak pointer
+        // would keep the whole checkpointer's memory).
+        std::erase_if(running, [](const auto& entry) { return entry.second.expired(); });
+        checkpointer = running[file].lock();
+        if (!checkpointer) {
+            checkpointer = std::make_shared<WalCheckpointer>(file, std::chrono::milliseconds(200));
+            running[file] = checkpointer;
+        }
     }
+    checkpointer->Watch(db);
     return checkpointer;
+}
+
+void WalCheckpointer::Watch(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    if (sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData()))
+        sqlite3_wal_hook(connection, &WalCheckpointer::OnCommit, this);
+}
+
+// On the writer's thread, after each commit: only a note and a wake-up.
+int WalCheckpointer::OnCommit(void* self, sqlite3*, const char*, int frames)
+{
+    auto* checkpointer = static_cast<WalCheckpointer*>(self);
+    {
+        std::lock_guard<std::mutex> lock(checkpointer->m_mutex);
+        checkpointer->m_unflushed = true;
+        if (frames >= kCheckpointFrames)
+            checkpointer->m_checkpointWanted = true;
+    }
+    if (frames >= kCheckpointFrames)
+        checkpointer->m_wake.notify_all();
+    return SQLITE_OK;
 }
 
 WalCheckpointer::WalCheckpointer(const QString& path, std::chrono::milliseconds period)
@@ -54,16 +88,38 @@ void WalCheckpointer::Run(QString path, std::chrono::milliseconds period)
             QSqlQuery query(db);
             query.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
             std::unique_lock<std::mutex> lock(m_mutex);
-            while (!m_wake.wait_for(lock, period, [this] { return m_stop; })) {
+            while (true) {
+                m_wake.wait_for(lock, period, [this] { return m_stop || m_checkpointWanted; });
+                if (m_stop)
+                    break;
+                const bool checkpoint = m_checkpointWanted;
+                const bool flush = m_unflushed;
+                m_checkpointWanted = m_unflushed = false;
                 lock.unlock();
-                // PASSIVE: copies what no reader still needs and never makes a
-                // writer wait; a log with nothing new costs no disk flush.
-                query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-                query.finish();
+                if (checkpoint) {
+                    // PASSIVE: copies what no reader still needs and never
+                    // makes a writer wait; it flushes the log first.
+                    query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+                    query.finish();
+                } else if (flush) {
+                    FlushLog(path);
+                }
                 lock.lock();
             }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+void WalCheckpointer::FlushLog(const QString& path)
+{
+    // The log's pages wait in the kernel's cache until flushed; any descriptor
+    // of the file flushes them. Opened each time: the log is a file SQLite
+    // removes and makes again as connections come and go.
+    const int log = ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+    if (log < 0)
+        return;
+    ::fdatasync(log);
+    ::close(log);
 }
