@@ -98,12 +98,14 @@ void WalCheckpointer::Run(QString path, std::chrono::milliseconds period)
                 lock.unlock();
                 if (checkpoint) {
                     // PASSIVE: copies what no reader still needs and never
-                    // makes a writer wait; it flushes the log first.
+                    // makes a writer wait.
                     query.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
                     query.finish();
-                } else if (flush) {
-                    FlushLog(path);
                 }
+                // A checkpoint flushes the log only when it copies something:
+                // one that a reader held back leaves the commits to this.
+                if (flush)
+                    FlushLog(path);
                 lock.lock();
             }
         }
