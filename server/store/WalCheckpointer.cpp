@@ -51,13 +51,13 @@ void WalCheckpointer::Watch(const QSqlDatabase& db)
 int WalCheckpointer::OnCommit(void* self, sqlite3*, const char*, int frames)
 {
     auto* checkpointer = static_cast<WalCheckpointer*>(self);
+    const bool checkpoint = frames >= kCheckpointFrames;
     {
         std::lock_guard<std::mutex> lock(checkpointer->m_mutex);
         checkpointer->m_unflushed = true;
-        if (frames >= kCheckpointFrames)
-            checkpointer->m_checkpointWanted = true;
+        checkpointer->m_checkpointWanted |= checkpoint;
     }
-    if (frames >= kCheckpointFrames)
+    if (checkpoint)
         checkpointer->m_wake.notify_all();
     return SQLITE_OK;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "DecodedPictures.h"
 #include "FlvTagFile.h"
 #include "RecordingRemuxer.h"
 #include "TempDir.h"
@@ -67,16 +68,6 @@ std::vector<Tag> CameraTags(const TempDir& dir) {
   return tags;
 }
 
-int DecodedPictures(const std::string& path) {
-  QProcess probe;
-  probe.start(QStringLiteral("ffprobe"),
-              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-               QStringLiteral("-count_frames"), QStringLiteral("-show_entries"), QStringLiteral("stream=nb_read_frames"),
-               QStringLiteral("-of"), QStringLiteral("csv=p=0"), QString::fromStdString(path)});
-  if (!probe.waitForFinished(30000)) return -1;
-  return probe.readAllStandardOutput().trimmed().toInt();
-}
-
 TEST(RecordingRemuxerTest, PicturesThatShareATimeOrGoBackAreAllKept) {
   const struct {
     const char* what;
@@ -107,7 +98,7 @@ TEST(RecordingRemuxerTest, PicturesThatShareATimeOrGoBackAreAllKept) {
     const RecordingRemuxer::Result result = RecordingRemuxer::Remux({flv}, mp4);
     ASSERT_TRUE(result.ok) << c.what << ": " << result.error;
     EXPECT_EQ(result.videoTracks, 1) << c.what;
-    EXPECT_EQ(DecodedPictures(mp4), pictures) << c.what;
+    EXPECT_EQ(DecodePictures(QString::fromStdString(mp4)).first, pictures) << c.what;
   }
 }
 

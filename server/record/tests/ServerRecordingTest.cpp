@@ -25,6 +25,7 @@
 #include <chrono>
 #include <thread>
 
+#include "DecodedPictures.h"
 #include "HttpGetBody.h"
 #include "MeetingdProcess.h"
 #include "TempDir.h"
@@ -132,17 +133,6 @@ class ServerRecordingTest : public ::testing::Test {
                                             QStringLiteral("-of"), QStringLiteral("json"), path});
     if (!probe.waitForFinished(30000)) return {};
     return QJsonDocument::fromJson(probe.readAllStandardOutput()).object();
-  }
-
-  // Decodes the whole file: the number of pictures, and what the decoder complained of.
-  static std::pair<int, std::string> DecodePictures(const QString& path) {
-    QProcess decode;
-    decode.start(QStringLiteral("ffprobe"),
-                 {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
-                  QStringLiteral("-count_frames"), QStringLiteral("-show_entries"),
-                  QStringLiteral("stream=nb_read_frames"), QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
-    if (!decode.waitForFinished(30000)) return {0, "ffprobe did not end"};
-    return {decode.readAllStandardOutput().trimmed().toInt(), decode.readAllStandardError().toStdString()};
   }
 
   TempDir m_dir{"server-recording-"};
