@@ -13,6 +13,27 @@
 
 namespace {
 
+// The overload guard judges how late the server's loop runs, against a
+// bound set for the optimised server. An AddressSanitizer build does the same
+// work several times slower (its allocator maps and poisons every large block
+// afresh): on two cores shared with three busy loops and a second such test,
+// a meeting's 200 KiB drawings kept its loop up to 256 ms late within a
+// second, the optimised server's never over 60. So a server that a test of
+// that build starts gets a bound as much wider, as ThreadSanitizer's gets
+// from the time scale. Tests of the guard itself give their own bound.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSALY_SERVER_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSALY_SERVER_UNDER_ASAN 1
+#endif
+#endif
+#ifdef TESSALY_SERVER_UNDER_ASAN
+constexpr int kInstrumentedSlowdown = 3;
+#else
+constexpr int kInstrumentedSlowdown = 1;
+#endif
+
 quint16 FreePort()
 {
     QTcpServer probe;
@@ -66,7 +87,7 @@ bool MeetingdProcess::StartOnFreePorts(QString* output)
     // A later --silence-timeout of the test's own arguments wins.
     const QStringList arguments = QStringList{"--db", m_databasePath, "--http-port", QString::number(m_httpPort), "--rtmp-port",
                                       QString::number(m_rtmpPort), "--silence-timeout", QString::number(TestTimeScale::Ms(45000) / 1000),
-                                      "--overload-lag", QString::number(TestTimeScale::Ms(250))}
+                                      "--overload-lag", QString::number(TestTimeScale::Ms(250) * kInstrumentedSlowdown)}
         + m_arguments;
     if (m_descriptorLimit > 0) {
         // The shell sets both limits, then becomes the server (same process id).
