@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -72,8 +74,13 @@ int Exchange(uint16_t port, in_addr_t source, const std::string& request, std::s
   std::string answer;
   if ((source == 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0) &&
       ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    // 64 KiB a write, as an HTTP client library sends a body: one write of
+    // 40 MiB stays in the kernel, copying through loopback, for milliseconds,
+    // and a kernel that does not preempt there keeps the server's loop, woken
+    // onto that core, waiting for the benchmark's own sending.
+    constexpr size_t kWrite = 64 * 1024;
     for (size_t sent = 0; sent < request.size();) {
-      const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+      const ssize_t n = ::send(fd, request.data() + sent, std::min(kWrite, request.size() - sent), MSG_NOSIGNAL);
       if (n <= 0) break;
       sent += size_t(n);
     }
@@ -305,7 +312,16 @@ Figures Measure(const Load& load) {
   const Clock::time_point loadStart = Clock::now();
   std::thread loader;
   if (load) {
-    loader = std::thread([&] { load(meetingd, dir.filePath("meetingd-data"), running, counts); });
+    loader = std::thread([&] {
+      // The load stands in for clients on other machines: it runs in the idle
+      // class (its threads inherit it), so that its sending and housekeeping
+      // (removing stored files) never take a turn from the server or from the
+      // two participants that measure. The server's own threads, its
+      // receiving of every body included, run as they always do.
+      const sched_param none{};
+      pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+      load(meetingd, dir.filePath("meetingd-data"), running, counts);
+    });
     std::this_thread::sleep_for(std::chrono::seconds(1));
   }
   std::vector<double> samples;
