@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
@@ -14,24 +15,14 @@
 namespace {
 
 // The overload guard judges how late the server's loop runs, against a
-// bound set for the optimised server. An AddressSanitizer build does the same
-// work several times slower (its allocator maps and poisons every large block
-// afresh): on two cores shared with three busy loops and a second such test,
-// a meeting's 200 KiB drawings kept its loop up to 256 ms late within a
-// second, the optimised server's never over 60. So a server that a test of
-// that build starts gets a bound as much wider, as ThreadSanitizer's gets
-// from the time scale. Tests of the guard itself give their own bound.
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSALY_SERVER_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSALY_SERVER_UNDER_ASAN 1
-#endif
-#endif
-#ifdef TESSALY_SERVER_UNDER_ASAN
-constexpr int kInstrumentedSlowdown = 3;
-#else
-constexpr int kInstrumentedSlowdown = 1;
+// bound set for the optimised server. An instrumented server does the same
+// work several times slower, so the server a test starts gets the bound times
+// that slowdown: the tests' time scale where the build sets one
+// (ThreadSanitizer's, the journeys' under AddressSanitizer), else the
+// AddressSanitizer build's own TESSALY_SERVER_SLOWDOWN (CMakeLists.txt).
+// Tests of the guard itself give their own bound.
+#ifndef TESSALY_SERVER_SLOWDOWN
+#define TESSALY_SERVER_SLOWDOWN 1
 #endif
 
 quint16 FreePort()
@@ -87,7 +78,7 @@ bool MeetingdProcess::StartOnFreePorts(QString* output)
     // A later --silence-timeout of the test's own arguments wins.
     const QStringList arguments = QStringList{"--db", m_databasePath, "--http-port", QString::number(m_httpPort), "--rtmp-port",
                                       QString::number(m_rtmpPort), "--silence-timeout", QString::number(TestTimeScale::Ms(45000) / 1000),
-                                      "--overload-lag", QString::number(TestTimeScale::Ms(250) * kInstrumentedSlowdown)}
+                                      "--overload-lag", QString::number(250 * std::max(TestTimeScale::Factor(), TESSALY_SERVER_SLOWDOWN))}
         + m_arguments;
     if (m_descriptorLimit > 0) {
         // The shell sets both limits, then becomes the server (same process id).
