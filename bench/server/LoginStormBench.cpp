@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BenchRow.h"
+#include "FileRemover.h"
 #include "MeetingdProcess.h"
 #include "TestParticipant.h"
 
@@ -38,7 +39,10 @@
 // the relay's figures the server's peak memory.
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int kRoundTrips = 400;
+// Round trips a figure is taken from: its p99 has 20 above it, so that a few
+// hiccups of the machine (seen on a virtual machine: a core idle for
+// milliseconds before it ran a woken thread) do not make it.
+constexpr int kRoundTrips = 2000;
 constexpr int kStormClients = 16;
 // Loopback addresses the many-address storm sends from (127.0.0.2 on).
 constexpr int kStormAddresses = 250;
@@ -106,6 +110,18 @@ int WrongLogin(uint16_t port, in_addr_t source, const std::string& user, int n) 
   return Exchange(port, source,
                   Post("/amfphp/json.php/LoginMeeting.UserLogin", "Content-Type: application/x-www-form-urlencoded\r\n",
                        "0=%22" + user + "%22&1=%22guess" + std::to_string(n) + "%22&2=%22www%22"));
+}
+
+// Removes the files the uploads stored, emptied first a piece at a time as
+// the server empties a received body: a 40 MiB file removed at once held the
+// load's core in the kernel for milliseconds, and the kernel may have placed
+// the server's loop on that core meanwhile.
+void RemoveStored(const QString& folder) {
+  for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+    QFile file(folder + '/' + name);
+    if (file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) FileRemover::Empty(file.handle());
+    file.remove();
+  }
 }
 
 struct Figures {
@@ -211,7 +227,7 @@ Load Uploads() {
     const QString stored = dataDir + "/uploads/1001";
     while (running) {
       counts.Count(Exchange(meetingd.HttpPort(), 0, request));
-      for (const QString& name : QDir(stored).entryList(QDir::Files)) QFile::remove(stored + '/' + name);
+      RemoveStored(stored);
     }
   };
 }
@@ -236,7 +252,7 @@ Load ParallelUploads() {
     }
     while (running) {
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      for (const QString& name : QDir(stored).entryList(QDir::Files)) QFile::remove(stored + '/' + name);
+      RemoveStored(stored);
     }
     for (auto& client : clients) client.join();
   };

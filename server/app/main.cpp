@@ -7,6 +7,7 @@
 #include "DemoSeed.h"
 #include "FileStore.h"
 #include "EpollEventDispatcher.h"
+#include "LoopPriority.h"
 #include "MeetingCatalog.h"
 #include "MeetingHttpServer.h"
 #include "MeetingRecorder.h"
@@ -181,6 +182,8 @@ bool ReadOptions(const QCoreApplication& app, ServerOptions* options, QString* e
 
 int main(int argc, char* argv[])
 {
+    // The event loop runs on this thread: it wakes first (LoopPriority).
+    LoopPriority::TakeShortTurns();
     // Before the application object: Qt's own loops poll every socket on every turn.
     QCoreApplication::setEventDispatcher(new EpollEventDispatcher);
     QCoreApplication app(argc, argv);

@@ -1,5 +1,7 @@
 #include "FileRemover.h"
 
+#include "LoopPriority.h"
+
 #include <QFile>
 
 #include <condition_variable>
@@ -7,11 +9,16 @@
 #include <mutex>
 #include <thread>
 
+#include <cerrno>
+
 #include <fcntl.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// What one call frees: a few tenths of a millisecond in the kernel.
+constexpr off_t kFreedAtOnce = 4 * 1024 * 1024;
 
 // Closes the descriptors of removed files, where their blocks are freed.
 class Closer {
@@ -45,7 +52,7 @@ public:
 private:
     void Run()
     {
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        LoopPriority::LowerThisThread();
         std::unique_lock lock(m_mutex);
         while (true) {
             m_wake.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
@@ -83,4 +90,21 @@ bool FileRemover::Remove(const QString& path)
     if (fd >= 0 && !(removed && TheCloser().Take(fd)))
         ::close(fd);
     return removed;
+}
+
+bool FileRemover::Empty(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return false;
+    for (off_t size = status.st_size; size > 0;) {
+        const off_t smaller = (size - 1) / kFreedAtOnce * kFreedAtOnce;
+        if (::ftruncate(fd, smaller) != 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        size = smaller;
+    }
+    return true;
 }

@@ -12,4 +12,9 @@ class FileRemover {
 public:
     // False when the name could not be removed (as QFile::remove).
     static bool Remove(const QString& path);
+    // Empties a file open for writing, freeing its blocks a piece at a time
+    // from its end: the kernel does not preempt a thread inside a call, and
+    // freeing 40 MiB in one held its core for about 3 ms, which a woken event
+    // loop placed on that core waited out. False when it could not.
+    static bool Empty(int fd);
 };

@@ -1,5 +1,7 @@
 #include "UploadReceiver.h"
 
+#include "LoopPriority.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <optional>
@@ -7,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -159,7 +160,7 @@ bool UploadReceiver::TakeCommands(std::vector<std::unique_ptr<Connection>>& conn
 
 void UploadReceiver::Run() {
   // The relay comes first: this thread gets the processor time the event loop leaves.
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+  LoopPriority::LowerThisThread();
   std::vector<std::unique_ptr<Connection>> connections;
   std::vector<pollfd> polled;
   while (TakeCommands(connections)) {

@@ -25,9 +25,11 @@ namespace {
 constexpr char kRefused[] = "false";
 constexpr int kMaxSenderChars = 100;
 constexpr int kMaxPageCount = 10000;
-// What one copy call moves of a file part, and what is read at a time where
-// the kernel cannot copy.
-constexpr qint64 kCopyPiece = 8 * 1024 * 1024;
+// What one copy call moves of a file part (the kernel does not preempt a
+// thread inside a call: a larger piece held the worker's core, and a woken
+// event loop placed there, for milliseconds), and what is read at a time
+// where the kernel cannot copy.
+constexpr qint64 kCopyPiece = 1024 * 1024;
 constexpr qint64 kReadPiece = 1024 * 1024;
 
 // A conversion the file is to blame for is unprocessable; the others are the server's.
@@ -202,7 +204,7 @@ void UploadService::HandleFile(const QByteArray& contentType, const QString& bod
             StagedUpload staged = Stage(contentType, file, stagingDir);
             // Freeing a large file's blocks takes a while: here, not when the
             // event loop lets go of the (then empty) file.
-            file.resize(0);
+            FileRemover::Empty(file.handle());
             return staged;
         },
         session, std::move(answer));

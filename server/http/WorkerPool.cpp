@@ -1,9 +1,8 @@
 #include "WorkerPool.h"
 
-#include <QMetaObject>
+#include "LoopPriority.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include <QMetaObject>
 
 namespace {
 
@@ -15,7 +14,7 @@ void YieldToTheLoop()
     if (lowered)
         return;
     lowered = true;
-    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    LoopPriority::LowerThisThread();
 }
 
 } // namespace

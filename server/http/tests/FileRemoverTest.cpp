@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 int OpenDescriptors()
@@ -66,6 +69,33 @@ TEST(FileRemover, RemovesAsQFileDoesAndLetsTheBlocksGo)
     while (OpenDescriptors() > before && !deadline.hasExpired())
         QThread::msleep(10);
     EXPECT_LE(OpenDescriptors(), before);
+}
+
+TEST(FileRemover, EmptiesAFileOpenForWritingWhateverItsSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Around the pieces it frees at a time.
+    const qint64 sizes[] = {0, 1, 4 << 20, (4 << 20) + 1, (9 << 20) + 123};
+    for (const qint64 size : sizes) {
+        SCOPED_TRACE(size);
+        const QString path = dir.filePath(QStringLiteral("body-%1").arg(size));
+        Write(path, size);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+        EXPECT_TRUE(FileRemover::Empty(file.handle()));
+        file.close();
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+    }
+
+    // Open only for reading: nothing changes, and it says so.
+    const QString kept = dir.filePath("kept.bin");
+    Write(kept, 5 << 20);
+    const int fd = ::open(QFile::encodeName(kept).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(FileRemover::Empty(fd));
+    ::close(fd);
+    EXPECT_EQ(QFileInfo(kept).size(), 5 << 20);
 }
 
 } // namespace
