@@ -4,12 +4,11 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
-
-#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/stat.h>
