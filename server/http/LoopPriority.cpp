@@ -22,8 +22,12 @@ struct SchedulingAttributes {
     uint64_t period;
 };
 
-// The shortest turn the kernel grants.
-constexpr uint64_t kShortTurnNs = 100 * 1000;
+// Shorter than a normal thread's (3 ms on 8 cores), so that the loop takes
+// the core when it wakes; long enough for its longest piece of work (the
+// filing of an upload, under 1 ms). With the kernel's shortest, 0.1 ms, the
+// loop lost its core in the middle of that work whenever another thread was
+// waiting there, at its next system call, for that thread's whole turn.
+constexpr uint64_t kShortTurnNs = 1000 * 1000;
 // Threads the loop starts get the kernel's own turns, not its short ones.
 constexpr uint64_t kResetOnFork = 0x01;
 

@@ -6,10 +6,11 @@
 class LoopPriority {
 public:
     // For the event loop's thread, before it starts others: it asks the
-    // scheduler for short turns (where the kernel knows them, Linux 6.12 on),
-    // so that it takes the core at once from a thread in the middle of its
-    // turn when it wakes. A background thread reading upload bodies in
-    // bursts kept it waiting up to 6 ms otherwise.
+    // scheduler for turns of 1 ms (where the kernel knows them, Linux 6.12
+    // on), shorter than other threads', so that it takes the core at once
+    // from a thread in the middle of its turn when it wakes. A background
+    // thread reading upload bodies in bursts kept it waiting up to 6 ms
+    // otherwise.
     static void TakeShortTurns();
     // Lowers the calling thread: a smaller share of a busy core (nice 10), and
     // the batch class, whose threads the scheduler never lets take the core
