@@ -105,6 +105,10 @@ void WebConnectionGuard::Adopt(QTcpSocket* socket) {
   // input before the server reads (and keeps) it.
   connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
   connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { OnWritten(socket); });
+  // QHttpServer takes the connection from this listener when it tells of it
+  // (connected at bind, before this); its handler of the input then comes
+  // before the one connected here.
+  connect(this, &QTcpServer::newConnection, socket, [this, socket] { FollowServerReads(socket); }, Qt::SingleShotConnection);
   // An upload that holds a place is no longer watched here: its place is
   // released when the receiver is done with it, not with the socket.
   connect(socket, &QObject::destroyed, this, [this, socket] {
@@ -127,12 +131,20 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
   }
   // Left in the connection: once it holds a little, the sender waits.
   if (watch.phase == Phase::UploadWaiting) return;
-  // QHttpServer reads all that is waiting in its own handler, after this
-  // one: what is waiting now is what came since the last call. Every request
-  // in it is judged from its header before QHttpServer reads its body,
-  // requests sent one behind another included: the bodies of the ones let
-  // through are counted past, up to the next header.
-  const QByteArray fresh = socket->peek(socket->bytesAvailable());
+  // QHttpServer reads what is waiting in its own handler, after this one,
+  // but for a request behind the one it takes: what is waiting now past
+  // that is what came since the last call. Every request in it is judged
+  // from its header before QHttpServer reads its body, requests sent one
+  // behind another included: the bodies of the ones let through are counted
+  // past, up to the next header.
+  const QByteArray waiting = socket->peek(socket->bytesAvailable());
+  if (watch.unreadJudged > waiting.size()) {
+    // Less than was left: nothing to tell what is new apart by.
+    socket->abort();
+    return;
+  }
+  const QByteArray fresh = watch.unreadJudged > 0 ? waiting.mid(watch.unreadJudged) : waiting;
+  if (watch.unreadJudged >= 0) watch.unreadJudged = waiting.size();
   qsizetype pos = 0;
   while (pos < fresh.size()) {
     if (watch.bodyLeft > 0) {
@@ -187,6 +199,18 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
     watch.header.clear();
     pos = headerEnd;
   }
+}
+
+void WebConnectionGuard::FollowServerReads(QTcpSocket* socket) {
+  const auto it = m_watches.find(socket);
+  if (it == m_watches.end()) return;
+  connect(socket, &QTcpSocket::readyRead, this, [this, socket] { AfterServerRead(socket); });
+  it->unreadJudged = 0;
+}
+
+void WebConnectionGuard::AfterServerRead(QTcpSocket* socket) {
+  const auto it = m_watches.find(socket);
+  if (it != m_watches.end() && it->unreadJudged >= 0) it->unreadJudged = socket->bytesAvailable();
 }
 
 void WebConnectionGuard::TakeUpload(QTcpSocket* socket, Watch& watch, const QByteArray& header, const QByteArray& rest) {

@@ -92,6 +92,11 @@ class WebConnectionGuard : public GuardedTcpServer {
     qint64 dropped = 0;
     // What came with an upload's header while it waits for a place.
     QByteArray pending;
+    // What was judged here and is still in the socket's buffer: QHttpServer
+    // takes one request of a read and leaves the next one behind it there
+    // for a later turn, which shows it again. -1 until this guard follows
+    // QHttpServer's reads of the connection.
+    qint64 unreadJudged = -1;
   };
   // An upload that holds a place: its connection is the receiver's, from its
   // body until its answer is out.
@@ -104,6 +109,9 @@ class WebConnectionGuard : public GuardedTcpServer {
   };
 
   void OnData(QTcpSocket* socket);
+  // After QHttpServer's own handler of a connection's input: what it left.
+  void FollowServerReads(QTcpSocket* socket);
+  void AfterServerRead(QTcpSocket* socket);
   void OnWritten(QTcpSocket* socket);
   // What is wrong with a whole request header, as a status line; empty when nothing.
   QByteArray Judge(QTcpSocket* socket, const QByteArray& header);

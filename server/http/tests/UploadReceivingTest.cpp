@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QHttpServer>
+#include <QHttpServerRequest>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -175,6 +176,8 @@ protected:
             adjust(settings);
         m_server = std::make_unique<QHttpServer>();
         m_server->route(QStringLiteral("/other"), [] { return QStringLiteral("other"); });
+        m_server->route(QStringLiteral("/size"),
+            [](const QHttpServerRequest& request) { return QStringLiteral("size %1;").arg(request.body().size()); });
         m_guard = new WebConnectionGuard(settings, m_server.get());
         ASSERT_TRUE(m_guard->listen(QHostAddress::LocalHost, 0));
         m_server->bind(m_guard);
@@ -243,6 +246,45 @@ TEST_F(UploadReceivingTest, BodiesAreStoredWholeAndAnsweredWhateverTheirPace)
     Client other(m_port);
     ASSERT_TRUE(other.Send("GET /other HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
     EXPECT_TRUE(other.ReadUntil("other").endsWith("other")) << other.Received().toStdString();
+}
+
+// QHttpServer takes one request of a read and leaves the next one behind it
+// for a later turn; every body is counted past once, whatever the reads.
+TEST_F(UploadReceivingTest, OtherRequestsGetTheirWholeBodyHoweverItComes)
+{
+    struct Case {
+        const char* name;
+        qint64 size;
+        int pieces;
+        int requests; // one behind another in the connection, each a byte longer
+    };
+    const Case cases[] = {
+        {"a body of 200 KiB in one write with its header", 200 * 1024, 1, 1},
+        {"a body of 300 KiB in pieces", 300 * 1024, 10, 1},
+        {"two requests of 100 KiB one behind the other", 100 * 1024, 1, 2},
+        {"three requests of 40 KiB one behind another, in pieces", 40 * 1024, 7, 3},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray data;
+        for (int r = 0; r < c.requests; ++r) {
+            data += "POST /size HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\nContent-Length: "
+                + QByteArray::number(c.size + r) + "\r\n\r\n" + Body(c.size + r, char('k' + r));
+        }
+        Client client(m_port);
+        ASSERT_TRUE(client.Connected());
+        const qint64 piece = (data.size() + c.pieces - 1) / c.pieces;
+        for (int i = 0; i < c.pieces; ++i) {
+            ASSERT_TRUE(client.Send(data.mid(i * piece, piece)));
+            RunFor(10ms);
+        }
+        const QByteArray answer = client.ReadUntil("size " + QByteArray::number(c.size + c.requests - 1) + ";");
+        for (int r = 0; r < c.requests; ++r)
+            EXPECT_TRUE(answer.contains("size " + QByteArray::number(c.size + r) + ";")) << r << ": " << answer.toStdString();
+        EXPECT_FALSE(answer.contains("HTTP/1.1 4")) << answer.toStdString();
+        EXPECT_TRUE(m_stored.isEmpty());
+    }
 }
 
 TEST_F(UploadReceivingTest, AnUploadBeingReceivedHoldsItsPlaceUntilItIsAnswered)
