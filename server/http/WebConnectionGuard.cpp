@@ -106,9 +106,12 @@ void WebConnectionGuard::Adopt(QTcpSocket* socket) {
   connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnData(socket); });
   connect(socket, &QTcpSocket::bytesWritten, this, [this, socket] { OnWritten(socket); });
   // QHttpServer takes the connection from this listener when it tells of it
-  // (connected at bind, before this); its handler of the input then comes
-  // before the one connected here.
-  connect(this, &QTcpServer::newConnection, socket, [this, socket] { FollowServerReads(socket); }, Qt::SingleShotConnection);
+  // (connected at bind, before this): a handler connected then comes after
+  // QHttpServer's and notes what it left unread.
+  connect(
+      this, &QTcpServer::newConnection, socket,
+      [this, socket] { connect(socket, &QTcpSocket::readyRead, this, [this, socket] { AfterServerRead(socket); }); },
+      Qt::SingleShotConnection);
   // An upload that holds a place is no longer watched here: its place is
   // released when the receiver is done with it, not with the socket.
   connect(socket, &QObject::destroyed, this, [this, socket] {
@@ -143,8 +146,7 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
     socket->abort();
     return;
   }
-  const QByteArray fresh = watch.unreadJudged > 0 ? waiting.mid(watch.unreadJudged) : waiting;
-  if (watch.unreadJudged >= 0) watch.unreadJudged = waiting.size();
+  const QByteArray fresh = waiting.mid(watch.unreadJudged);
   qsizetype pos = 0;
   while (pos < fresh.size()) {
     if (watch.bodyLeft > 0) {
@@ -201,16 +203,9 @@ void WebConnectionGuard::OnData(QTcpSocket* socket) {
   }
 }
 
-void WebConnectionGuard::FollowServerReads(QTcpSocket* socket) {
-  const auto it = m_watches.find(socket);
-  if (it == m_watches.end()) return;
-  connect(socket, &QTcpSocket::readyRead, this, [this, socket] { AfterServerRead(socket); });
-  it->unreadJudged = 0;
-}
-
 void WebConnectionGuard::AfterServerRead(QTcpSocket* socket) {
   const auto it = m_watches.find(socket);
-  if (it != m_watches.end() && it->unreadJudged >= 0) it->unreadJudged = socket->bytesAvailable();
+  if (it != m_watches.end()) it->unreadJudged = socket->bytesAvailable();
 }
 
 void WebConnectionGuard::TakeUpload(QTcpSocket* socket, Watch& watch, const QByteArray& header, const QByteArray& rest) {

@@ -94,9 +94,8 @@ class WebConnectionGuard : public GuardedTcpServer {
     QByteArray pending;
     // What was judged here and is still in the socket's buffer: QHttpServer
     // takes one request of a read and leaves the next one behind it there
-    // for a later turn, which shows it again. -1 until this guard follows
-    // QHttpServer's reads of the connection.
-    qint64 unreadJudged = -1;
+    // for a later turn, which shows it again.
+    qint64 unreadJudged = 0;
   };
   // An upload that holds a place: its connection is the receiver's, from its
   // body until its answer is out.
@@ -110,7 +109,6 @@ class WebConnectionGuard : public GuardedTcpServer {
 
   void OnData(QTcpSocket* socket);
   // After QHttpServer's own handler of a connection's input: what it left.
-  void FollowServerReads(QTcpSocket* socket);
   void AfterServerRead(QTcpSocket* socket);
   void OnWritten(QTcpSocket* socket);
   // What is wrong with a whole request header, as a status line; empty when nothing.
