@@ -104,6 +104,7 @@ bool FileRemover::Empty(int fd)
             return false;
         }
         size = smaller;
+        LoopPriority::GiveWay();
     }
     return true;
 }

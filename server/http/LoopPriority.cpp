@@ -31,6 +31,8 @@ constexpr uint64_t kShortTurnNs = 1000 * 1000;
 // Threads the loop starts get the kernel's own turns, not its short ones.
 constexpr uint64_t kResetOnFork = 0x01;
 
+thread_local bool t_lowered = false;
+
 } // namespace
 
 void LoopPriority::TakeShortTurns()
@@ -54,4 +56,11 @@ void LoopPriority::LowerThisThread()
     const sched_param none{};
     ::sched_setscheduler(0, SCHED_BATCH, &none);
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+    t_lowered = true;
+}
+
+void LoopPriority::GiveWay()
+{
+    if (t_lowered)
+        ::sched_yield();
 }

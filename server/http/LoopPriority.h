@@ -17,4 +17,11 @@ public:
     // from a running thread when they wake (the loop wakes them for every
     // upload; woken on the loop's core they took it).
     static void LowerThisThread();
+    // For a lowered thread between pieces of its work: a thread woken onto
+    // its core meanwhile (the loop, or a client of the relay on the same
+    // machine) gets the core now. The scheduler does not always let a woken
+    // thread take the core from a running one (not when the woken one has
+    // lately had more than its share), and otherwise decides again only at
+    // its next tick, 4 ms later on some kernels. Nothing on other threads.
+    static void GiveWay();
 };

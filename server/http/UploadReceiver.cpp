@@ -200,7 +200,10 @@ void UploadReceiver::Run() {
       [[maybe_unused]] const ssize_t read = ::read(m_wakeFd, &count, sizeof count);
     }
     for (size_t i = 1; i < polled.size(); ++i)
-      if (polled[i].revents) Service(*connections[i - 1], polled[i].revents);
+      if (polled[i].revents) {
+        Service(*connections[i - 1], polled[i].revents);
+        LoopPriority::GiveWay();
+      }
     const auto after = Clock::now();
     for (const auto& connection : connections) {
       switch (connection->state) {

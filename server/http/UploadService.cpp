@@ -3,6 +3,7 @@
 #include "ConversionQueue.h"
 #include "ConvertedPage.h"
 #include "FileRemover.h"
+#include "LoopPriority.h"
 #include "MultipartForm.h"
 #include "ServerDatabase.h"
 
@@ -88,6 +89,7 @@ bool CopyPart(QFile& body, qint64 offset, qint64 length, QFile& target)
         const ssize_t copied = ::copy_file_range(from, &in, to, nullptr, size_t(std::min<qint64>(length, kCopyPiece)), 0);
         if (copied > 0) {
             length -= copied;
+            LoopPriority::GiveWay();
             continue;
         }
         if (copied < 0 && errno == EINTR)
@@ -113,6 +115,7 @@ bool CopyPart(QFile& body, qint64 offset, qint64 length, QFile& target)
         }
         in += got;
         length -= got;
+        LoopPriority::GiveWay();
     }
     return true;
 }
