@@ -4,6 +4,7 @@
 
 #include "FileRemover.h"
 #include "JsonField.h"
+#include "LoopPriority.h"
 #include "PasswordHash.h"
 #include "ServerDatabase.h"
 #include "UploadService.h"
@@ -149,7 +150,7 @@ bool WebServiceMethods::Throttled(const MethodCall& call, const LoginThrottle::G
 MethodResult WebServiceMethods::CheckPassword(const MethodCall& call, const LoginThrottle::Guess& guess, const QByteArray& secret, const QString& storedHash, Verdict verdict)
 {
     const bool started = m_passwordChecks.Start(
-        [secret, storedHash] { return PasswordHash::Verify(secret, storedHash); },
+        [secret, storedHash] { return PasswordHash::Verify(secret, storedHash, LoopPriority::GiveWay); },
         [this, guess, verdict = std::move(verdict), answer = call.answer](bool matches) {
             bool passed = false;
             const MethodResult result = verdict(matches, &passed);

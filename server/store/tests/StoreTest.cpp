@@ -39,6 +39,17 @@ TEST(PasswordHashTest, VerifiesStandardVectors)
     }
 }
 
+// A check in pieces (a worker gives way between them) comes to the same verdict.
+TEST(PasswordHashTest, ALongCheckCallsBetweenItsPiecesAndKeepsItsVerdict)
+{
+    const QString stored = QStringLiteral("pbkdf2-sha256$80000$TmFDbA==$TdzY9guYviGDDO5e8icB+WQaRBjQTAQUrv8Ih2s0q1Y=");
+    int pieces = 0;
+    const auto between = [&pieces] { ++pieces; };
+    EXPECT_TRUE(PasswordHash::Verify("Password", stored, between));
+    EXPECT_FALSE(PasswordHash::Verify("Passwort", stored, between));
+    EXPECT_GT(pieces, 2 * 50);
+}
+
 TEST(PasswordHashTest, MalformedStoredFormsAreRefused)
 {
     const char* cases[] = {"", "secret", "pbkdf2-sha256$x$AAAA$AAAA", "pbkdf2-sha256$0$AAAA$AAAA",
